@@ -1,0 +1,43 @@
+# Shared build rules: every folder of the tree is one library target made with quelta_library,
+# every test executable with quelta_test.
+
+set(QUELTA_PCH_HEADERS
+    <QString> <QStringList> <QList> <QHash> <QMap> <QVariant> <QDateTime> <QObject>
+    <memory> <vector> <string> <functional> <stdexcept>)
+
+function(quelta_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(QUELTA_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# quelta_library(<name> [STATIC|SHARED|MODULE] SOURCES ... LIBS ...)
+function(quelta_library name)
+    cmake_parse_arguments(ARG "STATIC;SHARED;MODULE" "" "SOURCES;LIBS" ${ARGN})
+    set(kind SHARED)
+    if(ARG_STATIC)
+        set(kind STATIC)
+    elseif(ARG_MODULE)
+        set(kind MODULE)
+    endif()
+    add_library(${name} ${kind} ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_precompile_headers(${name} PRIVATE ${QUELTA_PCH_HEADERS})
+    quelta_warnings(${name})
+endfunction()
+
+# quelta_test(<name> SOURCES ... LIBS ...): one GoogleTest executable registered with CTest.
+function(quelta_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    target_precompile_headers(${name} PRIVATE ${QUELTA_PCH_HEADERS} <gtest/gtest.h>)
+    quelta_warnings(${name})
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUELTA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+        TIMEOUT 600)
+endfunction()
