@@ -1,0 +1,67 @@
+#pragma once
+// Statement and dataset parameters. A parameter's value is a QVariant; dates and times are
+// day numbers (TDateTime, a double) told apart by DataType. A parameter of type ftUnknown takes
+// the type of the first value assigned through a typed setter.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "platform/data/FieldType.h"
+#include "platform/datetime/DateTime.h"
+
+enum class TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
+using enum TParamType;
+
+class TParam {
+public:
+    TParam(QString name, TFieldType dataType, TParamType paramType);
+
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    TParamType ParamType = ptInput;
+    QVariant Value;  // null QVariant is SQL NULL
+
+    bool IsNull() const;
+    void Clear();
+    QString AsString() const;
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    TDateTime AsDateTime() const;
+    bool AsBoolean() const;
+    QByteArray AsBlob() const;
+    void SetAsString(const QString& value);
+    void SetAsInteger(qint64 value);
+    void SetAsFloat(double value);
+    void SetAsBCD(double value);
+    void SetAsDate(TDateTime value);
+    void SetAsDateTime(TDateTime value);
+    void SetAsTimeStamp(TDateTime value);
+    void SetAsBoolean(bool value);
+    void SetAsBlob(const QByteArray& value);
+    void Assign(const TParam& other);
+};
+
+class TParams {
+public:
+    TParams() = default;
+    TParams(const TParams& other);
+    TParams& operator=(const TParams& other);
+
+    int Count() const;
+    TParam& operator[](int index);
+    const TParam& operator[](int index) const;
+    TParam& CreateParam(TFieldType dataType, const QString& name, TParamType paramType = ptInput);
+    // Case-insensitive look-up; ParamByName raises EDatabaseError "Parameter 'X' not found".
+    TParam* FindParam(const QString& name) const;
+    TParam& ParamByName(const QString& name) const;
+    void Clear();
+    // Copies by name the values of the parameters that exist in both lists.
+    void AssignValues(const TParams& source);
+
+private:
+    std::vector<std::unique_ptr<TParam>> items_;
+};

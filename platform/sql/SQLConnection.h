@@ -1,0 +1,82 @@
+#pragma once
+// The database connection of one database kind. The embedded engine (SQLite, accepting the
+// Oracle dialect the system writes) is chosen when the "Database=" parameter names a file path;
+// other kinds go through Qt SQL's drivers where their plug-in exists.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+#include "platform/data/FieldType.h"
+#include "platform/data/Params.h"
+#include "platform/text/Exceptions.h"
+
+// Every failure of the database or of a statement; the message is the database's own text.
+class ESQLError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct TSQLColumnInfo {
+    QString Name;
+    TFieldType DataType = ftUnknown;  // from the declared column type
+    int Size = 0;                     // characters of a text column
+    int Precision = 0;
+    int Scale = 0;
+};
+
+// Forward-only rows of one query; values follow the conventions of TParam (dates as day numbers).
+class TSQLCursor {
+public:
+    virtual ~TSQLCursor() = default;
+    virtual int ColumnCount() const = 0;
+    virtual const TSQLColumnInfo& Column(int index) const = 0;
+    virtual bool Next() = 0;  // false when no row is left
+    virtual QVariant Value(int index) const = 0;
+};
+
+class TSQLDriver;
+
+class TSQLConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit TSQLConnection(QObject* owner = nullptr);
+    ~TSQLConnection() override;
+
+    // "Name=Value" lines as the connection set-up writes them (Database, User_Name, Password, ...).
+    QStringList Params;
+    QString DriverName;
+    QString ConnectionName;
+    bool LoginPrompt = false;
+    bool LoadParamsOnConnect = false;
+    std::function<void()> AfterConnect;
+    // Receives every statement text run on the connection while set (the SQL monitor).
+    std::function<void(const QString&)> OnTrace;
+
+    void Open();   // raises ESQLError when the database cannot be opened
+    void Close();
+    bool Connected() const;
+    void SetConnected(bool value);
+    QString ParamValue(const QString& name) const;
+
+    // One read-committed transaction at a time.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Statements with bound parameters (":NAME" marks); both raise ESQLError.
+    int Execute(const QString& sql, const TParams* params = nullptr);  // rows affected
+    int ExecuteDirect(const QString& sql);
+    std::unique_ptr<TSQLCursor> OpenCursor(const QString& sql, const TParams* params = nullptr);
+
+    std::unique_ptr<TSQLConnection> CloneConnection() const;
+    // The engine's own identifier of this session (userenv('sessionid') on the embedded engine).
+    qint64 SessionId() const;
+
+private:
+    std::unique_ptr<TSQLDriver> driver_;
+};
