@@ -1,0 +1,6 @@
+#include "platform/text/FormatSettings.h"
+
+TFormatSettings& FormatSettings() {
+    static TFormatSettings settings;
+    return settings;
+}

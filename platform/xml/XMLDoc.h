@@ -1,0 +1,178 @@
+#pragma once
+// The XML document and node layer under the data bindings: a document over pugixml, light node
+// handles with automatic creation of absent children and attributes, and list views over a
+// parent's children. Namespaces come from the xmlns declarations in scope and compare without case.
+
+#include <QString>
+#include <memory>
+#include <pugixml.hpp>
+
+#include "platform/text/Exceptions.h"
+
+// An element whose content is not a single text, or a document that cannot be made or bound.
+class EXMLDocError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A text that is not well-formed XML, or a file that cannot be read.
+class EDOMParseError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A node asked for as a class it is not bound to (a root of another name or namespace).
+class EIntfCastError : public Exception {
+public:
+    EIntfCastError() : Exception(QStringLiteral("Interface not supported")) {}
+};
+
+// An empty node value read as text.
+class EVariantTypeCastError : public Exception {
+public:
+    EVariantTypeCastError()
+        : Exception(QStringLiteral("Could not convert variant of type (Null) into type (String)")) {}
+};
+
+class TXMLDocument;
+using IXMLDocument = std::shared_ptr<TXMLDocument>;
+
+// An attribute of an element; the empty handle reads as the empty text.
+class TXMLAttribute {
+public:
+    TXMLAttribute() = default;
+    explicit TXMLAttribute(pugi::xml_attribute attribute) : attribute_(attribute) {}
+
+    QString NodeName() const;
+    QString Text() const;
+    void SetText(const QString& value) const;
+
+private:
+    pugi::xml_attribute attribute_;
+};
+
+// A node of a document: a pugixml node plus a share of its document, so that any handle keeps the
+// document alive. Copying a handle copies no XML.
+class TXMLNode {
+public:
+    TXMLNode() = default;
+    TXMLNode(pugi::xml_node node, IXMLDocument document) : node_(node), document_(std::move(document)) {}
+
+    bool IsNull() const { return !node_; }
+    pugi::xml_node DOMNode() const { return node_; }
+    const IXMLDocument& OwnerDocument() const { return document_; }
+
+    QString NodeName() const;
+    QString LocalName() const;
+    QString Prefix() const;
+    QString NamespaceURI() const;
+
+    // The first child element of that name (qualified or local) in this node's namespace; an absent
+    // one is created empty, with this node's prefix, after the last child.
+    TXMLNode ChildNodes(const char* tag) const { return TXMLNode(FindOrAddChild(tag), document_); }
+    // This element's attribute of that name; an absent one is added with an empty value.
+    TXMLAttribute AttributeNodes(const char* name) const { return TXMLAttribute(FindOrAddAttribute(name)); }
+    void SetAttribute(const char* name, const QString& value) const;
+
+    // The text of the single text or character-data child; an element without children reads as the
+    // empty text and keeps an empty text child. Other content is an error.
+    QString Text() const;
+    void SetText(const QString& value) const { SetNodeValue(value); }
+    // Sets the text of the single text child, creating it for an empty element.
+    void SetNodeValue(const QString& value) const;
+    // The text of the single text child; an element with empty or no text holds a null value,
+    // which is an error when read as text.
+    QString NodeValueAsText() const;
+
+    // The node written compactly, attributes in their order.
+    QString XML() const;
+
+    bool operator==(const TXMLNode& other) const { return node_ == other.node_; }
+
+protected:
+    pugi::xml_node FindOrAddChild(const char* tag) const;
+    pugi::xml_attribute FindOrAddAttribute(const char* name) const;
+
+    template <class T>
+    T Child(const char* tag) const {
+        return T(FindOrAddChild(tag), document_);
+    }
+    QString ChildText(const char* tag) const { return TXMLNode(FindOrAddChild(tag), nullptr).Text(); }
+    void SetChildText(const char* tag, const QString& value) const {
+        TXMLNode(FindOrAddChild(tag), nullptr).SetNodeValue(value);
+    }
+    QString AttributeText(const char* name) const { return TXMLAttribute(FindOrAddAttribute(name)).Text(); }
+
+private:
+    pugi::xml_node node_;
+    IXMLDocument document_;
+};
+
+// A view over the children of a host element that carry the item tag: with typed items only those
+// in the host's namespace, with plain items any of that local name. The view holds no state of its own.
+class TXMLNodeCollection : public TXMLNode {
+public:
+    TXMLNodeCollection(const TXMLNode& host, const char* itemTag, bool typedItems)
+        : TXMLNode(host), itemTag_(itemTag), typedItems_(typedItems) {}
+
+    int Count() const;
+    TXMLNode Nodes(int index) const { return TXMLNode(Item(index), OwnerDocument()); }
+    void Clear() const;
+    void Delete(int index) const;
+    // Removes the given item; gives its former index, or -1 when it is not an item of this list.
+    int Remove(const TXMLNode& item) const;
+
+    bool IsItem(pugi::xml_node node) const;
+    pugi::xml_node FirstItem() const;
+    pugi::xml_node NextItem(pugi::xml_node item) const;
+
+protected:
+    // The item at that index; another index is the list-index error.
+    pugi::xml_node Item(int index) const;
+    // A new item element at that position of the host's children (all of them count), -1 for last.
+    pugi::xml_node AddItem(int index) const;
+    // The same, holding the given text as its node value.
+    TXMLNode AddTextItem(int index, const QString& text) const;
+
+private:
+    const char* itemTag_;
+    bool typedItems_;
+};
+
+class TXMLDocument : public std::enable_shared_from_this<TXMLDocument> {
+    struct Key {};
+
+public:
+    explicit TXMLDocument(Key) {}
+    static IXMLDocument Create() { return std::make_shared<TXMLDocument>(Key{}); }
+
+    bool Active() const { return active_; }
+    // Activating an empty document gives an empty tree.
+    void SetActive(bool active);
+    void LoadFromXML(const QString& text);
+    void LoadFromFile(const QString& path);
+    QString XML() const;
+
+    TXMLNode DocumentElement();
+    void AddDeclaration(const QString& version);
+
+    // Binds the document element of that tag and namespace, creating it in an empty document;
+    // another element is not of the class asked for.
+    template <class T>
+    T GetDocBinding(const char* tag, const QString& namespaceURI) {
+        return T(BindDocumentElement(tag, namespaceURI), shared_from_this());
+    }
+
+private:
+    pugi::xml_node BindDocumentElement(const char* tag, const QString& namespaceURI);
+    void Parse(const QByteArray& bytes, pugi::xml_encoding encoding);
+
+    pugi::xml_document dom_;
+    bool active_ = false;
+};
+
+// A new, active, empty document with an XML declaration of that version.
+IXMLDocument NewXMLDocument(const QString& version);
+// A document loaded from text or from a file, active.
+IXMLDocument LoadXMLData(const QString& text);
+IXMLDocument LoadXMLDocument(const QString& path);

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/xml/XMLBinding.h"
+#include "platform/xml/XMLDoc.h"
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << text.toStdString();
+}
+
+namespace {
+
+TXMLNode Root(const QString& text) {
+    return LoadXMLData(text)->DocumentElement();
+}
+
+TEST(XMLDocTest, AbsentChildIsCreatedOnceAtTheEndWithTheParentsPrefix) {
+    TXMLNode root = Root(QStringLiteral("<n:a xmlns:n=\"urn:x\"><n:b>1</n:b></n:a>"));
+
+    EXPECT_EQ(root.ChildNodes("b").Text(), QStringLiteral("1"));
+    TXMLNode created = root.ChildNodes("c");
+    EXPECT_EQ(created.NodeName(), QStringLiteral("n:c"));
+    EXPECT_EQ(created.NamespaceURI(), QStringLiteral("urn:x"));
+    EXPECT_TRUE(root.ChildNodes("c") == created);
+    EXPECT_EQ(root.XML(), QStringLiteral("<n:a xmlns:n=\"urn:x\"><n:b>1</n:b><n:c/></n:a>"));
+}
+
+TEST(XMLDocTest, ChildOfAnotherNamespaceIsNotFound) {
+    TXMLNode root = Root(QStringLiteral("<a xmlns=\"urn:x\"><b xmlns=\"urn:y\">other</b></a>"));
+
+    TXMLNode found = root.ChildNodes("b");
+
+    EXPECT_EQ(found.Text(), QString());
+    EXPECT_EQ(found.NamespaceURI(), QStringLiteral("urn:x"));
+    EXPECT_EQ(root.XML(), QStringLiteral("<a xmlns=\"urn:x\"><b xmlns=\"urn:y\">other</b><b></b></a>"));
+}
+
+TEST(XMLDocTest, NamespacesCompareWithoutCaseAndFollowTheDeclarationsInScope) {
+    TXMLNode root = Root(QStringLiteral(
+        "<a xmlns=\"urn:X\" xmlns:p=\"URN:x\"><p:b>prefixed</p:b><c xmlns=\"urn:x\">redeclared</c></a>"));
+
+    EXPECT_EQ(root.ChildNodes("b").Text(), QStringLiteral("prefixed"));
+    EXPECT_EQ(root.ChildNodes("c").Text(), QStringLiteral("redeclared"));
+}
+
+TEST(XMLDocTest, AbsentAttributeIsAddedEmptyAndSetAttributeKeepsTheOrder) {
+    TXMLNode root = Root(QStringLiteral("<a z=\"1\"/>"));
+
+    EXPECT_EQ(root.AttributeNodes("versao").Text(), QString());
+    root.SetAttribute("Id", QStringLiteral("NFe1"));
+    root.SetAttribute("z", QStringLiteral("2"));
+
+    EXPECT_EQ(root.XML(), QStringLiteral("<a z=\"2\" versao=\"\" Id=\"NFe1\"/>"));
+}
+
+TEST(XMLDocTest, TextReadsTheSingleTextOrCharacterDataChild) {
+    TXMLNode root = Root(QStringLiteral("<a><t>x &amp; y</t><c><![CDATA[<raw>]]></c><e/></a>"));
+
+    EXPECT_EQ(root.ChildNodes("t").Text(), QStringLiteral("x & y"));
+    EXPECT_EQ(root.ChildNodes("c").Text(), QStringLiteral("<raw>"));
+    EXPECT_EQ(root.ChildNodes("e").Text(), QString());
+    root.ChildNodes("c").SetNodeValue(QStringLiteral("new"));
+    EXPECT_EQ(root.XML(), QStringLiteral("<a><t>x &amp; y</t><c><![CDATA[new]]></c><e></e></a>"));
+}
+
+TEST(XMLDocTest, TextOfAnElementWithOtherContentFails) {
+    TXMLNode root = Root(QStringLiteral("<a><g><x>1</x></g><m>1<x/></m></a>"));
+
+    for (const char* tag : {"g", "m"}) {
+        try {
+            root.ChildNodes(tag).Text();
+            FAIL() << tag;
+        } catch (const EXMLDocError& error) {
+            EXPECT_EQ(error.Message(),
+                      QStringLiteral("Element \"%1\" does not contain a single text node").arg(tag));
+        }
+        EXPECT_THROW(root.ChildNodes(tag).SetNodeValue(QStringLiteral("v")), EXMLDocError);
+    }
+}
+
+TEST(XMLDocTest, LoadsAndWritesBackCompactly) {
+    IXMLDocument document =
+        LoadXMLData(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a  b=\"1\"   a=\"2\">\n  "
+                                   "<c>S\u00e3o Paulo</c>\n  <d/>\n</a>\n"));
+
+    EXPECT_TRUE(document->Active());
+    EXPECT_EQ(
+        document->XML(),
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a b=\"1\" a=\"2\"><c>S\u00e3o Paulo</c><d/></a>"));
+}
+
+TEST(XMLDocTest, LoadsAFileInTheEncodingItDeclares) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("latin1.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Jos\xe9</a>");
+    file.close();
+
+    IXMLDocument document = LoadXMLDocument(file.fileName());
+
+    EXPECT_EQ(document->DocumentElement().Text(), QStringLiteral("Jos\u00e9"));
+    EXPECT_THROW(LoadXMLDocument(dir.filePath(QStringLiteral("missing.xml"))), EDOMParseError);
+}
+
+TEST(XMLDocTest, NeverExpandsDocumentTypeEntities) {
+    QTemporaryDir dir;
+    QFile secret(dir.filePath(QStringLiteral("secret.txt")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    QString text = QStringLiteral(
+                       "<!DOCTYPE a [<!ENTITY ext SYSTEM \"file://%1\"><!ENTITY in \"inner\">]>"
+                       "<a><b>&ext;</b><c>&in;</c></a>")
+                       .arg(secret.fileName());
+
+    TXMLNode root = Root(text);
+
+    EXPECT_EQ(root.ChildNodes("b").Text(), QStringLiteral("&ext;"));
+    EXPECT_EQ(root.ChildNodes("c").Text(), QStringLiteral("&in;"));
+}
+
+TEST(XMLDocTest, MalformedTextFailsToLoad) {
+    EXPECT_THROW(LoadXMLData(QStringLiteral("<a><b></a>")), EDOMParseError);
+}
+
+TEST(XMLDocTest, DocBindingCreatesTheRootOfAnEmptyDocumentAndRejectsAnother) {
+    IXMLDocument created = NewXMLDocument(QStringLiteral("1.0"));
+    TXMLNode root = created->GetDocBinding<TXMLNode>("r", QStringLiteral("urn:x"));
+    EXPECT_EQ(created->XML(), QStringLiteral("<?xml version=\"1.0\"?><r xmlns=\"urn:x\"/>"));
+    EXPECT_TRUE(created->GetDocBinding<TXMLNode>("r", QStringLiteral("URN:X")) == root);
+
+    IXMLDocument loaded = LoadXMLData(QStringLiteral("<p:r xmlns:p=\"urn:x\"/>"));
+    EXPECT_NO_THROW(loaded->GetDocBinding<TXMLNode>("r", QStringLiteral("urn:x")));
+    EXPECT_THROW(loaded->GetDocBinding<TXMLNode>("s", QStringLiteral("urn:x")), EIntfCastError);
+    EXPECT_THROW(loaded->GetDocBinding<TXMLNode>("r", QStringLiteral("urn:y")), EIntfCastError);
+}
+
+TEST(XMLDocTest, ListSeesOnlyItemsOfTheHostNamespaceInDocumentOrder) {
+    TXMLNode host =
+        Root(QStringLiteral("<h xmlns=\"urn:x\"><i>1</i><o/><i xmlns=\"urn:y\">2</i><i>3</i></h>"));
+    TXMLNodeList<TXMLNode> list(host, "i");
+
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Items(0).Text(), QStringLiteral("1"));
+    EXPECT_EQ(list.Items(1).Text(), QStringLiteral("3"));
+    QStringList walked;
+    for (TXMLNode item : list) {
+        walked << item.Text();
+    }
+    EXPECT_EQ(walked, QStringList({QStringLiteral("1"), QStringLiteral("3")}));
+}
+
+TEST(XMLDocTest, ListAddInsertDeleteRemoveAndClear) {
+    TXMLNode host = Root(QStringLiteral("<h><a/><i>1</i></h>"));
+    TXMLNodeList<TXMLNode> list(host, "i");
+
+    list.Add().SetNodeValue(QStringLiteral("last"));
+    list.Insert(0).SetNodeValue(QStringLiteral("first"));
+    EXPECT_EQ(host.XML(), QStringLiteral("<h><i>first</i><a/><i>1</i><i>last</i></h>"));
+
+    list.Delete(1);
+    EXPECT_EQ(list.Remove(list.Items(1)), 1);
+    EXPECT_EQ(list.Remove(host.ChildNodes("a")), -1);
+    EXPECT_EQ(host.XML(), QStringLiteral("<h><i>first</i><a/></h>"));
+
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(host.XML(), QStringLiteral("<h><a/></h>"));
+}
+
+TEST(XMLDocTest, ListIndexOutsideTheItemsFails) {
+    TXMLNode host = Root(QStringLiteral("<h><i/></h>"));
+    TXMLNodeList<TXMLNode> list(host, "i");
+
+    for (int index : {-1, 1}) {
+        try {
+            list.Items(index);
+            FAIL() << index;
+        } catch (const EListError& error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("List index out of bounds (%1)").arg(index));
+        }
+    }
+    EXPECT_THROW(list.Insert(3), EListError);
+    EXPECT_THROW(list.Delete(1), EListError);
+}
+
+TEST(XMLDocTest, TextListReadsNodeValuesAndFailsOnAnEmptyItem) {
+    TXMLNode host = Root(QStringLiteral("<h><c>x</c></h>"));
+    TXMLTextList list(host, "v");
+
+    list.Add(QStringLiteral(" A1 "));
+    list.Insert(0, QStringLiteral("B2"));
+    list.Add(QString());
+
+    EXPECT_EQ(host.XML(), QStringLiteral("<h><v>B2</v><c>x</c><v> A1 </v><v></v></h>"));
+    EXPECT_EQ(list.Items(1), QStringLiteral(" A1 "));
+    EXPECT_THROW(list.Items(2), EVariantTypeCastError);
+}
+
+}  // namespace
