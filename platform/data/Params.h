@@ -1,9 +1,11 @@
 #pragma once
 // Statement and dataset parameters. A parameter's value is a QVariant; dates and times are
-// day numbers (TDateTime, a double) told apart by DataType. A parameter of type ftUnknown takes
-// the type of the first value assigned through a typed setter.
+// day numbers (TDateTime, a double) told apart by DataType. A typed setter gives the parameter its
+// type (so a parameter of type ftUnknown takes the type of the value, and an integer parameter
+// given a BCD value becomes BCD); assigning Value directly keeps the type.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -42,6 +44,7 @@ public:
     void SetAsTimeStamp(TDateTime value);
     void SetAsBoolean(bool value);
     void SetAsBlob(const QByteArray& value);
+    void LoadFromStream(QIODevice& stream, TFieldType blobType = ftBlob);  // the rest of the stream
     void Assign(const TParam& other);
 };
 

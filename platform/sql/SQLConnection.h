@@ -56,7 +56,7 @@ public:
     // Receives every statement text run on the connection while set (the SQL monitor).
     std::function<void(const QString&)> OnTrace;
 
-    void Open();   // raises ESQLError when the database cannot be opened
+    void Open();  // raises ESQLError when the database cannot be opened
     void Close();
     bool Connected() const;
     void SetConnected(bool value);
@@ -78,5 +78,7 @@ public:
     qint64 SessionId() const;
 
 private:
+    TSQLDriver& Driver() const;  // raises ESQLError while not connected
+
     std::unique_ptr<TSQLDriver> driver_;
 };

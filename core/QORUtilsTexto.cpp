@@ -1,0 +1,260 @@
+#include "core/QORUtilsTexto.h"
+
+#include "platform/text/TextUtils.h"
+
+namespace {
+
+bool IsRightAlignment(QChar c) {
+    const QChar upper = c.toUpper();
+    return c == QLatin1Char('>') || upper == QLatin1Char('R') || upper == QLatin1Char('D');
+}
+
+// Position (1-based) of the opening tag "<Tag>" or "<Tag ...>" from a start, 0 when absent.
+int OpeningTag(const QString& xml, const QString& tag, int from) {
+    const QString open = QLatin1Char('<') + tag;
+    for (int at = PosEx(open, xml, from); at > 0; at = PosEx(open, xml, at + 1)) {
+        const QChar next = at + open.size() <= xml.size() ? xml[at - 1 + open.size()] : QChar();
+        if (next == QLatin1Char('>') || next == QLatin1Char('/') || next.isSpace()) {
+            return at;
+        }
+    }
+    return 0;
+}
+
+QString FindTag(const QString& xml, const QString& tag, bool comTag, bool& found) {
+    found = false;
+    const int start = OpeningTag(xml, tag, 1);
+    if (start == 0) {
+        return QString();
+    }
+    const int openEnd = PosEx(QStringLiteral(">"), xml, start);
+    if (openEnd == 0) {
+        return QString();
+    }
+    found = true;
+    if (xml[openEnd - 2] == QLatin1Char('/')) {  // an empty element written as <Tag/>
+        return comTag ? Copy(xml, start, openEnd - start + 1) : QString();
+    }
+    const QString close = QStringLiteral("</") + tag + QLatin1Char('>');
+    const int closeAt = PosEx(close, xml, openEnd + 1);
+    if (closeAt == 0) {
+        found = false;
+        return QString();
+    }
+    if (comTag) {
+        return Copy(xml, start, closeAt + int(close.size()) - start);
+    }
+    return Copy(xml, openEnd + 1, closeAt - openEnd - 1);
+}
+
+// Replacement of a character outside the allowed set of the XML cleaner.
+QChar CleanerReplacement(QChar c, bool manterEComercial) {
+    const ushort u = c.unicode();
+    if (u <= 32) {
+        return QLatin1Char(' ');
+    }
+    if (c == QLatin1Char('&')) {
+        return manterEComercial ? QLatin1Char('&') : QLatin1Char('e');
+    }
+    if (c == QLatin1Char('\'')) {
+        return QLatin1Char('"');
+    }
+    struct Range {
+        ushort from, to;
+        char plain;
+    };
+    static const Range ranges[] = {
+        {0xAA, 0xAA, 'a'}, {0xBA, 0xBA, 'o'}, {0xC0, 0xC4, 'A'}, {0xC7, 0xC7, 'C'},
+        {0xC8, 0xCB, 'E'}, {0xCC, 0xCF, 'I'}, {0xD1, 0xD1, 'N'}, {0xD2, 0xD6, 'O'},
+        {0xD9, 0xDC, 'U'}, {0xE0, 0xE4, 'a'}, {0xE7, 0xE7, 'c'}, {0xE8, 0xEB, 'e'},
+        {0xEC, 0xEF, 'i'}, {0xF1, 0xF1, 'n'}, {0xF2, 0xF6, 'o'}, {0xF9, 0xFC, 'u'}};
+    for (const auto& r : ranges) {
+        if (u >= r.from && u <= r.to) {
+            return QLatin1Char(r.plain);
+        }
+    }
+    return QLatin1Char(' ');
+}
+
+}  // namespace
+
+void SubstituiTexto(const QString& Antigo, const QString& Novo, QString& Texto) {
+    if (Antigo.isEmpty()) {
+        return;
+    }
+    Texto.replace(Antigo, Novo, Qt::CaseSensitive);
+}
+
+QString RetiraEspacos(const QString& Texto) {
+    return QString(Texto).remove(QLatin1Char(' '));
+}
+
+QString RetiraVirgulasExtremas(const QString& Texto) {
+    QString s = Trim(Texto);
+    if (s.startsWith(QLatin1Char(','))) {
+        s.remove(0, 1);
+    }
+    if (s.endsWith(QLatin1Char(','))) {
+        s.chop(1);
+    }
+    return Trim(s);
+}
+
+QString PreencheEspacosDireita(const QString& Texto, int Tamanho) {
+    const QString s = Trim(Texto);
+    return s + StringOfChar(QLatin1Char(' '), Tamanho - Length(s));
+}
+
+QString PreencheTexto(const QString& Texto, int Tamanho, bool AEsquerda, QChar Caractere) {
+    const QChar fill = Caractere.isNull() ? QLatin1Char(' ') : Caractere;
+    const QString s = Copy(Texto, 1, Tamanho);
+    const QString padding = StringOfChar(fill, Tamanho - Length(s));
+    return AEsquerda ? padding + s : s + padding;
+}
+
+QString CompletaCampo(const QString& Texto, const QString& Tipo, int Tamanho) {
+    if (Length(Texto) >= Tamanho) {
+        return Copy(Texto, 1, Tamanho);
+    }
+    if (Tipo == QLatin1String("A")) {
+        return Texto + StringOfChar(QLatin1Char(' '), Tamanho - Length(Texto));
+    }
+    if (Tipo == QLatin1String("N")) {
+        return StringOfChar(QLatin1Char('0'), Tamanho - Length(Texto)) + Texto;
+    }
+    return QString();
+}
+
+QString AlinhaTexto(const QString& Texto, int Tamanho, QChar Alinhamento) {
+    if (IsRightAlignment(Alinhamento)) {
+        return StringOfChar(QLatin1Char(' '), Tamanho - Length(Texto)) + Trim(Copy(Texto, 1, Tamanho));
+    }
+    const QString s = Copy(Texto, 1, Tamanho);
+    return s + StringOfChar(QLatin1Char(' '), Tamanho - Length(s));
+}
+
+int ContaOcorrencias(const QString& Texto, const QString& Parte) {
+    int count = 0;
+    for (int at = PosEx(Parte, Texto, 1); at > 0; at = PosEx(Parte, Texto, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+int ContaTokens(const QString& Texto, QChar Separador) {
+    return int(Texto.count(Separador)) + 1;
+}
+
+QString ExtraiToken(const QString& Texto, int N, QChar Separador) {
+    const QStringList fields = Texto.split(Separador);
+    return (N >= 1 && N <= fields.size()) ? fields[N - 1] : QString();
+}
+
+QString ExtraiTokenW(const QString& Texto, int N, QChar Separador) {
+    return ExtraiToken(Texto, N, Separador);
+}
+
+QStringList QuebraTexto(const QString& Texto, const QString& /*Texto2*/, QChar Separador) {
+    QStringList pieces = Texto.split(Separador);
+    if (pieces.last().isEmpty()) {
+        pieces.removeLast();
+    }
+    return pieces;
+}
+
+QString BoolParaStr(bool Valor) {
+    return Valor ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+bool StrParaBool(const QString& Texto) {
+    return Texto == QLatin1String("True");
+}
+
+QString RetornaTagXML(const QString& XML, const QString& Tag, bool ComTag) {
+    bool found = false;
+    const QString text = FindTag(XML, Tag, ComTag, found);
+    if (found) {
+        return text;
+    }
+    return FindTag(XML, QStringLiteral("ns2:") + Tag, ComTag, found);
+}
+
+QString ConverteCodigoClassificacao(const QString& Codigo) {
+    static const QString characters = QStringLiteral(" .*-/ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    static const QString pairs =
+        QStringLiteral("0001020304111213141516171819202122232425262728293031323334353650515253545556575859");
+    QString result;
+    for (QChar c : UpperCase(Codigo)) {
+        const qsizetype at = characters.indexOf(c);
+        if (at >= 0) {
+            result += pairs.mid(at * 2, 2);
+        }
+    }
+    return result;
+}
+
+QString MontaCodigoClassificacao(const QString& Codigo, const QString& Mascara) {
+    QString result;
+    for (int i = 1; i + 1 <= Length(Mascara); i += 2) {
+        result += Copy(Codigo, StrToInt(Copy(Mascara, i, 2)), 1);
+    }
+    return result;
+}
+
+QString TrocaCaracteresEspeciais(const QString& Texto, const QString& PermitidosExtra,
+                                 bool ManterEComercial) {
+    static const QString allowed = QStringLiteral(
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\"!@#$%*()_+-=,.;/[]|<>:?{}\\ ");
+    QString s = Texto;
+    // Text decoded in the wrong code page.
+    s.replace(QString::fromUtf8("Ã§"), QStringLiteral("c"));
+    s.replace(QString::fromUtf8("Ã£"), QStringLiteral("a"));
+    s.replace(QString::fromUtf8("Ãº"), QStringLiteral("u"));
+    const QString permitted = allowed + PermitidosExtra;
+    for (QChar& c : s) {
+        if (!permitted.contains(c)) {
+            c = CleanerReplacement(c, ManterEComercial);
+        }
+    }
+    return Trim(s);
+}
+
+QString TrocaCaracteresEspeciaisPadrao(const QString& Texto) {
+    return TrocaCaracteresEspeciais(Texto, QString(), false);
+}
+
+QString RetiraAcentos(const QString& Texto) {
+    static const QString from = QString::fromUtf8("àáâãÀÁÂÃéêÉÊíÍóôõÓÔÕúÚçÇ");
+    static const QString to = QStringLiteral("aaaaAAAAeeEEiIoooOOOuUcC");
+    static const QString kept =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.:;-\\/[]()*,@_");
+    QString s = Texto;
+    for (QChar& c : s) {
+        const qsizetype at = from.indexOf(c);
+        if (at >= 0) {
+            c = to[at];
+        } else if (!kept.contains(c)) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return s;
+}
+
+QString MaiusculaAcentos(const QString& Texto) {
+    QString s = Texto;
+    for (QChar& c : s) {
+        const ushort u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 224 && u <= 252)) {
+            c = QChar(ushort(u - 32));
+        }
+    }
+    return s;
+}
+
+QString RetiraEspacosDuplos(const QString& Texto, bool Aparar) {
+    QString s = Texto;
+    while (s.contains(QLatin1String("  "))) {
+        s.replace(QLatin1String("  "), QLatin1String(" "));
+    }
+    return Aparar ? Trim(s) : s;
+}

@@ -1,0 +1,82 @@
+#include "db/DatabaseBuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/sql/SQLLexer.h"
+
+namespace {
+
+QString ReadScript(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ESQLError(QStringLiteral("Cannot read \"%1\"").arg(path));
+    return QString::fromUtf8(file.readAll());
+}
+
+void RunFolder(TSQLConnection& connection, const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        RunSQLScript(connection, dir.filePath(name));
+    }
+}
+
+void RemoveDatabaseFiles(const QString& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+}  // namespace
+
+QString DatabaseSourceFolder() {
+    const QString source = qEnvironmentVariable("QUELTA_SOURCE_DIR");
+    return QDir(source.isEmpty() ? QString::fromUtf8(QUELTA_SOURCE_DIR) : source)
+        .filePath(QStringLiteral("db"));
+}
+
+void RunSQLScript(TSQLConnection& connection, const QString& path) {
+    for (const QString& statement : SplitSQLStatements(ReadScript(path))) {
+        try {
+            connection.ExecuteDirect(statement);
+        } catch (const ESQLError& error) {
+            throw ESQLError(
+                QStringLiteral("%1: %2\n%3").arg(QFileInfo(path).fileName(), error.Message(), statement));
+        }
+    }
+}
+
+void CreateDatabase(const QString& path, const QString& dbFolder, bool withDemo) {
+    if (QFileInfo::exists(path))
+        throw ESQLError(QStringLiteral("The database \"%1\" already exists").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ESQLError(QStringLiteral("Cannot create \"%1\"").arg(path));
+    file.close();
+    try {
+        TSQLConnection connection;
+        connection.Params = EmbeddedConnectionParams(QFileInfo(path).absoluteFilePath());
+        connection.Open();
+        connection.StartTransaction();
+        RunFolder(connection, QDir(dbFolder).filePath(QStringLiteral("schema")));
+        if (withDemo)
+            RunFolder(connection, QDir(dbFolder).filePath(QStringLiteral("demo")));
+        connection.Commit();
+        connection.Close();
+    } catch (...) {
+        RemoveDatabaseFiles(path);
+        throw;
+    }
+}
+
+QStringList EmbeddedConnectionParams(const QString& path, const QString& userName) {
+    return {QStringLiteral("EnableBCD=False"),
+            QStringLiteral("BlobSize=-1"),
+            QStringLiteral("Oracle TransIsolation=ReadCommited"),
+            QStringLiteral("DataBase=") + path,
+            QStringLiteral("User_Name=") + userName,
+            QStringLiteral("Password="),
+            QStringLiteral("UseUnicode=True"),
+            QStringLiteral("CharLength=1"),
+            QStringLiteral("TrimFixedChar=True")};
+}

@@ -1,0 +1,21 @@
+-- Parts area.
+
+CREATE TABLE PEC_PARAMETRO (
+    EMPRESA                     NUMBER(5) NOT NULL,
+    REVENDA                     NUMBER(5) NOT NULL,
+    DATA_ENCERRAMENTO           DATE,
+    PECA_MAIS_DE_UMA_TRIBUTACAO VARCHAR2(1),
+    PCT_POLITICA_1              NUMBER(7,4),
+    PCT_POLITICA_2              NUMBER(7,4),
+    PCT_POLITICA_3              NUMBER(7,4),
+    PCT_POLITICA_4              NUMBER(7,4),
+    DES_POLITICA_1              VARCHAR2(30),
+    DES_POLITICA_2              VARCHAR2(30),
+    DES_POLITICA_3              VARCHAR2(30),
+    DES_POLITICA_4              VARCHAR2(30),
+    PCT_POLITICA1_GAR           NUMBER(7,4),
+    PCT_POLITICA2_GAR           NUMBER(7,4),
+    PCT_POLITICA3_GAR           NUMBER(7,4),
+    PCT_POLITICA4_GAR           NUMBER(7,4),
+    CONSTRAINT PK_PEC_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
+);

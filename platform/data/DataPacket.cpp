@@ -1,0 +1,87 @@
+#include "platform/data/DataPacket.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
+
+#include "platform/data/DataSetErrors.h"
+#include "platform/text/TextUtils.h"
+
+namespace {
+constexpr quint32 kMagic = 0x51445031;  // "QDP1"
+}
+
+int TDataPacket::FieldIndex(const QString& name) const {
+    for (size_t i = 0; i < Fields.size(); ++i) {
+        if (SameText(Fields[i].Name, name)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int TDataPacket::ChangeCount() const {
+    int n = 0;
+    for (const TDataRow& row : Rows) {
+        n += row.Status != usUnmodified ? 1 : 0;
+    }
+    return n;
+}
+
+void TDataPacket::SaveToFile(const QString& fileName) const {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw EDatabaseError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+    }
+    QDataStream out(&file);
+    out << kMagic << static_cast<quint32>(Fields.size());
+    for (const TPacketField& f : Fields) {
+        out << f.Name << static_cast<qint32>(f.DataType) << qint32(f.Size) << qint32(f.Precision)
+            << f.Required << quint32(f.ProviderFlags);
+    }
+    out << static_cast<quint32>(Rows.size());
+    for (const TDataRow& r : Rows) {
+        out << r.Id << static_cast<qint32>(r.Status) << r.LogOrder << r.Values << r.Original;
+    }
+    if (!file.commit()) {
+        throw EDatabaseError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+    }
+}
+
+TDataPacket TDataPacket::LoadFromFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw EDatabaseError(QStringLiteral("Cannot open file \"%1\"").arg(fileName));
+    }
+    QDataStream in(&file);
+    quint32 magic = 0;
+    quint32 count = 0;
+    in >> magic >> count;
+    if (magic != kMagic) {
+        throw EDatabaseError(QStringLiteral("File \"%1\" is not a dataset file").arg(fileName));
+    }
+    TDataPacket packet;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        TPacketField f;
+        qint32 type = 0, size = 0, precision = 0;
+        quint32 flags = 0;
+        in >> f.Name >> type >> size >> precision >> f.Required >> flags;
+        f.DataType = static_cast<TFieldType>(type);
+        f.Size = size;
+        f.Precision = precision;
+        f.ProviderFlags = flags;
+        packet.Fields.push_back(f);
+    }
+    in >> count;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        TDataRow r;
+        qint32 status = 0;
+        in >> r.Id >> status >> r.LogOrder >> r.Values >> r.Original;
+        r.Status = static_cast<TUpdateStatus>(status);
+        packet.Rows.push_back(std::move(r));
+    }
+    if (in.status() != QDataStream::Ok) {
+        throw EDatabaseError(QStringLiteral("File \"%1\" is not a dataset file").arg(fileName));
+    }
+    return packet;
+}

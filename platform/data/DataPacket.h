@@ -1,0 +1,66 @@
+#pragma once
+// The data packet: a dataset's column definitions (with provider flags) and rows, with each row's
+// update status and original values, so that the pending change log travels with it. A plain
+// value: copy it between client datasets, hand it to a provider and back, keep it in a file.
+
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+#include "platform/data/Field.h"
+#include "platform/data/FieldType.h"
+
+enum class TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
+using enum TUpdateStatus;
+
+enum class TUpdateKind { ukModify, ukInsert, ukDelete };
+using enum TUpdateKind;
+
+struct TDataRow {
+    qint64 Id = 0;  // identifies the row within its dataset, also in deltas and errors
+    TUpdateStatus Status = usUnmodified;
+    qint64 LogOrder = 0;    // order of the row's first logged change
+    QVariantList Values;    // current values, one per packet field
+    QVariantList Original;  // values before the logged change (modified and deleted rows)
+};
+
+struct TPacketField {
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    int Size = 0;
+    int Precision = 0;
+    bool Required = false;
+    TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;
+};
+
+class TDataPacket {
+public:
+    std::vector<TPacketField> Fields;
+    std::vector<TDataRow> Rows;
+
+    bool IsNull() const { return Fields.empty(); }
+    int FieldIndex(const QString& name) const;  // case-insensitive, -1 when absent
+    int ChangeCount() const;
+
+    // The packet in a file of our own binary format; reading a file of another kind raises.
+    void SaveToFile(const QString& fileName) const;
+    static TDataPacket LoadFromFile(const QString& fileName);
+};
+
+// One row the database refused while a change log was applied.
+struct TUpdateError {
+    qint64 RowId = 0;
+    TUpdateKind Kind = ukModify;
+    QString Message;
+    QString Context;
+    int ErrorCode = 0;
+    TDataRow Row;  // the delta row: new values and, for changes and deletes, the original ones
+};
+
+// What a provider hands back after applying a delta.
+struct TApplyResult {
+    std::vector<TPacketField> Fields;  // of the delta, to read the error rows by name
+    std::vector<qint64> Applied;       // rows now in the database (none when rolled back)
+    std::vector<TUpdateError> Errors;
+    int ErrorCount = 0;
+};

@@ -1,0 +1,1110 @@
+#include "platform/data/DataSet.h"
+
+#include <algorithm>
+
+#include "platform/data/DataSource.h"
+#include "platform/data/FieldCompare.h"
+#include "platform/data/FilterExpression.h"
+#include "platform/text/TextUtils.h"
+
+namespace {
+
+[[noreturn]] void Fail(const QString& message) {
+    throw EDatabaseError(message);
+}
+
+// Position of the first table name after the top-level FROM, outside quotes and parentheses.
+QString FirstFromTable(const QString& sql) {
+    int depth = 0;
+    const int n = sql.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) {
+            const int close = sql.indexOf(QLatin1Char('\''), i + 1);
+            i = close < 0 ? n : close;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && (c == QLatin1Char('f') || c == QLatin1Char('F')) &&
+                   sql.mid(i, 4).compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0 &&
+                   (i == 0 || !sql[i - 1].isLetterOrNumber()) && (i + 4 < n && sql[i + 4].isSpace())) {
+            int j = i + 4;
+            while (j < n && sql[j].isSpace()) {
+                ++j;
+            }
+            int k = j;
+            while (k < n && (sql[k].isLetterOrNumber() || QStringLiteral("_$#.\"").contains(sql[k]))) {
+                ++k;
+            }
+            return sql.mid(j, k - j);
+        }
+    }
+    return QString();
+}
+
+}  // namespace
+
+TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
+
+TDataSet::~TDataSet() {
+    for (TDataSource* source : dataSources_) {
+        source->dataSet_ = nullptr;
+    }
+}
+
+// ---- open and close ----
+
+void TDataSet::SetActive(bool value) {
+    if (value) {
+        Open();
+    } else {
+        Close();
+    }
+}
+
+void TDataSet::Open() {
+    if (Active()) {
+        return;
+    }
+    Fire(BeforeOpen);
+    try {
+        ResetStore();
+        InternalOpen();
+        BindFields();
+        RecalculateAll();
+        ResyncView(nullptr);
+    } catch (...) {
+        ResetStore();
+        FreeDefaultFields();
+        throw;
+    }
+    cur_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+    Fire(AfterOpen);
+    if (!IsEmpty()) {
+        Fire(AfterScroll);
+    }
+}
+
+void TDataSet::Close() {
+    if (!Active()) {
+        return;
+    }
+    Fire(BeforeClose);
+    editBuffer_.reset();
+    editTarget_ = nullptr;
+    modified_ = false;
+    InternalClose();
+    ResetStore();
+    FreeDefaultFields();
+    SetState(dsInactive);
+    DataEvent(deDataSetChange);
+    Fire(AfterClose);
+}
+
+void TDataSet::Refresh() {
+    CheckActive();
+    CheckBrowseMode();
+    Fire(BeforeRefresh);
+    const int recNo = RecNo();
+    InternalRefresh();
+    BindFields();
+    RecalculateAll();
+    ResyncView(nullptr);
+    cur_ = view_.empty() ? -1 : std::clamp(recNo - 1, 0, static_cast<int>(view_.size()) - 1);
+    bof_ = cur_ <= 0;
+    eof_ = view_.empty();
+    DataEvent(deDataSetChange);
+    Fire(AfterRefresh);
+}
+
+void TDataSet::InternalRefresh() {
+    ResetStore();
+    InternalOpen();
+}
+
+void TDataSet::CheckActive() const {
+    if (!Active()) {
+        Fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    }
+}
+
+void TDataSet::CheckInactive() const {
+    if (Active()) {
+        Fail(QStringLiteral("Cannot perform this operation on an open dataset"));
+    }
+}
+
+void TDataSet::ResetStore() {
+    TouchStore();
+    store_.clear();
+    view_.clear();
+    cur_ = -1;
+    bof_ = eof_ = true;
+    nextId_ = 1;
+    nextLogOrder_ = 1;
+    flagsFromPacket_ = false;
+}
+
+void TDataSet::RemoveStoredRecord(TRecord* rec) {
+    TouchStore();
+    const auto inView = std::find(view_.begin(), view_.end(), rec);
+    if (inView != view_.end()) {
+        const int index = static_cast<int>(inView - view_.begin());
+        view_.erase(inView);
+        if (index < cur_ || cur_ >= static_cast<int>(view_.size())) {
+            --cur_;
+        }
+        if (view_.empty()) {
+            cur_ = -1;
+            bof_ = eof_ = true;
+        }
+    }
+    store_.erase(std::find_if(store_.begin(), store_.end(), [rec](const auto& r) { return r.get() == rec; }));
+}
+
+void TDataSet::LoadPacket(const TDataPacket& packet, bool applyFlags) {
+    FieldDefs.Clear();
+    for (const TPacketField& pf : packet.Fields) {
+        TFieldDef& def = FieldDefs.AddFieldDef();
+        def.Name = pf.Name;
+        def.DataType = pf.DataType;
+        def.Size = pf.Size;
+        def.Precision = pf.Precision;
+        def.Required = pf.Required;
+        def.ProviderFlags = pf.ProviderFlags;
+    }
+    TouchStore();
+    store_.clear();
+    const int width = static_cast<int>(packet.Fields.size());
+    qint64 maxId = 0;
+    qint64 maxLog = 0;
+    for (const TDataRow& row : packet.Rows) {
+        maxId = std::max(maxId, row.Id);
+        maxLog = std::max(maxLog, row.LogOrder);
+    }
+    nextId_ = maxId + 1;
+    for (const TDataRow& row : packet.Rows) {
+        auto rec = std::make_unique<TRecord>();
+        static_cast<TDataRow&>(*rec) = row;
+        if (rec->Id == 0) {
+            rec->Id = nextId_++;
+        }
+        rec->Values.resize(width);
+        if (!rec->Original.isEmpty()) {
+            rec->Original.resize(width);
+        }
+        store_.push_back(std::move(rec));
+    }
+    nextLogOrder_ = maxLog + 1;
+    flagsFromPacket_ = applyFlags;
+}
+
+TDataPacket TDataSet::MakePacket(bool changedOnly) const {
+    TDataPacket packet;
+    std::vector<const TField*> bySlot(FieldDefs.Count(), nullptr);
+    for (const auto& f : fields_) {
+        if (f->IsDataField() && f->slot_ >= 0 && f->slot_ < FieldDefs.Count()) {
+            bySlot[f->slot_] = f.get();
+        }
+    }
+    for (int i = 0; i < FieldDefs.Count(); ++i) {
+        const TFieldDef& def = FieldDefs[i];
+        const TField* f = bySlot[i];
+        packet.Fields.push_back({def.Name, f ? f->DataType() : def.DataType, f ? f->Size : def.Size,
+                                 def.Precision, f ? f->Required : def.Required,
+                                 f ? f->ProviderFlags : def.ProviderFlags});
+    }
+    for (const auto& rec : store_) {
+        if (!changedOnly || rec->Status != usUnmodified) {
+            packet.Rows.push_back(static_cast<const TDataRow&>(*rec));
+        }
+    }
+    if (changedOnly) {
+        std::stable_sort(packet.Rows.begin(), packet.Rows.end(),
+                         [](const TDataRow& a, const TDataRow& b) { return a.LogOrder < b.LogOrder; });
+    }
+    return packet;
+}
+
+// ---- fields ----
+
+TField& TDataSet::Fields(int index) const {
+    if (index < 0 || index >= FieldCount()) {
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    }
+    return *fields_[index];
+}
+
+TField* TDataSet::FindField(const QString& name) const {
+    for (const auto& f : fields_) {
+        if (SameText(f->FieldName(), name)) {
+            return f.get();
+        }
+    }
+    return nullptr;
+}
+
+TField& TDataSet::FieldByName(const QString& name) const {
+    TField* f = FindField(name);
+    if (!f) {
+        Fail(QStringLiteral("Field '%1' not found").arg(name));
+    }
+    return *f;
+}
+
+TField& TDataSet::AddField(const QString& fieldName, TFieldType dataType, TFieldKind kind, int size) {
+    CheckInactive();
+    if (FindField(fieldName)) {
+        Fail(QStringLiteral("Duplicate field name '%1'").arg(fieldName));
+    }
+    fields_.push_back(std::make_unique<TField>(*this, fieldName, dataType, kind, size));
+    return *fields_.back();
+}
+
+void TDataSet::ClearFields() {
+    CheckInactive();
+    fields_.clear();
+    sortFields_.clear();
+    defaultFields_ = false;
+}
+
+void TDataSet::BindFields() {
+    if (fields_.empty()) {
+        for (int i = 0; i < FieldDefs.Count(); ++i) {
+            const TFieldDef& def = FieldDefs[i];
+            fields_.push_back(std::make_unique<TField>(*this, def.Name, def.DataType, fkData, def.Size));
+            fields_.back()->Precision = def.Precision;
+            fields_.back()->Required = def.Required;
+        }
+        defaultFields_ = true;
+    }
+    calcCount_ = 0;
+    for (const auto& f : fields_) {
+        if (f->IsDataField()) {
+            f->slot_ = FieldDefs.IndexOf(f->FieldName());
+            if (f->slot_ < 0) {
+                Fail(QStringLiteral("Field '%1' not found").arg(f->FieldName()));
+            }
+            if (defaultFields_ || flagsFromPacket_) {
+                f->ProviderFlags = FieldDefs[f->slot_].ProviderFlags;
+            }
+        } else {
+            f->slot_ = calcCount_++;
+        }
+    }
+    hasCalc_ = calcCount_ > 0;
+    sortFields_ = ResolveFields(sortFieldNames_);
+    if (filterExpr_) {
+        filterExpr_->Bind([this](const QString& name) { return &FieldByName(name); });
+    }
+}
+
+void TDataSet::FreeDefaultFields() {
+    sortFields_.clear();
+    if (defaultFields_) {
+        fields_.clear();
+        defaultFields_ = false;
+    }
+}
+
+QStringList TDataSet::SplitFieldNames(const QString& names) {
+    QStringList out;
+    for (const QString& part : names.split(QLatin1Char(';'))) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty()) {
+            out << name;
+        }
+    }
+    return out;
+}
+
+std::vector<TField*> TDataSet::ResolveFields(const QString& names) const {
+    std::vector<TField*> out;
+    for (const QString& name : SplitFieldNames(names)) {
+        out.push_back(&FieldByName(name));
+    }
+    return out;
+}
+
+// ---- values ----
+
+TDataSet::TRecord* TDataSet::CurrentRecord() const {
+    return cur_ >= 0 && cur_ < static_cast<int>(view_.size()) ? view_[cur_] : nullptr;
+}
+
+TDataSet::TRecord* TDataSet::ActiveRecord() const {
+    if (reconcile_) {
+        return &reconcile_->row;
+    }
+    if (overrideRecord_) {
+        return overrideRecord_;
+    }
+    if ((state_ == dsEdit || state_ == dsInsert) && editBuffer_) {
+        return editBuffer_.get();
+    }
+    return CurrentRecord();
+}
+
+QVariant TDataSet::RecordValue(const TRecord& rec, const TField& field) const {
+    const QVariantList& list = field.IsDataField() ? rec.Values : rec.Calc;
+    return field.slot_ >= 0 && field.slot_ < list.size() ? list[field.slot_] : QVariant();
+}
+
+QVariant TDataSet::GetFieldValue(const TField& field) const {
+    const TRecord* rec = ActiveRecord();
+    return rec ? RecordValue(*rec, field) : QVariant();
+}
+
+void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
+    if (reconcile_) {
+        SetNewValue(field, value);
+        return;
+    }
+    if (state_ == dsCalcFields && overrideRecord_) {
+        if (field.IsDataField()) {
+            Fail(QStringLiteral("Field '%1' cannot be modified").arg(field.DisplayName()));
+        }
+        overrideRecord_->Calc[field.slot_] = field.Normalize(value);
+        return;
+    }
+    if ((state_ != dsEdit && state_ != dsInsert) || !editBuffer_) {
+        Fail(QStringLiteral("Dataset not in edit or insert mode"));
+    }
+    if (field.ReadOnly || field.FieldKind() == fkCalculated || field.FieldKind() == fkLookup) {
+        Fail(QStringLiteral("Field '%1' cannot be modified").arg(field.DisplayName()));
+    }
+    QVariantList& list = field.IsDataField() ? editBuffer_->Values : editBuffer_->Calc;
+    if (field.slot_ < 0 || field.slot_ >= list.size()) {
+        Fail(QStringLiteral("Field '%1' not found").arg(field.FieldName()));
+    }
+    const QVariant previous = list[field.slot_];
+    list[field.slot_] = field.Normalize(value);
+    if (field.OnValidate) {
+        try {
+            field.OnValidate(field);
+        } catch (...) {
+            (field.IsDataField() ? editBuffer_->Values : editBuffer_->Calc)[field.slot_] = previous;
+            throw;
+        }
+    }
+    modified_ = true;
+    if (field.IsDataField()) {
+        CalculateFields(*editBuffer_);
+    }
+    if (field.OnChange) {
+        field.OnChange(field);
+    }
+    DataEvent(deFieldChange, &field);
+}
+
+QVariant TDataSet::GetOldValue(const TField& field) const {
+    if (!field.IsDataField()) {
+        return GetFieldValue(field);
+    }
+    if (reconcile_) {
+        return reconcile_->oldValues.value(field.slot_);
+    }
+    const TRecord* rec = state_ == dsEdit ? editTarget_ : (state_ == dsInsert ? nullptr : CurrentRecord());
+    if (!rec || rec->Status == usInserted) {
+        return QVariant();
+    }
+    const bool logged = rec->Status != usUnmodified && !rec->Original.isEmpty();
+    return (logged ? rec->Original : rec->Values).value(field.slot_);
+}
+
+std::optional<QVariant> TDataSet::GetNewValue(const TField& field) const {
+    if (reconcile_ && field.IsDataField()) {
+        const size_t slot = static_cast<size_t>(field.slot_);
+        if (slot < reconcile_->newAssigned.size() && reconcile_->newAssigned[slot]) {
+            return reconcile_->row.Values.value(field.slot_);
+        }
+        return std::nullopt;
+    }
+    return GetFieldValue(field);
+}
+
+void TDataSet::SetNewValue(TField& field, const QVariant& value) {
+    if (!reconcile_) {
+        SetFieldValue(field, value);
+        return;
+    }
+    if (!field.IsDataField()) {
+        Fail(QStringLiteral("Field '%1' cannot be modified").arg(field.DisplayName()));
+    }
+    reconcile_->row.Values[field.slot_] = field.Normalize(value);
+    reconcile_->newAssigned[field.slot_] = true;
+}
+
+void TDataSet::CalculateFields(TRecord& rec) {
+    if (!hasCalc_) {
+        return;
+    }
+    rec.Calc.resize(calcCount_);
+    for (const auto& f : fields_) {
+        if (f->FieldKind() == fkCalculated) {
+            rec.Calc[f->slot_] = QVariant();
+        } else if (f->FieldKind() == fkLookup) {
+            QVariant result;
+            TDataSet* source = f->LookupDataSet.data();
+            if (source && source->Active()) {
+                QVariantList keys;
+                for (TField* key : ResolveFields(f->KeyFields)) {
+                    keys << RecordValue(rec, *key);
+                }
+                result = source->Lookup(f->LookupKeyFields, keys.size() == 1 ? keys[0] : QVariant(keys),
+                                        f->LookupResultField);
+            }
+            rec.Calc[f->slot_] = result;
+        }
+    }
+    if (!OnCalcFields) {
+        return;
+    }
+    const TDataSetState savedState = state_;
+    TRecord* savedOverride = overrideRecord_;
+    state_ = dsCalcFields;
+    overrideRecord_ = &rec;
+    try {
+        OnCalcFields(*this);
+    } catch (...) {
+        state_ = savedState;
+        overrideRecord_ = savedOverride;
+        throw;
+    }
+    state_ = savedState;
+    overrideRecord_ = savedOverride;
+}
+
+void TDataSet::RecalculateAll() {
+    if (!hasCalc_) {
+        return;
+    }
+    for (auto& rec : store_) {
+        CalculateFields(*rec);
+    }
+}
+
+// ---- view: filter and order ----
+
+bool TDataSet::Passes(TRecord& rec) {
+    if (!filtered_) {
+        return true;
+    }
+    TRecord* saved = overrideRecord_;
+    overrideRecord_ = &rec;
+    bool accept = true;
+    try {
+        if (filterExpr_) {
+            accept = filterExpr_->Evaluate([this, &rec](const TField& f) { return RecordValue(rec, f); },
+                                           (FilterOptions & foCaseInsensitive) != 0);
+        }
+        if (accept && OnFilterRecord) {
+            OnFilterRecord(*this, accept);
+        }
+    } catch (...) {
+        overrideRecord_ = saved;
+        throw;
+    }
+    overrideRecord_ = saved;
+    return accept;
+}
+
+bool TDataSet::LessInOrder(const TRecord* a, const TRecord* b) const {
+    for (const TField* f : sortFields_) {
+        const int c = CompareFieldValues(RecordValue(*a, *f), RecordValue(*b, *f));
+        if (c != 0) {
+            return c < 0;
+        }
+    }
+    return false;
+}
+
+void TDataSet::ResyncView(const TRecord* keep) {
+    view_.clear();
+    for (auto& rec : store_) {
+        if ((rec->Status != usDeleted || showDeleted_) && Passes(*rec)) {
+            view_.push_back(rec.get());
+        }
+    }
+    if (!sortFields_.empty()) {
+        std::stable_sort(view_.begin(), view_.end(),
+                         [this](const TRecord* a, const TRecord* b) { return LessInOrder(a, b); });
+    }
+    const auto it = std::find(view_.begin(), view_.end(), keep);
+    if (it != view_.end()) {
+        cur_ = static_cast<int>(it - view_.begin());
+    } else {
+        cur_ = view_.empty() ? -1 : std::clamp(cur_, 0, static_cast<int>(view_.size()) - 1);
+    }
+    if (view_.empty()) {
+        bof_ = eof_ = true;
+    }
+}
+
+void TDataSet::PlaceInView(TRecord* rec, bool isNew) {
+    int oldIndex = -1;
+    const auto it = std::find(view_.begin(), view_.end(), rec);
+    if (it != view_.end()) {
+        oldIndex = static_cast<int>(it - view_.begin());
+        view_.erase(it);
+    }
+    const int size = static_cast<int>(view_.size());
+    if (!Passes(*rec)) {
+        cur_ = size == 0 ? -1 : std::clamp(oldIndex >= 0 ? oldIndex : cur_, 0, size - 1);
+        bof_ = eof_ = size == 0;
+        return;
+    }
+    int pos = size;
+    if (!sortFields_.empty()) {
+        pos = static_cast<int>(
+            std::upper_bound(view_.begin(), view_.end(), rec,
+                             [this](const TRecord* a, const TRecord* b) { return LessInOrder(a, b); }) -
+            view_.begin());
+    } else if (oldIndex >= 0) {
+        pos = oldIndex;
+    } else if (isNew && insertBefore_) {
+        const auto before = std::find(view_.begin(), view_.end(), insertBefore_);
+        pos = static_cast<int>(before - view_.begin());
+    }
+    view_.insert(view_.begin() + pos, rec);
+    cur_ = pos;
+    bof_ = eof_ = false;
+}
+
+void TDataSet::SetFilter(const QString& text) {
+    if (text == filter_ && (filterExpr_ || text.trimmed().isEmpty())) {
+        return;
+    }
+    std::unique_ptr<TFilterExpression> expr;
+    if (!text.trimmed().isEmpty()) {
+        expr = std::make_unique<TFilterExpression>(text);
+        if (Active()) {
+            expr->Bind([this](const QString& name) { return &FieldByName(name); });
+        }
+    }
+    if (Active() && filtered_) {
+        CheckBrowseMode();
+    }
+    filterExpr_ = std::move(expr);
+    filter_ = text;
+    if (Active() && filtered_) {
+        ResyncView(nullptr);
+        First();
+    }
+}
+
+void TDataSet::SetFiltered(bool value) {
+    if (value == filtered_) {
+        return;
+    }
+    if (Active()) {
+        CheckBrowseMode();
+    }
+    filtered_ = value;
+    if (Active()) {
+        ResyncView(nullptr);
+        First();
+    }
+}
+
+void TDataSet::SetIndexFieldNames(const QString& names) {
+    indexFieldNames_ = names;
+    SetSortFieldNames(names);
+}
+
+void TDataSet::SetSortFieldNames(const QString& names) {
+    if (Active()) {
+        CheckBrowseMode();
+        sortFields_ = ResolveFields(names);
+        sortFieldNames_ = names;
+        ResyncView(CurrentRecord());
+        DataEvent(deDataSetChange);
+    } else {
+        sortFieldNames_ = names;
+    }
+}
+
+// ---- navigation ----
+
+int TDataSet::RecordCount() const {
+    return Active() ? static_cast<int>(view_.size()) : 0;
+}
+
+int TDataSet::RecNo() const {
+    return Active() && cur_ >= 0 ? cur_ + 1 : -1;
+}
+
+void TDataSet::First() {
+    CheckActive();
+    CheckBrowseMode();
+    Fire(BeforeScroll);
+    cur_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    DataEvent(deDataSetChange);
+    Fire(AfterScroll);
+}
+
+void TDataSet::Last() {
+    CheckActive();
+    CheckBrowseMode();
+    Fire(BeforeScroll);
+    cur_ = static_cast<int>(view_.size()) - 1;
+    eof_ = true;
+    bof_ = view_.empty();
+    DataEvent(deDataSetChange);
+    Fire(AfterScroll);
+}
+
+int TDataSet::MoveBy(int distance) {
+    CheckActive();
+    CheckBrowseMode();
+    Fire(BeforeScroll);
+    const int size = static_cast<int>(view_.size());
+    bof_ = eof_ = false;
+    if (size == 0) {
+        bof_ = eof_ = true;
+        return 0;
+    }
+    int target = cur_ + distance;
+    if (target >= size) {
+        target = size - 1;
+        eof_ = true;
+    } else if (target < 0) {
+        target = 0;
+        bof_ = true;
+    }
+    const int moved = target - cur_;
+    cur_ = target;
+    if (moved != 0) {
+        DataEvent(deDataSetScroll);
+        Fire(AfterScroll);
+    }
+    return moved;
+}
+
+void TDataSet::Next() {
+    MoveBy(1);
+}
+
+void TDataSet::Prior() {
+    MoveBy(-1);
+}
+
+void TDataSet::SetRecNo(int value) {
+    CheckActive();
+    CheckBrowseMode();
+    if (view_.empty()) {
+        return;
+    }
+    Fire(BeforeScroll);
+    cur_ = std::clamp(value, 1, static_cast<int>(view_.size())) - 1;
+    bof_ = eof_ = false;
+    DataEvent(deDataSetScroll);
+    Fire(AfterScroll);
+}
+
+void TDataSet::ScrollTo(int index) {
+    Fire(BeforeScroll);
+    cur_ = index;
+    bof_ = eof_ = false;
+    DataEvent(deDataSetScroll);
+    Fire(AfterScroll);
+}
+
+// ---- editing ----
+
+void TDataSet::SetState(TDataSetState state) {
+    if (state_ != state) {
+        state_ = state;
+        DataEvent(deUpdateState);
+    }
+}
+
+void TDataSet::RunChecked(const std::function<void()>& op, const TDataSetErrorEvent& onError) {
+    for (;;) {
+        try {
+            op();
+            return;
+        } catch (EDatabaseError& e) {
+            if (!onError) {
+                throw;
+            }
+            TDataAction action = daFail;
+            onError(*this, e, action);
+            if (action == daFail) {
+                throw;
+            }
+            if (action == daAbort) {
+                throw EAbort();
+            }
+        }
+    }
+}
+
+void TDataSet::CheckBrowseMode() {
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert) {
+        DataEvent(deUpdateRecord);
+        if (modified_) {
+            Post();
+        } else {
+            Cancel();
+        }
+    }
+}
+
+void TDataSet::Edit() {
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert) {
+        return;
+    }
+    if (view_.empty()) {
+        Insert();
+        return;
+    }
+    if (!CanModify()) {
+        Fail(QStringLiteral("Cannot modify a read-only dataset"));
+    }
+    Fire(BeforeEdit);
+    RunChecked(
+        [this] {
+            editTarget_ = CurrentRecord();
+            editBuffer_ = std::make_unique<TRecord>(*editTarget_);
+        },
+        OnEditError);
+    modified_ = false;
+    SetState(dsEdit);
+    DataEvent(deRecordChange);
+    Fire(AfterEdit);
+}
+
+void TDataSet::Insert() {
+    BeginInsertAppend(false);
+}
+
+void TDataSet::Append() {
+    BeginInsertAppend(true);
+}
+
+void TDataSet::BeginInsertAppend(bool append) {
+    CheckActive();
+    CheckBrowseMode();
+    if (!CanModify()) {
+        Fail(QStringLiteral("Cannot modify a read-only dataset"));
+    }
+    Fire(BeforeInsert);
+    Fire(BeforeScroll);
+    editBuffer_ = std::make_unique<TRecord>();
+    editBuffer_->Values = QVariantList(FieldDefs.Count());
+    editBuffer_->Calc = QVariantList(calcCount_);
+    editTarget_ = nullptr;
+    insertBefore_ = append ? nullptr : CurrentRecord();
+    if (append) {
+        eof_ = true;
+    }
+    modified_ = false;
+    SetState(dsInsert);
+    CalculateFields(*editBuffer_);
+    Fire(OnNewRecord);
+    modified_ = false;  // defaults alone do not make the row worth posting
+    DataEvent(deDataSetChange);
+    Fire(AfterInsert);
+    Fire(AfterScroll);
+}
+
+void TDataSet::CheckRequired() const {
+    for (const auto& f : fields_) {
+        if (f->IsDataField() && f->Required && RecordValue(*editBuffer_, *f).isNull()) {
+            Fail(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+        }
+    }
+}
+
+void TDataSet::Post() {
+    CheckActive();
+    if (state_ != dsEdit && state_ != dsInsert) {
+        return;
+    }
+    DataEvent(deUpdateRecord);
+    Fire(BeforePost);
+    CheckRequired();
+    RunChecked([this] { InternalPost(); }, OnPostError);
+    modified_ = false;
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+    Fire(AfterPost);
+}
+
+void TDataSet::CheckUniqueKeys(const TRecord&, const TRecord*) const {}
+
+void TDataSet::RecordPosted(const TRecord&, const TRecord*) {}
+
+void TDataSet::InternalPost() {
+    CheckUniqueKeys(*editBuffer_, editTarget_);
+    const bool inserting = state_ == dsInsert;
+    TRecord* placed = nullptr;
+    if (inserting) {
+        std::unique_ptr<TRecord> rec = std::move(editBuffer_);
+        rec->Id = nextId_++;
+        rec->Original.clear();
+        rec->Status = logChanges_ ? usInserted : usUnmodified;
+        rec->LogOrder = logChanges_ ? NextLogOrder() : 0;
+        placed = rec.get();
+        auto at = store_.end();
+        if (insertBefore_) {
+            at = std::find_if(store_.begin(), store_.end(),
+                              [this](const auto& r) { return r.get() == insertBefore_; });
+        }
+        store_.insert(at, std::move(rec));
+        TouchStore();
+        RecordPosted(*placed, nullptr);
+    } else {
+        placed = editTarget_;
+        const TRecord previous = *placed;
+        if (logChanges_ && placed->Status == usUnmodified && placed->Values != editBuffer_->Values) {
+            placed->Original = placed->Values;
+            placed->Status = usModified;
+            placed->LogOrder = NextLogOrder();
+        }
+        placed->Values = std::move(editBuffer_->Values);
+        placed->Calc = std::move(editBuffer_->Calc);
+        editBuffer_.reset();
+        TouchStore();
+        RecordPosted(*placed, &previous);
+    }
+    editTarget_ = nullptr;
+    PlaceInView(placed, inserting);
+    insertBefore_ = nullptr;
+}
+
+void TDataSet::Cancel() {
+    CheckActive();
+    if (state_ != dsEdit && state_ != dsInsert) {
+        return;
+    }
+    Fire(BeforeCancel);
+    editBuffer_.reset();
+    editTarget_ = nullptr;
+    insertBefore_ = nullptr;
+    modified_ = false;
+    if (cur_ >= 0) {
+        eof_ = false;
+    }
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+    Fire(AfterCancel);
+}
+
+void TDataSet::Delete() {
+    CheckActive();
+    if (state_ == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (!CurrentRecord()) {
+        Fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    }
+    if (!CanModify()) {
+        Fail(QStringLiteral("Cannot modify a read-only dataset"));
+    }
+    Fire(BeforeDelete);
+    Fire(BeforeScroll);
+    editBuffer_.reset();
+    editTarget_ = nullptr;
+    RunChecked([this] { InternalDelete(); }, OnDeleteError);
+    modified_ = false;
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+    Fire(AfterDelete);
+    Fire(AfterScroll);
+}
+
+void TDataSet::InternalDelete() {
+    TouchStore();
+    TRecord* rec = CurrentRecord();
+    const bool wasLast = cur_ == static_cast<int>(view_.size()) - 1;
+    view_.erase(view_.begin() + cur_);
+    if (logChanges_ && rec->Status != usInserted) {
+        if (rec->Status == usUnmodified) {
+            rec->Original = rec->Values;
+            rec->LogOrder = NextLogOrder();
+        }
+        rec->Status = usDeleted;
+    } else {
+        store_.erase(
+            std::find_if(store_.begin(), store_.end(), [rec](const auto& r) { return r.get() == rec; }));
+    }
+    const int size = static_cast<int>(view_.size());
+    cur_ = size == 0 ? -1 : std::min(cur_, size - 1);
+    eof_ = wasLast || size == 0;
+    bof_ = size == 0;
+}
+
+void TDataSet::AppendRecord(const QVariantList& values) {
+    Append();
+    for (int i = 0; i < values.size() && i < FieldCount(); ++i) {
+        Fields(i).SetValue(values[i]);
+    }
+    Post();
+}
+
+// ---- search ----
+
+QVariantList TDataSet::KeyValueList(const QVariant& keyValues, int count) const {
+    if (count == 1) {
+        if (keyValues.typeId() == QMetaType::QVariantList && keyValues.toList().size() == 1) {
+            return keyValues.toList();
+        }
+        return {keyValues};
+    }
+    const QVariantList list = keyValues.toList();
+    if (list.size() != count) {
+        Fail(QStringLiteral("Key values do not match the key fields"));
+    }
+    return list;
+}
+
+bool TDataSet::Matches(const TRecord& rec, const std::vector<TField*>& fields, const QVariantList& values,
+                       TLocateOptions options) const {
+    const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TField& f = *fields[i];
+        const QVariant fv = RecordValue(rec, f);
+        const QVariant& kv = values[static_cast<int>(i)];
+        if (kv.isNull() || fv.isNull()) {
+            if (kv.isNull() != fv.isNull()) {
+                return false;
+            }
+            continue;
+        }
+        if (IsStringType(f.DataType())) {
+            const QString a = fv.toString();
+            const QString b = kv.toString();
+            const bool ok = (options & loPartialKey) ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
+            if (!ok) {
+                return false;
+            }
+        } else if (CompareFieldValues(fv, f.Normalize(kv)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int TDataSet::FindRow(const std::vector<TField*>& fields, const QVariantList& values,
+                      TLocateOptions options) const {
+    for (size_t i = 0; i < view_.size(); ++i) {
+        if (Matches(*view_[i], fields, values, options)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) {
+    CheckActive();
+    CheckBrowseMode();
+    const std::vector<TField*> fields = ResolveFields(keyFields);
+    const int row = FindRow(fields, KeyValueList(keyValues, static_cast<int>(fields.size())), options);
+    if (row < 0) {
+        return false;
+    }
+    ScrollTo(row);
+    return true;
+}
+
+QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) {
+    CheckActive();
+    const std::vector<TField*> fields = ResolveFields(keyFields);
+    const int row = FindRow(fields, KeyValueList(keyValues, static_cast<int>(fields.size())), 0);
+    if (row < 0) {
+        return QVariant();
+    }
+    const std::vector<TField*> results = ResolveFields(resultFields);
+    if (results.size() == 1) {
+        return RecordValue(*view_[row], *results[0]);
+    }
+    QVariantList out;
+    for (const TField* f : results) {
+        out << RecordValue(*view_[row], *f);
+    }
+    return out;
+}
+
+// ---- controls ----
+
+void TDataSet::DataEvent(TDataEvent event, TField* field) {
+    if (disableCount_ > 0) {
+        if (event == deUpdateState) {
+            stateChangedWhileDisabled_ = true;
+        }
+        if (event != deUpdateRecord) {
+            return;
+        }
+    }
+    const std::vector<TDataSource*> sources = dataSources_;
+    for (TDataSource* source : sources) {
+        source->DataEvent(event, field);
+    }
+}
+
+void TDataSet::DisableControls() {
+    ++disableCount_;
+}
+
+void TDataSet::EnableControls() {
+    if (disableCount_ == 0 || --disableCount_ > 0) {
+        return;
+    }
+    if (stateChangedWhileDisabled_) {
+        stateChangedWhileDisabled_ = false;
+        DataEvent(deUpdateState);
+    }
+    DataEvent(deDataSetChange);
+}
+
+// ---- provider interface ----
+
+namespace {
+[[noreturn]] void NotSupported() {
+    Fail(QStringLiteral("Operation not supported"));
+}
+}  // namespace
+
+TParams* TDataSet::PSGetParams() {
+    return nullptr;
+}
+
+QString TDataSet::PSGetCommandText() const {
+    return QString();
+}
+
+void TDataSet::PSSetCommandText(const QString&) {
+    NotSupported();
+}
+
+QString TDataSet::PSGetTableName() const {
+    return FirstFromTable(PSGetCommandText());
+}
+
+int TDataSet::PSExecuteStatement(const QString&, const TParams&) {
+    NotSupported();
+}
+
+void TDataSet::PSExecute() {
+    NotSupported();
+}
+
+bool TDataSet::PSInTransaction() const {
+    return false;
+}
+
+void TDataSet::PSStartTransaction() {}
+
+void TDataSet::PSEndTransaction(bool) {}

@@ -1,0 +1,265 @@
+#pragma once
+// The dataset core: fields over a store of rows, states, navigation over a filtered and sorted
+// view, editing with its events, Locate/Lookup, and the hooks a provider runs a server dataset
+// through. Subclasses fill the store when they open (TClientDataSet from packets, TSQLDataSet
+// from a cursor).
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/data/DataPacket.h"
+#include "platform/data/DataSetErrors.h"
+#include "platform/data/Field.h"
+#include "platform/data/FieldDefs.h"
+#include "platform/data/Params.h"
+
+class TDataSource;
+class TFilterExpression;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
+using enum TDataSetState;
+
+using TLocateOptions = unsigned;
+constexpr TLocateOptions loCaseInsensitive = 1;
+constexpr TLocateOptions loPartialKey = 2;
+
+using TFilterOptions = unsigned;
+constexpr TFilterOptions foCaseInsensitive = 1;
+
+enum class TDataAction { daFail, daAbort, daRetry };
+using enum TDataAction;
+
+// What a dataset tells its data sources.
+enum class TDataEvent {
+    deFieldChange,
+    deRecordChange,
+    deDataSetChange,
+    deDataSetScroll,
+    deUpdateRecord,
+    deUpdateState
+};
+using enum TDataEvent;
+
+class TDataSet : public QObject {
+    Q_OBJECT
+public:
+    using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
+    using TDataSetErrorEvent = std::function<void(TDataSet&, EDatabaseError&, TDataAction&)>;
+
+    explicit TDataSet(QObject* owner = nullptr);
+    ~TDataSet() override;
+
+    QString Name() const { return objectName(); }
+    void SetName(const QString& name) { setObjectName(name); }
+
+    TDataSetState State() const { return state_; }
+    bool Active() const { return state_ != dsInactive; }
+    void SetActive(bool value);
+    void Open();
+    void Close();
+    virtual void Refresh();
+
+    // Navigation over the visible rows (filter and order applied). RecNo is 1-based, -1 when empty.
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    int RecNo() const;
+    void SetRecNo(int value);
+    int RecordCount() const;
+    bool IsEmpty() const { return RecordCount() == 0; }
+
+    // Fields: created from FieldDefs on open unless fields were added before (persistent fields,
+    // which must all be found in the opened data).
+    TFieldDefs FieldDefs;
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    TField& Fields(int index) const;
+    TField& FieldByName(const QString& name) const;  // raises "Field 'X' not found"
+    TField* FindField(const QString& name) const;
+    TField& AddField(const QString& fieldName, TFieldType dataType, TFieldKind kind = fkData, int size = 0);
+    void ClearFields();  // only while closed
+
+    // Editing. Post and Cancel outside edit or insert do nothing.
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    void AppendRecord(const QVariantList& values);
+    void CheckBrowseMode();  // posts a modified row, cancels an untouched one
+    bool Modified() const { return modified_; }
+    virtual bool CanModify() const { return !ReadOnly; }
+    bool ReadOnly = false;
+    // String values lose their trailing blanks unless set.
+    bool DisableStringTrim = false;
+
+    // Search over the visible rows; keyValues is one value, or a QVariantList for several fields.
+    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0);
+    // The result field(s) of the first matching row, without moving; null when none matches.
+    QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+
+    QString Filter() const { return filter_; }
+    void SetFilter(const QString& text);
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool value);
+    TFilterOptions FilterOptions = 0;
+    QString IndexFieldNames() const { return indexFieldNames_; }
+    virtual void SetIndexFieldNames(const QString& names);
+
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    TDataSetNotifyEvent BeforeRefresh, AfterRefresh;
+    TDataSetNotifyEvent OnNewRecord, OnCalcFields;
+    std::function<void(TDataSet&, bool& accept)> OnFilterRecord;  // set before switching Filtered on
+    TDataSetErrorEvent OnPostError, OnEditError, OnDeleteError;
+
+    // What a provider runs a server dataset through; the default raises "not supported".
+    virtual TParams* PSGetParams();
+    virtual QString PSGetCommandText() const;
+    virtual void PSSetCommandText(const QString& text);
+    virtual QString PSGetTableName() const;  // first table of the FROM clause
+    virtual int PSExecuteStatement(const QString& sql, const TParams& params);  // rows affected
+    virtual void PSExecute();
+    virtual bool PSInTransaction() const;
+    virtual void PSStartTransaction();
+    virtual void PSEndTransaction(bool commit);
+
+    // The stored rows as a packet (the data fields with their provider flags); changedOnly keeps
+    // the rows of the change log, in its order.
+    TDataPacket MakePacket(bool changedOnly) const;
+
+    static QStringList SplitFieldNames(const QString& names);  // ";"-separated, trimmed
+
+protected:
+    struct TRecord : TDataRow {
+        QVariantList Calc;  // calculated and looked-up fields
+    };
+
+    // Fill FieldDefs and the store (LoadPacketRows); raise to refuse the open.
+    virtual void InternalOpen() = 0;
+    virtual void InternalClose() {}
+    virtual void InternalRefresh();
+    // Raises EDatabaseError("Key violation.") when rec breaks a unique key.
+    virtual void CheckUniqueKeys(const TRecord& rec, const TRecord* replacing) const;
+    // Told after each post (previous: the row before an edit), so that key caches can follow.
+    virtual void RecordPosted(const TRecord& rec, const TRecord* previous);
+    // Every other change to the store's rows or values bumps the version.
+    void TouchStore() { ++storeVersion_; }
+    quint64 StoreVersion() const { return storeVersion_; }
+
+    void CheckActive() const;
+    void CheckInactive() const;
+    // Defs from the packet's fields, rows with their statuses; applyFlags gives the packet's
+    // provider flags to every field (client side), else only to fields made from the defs.
+    void LoadPacket(const TDataPacket& packet, bool applyFlags = true);
+    void ResetStore();
+    void RemoveStoredRecord(TRecord* rec);  // out of the store and the view
+    void ResyncView(const TRecord* keep);
+    void DataEvent(TDataEvent event, TField* field = nullptr);
+    std::vector<std::unique_ptr<TRecord>>& Store() { return store_; }
+    const std::vector<std::unique_ptr<TRecord>>& Store() const { return store_; }
+    TRecord* CurrentRecord() const;
+    const std::vector<TRecord*>& View() const { return view_; }
+    QVariant RecordValue(const TRecord& rec, const TField& field) const;
+    std::vector<TField*> ResolveFields(const QString& names) const;
+    void CalculateFields(TRecord& rec);
+    void RecalculateAll();
+    qint64 NextLogOrder() { return nextLogOrder_++; }
+
+    bool logChanges_ = true;
+    bool showDeleted_ = false;  // delta views list the deleted rows too
+
+    // A refused row being reconciled: fields read it, OldValue/NewValue/CurValue come from it.
+    struct TReconcileRow {
+        TRecord row;  // new values (old ones for a delete)
+        QVariantList oldValues;
+        std::vector<bool> newAssigned;
+        TUpdateKind kind = ukModify;
+    };
+    TReconcileRow* reconcile_ = nullptr;
+
+private:
+    friend class TField;
+    friend class TDataSource;
+
+    QVariant GetFieldValue(const TField& field) const;
+    void SetFieldValue(TField& field, const QVariant& value);
+    QVariant GetOldValue(const TField& field) const;
+    std::optional<QVariant> GetNewValue(const TField& field) const;
+    void SetNewValue(TField& field, const QVariant& value);
+    TRecord* ActiveRecord() const;
+
+    void BindFields();
+    void FreeDefaultFields();
+    void ScrollTo(int index);
+    void SetState(TDataSetState state);
+    void BeginInsertAppend(bool append);
+    void InternalPost();
+    void InternalDelete();
+    void RunChecked(const std::function<void()>& op, const TDataSetErrorEvent& onError);
+    bool Passes(TRecord& rec);
+    bool Matches(const TRecord& rec, const std::vector<TField*>& fields, const QVariantList& values,
+                 TLocateOptions options) const;
+    QVariantList KeyValueList(const QVariant& keyValues, int count) const;
+    int FindRow(const std::vector<TField*>& fields, const QVariantList& values, TLocateOptions options) const;
+    void PlaceInView(TRecord* rec, bool isNew);
+    bool LessInOrder(const TRecord* a, const TRecord* b) const;
+    void CheckRequired() const;
+    void Fire(const TDataSetNotifyEvent& event) {
+        if (event) {
+            event(*this);
+        }
+    }
+
+    TDataSetState state_ = dsInactive;
+    std::vector<std::unique_ptr<TField>> fields_;
+    bool defaultFields_ = false;
+    bool flagsFromPacket_ = false;
+    int calcCount_ = 0;
+    bool hasCalc_ = false;
+
+    std::vector<std::unique_ptr<TRecord>> store_;
+    std::vector<TRecord*> view_;
+    int cur_ = -1;
+    bool bof_ = true;
+    bool eof_ = true;
+    qint64 nextId_ = 1;
+    qint64 nextLogOrder_ = 1;
+    quint64 storeVersion_ = 0;
+
+    std::unique_ptr<TRecord> editBuffer_;
+    TRecord* editTarget_ = nullptr;    // the stored row being edited
+    TRecord* insertBefore_ = nullptr;  // where an inserted row goes (null: at the end)
+    bool modified_ = false;
+    TRecord* overrideRecord_ = nullptr;  // row read while calculating or filtering
+
+    QString filter_;
+    bool filtered_ = false;
+    std::unique_ptr<TFilterExpression> filterExpr_;
+    QString indexFieldNames_;
+    std::vector<TField*> sortFields_;
+
+    int disableCount_ = 0;
+    bool stateChangedWhileDisabled_ = false;
+    std::vector<TDataSource*> dataSources_;
+
+protected:
+    // Sorting by fields other than IndexFieldNames (the current index of a client dataset).
+    void SetSortFieldNames(const QString& names);
+    QString sortFieldNames_;
+};

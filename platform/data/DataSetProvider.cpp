@@ -1,0 +1,243 @@
+#include "platform/data/DataSetProvider.h"
+
+#include "platform/data/FieldCompare.h"
+
+namespace {
+
+TUpdateKind KindOf(TUpdateStatus status) {
+    return status == usInserted ? ukInsert : (status == usDeleted ? ukDelete : ukModify);
+}
+
+bool Changed(const TDataRow& row, int i) {
+    const QVariant now = row.Values.value(i);
+    const QVariant old = row.Original.value(i);
+    return now.isNull() != old.isNull() || CompareFieldValues(now, old) != 0;
+}
+
+}  // namespace
+
+TDataSetProvider::TDataSetProvider(QObject* owner) : QObject(owner) {}
+
+TDataSetProvider::~TDataSetProvider() = default;
+
+TDataSet& TDataSetProvider::CheckDataSet() const {
+    if (!dataSet_) {
+        throw EDatabaseError(QStringLiteral("Missing DataSet property"));
+    }
+    return *dataSet_;
+}
+
+void TDataSetProvider::PrepareDataSet(const TParams& params, const QString& commandText) {
+    TDataSet& ds = CheckDataSet();
+    if (!commandText.isEmpty()) {
+        if (!(Options & poAllowCommandText)) {
+            throw EDatabaseError(QStringLiteral("CommandText changes are not allowed"));
+        }
+        ds.PSSetCommandText(commandText);
+    }
+    if (params.Count() > 0) {
+        if (TParams* own = ds.PSGetParams()) {
+            own->AssignValues(params);
+        }
+    }
+}
+
+TDataPacket TDataSetProvider::GetRecords(const TParams& params, const QString& commandText) {
+    TDataSet& ds = CheckDataSet();
+    // A new text cannot be set on an open dataset (it raises); new params need a fresh read.
+    PrepareDataSet(params, commandText);
+    if (ds.Active() && params.Count() > 0) {
+        ds.Close();
+    }
+    const bool wasActive = ds.Active();
+    if (!wasActive) {
+        ds.Open();
+    }
+    TDataPacket packet = ds.MakePacket(false);
+    if (!wasActive) {
+        ds.Close();
+    }
+    return packet;
+}
+
+TParams TDataSetProvider::GetParams() const {
+    TParams* own = CheckDataSet().PSGetParams();
+    return own ? *own : TParams();
+}
+
+void TDataSetProvider::Execute(const TParams& params, const QString& commandText) {
+    PrepareDataSet(params, commandText);
+    CheckDataSet().PSExecute();
+    if (AfterExecute) {
+        AfterExecute(*this);
+    }
+}
+
+QString TDataSetProvider::TableName(TDataSet& dataSet) {
+    QString table = dataSet.PSGetTableName();
+    if (OnGetTableName) {
+        OnGetTableName(*this, dataSet, table);
+    }
+    if (table.trimmed().isEmpty()) {
+        throw EDatabaseError(QStringLiteral("Unable to resolve records.  Table name not found."));
+    }
+    return table.trimmed();
+}
+
+QString TDataSetProvider::Quote(const QString& name) const {
+    if (!(Options & poUseQuoteChar) || name.contains(QLatin1Char('"'))) {
+        return name;
+    }
+    QStringList parts = name.split(QLatin1Char('.'));
+    for (QString& part : parts) {
+        part = QLatin1Char('"') + part + QLatin1Char('"');
+    }
+    return parts.join(QLatin1Char('.'));
+}
+
+// One statement per row; values only ever travel as bound parameters.
+void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
+                                const std::vector<TPacketField>& fields, const TDataRow& row,
+                                TUpdateKind kind) const {
+    TParams params;
+    auto bind = [&params](const QVariant& value, TFieldType type) {
+        const QString name = QStringLiteral("P%1").arg(params.Count() + 1);
+        params.CreateParam(type, name, ptInput).Value = value;
+        return QLatin1Char(':') + name;
+    };
+    auto where = [&]() {
+        QStringList terms;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const TPacketField& f = fields[i];
+            const int slot = static_cast<int>(i);
+            bool use = false;
+            switch (UpdateMode) {
+                case upWhereKeyOnly:
+                    use = f.ProviderFlags & pfInKey;
+                    break;
+                case upWhereAll:
+                    use = (f.ProviderFlags & pfInWhere) && !IsBlobType(f.DataType);
+                    break;
+                case upWhereChanged:
+                    use = (f.ProviderFlags & pfInKey) || ((f.ProviderFlags & pfInWhere) && kind == ukModify &&
+                                                          Changed(row, slot) && !IsBlobType(f.DataType));
+                    break;
+            }
+            if (!use) {
+                continue;
+            }
+            const QVariant old = row.Original.value(slot);
+            terms << (old.isNull() ? Quote(f.Name) + QStringLiteral(" is null")
+                                   : Quote(f.Name) + QStringLiteral(" = ") + bind(old, f.DataType));
+        }
+        if (terms.isEmpty()) {
+            throw EDatabaseError(QStringLiteral("Unable to find record.  No key specified."));
+        }
+        return QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
+    };
+
+    QString sql;
+    if (kind == ukInsert) {
+        QStringList columns;
+        QStringList values;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const QVariant v = row.Values.value(static_cast<int>(i));
+            if ((fields[i].ProviderFlags & pfInUpdate) && !v.isNull()) {
+                columns << Quote(fields[i].Name);
+                values << bind(v, fields[i].DataType);
+            }
+        }
+        if (columns.isEmpty()) {
+            throw EDatabaseError(QStringLiteral("No fields to insert"));
+        }
+        sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                  .arg(Quote(table), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    } else if (kind == ukModify) {
+        QStringList sets;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const int slot = static_cast<int>(i);
+            if ((fields[i].ProviderFlags & pfInUpdate) && Changed(row, slot)) {
+                sets << Quote(fields[i].Name) + QStringLiteral(" = ") +
+                            bind(row.Values.value(slot), fields[i].DataType);
+            }
+        }
+        if (sets.isEmpty()) {
+            return;
+        }
+        sql = QStringLiteral("update %1 set %2").arg(Quote(table), sets.join(QStringLiteral(", "))) + where();
+    } else {
+        sql = QStringLiteral("delete from %1").arg(Quote(table)) + where();
+    }
+    const int rows = dataSet.PSExecuteStatement(sql, params);
+    if (kind != ukInsert && rows == 0) {
+        throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
+    }
+}
+
+TApplyResult TDataSetProvider::ApplyUpdates(const TDataPacket& delta, int maxErrors, int& errorCount) {
+    TApplyResult result;
+    result.Fields = delta.Fields;
+    errorCount = 0;
+    TDataSet& ds = CheckDataSet();
+    const QString table = TableName(ds);
+    std::unique_ptr<TClientDataSet> deltaDS;
+    if (BeforeUpdateRecord || OnUpdateError) {
+        deltaDS = std::make_unique<TClientDataSet>();
+        deltaDS->OpenDelta(delta);
+    }
+    const bool ownTransaction = !ds.PSInTransaction();
+    if (ownTransaction) {
+        ds.PSStartTransaction();
+    }
+    bool exceeded = false;
+    try {
+        for (size_t i = 0; i < delta.Rows.size() && !exceeded; ++i) {
+            const TDataRow& row = delta.Rows[i];
+            if (row.Status == usUnmodified) {
+                continue;
+            }
+            const TUpdateKind kind = KindOf(row.Status);
+            if (deltaDS) {
+                deltaDS->SetRecNo(static_cast<int>(i) + 1);
+            }
+            try {
+                bool applied = false;
+                if (BeforeUpdateRecord) {
+                    BeforeUpdateRecord(*this, ds, *deltaDS, kind, applied);
+                }
+                if (!applied) {
+                    ApplyRow(ds, table, delta.Fields, row, kind);
+                }
+                result.Applied.push_back(row.Id);
+            } catch (EAbort&) {
+                throw;
+            } catch (Exception& e) {
+                TResolverResponse response = rrSkip;
+                if (OnUpdateError) {
+                    OnUpdateError(*this, *deltaDS, e, kind, response);
+                }
+                if (response == rrIgnore) {
+                    result.Applied.push_back(row.Id);
+                    continue;
+                }
+                ++errorCount;
+                result.Errors.push_back({row.Id, kind, e.Message(), QString(), 0, row});
+                exceeded = response == rrAbort || (maxErrors >= 0 && errorCount > maxErrors);
+            }
+        }
+    } catch (...) {
+        if (ownTransaction) {
+            ds.PSEndTransaction(false);
+        }
+        throw;
+    }
+    if (ownTransaction) {
+        const bool commit = !(maxErrors >= 0 && errorCount > maxErrors);
+        ds.PSEndTransaction(commit);
+        if (!commit) {
+            result.Applied.clear();
+        }
+    }
+    result.ErrorCount = errorCount;
+    return result;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The provider: reads its dataset into data packets for client datasets and applies their
+// change logs back as INSERT, UPDATE and DELETE statements with bound parameters, by update mode
+// and the fields' provider flags. It reaches the database only through the dataset's PS* calls.
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSet.h"
+
+using TProviderOptions = unsigned;
+constexpr TProviderOptions poAllowCommandText = 1;
+constexpr TProviderOptions poRetainServerOrder = 2;  // rows always keep the server's order
+constexpr TProviderOptions poUseQuoteChar = 4;
+
+enum class TUpdateMode { upWhereAll, upWhereChanged, upWhereKeyOnly };
+using enum TUpdateMode;
+
+enum class TResolverResponse { rrSkip, rrAbort, rrIgnore };
+using enum TResolverResponse;
+
+class TDataSetProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSetProvider(QObject* owner = nullptr);
+    ~TDataSetProvider() override;
+
+    QString Name() const { return objectName(); }
+    void SetName(const QString& name) { setObjectName(name); }
+    TDataSet* DataSet() const { return dataSet_.data(); }
+    void SetDataSet(TDataSet* dataSet) { dataSet_ = dataSet; }
+    TProviderOptions Options = 0;
+    TUpdateMode UpdateMode = upWhereAll;
+
+    // May supply or replace the table the change log is written to.
+    std::function<void(TDataSetProvider&, TDataSet&, QString& tableName)> OnGetTableName;
+    // Runs before each row is written; setting applied skips the generated statement.
+    std::function<void(TDataSetProvider&, TDataSet& sourceDS, TClientDataSet& deltaDS, TUpdateKind,
+                       bool& applied)>
+        BeforeUpdateRecord;
+    std::function<void(TDataSetProvider&, TClientDataSet& deltaDS, Exception& e, TUpdateKind,
+                       TResolverResponse&)>
+        OnUpdateError;
+    std::function<void(TDataSetProvider&)> AfterExecute;
+
+    // Copies the client's params by name (and its command text when allowed) onto the dataset,
+    // opens it, and returns its columns, flags and rows; the dataset is closed again.
+    TDataPacket GetRecords(const TParams& params, const QString& commandText);
+    TParams GetParams() const;
+    void Execute(const TParams& params, const QString& commandText);
+    // Writes the delta's rows in log order, inside a transaction of its own unless one is open.
+    // Past maxErrors (-1: no limit) it stops, and rolls its own transaction back.
+    TApplyResult ApplyUpdates(const TDataPacket& delta, int maxErrors, int& errorCount);
+
+private:
+    TDataSet& CheckDataSet() const;
+    void PrepareDataSet(const TParams& params, const QString& commandText);
+    QString TableName(TDataSet& dataSet);
+    QString Quote(const QString& name) const;
+    void ApplyRow(TDataSet& dataSet, const QString& table, const std::vector<TPacketField>& fields,
+                  const TDataRow& row, TUpdateKind kind) const;
+
+    QPointer<TDataSet> dataSet_;
+};

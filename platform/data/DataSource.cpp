@@ -1,0 +1,118 @@
+#include "platform/data/DataSource.h"
+
+#include <algorithm>
+
+TDataLink::~TDataLink() {
+    SetDataSource(nullptr);
+}
+
+void TDataLink::SetDataSource(TDataSource* source) {
+    if (source_ == source) {
+        return;
+    }
+    if (source_) {
+        auto& links = source_->links_;
+        links.erase(std::remove(links.begin(), links.end(), this), links.end());
+    }
+    source_ = source;
+    if (source_) {
+        source_->links_.push_back(this);
+    }
+    ActiveChanged();
+}
+
+TDataSet* TDataLink::DataSet() const {
+    return source_ ? source_->DataSet() : nullptr;
+}
+
+bool TDataLink::Active() const {
+    return DataSet() && DataSet()->Active();
+}
+
+TDataSource::TDataSource(QObject* owner) : QObject(owner) {}
+
+TDataSource::~TDataSource() {
+    SetDataSet(nullptr);
+    for (TDataLink* link : links_) {
+        link->source_ = nullptr;
+    }
+}
+
+void TDataSource::SetDataSet(TDataSet* dataSet) {
+    if (dataSet_ == dataSet) {
+        return;
+    }
+    if (dataSet_) {
+        auto& sources = dataSet_->dataSources_;
+        sources.erase(std::remove(sources.begin(), sources.end(), this), sources.end());
+    }
+    dataSet_ = dataSet;
+    if (dataSet_) {
+        dataSet_->dataSources_.push_back(this);
+    }
+    lastState_ = State();
+    const std::vector<TDataLink*> links = links_;
+    for (TDataLink* link : links) {
+        link->ActiveChanged();
+    }
+    if (OnStateChange) {
+        OnStateChange(*this);
+    }
+}
+
+void TDataSource::DataEvent(TDataEvent event, TField* field) {
+    if (!Enabled) {
+        return;
+    }
+    const std::vector<TDataLink*> links = links_;
+    switch (event) {
+        case deUpdateState: {
+            const TDataSetState previous = lastState_;
+            lastState_ = State();
+            const bool activeChanged = (previous == dsInactive) != (lastState_ == dsInactive);
+            const bool editingChanged = (previous == dsEdit || previous == dsInsert) !=
+                                        (lastState_ == dsEdit || lastState_ == dsInsert);
+            for (TDataLink* link : links) {
+                if (activeChanged) {
+                    link->ActiveChanged();
+                } else if (editingChanged) {
+                    link->EditingChanged();
+                }
+            }
+            if (OnStateChange) {
+                OnStateChange(*this);
+            }
+            break;
+        }
+        case deUpdateRecord:
+            for (TDataLink* link : links) {
+                link->UpdateData();
+            }
+            if (OnUpdateData) {
+                OnUpdateData(*this);
+            }
+            break;
+        case deFieldChange:
+        case deRecordChange:
+            for (TDataLink* link : links) {
+                link->RecordChanged(field);
+            }
+            if (OnDataChange) {
+                OnDataChange(*this, field);
+            }
+            break;
+        case deDataSetChange:
+        case deDataSetScroll:
+            for (TDataLink* link : links) {
+                if (event == deDataSetScroll) {
+                    link->DataSetScrolled();
+                } else {
+                    link->DataSetChanged();
+                }
+            }
+            if (OnDataChange) {
+                OnDataChange(*this, nullptr);
+            }
+            break;
+    }
+}

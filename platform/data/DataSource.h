@@ -1,0 +1,59 @@
+#pragma once
+// The link between a dataset and what shows or edits it: state and data changes are passed on
+// to the data source's handlers and its data links (the data-aware controls build on TDataLink).
+// Works without any window: code reads the current row through a data source too.
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+#include "platform/data/DataSet.h"
+
+class TDataSource;
+
+class TDataLink {
+public:
+    virtual ~TDataLink();
+    TDataSource* DataSource() const { return source_; }
+    void SetDataSource(TDataSource* source);
+    TDataSet* DataSet() const;
+    bool Active() const;
+
+protected:
+    friend class TDataSource;
+    virtual void ActiveChanged() {}
+    virtual void EditingChanged() {}
+    virtual void DataSetChanged() {}
+    virtual void DataSetScrolled() {}
+    virtual void RecordChanged(TField*) {}
+    virtual void UpdateData() {}
+
+private:
+    TDataSource* source_ = nullptr;
+};
+
+class TDataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSource(QObject* owner = nullptr);
+    ~TDataSource() override;
+
+    TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(TDataSet* dataSet);
+    TDataSetState State() const { return dataSet_ ? dataSet_->State() : dsInactive; }
+    bool Enabled = true;
+
+    std::function<void(TDataSource&)> OnStateChange;
+    std::function<void(TDataSource&, TField*)> OnDataChange;  // null field: row or dataset changed
+    std::function<void(TDataSource&)> OnUpdateData;
+
+private:
+    friend class TDataSet;
+    friend class TDataLink;
+    void DataEvent(TDataEvent event, TField* field);
+
+    TDataSet* dataSet_ = nullptr;
+    TDataSetState lastState_ = dsInactive;
+    std::vector<TDataLink*> links_;
+};

@@ -1,0 +1,276 @@
+#include "platform/data/Field.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+
+#include "platform/data/DataSet.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/TextUtils.h"
+
+namespace {
+
+bool IsText(const QVariant& v) {
+    return v.typeId() == QMetaType::QString;
+}
+
+bool TextToBoolean(const QString& text) {
+    const QString s = text.trimmed().toUpper();
+    if (s.startsWith(QLatin1Char('T')) || s.startsWith(QLatin1Char('Y'))) {
+        return true;
+    }
+    if (s.isEmpty() || s.startsWith(QLatin1Char('F')) || s.startsWith(QLatin1Char('N'))) {
+        return false;
+    }
+    throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+}
+
+}  // namespace
+
+TField::TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TFieldKind kind, int size)
+    : Name(dataSet.Name() + fieldName),
+      Size(size),
+      dataSet_(&dataSet),
+      fieldName_(std::move(fieldName)),
+      dataType_(dataType),
+      kind_(kind) {
+    if (IsNumericType(dataType)) {
+        Alignment = taRightJustify;
+    }
+}
+
+int TField::Index() const {
+    for (int i = 0; i < dataSet_->FieldCount(); ++i) {
+        if (&dataSet_->Fields(i) == this) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QVariant TField::Normalize(const QVariant& value) const {
+    if (!value.isValid() || value.isNull()) {
+        return QVariant();
+    }
+    const bool text = IsText(value);
+    const QString s = text ? value.toString() : QString();
+    if (text && s.isEmpty()) {
+        return QVariant();
+    }
+    switch (dataType_) {
+        case ftString:
+        case ftFixedChar:
+        case ftWideString:
+        case ftMemo:
+        case ftWideMemo: {
+            QString out = text ? s : ValueToString(value);
+            if (value.typeId() == QMetaType::Double) {
+                out = FloatToStr(value.toDouble());
+            } else if (value.typeId() == QMetaType::QByteArray) {
+                out = QString::fromUtf8(value.toByteArray());
+            }
+            if (dataType_ != ftMemo && dataType_ != ftWideMemo) {
+                if (!dataSet_->DisableStringTrim) {
+                    while (out.endsWith(QLatin1Char(' '))) {
+                        out.chop(1);
+                    }
+                }
+                if (Size > 0 && out.size() > Size) {
+                    out.truncate(Size);
+                }
+            }
+            return out.isEmpty() ? QVariant() : QVariant(out);
+        }
+        case ftSmallint:
+        case ftInteger:
+        case ftLargeint:
+            if (text) {
+                return StrToInt64(s);
+            }
+            if (value.typeId() == QMetaType::Double) {
+                return Round(value.toDouble());
+            }
+            return value.toLongLong();
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+            return text ? StrToFloat(s) : value.toDouble();
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp:
+            if (text) {
+                return dataType_ == ftDate ? StrToDate(s)
+                                           : (dataType_ == ftTime ? StrToTime(s) : StrToDateTime(s));
+            }
+            if (value.typeId() == QMetaType::QDateTime) {
+                return QDateTimeToDateTime(value.toDateTime());
+            }
+            if (value.typeId() == QMetaType::QDate) {
+                return QDateToDateTime(value.toDate());
+            }
+            return value.toDouble();
+        case ftBoolean:
+            return text ? TextToBoolean(s) : value.toBool();
+        case ftBlob:
+            return text ? s.toUtf8() : value.toByteArray();
+        case ftUnknown:
+            break;
+    }
+    return value;
+}
+
+QString TField::ValueToString(const QVariant& v) const {
+    if (!v.isValid() || v.isNull()) {
+        return QString();
+    }
+    switch (dataType_) {
+        case ftSmallint:
+        case ftInteger:
+        case ftLargeint:
+            return IntToStr(v.toLongLong());
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+            return FloatToStr(v.toDouble());
+        case ftDate:
+            return DateToStr(v.toDouble());
+        case ftTime:
+            return TimeToStr(v.toDouble());
+        case ftDateTime:
+        case ftTimeStamp:
+            return DateTimeToStr(v.toDouble());
+        case ftBoolean:
+            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case ftBlob:
+            return QString::fromUtf8(v.toByteArray());
+        default:
+            return v.toString();
+    }
+}
+
+QVariant TField::Value() const {
+    return dataSet_->GetFieldValue(*this);
+}
+
+void TField::SetValue(const QVariant& value) {
+    dataSet_->SetFieldValue(*this, value);
+}
+
+QString TField::AsString() const {
+    return ValueToString(Value());
+}
+
+void TField::SetAsString(const QString& value) {
+    SetValue(value);
+}
+
+qint64 TField::AsLargeInt() const {
+    const QVariant v = Value();
+    if (v.isNull()) {
+        return 0;
+    }
+    if (IsText(v)) {
+        return StrToInt64(v.toString());
+    }
+    if (v.typeId() == QMetaType::Double) {
+        return Round(v.toDouble());
+    }
+    return v.toLongLong();
+}
+
+double TField::AsFloat() const {
+    const QVariant v = Value();
+    if (v.isNull()) {
+        return 0;
+    }
+    return IsText(v) ? StrToFloat(v.toString()) : v.toDouble();
+}
+
+TDateTime TField::AsDateTime() const {
+    const QVariant v = Value();
+    if (v.isNull()) {
+        return 0;
+    }
+    return IsText(v) ? StrToDateTime(v.toString()) : v.toDouble();
+}
+
+bool TField::AsBoolean() const {
+    const QVariant v = Value();
+    if (v.isNull()) {
+        return false;
+    }
+    return IsText(v) ? TextToBoolean(v.toString()) : v.toBool();
+}
+
+QByteArray TField::AsBytes() const {
+    const QVariant v = Value();
+    return IsText(v) ? v.toString().toUtf8() : v.toByteArray();
+}
+
+QString TField::GetText(bool displayText) const {
+    if (OnGetText) {
+        QString text;
+        OnGetText(const_cast<TField&>(*this), text, displayText);
+        return text;
+    }
+    const QVariant v = Value();
+    if (v.isNull()) {
+        return QString();
+    }
+    if (displayText && !DisplayFormat.isEmpty()) {
+        if (IsNumericType(dataType_)) {
+            return FormatFloat(DisplayFormat, v.toDouble());
+        }
+        if (IsDateTimeType(dataType_)) {
+            return FormatDateTime(DisplayFormat, v.toDouble());
+        }
+    }
+    return ValueToString(v);
+}
+
+void TField::SetText(const QString& text) {
+    if (OnSetText) {
+        OnSetText(*this, text);
+    } else {
+        SetAsString(text);
+    }
+}
+
+QVariant TField::OldValue() const {
+    return dataSet_->GetOldValue(*this);
+}
+
+std::optional<QVariant> TField::NewValue() const {
+    return dataSet_->GetNewValue(*this);
+}
+
+// The database's value is not read back after a refusal: always unassigned.
+std::optional<QVariant> TField::CurValue() const {
+    return std::nullopt;
+}
+
+void TField::SetNewValue(const QVariant& value) {
+    dataSet_->SetNewValue(*this, value);
+}
+
+bool TField::CanModify() const {
+    return !ReadOnly && kind_ != fkCalculated && kind_ != fkLookup && dataSet_->CanModify();
+}
+
+void TField::LoadFromFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw EDatabaseError(QStringLiteral("Cannot open file \"%1\"").arg(fileName));
+    }
+    SetValue(file.readAll());
+}
+
+void TField::SaveToFile(const QString& fileName) const {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(AsBytes()) < 0) {
+        throw EDatabaseError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+// A field of a dataset: one column of the current row, its metadata, its provider flags and its
+// value conversions. Texts follow the process-wide format settings. Fields are owned by their
+// dataset; a field keeps no value of its own, it reads and writes the dataset's active row.
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+#include "platform/data/FieldDefs.h"
+#include "platform/data/FieldType.h"
+#include "platform/datetime/DateTime.h"
+
+class TDataSet;
+
+enum class TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
+using enum TFieldKind;
+
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+using enum TAlignment;
+
+class TField {
+public:
+    TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TFieldKind kind, int size);
+    TField(const TField&) = delete;
+    TField& operator=(const TField&) = delete;
+
+    TDataSet& DataSet() const { return *dataSet_; }
+    const QString& FieldName() const { return fieldName_; }
+    TFieldType DataType() const { return dataType_; }
+    TFieldKind FieldKind() const { return kind_; }
+    bool IsDataField() const { return kind_ == fkData; }
+    int Index() const;  // position in the dataset's field list
+    QString DisplayName() const { return DisplayLabel.isEmpty() ? fieldName_ : DisplayLabel; }
+
+    QString Name;  // component name: dataset name + field name
+    int Size = 0;
+    int Precision = 0;
+    QString DisplayLabel;
+    QString DisplayFormat;
+    QString EditMask;
+    int DisplayWidth = 0;
+    TAlignment Alignment = taLeftJustify;
+    bool Visible = true;
+    bool Required = false;
+    bool ReadOnly = false;
+    TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;
+    QString ConstraintErrorMessage;
+
+    // Looked-up fields: KeyFields of this dataset matched to LookupKeyFields of LookupDataSet.
+    QPointer<TDataSet> LookupDataSet;
+    QString KeyFields;
+    QString LookupKeyFields;
+    QString LookupResultField;
+
+    std::function<void(TField&)> OnChange;
+    std::function<void(TField&)> OnValidate;  // sees the new value; raising rejects it
+    std::function<void(TField&, QString& text, bool displayText)> OnGetText;
+    std::function<void(TField&, const QString& text)> OnSetText;
+
+    QVariant Value() const;  // invalid QVariant is null
+    void SetValue(const QVariant& value);
+    bool IsNull() const { return Value().isNull(); }
+    void Clear() { SetValue(QVariant()); }
+
+    QString AsString() const;
+    void SetAsString(const QString& value);
+    int AsInteger() const { return static_cast<int>(AsLargeInt()); }
+    qint64 AsLargeInt() const;
+    void SetAsInteger(qint64 value) { SetValue(value); }
+    double AsFloat() const;
+    void SetAsFloat(double value) { SetValue(value); }
+    TDateTime AsDateTime() const;
+    void SetAsDateTime(TDateTime value) { SetValue(value); }
+    bool AsBoolean() const;
+    void SetAsBoolean(bool value) { SetValue(value); }
+    QByteArray AsBytes() const;
+    void SetAsBytes(const QByteArray& value) { SetValue(value); }
+
+    // Text shown (displayText) or edited: OnGetText, else DisplayFormat for shown numbers and dates.
+    QString DisplayText() const { return GetText(true); }
+    QString Text() const { return GetText(false); }
+    void SetText(const QString& text);
+
+    // The value before the pending change; the new value and the database's current value while
+    // a refused row is reconciled (nullopt: unassigned, which is not null).
+    QVariant OldValue() const;
+    std::optional<QVariant> NewValue() const;
+    std::optional<QVariant> CurValue() const;
+    void SetNewValue(const QVariant& value);
+
+    bool CanModify() const;
+
+    void LoadFromFile(const QString& fileName);
+    void SaveToFile(const QString& fileName) const;
+    void LoadFromStream(QIODevice& stream) { SetValue(stream.readAll()); }
+    void SaveToStream(QIODevice& stream) const { stream.write(AsBytes()); }
+
+    // Turns a value into this field's stored form (typed, strings trimmed and cut to Size).
+    QVariant Normalize(const QVariant& value) const;
+
+private:
+    friend class TDataSet;
+    QString GetText(bool displayText) const;
+    QString ValueToString(const QVariant& v) const;
+
+    TDataSet* dataSet_;
+    QString fieldName_;
+    TFieldType dataType_;
+    TFieldKind kind_;
+    int slot_ = -1;  // column of the row store (data) or of the calculated values (others)
+};

@@ -1,0 +1,35 @@
+#include "platform/data/FieldDefs.h"
+
+#include "platform/data/DataSetErrors.h"
+#include "platform/text/TextUtils.h"
+
+TFieldDef& TFieldDefs::Add(const QString& name, TFieldType dataType, int size, bool required) {
+    if (IndexOf(name) >= 0) {
+        throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
+    }
+    TFieldDef& def = AddFieldDef();
+    def.Name = name;
+    def.DataType = dataType;
+    def.Size = size;
+    def.Required = required;
+    return def;
+}
+
+TFieldDef& TFieldDefs::AddFieldDef() {
+    items_.emplace_back();
+    return items_.back();
+}
+
+int TFieldDefs::IndexOf(const QString& name) const {
+    for (int i = 0; i < Count(); ++i) {
+        if (SameText(items_[i].Name, name)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+const TFieldDef* TFieldDefs::Find(const QString& name) const {
+    const int i = IndexOf(name);
+    return i < 0 ? nullptr : &items_[i];
+}

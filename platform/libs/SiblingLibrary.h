@@ -1,0 +1,43 @@
+#pragma once
+// Binds a sibling library of the suite by name ("ZURuvar01" -> lib<Name>.so in the program's folder)
+// and resolves its extern "C" exports by name. Failures raise ELibraryError naming the file or export.
+
+#include <QLibrary>
+#include <QString>
+#include <memory>
+
+#include "platform/text/Exceptions.h"
+
+class ELibraryError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TSiblingLibrary {
+public:
+    // The library bound once per process and kept until the process ends.
+    static TSiblingLibrary& Bind(const QString& name);
+    // Loads a library file of its own (the caller owns it).
+    static std::unique_ptr<TSiblingLibrary> Load(const QString& name);
+
+    // The folder libraries load from: QUELTA_LIB_DIR when set, else the program's folder.
+    static QString LibraryFolder();
+    static QString FileNameOf(const QString& name);
+
+    ~TSiblingLibrary();
+    TSiblingLibrary(const TSiblingLibrary&) = delete;
+    TSiblingLibrary& operator=(const TSiblingLibrary&) = delete;
+
+    const QString& FileName() const { return fileName_; }
+    void* Resolve(const char* exportName);
+    template <typename Function>
+    Function Export(const char* exportName) {
+        return reinterpret_cast<Function>(Resolve(exportName));
+    }
+
+private:
+    explicit TSiblingLibrary(const QString& fileName);
+
+    QString fileName_;
+    std::unique_ptr<QLibrary> library_;
+};

@@ -1,0 +1,6 @@
+#include "platform/net/NetSettings.h"
+
+TNetSettings& NetSettings() {
+    static TNetSettings settings;
+    return settings;
+}

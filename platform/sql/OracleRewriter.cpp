@@ -1,0 +1,554 @@
+#include "platform/sql/OracleRewriter.h"
+
+#include <QStringList>
+#include <optional>
+
+#include "platform/sql/SQLLexer.h"
+
+namespace {
+
+constexpr std::size_t None = SIZE_MAX;
+using TKind = TSQLTokenKind;
+
+std::size_t NextSignificant(const TSQLTokens& tokens, std::size_t i) {
+    for (std::size_t j = i + 1; j < tokens.size(); ++j) {
+        if (tokens[j].Kind != TKind::Space)
+            return j;
+    }
+    return None;
+}
+
+std::size_t PrevSignificant(const TSQLTokens& tokens, std::size_t i) {
+    for (std::size_t j = i; j-- > 0;) {
+        if (tokens[j].Kind != TKind::Space)
+            return j;
+    }
+    return None;
+}
+
+// Paren depth of every token; a closing parenthesis carries the depth outside it.
+std::vector<int> Depths(const TSQLTokens& tokens) {
+    std::vector<int> depths(tokens.size());
+    int depth = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].IsSymbol(")"))
+            --depth;
+        depths[i] = depth;
+        if (tokens[i].IsSymbol("("))
+            ++depth;
+    }
+    return depths;
+}
+
+std::size_t MatchingParen(const TSQLTokens& tokens, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < tokens.size(); ++i) {
+        if (tokens[i].IsSymbol("("))
+            ++depth;
+        if (tokens[i].IsSymbol(")") && --depth == 0)
+            return i;
+    }
+    return None;
+}
+
+// Where the clause that starts at `from` ends at its own level.
+std::size_t LevelEnd(const TSQLTokens& tokens, const std::vector<int>& depths, std::size_t from, int depth,
+                     const QStringList& stopWords) {
+    for (std::size_t j = from; j < tokens.size(); ++j) {
+        if (depths[j] < depth)
+            return j;
+        if (depths[j] != depth)
+            continue;
+        if (tokens[j].IsSymbol(";"))
+            return j;
+        if (tokens[j].Kind == TKind::Word && stopWords.contains(tokens[j].Text.toUpper()))
+            return j;
+    }
+    return tokens.size();
+}
+
+// Parts of tokens [from, to) split at a separator of the given level.
+std::vector<std::pair<std::size_t, std::size_t>> SplitLevel(const TSQLTokens& tokens,
+                                                            const std::vector<int>& depths, std::size_t from,
+                                                            std::size_t to, int depth, bool atAnd) {
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    std::size_t start = from;
+    bool inBetween = false;
+    for (std::size_t j = from; j < to; ++j) {
+        if (depths[j] != depth)
+            continue;
+        if (atAnd && tokens[j].IsWord("BETWEEN"))
+            inBetween = true;
+        const bool separator = atAnd ? tokens[j].IsWord("AND") : tokens[j].IsSymbol(",");
+        if (!separator)
+            continue;
+        if (inBetween) {
+            inBetween = false;
+            continue;
+        }
+        parts.emplace_back(start, j);
+        start = j + 1;
+    }
+    parts.emplace_back(start, to);
+    return parts;
+}
+
+// The tokens' text with each run of blanks and comments as one blank; literals stay as written.
+QString Trimmed(const TSQLTokens& tokens, std::size_t from, std::size_t to, bool dropMarks = false) {
+    QString text;
+    for (std::size_t i = from; i < to; ++i) {
+        if (dropMarks && tokens[i].Kind == TKind::OuterMark)
+            continue;
+        if (tokens[i].Kind != TKind::Space) {
+            text += tokens[i].Text;
+        } else if (!text.isEmpty() && !text.endsWith(QLatin1Char(' '))) {
+            text += QLatin1Char(' ');
+        }
+    }
+    return text.trimmed();
+}
+
+void Splice(TSQLTokens& tokens, std::size_t from, std::size_t to, const QString& text) {
+    const TSQLTokens inserted = TokenizeSQL(text);
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(from),
+                 tokens.begin() + static_cast<std::ptrdiff_t>(to));
+    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(from), inserted.begin(), inserted.end());
+}
+
+// SYSDATE and its kin become the engine's clock; '' is NULL; "/" divides exactly as on Oracle, where 1/24 is
+// not 0. Multiplying the left side by 1.0 keeps the operator's place in the expression.
+bool RewriteWords(TSQLTokens& tokens) {
+    bool changed = false;
+    for (TSQLToken& token : tokens) {
+        if (token.IsWord("SYSDATE") || token.IsWord("SYSTIMESTAMP") || token.IsWord("CURRENT_DATE")) {
+            token.Text = QStringLiteral("ORA_SYSDATE()");
+            changed = true;
+        } else if (token.Kind == TKind::String && token.Text == QLatin1String("''")) {
+            // Oracle has no empty text: the literal '' is NULL.
+            token.Text = QStringLiteral("NULL");
+            changed = true;
+        } else if (token.IsSymbol("/")) {
+            token.Text = QStringLiteral("* 1.0 /");
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// LISTAGG(x, sep) WITHIN GROUP (ORDER BY k [DESC], ...) -> LISTAGG(x, sep, 'A'|'D', k, ...).
+bool RewriteListAgg(TSQLTokens& tokens) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].IsWord("LISTAGG"))
+            continue;
+        const std::size_t open = NextSignificant(tokens, i);
+        if (open == None || !tokens[open].IsSymbol("("))
+            continue;
+        const std::size_t close = MatchingParen(tokens, open);
+        const std::size_t within = close == None ? None : NextSignificant(tokens, close);
+        if (within == None || !tokens[within].IsWord("WITHIN"))
+            continue;
+        const std::size_t group = NextSignificant(tokens, within);
+        const std::size_t orderOpen = group == None ? None : NextSignificant(tokens, group);
+        if (orderOpen == None || !tokens[group].IsWord("GROUP") || !tokens[orderOpen].IsSymbol("("))
+            continue;
+        const std::size_t orderClose = MatchingParen(tokens, orderOpen);
+        const std::size_t order = NextSignificant(tokens, orderOpen);
+        const std::size_t by = order == None ? None : NextSignificant(tokens, order);
+        if (orderClose == None || by == None || !tokens[order].IsWord("ORDER") || !tokens[by].IsWord("BY"))
+            continue;
+
+        const std::vector<int> depths = Depths(tokens);
+        QString args = Trimmed(tokens, open + 1, close);
+        if (SplitLevel(tokens, depths, open + 1, close, depths[open + 1], false).size() < 2)
+            args += QStringLiteral(", ''");
+        for (const auto& [from, to] : SplitLevel(tokens, depths, by + 1, orderClose, depths[by], false)) {
+            std::size_t keyEnd = to;
+            QString direction = QStringLiteral("'A'");
+            for (std::size_t j = from; j < to; ++j) {
+                if (tokens[j].IsWord("DESC") || tokens[j].IsWord("ASC") || tokens[j].IsWord("NULLS")) {
+                    if (tokens[j].IsWord("DESC"))
+                        direction = QStringLiteral("'D'");
+                    keyEnd = std::min(keyEnd, j);
+                }
+            }
+            args += QStringLiteral(", ") + direction + QStringLiteral(", ") + Trimmed(tokens, from, keyEnd);
+        }
+        Splice(tokens, i, orderClose + 1, QStringLiteral("LISTAGG(") + args + QLatin1Char(')'));
+        return true;
+    }
+    return false;
+}
+
+std::optional<qint64> RowLimit(const TSQLToken& op, const TSQLToken& number) {
+    if (number.Kind != TKind::Number || number.Text.contains(QLatin1Char('.')))
+        return std::nullopt;
+    const qint64 n = number.Text.toLongLong();
+    if (op.IsSymbol("<="))
+        return n;
+    if (op.IsSymbol("<"))
+        return std::max<qint64>(0, n - 1);
+    if (op.IsSymbol("="))
+        return n == 1 ? 1 : 0;
+    return std::nullopt;
+}
+
+// "where ROWNUM <= n" / "and ROWNUM = 1" -> LIMIT n at the end of the same query level.
+bool RewriteRowNum(TSQLTokens& tokens) {
+    const std::vector<int> depths = Depths(tokens);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].IsWord("ROWNUM"))
+            continue;
+        const std::size_t before = PrevSignificant(tokens, i);
+        const std::size_t op = NextSignificant(tokens, i);
+        const std::size_t number = op == None ? None : NextSignificant(tokens, op);
+        if (before == None || number == None)
+            continue;
+        const bool afterWhere = tokens[before].IsWord("WHERE");
+        if (!afterWhere && !tokens[before].IsWord("AND"))
+            continue;
+        const std::optional<qint64> limit = RowLimit(tokens[op], tokens[number]);
+        if (!limit)
+            continue;
+
+        const int depth = depths[i];
+        const std::size_t end = LevelEnd(tokens, depths, number + 1, depth, {});
+        const std::size_t after = NextSignificant(tokens, number);
+        Splice(tokens, end, end, QStringLiteral(" LIMIT %1 ").arg(*limit));
+        if (afterWhere && after != None && after < end && tokens[after].IsWord("AND")) {
+            Splice(tokens, i, after + 1, QString());
+        } else {
+            Splice(tokens, before, number + 1, QString());
+        }
+        return true;
+    }
+    return false;
+}
+
+// The table alias the (+) mark at index `mark` makes optional: "ALIAS.COLUMN (+)".
+QString MarkedAlias(const TSQLTokens& tokens, std::size_t from, std::size_t mark) {
+    const std::size_t column = PrevSignificant(tokens, mark);
+    const std::size_t dot = column == None || column <= from ? None : PrevSignificant(tokens, column);
+    const std::size_t alias = dot == None || dot <= from ? None : PrevSignificant(tokens, dot);
+    if (alias == None || alias < from || !tokens[dot].IsSymbol(".") || tokens[alias].Kind != TKind::Word)
+        return {};
+    return tokens[alias].Text.toUpper();
+}
+
+QString ItemAlias(const TSQLTokens& tokens, std::size_t from, std::size_t to) {
+    const std::size_t last = PrevSignificant(tokens, to);
+    if (last == None || last < from || tokens[last].Kind != TKind::Word)
+        return {};
+    return tokens[last].Text.toUpper();
+}
+
+// Comma joins with "A.X = B.Y (+)" conditions -> LEFT JOIN B ON A.X = B.Y, the optional tables
+// after the others, in their FROM order. Gives up (returns false) on any other shape.
+bool RewriteOuterJoin(TSQLTokens& tokens) {
+    std::size_t mark = None;
+    for (std::size_t i = 0; i < tokens.size() && mark == None; ++i) {
+        if (tokens[i].Kind == TKind::OuterMark)
+            mark = i;
+    }
+    if (mark == None)
+        return false;
+    const std::vector<int> depths = Depths(tokens);
+    const int depth = depths[mark];
+    std::size_t where = None, from = None;
+    for (std::size_t j = mark; j-- > 0 && depths[j] >= depth;) {
+        if (depths[j] != depth)
+            continue;
+        if (where == None && tokens[j].IsWord("WHERE"))
+            where = j;
+        if (where != None && tokens[j].IsWord("FROM")) {
+            from = j;
+            break;
+        }
+    }
+    if (from == None)
+        return false;
+    static const QStringList clauseEnds = {QStringLiteral("GROUP"),     QStringLiteral("ORDER"),
+                                           QStringLiteral("HAVING"),    QStringLiteral("UNION"),
+                                           QStringLiteral("INTERSECT"), QStringLiteral("MINUS"),
+                                           QStringLiteral("EXCEPT"),    QStringLiteral("LIMIT")};
+    const std::size_t end = LevelEnd(tokens, depths, where + 1, depth, clauseEnds);
+    for (std::size_t j = where + 1; j < end; ++j) {
+        if (depths[j] == depth && tokens[j].IsWord("OR"))
+            return false;
+    }
+    for (std::size_t j = from + 1; j < where; ++j) {
+        if (tokens[j].IsWord("JOIN"))
+            return false;
+    }
+
+    struct TCondition {
+        std::size_t From, To;
+        QString Alias;  // empty for a plain condition
+    };
+    std::vector<TCondition> conditions;
+    for (const auto& [a, b] : SplitLevel(tokens, depths, where + 1, end, depth, true)) {
+        TCondition condition{a, b, {}};
+        for (std::size_t j = a; j < b; ++j) {
+            if (tokens[j].Kind != TKind::OuterMark)
+                continue;
+            const QString alias = MarkedAlias(tokens, a, j);
+            if (alias.isEmpty() || depths[j] != depth)
+                return false;
+            if (!condition.Alias.isEmpty() && condition.Alias != alias)
+                return false;
+            condition.Alias = alias;
+        }
+        conditions.push_back(condition);
+    }
+
+    QStringList inner, outer;
+    int placed = 0;
+    for (const auto& [a, b] : SplitLevel(tokens, depths, from + 1, where, depth, false)) {
+        const QString alias = ItemAlias(tokens, a, b);
+        QStringList on;
+        for (const TCondition& condition : conditions) {
+            if (!alias.isEmpty() && condition.Alias == alias)
+                on << Trimmed(tokens, condition.From, condition.To, true);
+        }
+        placed += static_cast<int>(on.size());
+        if (on.isEmpty()) {
+            inner << Trimmed(tokens, a, b);
+        } else {
+            outer << QStringLiteral(" LEFT JOIN ") + Trimmed(tokens, a, b) + QStringLiteral(" ON ") +
+                         on.join(QStringLiteral(" AND "));
+        }
+    }
+    QStringList remaining;
+    int joined = 0;
+    for (const TCondition& condition : conditions) {
+        if (condition.Alias.isEmpty()) {
+            const QString text = Trimmed(tokens, condition.From, condition.To);
+            if (!text.isEmpty())
+                remaining << text;
+        } else {
+            ++joined;
+        }
+    }
+    if (inner.isEmpty() || placed < joined)
+        return false;  // a mark on a table not in this FROM
+
+    QString text = QLatin1Char(' ') + inner.join(QStringLiteral(", ")) + outer.join(QString());
+    if (!remaining.isEmpty())
+        text += QStringLiteral(" WHERE ") + remaining.join(QStringLiteral(" AND "));
+    text += QLatin1Char(' ');
+    Splice(tokens, from + 1, end, text);
+    return true;
+}
+
+// Words that end an operand of "||" instead of belonging to it.
+bool IsKeyword(const TSQLToken& token) {
+    static const QStringList keywords = {
+        QStringLiteral("SELECT"),    QStringLiteral("FROM"),   QStringLiteral("WHERE"),
+        QStringLiteral("AND"),       QStringLiteral("OR"),     QStringLiteral("NOT"),
+        QStringLiteral("WHEN"),      QStringLiteral("THEN"),   QStringLiteral("ELSE"),
+        QStringLiteral("END"),       QStringLiteral("CASE"),   QStringLiteral("AS"),
+        QStringLiteral("ON"),        QStringLiteral("BY"),     QStringLiteral("IN"),
+        QStringLiteral("IS"),        QStringLiteral("LIKE"),   QStringLiteral("BETWEEN"),
+        QStringLiteral("SET"),       QStringLiteral("VALUES"), QStringLiteral("HAVING"),
+        QStringLiteral("DISTINCT"),  QStringLiteral("ALL"),    QStringLiteral("UNION"),
+        QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"), QStringLiteral("MINUS"),
+        QStringLiteral("ORDER"),     QStringLiteral("GROUP"),  QStringLiteral("JOIN"),
+        QStringLiteral("LEFT"),      QStringLiteral("INNER"),  QStringLiteral("ESCAPE"),
+        QStringLiteral("LIMIT"),     QStringLiteral("INTO"),   QStringLiteral("EXISTS"),
+        QStringLiteral("ASC"),       QStringLiteral("DESC"),   QStringLiteral("RETURNING"),
+    };
+    return token.Kind == TKind::Word && keywords.contains(token.Text.toUpper());
+}
+
+// "*" and "/" bind tighter than "||" on Oracle; "+" and "-" do not.
+bool IsProductOperator(const TSQLToken& token) {
+    return token.Kind == TKind::Symbol &&
+           (token.Text == QLatin1String("*") || token.Text == QLatin1String("/") ||
+            token.Text == QLatin1String("%") || token.Text == QLatin1String("* 1.0 /"));
+}
+
+bool IsSign(const TSQLToken& token) {
+    return token.IsSymbol("-") || token.IsSymbol("+");
+}
+
+bool IsValueToken(const TSQLToken& token) {
+    return token.Kind == TKind::Number || token.Kind == TKind::String || token.Kind == TKind::Param ||
+           token.Kind == TKind::QuotedName || (token.Kind == TKind::Word && !IsKeyword(token));
+}
+
+std::size_t MatchingOpen(const TSQLTokens& tokens, std::size_t close) {
+    int depth = 0;
+    for (std::size_t i = close + 1; i-- > 0;) {
+        if (tokens[i].IsSymbol(")"))
+            ++depth;
+        if (tokens[i].IsSymbol("(") && --depth == 0)
+            return i;
+    }
+    return None;
+}
+
+// CASE ... END as one operand: the index just past END, or of CASE, by direction.
+std::size_t MatchingCase(const TSQLTokens& tokens, std::size_t at, bool forward) {
+    int depth = 0;
+    for (std::size_t i = at; i < tokens.size(); forward ? ++i : --i) {
+        if (tokens[i].IsWord(forward ? "CASE" : "END"))
+            ++depth;
+        if (tokens[i].IsWord(forward ? "END" : "CASE") && --depth == 0)
+            return forward ? i + 1 : i;
+        if (!forward && i == 0)
+            break;
+    }
+    return None;
+}
+
+// One primary value starting at or after `from`: its end (exclusive), or None.
+std::size_t PrimaryEnd(const TSQLTokens& tokens, std::size_t from) {
+    std::size_t i = tokens[from].Kind == TKind::Space ? NextSignificant(tokens, from) : from;
+    if (i != None && IsSign(tokens[i]))
+        i = NextSignificant(tokens, i);
+    if (i == None)
+        return None;
+    if (tokens[i].IsWord("CASE"))
+        return MatchingCase(tokens, i, true);
+    if (tokens[i].IsSymbol("(")) {
+        const std::size_t close = MatchingParen(tokens, i);
+        return close == None ? None : close + 1;
+    }
+    if (!IsValueToken(tokens[i]))
+        return None;
+    std::size_t end = i + 1;
+    for (std::size_t next = NextSignificant(tokens, i); next != None;
+         next = NextSignificant(tokens, end - 1)) {
+        const std::size_t after = NextSignificant(tokens, next);
+        if (tokens[next].IsSymbol(".") && after != None && IsValueToken(tokens[after])) {
+            end = after + 1;
+        } else if (tokens[next].IsSymbol("(")) {
+            const std::size_t close = MatchingParen(tokens, next);
+            return close == None ? None : close + 1;
+        } else {
+            break;
+        }
+    }
+    return end;
+}
+
+std::size_t OperandEnd(const TSQLTokens& tokens, std::size_t from) {
+    std::size_t end = PrimaryEnd(tokens, from);
+    while (end != None) {
+        const std::size_t op = NextSignificant(tokens, end - 1);
+        if (op == None || !IsProductOperator(tokens[op]))
+            break;
+        end = PrimaryEnd(tokens, op + 1);
+    }
+    return end;
+}
+
+// Start of the primary value that ends at `last` (inclusive), or None.
+std::size_t PrimaryStart(const TSQLTokens& tokens, std::size_t last) {
+    std::size_t start = None;
+    if (tokens[last].IsWord("END")) {
+        start = MatchingCase(tokens, last, false);
+    } else if (tokens[last].IsSymbol(")")) {
+        start = MatchingOpen(tokens, last);
+        const std::size_t name = start == None ? None : PrevSignificant(tokens, start);
+        if (name != None && tokens[name].Kind == TKind::Word && !IsKeyword(tokens[name]))
+            start = name;
+    } else if (IsValueToken(tokens[last])) {
+        start = last;
+    }
+    while (start != None) {
+        const std::size_t dot = PrevSignificant(tokens, start);
+        const std::size_t owner = dot == None ? None : PrevSignificant(tokens, dot);
+        if (dot == None || owner == None || !tokens[dot].IsSymbol(".") || !IsValueToken(tokens[owner]))
+            break;
+        start = owner;
+    }
+    if (start == None)
+        return None;
+    // A sign in front belongs to the value unless it follows another value.
+    const std::size_t sign = PrevSignificant(tokens, start);
+    const std::size_t before = sign == None ? None : PrevSignificant(tokens, sign);
+    if (sign != None && IsSign(tokens[sign]) &&
+        (before == None ||
+         !(IsValueToken(tokens[before]) || tokens[before].IsSymbol(")") || tokens[before].IsWord("END")))) {
+        start = sign;
+    }
+    return start;
+}
+
+std::size_t OperandStart(const TSQLTokens& tokens, std::size_t bar) {
+    const std::size_t last = PrevSignificant(tokens, bar);
+    std::size_t start = last == None ? None : PrimaryStart(tokens, last);
+    while (start != None) {
+        const std::size_t op = PrevSignificant(tokens, start);
+        if (op == None || !IsProductOperator(tokens[op]))
+            break;
+        const std::size_t previous = PrevSignificant(tokens, op);
+        start = previous == None ? None : PrimaryStart(tokens, previous);
+    }
+    return start;
+}
+
+// a || b || c -> ORA_CONCAT(a, b, c): on Oracle a NULL operand counts as an empty text, where
+// SQLite's || would make the whole NULL.
+bool RewriteConcat(TSQLTokens& tokens) {
+    for (std::size_t bar = 0; bar < tokens.size(); ++bar) {
+        if (!tokens[bar].IsSymbol("||"))
+            continue;
+        const std::size_t start = OperandStart(tokens, bar);
+        if (start == None)
+            continue;
+        QStringList operands = {Trimmed(tokens, start, bar)};
+        std::size_t end = None;
+        for (std::size_t at = bar; at != None && tokens[at].IsSymbol("||");) {
+            end = OperandEnd(tokens, at + 1);
+            if (end == None)
+                break;
+            operands << Trimmed(tokens, at + 1, end);
+            at = NextSignificant(tokens, end - 1);
+        }
+        if (end == None)
+            continue;
+        Splice(tokens, start, end,
+               QStringLiteral("ORA_CONCAT(") + operands.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        return true;
+    }
+    return false;
+}
+
+bool MayNeedRewrite(const QString& sql) {
+    for (const char* word :
+         {"SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE", "ROWNUM", "LISTAGG", "/", "+", "||", "''"}) {
+        if (sql.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString TOracleRewriter::Rewrite(const QString& sql) {
+    if (!MayNeedRewrite(sql))
+        return sql;
+    const auto found = cache_.constFind(sql);
+    if (found != cache_.constEnd())
+        return found.value();
+    if (cache_.size() >= CacheLimit)
+        cache_.clear();
+    const QString text = RewriteUncached(sql);
+    cache_.insert(sql, text);
+    return text;
+}
+
+QString TOracleRewriter::RewriteUncached(const QString& sql) {
+    TSQLTokens tokens = TokenizeSQL(sql);
+    bool changed = RewriteWords(tokens);
+    // Each step rewrites one place and starts again; a text holds few of them.
+    for (int guard = 0; guard < 256; ++guard) {
+        if (!RewriteListAgg(tokens) && !RewriteRowNum(tokens) && !RewriteOuterJoin(tokens) &&
+            !RewriteConcat(tokens)) {
+            break;
+        }
+        changed = true;
+    }
+    return changed ? JoinTokens(tokens) : sql;
+}

@@ -1,0 +1,246 @@
+#include "platform/sql/QtSqlDriver.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <atomic>
+#include <vector>
+
+#include "platform/sql/SQLLexer.h"
+
+namespace {
+
+QString NextConnectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("quelta-sql-%1").arg(++counter);
+}
+
+bool IsDateType(TFieldType type) {
+    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
+}
+
+QVariant BoundValue(const TParam& param) {
+    if (param.Value.isNull() || !param.Value.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    if (IsDateType(param.DataType))
+        return DateTimeToQDateTime(param.Value.toDouble());
+    return param.Value;
+}
+
+TSQLColumnInfo ColumnOf(const QSqlField& field) {
+    TSQLColumnInfo column;
+    column.Name = field.name().toUpper();
+    column.Precision = field.length() > 0 ? field.length() : 0;
+    column.Scale = field.precision() > 0 ? field.precision() : 0;
+    switch (field.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::UInt:
+            column.DataType = ftInteger;
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            column.DataType = ftLargeint;
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            column.DataType = ftFloat;
+            break;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            column.DataType = ftDateTime;
+            break;
+        case QMetaType::QTime:
+            column.DataType = ftTime;
+            break;
+        case QMetaType::QByteArray:
+            column.DataType = ftBlob;
+            break;
+        case QMetaType::Bool:
+            column.DataType = ftBoolean;
+            break;
+        default:
+            column.DataType = ftString;
+            column.Size = field.length() > 0 ? field.length() : 4000;
+    }
+    return column;
+}
+
+void Bind(QSqlQuery& query, const QStringList& names, const TParams* params) {
+    for (int i = 0; i < names.size(); ++i) {
+        const TParam* param = params != nullptr ? params->FindParam(names[i]) : nullptr;
+        if (param == nullptr)
+            throw ESQLError(QStringLiteral("No value for parameter '%1'").arg(names[i]));
+        query.bindValue(i, BoundValue(*param));
+    }
+}
+
+class TQtSqlCursor : public TSQLCursor {
+public:
+    explicit TQtSqlCursor(QSqlQuery query) : query_(std::move(query)) {
+        const QSqlRecord record = query_.record();
+        for (int i = 0; i < record.count(); ++i)
+            columns_.push_back(ColumnOf(record.field(i)));
+    }
+
+    int ColumnCount() const override { return static_cast<int>(columns_.size()); }
+    const TSQLColumnInfo& Column(int index) const override { return columns_.at(index); }
+    bool Next() override { return query_.next(); }
+
+    QVariant Value(int index) const override {
+        const QVariant value = query_.value(index);
+        if (value.isNull())
+            return {};
+        if (value.typeId() == QMetaType::QDateTime)
+            return QDateTimeToDateTime(value.toDateTime());
+        if (value.typeId() == QMetaType::QDate)
+            return QDateToDateTime(value.toDate());
+        return value;
+    }
+
+private:
+    QSqlQuery query_;
+    std::vector<TSQLColumnInfo> columns_;
+};
+
+}  // namespace
+
+TQtSqlDriver::TQtSqlDriver(QString qtDriver, QStringList params)
+    : qtDriver_(std::move(qtDriver)), params_(std::move(params)), connectionName_(NextConnectionName()) {}
+
+TQtSqlDriver::~TQtSqlDriver() {
+    Close();
+}
+
+QString TQtSqlDriver::Param(const QString& name) const {
+    for (const QString& line : params_) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && line.left(equals).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(equals + 1);
+    }
+    return {};
+}
+
+QSqlDatabase TQtSqlDriver::Database() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+void TQtSqlDriver::Configure(QSqlDatabase& db) const {
+    if (qtDriver_ == QLatin1String("QODBC")) {
+        // ODBC takes one connection string; braces keep separators inside values literal.
+        const auto braced = [](QString value) {
+            return QLatin1Char('{') + value.replace(QLatin1Char('}'), QLatin1String("}}")) + QLatin1Char('}');
+        };
+        QString text =
+            QStringLiteral("DRIVER={ODBC Driver 18 for SQL Server};SERVER=%1;DATABASE=%2;UID=%3;PWD=%4")
+                .arg(braced(Param(QStringLiteral("HostName"))), braced(Param(QStringLiteral("Database"))),
+                     braced(Param(QStringLiteral("User_Name"))), braced(Param(QStringLiteral("Password"))));
+        const QString custom = Param(QStringLiteral("Custom String"));
+        if (custom.startsWith(QLatin1String("FailoverPartner="), Qt::CaseInsensitive)) {
+            text += QStringLiteral(";Failover_Partner=") + braced(custom.mid(16));
+        }
+        db.setDatabaseName(text);
+        return;
+    }
+    db.setHostName(Param(QStringLiteral("HostName")));
+    db.setDatabaseName(Param(QStringLiteral("Database")));
+    db.setUserName(Param(QStringLiteral("User_Name")));
+    db.setPassword(Param(QStringLiteral("Password")));
+}
+
+void TQtSqlDriver::Open() {
+    if (connected_)
+        return;
+    if (!QSqlDatabase::isDriverAvailable(qtDriver_)) {
+        throw ESQLError(QStringLiteral("The database driver %1 is not installed").arg(qtDriver_));
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver_, connectionName_);
+        Configure(db);
+        if (!db.open()) {
+            const QString message = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName_);
+            throw ESQLError(message);
+        }
+    }
+    connected_ = true;
+    ReadSessionId();
+}
+
+void TQtSqlDriver::ReadSessionId() {
+    QString sql;
+    if (qtDriver_ == QLatin1String("QODBC"))
+        sql = QStringLiteral("SELECT @@SPID");
+    if (qtDriver_ == QLatin1String("QOCI"))
+        sql = QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') FROM DUAL");
+    if (sql.isEmpty())
+        return;
+    QSqlQuery query(Database());
+    if (query.exec(sql) && query.next())
+        sessionId_ = query.value(0).toLongLong();
+}
+
+void TQtSqlDriver::Close() {
+    if (!connected_)
+        return;
+    {
+        QSqlDatabase db = Database();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+    connected_ = false;
+    inTransaction_ = false;
+}
+
+void TQtSqlDriver::StartTransaction() {
+    if (inTransaction_)
+        return;
+    QSqlDatabase db = Database();
+    if (!db.transaction())
+        throw ESQLError(db.lastError().text());
+    inTransaction_ = true;
+}
+
+void TQtSqlDriver::Commit() {
+    QSqlDatabase db = Database();
+    inTransaction_ = false;
+    if (!db.commit())
+        throw ESQLError(db.lastError().text());
+}
+
+void TQtSqlDriver::Rollback() {
+    QSqlDatabase db = Database();
+    inTransaction_ = false;
+    if (!db.rollback())
+        throw ESQLError(db.lastError().text());
+}
+
+int TQtSqlDriver::Execute(const QString& sql, const TParams* params) {
+    if (!connected_)
+        throw ESQLError(QStringLiteral("The database connection is not open"));
+    QStringList names;
+    QSqlQuery query(Database());
+    if (!query.prepare(PositionalParams(sql, names)))
+        throw ESQLError(query.lastError().text());
+    Bind(query, names, params);
+    if (!query.exec())
+        throw ESQLError(query.lastError().text());
+    return query.numRowsAffected();
+}
+
+std::unique_ptr<TSQLCursor> TQtSqlDriver::OpenCursor(const QString& sql, const TParams* params) {
+    if (!connected_)
+        throw ESQLError(QStringLiteral("The database connection is not open"));
+    QStringList names;
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    if (!query.prepare(PositionalParams(sql, names)))
+        throw ESQLError(query.lastError().text());
+    Bind(query, names, params);
+    if (!query.exec())
+        throw ESQLError(query.lastError().text());
+    return std::make_unique<TQtSqlCursor>(std::move(query));
+}

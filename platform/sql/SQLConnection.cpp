@@ -1,0 +1,147 @@
+#include "platform/sql/SQLConnection.h"
+
+#include "platform/sql/QtSqlDriver.h"
+#include "platform/sql/SQLDriver.h"
+#include "platform/sql/SQLiteDriver.h"
+
+namespace {
+
+// A database value that names a file selects the embedded engine. Oracle addresses such as
+// "host:1521/ORCL" or "//host/service" are not files.
+bool IsFilePath(const QString& database) {
+    const QString text = database.trimmed();
+    if (text.startsWith(QLatin1String("//")))
+        return false;
+    if (text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1String("./")) ||
+        text.startsWith(QLatin1String("../"))) {
+        return true;
+    }
+    for (const char* extension : {".db", ".sqlite", ".sqlite3", ".fdb"}) {
+        if (text.endsWith(QLatin1String(extension), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// The Qt plug-in for a driver name the connection set-up writes.
+QString QtDriverFor(const QString& driverName) {
+    const QString name = driverName.toUpper();
+    if (name.contains(QLatin1String("ORACLE")))
+        return QStringLiteral("QOCI");
+    if (name.contains(QLatin1String("FIREBIRD")) || name.contains(QLatin1String("INTERBASE")))
+        return QStringLiteral("QIBASE");
+    if (name.contains(QLatin1String("DB2")))
+        return QStringLiteral("QDB2");
+    if (name.contains(QLatin1String("MSSQL")) || name.contains(QLatin1String("SQLSERVER")))
+        return QStringLiteral("QODBC");
+    return {};
+}
+
+// The driver a connection with these settings needs; raises ESQLError for an unknown kind.
+std::unique_ptr<TSQLDriver> CreateSQLDriver(const TSQLConnection& connection) {
+    const QString database = connection.ParamValue(QStringLiteral("Database"));
+    if (IsFilePath(database)) {
+        return std::make_unique<TSQLiteDriver>(database.trimmed(),
+                                               connection.ParamValue(QStringLiteral("User_Name")));
+    }
+    const QString qtDriver = QtDriverFor(connection.DriverName);
+    if (qtDriver.isEmpty())
+        throw ESQLError(QStringLiteral("Unknown database driver \"%1\"").arg(connection.DriverName));
+    return std::make_unique<TQtSqlDriver>(qtDriver, connection.Params);
+}
+
+}  // namespace
+
+TSQLConnection::TSQLConnection(QObject* owner) : QObject(owner) {}
+
+TSQLConnection::~TSQLConnection() = default;
+
+void TSQLConnection::Open() {
+    if (Connected())
+        return;
+    std::unique_ptr<TSQLDriver> driver = CreateSQLDriver(*this);
+    driver->Open();
+    driver_ = std::move(driver);
+    if (AfterConnect)
+        AfterConnect();
+}
+
+void TSQLConnection::Close() {
+    if (driver_)
+        driver_->Close();
+    driver_.reset();
+}
+
+bool TSQLConnection::Connected() const {
+    return driver_ && driver_->Connected();
+}
+
+void TSQLConnection::SetConnected(bool value) {
+    if (value) {
+        Open();
+    } else {
+        Close();
+    }
+}
+
+QString TSQLConnection::ParamValue(const QString& name) const {
+    for (const QString& line : Params) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && line.left(equals).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(equals + 1);
+    }
+    return {};
+}
+
+TSQLDriver& TSQLConnection::Driver() const {
+    if (!Connected())
+        throw ESQLError(QStringLiteral("The database connection is not open"));
+    return *driver_;
+}
+
+void TSQLConnection::StartTransaction() {
+    Driver().StartTransaction();
+}
+
+void TSQLConnection::Commit() {
+    Driver().Commit();
+}
+
+void TSQLConnection::Rollback() {
+    Driver().Rollback();
+}
+
+bool TSQLConnection::InTransaction() const {
+    return Connected() && driver_->InTransaction();
+}
+
+int TSQLConnection::Execute(const QString& sql, const TParams* params) {
+    if (OnTrace)
+        OnTrace(sql);
+    return Driver().Execute(sql, params);
+}
+
+int TSQLConnection::ExecuteDirect(const QString& sql) {
+    return Execute(sql, nullptr);
+}
+
+std::unique_ptr<TSQLCursor> TSQLConnection::OpenCursor(const QString& sql, const TParams* params) {
+    if (OnTrace)
+        OnTrace(sql);
+    return Driver().OpenCursor(sql, params);
+}
+
+std::unique_ptr<TSQLConnection> TSQLConnection::CloneConnection() const {
+    auto clone = std::make_unique<TSQLConnection>();
+    clone->Params = Params;
+    clone->DriverName = DriverName;
+    clone->ConnectionName = ConnectionName;
+    clone->LoginPrompt = LoginPrompt;
+    clone->LoadParamsOnConnect = LoadParamsOnConnect;
+    clone->OnTrace = OnTrace;
+    return clone;
+}
+
+qint64 TSQLConnection::SessionId() const {
+    return Connected() ? driver_->SessionId() : 0;
+}

@@ -1,0 +1,136 @@
+#include "platform/sql/SQLDataSet.h"
+
+namespace {
+
+bool IsNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+}
+
+const TParams* BindList(const TParams& params) {
+    return params.Count() > 0 ? &params : nullptr;
+}
+
+}  // namespace
+
+TSQLDataSet::TSQLDataSet(QObject* owner) : TDataSet(owner) {}
+
+TSQLDataSet::~TSQLDataSet() = default;
+
+TSQLConnection& TSQLDataSet::Connection() const {
+    if (!connection_) {
+        throw EDatabaseError(QStringLiteral("SQLConnection property required for this operation"));
+    }
+    if (!connection_->Connected()) {
+        connection_->Open();
+    }
+    return *connection_;
+}
+
+QStringList TSQLDataSet::ParseParamNames(const QString& sql) {
+    QStringList names;
+    const int n = sql.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int close = sql.indexOf(c, i + 1);
+            i = close < 0 ? n : close;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            const int eol = sql.indexOf(QLatin1Char('\n'), i);
+            i = eol < 0 ? n : eol;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int close = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = close < 0 ? n : close + 1;
+        } else if (c == QLatin1Char(':') && i + 1 < n && IsNameChar(sql[i + 1]) &&
+                   (i == 0 || sql[i - 1] != QLatin1Char(':'))) {
+            int j = i + 1;
+            while (j < n && IsNameChar(sql[j])) {
+                ++j;
+            }
+            const QString name = sql.mid(i + 1, j - i - 1);
+            if (!names.contains(name, Qt::CaseInsensitive)) {
+                names << name;
+            }
+            i = j - 1;
+        }
+    }
+    return names;
+}
+
+void TSQLDataSet::SetCommandText(const QString& text) {
+    if (text == commandText_) {
+        return;
+    }
+    CheckInactive();
+    commandText_ = text;
+    if (!ParamCheck) {
+        return;
+    }
+    TParams parsed;
+    for (const QString& name : ParseParamNames(text)) {
+        parsed.CreateParam(ftUnknown, name, ptInput);
+    }
+    parsed.AssignValues(Params);
+    Params = parsed;
+}
+
+void TSQLDataSet::InternalOpen() {
+    if (commandText_.trimmed().isEmpty()) {
+        throw EDatabaseError(QStringLiteral("No SQL statement available"));
+    }
+    std::unique_ptr<TSQLCursor> cursor = Connection().OpenCursor(commandText_, BindList(Params));
+    TDataPacket packet;
+    QStringList seen;
+    for (int i = 0; i < cursor->ColumnCount(); ++i) {
+        const TSQLColumnInfo& column = cursor->Column(i);
+        QString name = column.Name;
+        for (int k = 1; seen.contains(name, Qt::CaseInsensitive); ++k) {
+            name = column.Name + QStringLiteral("_%1").arg(k);
+        }
+        seen << name;
+        TPacketField field;
+        field.Name = name;
+        field.DataType = column.DataType == ftUnknown ? ftString : column.DataType;
+        field.Size = column.Size;
+        field.Precision = column.Precision;
+        packet.Fields.push_back(field);
+    }
+    while (cursor->Next()) {
+        TDataRow row;
+        row.Values.reserve(cursor->ColumnCount());
+        for (int i = 0; i < cursor->ColumnCount(); ++i) {
+            QVariant value = cursor->Value(i);
+            if (value.typeId() == QMetaType::QString && value.toString().isEmpty()) {
+                value = QVariant();  // an empty text is null, as on the Oracle kind
+            }
+            row.Values << value;
+        }
+        packet.Rows.push_back(std::move(row));
+    }
+    LoadPacket(packet, false);
+}
+
+int TSQLDataSet::ExecSQL(bool execDirect) {
+    TSQLConnection& connection = Connection();
+    return execDirect ? connection.ExecuteDirect(commandText_)
+                      : connection.Execute(commandText_, BindList(Params));
+}
+
+int TSQLDataSet::PSExecuteStatement(const QString& sql, const TParams& params) {
+    return Connection().Execute(sql, BindList(params));
+}
+
+bool TSQLDataSet::PSInTransaction() const {
+    return connection_ && connection_->InTransaction();
+}
+
+void TSQLDataSet::PSStartTransaction() {
+    Connection().StartTransaction();
+}
+
+void TSQLDataSet::PSEndTransaction(bool commit) {
+    if (commit) {
+        Connection().Commit();
+    } else {
+        Connection().Rollback();
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The server SQL dataset: a query or statement text with ":NAME" parameters run on a connection.
+// Opening reads every row of the cursor; the fields come from the cursor's column information.
+// It is read-only: changes go through a provider, which writes them with PSExecuteStatement.
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "platform/data/DataSet.h"
+#include "platform/sql/SQLConnection.h"
+
+class TSQLDataSet : public TDataSet {
+    Q_OBJECT
+public:
+    explicit TSQLDataSet(QObject* owner = nullptr);
+    ~TSQLDataSet() override;
+
+    TSQLConnection* SQLConnection() const { return connection_.data(); }
+    void SetSQLConnection(TSQLConnection* connection) { connection_ = connection; }
+    QString CommandText() const { return commandText_; }
+    // Re-reads the parameters from the text, keeping the values of those that remain; raises
+    // on an open dataset.
+    void SetCommandText(const QString& text);
+    TParams Params;
+    bool ParamCheck = true;
+    bool GetMetadata = false;  // accepted; metadata is never read
+    int MaxBlobSize = -1;      // accepted; blobs are read whole
+
+    // Runs the text as a statement without opening the dataset; execDirect sends it without
+    // parameters. Returns the rows affected; failures raise ESQLError.
+    int ExecSQL(bool execDirect = false);
+
+    // Parameter names in the order of first occurrence (outside quotes and comments).
+    static QStringList ParseParamNames(const QString& sql);
+
+    bool CanModify() const override { return false; }
+    TParams* PSGetParams() override { return &Params; }
+    QString PSGetCommandText() const override { return commandText_; }
+    void PSSetCommandText(const QString& text) override { SetCommandText(text); }
+    int PSExecuteStatement(const QString& sql, const TParams& params) override;
+    void PSExecute() override { ExecSQL(); }
+    bool PSInTransaction() const override;
+    void PSStartTransaction() override;
+    void PSEndTransaction(bool commit) override;
+
+protected:
+    void InternalOpen() override;
+
+private:
+    TSQLConnection& Connection() const;
+
+    QPointer<TSQLConnection> connection_;
+    QString commandText_;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// What a connection asks of one database engine; TSQLConnection picks the implementation.
+
+#include <QString>
+#include <memory>
+
+#include "platform/sql/SQLConnection.h"
+
+class TSQLDriver {
+public:
+    virtual ~TSQLDriver() = default;
+
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    virtual bool Connected() const = 0;
+
+    virtual void StartTransaction() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool InTransaction() const = 0;
+
+    virtual int Execute(const QString& sql, const TParams* params) = 0;
+    virtual std::unique_ptr<TSQLCursor> OpenCursor(const QString& sql, const TParams* params) = 0;
+    virtual qint64 SessionId() const = 0;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The embedded engine: an SQLite file that stands in for the Oracle server. Statements pass
+// through the Oracle rewriter, are prepared once per connection and kept for reuse; the Oracle
+// functions and catalogue views are installed on every connection.
+
+#include <QCache>
+#include <QString>
+#include <memory>
+
+#include "platform/sql/OracleRewriter.h"
+#include "platform/sql/SQLDriver.h"
+
+struct sqlite3;
+class TSQLiteStatement;
+
+class TSQLiteDriver : public TSQLDriver {
+public:
+    TSQLiteDriver(QString path, QString userName);
+    ~TSQLiteDriver() override;
+
+    void Open() override;
+    void Close() override;
+    bool Connected() const override { return db_ != nullptr; }
+
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() const override;
+
+    int Execute(const QString& sql, const TParams* params) override;
+    std::unique_ptr<TSQLCursor> OpenCursor(const QString& sql, const TParams* params) override;
+    qint64 SessionId() const override { return sessionId_; }
+
+    // How long a statement waits for another connection's write lock.
+    static constexpr int BusyTimeoutMs = 10000;
+
+private:
+    struct TCachedStatement {
+        std::shared_ptr<TSQLiteStatement> Statement;
+    };
+
+    std::shared_ptr<TSQLiteStatement> Prepare(const QString& sql, bool& multiple);
+    int ExecuteScript(const QString& sql, const TParams* params);
+    void ExecutePlain(const char* sql);
+    [[noreturn]] void RaiseError() const;
+
+    QString path_;
+    QString userName_;
+    sqlite3* db_ = nullptr;
+    qint64 sessionId_ = 0;
+    TOracleRewriter rewriter_;
+    QCache<QString, TCachedStatement> statements_;
+};

@@ -1,0 +1,74 @@
+#pragma once
+/* Exports of the utility sibling library libZURuvar01.so (plain C ABI, bound by name).
+
+   Texts cross as UTF-16:
+   - a text argument is a ZUTextoIn (pointer and length in UTF-16 code units, not NUL-terminated);
+   - a text result is written into the ZUTexto the caller passes first. The library allocates its
+     buffer; the caller frees it with DLL_Libera (which also accepts an empty result).
+   Dates are day numbers (days since 30 December 1899, time of day as the fraction).
+   Booleans are int32_t (1 true, 0 false).
+
+   Date literals by database kind (trimmed, case-insensitive):
+     "ORACLE" (and any unknown kind): TO_DATE('dd/mm/yyyy','DD/MM/YYYY'),
+                                      TO_DATE('dd/mm/yyyy hh24:mi:ss','DD/MM/YYYY HH24:MI:SS')
+     "SQLSERVER": convert(datetime, 'yyyy-mm-ddThh:mi:ss', 126)
+     "INTERBASE": CAST('yyyy-mm-dd' AS DATE), CAST('yyyy-mm-dd hh:mi:ss' AS TIMESTAMP)
+     "DB2":       DATE('yyyy-mm-dd'), TIMESTAMP('yyyy-mm-dd hh:mi:ss')
+   Year-month texts are "yyyymm" (text order is month order); DLL_AmPMesAno reads the first six
+   digits of "yyyymm" or "yyyymmdd" and answers "mm/yyyy".
+
+   Cipher (DLL_Cript / DLL_DeCript): AES-256-SIV, deterministic and authenticated, over the UTF-8
+   of the text; the result is Base64 of tag and cipher text. An empty text stays empty. The 64-byte
+   key lives in the file "quelta.key" of the folder given to DLL_DefineDiretorioChave (the server
+   folder, beside "conexao.dat"); it is created there with owner-only permissions (0600) on first use.
+   Both return 1 on success; on failure (no key folder, unreadable key, text that does not
+   authenticate) they return 0 and write the reason into the result instead. */
+
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct ZUTextoIn {
+    const char16_t* Dados;
+    int32_t Tamanho;
+} ZUTextoIn;
+
+typedef struct ZUTexto {
+    char16_t* Dados;
+    int32_t Tamanho;
+} ZUTexto;
+
+#define ZU_EXPORT __attribute__((visibility("default")))
+
+ZU_EXPORT void DLL_Libera(ZUTexto* texto);
+
+ZU_EXPORT void DLL_DataPSql(ZUTexto* resultado, double data, ZUTextoIn bancoDados);
+ZU_EXPORT void DLL_DataHoraPSql(ZUTexto* resultado, double dataHora, ZUTextoIn bancoDados);
+ZU_EXPORT double DLL_SomaMes(double data, int32_t meses);
+ZU_EXPORT double DLL_SomaAno(double data, int32_t anos);
+ZU_EXPORT int32_t DLL_DifMes(double dataInicial, double dataFinal);
+ZU_EXPORT void DLL_SomaMesAnoMes(ZUTexto* resultado, ZUTextoIn anoMes, int32_t meses);
+ZU_EXPORT int32_t DLL_DmaPAmd(ZUTextoIn data);
+ZU_EXPORT void DLL_AmPMesAno(ZUTexto* resultado, ZUTextoIn anoMes);
+ZU_EXPORT int32_t DLL_Ano(double data);
+ZU_EXPORT int32_t DLL_Mes(double data);
+ZU_EXPORT void DLL_StrAno4(ZUTexto* resultado, double data);
+ZU_EXPORT int32_t DLL_Juliano(double data);
+ZU_EXPORT double DLL_PrimeiroDiaTdt(double data);
+ZU_EXPORT double DLL_UltimoDiaTdt(double data);
+ZU_EXPORT int32_t DLL_IsDate(ZUTextoIn texto);
+ZU_EXPORT int32_t DLL_IsNumber(ZUTextoIn texto);
+ZU_EXPORT int32_t DLL_NumStr(ZUTextoIn texto, char16_t caractere);
+ZU_EXPORT void DLL_RetiraStrings(ZUTexto* resultado, ZUTextoIn caracteres, ZUTextoIn texto);
+ZU_EXPORT void DLL_DefineDiretorioChave(ZUTextoIn diretorio);
+ZU_EXPORT int32_t DLL_Cript(ZUTexto* resultado, ZUTextoIn texto);
+ZU_EXPORT int32_t DLL_DeCript(ZUTexto* resultado, ZUTextoIn texto);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,23 @@
+#pragma once
+// The text cipher of the utility library: AES-256-SIV (deterministic, authenticated) with its key
+// in "quelta.key" of the key folder, created with owner-only permissions on first use.
+
+#include <QByteArray>
+#include <QString>
+
+#include "platform/text/Exceptions.h"
+
+namespace ZU {
+
+class ECifra : public Exception {
+public:
+    using Exception::Exception;
+};
+
+constexpr const char* NomeArquivoChave = "quelta.key";
+
+void DefineDiretorioChave(const QString& diretorio);
+QString Cript(const QString& texto);    // raises ECifra
+QString DeCript(const QString& texto);  // raises ECifra, also when the text does not authenticate
+
+}  // namespace ZU

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "platform/data/SampleData.h"
+
+TEST(ClientDataSet, ChangeLogStatusesAndCount) {
+    TClientDataSet cds;
+    FillSample(cds);
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Ana Maria");
+    cds.Post();
+    EXPECT_EQ(cds.UpdateStatus(), usModified);
+    EXPECT_EQ(cds.FieldByName("NOME").OldValue().toString(), "Ana");
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Ana Paula");
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName("NOME").OldValue().toString(), "Ana");  // still the value as read
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(5);
+    cds.Post();
+    EXPECT_EQ(cds.UpdateStatus(), usInserted);
+    cds.Locate("ID", 2);
+    cds.Delete();
+    EXPECT_EQ(cds.ChangeCount(), 3);
+    EXPECT_EQ(cds.RecordCount(), 4);
+
+    const TDataPacket delta = cds.Delta();
+    ASSERT_EQ(delta.Rows.size(), 3u);
+    EXPECT_EQ(delta.Rows[0].Status, usModified);
+    EXPECT_EQ(delta.Rows[1].Status, usInserted);
+    EXPECT_EQ(delta.Rows[2].Status, usDeleted);
+
+    cds.Edit();  // an edit that changes nothing is not logged
+    cds.FieldByName("NOME").SetAsString("Carla");
+    cds.Post();
+    EXPECT_EQ(cds.ChangeCount(), 3);
+}
+
+TEST(ClientDataSet, CancelUpdatesBringsEverythingBack) {
+    TClientDataSet cds;
+    FillSample(cds);
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("X");
+    cds.Post();
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(5);
+    cds.Post();
+    cds.Locate("ID", 2);
+    cds.Delete();
+    cds.CancelUpdates();
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(Column(cds, "ID"), "1,2,3,4");
+    EXPECT_EQ(Column(cds, "NOME"), "Ana,bruno,Carla,Davi");
+}
+
+TEST(ClientDataSet, InsertedThenDeletedRowLeavesNoTrace) {
+    TClientDataSet cds;
+    FillSample(cds);
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(5);
+    cds.Post();
+    cds.Delete();
+    EXPECT_EQ(cds.ChangeCount(), 0);
+}
+
+TEST(ClientDataSet, MergeChangeLogAndLogChangesOff) {
+    TClientDataSet cds;
+    FillSample(cds);
+    cds.Locate("ID", 1);
+    cds.Delete();
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Y");
+    cds.Post();
+    cds.MergeChangeLog();
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(cds.FieldByName("NOME").OldValue().toString(), "Y");
+    cds.CancelUpdates();
+    EXPECT_EQ(Column(cds, "ID"), "2,3,4");
+
+    cds.SetLogChanges(false);
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(8);
+    cds.Post();
+    cds.First();
+    cds.Delete();
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(Column(cds, "ID"), "3,4,8");
+}
+
+TEST(ClientDataSet, DataPacketCarriesDefinitionsFlagsRowsAndChangeLog) {
+    TClientDataSet source;
+    FillSample(source);
+    source.FieldByName("ID").ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
+    source.Edit();
+    source.FieldByName("NOME").SetAsString("Mudada");
+    source.Post();
+
+    TClientDataSet copy;
+    copy.SetData(source.Data());
+    EXPECT_TRUE(copy.Active());
+    EXPECT_EQ(copy.ChangeCount(), 1);
+    EXPECT_EQ(copy.FieldByName("ID").ProviderFlags, pfInUpdate | pfInWhere | pfInKey);
+    EXPECT_EQ(copy.FieldByName("NOME").Size, 20);
+    EXPECT_EQ(Column(copy, "NOME"), "Mudada,bruno,Carla,Davi");
+    copy.First();
+    EXPECT_EQ(copy.FieldByName("NOME").OldValue().toString(), "Ana");
+    copy.CancelUpdates();
+    EXPECT_EQ(Column(copy, "NOME"), "Ana,bruno,Carla,Davi");
+    // The copy is independent of its source.
+    EXPECT_EQ(source.ChangeCount(), 1);
+}
+
+TEST(ClientDataSet, UniqueIndexRaisesKeyViolation) {
+    TClientDataSet cds;
+    DefineSample(cds);
+    cds.IndexDefs.Add("IDX_SDS", "ID", ixPrimary | ixUnique);
+    cds.IndexDefs.Add("IDX_NOME", "NOME", 0);
+    cds.SetIndexName("IDX_SDS");
+    cds.CreateDataSet();
+    cds.AppendRecord({2, "b"});
+    cds.AppendRecord({1, "a"});
+    cds.AppendRecord({3, "a"});  // not unique: allowed
+    EXPECT_EQ(Column(cds, "ID"), "1,2,3");
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(2);
+    try {
+        cds.Post();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Key violation.");
+    }
+    EXPECT_EQ(cds.State(), dsInsert);
+    cds.Cancel();
+    ASSERT_TRUE(cds.FindKey({2}));
+    EXPECT_EQ(cds.FieldByName("NOME").AsString(), "b");
+    cds.Edit();  // editing a row keeps its own key
+    cds.FieldByName("NOME").SetAsString("bb");
+    cds.Post();
+    cds.Delete();  // a deleted row's key is free again
+    cds.AppendRecord({2, "novo"});
+    EXPECT_EQ(cds.RecordCount(), 3);
+}
+
+TEST(ClientDataSet, Aggregates) {
+    TClientDataSet cds;
+    FillSample(cds);
+    TAggregate& total = cds.Aggregates.Add();
+    total.Name = "TOTAL";
+    total.Expression = "SUM(VALOR)";
+    total.Active = true;
+    TAggregate& storage = cds.Aggregates.Add();
+    storage.Name = "GER_EMPRESA";
+    EXPECT_TRUE(total.Value().isNull());  // AggregatesActive is off
+    cds.AggregatesActive = true;
+    EXPECT_DOUBLE_EQ(total.Value().toDouble(), 1210.5);
+    const struct {
+        const char* expression;
+        QVariant expected;
+    } cases[] = {
+        {"count(*)", 4},        {"COUNT(VALOR)", 3},   {"MIN(VALOR)", 10.5},
+        {"max(NOME)", "bruno"}, {"AVG(VALOR)", 403.5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cds.AggregateValue(c.expression), c.expected) << c.expression;
+    }
+    cds.SetFilter("ATIVO = 'S'");
+    cds.SetFiltered(true);
+    EXPECT_DOUBLE_EQ(total.Value().toDouble(), 10.5);
+    EXPECT_TRUE(storage.Value().isNull());
+    EXPECT_EQ(cds.Aggregates.Find("ger_empresa"), &storage);
+}
+
+TEST(ClientDataSet, FileNameLoadsAndSaves) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("LOG.XML");
+    {
+        TClientDataSet cds;
+        cds.FileName = file;
+        DefineSample(cds);
+        cds.CreateDataSet();
+        cds.AppendRecord({1, "linha"});
+        cds.Close();
+    }
+    TClientDataSet again;
+    again.FileName = file;
+    again.Open();
+    EXPECT_EQ(Column(again, "NOME"), "linha");
+    EXPECT_EQ(again.ChangeCount(), 1);
+}
+
+TEST(ClientDataSet, OpenWithoutProviderOrDataRaises) {
+    TClientDataSet cds;
+    try {
+        cds.Open();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Missing data provider or data packet.");
+    }
+}
+
+TEST(ClientDataSet, EmptyDataSetAndRecreate) {
+    TClientDataSet cds;
+    FillSample(cds);
+    cds.EmptyDataSet();
+    EXPECT_TRUE(cds.IsEmpty());
+    cds.FieldDefs.Clear();
+    cds.FieldDefs.Add("OUTRO", ftString, 5);
+    cds.CreateDataSet();  // on an open set: definitions are re-created
+    EXPECT_EQ(cds.FieldCount(), 1);
+    EXPECT_NE(cds.FindField("OUTRO"), nullptr);
+}
+
+TEST(ClientDataSet, UniqueKeysFollowEditsDeletesAndUndo) {
+    TClientDataSet cds;
+    DefineSample(cds);
+    cds.IndexDefs.Add("", "ID;ATIVO", ixUnique);
+    cds.CreateDataSet();
+    for (int i = 1; i <= 200; ++i) {
+        cds.AppendRecord({i, QString::number(i), QVariant(), QVariant(), "S"});
+    }
+    EXPECT_THROW(cds.AppendRecord({150, "x", QVariant(), QVariant(), "S"}), EDatabaseError);
+    cds.Cancel();
+    cds.AppendRecord({150, "x", QVariant(), QVariant(), "N"});  // other key
+    ASSERT_TRUE(cds.Locate("ID;ATIVO", QVariantList{7, "S"}));
+    cds.Edit();
+    cds.FieldByName("ID").SetAsInteger(700);  // frees 7/S
+    cds.Post();
+    cds.AppendRecord({7, "de novo", QVariant(), QVariant(), "S"});
+    cds.CancelUpdates();  // every change since the merge is undone, 7/S is the original row again
+    EXPECT_EQ(cds.RecordCount(), 0);
+    cds.AppendRecord({1, "a", QVariant(), QVariant(), "S"});
+    cds.MergeChangeLog();
+    EXPECT_THROW(cds.AppendRecord({1, "b", QVariant(), QVariant(), "S"}), EDatabaseError);
+}

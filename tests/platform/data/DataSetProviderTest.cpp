@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include "platform/data/DataSetProvider.h"
+#include "platform/data/SampleData.h"
+
+namespace {
+
+// A server dataset without a database: serves a fixed packet and records the statements the
+// provider runs through it.
+class TFakeServerDataSet : public TDataSet {
+public:
+    TDataPacket Rows;
+    QString Text = "select ID, NOME, VALOR, DTA, ATIVO from GER_T t where ID > :ID";
+    TParams Params;
+    QStringList Statements;  // sql | param values
+    QStringList Transactions;
+    bool InTransaction = false;
+    std::function<int(const QString&)> Affected = [](const QString&) { return 1; };
+
+    TFakeServerDataSet() { Params.CreateParam(ftUnknown, "ID", ptInput); }
+    TParams* PSGetParams() override { return &Params; }
+    QString PSGetCommandText() const override { return Text; }
+    void PSSetCommandText(const QString& text) override { Text = text; }
+    int PSExecuteStatement(const QString& sql, const TParams& params) override {
+        QStringList values;
+        for (int i = 0; i < params.Count(); ++i) {
+            values << params[i].AsString();
+        }
+        Statements << sql + " | " + values.join(',');
+        return Affected(sql);
+    }
+    bool PSInTransaction() const override { return InTransaction; }
+    void PSStartTransaction() override {
+        InTransaction = true;
+        Transactions << "start";
+    }
+    void PSEndTransaction(bool commit) override {
+        InTransaction = false;
+        Transactions << (commit ? "commit" : "rollback");
+    }
+
+protected:
+    void InternalOpen() override { LoadPacket(Rows, false); }
+};
+
+class ProviderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TClientDataSet sample;
+        FillSample(sample);
+        server.Rows = sample.Data();
+        server.AfterOpen = [](TDataSet& ds) {
+            for (int i = 0; i < ds.FieldCount(); ++i) {
+                ds.Fields(i).ProviderFlags = pfInUpdate | pfInWhere;
+            }
+            ds.FieldByName("ID").ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
+            ds.FieldByName("ATIVO").ProviderFlags = 0;  // a joined display column
+        };
+        provider.SetDataSet(&server);
+        cds.SetProvider(&provider);
+        cds.Params.CreateParam(ftInteger, "ID", ptInput).SetAsInteger(0);
+    }
+
+    void OpenAndEditName(int id, const QString& name) {
+        cds.Open();
+        ASSERT_TRUE(cds.Locate("ID", id));
+        cds.Edit();
+        cds.FieldByName("NOME").SetAsString(name);
+        cds.Post();
+    }
+
+    TFakeServerDataSet server;
+    TDataSetProvider provider;
+    TClientDataSet cds;
+};
+
+}  // namespace
+
+TEST_F(ProviderTest, DataRequestCopiesParamsRunsServerHooksAndCloses) {
+    QStringList log;
+    server.BeforeOpen = [&](TDataSet&) { log << "BeforeOpen " + server.Params.ParamByName("ID").AsString(); };
+    server.AfterClose = [&](TDataSet&) { log << "AfterClose"; };
+    cds.Params.ParamByName("ID").SetAsInteger(7);
+    cds.Open();
+    EXPECT_EQ(log.join('|'), "BeforeOpen 7|AfterClose");
+    EXPECT_FALSE(server.Active());
+    EXPECT_EQ(cds.RecordCount(), 4);
+    EXPECT_EQ(cds.FieldByName("ID").ProviderFlags, pfInUpdate | pfInWhere | pfInKey);
+    EXPECT_EQ(cds.FieldByName("ATIVO").ProviderFlags, 0u);
+}
+
+TEST_F(ProviderTest, ServerDataSetLeftOpenIsReadAgainForNewParams) {
+    server.Open();
+    int opens = 0;
+    server.BeforeOpen = [&opens](TDataSet&) { ++opens; };
+    cds.Open();
+    EXPECT_EQ(opens, 1);
+    EXPECT_FALSE(server.Active());
+}
+
+TEST_F(ProviderTest, CommandTextOnlyWhenAllowed) {
+    cds.CommandText = "select * from OUTRA";
+    EXPECT_THROW(cds.Open(), EDatabaseError);
+    provider.Options = poAllowCommandText;
+    cds.Open();
+    EXPECT_EQ(server.Text, "select * from OUTRA");
+}
+
+struct UpdateModeCase {
+    TUpdateMode mode;
+    TProviderOptions options;
+    int id;
+    const char* expected;
+};
+
+TEST_F(ProviderTest, UpdateStatementByUpdateMode) {
+    const UpdateModeCase cases[] = {
+        {upWhereKeyOnly, 0, 1, "update GER_T set NOME = :P1 where ID = :P2 | Novo,1"},
+        {upWhereAll, 0, 1,
+         "update GER_T set NOME = :P1 where ID = :P2 and NOME = :P3 and VALOR = :P4 and DTA = :P5 "
+         "| Novo,1,Ana,10,5,15/03/2023"},
+        {upWhereAll, 0, 3,
+         "update GER_T set NOME = :P1 where ID = :P2 and NOME = :P3 and VALOR is null and DTA = :P4 "
+         "| Novo,3,Carla,17/03/2023"},
+        {upWhereChanged, 0, 1, "update GER_T set NOME = :P1 where ID = :P2 and NOME = :P3 | Novo,1,Ana"},
+        {upWhereKeyOnly, poUseQuoteChar, 1,
+         "update \"GER_T\" set \"NOME\" = :P1 where \"ID\" = :P2 | Novo,1"},
+    };
+    for (const UpdateModeCase& c : cases) {
+        provider.UpdateMode = c.mode;
+        provider.Options = c.options;
+        server.Statements.clear();
+        cds.Close();
+        OpenAndEditName(c.id, "Novo");
+        EXPECT_EQ(cds.ApplyUpdates(-1), 0);
+        EXPECT_EQ(server.Statements.join('\n'), c.expected);
+        EXPECT_EQ(cds.ChangeCount(), 0);
+    }
+}
+
+TEST_F(ProviderTest, InsertAndDeleteInLogOrderInOneTransaction) {
+    provider.UpdateMode = upWhereKeyOnly;
+    cds.Open();
+    cds.Locate("ID", 2);
+    cds.Delete();
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(2);
+    cds.FieldByName("NOME").SetAsString("O'Brien");
+    cds.FieldByName("ATIVO").SetAsString("S");  // no update flag: never written
+    cds.Post();
+    EXPECT_EQ(cds.ApplyUpdates(0), 0);
+    EXPECT_EQ(server.Statements.join('\n'),
+              "delete from GER_T where ID = :P1 | 2\n"
+              "insert into GER_T (ID, NOME) values (:P1, :P2) | 2,O'Brien");
+    EXPECT_EQ(server.Transactions.join(','), "start,commit");
+}
+
+TEST_F(ProviderTest, CallersTransactionIsLeftToTheCaller) {
+    server.InTransaction = true;
+    OpenAndEditName(1, "Novo");
+    cds.ApplyUpdates(-1);
+    EXPECT_TRUE(server.Transactions.isEmpty());
+}
+
+TEST_F(ProviderTest, TableNameEventOverridesFromClause) {
+    provider.OnGetTableName = [](TDataSetProvider&, TDataSet&, QString& table) {
+        EXPECT_EQ(table, "GER_T");
+        table = "GER_OUTRA";
+    };
+    OpenAndEditName(1, "Novo");
+    cds.ApplyUpdates(-1);
+    EXPECT_TRUE(server.Statements.value(0).startsWith("update GER_OUTRA set"));
+}
+
+TEST_F(ProviderTest, KeyOnlyWithoutKeyFlagsIsAnError) {
+    provider.UpdateMode = upWhereKeyOnly;
+    server.AfterOpen = nullptr;
+    OpenAndEditName(1, "Novo");
+    EXPECT_EQ(cds.ApplyUpdates(-1), 1);
+    EXPECT_TRUE(server.Statements.isEmpty());
+    EXPECT_EQ(cds.ChangeCount(), 1);
+}
+
+TEST_F(ProviderTest, RowNotFoundIsReconciledWithValues) {
+    server.Affected = [](const QString& sql) { return sql.startsWith("update") ? 0 : 1; };
+    provider.UpdateMode = upWhereKeyOnly;
+    OpenAndEditName(1, "Novo");
+    QString message;
+    TUpdateKind kind = ukInsert;
+    std::optional<QVariant> newNome, newValor;
+    QVariant oldNome;
+    cds.OnReconcileError = [&](TClientDataSet& ds, EReconcileError& e, TUpdateKind k,
+                               TReconcileAction& action) {
+        message = e.Message();
+        kind = k;
+        newNome = ds.FieldByName("NOME").NewValue();
+        newValor = ds.FieldByName("VALOR").NewValue();
+        oldNome = ds.FieldByName("NOME").OldValue();
+        EXPECT_FALSE(ds.FieldByName("NOME").CurValue().has_value());
+        EXPECT_EQ(action, raSkip);
+    };
+    EXPECT_EQ(cds.ApplyUpdates(-1), 1);
+    EXPECT_EQ(message, "Record not found or changed by another user");
+    EXPECT_EQ(kind, ukModify);
+    ASSERT_TRUE(newNome.has_value());
+    EXPECT_EQ(newNome->toString(), "Novo");
+    EXPECT_FALSE(newValor.has_value());  // unchanged: unassigned, not null
+    EXPECT_EQ(oldNome.toString(), "Ana");
+    EXPECT_EQ(cds.ChangeCount(), 1);  // skipped: still pending
+    EXPECT_EQ(cds.FieldByName("NOME").AsString(), "Novo");
+}
+
+struct ActionCase {
+    TReconcileAction action;
+    int changeCount;
+    const char* nome;
+};
+
+TEST_F(ProviderTest, ReconcileActions) {
+    const ActionCase cases[] = {
+        {raSkip, 1, "Novo"},   {raAbort, 1, "Novo"}, {raCancel, 0, "Ana"},
+        {raRefresh, 0, "Ana"}, {raMerge, 0, "Novo"}, {raCorrect, 1, "Corrigido"},
+    };
+    server.Affected = [](const QString&) { return 0; };
+    for (const ActionCase& c : cases) {
+        cds.Close();
+        OpenAndEditName(1, "Novo");
+        cds.OnReconcileError = [&c](TClientDataSet& ds, EReconcileError&, TUpdateKind,
+                                    TReconcileAction& action) {
+            if (c.action == raCorrect) {
+                ds.FieldByName("NOME").SetNewValue("Corrigido");
+            }
+            action = c.action;
+        };
+        cds.ApplyUpdates(-1);
+        EXPECT_EQ(cds.ChangeCount(), c.changeCount) << static_cast<int>(c.action);
+        cds.Locate("ID", 1);
+        EXPECT_EQ(cds.FieldByName("NOME").AsString(), c.nome) << static_cast<int>(c.action);
+    }
+}
+
+TEST_F(ProviderTest, MaxErrorsLimitRollsBackAndKeepsEverythingPending) {
+    server.Affected = [](const QString& sql) { return sql.contains("NOME = :P1 where ID = :P2") ? 0 : 1; };
+    provider.UpdateMode = upWhereKeyOnly;
+    cds.Open();
+    cds.Locate("ID", 4);
+    cds.Delete();
+    cds.Locate("ID", 1);
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Falha");
+    cds.Post();
+    cds.Locate("ID", 2);
+    cds.Delete();
+
+    EXPECT_EQ(cds.ApplyUpdates(0), 1);
+    EXPECT_EQ(server.Transactions.join(','), "start,rollback");
+    EXPECT_EQ(server.Statements.size(), 2);  // stopped at the first error
+    EXPECT_EQ(cds.ChangeCount(), 3);
+
+    server.Statements.clear();
+    server.Transactions.clear();
+    EXPECT_EQ(cds.ApplyUpdates(-1), 1);
+    EXPECT_EQ(server.Transactions.join(','), "start,commit");
+    EXPECT_EQ(server.Statements.size(), 3);
+    EXPECT_EQ(cds.ChangeCount(), 1);  // only the refused row is left
+    cds.Locate("ID", 1);
+    EXPECT_EQ(cds.UpdateStatus(), usModified);
+}
+
+TEST_F(ProviderTest, ApplyFromAfterPostAndAfterDelete) {
+    server.Affected = [](const QString& sql) { return sql.startsWith("delete") ? 0 : 1; };
+    cds.AfterPost = [](TDataSet& ds) {
+        auto& c = static_cast<TClientDataSet&>(ds);
+        if (c.ApplyUpdates(-1) > 0) {
+            c.Edit();
+        }
+    };
+    cds.AfterDelete = [](TDataSet& ds) {
+        auto& c = static_cast<TClientDataSet&>(ds);
+        if (c.ApplyUpdates(-1) > 0) {
+            c.CancelUpdates();
+        }
+    };
+    OpenAndEditName(1, "Novo");
+    EXPECT_EQ(cds.State(), dsBrowse);
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    cds.Delete();
+    EXPECT_EQ(cds.RecordCount(), 4);  // refused: the deleted row came back
+    EXPECT_EQ(cds.ChangeCount(), 0);
+}
+
+TEST_F(ProviderTest, DeltaAppliedThroughAnotherProviderThenMerged) {
+    cds.Open();
+    cds.Locate("ID", 3);
+    cds.Edit();
+    cds.FieldByName("VALOR").SetAsFloat(3.5);
+    cds.Post();
+
+    TFakeServerDataSet writer;
+    writer.Text = "select 1 from GER_X where 1 = 0";
+    TDataSetProvider dspGravaRegistro;
+    dspGravaRegistro.SetDataSet(&writer);
+    dspGravaRegistro.UpdateMode = upWhereKeyOnly;
+    int errors = -1;
+    const TApplyResult result = dspGravaRegistro.ApplyUpdates(cds.Delta(), 0, errors);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(writer.Statements.join('\n'), "update GER_X set VALOR = :P1 where ID = :P2 | 3,5,3");
+    EXPECT_EQ(result.Applied.size(), 1u);
+    cds.MergeChangeLog();
+    EXPECT_EQ(cds.ChangeCount(), 0);
+}
+
+TEST_F(ProviderTest, BeforeUpdateRecordCanApplyItself) {
+    provider.BeforeUpdateRecord = [](TDataSetProvider&, TDataSet&, TClientDataSet& delta, TUpdateKind kind,
+                                     bool& applied) {
+        EXPECT_EQ(kind, ukDelete);
+        EXPECT_EQ(delta.FieldByName("ID").AsInteger(), 2);
+        applied = true;
+    };
+    cds.Open();
+    cds.Locate("ID", 2);
+    cds.Delete();
+    EXPECT_EQ(cds.ApplyUpdates(-1), 0);
+    EXPECT_TRUE(server.Statements.isEmpty());
+    EXPECT_EQ(cds.ChangeCount(), 0);
+}
+
+TEST_F(ProviderTest, RefreshRefusedWhileChangesPending) {
+    OpenAndEditName(1, "Novo");
+    EXPECT_THROW(cds.Refresh(), EDatabaseError);
+    cds.CancelUpdates();
+    cds.SetRecNo(3);
+    cds.Refresh();
+    EXPECT_EQ(cds.RecNo(), 3);
+}
+
+TEST_F(ProviderTest, ExecuteAndFetchParams) {
+    int executed = 0;
+    provider.AfterExecute = [&executed](TDataSetProvider&) { ++executed; };
+    cds.FetchParams();
+    ASSERT_EQ(cds.Params.Count(), 1);
+    EXPECT_EQ(cds.Params[0].Name, "ID");
+    EXPECT_THROW(cds.Execute(), EDatabaseError);  // the fake cannot execute
+    EXPECT_EQ(executed, 0);
+}

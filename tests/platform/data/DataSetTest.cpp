@@ -1,0 +1,480 @@
+#include <gtest/gtest.h>
+
+#include "platform/data/DataSource.h"
+#include "platform/data/SampleData.h"
+#include "platform/text/FormatSettings.h"
+
+TEST(DataSet, NavigationFlagsAndRecNo) {
+    TClientDataSet cds;
+    FillSample(cds);
+    EXPECT_TRUE(cds.Bof());
+    EXPECT_FALSE(cds.Eof());
+    EXPECT_EQ(cds.RecordCount(), 4);
+    cds.Last();
+    EXPECT_TRUE(cds.Eof());
+    EXPECT_EQ(cds.RecNo(), 4);
+    cds.Next();
+    EXPECT_EQ(cds.FieldByName("ID").AsInteger(), 4);
+    cds.SetRecNo(2);
+    EXPECT_EQ(cds.FieldByName("NOME").AsString(), "bruno");
+    cds.Prior();
+    cds.Prior();
+    EXPECT_TRUE(cds.Bof());
+    EXPECT_EQ(cds.RecNo(), 1);
+    EXPECT_EQ(Column(cds, "ID"), "1,2,3,4");
+}
+
+TEST(DataSet, EmptySetIsBofAndEof) {
+    TClientDataSet cds;
+    DefineSample(cds);
+    cds.CreateDataSet();
+    EXPECT_TRUE(cds.IsEmpty());
+    EXPECT_TRUE(cds.Bof());
+    EXPECT_TRUE(cds.Eof());
+    EXPECT_EQ(cds.RecNo(), -1);
+    EXPECT_TRUE(cds.FieldByName("NOME").IsNull());
+    EXPECT_THROW(cds.Delete(), EDatabaseError);
+}
+
+TEST(DataSet, FieldLookupByName) {
+    TClientDataSet cds;
+    FillSample(cds);
+    EXPECT_EQ(cds.FindField("nome"), &cds.FieldByName("NOME"));
+    EXPECT_EQ(cds.FindField("NADA"), nullptr);
+    try {
+        cds.FieldByName("NADA");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Field 'NADA' not found");
+    }
+    EXPECT_EQ(cds.Fields(1).FieldName(), "NOME");
+    EXPECT_EQ(cds.Fields(1).Index(), 1);
+}
+
+TEST(DataSet, ValuesFollowFormatSettings) {
+    TFormatSettingsGuard guard;
+    TClientDataSet cds;
+    FillSample(cds);
+    TField& valor = cds.FieldByName("VALOR");
+    TField& dta = cds.FieldByName("DTA");
+    EXPECT_EQ(valor.AsString(), "10,5");
+    EXPECT_EQ(dta.AsString(), "15/03/2023");
+    valor.DisplayFormat = "###,###,##0.00";
+    EXPECT_EQ(valor.DisplayText(), "10,50");
+    FormatSettings().ShortDateFormat = "yyyy-mm-dd";
+    FormatSettings().DateSeparator = '-';
+    EXPECT_EQ(dta.AsString(), "2023-03-15");
+
+    cds.Edit();
+    EXPECT_THROW(valor.SetAsString("1.234,5"), EConvertError);  // thousands separators are not read
+    valor.SetAsString("7,25");
+    EXPECT_DOUBLE_EQ(valor.AsFloat(), 7.25);
+    cds.FieldByName("ID").SetAsString("");
+    EXPECT_TRUE(cds.FieldByName("ID").IsNull());
+    cds.FieldByName("NOME").SetAsString("Ana   ");
+    EXPECT_EQ(cds.FieldByName("NOME").AsString(), "Ana");  // trailing blanks go
+    cds.FieldByName("NOME").SetAsString(QString(30, 'x'));
+    EXPECT_EQ(cds.FieldByName("NOME").AsString().size(), 20);  // cut to the field's size
+    cds.Cancel();
+}
+
+TEST(DataSet, BadNumberTextRaisesAndKeepsValue) {
+    TClientDataSet cds;
+    FillSample(cds);
+    cds.Edit();
+    EXPECT_THROW(cds.FieldByName("VALOR").SetAsString("abc"), EConvertError);
+    EXPECT_DOUBLE_EQ(cds.FieldByName("VALOR").AsFloat(), 10.5);
+}
+
+TEST(DataSet, AbortInBeforePostKeepsRowInEdit) {
+    TClientDataSet cds;
+    FillSample(cds);
+    cds.BeforePost = [](TDataSet& ds) {
+        if (ds.FieldByName("NOME").AsString().isEmpty()) {
+            Abort();
+        }
+    };
+    cds.Edit();
+    cds.FieldByName("NOME").Clear();
+    EXPECT_THROW(cds.Post(), EAbort);
+    EXPECT_EQ(cds.State(), dsEdit);
+    cds.FieldByName("NOME").SetAsString("Outra");
+    cds.Post();
+    EXPECT_EQ(cds.State(), dsBrowse);
+    EXPECT_EQ(cds.FieldByName("NOME").AsString(), "Outra");
+
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(9);
+    EXPECT_THROW(cds.Post(), EAbort);
+    EXPECT_EQ(cds.State(), dsInsert);
+    cds.Cancel();
+    EXPECT_EQ(cds.RecordCount(), 4);
+}
+
+TEST(DataSet, RequiredFieldRefusesPost) {
+    TClientDataSet cds;
+    FillSample(cds);
+    cds.Append();
+    cds.FieldByName("NOME").SetAsString("Sem id");
+    EXPECT_THROW(cds.Post(), EDatabaseError);
+    EXPECT_EQ(cds.State(), dsInsert);
+}
+
+TEST(DataSet, EventsFireInOrder) {
+    TClientDataSet cds;
+    DefineSample(cds);
+    QStringList log;
+    auto note = [&log](const char* name) { return [&log, name](TDataSet&) { log << name; }; };
+    cds.AfterOpen = note("AfterOpen");
+    cds.BeforeInsert = note("BeforeInsert");
+    cds.OnNewRecord = [&log](TDataSet& ds) {
+        log << "OnNewRecord";
+        ds.FieldByName("ATIVO").SetAsString("S");
+    };
+    cds.AfterInsert = note("AfterInsert");
+    cds.BeforePost = note("BeforePost");
+    cds.AfterPost = note("AfterPost");
+    cds.BeforeEdit = note("BeforeEdit");
+    cds.AfterEdit = note("AfterEdit");
+    cds.BeforeCancel = note("BeforeCancel");
+    cds.AfterCancel = note("AfterCancel");
+    cds.BeforeDelete = note("BeforeDelete");
+    cds.AfterDelete = note("AfterDelete");
+    cds.BeforeClose = note("BeforeClose");
+    cds.AfterClose = note("AfterClose");
+    cds.CreateDataSet();
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(1);
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName("ATIVO").AsString(), "S");
+    cds.Edit();
+    cds.Cancel();
+    cds.Delete();
+    cds.Close();
+    EXPECT_EQ(log.join(' '),
+              "AfterOpen BeforeInsert OnNewRecord AfterInsert BeforePost AfterPost BeforeEdit AfterEdit "
+              "BeforeCancel AfterCancel BeforeDelete AfterDelete BeforeClose AfterClose");
+}
+
+TEST(DataSet, ScrollPostsPendingEdit) {
+    TClientDataSet cds;
+    FillSample(cds);
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Mudou");
+    cds.Next();
+    EXPECT_EQ(cds.State(), dsBrowse);
+    cds.First();
+    EXPECT_EQ(cds.FieldByName("NOME").AsString(), "Mudou");
+    cds.Insert();  // untouched insert is dropped on scroll
+    cds.Last();
+    EXPECT_EQ(cds.RecordCount(), 4);
+    cds.OnNewRecord = [](TDataSet& ds) { ds.FieldByName("ATIVO").SetAsString("S"); };
+    cds.Append();  // defaults alone do not count as a change
+    cds.First();
+    EXPECT_EQ(cds.RecordCount(), 4);
+}
+
+TEST(DataSet, InsertGoesBeforeCurrentRowAppendAtEnd) {
+    TClientDataSet cds;
+    FillSample(cds);
+    cds.SetRecNo(2);
+    cds.Insert();
+    cds.FieldByName("ID").SetAsInteger(10);
+    cds.Post();
+    EXPECT_EQ(cds.RecNo(), 2);
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(11);
+    cds.Post();
+    EXPECT_EQ(cds.RecNo(), 6);
+    EXPECT_EQ(Column(cds, "ID"), "1,10,2,3,4,11");
+}
+
+TEST(DataSet, DeleteLoopRemovesEveryRow) {
+    TClientDataSet cds;
+    FillSample(cds);
+    cds.First();
+    while (!cds.Eof()) {
+        if (cds.FieldByName("ATIVO").AsString() == "S") {
+            cds.Delete();
+        } else {
+            cds.Next();
+        }
+    }
+    EXPECT_EQ(Column(cds, "ID"), "2,4");
+}
+
+struct LocateCase {
+    const char* fields;
+    QVariant values;
+    TLocateOptions options;
+    int expectedId;  // 0: not found
+};
+
+TEST(DataSet, LocateCases) {
+    const LocateCase cases[] = {
+        {"ID", 3, 0, 3},
+        {"ID", QStringLiteral("2"), 0, 2},
+        {"NOME", QStringLiteral("bruno"), 0, 2},
+        {"NOME", QStringLiteral("BRUNO"), 0, 0},
+        {"NOME", QStringLiteral("BRUNO"), loCaseInsensitive, 2},
+        {"NOME", QStringLiteral("Car"), 0, 0},
+        {"NOME", QStringLiteral("car"), loCaseInsensitive | loPartialKey, 3},
+        {"NOME;ATIVO", QVariantList{QStringLiteral("Carla"), QStringLiteral("S")}, 0, 3},
+        {"NOME;ATIVO", QVariantList{QStringLiteral("Carla"), QStringLiteral("N")}, 0, 0},
+        {"ATIVO", QVariant(), 0, 4},
+        {"VALOR", 200, 0, 2},
+    };
+    TClientDataSet cds;
+    FillSample(cds);
+    for (const LocateCase& c : cases) {
+        cds.First();
+        const bool found = cds.Locate(c.fields, c.values, c.options);
+        EXPECT_EQ(found, c.expectedId != 0) << c.fields << " " << c.values.toString().toStdString();
+        if (found) {
+            EXPECT_EQ(cds.FieldByName("ID").AsInteger(), c.expectedId) << c.fields;
+        } else {
+            EXPECT_EQ(cds.RecNo(), 1) << "a failed Locate does not move";
+        }
+    }
+}
+
+TEST(DataSet, LookupDoesNotMove) {
+    TClientDataSet cds;
+    FillSample(cds);
+    cds.SetRecNo(4);
+    EXPECT_EQ(cds.Lookup("ID", 2, "NOME").toString(), "bruno");
+    EXPECT_EQ(cds.Lookup("ID", 2, "NOME;ATIVO").toList(), (QVariantList{"bruno", "N"}));
+    EXPECT_TRUE(cds.Lookup("ID", 99, "NOME").isNull());
+    EXPECT_EQ(cds.RecNo(), 4);
+}
+
+struct FilterCase {
+    const char* filter;
+    const char* ids;
+};
+
+TEST(DataSet, FilterExpressions) {
+    const FilterCase cases[] = {
+        {"ATIVO = 'S'", "1,3"},
+        {"ATIVO = 'S' ", "1,3"},
+        {"ATIVO <> 'S'", "2"},
+        {"(ATIVO = 'S') and (ID > 1)", "3"},
+        {"ATIVO = 'N' OR ATIVO IS NULL", "2,4"},
+        {" ATIVO = 'N' or ATIVO is null ", "2,4"},
+        {"VALOR is not null", "1,2,4"},
+        {"VALOR >= 10,5 AND  VALOR <= 200,00", "1,2"},
+        {"VALOR >= 100.5", "2,4"},
+        {"ID = 2", "2"},
+        {"[ID] <= 2", "1,2"},
+        {"not (ATIVO = 'S')", "2"},
+        {"NOME like 'C%'", "3"},
+        {"NOME like '%a'", "1,3"},
+        {"NOME = 'O''Neil'", ""},
+        {"DTA > '15/03/2023'", "2,3"},
+        {"ID < 3 and (ATIVO = 'S' or VALOR > 100)", "1,2"},
+    };
+    TClientDataSet cds;
+    FillSample(cds);
+    for (const FilterCase& c : cases) {
+        cds.SetFilter(c.filter);
+        cds.SetFiltered(true);
+        EXPECT_EQ(Column(cds, "ID"), c.ids) << c.filter;
+        EXPECT_EQ(cds.RecordCount(), QString(c.ids).isEmpty() ? 0 : QString(c.ids).split(',').size())
+            << c.filter;
+        cds.SetFiltered(false);
+    }
+    EXPECT_EQ(cds.RecordCount(), 4);
+}
+
+TEST(DataSet, FilterCaseInsensitiveOptionAndSyntaxError) {
+    TClientDataSet cds;
+    FillSample(cds);
+    cds.SetFilter("NOME = 'BRUNO'");
+    cds.SetFiltered(true);
+    EXPECT_EQ(cds.RecordCount(), 0);
+    cds.FilterOptions = foCaseInsensitive;
+    cds.SetFiltered(false);
+    cds.SetFiltered(true);
+    EXPECT_EQ(Column(cds, "ID"), "2");
+    EXPECT_THROW(cds.SetFilter("NOME = = 'x'"), EDatabaseError);
+    EXPECT_THROW(cds.SetFilter("NADA = 1"), EDatabaseError);
+}
+
+TEST(DataSet, PostedRowThatNoLongerPassesLeavesTheFilter) {
+    TClientDataSet cds;
+    FillSample(cds);
+    cds.SetFilter("(ATIVO = 'S')");
+    cds.SetFiltered(true);
+    ASSERT_TRUE(cds.Locate("ID", 3));
+    cds.Edit();
+    cds.FieldByName("ATIVO").SetAsString("N");
+    cds.Post();
+    EXPECT_EQ(Column(cds, "ID"), "1");
+    cds.Append();  // a new row that fails the filter disappears as well
+    cds.FieldByName("ID").SetAsInteger(7);
+    cds.FieldByName("ATIVO").SetAsString("N");
+    cds.Post();
+    EXPECT_EQ(cds.RecordCount(), 1);
+}
+
+TEST(DataSet, OnFilterRecordCombinesWithFilter) {
+    TClientDataSet cds;
+    FillSample(cds);
+    cds.OnFilterRecord = [](TDataSet& ds, bool& accept) { accept = ds.FieldByName("ID").AsInteger() != 1; };
+    cds.SetFilter("ATIVO = 'S'");
+    cds.SetFiltered(true);
+    EXPECT_EQ(Column(cds, "ID"), "3");
+    EXPECT_FALSE(cds.Locate("ID", 1));
+}
+
+TEST(DataSet, IndexFieldNamesSortAndKeepOrderOnInsert) {
+    TClientDataSet cds;
+    FillSample(cds);
+    cds.SetIndexFieldNames("VALOR");
+    EXPECT_EQ(Column(cds, "ID"), "3,1,2,4");  // null first
+    cds.SetIndexFieldNames("ATIVO; NOME");
+    EXPECT_EQ(Column(cds, "ID"), "4,2,1,3");
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(5);
+    cds.FieldByName("NOME").SetAsString("Bia");
+    cds.FieldByName("ATIVO").SetAsString("S");
+    cds.Post();
+    EXPECT_EQ(cds.RecNo(), 4);
+    EXPECT_EQ(Column(cds, "ID"), "4,2,1,5,3");
+    cds.SetIndexFieldNames("");
+    EXPECT_EQ(Column(cds, "ID"), "1,2,3,4,5");
+    EXPECT_THROW(cds.SetIndexFieldNames("NADA"), EDatabaseError);
+}
+
+TEST(DataSet, CalculatedAndLookedUpFields) {
+    TClientDataSet cidades;
+    cidades.FieldDefs.Add("COD", ftInteger);
+    cidades.FieldDefs.Add("NOME_CIDADE", ftString, 30);
+    cidades.CreateDataSet();
+    cidades.AppendRecord({1, "Curitiba"});
+    cidades.AppendRecord({2, "Joinville"});
+
+    TClientDataSet cds;
+    cds.AddField("ID", ftInteger);
+    cds.AddField("CIDADE", ftInteger);
+    cds.AddField("VALOR", ftFloat);
+    TField& dobro = cds.AddField("DOBRO", ftFloat, fkCalculated);
+    TField& cidade = cds.AddField("NOME_CIDADE", ftString, fkLookup, 30);
+    cidade.LookupDataSet = &cidades;
+    cidade.KeyFields = "CIDADE";
+    cidade.LookupKeyFields = "COD";
+    cidade.LookupResultField = "NOME_CIDADE";
+    int calls = 0;
+    cds.OnCalcFields = [&calls](TDataSet& ds) {
+        ++calls;
+        EXPECT_EQ(ds.State(), dsCalcFields);
+        ds.FieldByName("DOBRO").SetAsFloat(ds.FieldByName("VALOR").AsFloat() * 2);
+    };
+    cds.CreateDataSet();
+    EXPECT_EQ(cds.FieldCount(), 5);
+    cds.AppendRecord({1, 2, 1.5});
+    EXPECT_DOUBLE_EQ(dobro.AsFloat(), 3.0);
+    EXPECT_EQ(cidade.AsString(), "Joinville");
+    EXPECT_GT(calls, 0);
+
+    cds.Edit();
+    cds.FieldByName("VALOR").SetAsFloat(4);
+    cds.FieldByName("CIDADE").SetAsInteger(1);
+    EXPECT_DOUBLE_EQ(dobro.AsFloat(), 8.0);  // recalculated while editing
+    EXPECT_EQ(cidade.AsString(), "Curitiba");
+    EXPECT_THROW(dobro.SetAsFloat(1), EDatabaseError);
+    cds.Post();
+    cds.SetIndexFieldNames("NOME_CIDADE");
+    cds.SetFilter("DOBRO > 5");
+    cds.SetFiltered(true);
+    EXPECT_EQ(cds.RecordCount(), 1);
+    EXPECT_FALSE(cds.Data().Fields.empty());
+    EXPECT_EQ(cds.Data().Fields.size(), 3u);  // only data fields travel
+}
+
+TEST(DataSet, PersistentFieldMissingFromDataRaisesOnOpen) {
+    TClientDataSet source;
+    FillSample(source);
+    TClientDataSet cds;
+    cds.AddField("ID", ftInteger);
+    cds.AddField("SOBRENOME", ftString, fkData, 20);
+    EXPECT_THROW(cds.SetData(source.Data()), EDatabaseError);
+    EXPECT_FALSE(cds.Active());
+}
+
+TEST(DataSet, ControlsDisabledHoldBackNotifications) {
+    TClientDataSet cds;
+    FillSample(cds);
+    TDataSource source;
+    int dataChanges = 0;
+    int stateChanges = 0;
+    source.OnDataChange = [&dataChanges](TDataSource&, TField*) { ++dataChanges; };
+    source.OnStateChange = [&stateChanges](TDataSource&) { ++stateChanges; };
+    source.SetDataSet(&cds);
+    stateChanges = 0;
+    cds.Next();
+    EXPECT_EQ(dataChanges, 1);
+    cds.DisableControls();
+    EXPECT_TRUE(cds.ControlsDisabled());
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("x");
+    cds.Post();
+    cds.Last();
+    EXPECT_EQ(dataChanges, 1);
+    EXPECT_EQ(stateChanges, 0);
+    cds.EnableControls();
+    EXPECT_EQ(dataChanges, 2);
+    EXPECT_EQ(stateChanges, 1);
+    EXPECT_EQ(source.State(), dsBrowse);
+}
+
+TEST(DataSet, FieldEvents) {
+    TClientDataSet cds;
+    FillSample(cds);
+    TField& nome = cds.FieldByName("NOME");
+    QStringList log;
+    nome.OnValidate = [&log](TField& f) {
+        log << "validate " + f.AsString();
+        if (f.AsString() == "ruim") {
+            throw EDatabaseError("recusado");
+        }
+    };
+    nome.OnChange = [&log](TField& f) { log << "change " + f.AsString(); };
+    nome.OnGetText = [](TField& f, QString& text, bool display) {
+        text = display ? "<" + f.AsString() + ">" : f.AsString();
+    };
+    nome.OnSetText = [](TField& f, const QString& text) { f.SetAsString(text.toUpper()); };
+    cds.Edit();
+    nome.SetText("bom");
+    EXPECT_THROW(nome.SetAsString("ruim"), EDatabaseError);
+    EXPECT_EQ(nome.AsString(), "BOM");
+    EXPECT_EQ(nome.DisplayText(), "<BOM>");
+    EXPECT_EQ(nome.Text(), "BOM");
+    EXPECT_EQ(log.join('|'), "validate BOM|change BOM|validate ruim");
+}
+
+TEST(DataSet, OnPostErrorDecidesWhatAFailedPostDoes) {
+    TClientDataSet cds;
+    DefineSample(cds);
+    cds.IndexDefs.Add("PK", "ID", ixPrimary);
+    cds.CreateDataSet();
+    cds.AppendRecord({1, "a"});
+    TDataAction answer = daAbort;
+    int calls = 0;
+    cds.OnPostError = [&](TDataSet& ds, EDatabaseError& e, TDataAction& action) {
+        ++calls;
+        EXPECT_EQ(e.Message(), "Key violation.");
+        if (answer == daRetry) {
+            ds.FieldByName("ID").SetAsInteger(2);  // corrected, then tried again
+        }
+        action = answer;
+    };
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(1);
+    EXPECT_THROW(cds.Post(), EAbort);
+    EXPECT_EQ(cds.State(), dsInsert);
+    answer = daRetry;
+    cds.Post();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(Column(cds, "ID"), "1,2");
+}

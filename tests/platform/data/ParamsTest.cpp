@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "platform/data/DataSetErrors.h"
+#include "platform/data/Params.h"
+#include "platform/text/FormatSettings.h"
+
+TEST(Params, TypedSettersGiveTheirTypeAndTextFollowsSettings) {
+    TFormatSettingsGuard guard;
+    TParams params;
+    TParam& p = params.CreateParam(ftUnknown, "VALOR");
+    const struct {
+        std::function<void(TParam&)> set;
+        TFieldType type;
+        const char* text;
+    } cases[] = {
+        {[](TParam& q) { q.SetAsInteger(42); }, ftInteger, "42"},
+        {[](TParam& q) { q.SetAsBCD(1.5); }, ftBCD, "1,5"},
+        {[](TParam& q) { q.SetAsFloat(0.1 + 0.2); }, ftFloat, "0,3"},
+        {[](TParam& q) { q.SetAsDate(45000); }, ftDate, "15/03/2023"},
+        {[](TParam& q) { q.SetAsTimeStamp(45000.5); }, ftTimeStamp, "15/03/2023 12:00:00"},
+        {[](TParam& q) { q.SetAsString("abc"); }, ftString, "abc"},
+        {[](TParam& q) { q.Clear(); }, ftString, ""},
+    };
+    for (const auto& c : cases) {
+        c.set(p);
+        EXPECT_EQ(p.DataType, c.type) << c.text;
+        EXPECT_EQ(p.AsString(), c.text);
+    }
+    EXPECT_TRUE(p.IsNull());
+}
+
+TEST(Params, LookupCopyAndAssignValues) {
+    TParams a;
+    a.CreateParam(ftInteger, "EMPRESA").SetAsInteger(1);
+    a.CreateParam(ftString, "NOME").SetAsString("x");
+    EXPECT_EQ(&a.ParamByName("empresa"), &a[0]);
+    try {
+        a.ParamByName("NADA");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Parameter 'NADA' not found");
+    }
+    TParams b = a;  // deep copy
+    b[0].SetAsInteger(2);
+    EXPECT_EQ(a[0].AsInteger(), 1);
+
+    TParams target;
+    target.CreateParam(ftUnknown, "NOME");
+    target.CreateParam(ftUnknown, "OUTRO");
+    target.AssignValues(b);
+    EXPECT_EQ(target[0].AsString(), "x");
+    EXPECT_EQ(target[0].DataType, ftString);
+    EXPECT_TRUE(target[1].IsNull());
+    EXPECT_THROW(target[5], EListError);
+}

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "platform/data/DataSetProvider.h"
+#include "platform/datetime/DateTime.h"
+#include "platform/sql/SQLDataSet.h"
+#include "support/TestDatabase.h"
+
+namespace {
+
+class SQLDataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const auto& [id, name] : {std::pair{1, "Matriz"}, {2, "Filial"}, {3, "Outra"}}) {
+            TParams p;
+            p.CreateParam(ftInteger, "E", ptInput).SetAsInteger(id);
+            p.CreateParam(ftString, "N", ptInput).SetAsString(name);
+            db.Connection().Execute("insert into GER_EMPRESA (EMPRESA, NOME) values (:E, :N)", &p);
+        }
+        sds.SetName("sdsEmpresa");
+        sds.SetSQLConnection(&db.Connection());
+        sds.SetCommandText(
+            "select EMPRESA, NOME, NUMERO_FILIAIS from GER_EMPRESA where EMPRESA >= :EMPRESA "
+            "order by EMPRESA");
+        sds.AfterOpen = [](TDataSet& ds) {
+            for (int i = 0; i < ds.FieldCount(); ++i) {
+                ds.Fields(i).ProviderFlags = pfInUpdate;
+            }
+            ds.FieldByName("EMPRESA").ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
+        };
+        dsp.SetDataSet(&sds);
+        dsp.UpdateMode = upWhereKeyOnly;
+        cds.SetProvider(&dsp);
+        cds.ProviderName = "dspEmpresa";
+        cds.Params.CreateParam(ftInteger, "EMPRESA", ptInput).SetAsInteger(1);
+    }
+
+    QString Names() {
+        TSQLDataSet q;
+        q.SetSQLConnection(&db.Connection());
+        q.SetCommandText("select NOME from GER_EMPRESA order by EMPRESA");
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next()) {
+            out << q.Fields(0).AsString();
+        }
+        return out.join(',');
+    }
+
+    TTestDatabase db;
+    TSQLDataSet sds;
+    TDataSetProvider dsp;
+    TClientDataSet cds;
+};
+
+}  // namespace
+
+TEST(SQLDataSetParams, ParsedFromMarks) {
+    const struct {
+        const char* sql;
+        const char* names;
+    } cases[] = {
+        {"select * from T where A = :A and B = :b", "A,b"},
+        {"select * from T where A = :A or :a is null", "A"},
+        {"select ':X', \"Y:Z\" from T -- :C\n where D = :D /* :E */", "D"},
+        {"select TO_CHAR(D, 'HH24:MI') from T where E = :EMPRESA)", "EMPRESA"},
+        {"select 1 from DUAL", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TSQLDataSet::ParseParamNames(c.sql).join(','), c.names) << c.sql;
+    }
+}
+
+TEST_F(SQLDataSetTest, OpenBuildsFieldsFromColumns) {
+    sds.Params.ParamByName("EMPRESA").SetAsInteger(2);
+    sds.Open();
+    EXPECT_EQ(sds.RecordCount(), 2);
+    EXPECT_EQ(sds.FieldByName("NOME").AsString(), "Filial");
+    EXPECT_TRUE(IsStringType(sds.FieldByName("NOME").DataType()));
+    EXPECT_EQ(sds.FieldByName("NOME").Size, 60);
+    EXPECT_TRUE(IsNumericType(sds.FieldByName("EMPRESA").DataType()));
+    EXPECT_TRUE(sds.FieldByName("NUMERO_FILIAIS").IsNull());
+    EXPECT_THROW(sds.Edit(), EDatabaseError);
+    EXPECT_THROW(sds.SetCommandText("select 1 from DUAL"), EDatabaseError);  // open dataset
+    sds.Close();
+    sds.SetCommandText("select NOME from GER_EMPRESA where EMPRESA = :EMPRESA");
+    EXPECT_EQ(sds.Params.ParamByName("EMPRESA").AsInteger(), 2);  // value kept
+}
+
+TEST_F(SQLDataSetTest, BeforeOpenMayRewriteTextAndClearParams) {
+    sds.BeforeOpen = [this](TDataSet&) {
+        const QString value = sds.Params.ParamByName("EMPRESA").AsString();
+        QString text = sds.CommandText();
+        sds.SetCommandText(text.replace(":EMPRESA", "/*EMPRESA*/'" + value + "'"));
+        sds.Params.Clear();
+    };
+    cds.Params.ParamByName("EMPRESA").SetAsInteger(3);
+    cds.Open();
+    EXPECT_EQ(cds.RecordCount(), 1);
+    EXPECT_EQ(cds.FieldByName("NOME").AsString(), "Outra");
+}
+
+TEST_F(SQLDataSetTest, ClientChangesReachTheDatabase) {
+    cds.Open();
+    EXPECT_EQ(cds.FieldByName("EMPRESA").ProviderFlags, pfInUpdate | pfInWhere | pfInKey);
+    cds.Locate("EMPRESA", 2);
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Filial O'Neil");
+    cds.Post();
+    cds.Locate("EMPRESA", 3);
+    cds.Delete();
+    cds.AppendRecord({9, "Nova", 4});
+    EXPECT_EQ(cds.ApplyUpdates(0), 0);
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(Names(), "Matriz,Filial O'Neil,Nova");
+    EXPECT_FALSE(db.Connection().InTransaction());
+}
+
+TEST_F(SQLDataSetTest, WhereAllDetectsRowChangedByAnotherUser) {
+    dsp.UpdateMode = upWhereAll;
+    sds.AfterOpen = nullptr;  // every field in the where clause
+    cds.Open();
+    db.Connection().ExecuteDirect("update GER_EMPRESA set NOME = 'Mudou' where EMPRESA = 1");
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Minha");
+    cds.Post();
+    QString message;
+    cds.OnReconcileError = [&message](TClientDataSet&, EReconcileError& e, TUpdateKind, TReconcileAction&) {
+        message = e.Message();
+    };
+    EXPECT_EQ(cds.ApplyUpdates(-1), 1);
+    EXPECT_EQ(message, "Record not found or changed by another user");
+    EXPECT_EQ(Names(), "Mudou,Filial,Outra");
+}
+
+TEST_F(SQLDataSetTest, DatesAndNumbersMatchInWhereAllClauses) {
+    const TDateTime stamp = EncodeDateTime(2024, 2, 29, 13, 45, 10, 0);
+    dsp.UpdateMode = upWhereAll;
+    sds.AfterOpen = nullptr;
+    sds.SetCommandText(
+        "select EMPRESA, NOME, NUMERO_FILIAIS, ULTIMA_ATUALIZACAO_SESSAO from GER_EMPRESA "
+        "where EMPRESA >= :EMPRESA");
+    cds.Open();
+    cds.Locate("EMPRESA", 2);
+    cds.Edit();
+    cds.FieldByName("ULTIMA_ATUALIZACAO_SESSAO").SetAsDateTime(stamp);
+    cds.FieldByName("NUMERO_FILIAIS").SetAsInteger(12);
+    cds.Post();
+    ASSERT_EQ(cds.ApplyUpdates(0), 0);
+    cds.Close();
+    cds.Open();  // read back, then change again with the date and number in the where clause
+    cds.Locate("EMPRESA", 2);
+    EXPECT_DOUBLE_EQ(cds.FieldByName("ULTIMA_ATUALIZACAO_SESSAO").AsDateTime(), stamp);
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Filial 2");
+    cds.Post();
+    EXPECT_EQ(cds.ApplyUpdates(0), 0);
+    EXPECT_EQ(Names(), "Matriz,Filial 2,Outra");
+}
+
+TEST_F(SQLDataSetTest, DatabaseRefusalBecomesReconcileErrorAndRollsBack) {
+    cds.Open();
+    cds.Locate("EMPRESA", 1);
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Primeiro");
+    cds.Post();
+    cds.AppendRecord({2, "Duplicada"});  // primary key taken
+    int errors = 0;
+    cds.OnReconcileError = [&errors](TClientDataSet&, EReconcileError&, TUpdateKind kind, TReconcileAction&) {
+        EXPECT_EQ(kind, ukInsert);
+        ++errors;
+    };
+    EXPECT_EQ(cds.ApplyUpdates(0), 1);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(Names(), "Matriz,Filial,Outra");  // the update was rolled back with it
+    EXPECT_EQ(cds.ChangeCount(), 2);
+}
+
+TEST_F(SQLDataSetTest, ExecSQLRunsWithoutOpening) {
+    sds.SetCommandText("update GER_EMPRESA set NUMERO_FILIAIS = :N where EMPRESA = :E");
+    sds.Params.ParamByName("N").SetAsInteger(5);
+    sds.Params.ParamByName("E").SetAsInteger(1);
+    EXPECT_EQ(sds.ExecSQL(), 1);
+    EXPECT_FALSE(sds.Active());
+    EXPECT_THROW(sds.ExecSQL(true), ESQLError);  // markers sent unchanged, no binding
+    sds.SetCommandText("select NUMERO_FILIAIS from GER_EMPRESA where EMPRESA = 1");
+    sds.AfterOpen = nullptr;
+    sds.Open();
+    EXPECT_EQ(sds.Fields(0).AsInteger(), 5);
+}
+
+TEST_F(SQLDataSetTest, EmptyTextReadsAsNull) {
+    db.Connection().ExecuteDirect("update GER_EMPRESA set NOME = '' where EMPRESA = 3");
+    sds.Params.ParamByName("EMPRESA").SetAsInteger(3);
+    sds.Open();
+    EXPECT_TRUE(sds.FieldByName("NOME").IsNull());
+}
+
+TEST_F(SQLDataSetTest, NoConnectionRaises) {
+    TSQLDataSet lone;
+    lone.SetCommandText("select 1 from DUAL");
+    EXPECT_THROW(lone.Open(), EDatabaseError);
+}

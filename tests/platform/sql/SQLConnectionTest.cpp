@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <QSqlDatabase>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "SqlTestHelpers.h"
+#include "db/DatabaseBuilder.h"
+#include "platform/sql/QtSqlDriver.h"
+#include "support/TestDatabase.h"
+
+namespace {
+
+class SQLConnectionTest : public ::testing::Test {
+protected:
+    TTestDatabase database;
+    TSQLConnection& db = database.Connection();
+
+    int CountCompanies(TSQLConnection& connection) {
+        return Scalar(connection, QStringLiteral("select count(*) from GER_EMPRESA")).toInt();
+    }
+};
+
+TEST_F(SQLConnectionTest, ColumnsTakeTheirTypeFromTheDeclaredType) {
+    db.ExecuteDirect(
+        QStringLiteral("create table T_TIPOS (C VARCHAR2(30), F CHAR(2), I NUMBER(9), L NUMBER(12,0), "
+                       "N NUMBER(15,2), X NUMBER, D DATE, M CLOB, B BLOB)"));
+    auto cursor = db.OpenCursor(QStringLiteral(
+        "select C, F, I, L, N, X, D, M, B, count(*) QTD, 1.5 VALOR, 'abc' TEXTO from T_TIPOS"));
+    struct TExpected {
+        const char* Name;
+        TFieldType Type;
+        int Size;
+    };
+    const TExpected expected[] = {
+        {"C", ftString, 30}, {"F", ftString, 2},     {"I", ftInteger, 0},   {"L", ftLargeint, 0},
+        {"N", ftFloat, 0},   {"X", ftFloat, 0},      {"D", ftDateTime, 0},  {"M", ftMemo, 0},
+        {"B", ftBlob, 0},    {"QTD", ftLargeint, 0}, {"VALOR", ftFloat, 0}, {"TEXTO", ftString, 4000},
+    };
+    ASSERT_EQ(cursor->ColumnCount(), 12);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(expected[i].Name);
+        EXPECT_EQ(cursor->Column(i).Name.toStdString(), expected[i].Name);
+        EXPECT_EQ(cursor->Column(i).DataType, expected[i].Type);
+        if (expected[i].Size > 0) {
+            EXPECT_EQ(cursor->Column(i).Size, expected[i].Size);
+        }
+    }
+    EXPECT_EQ(cursor->Column(4).Precision, 15);
+    EXPECT_EQ(cursor->Column(4).Scale, 2);
+}
+
+TEST_F(SQLConnectionTest, BoundParametersRoundTripEveryType) {
+    TParams params;
+    params.CreateParam(ftInteger, QStringLiteral("Empresa")).Value = 7;
+    params.CreateParam(ftString, QStringLiteral("Nome")).Value = QStringLiteral("Ação D'Ávila");
+    params.CreateParam(ftDateTime, QStringLiteral("Data")).Value = EncodeDateTime(2024, 3, 15, 13, 45, 30, 0);
+    params.CreateParam(ftFloat, QStringLiteral("Filiais")).Value = 3.0;
+    EXPECT_EQ(db.Execute(QStringLiteral(
+                             "insert into GER_EMPRESA (EMPRESA, NOME, ULTIMA_BUSCA_SCRIPT, NUMERO_FILIAIS) "
+                             "values (:EMPRESA, :Nome, :Data, :Filiais)"),
+                         &params),
+              1);
+
+    TParams key;
+    key.CreateParam(ftInteger, QStringLiteral("empresa")).Value = 7;
+    auto cursor = db.OpenCursor(QStringLiteral("select EMPRESA, NOME, ULTIMA_BUSCA_SCRIPT, NUMERO_FILIAIS "
+                                               "from GER_EMPRESA where EMPRESA = :Empresa"),
+                                &key);
+    ASSERT_TRUE(cursor->Next());
+    EXPECT_EQ(cursor->Value(0), QVariant(7));
+    EXPECT_EQ(cursor->Value(1).toString(), QStringLiteral("Ação D'Ávila"));
+    EXPECT_DOUBLE_EQ(cursor->Value(2).toDouble(), EncodeDateTime(2024, 3, 15, 13, 45, 30, 0));
+    EXPECT_EQ(cursor->Value(3), QVariant(3));
+    EXPECT_FALSE(cursor->Next());
+    EXPECT_FALSE(cursor->Next());
+}
+
+TEST_F(SQLConnectionTest, ANameMayOccurTwiceAndEmptyTextIsNull) {
+    TParams params;
+    params.CreateParam(ftInteger, QStringLiteral("Codigo")).Value = 4;
+    params.CreateParam(ftString, QStringLiteral("Nome")).Value = QString();
+    db.Execute(
+        QStringLiteral(
+            "insert into GER_EMPRESA (EMPRESA, NUMERO_FILIAIS, NOME) values (:Codigo, :Codigo, :Nome)"),
+        &params);
+    EXPECT_EQ(Scalar(db, QStringLiteral("select NUMERO_FILIAIS from GER_EMPRESA where EMPRESA = 4")),
+              QStringLiteral("4"));
+    EXPECT_EQ(Scalar(db, QStringLiteral("select count(*) from GER_EMPRESA where NOME is null")),
+              QStringLiteral("1"));
+}
+
+TEST_F(SQLConnectionTest, RowsAffectedAreTheStatementsOwn) {
+    EXPECT_EQ(db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (1), (2)")), 2);
+    EXPECT_EQ(db.ExecuteDirect(QStringLiteral("create table T_NOVA (A NUMBER(1))")), 0);
+    EXPECT_EQ(db.ExecuteDirect(QStringLiteral("update GER_EMPRESA set NOME = 'x' where EMPRESA = 9")), 0);
+    EXPECT_EQ(db.ExecuteDirect(QStringLiteral("select * from GER_EMPRESA")), 0);
+    EXPECT_EQ(db.ExecuteDirect(QStringLiteral("delete from GER_EMPRESA")), 2);
+}
+
+TEST_F(SQLConnectionTest, MissingParameterOrBadStatementRaises) {
+    TParams params;
+    params.CreateParam(ftInteger, QStringLiteral("Outro")).Value = 1;
+    EXPECT_THROW(db.Execute(QStringLiteral("delete from GER_EMPRESA where EMPRESA = :Empresa"), &params),
+                 ESQLError);
+    try {
+        db.ExecuteDirect(QStringLiteral("select * from TABELA_QUE_NAO_EXISTE"));
+        FAIL() << "no error";
+    } catch (const ESQLError& error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("TABELA_QUE_NAO_EXISTE"))) << error.what();
+    }
+    db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (1)"));
+    EXPECT_THROW(db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (1)")), ESQLError);
+    // The connection stays usable after failures.
+    EXPECT_EQ(CountCompanies(db), 1);
+}
+
+TEST_F(SQLConnectionTest, RollbackUndoesAndCommitKeeps) {
+    EXPECT_FALSE(db.InTransaction());
+    db.StartTransaction();
+    EXPECT_TRUE(db.InTransaction());
+    db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (1)"));
+    db.StartTransaction();  // does not nest: the same transaction goes on
+    db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (2)"));
+    db.Rollback();
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(CountCompanies(db), 0);
+
+    db.StartTransaction();
+    db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (3)"));
+    db.Commit();
+    EXPECT_EQ(CountCompanies(db), 1);
+    EXPECT_THROW(db.Commit(), ESQLError);
+    EXPECT_THROW(db.Rollback(), ESQLError);
+}
+
+TEST_F(SQLConnectionTest, SecondConnectionSeesOnlyCommittedRows) {
+    auto other = database.OpenConnection();
+    db.StartTransaction();
+    db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (1)"));
+    EXPECT_EQ(CountCompanies(*other), 0);
+    db.Commit();
+    EXPECT_EQ(CountCompanies(*other), 1);
+
+    // Writers take turns: the other connection writes once the first is done.
+    other->StartTransaction();
+    other->ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (2)"));
+    other->Commit();
+    EXPECT_EQ(CountCompanies(db), 2);
+}
+
+TEST_F(SQLConnectionTest, ASecondWriterWaitsForTheFirstTransaction) {
+    auto other = database.OpenConnection();
+    db.StartTransaction();
+    db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA, NOME) values (1, 'primeira')"));
+    std::atomic<bool> written{false};
+    std::thread second([&] {
+        other->StartTransaction();  // waits here until the first commits
+        other->ExecuteDirect(QStringLiteral("update GER_EMPRESA set NOME = 'segunda' where EMPRESA = 1"));
+        other->Commit();
+        written = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(written);
+    db.Commit();
+    second.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(Scalar(db, QStringLiteral("select NOME from GER_EMPRESA")), QStringLiteral("segunda"));
+}
+
+TEST_F(SQLConnectionTest, NestedCursorsOnTheSameTextEachGetAStatement) {
+    db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (1), (2)"));
+    const QString sql = QStringLiteral("select EMPRESA from GER_EMPRESA order by EMPRESA");
+    auto outer = db.OpenCursor(sql);
+    QStringList pairs;
+    while (outer->Next()) {
+        auto inner = db.OpenCursor(sql);
+        while (inner->Next())
+            pairs << outer->Value(0).toString() + inner->Value(0).toString();
+    }
+    EXPECT_EQ(pairs, QStringList({QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("21"),
+                                  QStringLiteral("22")}));
+    // Reused after the cursors are gone.
+    EXPECT_EQ(Scalar(db, sql), QStringLiteral("1"));
+}
+
+TEST_F(SQLConnectionTest, TraceCloneAndSessionIds) {
+    QStringList traced;
+    db.OnTrace = [&](const QString& sql) { traced << sql; };
+    db.ExecuteDirect(QStringLiteral("delete from GER_EMPRESA"));
+    EXPECT_EQ(traced, QStringList({QStringLiteral("delete from GER_EMPRESA")}));
+
+    auto clone = db.CloneConnection();
+    EXPECT_FALSE(clone->Connected());
+    EXPECT_EQ(clone->Params, db.Params);
+    clone->Open();
+    EXPECT_NE(clone->SessionId(), db.SessionId());
+    EXPECT_EQ(Scalar(db, QStringLiteral("SELECT DISTINCT SID FROM V$MYSTAT")),
+              QString::number(db.SessionId()));
+    EXPECT_EQ(
+        Scalar(*clone, QStringLiteral("select AUDSID from GV$SESSION where AUDSID = userenv('sessionid')")),
+        QString::number(clone->SessionId()));
+    EXPECT_EQ(Scalar(db, QStringLiteral("select INSTANCE_NAME from V$INSTANCE")), QStringLiteral("QUELTA"));
+}
+
+TEST_F(SQLConnectionTest, AfterConnectRunsAndClosedConnectionRefuses) {
+    TSQLConnection connection;
+    connection.Params = EmbeddedConnectionParams(database.Path());
+    int connects = 0;
+    connection.AfterConnect = [&] { ++connects; };
+    connection.SetConnected(true);
+    connection.Open();
+    EXPECT_EQ(connects, 1);
+    connection.Close();
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_THROW(connection.ExecuteDirect(QStringLiteral("select 1 from DUAL")), ESQLError);
+}
+
+TEST(SQLConnectionOpenTest, MissingFileOrUnknownKindFails) {
+    QTemporaryDir dir;
+    TSQLConnection connection;
+    connection.DriverName = QStringLiteral("ORACLE");
+    connection.Params = EmbeddedConnectionParams(dir.filePath(QStringLiteral("nao-existe.db")));
+    EXPECT_THROW(connection.Open(), ESQLError);
+    EXPECT_FALSE(connection.Connected());
+
+    // Settings of a kind the set-up does not know (the designed remote settings) name no driver.
+    connection.DriverName = QStringLiteral("DataSnap");
+    connection.Params = {QStringLiteral("HostName=localhost"), QStringLiteral("Port=221")};
+    EXPECT_THROW(connection.Open(), ESQLError);
+}
+
+TEST(SQLConnectionOpenTest, ServerKindWithoutItsPluginFails) {
+    if (QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        GTEST_SKIP() << "the ODBC plug-in is installed";
+    TSQLConnection connection;
+    connection.DriverName = QStringLiteral("MSSQL");
+    connection.Params = {QStringLiteral("HostName=servidor"), QStringLiteral("DataBase=QOR"),
+                         QStringLiteral("User_Name=QOR"), QStringLiteral("Password=x")};
+    try {
+        connection.Open();
+        FAIL() << "opened";
+    } catch (const ESQLError& error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("QODBC"))) << error.what();
+    }
+}
+
+// The server kinds share the Qt path; the SQLite plug-in stands in for them here.
+TEST(QtSqlDriverTest, BindsNamedParametersByPosition) {
+    QTemporaryDir dir;
+    TQtSqlDriver driver(QStringLiteral("QSQLITE"),
+                        {QStringLiteral("Database=") + dir.filePath(QStringLiteral("q.db"))});
+    driver.Open();
+    driver.Execute(QStringLiteral("create table T (A INTEGER, B INTEGER, D DATETIME)"), nullptr);
+    TParams params;
+    params.CreateParam(ftInteger, QStringLiteral("Valor")).Value = 5;
+    driver.StartTransaction();
+    EXPECT_TRUE(driver.InTransaction());
+    EXPECT_EQ(driver.Execute(QStringLiteral("insert into T (A, B) values (:Valor, :VALOR + 1)"), &params), 1);
+    driver.Commit();
+    auto cursor = driver.OpenCursor(QStringLiteral("select A, B from T where A = :valor"), &params);
+    ASSERT_TRUE(cursor->Next());
+    EXPECT_EQ(cursor->Value(0).toInt(), 5);
+    EXPECT_EQ(cursor->Value(1).toInt(), 6);
+    EXPECT_EQ(cursor->Column(1).Name, QStringLiteral("B"));
+    EXPECT_FALSE(cursor->Next());
+    cursor.reset();
+    driver.Close();
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// A fresh embedded database built from db/schema (and db/demo when asked) in a temporary folder,
+// with a connection opened on it as the connection set-up opens the Oracle kind.
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "platform/sql/SQLConnection.h"
+
+class TTestDatabase {
+public:
+    explicit TTestDatabase(bool withDemo = false);
+    ~TTestDatabase();
+
+    TSQLConnection& Connection() { return *connection_; }
+    QString Path() const { return path_; }
+    // The temporary folder, for further files of the test; removed with the database.
+    QString Folder() const { return dir_.path(); }
+    // Another connection on the same file (a second program, or a clone), already open.
+    std::unique_ptr<TSQLConnection> OpenConnection() const;
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+    std::unique_ptr<TSQLConnection> connection_;
+};
