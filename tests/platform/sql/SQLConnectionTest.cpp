@@ -226,7 +226,7 @@ TEST(SQLConnectionOpenTest, MissingFileOrUnknownKindFails) {
     EXPECT_FALSE(connection.Connected());
 
     // Settings of a kind the set-up does not know (the designed remote settings) name no driver.
-    connection.DriverName = QStringLiteral("DataSnap");
+    connection.DriverName = QStringLiteral("Remoto");
     connection.Params = {QStringLiteral("HostName=localhost"), QStringLiteral("Port=221")};
     EXPECT_THROW(connection.Open(), ESQLError);
 }
