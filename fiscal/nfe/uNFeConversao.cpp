@@ -1,0 +1,182 @@
+#include "fiscal/nfe/uNFeConversao.h"
+
+#include <charconv>
+#include <limits>
+
+namespace NFeConversao {
+namespace {
+
+bool Digito(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool Branco(QChar c) {
+    return c == QLatin1Char(' ');
+}
+
+// Reads an unsigned run of digits at pos; false when there is none or it overflows 32 bits.
+bool LeNumero(const QString& texto, qsizetype& pos, int& valor) {
+    const qsizetype inicio = pos;
+    long long acumulado = 0;
+    while (pos < texto.size() && Digito(texto.at(pos))) {
+        acumulado = acumulado * 10 + (texto.at(pos).unicode() - '0');
+        if (acumulado > std::numeric_limits<int>::max()) {
+            return false;
+        }
+        ++pos;
+    }
+    valor = static_cast<int>(acumulado);
+    return pos > inicio;
+}
+
+bool Separador(const QString& texto, qsizetype& pos, QChar separador) {
+    if (pos < texto.size() && texto.at(pos) == separador) {
+        ++pos;
+        return true;
+    }
+    return false;
+}
+
+// year-month-day at pos.
+bool LeData(const QString& texto, qsizetype& pos, TDateTime& data) {
+    int ano = 0, mes = 0, dia = 0;
+    const QChar traco = QLatin1Char('-');
+    return LeNumero(texto, pos, ano) && Separador(texto, pos, traco) && LeNumero(texto, pos, mes) &&
+           Separador(texto, pos, traco) && LeNumero(texto, pos, dia) && TryEncodeDate(ano, mes, dia, data);
+}
+
+// hours[:minutes[:seconds]] at pos; whatever follows is left unread.
+bool LeHora(const QString& texto, qsizetype& pos, TDateTime& hora) {
+    int horas = 0, minutos = 0, segundos = 0;
+    const QChar doisPontos = QLatin1Char(':');
+    if (!LeNumero(texto, pos, horas)) {
+        return false;
+    }
+    if (Separador(texto, pos, doisPontos) && LeNumero(texto, pos, minutos)) {
+        if (Separador(texto, pos, doisPontos)) {
+            LeNumero(texto, pos, segundos);
+        }
+    }
+    return TryEncodeTime(horas, minutos, segundos, 0, hora);
+}
+
+qsizetype ProximoDigito(const QString& texto, qsizetype pos) {
+    while (pos < texto.size() && !Digito(texto.at(pos))) {
+        ++pos;
+    }
+    return pos;
+}
+
+}  // namespace
+
+bool TentaInteiro(const QString& texto, int& Valor) {
+    qsizetype pos = 0;
+    while (pos < texto.size() && Branco(texto.at(pos))) {
+        ++pos;
+    }
+    bool negativo = false;
+    if (pos < texto.size() && (texto.at(pos) == QLatin1Char('-') || texto.at(pos) == QLatin1Char('+'))) {
+        negativo = texto.at(pos) == QLatin1Char('-');
+        ++pos;
+    }
+    long long acumulado = 0;
+    const qsizetype inicio = pos;
+    for (; pos < texto.size(); ++pos) {
+        if (!Digito(texto.at(pos))) {
+            return false;
+        }
+        acumulado = acumulado * 10 + (texto.at(pos).unicode() - '0');
+        if (acumulado > static_cast<long long>(std::numeric_limits<int>::max()) + 1) {
+            return false;
+        }
+    }
+    if (pos == inicio) {
+        return false;
+    }
+    acumulado = negativo ? -acumulado : acumulado;
+    if (acumulado > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    Valor = static_cast<int>(acumulado);
+    return true;
+}
+
+int Inteiro(const QString& texto, int Padrao) {
+    int valor = 0;
+    return TentaInteiro(texto, valor) ? valor : Padrao;
+}
+
+double Real(const QString& texto) {
+    // Only the characters of a plain decimal number may appear; std::from_chars does the rounding.
+    char buffer[64];
+    qsizetype n = 0;
+    for (const QChar c : texto) {
+        const ushort u = c.unicode();
+        const bool permitido =
+            (u >= '0' && u <= '9') || u == '.' || u == '-' || u == '+' || u == 'e' || u == 'E' || u == ' ';
+        if (!permitido || n >= static_cast<qsizetype>(sizeof buffer)) {
+            return 0;
+        }
+        buffer[n++] = static_cast<char>(u);
+    }
+    const char* inicio = buffer;
+    const char* fim = buffer + n;
+    while (inicio < fim && *inicio == ' ') {
+        ++inicio;
+    }
+    while (fim > inicio && fim[-1] == ' ') {
+        --fim;
+    }
+    if (inicio < fim && *inicio == '+') {
+        ++inicio;
+    }
+    // from_chars takes no leading "+" and no bare "-"; a sign after the first is rejected by it.
+    double valor = 0;
+    const auto [ptr, ec] = std::from_chars(inicio, fim, valor, std::chars_format::general);
+    if (ec != std::errc() || ptr != fim) {
+        return 0;
+    }
+    return valor;
+}
+
+TDateTime Data(const QString& texto) {
+    const QString limpo = texto.trimmed();
+    qsizetype pos = 0;
+    TDateTime data = 0;
+    if (!LeData(limpo, pos, data) || pos != limpo.size()) {
+        return 0;
+    }
+    return data;
+}
+
+TDateTime DataHora(const QString& texto) {
+    qsizetype pos = ProximoDigito(texto, 0);
+    const qsizetype inicio = pos;
+    TDateTime data = 0;
+    if (!LeData(texto, pos, data)) {
+        pos = inicio;
+        TDateTime hora = 0;
+        return LeHora(texto, pos, hora) ? hora : 0;
+    }
+    pos = ProximoDigito(texto, pos);
+    if (pos >= texto.size()) {
+        return data;
+    }
+    TDateTime hora = 0;
+    return LeHora(texto, pos, hora) ? data + hora : 0;
+}
+
+TDateTime DataHoraRecebimento(const QString& texto, TDateTime Padrao) {
+    int ano = 0, mes = 0, dia = 0, horas = 0, minutos = 0, segundos = 0;
+    const bool partes = TentaInteiro(texto.mid(0, 4), ano) && TentaInteiro(texto.mid(5, 2), mes) &&
+                        TentaInteiro(texto.mid(8, 2), dia) && TentaInteiro(texto.mid(11, 2), horas) &&
+                        texto.mid(13, 1) == QLatin1String(":") && TentaInteiro(texto.mid(14, 2), minutos) &&
+                        texto.mid(16, 1) == QLatin1String(":") && TentaInteiro(texto.mid(17, 2), segundos);
+    TDateTime data = 0, hora = 0;
+    if (!partes || !TryEncodeDate(ano, mes, dia, data) || !TryEncodeTime(horas, minutos, segundos, 0, hora)) {
+        return Padrao;
+    }
+    return data + hora;
+}
+
+}  // namespace NFeConversao

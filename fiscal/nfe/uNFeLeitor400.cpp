@@ -1,0 +1,1032 @@
+#include "fiscal/nfe/uNFeLeitor400.h"
+
+#include <cstring>
+#include <optional>
+#include <type_traits>
+
+#include "core/QORUtilsTexto.h"
+#include "fiscal/bindings/nfe400/procNFe_v400.h"
+#include "fiscal/nfe/uNFeConversao.h"
+#include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "platform/text/TextUtils.h"
+
+using namespace NFeConversao;
+using namespace procNFe_v400;
+
+namespace {
+
+bool Vazio(const QString& texto) {
+    return Trim(texto).isEmpty();
+}
+
+// Whether an element name (with or without a prefix) has that local name.
+bool NomeLocal(const char* nome, const char* tag) {
+    const char* n = nome;
+    const char* t = tag;
+    while (*n != 0 && *n == *t) {
+        ++n;
+        ++t;
+    }
+    if (*n == 0 && *t == 0) {
+        return true;
+    }
+    while (*n != 0 && *n != ':') {
+        ++n;
+    }
+    return *n == ':' && std::strcmp(n + 1, tag) == 0;
+}
+
+// Whether the element holds a child element of that local name, without creating it.
+bool Tem(const TXMLNode& pai, const char* tag) {
+    for (pugi::xml_node filho = pai.DOMNode().first_child(); filho; filho = filho.next_sibling()) {
+        if (filho.type() == pugi::node_element && NomeLocal(filho.name(), tag)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An optional group, only when the element holds it. An absent group is not asked for: its getter
+// would create it empty, and it would read as the values a new item already has.
+template <class TPai, class TGrupo>
+std::optional<TGrupo> Se(const TPai& pai, const char* tag, TGrupo (TPai::*getter)() const) {
+    if (!Tem(pai, tag)) {
+        return std::nullopt;
+    }
+    return (pai.*getter)();
+}
+#define GRUPO(pai, tag) Se(pai, #tag, &std::remove_cvref_t<decltype(pai)>::Get_##tag)
+
+// ---- code tables ----
+
+TTipoNota CodigoTpNF(const QString& c) {
+    return c == QLatin1String("1") ? tnSaida : tnEntrada;
+}
+
+TTipoImpressao CodigoTpImp(const QString& c) {
+    return c == QLatin1String("1") ? tiRetrato : tiPaisagem;
+}
+
+TTipoAmbiente CodigoTpAmb(const QString& c) {
+    return c == QLatin1String("1") ? taProducao : taHomologacao;
+}
+
+// Any other text leaves the value as it was.
+TFormaEmissao CodigoTpEmis(const QString& c, TFormaEmissao atual) {
+    static const std::pair<const char*, TFormaEmissao> tabela[] = {
+        {"1", feNormal}, {"2", feContingenciaOFF}, {"3", feContingenciaSCAN}, {"4", feDPEC},
+        {"6", feSVCAN},  {"7", feSVCRS},           {"9", feContingenciaNFCE}};
+    for (const auto& [codigo, valor] : tabela) {
+        if (c == QLatin1String(codigo)) {
+            return valor;
+        }
+    }
+    return atual;
+}
+
+TFinalidade CodigoFinNFe(const QString& c) {
+    if (c == QLatin1String("1")) {
+        return fnNormal;
+    }
+    if (c == QLatin1String("2")) {
+        return fnComplementar;
+    }
+    return c == QLatin1String("4") ? fnDevolucaoRetorno : fnAjuste;
+}
+
+TProcessoEmissao CodigoProcEmi(const QString& c) {
+    if (c == QLatin1String("0")) {
+        return peAplicativoContribuinte;
+    }
+    if (c == QLatin1String("1")) {
+        return peAvusaFisco;
+    }
+    return c == QLatin1String("2") ? peAvulsaSiteFisco : peAvulsaAplicativoFisco;
+}
+
+TModDetBaseCalculoICMS CodigoModBC(const QString& c) {
+    if (c == QLatin1String("0")) {
+        return miMargemValorAgregado;
+    }
+    if (c == QLatin1String("1")) {
+        return miPauta;
+    }
+    return c == QLatin1String("2") ? miPrecoTabelado : miValorOperacao;
+}
+
+// Table A: "0".."5" by position, anything else the operation value.
+TModDetBaseCalculoICMSST CodigoModBCSTA(const QString& c) {
+    static const char* codigos[] = {"0", "1", "2", "3", "4", "5"};
+    for (int i = 0; i < 6; ++i) {
+        if (c == QLatin1String(codigos[i])) {
+            return static_cast<TModDetBaseCalculoICMSST>(i);
+        }
+    }
+    return msValorOperacao;
+}
+
+// Table B: "0".."4" by position and "6" the operation value, anything else the list price.
+TModDetBaseCalculoICMSST CodigoModBCSTB(const QString& c) {
+    if (c == QLatin1String("6")) {
+        return msValorOperacao;
+    }
+    const TModDetBaseCalculoICMSST a = CodigoModBCSTA(c);
+    return a <= msMargemValorAgregado ? a : msPauta;
+}
+
+TModalidadeFrete CodigoModFrete(const QString& c) {
+    static const char* codigos[] = {"0", "1", "2", "3", "4"};
+    for (int i = 0; i < 5; ++i) {
+        if (c == QLatin1String(codigos[i])) {
+            return static_cast<TModalidadeFrete>(i);
+        }
+    }
+    return pcSemFrete;
+}
+
+// ---- identification and parties ----
+
+template <class TRef>
+void CarregaRefNF(const TRef& xml, TRefNF& ref) {
+    ref.cUF = Inteiro(xml.Get_cUF());
+    ref.AAMM = xml.Get_AAMM();
+    ref.CNPJ = xml.Get_CNPJ();
+    ref.modelo = xml.Get_mod();
+    ref.serie = Inteiro(xml.Get_serie());
+    ref.nNF = Inteiro(xml.Get_nNF());
+}
+
+void CarregaNFref(const IXMLNFref& xml, TNFref& ref) {
+    ref.refNFe = xml.Get_refNFe();
+    ref.refCTe = xml.Get_refCTe();
+    CarregaRefNF(xml.Get_refNF(), *ref.RefNF);
+    const IXMLRefNFP refNFP = xml.Get_refNFP();
+    TRefNFP& nfp = *ref.RefNFP;
+    nfp.cUF = Inteiro(refNFP.Get_cUF());
+    nfp.AAMM = refNFP.Get_AAMM();
+    const QString cnpj = refNFP.Get_CNPJ();
+    nfp.CNPJCPF = cnpj.isEmpty() ? refNFP.Get_CPF() : cnpj;
+    const QString ie = refNFP.Get_IE();
+    if (!ie.isEmpty()) {
+        nfp.IE = ie;
+    }
+    nfp.modelo = refNFP.Get_mod();
+    nfp.serie = Inteiro(refNFP.Get_serie());
+    nfp.nNF = Inteiro(refNFP.Get_nNF());
+    const IXMLRefECF refECF = xml.Get_refECF();
+    ref.RefECF->modelo = refECF.Get_mod();
+    ref.RefECF->nECF = refECF.Get_nECF();
+    ref.RefECF->nCOO = refECF.Get_nCOO();
+    const QString sig = xml.Get_refNFeSig();
+    if (!sig.isEmpty()) {
+        ref.RefNFeSig = sig;
+    }
+}
+
+void CarregaIde(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    const IXMLIde ide = infNFe.Get_ide();
+    TIde& i = *nota.Identificacao;
+    i.cUF = Inteiro(ide.Get_cUF());
+    i.cNF = Real(ide.Get_cNF());
+    i.natOp = ide.Get_natOp();
+    i.modNF = ide.Get_mod();
+    i.serie = Inteiro(ide.Get_serie());
+    i.nNF = Real(ide.Get_nNF());
+    i.dhEmi = DataHora(ide.Get_dhEmi());
+    i.dhSaiEnt = DataHora(ide.Get_dhSaiEnt());
+    i.tpNF = CodigoTpNF(ide.Get_tpNF());
+    i.cMunFG = Inteiro(ide.Get_cMunFG());
+    i.tpImp = CodigoTpImp(ide.Get_tpImp());
+    i.tpEmis = CodigoTpEmis(ide.Get_tpEmis(), i.tpEmis);
+    i.cDV = Inteiro(ide.Get_cDV());
+    i.tpAmb = CodigoTpAmb(ide.Get_tpAmb());
+    i.finNFe = CodigoFinNFe(ide.Get_finNFe());
+    i.procEmi = CodigoProcEmi(ide.Get_procEmi());
+    i.verProc = ide.Get_verProc();
+    i.dhCont = DataHora(ide.Get_dhCont());
+    i.xJust = ide.Get_xJust();
+    const QString indPres = ide.Get_indPres();
+    if (!indPres.isEmpty() && QStringLiteral("2349").contains(indPres.at(0))) {
+        const int indIntermed = Inteiro(ide.Get_indIntermed(), -1);
+        if (indIntermed != -1) {
+            i.indIntermed = indIntermed;
+        }
+    }
+    for (const IXMLNFref xml : ide.Get_NFref()) {
+        auto ref = std::make_unique<TNFref>();
+        CarregaNFref(xml, *ref);
+        i.NFref.push_back(std::move(ref));
+    }
+}
+
+template <class TXMLEndereco>
+void CarregaEndereco(const TXMLEndereco& xml, TEndereco& e) {
+    e.xLgr = xml.Get_xLgr();
+    e.nro = xml.Get_nro();
+    e.xCpl = xml.Get_xCpl();
+    e.xBairro = xml.Get_xBairro();
+    e.cMun = Inteiro(xml.Get_cMun());
+    e.xMun = xml.Get_xMun();
+    e.UF = xml.Get_UF();
+    e.CEP = Inteiro(xml.Get_CEP());
+    e.cPais = Inteiro(xml.Get_cPais());
+    e.xPais = xml.Get_xPais();
+    e.fone = xml.Get_fone();
+}
+
+void CarregaEmitente(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    const IXMLEmit emitente = infNFe.Get_emit();
+    TEmitente& e = *nota.Emitente;
+    e.CNPJ = emitente.Get_CNPJ();
+    e.CPF = emitente.Get_CPF();
+    e.xNome = emitente.Get_xNome();
+    e.xFant = emitente.Get_xFant();
+    CarregaEndereco(emitente.Get_enderEmit(), *e.enderEmit);
+    e.IE = emitente.Get_IE();
+    e.IEST = emitente.Get_IEST();
+    e.IM = emitente.Get_IM();
+    e.CNAE = emitente.Get_CNAE();
+    e.CRT = emitente.Get_CRT();
+}
+
+void CarregaDestinatario(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    const IXMLDest dest = infNFe.Get_dest();
+    TDestinatario& d = *nota.Destinatario;
+    const QString cnpj = dest.Get_CNPJ();
+    if (!cnpj.isEmpty()) {
+        d.TipoPessoa = tpPessoaJuridica;
+        d.SetCNPJCPF(cnpj);
+    } else {
+        d.TipoPessoa = tpPessoaFisica;
+        d.SetCNPJCPF(dest.Get_CPF());
+    }
+    d.xNome = dest.Get_xNome();
+    const QString& modelo = nota.Identificacao->modNF;
+    const bool consumidor = modelo == QLatin1String("65") || modelo == QLatin1String("59");
+    const bool leEndereco =
+        modelo == QLatin1String("55") ||
+        (consumidor &&
+         !TrocaCaracteresEspeciais(dest.Get_enderDest().Get_xLgr(), QString(), false).isEmpty());
+    if (!leEndereco) {
+        return;
+    }
+    CarregaEndereco(dest.Get_enderDest(), *d.enderDest);
+    d.IE = dest.Get_IE();
+    d.ISUF = dest.Get_ISUF();
+    d.Email = dest.Get_email();
+}
+
+void CarregaLocal(const IXMLTLocal& xml, TLocal& local) {
+    local.CpfCnpj = xml.Get_CNPJ() + xml.Get_CPF();
+    local.Nome = xml.Get_xNome();
+    local.Logradouro = xml.Get_xLgr();
+    local.Numero = xml.Get_nro();
+    local.Complemento = xml.Get_xCpl();
+    local.Bairro = xml.Get_xBairro();
+    local.CodMunicipio = xml.Get_cMun();
+    local.NomeMunicipio = xml.Get_xMun();
+    local.UF = xml.Get_UF();
+    local.CEP = xml.Get_CEP();
+    local.CodPais = xml.Get_cPais();
+    local.NomePais = xml.Get_xPais();
+    local.Telefone = xml.Get_fone();
+    local.Email = xml.Get_email();
+    local.IE = xml.Get_IE();
+}
+
+void CarregaLocais(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    if (const auto retirada = GRUPO(infNFe, retirada)) {
+        CarregaLocal(*retirada, *nota.LocalRetirada);
+    }
+    if (const auto entrega = GRUPO(infNFe, entrega)) {
+        CarregaLocal(*entrega, *nota.LocalEntrega);
+    }
+}
+
+// ---- items: product data ----
+
+void CarregaProd(const IXMLProd& prod, TProduto& p) {
+    p.cProd = prod.Get_cProd();
+    p.cEAN = prod.Get_cEAN();
+    p.xProd = prod.Get_xProd();
+    p.NCM = prod.Get_NCM();
+    p.CEST = prod.Get_CEST();
+    p.EXTIPI = prod.Get_EXTIPI();
+    p.CFOP = prod.Get_CFOP();
+    p.uCom = prod.Get_uCom();
+    p.qCom = Real(prod.Get_qCom());
+    p.vUnCom = Real(prod.Get_vUnCom());
+    p.vProd = Real(prod.Get_vProd());
+    p.cEANTrib = prod.Get_cEANTrib();
+    p.uTrib = prod.Get_uTrib();
+    p.qTrib = Real(prod.Get_qTrib());
+    p.vUnTrib = Real(prod.Get_vUnTrib());
+    p.vFrete = Real(prod.Get_vFrete());
+    p.vSeg = Real(prod.Get_vSeg());
+    p.vDesc = Real(prod.Get_vDesc());
+    p.vOutro = Real(prod.Get_vOutro());
+    p.indTot = Inteiro(prod.Get_indTot(), 1);
+    p.xPed = prod.Get_xPed();
+    p.nItemPed = prod.Get_nItemPed();
+}
+
+// Only the first DI and its first addition fit the model.
+void CarregaDI(const IXMLProd& prod, TProduto& p) {
+    const IXMLDIList lista = prod.Get_DI();
+    if (lista.Count() == 0) {
+        return;
+    }
+    const IXMLDI di = lista.Items(0);
+    TDI& d = *p.DI;
+    d.nDI = di.Get_nDI();
+    d.dDI = Data(di.Get_dDI());
+    d.xLocDesemb = di.Get_xLocDesemb();
+    d.UFDesemb = di.Get_UFDesemb();
+    d.dDesemb = Data(di.Get_dDesemb());
+    d.cExportador = di.Get_cExportador();
+    const IXMLAdiList adis = di.Get_adi();
+    if (adis.Count() == 0) {
+        return;
+    }
+    const IXMLAdi adi = adis.Items(0);
+    d.nAdicao = Inteiro(adi.Get_nAdicao());
+    d.nSeqAdic = Inteiro(adi.Get_nSeqAdic());
+    d.cFabricante = adi.Get_cFabricante();
+    d.vDescDI = Real(adi.Get_vDescDI());
+}
+
+void CarregaCredPresumido(const IXMLProd& prod, TProduto& p) {
+    const IXMLGCredList lista = prod.Get_gCred();
+    if (lista.Count() == 0) {
+        return;
+    }
+    const IXMLGCred cred = lista.Items(0);
+    p.CCredPresumido = cred.Get_cCredPresumido();
+    p.PCredPresumido = Real(cred.Get_pCredPresumido());
+    p.VCredPresumido = Real(cred.Get_vCredPresumido());
+}
+
+TTipoOperacaoVeic CodigoTpOp(int codigo, TTipoOperacaoVeic atual) {
+    switch (codigo) {
+        case 0:
+            return toOutros;
+        case 1:
+            return toVendaConcessionaria;
+        case 2:
+            return toFaturamentoDireto;
+        case 3:
+            return toVendaDireta;
+        default:
+            return atual;
+    }
+}
+
+void CarregaVeiculo(const IXMLVeicProd& xml, TVeiculos& v) {
+    v.tpOp = CodigoTpOp(Inteiro(xml.Get_tpOp()), v.tpOp);
+    v.chassi = xml.Get_chassi();
+    v.cCor = xml.Get_cCor();
+    v.xCor = xml.Get_xCor();
+    v.pot = xml.Get_pot();
+    v.CM3 = xml.Get_cilin();
+    v.pesoL = xml.Get_pesoL();
+    v.pesoB = xml.Get_pesoB();
+    v.nSerie = xml.Get_nSerie();
+    v.tpComb = xml.Get_tpComb();
+    v.nMotor = xml.Get_nMotor();
+    v.CMKG = xml.Get_CMT();
+    v.dist = xml.Get_dist();
+    v.anoMod = Inteiro(xml.Get_anoMod());
+    v.anoFab = Inteiro(xml.Get_anoFab());
+    v.tpPint = xml.Get_tpPint();
+    v.tpVeic = Inteiro(xml.Get_tpVeic());
+    v.espVeic = Inteiro(xml.Get_espVeic());
+    v.VIN = xml.Get_VIN();
+    v.condVeic = Inteiro(xml.Get_condVeic());
+    v.cMod = xml.Get_cMod();
+    v.cCorDENATRAN = xml.Get_cCorDENATRAN();
+    v.lota = Inteiro(xml.Get_lota());
+    v.tpRest = Inteiro(xml.Get_tpRest());
+}
+
+// ---- items: taxes ----
+
+// The relieved ICMS is kept only when positive, with its reason.
+template <class TXMLGrupo>
+void RegraDesoneracao(const TXMLGrupo& xml, TIcms& icms) {
+    const double deson = Real(xml.Get_vICMSDeson());
+    if (deson > 0) {
+        icms.vICMSDeson = deson;
+        icms.motDesICMS = xml.Get_motDesICMS();
+    }
+}
+
+template <class TXMLGrupo>
+void LeCSTOrig(const TXMLGrupo& xml, TIcms& icms) {
+    icms.CST = xml.Get_CST();
+    icms.orig = xml.Get_orig();
+}
+
+template <class TXMLGrupo>
+void LeST(const TXMLGrupo& xml, TIcms& icms) {
+    icms.pMVAST = Real(xml.Get_pMVAST());
+    icms.pRedBCST = Real(xml.Get_pRedBCST());
+    icms.vBCST = Real(xml.Get_vBCST());
+    icms.pICMSST = Real(xml.Get_pICMSST());
+    icms.vICMSST = Real(xml.Get_vICMSST());
+    icms.vBCFCPST = Real(xml.Get_vBCFCPST());
+    icms.pFCPST = Real(xml.Get_pFCPST());
+    icms.vFCPST = Real(xml.Get_vFCPST());
+}
+
+template <class TXMLGrupo>
+void LeFCPST(const TXMLGrupo& xml, TIcms& icms) {
+    icms.vBCFCPST = Real(xml.Get_vBCFCPST());
+    icms.pFCPST = Real(xml.Get_pFCPST());
+    icms.vFCPST = Real(xml.Get_vFCPST());
+}
+
+// ICMS70 and ICMS90 share their reading but for the relief.
+template <class TXMLGrupo>
+void LeICMS70ou90(const TXMLGrupo& xml, TIcms& icms) {
+    LeCSTOrig(xml, icms);
+    icms.modBC = CodigoModBC(xml.Get_modBC());
+    icms.pRedBC = Real(xml.Get_pRedBC());
+    icms.vBC = Real(xml.Get_vBC());
+    icms.pICMS = Real(xml.Get_pICMS());
+    icms.vICMS = Real(xml.Get_vICMS());
+    icms.modBCST = CodigoModBCSTB(xml.Get_modBCST());
+    LeST(xml, icms);
+}
+
+// The Simples Nacional groups with substitution carry its base mode in modBC.
+template <class TXMLGrupo>
+void LeSNComST(const TXMLGrupo& xml, TIcms& icms) {
+    icms.vBCST = Real(xml.Get_vBCST());
+    icms.pICMSST = Real(xml.Get_pICMSST());
+    icms.vICMSST = Real(xml.Get_vICMSST());
+}
+
+void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
+    if (const auto g = GRUPO(xml, ICMS40); g && !Vazio(g->Get_CST())) {
+        LeCSTOrig(*g, icms);
+    }
+    if (const auto g = GRUPO(xml, ICMS00); g && !Vazio(g->Get_CST())) {
+        LeCSTOrig(*g, icms);
+        icms.modBC = CodigoModBC(g->Get_modBC());
+        icms.vBC = Real(g->Get_vBC());
+        icms.pICMS = Real(g->Get_pICMS());
+        icms.vICMS = Real(g->Get_vICMS());
+        icms.pFCP = Real(g->Get_pFCP());
+        icms.vFCP = Real(g->Get_vFCP());
+    }
+    if (const auto g = GRUPO(xml, ICMS10); g && !Vazio(g->Get_CST())) {
+        LeCSTOrig(*g, icms);
+        icms.modBC = CodigoModBC(g->Get_modBC());
+        icms.vBC = Real(g->Get_vBC());
+        icms.pICMS = Real(g->Get_pICMS());
+        icms.vICMS = Real(g->Get_vICMS());
+        icms.modBCST = CodigoModBCSTA(g->Get_modBCST());
+        LeST(*g, icms);
+        icms.vBCFCP = Real(g->Get_vBCFCP());
+        icms.pFCP = Real(g->Get_pFCP());
+        icms.vFCP = Real(g->Get_vFCP());
+    }
+    if (const auto g = GRUPO(xml, ICMSPart); g && !Vazio(g->Get_CST())) {
+        LeCSTOrig(*g, icms);
+        icms.modBC = CodigoModBC(g->Get_modBC());
+        icms.vBC = Real(g->Get_vBC());
+        icms.pRedBC = Real(g->Get_pRedBC());
+        icms.pICMS = Real(g->Get_pICMS());
+        icms.vICMS = Real(g->Get_vICMS());
+        icms.modBCST = CodigoModBCSTA(g->Get_modBCST());
+        LeST(*g, icms);
+        icms.pBCOp = Real(g->Get_pBCOp());
+        icms.UFST = g->Get_UFST();
+    }
+    if (const auto g = GRUPO(xml, ICMS20); g && !Vazio(g->Get_CST())) {
+        LeCSTOrig(*g, icms);
+        icms.modBC = CodigoModBC(g->Get_modBC());
+        icms.pRedBC = Real(g->Get_pRedBC());
+        icms.vBC = Real(g->Get_vBC());
+        icms.pICMS = Real(g->Get_pICMS());
+        icms.vICMS = Real(g->Get_vICMS());
+        icms.pFCP = Real(g->Get_pFCP());
+        icms.vFCP = Real(g->Get_vFCP());
+        RegraDesoneracao(*g, icms);
+    }
+    if (const auto g = GRUPO(xml, ICMS30); g && !Vazio(g->Get_CST())) {
+        LeCSTOrig(*g, icms);
+        icms.modBCST = CodigoModBCSTA(g->Get_modBCST());
+        LeST(*g, icms);
+        RegraDesoneracao(*g, icms);
+    }
+    if (const auto g = GRUPO(xml, ICMS40); g && !Vazio(g->Get_CST())) {
+        icms.orig = g->Get_orig();
+        icms.CST = g->Get_CST();
+        RegraDesoneracao(*g, icms);
+        if (!(icms.vICMSDeson > 0)) {
+            icms.vICMSDeson = 0;
+        }
+    }
+    if (const auto g = GRUPO(xml, ICMS51); g && !Vazio(g->Get_CST())) {
+        LeCSTOrig(*g, icms);
+        icms.modBC = CodigoModBC(g->Get_modBC());
+        icms.pRedBC = Real(g->Get_pRedBC());
+        icms.vBC = Real(g->Get_vBC());
+        icms.pICMS = Real(g->Get_pICMS());
+        icms.vICMS = Real(g->Get_vICMS());
+        icms.pDif = Real(g->Get_pDif());
+        icms.vICMSDif = Real(g->Get_vICMSDif());
+    }
+    if (const auto g = GRUPO(xml, ICMS60); g && !Vazio(g->Get_CST())) {
+        LeCSTOrig(*g, icms);
+        icms.vBCSTRet = Real(g->Get_vBCSTRet());
+        icms.pST = Real(g->Get_pST());
+        icms.vICMSSTRet = Real(g->Get_vICMSSTRet());
+        icms.pRedBCEfet = Real(g->Get_pRedBCEfet());
+        icms.vBCEfet = Real(g->Get_vBCEfet());
+        icms.pICMSEfet = Real(g->Get_pICMSEfet());
+        icms.vICMSEfet = Real(g->Get_vICMSEfet());
+        icms.vICMSSubstituto = Real(g->Get_vICMSSubstituto());
+    }
+    if (const auto g = GRUPO(xml, ICMS70); g && !Vazio(g->Get_CST())) {
+        LeICMS70ou90(*g, icms);
+        RegraDesoneracao(*g, icms);
+    }
+    if (const auto g = GRUPO(xml, ICMS90); g && !Vazio(g->Get_CST())) {
+        LeICMS70ou90(*g, icms);
+    }
+}
+
+void LeICMSSimples(const IXMLICMS& xml, TIcms& icms) {
+    if (const auto g = GRUPO(xml, ICMSSN101); g && !Vazio(g->Get_CSOSN())) {
+        icms.CST = g->Get_CSOSN();
+        icms.pCredSN = Real(g->Get_pCredSN());
+        icms.vCredICMSSN = Real(g->Get_vCredICMSSN());
+        icms.orig = g->Get_orig();
+    }
+    if (const auto g = GRUPO(xml, ICMSSN102); g && !Vazio(g->Get_CSOSN())) {
+        icms.CST = g->Get_CSOSN();
+        icms.orig = g->Get_orig();
+    }
+    if (const auto g = GRUPO(xml, ICMSSN201); g && !Vazio(g->Get_CSOSN())) {
+        icms.CST = g->Get_CSOSN();
+        LeSNComST(*g, icms);
+        icms.pCredSN = Real(g->Get_pCredSN());
+        icms.vCredICMSSN = Real(g->Get_vCredICMSSN());
+        icms.modBC = CodigoModBC(g->Get_modBCST());
+        icms.orig = g->Get_orig();
+        LeFCPST(*g, icms);
+    }
+    if (const auto g = GRUPO(xml, ICMSSN202); g && !Vazio(g->Get_CSOSN())) {
+        icms.CST = g->Get_CSOSN();
+        LeSNComST(*g, icms);
+        icms.modBC = CodigoModBC(g->Get_modBCST());
+        icms.orig = g->Get_orig();
+        LeFCPST(*g, icms);
+    }
+    if (const auto g = GRUPO(xml, ICMSSN500); g && !Vazio(g->Get_CSOSN())) {
+        icms.CST = g->Get_CSOSN();
+        icms.vBCSTRet = Real(g->Get_vBCSTRet());
+        icms.vICMSSTRet = Real(g->Get_vICMSSTRet());
+        icms.orig = g->Get_orig();
+    }
+    if (const auto g = GRUPO(xml, ICMSSN900); g && !Vazio(g->Get_CSOSN())) {
+        icms.CST = g->Get_CSOSN();
+        icms.vBC = Real(g->Get_vBC());
+        icms.pICMS = Real(g->Get_pICMS());
+        icms.vICMS = Real(g->Get_vICMS());
+        LeSNComST(*g, icms);
+        icms.pCredSN = Real(g->Get_pCredSN());
+        icms.vCredICMSSN = Real(g->Get_vCredICMSSN());
+        icms.modBC = CodigoModBC(g->Get_modBCST());
+        icms.orig = g->Get_orig();
+        LeFCPST(*g, icms);
+    }
+    if (const auto g = GRUPO(xml, ICMSST); g && !Vazio(g->Get_CST())) {
+        LeCSTOrig(*g, icms);
+        icms.vBCSTRet = Real(g->Get_vBCSTRet());
+        icms.pST = Real(g->Get_pST());
+        icms.vICMSSTRet = Real(g->Get_vICMSSTRet());
+    }
+}
+
+// Single-phase fuel groups: the CST and the values the model has a place for (own, retained,
+// deferred and earlier retained ICMS); quantities and ad rem rates have none.
+void LeICMSMonofasico(const IXMLICMS& xml, TIcms& icms) {
+    if (const auto g = GRUPO(xml, ICMS02); g && !Vazio(g->Get_CST())) {
+        LeCSTOrig(*g, icms);
+        icms.vICMS = Real(g->Get_vICMSMono());
+    }
+    if (const auto g = GRUPO(xml, ICMS15); g && !Vazio(g->Get_CST())) {
+        LeCSTOrig(*g, icms);
+        icms.vICMS = Real(g->Get_vICMSMono());
+        icms.vICMSST = Real(g->Get_vICMSMonoReten());
+    }
+    if (const auto g = GRUPO(xml, ICMS53); g && !Vazio(g->Get_CST())) {
+        LeCSTOrig(*g, icms);
+        icms.vICMSOp = Real(g->Get_vICMSMonoOp());
+        icms.pDif = Real(g->Get_pDif());
+        icms.vICMSDif = Real(g->Get_vICMSMonoDif());
+        icms.vICMS = Real(g->Get_vICMSMono());
+    }
+    if (const auto g = GRUPO(xml, ICMS61); g && !Vazio(g->Get_CST())) {
+        LeCSTOrig(*g, icms);
+        icms.vICMSSTRet = Real(g->Get_vICMSMonoRet());
+    }
+}
+
+template <class TXMLGrupo, class TModelo>
+void LePISCOFINS(const TXMLGrupo& xml, TModelo& m, double TModelo::*aliquota, double TModelo::*valor,
+                 QString (TXMLGrupo::*pAliq)() const, QString (TXMLGrupo::*vTrib)() const) {
+    m.CST = xml.Get_CST();
+    m.vBC = Real(xml.Get_vBC());
+    m.*aliquota = Real((xml.*pAliq)());
+    m.*valor = Real((xml.*vTrib)());
+}
+
+void CarregaIPI(const IXMLTIpi& ipi, TIPI& m) {
+    if (const auto g = GRUPO(ipi, IPITrib); g && !Vazio(g->Get_CST())) {
+        m.CST = g->Get_CST();
+        m.vBC = Real(g->Get_vBC());
+        m.pIPI = Real(g->Get_pIPI());
+        m.vIPI = Real(g->Get_vIPI());
+    }
+    if (const auto g = GRUPO(ipi, IPINT); g && !Vazio(g->Get_CST())) {
+        m.CST = g->Get_CST();
+    }
+}
+
+void CarregaPIS(const IXMLPIS& pis, TPIS& m) {
+    if (const auto g = GRUPO(pis, PISAliq); g && !Vazio(g->Get_CST())) {
+        LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &TXMLPISAliq::Get_pPIS, &TXMLPISAliq::Get_vPIS);
+    }
+    if (const auto g = GRUPO(pis, PISNT); g && !Vazio(g->Get_CST())) {
+        m.CST = g->Get_CST();
+    }
+    if (const auto g = GRUPO(pis, PISOutr); g && !Vazio(g->Get_CST())) {
+        LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &TXMLPISOutr::Get_pPIS, &TXMLPISOutr::Get_vPIS);
+    }
+}
+
+void CarregaCOFINS(const IXMLCOFINS& cofins, TCOFINS& m) {
+    if (const auto g = GRUPO(cofins, COFINSAliq); g && !Vazio(g->Get_CST())) {
+        LePISCOFINS(*g, m, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &TXMLCOFINSAliq::Get_pCOFINS,
+                    &TXMLCOFINSAliq::Get_vCOFINS);
+    }
+    if (const auto g = GRUPO(cofins, COFINSNT); g && !Vazio(g->Get_CST())) {
+        m.CST = g->Get_CST();
+    }
+    if (const auto g = GRUPO(cofins, COFINSOutr); g && !Vazio(g->Get_CST())) {
+        LePISCOFINS(*g, m, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &TXMLCOFINSOutr::Get_pCOFINS,
+                    &TXMLCOFINSOutr::Get_vCOFINS);
+    }
+}
+
+void CarregaISSQN(const IXMLISSQN& issqn, TISSQN& m) {
+    m.vBC = Real(issqn.Get_vBC());
+    m.vAliq = Real(issqn.Get_vAliq());
+    m.vISSQN = Real(issqn.Get_vISSQN());
+    m.cMunFG = Inteiro(issqn.Get_cMunFG());
+    m.cListServ = issqn.Get_cListServ();
+    m.vISSRet = Real(issqn.Get_vISSRet());
+}
+
+void CarregaImpostos(const IXMLDet& det, TProduto& p) {
+    TImposto& imp = *p.Imposto;
+    if (const auto imposto = GRUPO(det, imposto)) {
+        if (const auto icms = GRUPO(*imposto, ICMS)) {
+            LeICMSNormal(*icms, *imp.ICMS);
+            LeICMSSimples(*icms, *imp.ICMS);
+            LeICMSMonofasico(*icms, *imp.ICMS);
+        }
+        if (const auto ii = GRUPO(*imposto, II)) {
+            imp.II->vII = Real(ii->Get_vII());
+            imp.II->vDespAdu = Real(ii->Get_vDespAdu());
+        }
+        if (const auto ipi = GRUPO(*imposto, IPI)) {
+            CarregaIPI(*ipi, *imp.IPI);
+        }
+        if (const auto pis = GRUPO(*imposto, PIS)) {
+            CarregaPIS(*pis, *imp.Pis);
+        }
+        if (const auto pisST = GRUPO(*imposto, PISST)) {
+            imp.PisST->vBC = Real(pisST->Get_vBC());
+            imp.PisST->pPIS = Real(pisST->Get_pPIS());
+            imp.PisST->vPIS = Real(pisST->Get_vPIS());
+        }
+        if (const auto cofins = GRUPO(*imposto, COFINS)) {
+            CarregaCOFINS(*cofins, *imp.Cofins);
+        }
+        if (const auto cofinsST = GRUPO(*imposto, COFINSST)) {
+            imp.CofinsST->vBC = Real(cofinsST->Get_vBC());
+            imp.CofinsST->pCOFINS = Real(cofinsST->Get_pCOFINS());
+            imp.CofinsST->vCOFINS = Real(cofinsST->Get_vCOFINS());
+        }
+        if (const auto issqn = GRUPO(*imposto, ISSQN)) {
+            CarregaISSQN(*issqn, *imp.ISSQN);
+        }
+    }
+    if (const auto devol = GRUPO(det, impostoDevol)) {
+        p.ImpostoDevolvido->pDevol = Real(devol->Get_pDevol());
+        p.ImpostoDevolvido->vIPIDevol = Real(devol->Get_IPI().Get_vIPIDevol());
+    }
+}
+
+void CarregaItem(const IXMLDet& det, TProduto& p) {
+    const IXMLProd prod = det.Get_prod();
+    CarregaProd(prod, p);
+    CarregaDI(prod, p);
+    CarregaCredPresumido(prod, p);
+    p.nFCI = prod.Get_nFCI();
+    if (const auto veiculo = GRUPO(prod, veicProd)) {
+        CarregaVeiculo(*veiculo, *p.veicProd);
+    } else {
+        p.veicProd->tpOp = toOutros;  // what an absent tpOp reads as
+    }
+    if (const auto comb = GRUPO(prod, comb)) {
+        if (const QString anp = comb->Get_cProdANP(); !anp.isEmpty()) {
+            p.cProdANP = anp;
+        }
+    }
+    CarregaImpostos(det, p);
+    try {
+        p.infAdProd = det.Get_infAdProd();
+    } catch (const Exception&) {
+        p.infAdProd = QString();
+    }
+}
+
+// A det without product code is skipped; every item keeps its own nItem, so the items after a
+// skipped one do not move up (its number falls back to the det's place when nItem is unreadable).
+void CarregaItens(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    int posicao = 0;
+    for (const IXMLDet det : infNFe.Get_det()) {
+        ++posicao;
+        if (Vazio(det.Get_prod().Get_cProd())) {
+            continue;
+        }
+        auto produto = std::make_unique<TProduto>();
+        produto->nItem = Inteiro(det.Get_nItem(), posicao);
+        CarregaItem(det, *produto);
+        nota.Produtos.push_back(std::move(produto));
+    }
+}
+
+// ---- totals, transport, billing, additional information, purchase, protocol ----
+
+void CarregaTotais(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    const IXMLTotal total = infNFe.Get_total();
+    const IXMLICMSTot icms = total.Get_ICMSTot();
+    TTotalICMS& t = *nota.TotalICMS;
+    t.vBC = Real(icms.Get_vBC());
+    t.vICMS = Real(icms.Get_vICMS());
+    t.vICMSDeson = Real(icms.Get_vICMSDeson());
+    t.vBCST = Real(icms.Get_vBCST());
+    t.vST = Real(icms.Get_vST());
+    t.vFCPST = Real(icms.Get_vFCPST());
+    t.vProd = Real(icms.Get_vProd());
+    t.vFCP = Real(icms.Get_vFCP());
+    t.vFrete = Real(icms.Get_vFrete());
+    t.vSeg = Real(icms.Get_vSeg());
+    t.vDesc = Real(icms.Get_vDesc());
+    t.vII = Real(icms.Get_vII());
+    t.vIPI = Real(icms.Get_vIPI());
+    t.vIPIDevol = Real(icms.Get_vIPIDevol());
+    t.vPIS = Real(icms.Get_vPIS());
+    t.vCOFINS = Real(icms.Get_vCOFINS());
+    t.vOutro = Real(icms.Get_vOutro());
+    t.vNF = Real(icms.Get_vNF());
+
+    if (const auto issqn = GRUPO(total, ISSQNtot)) {
+        TTotalISSQN& s = *nota.TotalISSQN;
+        s.vServ = Real(issqn->Get_vServ());
+        s.vBC = Real(issqn->Get_vBC());
+        s.vISS = Real(issqn->Get_vISS());
+        s.vPIS = Real(issqn->Get_vPIS());
+        s.vCOFINS = Real(issqn->Get_vCOFINS());
+        s.vISSRet = Real(issqn->Get_vISSRet());
+    }
+    if (const auto ret = GRUPO(total, retTrib)) {
+        TTotalRetencaoTributos& r = *nota.TotalRetencaoTributos;
+        r.vRetPIS = Real(ret->Get_vRetPIS());
+        r.vRetCOFINS = Real(ret->Get_vRetCOFINS());
+        r.vRetCSLL = Real(ret->Get_vRetCSLL());
+        r.vBCIRRF = Real(ret->Get_vBCIRRF());
+        r.vIRRF = Real(ret->Get_vIRRF());
+        r.vBCRetPrev = Real(ret->Get_vBCRetPrev());
+        r.vRetPrev = Real(ret->Get_vRetPrev());
+    }
+}
+
+void CarregaTransporte(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    const IXMLTransp transp = infNFe.Get_transp();
+    TFrete& f = *nota.Frete;
+    f.modFrete = CodigoModFrete(transp.Get_modFrete());
+    if (const auto transporta = GRUPO(transp, transporta)) {
+        f.xNome = transporta->Get_xNome();
+        f.xEnder = transporta->Get_xEnder();
+        f.xMun = transporta->Get_xMun();
+        f.UF = transporta->Get_UF();
+        f.IE = transporta->Get_IE();
+        const QString cnpj = transporta->Get_CNPJ();
+        f.SetCNPFCPF(Vazio(cnpj) ? transporta->Get_CPF() : cnpj);
+    }
+    if (const auto ret = GRUPO(transp, retTransp)) {
+        f.vServ = Real(ret->Get_vServ());
+        f.vBCRet = Real(ret->Get_vBCRet());
+        f.pICMSRet = Real(ret->Get_pICMSRet());
+        f.vICMSRet = Real(ret->Get_vICMSRet());
+        f.CFOP = ret->Get_CFOP();
+        f.cMunFG = Inteiro(ret->Get_cMunFG());
+    }
+    if (const auto veiculo = GRUPO(transp, veicTransp)) {
+        f.placa = veiculo->Get_placa();
+        f.UFPlaca = veiculo->Get_UF();
+        f.RNTC = veiculo->Get_RNTC();
+    }
+    const IXMLVolList volumes = transp.Get_vol();
+    if (volumes.Count() == 0) {
+        return;
+    }
+    const IXMLVol vol = volumes.Items(0);
+    f.qVol = Inteiro(vol.Get_qVol());
+    f.esp = vol.Get_esp();
+    f.marca = vol.Get_marca();
+    f.nVol = vol.Get_nVol();
+    f.pesoL = Real(vol.Get_pesoL());
+    f.pesoB = Real(vol.Get_pesoB());
+}
+
+void CarregaCobranca(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    for (const IXMLDup dup : infNFe.Get_cobr().Get_dup()) {
+        const QString nDup = dup.Get_nDup();
+        if (Vazio(nDup)) {
+            continue;
+        }
+        auto titulo = std::make_unique<TTitulo>();
+        titulo->nDup = nDup;
+        titulo->dVenc = Data(dup.Get_dVenc());
+        titulo->vDup = Real(dup.Get_vDup());
+        nota.Titulos.push_back(std::move(titulo));
+    }
+}
+
+void AdicionaObsCont(TNotaFiscalEletronica& nota, const QString& campo, const QString& texto) {
+    auto obs = std::make_unique<TObsCont>();
+    obs->xCampo = campo;
+    obs->xTexto = texto;
+    nota.ObsCont.push_back(std::move(obs));
+}
+
+// The suite's print options: "KEY=VALUE;" pieces of the options text.
+void AplicaOpcoesImpressao(TNotaFiscalEletronica& nota, const QString& opcoes) {
+    const auto sim = [](const QString& valor) { return valor == QLatin1String("S"); };
+    for (const QString& parte : opcoes.split(QLatin1Char(';'))) {
+        const QStringList campos = parte.split(QLatin1Char('='));
+        const QString& chave = campos.at(0);
+        const QString valor = campos.size() > 1 ? campos.at(1) : QString();
+        bool* alvo = nullptr;
+        QString* texto = nullptr;
+        if (chave == QLatin1String("PDESC")) {
+            alvo = &nota.ImpPerDesc;
+        } else if (chave == QLatin1String("VDESC")) {
+            alvo = &nota.ImpValDesc;
+        } else if (chave == QLatin1String("TDESC")) {
+            alvo = &nota.ImpTotDesc;
+        } else if (chave == QLatin1String("VTRANSP")) {
+            texto = &nota.TranspBranco;
+        } else if (chave == QLatin1String("SEMIPI")) {
+            alvo = &nota.NaoImpIPIItem;
+        } else if (chave == QLatin1String("IDHSAIDA")) {
+            alvo = &nota.ImpDtHrSaida;
+        } else if (chave == QLatin1String("IMPCRT")) {
+            texto = &nota.ImpCRT;
+        } else {
+            continue;
+        }
+        AdicionaObsCont(nota, chave, valor);
+        if (alvo) {
+            *alvo = sim(valor);
+        } else {
+            *texto = valor;
+        }
+    }
+}
+
+void CarregaInfAdic(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    const IXMLInfAdic infAdic = infNFe.Get_infAdic();
+    nota.infAdFisco = infAdic.Get_infAdFisco();
+    nota.infCpl = infAdic.Get_infCpl();
+    for (const IXMLProcRef ref : infAdic.Get_procRef()) {
+        if (const QString nProc = ref.Get_nProc(); !nProc.isEmpty()) {
+            nota.NProc = nProc;
+        }
+        if (const QString indProc = ref.Get_indProc(); !indProc.isEmpty()) {
+            nota.IndProc = StrToInt(indProc);
+        }
+        if (const QString tpAto = ref.Get_tpAto(); !tpAto.isEmpty()) {
+            nota.TpAto = tpAto;
+        }
+    }
+    nota.ImpPerDesc = false;
+    nota.ImpValDesc = false;
+    nota.ImpTotDesc = false;
+    nota.ImpDtHrSaida = false;
+    nota.ImpCRT = QStringLiteral("N");
+    QString opcoes;
+    const IXMLObsContList obsCont = infAdic.Get_obsCont();
+    if (obsCont.Count() > 0) {
+        bool temObsQor = false;
+        for (const IXMLObsCont obs : obsCont) {
+            const QString campo = obs.Get_xCampo();
+            temObsQor = temObsQor || campo == QLatin1String("OBSQOR");
+            if (campo.startsWith(QLatin1String("PAG"))) {
+                AdicionaObsCont(nota, campo, obs.Get_xTexto());
+            } else {
+                opcoes = obs.Get_xTexto();
+            }
+            if (campo == QLatin1String("REGDPEC")) {
+                nota.RegDpec = obs.Get_xTexto();
+            }
+        }
+        if (!temObsQor) {
+            nota.ImpTotDesc = true;
+        }
+    }
+    AplicaOpcoesImpressao(nota, opcoes);
+}
+
+void CarregaCompra(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    if (const auto compra = GRUPO(infNFe, compra)) {
+        nota.Compra->xNEmp = compra->Get_xNEmp();
+        nota.Compra->xPed = compra->Get_xPed();
+        nota.Compra->xCont = compra->Get_xCont();
+    }
+}
+
+// A document without a protocol keeps an empty authorisation time.
+void CarregaProtocolo(const IXMLTNfeProc& nfeProc, TNotaFiscalEletronica& nota) {
+    const IXMLInfProt infProt = nfeProc.Get_protNFe().Get_infProt();
+    TProtocolo& p = nota.Protocolo();
+    p.nProt = infProt.Get_nProt();
+    p.CMsg = infProt.Get_cMsg();
+    p.XMsg = infProt.Get_xMsg();
+    const QString dhRecbto = infProt.Get_dhRecbto();
+    p.DtHrAutorizacao = dhRecbto.isEmpty() ? 0 : DataHoraRecebimento(dhRecbto, Now());
+}
+
+// ---- preparation ----
+
+// Every "nfeProcB2B", in any case, becomes "XmlB2B"; found from its "2" so that a text without it
+// costs one fast scan.
+void TrocaNfeProcB2B(QString& xml) {
+    static const QString nome = QStringLiteral("nfeProcB2B");
+    const auto letraB = [&xml](qsizetype i) {
+        return xml.at(i) == QLatin1Char('b') || xml.at(i) == QLatin1Char('B');
+    };
+    for (qsizetype dois = xml.indexOf(QLatin1Char('2'), 8); dois >= 0 && dois + 1 < xml.size();
+         dois = xml.indexOf(QLatin1Char('2'), dois + 1)) {
+        if (letraB(dois - 1) && letraB(dois + 1) &&
+            QStringView(xml).mid(dois - 8, 10).compare(nome, Qt::CaseInsensitive) == 0) {
+            xml.replace(dois - 8, 10, QStringLiteral("XmlB2B"));
+            dois -= 4;
+        }
+    }
+}
+
+// The text to load: the nfeProc element when its start tag is written as the authority writes it,
+// otherwise the NFe element wrapped in a new nfeProc.
+QString TextoACarregar(QString xml) {
+    if (xml.contains(QLatin1Char('\r'))) {
+        xml.remove(QStringLiteral("\r\n "));
+    }
+    TrocaNfeProcB2B(xml);
+    const QString inicioNfeProc =
+        QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"") + TargetNamespace.left(5);
+    if (xml.contains(inicioNfeProc)) {
+        return RetornaTagXML(xml, QStringLiteral("nfeProc"), true);
+    }
+    return QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"") + TargetNamespace + QStringLiteral("\">") +
+           RetornaTagXML(xml, QStringLiteral("NFe"), true) + QStringLiteral("</nfeProc>");
+}
+
+}  // namespace
+
+void LeNFe400(const QString& Xml, TNotaFiscalEletronica& Nota) {
+    const IXMLDocument documento = LoadXMLData(TextoACarregar(Xml));
+    const IXMLTNfeProc nfeProc = GetnfeProc(documento);
+    const IXMLInfNFe infNFe = nfeProc.Get_NFe().Get_infNFe();
+    CarregaProtocolo(nfeProc, Nota);
+    Nota.SetChaveDeAcesso(infNFe.Get_Id().mid(3, 44));
+    CarregaIde(infNFe, Nota);
+    CarregaEmitente(infNFe, Nota);
+    CarregaDestinatario(infNFe, Nota);
+    CarregaItens(infNFe, Nota);
+    CarregaTotais(infNFe, Nota);
+    CarregaTransporte(infNFe, Nota);
+    CarregaCobranca(infNFe, Nota);
+    CarregaInfAdic(infNFe, Nota);
+    CarregaCompra(infNFe, Nota);
+    CarregaLocais(infNFe, Nota);
+}

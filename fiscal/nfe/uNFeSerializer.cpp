@@ -1,0 +1,133 @@
+#include "fiscal/nfe/uNFeSerializer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include "core/QORUtilsTexto.h"
+#include "fiscal/nfe/uNFeLeitor400.h"
+#include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "platform/text/Exceptions.h"
+
+namespace {
+
+const QString kErroMontarNota = QStringLiteral("Erro ao montar Nota");
+
+// A byte-order mark selects UTF-8 or UTF-16; without one the file is in the ANSI code page.
+QString DecodificaTexto(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        return QString::fromUtf8(bytes.mid(3));
+    }
+    if (bytes.startsWith("\xFF\xFE")) {
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+    }
+    return QString::fromLatin1(bytes);
+}
+
+QStringList Linhas(const QString& texto) {
+    QString normalizado = texto;
+    normalizado.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalizado.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList linhas = normalizado.split(QLatin1Char('\n'));
+    if (!linhas.isEmpty() && linhas.last().isEmpty()) {
+        linhas.removeLast();  // the break that ends the last line opens no new line
+    }
+    return linhas;
+}
+
+// Which of the markers versao="3.10", versao="4.00" and versao="1.10" the NFe element holds, found
+// in one pass over its text.
+struct MarcasDeVersao {
+    bool v310 = false;
+    bool v400 = false;
+    bool v110 = false;
+};
+
+MarcasDeVersao ProcuraMarcas(const QString& elemento) {
+    static const QString inicio = QStringLiteral("versao=\"");
+    MarcasDeVersao marcas;
+    for (qsizetype at = elemento.indexOf(inicio); at >= 0; at = elemento.indexOf(inicio, at + 1)) {
+        const QStringView valor = QStringView(elemento).mid(at + inicio.size(), 5);
+        marcas.v310 = marcas.v310 || valor == u"3.10\"";
+        marcas.v400 = marcas.v400 || valor == u"4.00\"";
+        marcas.v110 = marcas.v110 || valor == u"1.10\"";
+    }
+    return marcas;
+}
+
+}  // namespace
+
+TNFeSerializer::TNFeSerializer() {
+    CarregaNT2016001();
+}
+
+TNFeSerializer::~TNFeSerializer() = default;
+
+QString TNFeSerializer::ArquivoNT2016001() {
+    // Beside the running executable, whose folder does not change while the process runs.
+    static const QString arquivo =
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/NT2016-001.csv");
+    return arquivo;
+}
+
+QHash<QString, QString> TNFeSerializer::CarregaTabela(const QString& arquivo) {
+    QHash<QString, QString> tabela;
+    if (!QFileInfo::exists(arquivo)) {
+        return tabela;
+    }
+    QFile file(arquivo);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(arquivo, file.errorString()));
+    }
+    const QStringList linhas = Linhas(DecodificaTexto(file.readAll()));
+    for (qsizetype i = 1; i < linhas.size(); ++i) {
+        const QStringList partes = linhas.at(i).split(QLatin1Char(';'));
+        if (partes.size() == 2) {
+            tabela.insert(partes.at(0), partes.at(1));
+        }
+    }
+    return tabela;
+}
+
+void TNFeSerializer::CarregaNT2016001() {
+    nt2016001_ = CarregaTabela(ArquivoNT2016001());
+}
+
+bool TNFeSerializer::XMLToNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro) {
+    FErroXML.clear();
+    FNota = &Nota;
+    const MarcasDeVersao marcas = ProcuraMarcas(RetornaTagXML(Xml, QStringLiteral("NFe"), true));
+    if (marcas.v310) {
+        LayoutSemLeitor(tv310);
+    } else if (marcas.v400) {
+        XMLToNota_v400(Xml);
+    } else {
+        LayoutSemLeitor(tv200);
+    }
+    if (marcas.v110) {
+        FNota->Versao = tv110;
+    }
+    FNota->GeraChave();
+    Erro = FErroXML;
+    return !FErroXML.isEmpty();
+}
+
+void TNFeSerializer::XMLToNota_v400(const QString& Xml) {
+    FNota->Versao = tv400;
+    try {
+        LeNFe400(Xml, *FNota);
+    } catch (const Exception&) {
+        FErroXML = kErroMontarNota;
+    } catch (const std::bad_alloc&) {
+        FErroXML = kErroMontarNota;
+    }
+}
+
+// Layouts 2.00 and 3.10 have no reader in this build: such a file is reported as unreadable.
+void TNFeSerializer::LayoutSemLeitor(TVersao versao) {
+    FNota->Versao = versao;
+    FErroXML = kErroMontarNota;
+}

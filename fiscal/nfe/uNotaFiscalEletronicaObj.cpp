@@ -1,0 +1,223 @@
+#include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+
+#include <array>
+
+#include "core/QORUtilsTexto.h"
+#include "fiscal/nfe/uNFeSerializer.h"
+#include "platform/text/NumberText.h"
+
+namespace {
+
+// Numbers of the key are written with "." whatever the process-wide settings say.
+const TFormatSettings& FormatoChave() {
+    static const TFormatSettings settings = [] {
+        TFormatSettings s;
+        s.DecimalSeparator = QLatin1Char('.');
+        s.ThousandSeparator = QLatin1Char(',');
+        return s;
+    }();
+    return settings;
+}
+
+// Whether the cleaning would give the text back unchanged: every character plain ASCII of the allowed
+// set (or an extra one, or "&" when it is kept) and no blank at either end. Most element texts are,
+// and they skip the cleaning.
+bool JaLimpo(const QString& value, QStringView extras, bool manterE) {
+    static const QByteArray permitidos =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\"!@#$%*()_+-=\\,.;/[]|<>:?{} ";
+    static const auto tabela = [] {
+        std::array<bool, 128> t{};
+        for (const char c : permitidos) {
+            t[static_cast<unsigned char>(c)] = true;
+        }
+        return t;
+    }();
+    if (!value.isEmpty() && (value.front() == QLatin1Char(' ') || value.back() == QLatin1Char(' '))) {
+        return false;
+    }
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        const bool permitido = (u < 128 && tabela[u]) || (manterE && u == u'&') || extras.contains(c);
+        if (!permitido) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString Limpa(const QString& value, QStringView extras, bool manterE) {
+    return JaLimpo(value, extras, manterE) ? value
+                                           : TrocaCaracteresEspeciais(value, extras.toString(), manterE);
+}
+
+QString SemQuebras(QString value) {
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return value;
+}
+
+QString Completa(const QString& value, int width) {
+    return value.left(width).rightJustified(width, QLatin1Char('0'));
+}
+
+QString CompletaPorPessoa(const QString& value, TTipoPessoa tipo) {
+    return tipo == tpPessoaJuridica ? CompletaCNPJ(value) : CompletaCPF(value);
+}
+
+bool SoBrancos(const QString& value) {
+    return NFeSetter::SemBrancos(value).isEmpty();
+}
+
+QString DigitoEmissao(TFormaEmissao tpEmis) {
+    switch (tpEmis) {
+        case feContingenciaOFF:
+            return QStringLiteral("2");
+        case feContingenciaSCAN:
+            return QStringLiteral("3");
+        case feDPEC:
+            return QStringLiteral("4");
+        case feSVCAN:
+            return QStringLiteral("6");
+        case feSVCRS:
+            return QStringLiteral("7");
+        default:
+            return QStringLiteral("1");
+    }
+}
+
+// The shortest text of cNF, its last 8 characters read back as a number.
+double UltimosOitoDigitos(double cNF) {
+    const QString texto = FloatToStr(cNF, FormatoChave()).right(8);
+    return StrToFloatDef(texto, 0);
+}
+
+QString AnoMes(TDateTime data) {
+    int year = 0, month = 0, day = 0;
+    DecodeDate(data, year, month, day);
+    return QStringLiteral("%1%2")
+        .arg(year % 100, 2, 10, QLatin1Char('0'))
+        .arg(month, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+namespace NFeSetter {
+QString Limpo(const QString& value) {
+    return Limpa(value, {}, false);
+}
+QString LimpoComE(const QString& value) {
+    return Limpa(value, {}, true);
+}
+QString LimpoNomeDest(const QString& value) {
+    return Limpa(value, u"&", true);
+}
+QString LimpoInfAdProd(const QString& value) {
+    return Limpa(value, u".,%", false);
+}
+QString LimpoInfAdFisco(const QString& value) {
+    return SemQuebras(LimpoComE(value));
+}
+QString LimpoInfCpl(const QString& value) {
+    return SemQuebras(Limpo(value));
+}
+QString SemBrancos(const QString& value) {
+    QString result = value;
+    result.remove(QLatin1Char(' '));
+    return result;
+}
+QString NCM(const QString& value) {
+    return value.length() > 8 ? value.left(8) : value;
+}
+QString CSTIcms(const QString& value) {
+    return value.length() == 3 ? value : Completa(value, 2);
+}
+QString CSTIpi(const QString& value) {
+    return Completa(value, 2);
+}
+}  // namespace NFeSetter
+
+QString CompletaCNPJ(const QString& value) {
+    return Completa(value, 14);
+}
+QString CompletaCPF(const QString& value) {
+    return Completa(value, 11);
+}
+
+void TDestinatario::SetCNPJCPF(const QString& value) {
+    cnpjCpf_ = CompletaPorPessoa(value, TipoPessoa);
+}
+
+void TautXML::SetCNPJCPF(const QString& value) {
+    if (SoBrancos(value)) {
+        return;
+    }
+    cnpjCpf_ = value.length() > 11 ? CompletaCNPJ(value) : CompletaCPF(value);
+}
+
+void TFrete::SetCNPFCPF(const QString& value) {
+    if (SoBrancos(value)) {
+        return;
+    }
+    cnpfCpf_ = CompletaPorPessoa(value, TipoPessoa);
+}
+
+TNotaFiscalEletronica::TNotaFiscalEletronica() = default;
+TNotaFiscalEletronica::~TNotaFiscalEletronica() = default;
+
+void TNotaFiscalEletronica::GeraChave() {
+    if (!chave_.isEmpty()) {
+        return;
+    }
+    const TIde& ide = *Identificacao;
+    QString corpo = FormatFloat(QStringLiteral("00"), ide.cUF, FormatoChave()) + AnoMes(ide.dhEmi) +
+                    Emitente->CNPJ.Value() + ide.modNF +
+                    FormatFloat(QStringLiteral("000"), ide.serie, FormatoChave()) +
+                    FormatFloat(QStringLiteral("000000000"), ide.nNF, FormatoChave());
+    if (Versao == tv110) {
+        corpo += FormatFloat(QStringLiteral("000000000"), ide.cNF, FormatoChave());
+    } else {
+        corpo += DigitoEmissao(ide.tpEmis) +
+                 FormatFloat(QStringLiteral("00000000"), UltimosOitoDigitos(ide.cNF), FormatoChave());
+    }
+    const QString digito = CalculaModulo11(corpo, 9, false);
+    Identificacao->cDV = digito.toInt();
+    chave_ = corpo + digito;
+}
+
+const QString& TNotaFiscalEletronica::ChaveDeAcesso() {
+    GeraChave();
+    return chave_;
+}
+
+const QString& TNotaFiscalEletronica::DadosAdicionais() {
+    QString valor = FormatFloat(QStringLiteral("000000000000.00"), TotalICMS->vNF, FormatoChave());
+    valor.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Identificacao->dhEmi, year, month, day);
+    const QString codigo = QStringLiteral("%1").arg(Identificacao->cUF, 2, 10, QLatin1Char('0')) +
+                           QStringLiteral("2") + Emitente->CNPJ.Value() + valor +
+                           (TotalICMS->vICMS > 0 ? QStringLiteral("1") : QStringLiteral("2")) +
+                           (TotalICMS->vST > 0 ? QStringLiteral("1") : QStringLiteral("2")) +
+                           QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
+    dadosAdicionais_ = codigo + CalculaModulo11(codigo, 9, false);
+    return dadosAdicionais_;
+}
+
+QString CalculaModulo11(const QString& Digitos, int PesoMaximo, bool RetornaResto) {
+    long long soma = 0;
+    int peso = 2;
+    for (qsizetype i = Digitos.length() - 1; i >= 0; --i) {
+        soma += static_cast<long long>(Digitos.at(i).unicode() - 48) * peso;
+        peso = peso >= PesoMaximo ? 2 : peso + 1;
+    }
+    const long long resto = ((soma % 11) + 11) % 11;
+    if (resto < 2) {
+        return QStringLiteral("0");
+    }
+    return QString::number(RetornaResto ? resto : 11 - resto);
+}
+
+bool XMLToNotaFiscal(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro) {
+    TNFeSerializer serializer;
+    return serializer.XMLToNota(Xml, Nota, Erro);
+}

@@ -1,0 +1,532 @@
+#pragma once
+// The in-memory NF-e: one electronic invoice with its groups, items, taxes and protocol, the access key
+// and the plain routines of the model (check digit, CNPJ/CPF fill, the reading entry).
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "platform/datetime/DateTime.h"
+
+// Setter rules of the model's text properties.
+namespace NFeSetter {
+QString Limpo(const QString& value);            // cleaned, "&" written as "e"
+QString LimpoComE(const QString& value);        // cleaned, "&" kept
+QString LimpoNomeDest(const QString& value);    // cleaned, "&" allowed and kept
+QString LimpoInfAdProd(const QString& value);   // cleaned, ".,%" allowed, "&" written as "e"
+QString LimpoInfAdFisco(const QString& value);  // cleaned, "&" kept, line breaks as blanks
+QString LimpoInfCpl(const QString& value);      // cleaned, "&" as "e", line breaks as blanks
+QString SemBrancos(const QString& value);       // every blank removed
+QString NCM(const QString& value);              // first 8 characters
+QString CSTIcms(const QString& value);          // 3 characters kept, else 2 left-padded with "0"
+QString CSTIpi(const QString& value);           // always 2 characters left-padded with "0"
+}  // namespace NFeSetter
+
+QString CompletaCNPJ(const QString& value);
+QString CompletaCPF(const QString& value);
+
+// A text property whose setter applies a rule on assignment.
+template <QString (*Regra)(const QString&)>
+class TTextoRegra {
+public:
+    TTextoRegra& operator=(const QString& value) {
+        value_ = Regra(value);
+        return *this;
+    }
+    operator const QString&() const { return value_; }
+    const QString& Value() const { return value_; }
+    friend bool operator==(const TTextoRegra& a, const QString& b) { return a.value_ == b; }
+
+private:
+    QString value_;
+};
+
+using TTextoLimpo = TTextoRegra<NFeSetter::Limpo>;
+using TTextoCNPJ = TTextoRegra<CompletaCNPJ>;
+using TTextoCPF = TTextoRegra<CompletaCPF>;
+using TTextoSemBrancos = TTextoRegra<NFeSetter::SemBrancos>;
+
+enum TVersao { tv110, tv200, tv300, tv310, tv400 };
+enum TFormaPagamento { fpAVista, fpAPrazo, fpOutros };
+enum TTipoNota { tnEntrada, tnSaida };
+enum TTipoImpressao { tiRetrato, tiPaisagem };
+enum TFormaEmissao {
+    feNormal,
+    feContingenciaOFF,
+    feContingenciaSCAN,
+    feDPEC,
+    feSVCAN,
+    feSVCRS,
+    feContingenciaNFCE
+};
+enum TTipoAmbiente { taProducao, taHomologacao };
+enum TFinalidade { fnNormal, fnComplementar, fnAjuste, fnDevolucaoRetorno };
+enum TProcessoEmissao { peAplicativoContribuinte, peAvusaFisco, peAvulsaSiteFisco, peAvulsaAplicativoFisco };
+enum TTipoPessoa { tpPessoaJuridica, tpPessoaFisica, tpOutros };
+enum TModalidadeFrete {
+    pcEmitente,
+    pcDestinatario,
+    pcTerceito,
+    pcProprioRemetente,
+    pcProprioDestinataio,
+    pcSemFrete
+};
+enum TModDetBaseCalculoICMS { miMargemValorAgregado, miPauta, miPrecoTabelado, miValorOperacao };
+enum TModDetBaseCalculoICMSST {
+    msPrecoTabelado,
+    msListaNegativa,
+    msListaPositiva,
+    msListaNeutra,
+    msMargemValorAgregado,
+    msPauta,
+    msValorOperacao
+};
+enum TTipoOperacaoVeic { toVendaConcessionaria, toFaturamentoDireto, toVendaDireta, toOutros };
+
+// ---- header groups ----
+
+struct TRefNF {
+    int cUF = 0;
+    QString AAMM, CNPJ, modelo;
+    int serie = 0;
+    int nNF = 0;
+};
+
+struct TRefNFP {
+    int cUF = 0;
+    QString AAMM, CNPJCPF, IE, modelo;
+    int serie = 0;
+    int nNF = 0;
+};
+
+struct TRefECF {
+    QString modelo, nECF, nCOO;
+};
+
+struct TNFref {
+    QString refNFe;
+    std::unique_ptr<TRefNF> RefNF = std::make_unique<TRefNF>();
+    std::unique_ptr<TRefNFP> RefNFP = std::make_unique<TRefNFP>();
+    QString refCTe;
+    std::unique_ptr<TRefECF> RefECF = std::make_unique<TRefECF>();
+    QString RefNFeSig;
+};
+
+struct TIde {
+    int cUF = 0;
+    double cNF = 0;
+    TTextoLimpo natOp;
+    TFormaPagamento indPag = fpAVista;
+    QString modNF;
+    int serie = 0;
+    double nNF = 0;
+    TDateTime dhEmi = 0;
+    TDateTime dhSaiEnt = 0;
+    TTipoNota tpNF = tnEntrada;
+    int idDest = 0;
+    int cMunFG = 0;
+    std::vector<std::unique_ptr<TNFref>> NFref;
+    TTipoImpressao tpImp = tiRetrato;
+    TFormaEmissao tpEmis = feNormal;
+    int cDV = 0;
+    TTipoAmbiente tpAmb = taProducao;
+    TFinalidade finNFe = fnNormal;
+    QString indFinal;
+    QString indPres;
+    TProcessoEmissao procEmi = peAplicativoContribuinte;
+    QString verProc;
+    TDateTime dhCont = 0;
+    TTextoLimpo xJust;
+    int indIntermed = 0;
+};
+
+struct TEndereco {
+    TTextoLimpo xLgr, nro, xCpl, xBairro;
+    int cMun = 0;
+    TTextoLimpo xMun, UF;
+    int CEP = 0;
+    int cPais = 0;
+    TTextoLimpo xPais;
+    QString fone;
+};
+
+struct TEmitente {
+    TTextoCNPJ CNPJ;
+    TTextoCPF CPF;
+    TTextoLimpo xNome, xFant;
+    std::unique_ptr<TEndereco> enderEmit = std::make_unique<TEndereco>();
+    QString IE, IEST, IM, CNAE;
+    TTextoLimpo Email;
+    QString CRT;
+};
+
+class TDestinatario {
+public:
+    // Zero-filled to 11 (CPF) or 14 (CNPJ) by TipoPessoa at the moment of the assignment.
+    void SetCNPJCPF(const QString& value);
+    const QString& CNPJCPF() const { return cnpjCpf_; }
+
+    QString idEstrangeiro;
+    TTipoPessoa TipoPessoa = tpPessoaJuridica;
+    TTextoRegra<NFeSetter::LimpoNomeDest> xNome;
+    std::unique_ptr<TEndereco> enderDest = std::make_unique<TEndereco>();
+    QString indIEDest;
+    TTextoSemBrancos IE;
+    QString ISUF, IM;
+    TTextoLimpo Email;
+    bool TpFisProdRural = false;
+
+private:
+    QString cnpjCpf_;
+};
+
+class TautXML {
+public:
+    // A blank value changes nothing; over 11 characters it is a CNPJ, else a CPF.
+    void SetCNPJCPF(const QString& value);
+    const QString& CNPJCPF() const { return cnpjCpf_; }
+
+private:
+    QString cnpjCpf_;
+};
+
+class TFrete {
+public:
+    // A blank value changes nothing; otherwise zero-filled by TipoPessoa.
+    void SetCNPFCPF(const QString& value);
+    const QString& CNPFCPF() const { return cnpfCpf_; }
+
+    TModalidadeFrete modFrete = pcEmitente;
+    TTipoPessoa TipoPessoa = tpPessoaJuridica;
+    TTextoLimpo xNome;
+    TTextoSemBrancos IE;
+    TTextoLimpo xEnder, xMun;
+    QString UF;
+    double vServ = 0, vBCRet = 0, pICMSRet = 0, vICMSRet = 0;
+    QString CFOP;
+    int cMunFG = 0;
+    QString placa, UFPlaca, RNTC;
+    int qVol = 0;
+    QString esp, marca, nVol;
+    double pesoL = 0, pesoB = 0;
+
+private:
+    QString cnpfCpf_;
+};
+
+struct TTitulo {
+    QString nDup;
+    TDateTime dVenc = 0;
+    double vDup = 0;
+};
+
+struct TObsCont {
+    QString xCampo, xTexto;
+};
+
+struct TObsFisco {
+    QString xCampo, xTexto;
+};
+
+struct TExporta {
+    QString UFEmbarq, xLocEmbarq;
+};
+
+struct TProtocolo {
+    TDateTime DtHrAutorizacao = 0;
+    QString nProt, CMsg, XMsg;
+};
+
+struct Tcard {
+    QString CNPJ;
+    int tBand = 0;
+    QString cAut;
+    int tpIntegra = 0;
+    QString CNPJReceb, idTermPag;
+};
+
+struct TTPag {
+    int tPag = 0;
+    QString xPag;
+    double vPag = 0;
+    QString CNPJPag, UFPag;
+    std::unique_ptr<Tcard> card = std::make_unique<Tcard>();
+    TDateTime dPag = 0;
+};
+
+struct TInfIntermed {
+    QString CNPJ, idCadIntTran;
+};
+
+struct TCompra {
+    QString xNEmp;
+    TTextoLimpo xPed;
+    QString xCont;
+};
+
+struct TLocal {
+    QString CpfCnpj;
+    TTextoLimpo Nome, Logradouro;
+    QString Numero;
+    TTextoLimpo Complemento, Bairro;
+    QString CodMunicipio;
+    TTextoLimpo NomeMunicipio;
+    QString UF, CEP, CodPais, NomePais, Telefone, Email, IE;
+};
+
+struct TRespTec {
+    QString CNPJ, XContato, Email, Fone, IdCSRT, CSRT;
+};
+
+// ---- item side ----
+
+struct TIcms {
+    QString orig;
+    TTextoRegra<NFeSetter::CSTIcms> CST;
+    TModDetBaseCalculoICMS modBC = miMargemValorAgregado;
+    double pRedBC = 0, vBC = 0, pICMS = 0, vICMS = 0;
+    TModDetBaseCalculoICMSST modBCST = msPrecoTabelado;
+    double pMVAST = 0, pRedBCST = 0, vBCST = 0, pICMSST = 0, vICMSST = 0;
+    QString UFST;
+    double pBCOp = 0;
+    double vBCSTRet = 0, vICMSSTRet = 0;
+    QString motDesICMS;
+    QString indDeduzDeson;
+    double pCredSN = 0, vCredICMSSN = 0;
+    double vBCSTDest = 0, vICMSSTDest = 0;
+    double vICMSDeson = 0;
+    double vICMSOp = 0, pDif = 0, vICMSDif = 0;
+    double pST = 0;
+    double vBCFCP = 0, pFCP = 0, vFCP = 0;
+    double pFCPDif = 0, vFCPDif = 0, vFCPEfet = 0;
+    double vBCFCPST = 0, pFCPST = 0, vFCPST = 0;
+    double vBCFCPSTRet = 0, pFCPSTRet = 0, vFCPSTRet = 0;
+    double pRedBCEfet = 0, vBCEfet = 0, pICMSEfet = 0, vICMSEfet = 0;
+    double vICMSSubstituto = 0;
+};
+
+struct TIPI {
+    QString clEnq, CNPJProd, cSelo;
+    double qSelo = 0;
+    QString cEnq;
+    TTextoRegra<NFeSetter::CSTIpi> CST;
+    double vBC = 0, pIPI = 0, vIPI = 0;
+};
+
+struct TII {
+    double vBC = 0, vDespAdu = 0, vII = 0, vIOF = 0;
+};
+
+struct TPIS {
+    QString CST;
+    double vBC = 0, pPIS = 0, vPIS = 0;
+};
+
+struct TPISST {
+    double vBC = 0, pPIS = 0, vPIS = 0;
+    QString indSomaPISST;
+};
+
+struct TCOFINS {
+    QString CST;
+    double vBC = 0, pCOFINS = 0, vCOFINS = 0;
+};
+
+struct TCOFINSST {
+    double vBC = 0, pCOFINS = 0, vCOFINS = 0;
+    QString indSomaCOFINSST;
+};
+
+struct TISSQN {
+    double vBC = 0, vAliq = 0, vISSQN = 0;
+    int cMunFG = 0;
+    QString cListServ, cSitTrib;
+    double vDeducao = 0, vOutro = 0, vDescIncond = 0, vDescCond = 0;
+    int indISSRet = 0;
+    double vISSRet = 0;
+    int indISS = 0;
+    QString cServico, cMun, cPais, nProcesso;
+    int indIncentivo = 0;
+};
+
+struct TICMSUFDest {
+    double vBCUFDest = 0, pFCPUFDest = 0, pICMSUFDest = 0, pICMSInter = 0, pICMSInterPart = 0;
+    double vFCPUFDest = 0, vICMSUFDest = 0, vICMSUFRemet = 0, vBCFCPUFDest = 0;
+};
+
+struct TImpostoDevolvido {
+    double pDevol = 0;
+    double vIPIDevol = 0;
+};
+
+struct TDI {
+    QString nDI;
+    TDateTime dDI = 0;
+    QString xLocDesemb, UFDesemb;
+    TDateTime dDesemb = 0;
+    QString tpViaTransp;
+    double vAFRMM = 0;
+    QString tpIntermedio, CNPJ, UFTerceiro, cExportador;
+    int nAdicao = 0;
+    int nSeqAdic = 0;
+    QString cFabricante;
+    double vDescDI = 0;
+};
+
+struct TVeiculos {
+    TTipoOperacaoVeic tpOp = toVendaConcessionaria;
+    QString chassi, cCor;
+    TTextoLimpo xCor;
+    QString pot, CM3, pesoL, pesoB, nSerie, tpComb, nMotor, CMKG, dist;
+    double RENAVAM = 0;
+    int anoMod = 0, anoFab = 0;
+    QString tpPint;
+    int tpVeic = 0, espVeic = 0;
+    QString VIN;
+    int condVeic = 0;
+    QString cMod, cCorDENATRAN;
+    int lota = 0, tpRest = 0;
+};
+
+struct TCombustivel {
+    double vBCICMS = 0, vICMS = 0, vBCICMSST = 0, vICMSST = 0;
+};
+
+struct TImposto {
+    double vTotTrib = 0;
+    std::unique_ptr<TIcms> ICMS = std::make_unique<TIcms>();
+    std::unique_ptr<TIPI> IPI = std::make_unique<TIPI>();
+    std::unique_ptr<TII> II = std::make_unique<TII>();
+    std::unique_ptr<TPIS> Pis = std::make_unique<TPIS>();
+    std::unique_ptr<TPISST> PisST = std::make_unique<TPISST>();
+    std::unique_ptr<TCOFINS> Cofins = std::make_unique<TCOFINS>();
+    std::unique_ptr<TCOFINSST> CofinsST = std::make_unique<TCOFINSST>();
+    std::unique_ptr<TISSQN> ISSQN = std::make_unique<TISSQN>();
+    std::unique_ptr<TICMSUFDest> ICMSUFDest = std::make_unique<TICMSUFDest>();
+};
+
+struct TProduto {
+    int nItem = 0;  // the det's own number, so that a skipped det does not renumber the rest
+    TTextoLimpo cProd;
+    QString cEAN, cBarra;
+    TTextoLimpo xProd;
+    TTextoRegra<NFeSetter::NCM> NCM;
+    QStringList NVE;
+    QString CEST, EXTIPI, genero, CFOP, uCom;
+    double qCom = 0, vUnCom = 0, vProd = 0;
+    QString cEANTrib, cBarraTrib, uTrib;
+    double qTrib = 0, vUnTrib = 0, vFrete = 0, vSeg = 0, vDesc = 0, vOutro = 0;
+    int indTot = 0;
+    TTextoLimpo xPed;
+    QString nItemPed, cProdANP, descANP;
+    std::unique_ptr<TVeiculos> veicProd = std::make_unique<TVeiculos>();
+    std::unique_ptr<TDI> DI = std::make_unique<TDI>();
+    QString nFCI;
+    std::unique_ptr<TCombustivel> Combustivel = std::make_unique<TCombustivel>();
+    std::unique_ptr<TImposto> Imposto = std::make_unique<TImposto>();
+    std::unique_ptr<TImpostoDevolvido> ImpostoDevolvido = std::make_unique<TImpostoDevolvido>();
+    TTextoRegra<NFeSetter::LimpoInfAdProd> infAdProd;
+    bool IndicadorEscala = true;
+    QString CNPJFab, CodBeneficioFiscal, CCredPresumido;
+    double PCredPresumido = 0, VCredPresumido = 0;
+    QString CodBenefFiscalRBC;
+};
+
+// ---- totals ----
+
+struct TTotalICMS {
+    double vBC = 0, vICMS = 0, vICMSDeson = 0, vFCPUFDest = 0, vICMSUFDest = 0, vICMSUFRemet = 0;
+    double vBCST = 0, vST = 0, vProd = 0, vFrete = 0, vSeg = 0, vDesc = 0, vII = 0, vIPI = 0;
+    double vPIS = 0, vCOFINS = 0, vOutro = 0, vNF = 0, vFCP = 0, vFCPST = 0, vFCPSTRet = 0;
+    double vIPIDevol = 0, vBCFCPUFDest = 0;
+};
+
+struct TTotalISSQN {
+    double vServ = 0, vBC = 0, vISS = 0, vPIS = 0, vCOFINS = 0;
+    TDateTime dCompet = 0;
+    double vDeducao = 0, vOutro = 0, vDescIncond = 0, vDescCond = 0, vISSRet = 0;
+    QString cRegTrib;
+};
+
+struct TTotalRetencaoTributos {
+    double vRetPIS = 0, vRetCOFINS = 0, vRetCSLL = 0, vBCIRRF = 0, vIRRF = 0, vBCRetPrev = 0, vRetPrev = 0;
+};
+
+// ---- the document ----
+
+class TNotaFiscalEletronica {
+public:
+    TNotaFiscalEletronica();
+    ~TNotaFiscalEletronica();
+    TNotaFiscalEletronica(const TNotaFiscalEletronica&) = delete;
+    TNotaFiscalEletronica& operator=(const TNotaFiscalEletronica&) = delete;
+
+    // Builds the key when it is empty, otherwise nothing (cDV included).
+    void GeraChave();
+    const QString& ChaveDeAcesso();
+    void SetChaveDeAcesso(const QString& value) { chave_ = value; }
+    // The contingency additional-data code, built anew on every read.
+    const QString& DadosAdicionais();
+
+    TProtocolo& Protocolo() { return *protocolo_; }
+
+    std::unique_ptr<TIde> Identificacao = std::make_unique<TIde>();
+    std::unique_ptr<TEmitente> Emitente = std::make_unique<TEmitente>();
+    std::unique_ptr<TDestinatario> Destinatario = std::make_unique<TDestinatario>();
+    std::vector<std::unique_ptr<TProduto>> Produtos;
+    std::unique_ptr<TTotalICMS> TotalICMS = std::make_unique<TTotalICMS>();
+    std::unique_ptr<TTotalISSQN> TotalISSQN = std::make_unique<TTotalISSQN>();
+    std::unique_ptr<TTotalRetencaoTributos> TotalRetencaoTributos =
+        std::make_unique<TTotalRetencaoTributos>();
+    std::unique_ptr<TFrete> Frete = std::make_unique<TFrete>();
+    std::vector<std::unique_ptr<TTitulo>> Titulos;
+    std::vector<std::unique_ptr<TObsCont>> ObsCont;
+    std::unique_ptr<TExporta> Exporta = std::make_unique<TExporta>();
+    TTextoRegra<NFeSetter::LimpoInfAdFisco> infAdFisco;
+    TTextoRegra<NFeSetter::LimpoInfCpl> infCpl;
+    bool ImpValDesc = false;
+    bool ImpTotDesc = false;
+    bool ImpPerDesc = false;
+    bool NaoImpIPIItem = false;
+    bool ImpDtHrSaida = false;
+    QString ImpCRT = QStringLiteral("N");
+    QString TranspBranco;
+    bool PreencherXPag = true;
+    TVersao Versao = tv110;
+    QString RegDpec;
+    std::vector<std::unique_ptr<TautXML>> AutXML;
+    std::vector<std::unique_ptr<TTPag>> Pag;
+    std::vector<std::unique_ptr<TInfIntermed>> InfIntermed;
+    int TimeZone = 0;
+    QString xNEmp, xPedEmp, xCont;
+    double vTroco = 0;
+    std::unique_ptr<TRespTec> RespTecnico = std::make_unique<TRespTec>();
+    std::unique_ptr<TLocal> LocalEntrega = std::make_unique<TLocal>();
+    std::unique_ptr<TLocal> LocalRetirada = std::make_unique<TLocal>();
+    std::unique_ptr<TCompra> Compra = std::make_unique<TCompra>();
+    std::vector<std::unique_ptr<TObsFisco>> ObsFisco;
+    bool GeraIndSomaPISCOFINSST = false;
+    bool GeraCBarra = false;
+    bool GeraICMSPART = false;
+    bool Vigencia_NT2021_004 = false;
+    bool Vigencia_NT2019_001 = false;
+    bool Vigencia_NT2023_004 = false;
+    bool UsaVornTef = false;
+    bool MeioPlendo = false;
+    QString NProc;
+    int IndProc = 0;
+    QString TpAto;
+
+private:
+    std::unique_ptr<TProtocolo> protocolo_ = std::make_unique<TProtocolo>();
+    QString chave_;
+    QString dadosAdicionais_;
+};
+
+// Modulo-11 check digit over each character's code minus 48 (so letters of an alphanumeric CNPJ
+// count as the official rule says); weights 2..PesoMaximo from the right. Never raises.
+QString CalculaModulo11(const QString& Digitos, int PesoMaximo, bool RetornaResto);
+
+// The one entry that turns NF-e XML into a document: True on failure, with the reader's text in Erro.
+bool XMLToNotaFiscal(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro);

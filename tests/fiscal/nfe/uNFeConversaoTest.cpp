@@ -1,0 +1,59 @@
+#include "NFeTestes.h"
+#include "fiscal/nfe/uNFeConversao.h"
+
+using namespace NFeConversao;
+
+TEST(NFeConversao, IntegerRule) {
+    const std::pair<const char*, int> casos[] = {{"0012", 12},      {"  -7", -7},
+                                                 {"+5", 5},         {"12.50", 0},
+                                                 {"", 0},           {"12 ", 0},
+                                                 {"abc", 0},        {"2147483647", 2147483647},
+                                                 {"2147483648", 0}, {"-2147483648", -2147483647 - 1}};
+    for (const auto& [texto, esperado] : casos) {
+        EXPECT_EQ(Inteiro(QString::fromLatin1(texto)), esperado) << texto;
+    }
+    EXPECT_EQ(Inteiro(QStringLiteral("x"), 1), 1);
+    EXPECT_EQ(Inteiro(QString(), -1), -1);
+}
+
+TEST(NFeConversao, NumberRule) {
+    const std::pair<const char*, double> casos[] = {{"12.50", 12.5},
+                                                    {"1,5", 0},
+                                                    {"", 0},
+                                                    {" 3.25 ", 3.25},
+                                                    {"-0.10", -0.1},
+                                                    {"1.5E2", 150},
+                                                    {"98450.0000000000", 98450},
+                                                    {"1.234,56", 0},
+                                                    {"12a", 0},
+                                                    {"+4", 4},
+                                                    {"-", 0}};
+    for (const auto& [texto, esperado] : casos) {
+        EXPECT_DOUBLE_EQ(Real(QString::fromLatin1(texto)), esperado) << texto;
+    }
+}
+
+TEST(NFeConversao, DateTimeRuleReadsClockAsWrittenIgnoringZone) {
+    EXPECT_DATA(EncodeDateTime(2014, 3, 25, 10, 30, 0, 0),
+                DataHora(QStringLiteral("2014-03-25T10:30:00-03:00")));
+    EXPECT_DATA(EncodeDateTime(2024, 3, 5, 10, 15, 0, 0),
+                DataHora(QStringLiteral("2024-03-05T10:15:00+02:00")));
+    EXPECT_DATA(EncodeDate(2012, 5, 20), DataHora(QStringLiteral("2012-05-20")));
+    EXPECT_DATA(EncodeTime(10, 30, 0, 0), DataHora(QStringLiteral("10:30")));
+    EXPECT_EQ(DataHora(QString()), 0);
+    EXPECT_EQ(DataHora(QStringLiteral("2024-02-30T10:00:00")), 0);
+    EXPECT_EQ(DataHora(QStringLiteral("garbage")), 0);
+}
+
+TEST(NFeConversao, DateRuleWantsTheWholeText) {
+    EXPECT_DATA(EncodeDate(2012, 5, 20), Data(QStringLiteral("2012-05-20")));
+    EXPECT_EQ(Data(QStringLiteral("2014-03-25T10:30:00-03:00")), 0);
+    EXPECT_EQ(Data(QStringLiteral("20/05/2012")), 0);
+    EXPECT_EQ(Data(QString()), 0);
+}
+
+TEST(NFeConversao, AuthorisationTimeByPositions) {
+    EXPECT_DATA(EncodeDateTime(2024, 3, 5, 14, 30, 15, 0),
+                DataHoraRecebimento(QStringLiteral("2024-03-05T14:30:15-03:00"), 0));
+    EXPECT_EQ(DataHoraRecebimento(QStringLiteral("05/03/2024"), 42), 42);
+}

@@ -1,0 +1,60 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "NFeTestes.h"
+#include "fiscal/nfe/uNFeSerializer.h"
+#include "platform/text/Exceptions.h"
+
+namespace {
+
+QString Grava(const QTemporaryDir& pasta, const QByteArray& conteudo) {
+    const QString caminho = pasta.filePath(QStringLiteral("NT2016-001.csv"));
+    QFile file(caminho);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(conteudo);
+    return caminho;
+}
+
+}  // namespace
+
+TEST(TNFeSerializer, ExportUnitTableLines) {
+    struct Caso {
+        QByteArray conteudo;
+        QHash<QString, QString> esperado;
+    };
+    const Caso casos[] = {
+        {"NCM;UTRIB", {}},
+        {"NCM;UTRIB\r\n87089990;UN", {{"87089990", "UN"}}},
+        {"h\n1;A\n1;B\n", {{"1", "B"}}},                           // the later line wins
+        {"h\n1;2;3\nsemseparador\n;vazio\nchave;\n a ; b \r2;KG",  // kept: the empty key, empty value, blanks
+         {{"", "vazio"}, {"chave", ""}, {" a ", " b "}, {"2", "KG"}}},
+        {"\xEF\xBB\xBFh\n40111000;PAR", {{"40111000", "PAR"}}},
+        {QByteArray("\xFF\xFEh\0\n\0001\0;\0K\0G\0", 14), {{"1", "KG"}}},
+    };
+    for (const Caso& c : casos) {
+        QTemporaryDir pasta;
+        EXPECT_EQ(TNFeSerializer::CarregaTabela(Grava(pasta, c.conteudo)), c.esperado)
+            << c.conteudo.toStdString();
+    }
+}
+
+TEST(TNFeSerializer, AbsentTableGivesEmptyTableAndReaderWorks) {
+    QTemporaryDir pasta;
+    EXPECT_TRUE(TNFeSerializer::CarregaTabela(pasta.filePath(QStringLiteral("nada.csv"))).isEmpty());
+    ASSERT_FALSE(QFile::exists(TNFeSerializer::ArquivoNT2016001()));
+    TNFeSerializer serializer;
+    EXPECT_TRUE(serializer.NT2016001().isEmpty());
+    TNotaFiscalEletronica nota;
+    QString erro;
+    EXPECT_FALSE(
+        serializer.XMLToNota(LeAmostra(QStringLiteral("nfe400-vale-simples-nacional.xml")), nota, erro));
+}
+
+// A table that exists but cannot be opened (here a folder of that name) stops the construction.
+TEST(TNFeSerializer, UnreadableTableRaises) {
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("NT2016-001.csv"));
+    ASSERT_TRUE(QDir().mkdir(caminho));
+    EXPECT_THROW(TNFeSerializer::CarregaTabela(caminho), Exception);
+}
