@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <memory>
+
+#include "PrintQString.h"
+#include "core/ReconcileError.h"
+#include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "core/udmConexaoServer.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+
+namespace {
+
+QStringList Cabecalhos(const QTableWidget& grade) {
+    QStringList cabecalhos;
+    for (int c = 0; c < grade.columnCount(); ++c) {
+        cabecalhos.append(grade.horizontalHeaderItem(c)->text());
+    }
+    return cabecalhos;
+}
+
+QStringList Linha(const QTableWidget& grade, int linha) {
+    QStringList celulas;
+    for (int c = 0; c < grade.columnCount(); ++c) {
+        const QTableWidgetItem* item = grade.item(linha, c);
+        celulas.append(item ? item->text() : QString());
+    }
+    return celulas;
+}
+
+TEST(ColunasReconciliacao, ByKindOfChangeAndConflict) {
+    const struct {
+        TUpdateKind kind;
+        bool conflito;
+        QStringList colunas;
+    } casos[] = {
+        {ukDelete, false, {"Nome do Campo", "Valor Original"}},
+        {ukDelete, true, {"Nome do Campo", "Valor Original", "Valor Conflitante"}},
+        {ukInsert, false, {"Nome do Campo", "Inclusão Valor"}},
+        {ukModify, false, {"Nome do Campo", "Alteração Valor", "Valor Original"}},
+        {ukModify, true, {"Nome do Campo", "Alteração Valor", "Valor Conflitante", "Valor Original"}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(RotuloTipoAlteracao(caso.kind).toStdString());
+        EXPECT_EQ(ColunasReconciliacao(caso.kind, caso.conflito), caso.colunas);
+    }
+}
+
+TEST(TextoValorCampo, UnassignedBinaryAndPlainValues) {
+    TClientDataSet dataSet;
+    dataSet.FieldDefs.Add(QStringLiteral("FOTO"), ftBlob);
+    dataSet.FieldDefs.Add(QStringLiteral("NOME"), ftString, 20);
+    dataSet.CreateDataSet();
+    TField& foto = dataSet.FieldByName(QStringLiteral("FOTO"));
+    TField& nome = dataSet.FieldByName(QStringLiteral("NOME"));
+    EXPECT_EQ(TextoValorCampo(foto, QVariant(QByteArray("\x01\x02"))), "(Binário)");
+    EXPECT_EQ(TextoValorCampo(nome, std::nullopt), "<Não Modificado>");
+    EXPECT_EQ(TextoValorCampo(nome, QVariant(QStringLiteral("Ana"))), "Ana");
+    EXPECT_EQ(TextoValorCampo(nome, QVariant()), "");
+}
+
+// A client dataset over GER_EMPRESA on a fresh embedded database, whose refused rows reach the
+// test's handler.
+class ApplyRecusado : public ::testing::Test {
+protected:
+    void SetUp() override {
+        conexao = std::make_unique<TdmConexao>();
+        aplicacao = std::make_unique<TAplicacao>();
+        dmConexao = conexao.get();
+        Aplicacao = aplicacao.get();
+        Aplicacao->BancoDados = QStringLiteral("ORACLE");
+        Aplicacao->DataBase = banco.Path();
+        dmConexao->AtribuiConexao();
+        dmConexao->SQLConnection->Open();
+        banco.Connection().ExecuteDirect(
+            QStringLiteral("insert into GER_EMPRESA (EMPRESA, NOME) values (1, 'Matriz')"));
+        cds = dmConexao->cdsTransacao;
+        cds->CommandText = QStringLiteral("select EMPRESA, NOME from GER_EMPRESA");
+        cds->Open();
+    }
+    void TearDown() override {
+        conexao.reset();
+        dmConexao = nullptr;
+        Aplicacao = nullptr;
+    }
+    // Applies the change log; the handler sees the refused row while the form is open.
+    void Aplica(
+        const std::function<TReconcileAction(TClientDataSet&, EReconcileError&, TUpdateKind)>& handler) {
+        cds->OnReconcileError = [&handler](TClientDataSet& dataSet, EReconcileError& error, TUpdateKind kind,
+                                           TReconcileAction& action) {
+            action = handler(dataSet, error, kind);
+        };
+        erros = cds->ApplyUpdates(-1);
+    }
+
+    TTestDatabase banco;
+    std::unique_ptr<TdmConexao> conexao;
+    std::unique_ptr<TAplicacao> aplicacao;
+    TClientDataSet* cds = nullptr;
+    int erros = 0;
+};
+
+TEST_F(ApplyRecusado, RefusedInsertShowsTheNewValuesAndOKSkips) {
+    cds->Append();
+    cds->FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+    cds->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Duplicada"));
+    cds->Post();
+    bool visto = false;
+    Aplica([&visto](TClientDataSet& dataSet, EReconcileError& error, TUpdateKind kind) {
+        visto = true;
+        TReconcileErrorForm form(dataSet, kind, error);
+        form.show();
+        EXPECT_EQ(form.windowTitle(), "Problema na alteração - cdsTransacao");
+        EXPECT_EQ(form.UpdateType->text(), "Inclusão");
+        EXPECT_FALSE(form.ActionGroup->isVisible());
+        EXPECT_FALSE(form.ConflictsOnly->isEnabled());
+        EXPECT_TRUE(form.ChangedOnly->isEnabled());
+        EXPECT_EQ(Cabecalhos(*form.UpdateData), QStringList({"Nome do Campo", "Inclusão Valor"}));
+        EXPECT_EQ(Linha(*form.UpdateData, 0), QStringList({"EMPRESA", "1"}));
+        EXPECT_EQ(Linha(*form.UpdateData, 1), QStringList({"NOME", "Duplicada"}));
+        form.btnOK->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        return form.AcaoSelecionada();
+    });
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(erros, 1);
+    EXPECT_EQ(cds->ChangeCount(), 1);  // skipped: the row stays in the change log
+}
+
+TEST_F(ApplyRecusado, RefusedModifyListsChangedFieldsOrNoRecord) {
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Filial"));
+    cds->Post();
+    banco.Connection().ExecuteDirect(QStringLiteral("delete from GER_EMPRESA"));
+    bool visto = false;
+    Aplica([&visto](TClientDataSet& dataSet, EReconcileError& error, TUpdateKind kind) {
+        visto = true;
+        TReconcileErrorForm form(dataSet, kind, error);
+        form.show();
+        EXPECT_EQ(form.UpdateType->text(), "Alteração");
+        EXPECT_EQ(Cabecalhos(*form.UpdateData),
+                  QStringList({"Nome do Campo", "Alteração Valor", "Valor Original"}));
+        EXPECT_EQ(Linha(*form.UpdateData, 1), QStringList({"NOME", "Filial", "Matriz"}));
+
+        form.ChangedOnly->click();
+        EXPECT_EQ(form.UpdateData->rowCount(), 1);
+        EXPECT_EQ(Linha(*form.UpdateData, 0), QStringList({"NOME", "Filial", "Matriz"}));
+
+        // Cancelling shows the new value as unchanged.
+        form.SelecionaAcao(raCancel);
+        EXPECT_EQ(Linha(*form.UpdateData, 0), QStringList({"NOME", "<Não Modificado>", "Matriz"}));
+
+        // No field holds a conflicting value: asking for conflicts only leaves nothing to list.
+        form.ConflictsOnly->setChecked(true);
+        form.SelecionaAcao(raSkip);
+        EXPECT_EQ(form.UpdateData->rowCount(), 1);
+        EXPECT_EQ(Linha(*form.UpdateData, 0), QStringList({"<Nenhum Registro>", "", ""}));
+
+        form.btnCancelar->click();
+        EXPECT_EQ(form.result(), QDialog::Rejected);
+        return raAbort;
+    });
+    EXPECT_TRUE(visto);
+}
+
+TEST_F(ApplyRecusado, WithoutAUserTheServiceAnswers) {
+    cds->Append();
+    cds->FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+    cds->Post();
+    ScriptedDialogs dialogos;
+    dialogos.Answer(mrCancel);
+    std::vector<TReconcileAction> acoes;
+    auto trata = [&acoes](TClientDataSet& dataSet, EReconcileError& error, TUpdateKind kind) {
+        acoes.push_back(TrataErroReconciliacao(dataSet, kind, error));
+        return acoes.back();
+    };
+    Aplica(trata);
+    Aplica(trata);  // no answer queued: the default button, OK
+    ASSERT_EQ(acoes.size(), 2u);
+    EXPECT_EQ(acoes[0], raAbort);
+    EXPECT_EQ(acoes[1], raSkip);
+    EXPECT_EQ(dialogos.Last().Message.Type, mtError);
+    EXPECT_EQ(dialogos.Last().Message.Caption, "Problema na alteração - cdsTransacao");
+}
+
+TEST_F(ApplyRecusado, OnScreenTheDialogDecides) {
+    cds->Append();
+    cds->FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+    cds->Post();
+    const TDialogMode anterior = Dialogs().Mode();
+    Dialogs().SetMode(TDialogMode::OnScreen);
+    std::vector<TReconcileAction> acoes;
+    auto trata = [&acoes](TClientDataSet& dataSet, EReconcileError& error, TUpdateKind kind) {
+        acoes.push_back(TrataErroReconciliacao(dataSet, kind, error));
+        return acoes.back();
+    };
+    auto pressiona = [](bool ok) {
+        QTimer::singleShot(0, [ok] {
+            auto* form = qobject_cast<TReconcileErrorForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            (ok ? form->btnOK : form->btnCancelar)->click();
+        });
+    };
+    pressiona(false);
+    Aplica(trata);
+    pressiona(true);
+    Aplica(trata);
+    QTimer::singleShot(0, [] {
+        if (QWidget* form = QApplication::activeModalWidget()) {
+            form->close();  // the window's close box
+        }
+    });
+    Aplica(trata);
+    Dialogs().SetMode(anterior);
+    EXPECT_EQ(acoes, std::vector<TReconcileAction>({raAbort, raSkip, raAbort}));
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// Readable QString values in failed expectations.
+
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+inline void PrintTo(const QString& value, std::ostream* os) {
+    *os << '"' << value.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& value, std::ostream* os) {
+    *os << '[' << value.join(QStringLiteral("|")).toStdString() << ']';
+}

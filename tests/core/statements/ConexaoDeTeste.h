@@ -1,0 +1,46 @@
+#pragma once
+// The connection pair on a fresh embedded database, as the start-up builds it: the globals
+// dmConexao and Aplicacao set, the connection open, company 1 and branch 1, user 7.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <memory>
+
+#include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "core/udmConexaoServer.h"
+#include "support/TestDatabase.h"
+
+class ConexaoDeTeste : public ::testing::Test {
+protected:
+    void SetUp() override {
+        conexao = std::make_unique<TdmConexao>();
+        aplicacao = std::make_unique<TAplicacao>();
+        dmConexao = conexao.get();
+        Aplicacao = aplicacao.get();
+        Aplicacao->BancoDados = QStringLiteral("ORACLE");
+        Aplicacao->DataBase = banco.Path();
+        Aplicacao->PastaExecutavel = banco.Folder();
+        Aplicacao->Empresa = 1;
+        Aplicacao->Revenda = 1;
+        Aplicacao->Usuario = 7;
+        dmConexao->AtribuiConexao();
+        dmConexao->SQLConnection->Open();
+    }
+    void TearDown() override {
+        conexao.reset();
+        dmConexao = nullptr;
+        Aplicacao = nullptr;
+    }
+    // The count of rows a query finds, read on a second connection.
+    int Conta(const QString& tabelaEFiltro) {
+        auto cursor =
+            banco.OpenConnection()->OpenCursor(QStringLiteral("select count(*) from ") + tabelaEFiltro);
+        return cursor->Next() ? cursor->Value(0).toInt() : -1;
+    }
+
+    TTestDatabase banco;
+    std::unique_ptr<TdmConexao> conexao;
+    std::unique_ptr<TAplicacao> aplicacao;
+};
