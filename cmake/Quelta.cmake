@@ -28,11 +28,17 @@ function(quelta_library name)
     quelta_warnings(${name})
 endfunction()
 
-# quelta_test(<name> SOURCES ... LIBS ...): one GoogleTest executable registered with CTest.
+# quelta_test(<name> [QT_APP] SOURCES ... LIBS ...): one GoogleTest executable registered with CTest.
+# QT_APP gives the program one QApplication for the whole run (tests/support/qtmain).
 function(quelta_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT_APP" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(ARG_QT_APP)
+        set(test_main test_qt_main)
+    else()
+        set(test_main GTest::gtest_main)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${test_main})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     target_precompile_headers(${name} PRIVATE ${QUELTA_PCH_HEADERS} <gtest/gtest.h>)
     quelta_warnings(${name})

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "PrintQString.h"
+#include "support/PrintQString.h"
 #include "core/ReconcileError.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "PrintQString.h"
+#include "support/PrintQString.h"
 #include "core/SQLDataSetVorn.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "PrintQString.h"
+#include "support/PrintQString.h"
 #include "core/LocalServidor.h"
 #include "core/QORUtils.h"
 #include "core/uAplicacao.h"

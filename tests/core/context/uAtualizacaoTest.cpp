@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "PrintQString.h"
+#include "support/PrintQString.h"
 #include "core/uAtualizacao.h"
 #include "support/ScriptedDialogs.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PrintQString.h"
+#include "support/PrintQString.h"
 #include "core/SQLDataSetVorn.h"
 #include "core/statements/ConexaoDeTeste.h"
 #include "core/uDataModulePair.h"

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "ConexaoDeTeste.h"
-#include "PrintQString.h"
+#include "support/PrintQString.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "ConexaoDeTeste.h"
-#include "PrintQString.h"
+#include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/QORUtilsDocumentos.h"
-#include "platform/text/PrintQString.h"
+#include "support/PrintQString.h"
 
 TEST(QORUtilsDocumentos, ValidaCNPJ) {
     const std::pair<const char*, bool> cases[] = {{"27182818000129", true},      {"27182818000128", false},

@@ -2,7 +2,7 @@
 
 #include "core/QORUtils.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/text/PrintQString.h"
+#include "support/PrintQString.h"
 
 TEST(QORUtilsListas, LookUps) {
     TStringLista list{"abc", "001 - 002", "X-Y"};

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "core/QORUtils.h"
-#include "platform/text/PrintQString.h"
+#include "support/PrintQString.h"
 
 TEST(QORUtils, ConverteDataHoraXMLReadsNFeDateTimes) {
     const TDateTime expected = EncodeDateTime(2019, 3, 1, 10, 20, 30, 0);

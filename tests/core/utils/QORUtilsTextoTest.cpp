@@ -2,7 +2,7 @@
 
 #include "core/QORUtilsTexto.h"
 #include "platform/text/Exceptions.h"
-#include "platform/text/PrintQString.h"
+#include "support/PrintQString.h"
 
 TEST(QORUtilsTexto, CuttingAndPadding) {
     QString s = "a-b-c";

@@ -2,7 +2,7 @@
 
 #include "platform/datetime/DateTime.h"
 #include "platform/text/Exceptions.h"
-#include "platform/text/PrintQString.h"
+#include "support/PrintQString.h"
 
 TEST(DateTime, DayNumbersOfKnownDates) {
     struct Case {

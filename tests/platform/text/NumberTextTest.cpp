@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/NumberText.h"
-#include "platform/text/PrintQString.h"
+#include "support/PrintQString.h"
 #include "platform/text/TextUtils.h"
 
 TEST(NumberText, RoundTakesHalvesToEven) {

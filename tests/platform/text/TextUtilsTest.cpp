@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/text/PrintQString.h"
+#include "support/PrintQString.h"
 #include "platform/text/TextUtils.h"
 
 TEST(TextUtils, PositionsAreOneBasedAndClipped) {

@@ -7,7 +7,7 @@
 
 #include "platform/datetime/DateTime.h"
 #include "platform/libs/SiblingLibrary.h"
-#include "platform/text/PrintQString.h"
+#include "support/PrintQString.h"
 #include "siblings/ZURuvar01/ZURuvar01.h"
 
 namespace {
