@@ -10,13 +10,13 @@
 #include <QTimer>
 #include <memory>
 
-#include "support/PrintQString.h"
 #include "core/ReconcileError.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "core/udmConexaoServer.h"
+#include "support/ConexaoDeTeste.h"
+#include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
 
 namespace {
 
@@ -70,27 +70,15 @@ TEST(TextoValorCampo, UnassignedBinaryAndPlainValues) {
 
 // A client dataset over GER_EMPRESA on a fresh embedded database, whose refused rows reach the
 // test's handler.
-class ApplyRecusado : public ::testing::Test {
+class ApplyRecusado : public ConexaoDeTeste {
 protected:
     void SetUp() override {
-        conexao = std::make_unique<TdmConexao>();
-        aplicacao = std::make_unique<TAplicacao>();
-        dmConexao = conexao.get();
-        Aplicacao = aplicacao.get();
-        Aplicacao->BancoDados = QStringLiteral("ORACLE");
-        Aplicacao->DataBase = banco.Path();
-        dmConexao->AtribuiConexao();
-        dmConexao->SQLConnection->Open();
+        ConexaoDeTeste::SetUp();
         banco.Connection().ExecuteDirect(
             QStringLiteral("insert into GER_EMPRESA (EMPRESA, NOME) values (1, 'Matriz')"));
         cds = dmConexao->cdsTransacao;
         cds->CommandText = QStringLiteral("select EMPRESA, NOME from GER_EMPRESA");
         cds->Open();
-    }
-    void TearDown() override {
-        conexao.reset();
-        dmConexao = nullptr;
-        Aplicacao = nullptr;
     }
     // Applies the change log; the handler sees the refused row while the form is open.
     void Aplica(
@@ -102,9 +90,6 @@ protected:
         erros = cds->ApplyUpdates(-1);
     }
 
-    TTestDatabase banco;
-    std::unique_ptr<TdmConexao> conexao;
-    std::unique_ptr<TAplicacao> aplicacao;
     TClientDataSet* cds = nullptr;
     int erros = 0;
 };

@@ -2,41 +2,22 @@
 
 #include <memory>
 
-#include "support/PrintQString.h"
 #include "core/SQLDataSetVorn.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "core/udmConexaoServer.h"
-#include "support/TestDatabase.h"
+#include "support/ConexaoDeTeste.h"
+#include "support/PrintQString.h"
 
 namespace {
 
 // The connection pair set up on a fresh embedded database and connected.
-class ParConexaoAberto : public ::testing::Test {
+class ParConexaoAberto : public ConexaoDeTeste {
 protected:
-    void SetUp() override {
-        conexao = std::make_unique<TdmConexao>();
-        aplicacao = std::make_unique<TAplicacao>();
-        dmConexao = conexao.get();
-        Aplicacao = aplicacao.get();
-        Aplicacao->BancoDados = QStringLiteral("ORACLE");
-        Aplicacao->DataBase = banco.Path();
-        dmConexao->AtribuiConexao();
-        dmConexao->SQLConnection->Open();
-    }
-    void TearDown() override {
-        conexao.reset();
-        dmConexao = nullptr;
-        Aplicacao = nullptr;
-    }
     int Contagem(const QString& sql) {
         auto cursor = banco.Connection().OpenCursor(sql);
         return cursor->Next() ? cursor->Value(0).toInt() : -1;
     }
-
-    TTestDatabase banco;
-    std::unique_ptr<TdmConexao> conexao;
-    std::unique_ptr<TAplicacao> aplicacao;
 };
 
 TEST_F(ParConexaoAberto, ClientDatasetsAreBoundToTheProvidersOfTheirNames) {

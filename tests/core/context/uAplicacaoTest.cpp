@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <functional>
 
-#include "support/PrintQString.h"
 #include "core/LocalServidor.h"
 #include "core/QORUtils.h"
 #include "core/uAplicacao.h"
+#include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {

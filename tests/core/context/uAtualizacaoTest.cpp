@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "support/PrintQString.h"
 #include "core/uAtualizacao.h"
+#include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {

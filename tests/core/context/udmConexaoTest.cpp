@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "support/PrintQString.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "core/udmConexaoServer.h"
+#include "support/PrintQString.h"
 #include "support/TestDatabase.h"
 
 namespace {

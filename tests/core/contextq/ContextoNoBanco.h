@@ -6,41 +6,26 @@
 
 #include <QFile>
 #include <QString>
-#include <memory>
-#include <ostream>
 
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/text/TextUtils.h"
+#include "support/ConexaoDeTeste.h"
+#include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
 
-inline void PrintTo(const QString& value, std::ostream* os) {
-    *os << '"' << value.toStdString() << '"';
-}
-
-class ContextoNoBanco : public ::testing::Test {
+class ContextoNoBanco : public ConexaoDeTeste {
 protected:
     void SetUp() override {
-        conexao = std::make_unique<TdmConexao>();
-        aplicacao = std::make_unique<TAplicacao>();
-        dmConexao = conexao.get();
-        Aplicacao = aplicacao.get();
-        Aplicacao->BancoDados = QStringLiteral("ORACLE");
-        Aplicacao->DataBase = banco.Path();
-        Aplicacao->PastaExecutavel = banco.Folder();
-        dmConexao->AtribuiConexao();
-        dmConexao->SQLConnection->Open();
+        ConexaoDeTeste::SetUp();
         relogio = Now();
         CacheParametros().Relogio = [this] { return relogio; };
     }
     void TearDown() override {
         CacheParametros().Relogio = [] { return Now(); };
         CacheParametros().Clear();
-        conexao.reset();
-        dmConexao = nullptr;
-        Aplicacao = nullptr;
+        ConexaoDeTeste::TearDown();
     }
 
     void Executa(const QString& sql) { banco.Connection().Execute(sql); }
@@ -91,8 +76,5 @@ protected:
     }
 
     ScriptedDialogs dialogos;
-    TTestDatabase banco;
-    std::unique_ptr<TdmConexao> conexao;
-    std::unique_ptr<TAplicacao> aplicacao;
     TDateTime relogio = 0;
 };

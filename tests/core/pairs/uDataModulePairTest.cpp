@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/PrintQString.h"
 #include "core/SQLDataSetVorn.h"
 #include "core/statements/ConexaoDeTeste.h"
 #include "core/uDataModulePair.h"
+#include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {

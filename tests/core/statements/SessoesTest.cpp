@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTimer>
 
-#include "ConexaoDeTeste.h"
+#include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 
 namespace {

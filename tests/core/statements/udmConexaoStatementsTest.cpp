@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "ConexaoDeTeste.h"
+#include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 

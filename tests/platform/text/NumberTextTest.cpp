@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/NumberText.h"
-#include "support/PrintQString.h"
 #include "platform/text/TextUtils.h"
+#include "support/PrintQString.h"
 
 TEST(NumberText, RoundTakesHalvesToEven) {
     const std::pair<double, qint64> cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2},  {-3.5, -4},

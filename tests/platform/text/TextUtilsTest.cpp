@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/PrintQString.h"
 #include "platform/text/TextUtils.h"
+#include "support/PrintQString.h"
 
 TEST(TextUtils, PositionsAreOneBasedAndClipped) {
     EXPECT_EQ(Pos("b", "abcb"), 2);

@@ -7,8 +7,8 @@
 
 #include "platform/datetime/DateTime.h"
 #include "platform/libs/SiblingLibrary.h"
-#include "support/PrintQString.h"
 #include "siblings/ZURuvar01/ZURuvar01.h"
+#include "support/PrintQString.h"
 
 namespace {
 

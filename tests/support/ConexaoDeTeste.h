@@ -1,6 +1,7 @@
 #pragma once
 // The connection pair on a fresh embedded database, as the start-up builds it: the globals
 // dmConexao and Aplicacao set, the connection open, company 1 and branch 1, user 7.
+// Header only: the test programs that use it link core.
 
 #include <gtest/gtest.h>
 
