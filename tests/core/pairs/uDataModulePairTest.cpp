@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/SQLDataSetVorn.h"
-#include "core/statements/ConexaoDeTeste.h"
+#include "support/ConexaoDeTeste.h"
 #include "core/uDataModulePair.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"

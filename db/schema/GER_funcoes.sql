@@ -1,0 +1,95 @@
+-- General functions: the change audit, the program build table of the general-functions library,
+-- and the transaction, supplier-source, customer and margin references its look-ups read.
+
+-- One row per audited change; the number comes from the counter LOG_CADASTROS of company 1, branch 1.
+CREATE TABLE GER_LOG_CADASTROS (
+    LOG_CADASTROS   NUMBER(15) NOT NULL,
+    EMPRESA         NUMBER(5),
+    REVENDA         NUMBER(5),
+    USUARIO         NUMBER(6),
+    DTA_ALTERACAO   DATE,
+    TIPO_ALTERACAO  VARCHAR2(1),
+    TABELA          VARCHAR2(60),
+    CONSTRAINT PK_GER_LOG_CADASTROS PRIMARY KEY (LOG_CADASTROS)
+);
+
+-- One row per changed field of an audited change.
+CREATE TABLE GER_LOG_CADASTROS_ITENS (
+    LOG_CADASTROS   NUMBER(15) NOT NULL,
+    CAMPO           VARCHAR2(60) NOT NULL,
+    VALOR_ANTERIOR  VARCHAR2(400),
+    VALOR_ATUAL     VARCHAR2(400),
+    CONTEUDO_CHAVE  VARCHAR2(4000),
+    CONSTRAINT PK_GER_LOG_CADASTROS_ITENS PRIMARY KEY (LOG_CADASTROS, CAMPO)
+);
+
+-- Oldest build of a program that the general-functions library still accepts (dotted numbers).
+CREATE TABLE GER_VERSAO_PROGRAMA (
+    PROGRAMA        VARCHAR2(100) NOT NULL,
+    VERSAO_MINIMA   VARCHAR2(30),
+    CONSTRAINT PK_GER_VERSAO_PROGRAMA PRIMARY KEY (PROGRAMA)
+);
+
+-- Four-decimal parts prices of a branch ("S" = yes).
+ALTER TABLE GER_REVENDA ADD USAR_4DECIMAIS_PECAS VARCHAR2(1);
+
+CREATE TABLE FAT_TIPO_TRANSACAO (
+    TIPO_TRANSACAO      VARCHAR2(3) NOT NULL,
+    DES_TIPO_TRANSACAO  VARCHAR2(60),
+    ENTRADA_SAIDA       VARCHAR2(1),
+    SUBTIPO_TRANSACAO   VARCHAR2(3),
+    CONSTRAINT PK_FAT_TIPO_TRANSACAO PRIMARY KEY (TIPO_TRANSACAO)
+);
+
+CREATE TABLE FAT_FONTE (
+    FONTE       NUMBER(5) NOT NULL,
+    DES_FONTE   VARCHAR2(60),
+    TIPO_FONTE  VARCHAR2(3),
+    CONSTRAINT PK_FAT_FONTE PRIMARY KEY (FONTE)
+);
+
+CREATE TABLE FAT_CLIENTE (
+    CLIENTE     NUMBER(10) NOT NULL,
+    NOME        VARCHAR2(60),
+    UF_ENTREGA  VARCHAR2(2),
+    CATEGORIA   NUMBER(5),
+    CONSTRAINT PK_FAT_CLIENTE PRIMARY KEY (CLIENTE)
+);
+
+-- Margin (MVA) of the CFOP reference per category, source tax code, transaction and state.
+CREATE TABLE FAT_REF_CODIGO_FISCAL (
+    EMPRESA                 NUMBER(5) NOT NULL,
+    REVENDA                 NUMBER(5) NOT NULL,
+    CATEGORIA               NUMBER(5) NOT NULL,
+    CODIGO_TRIBUTACAO_ORI   NUMBER(5) NOT NULL,
+    TIPO_TRANSACAO          VARCHAR2(3) NOT NULL,
+    UF                      VARCHAR2(2) NOT NULL,
+    PCT_MARGEM_LUCRO_CFOP   NUMBER(9,4),
+    CONSTRAINT PK_FAT_REF_CODIGO_FISCAL
+        PRIMARY KEY (EMPRESA, REVENDA, CATEGORIA, CODIGO_TRIBUTACAO_ORI, TIPO_TRANSACAO, UF)
+);
+
+-- Margins by NCM range; the parallel margin applies to parts that are not original.
+CREATE TABLE FAT_REF_NCM_COD_TRIB (
+    EMPRESA                         NUMBER(5) NOT NULL,
+    REVENDA                         NUMBER(5) NOT NULL,
+    NCM_INICIAL                     NUMBER(10) NOT NULL,
+    NCM_FINAL                       NUMBER(10) NOT NULL,
+    TIPO_TRANSACAO                  VARCHAR2(3) NOT NULL,
+    UF                              VARCHAR2(2) NOT NULL,
+    CATEGORIA                       NUMBER(5) NOT NULL,
+    COD_TRIBUTACAO_ORI              NUMBER(5) NOT NULL,
+    PCT_MARGEM_LUCRO_NCM            NUMBER(9,4),
+    PCT_MARGEM_LUCRO_NCM_PARALELO   NUMBER(9,4),
+    CONSTRAINT PK_FAT_REF_NCM_COD_TRIB PRIMARY KEY
+        (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF, CATEGORIA, COD_TRIBUTACAO_ORI)
+);
+
+-- National NCM/NBS table per state (TABELA_NCM_NBS 0 = NCM).
+CREATE TABLE FAT_IMPOSTO_NCM_NBS (
+    UF                      VARCHAR2(2) NOT NULL,
+    TABELA_NCM_NBS          NUMBER(1) NOT NULL,
+    CODIGO_NCM_NBS          VARCHAR2(10) NOT NULL,
+    PCT_MARGEM_LUCRO_NCM    NUMBER(9,4),
+    CONSTRAINT PK_FAT_IMPOSTO_NCM_NBS PRIMARY KEY (UF, TABELA_NCM_NBS, CODIGO_NCM_NBS)
+);

@@ -1,0 +1,77 @@
+#pragma once
+// The general server module's door to the sibling library RAVuvev01 (counters, clock, mail, tax
+// look-ups): loaded from the program's folder when the module starts, kept while the module lives.
+// Failures of a working export come back as exceptions with the library's text.
+
+#include <QString>
+#include <memory>
+
+#include "platform/datetime/DateTime.h"
+#include "platform/text/Exceptions.h"
+
+class TAplicacao;
+class TJSONCallback;
+class TSQLConnection;
+
+// An error a sibling library reported, with its text.
+class EBibliotecaGeral : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TSiblingLibrary;
+
+// A text result of a sibling library, freed by that library's DLL_Libera.
+template <typename TTexto>
+class TTextoBiblioteca {
+public:
+    using TLibera = void (*)(TTexto*);
+    explicit TTextoBiblioteca(TLibera libera) : libera_(libera) {}
+    ~TTextoBiblioteca() { libera_(&texto); }
+    TTextoBiblioteca(const TTextoBiblioteca&) = delete;
+    TTextoBiblioteca& operator=(const TTextoBiblioteca&) = delete;
+
+    QString Texto() const {
+        return texto.Dados == nullptr ? QString()
+                                      : QString(reinterpret_cast<const QChar*>(texto.Dados), texto.Tamanho);
+    }
+    TTexto texto{};
+
+private:
+    TLibera libera_;
+};
+
+class TRAVuvev01 {
+public:
+    // Loads libRAVuvev01.so; raises ELibraryError when it is missing.
+    TRAVuvev01();
+    ~TRAVuvev01();
+
+    bool Inicializa(const QString& versaoBD, int sessionId);
+    QString Versao();
+    void AtualizaTAplicacao(TAplicacao* aplicacao, TSQLConnection* conexao, int sessionId);
+    void Finaliza(int sessionId);
+
+    int BuscaProximoNumero(int empresa, int revenda, const QString& tabela, const QString& campo,
+                           TJSONCallback* mensagem, int incremento, const QString& bancoDados,
+                           int versaoSQLServer, int sessionId);
+    int BuscaProximoNumeroTran(TSQLConnection* conexao, int empresa, int revenda, const QString& tabela,
+                               const QString& campo, int incremento, const QString& bancoDados,
+                               int versaoSQLServer, int sessionId);
+    TDateTime DataHoraBD(bool dataBanco, bool fusoHorario, int sessionId);
+    void GravaMensagem(int usuarioOrigem, int usuarioDestino, const QString& assunto, const QString& mensagem,
+                       int sessionId);
+    double CalculaCustoReposicao(int empresa, int revenda, int codigoInterno);
+    int RetornaCFO(int empresa, int revenda, const QString& uf, const QString& tipoTransacao, int cliente,
+                   int tributacao, const QString& tipoItem, const QString& ufForaMunicipio,
+                   const QString& ncm, int indicadorPresenca, const QString& endClienteEmissaoNF,
+                   int sessionId);
+    int RetornaCodTributacao(int empresa, int revenda, const QString& tipoTransacao, int codTributacao,
+                             QString& codigoBeneficioFiscal, int codCliente, const QString& ncm,
+                             int indicadorPresenca, int sessionId);
+    int PegaCodTributacaoPeca(int itemEstoque, const QString& entradaSaida, double& basePis,
+                              double& baseCofins, int sessionId);
+
+private:
+    std::unique_ptr<TSiblingLibrary> biblioteca_;
+};

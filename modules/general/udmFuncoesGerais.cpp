@@ -1,0 +1,393 @@
+#include "modules/general/udmFuncoesGerais.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "core/QORUtilsMensagens.h"
+#include "core/QORUtilsSQLClausulas.h"
+#include "core/uAplicacao.h"
+#include "core/uMensagemWeb.h"
+#include "core/udmConexao.h"
+#include "modules/general/udmFuncoesGeraisServer.h"
+#include "modules/general/udmGeral.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/TextUtils.h"
+
+TdmFuncoesGerais* dmFuncoesGerais = nullptr;
+
+namespace {
+
+constexpr int kMaxValorAuditado = 400;
+
+// What the audit and the look-ups need of the general module, in one place.
+qint64 ProximoNumeroLogCadastros() {
+    const QString tabela = QStringLiteral("GER_LOG_CADASTROS");
+    const QString campo = QStringLiteral("LOG_CADASTROS");
+    if (dmConexao->EmTransacao()) {
+        return dmGeral->BuscaProximoNumeroTran(dmConexao->SQLConnection, 1, 1, tabela, campo, 1);
+    }
+    return dmGeral->BuscaProximoNumero(1, 1, tabela, campo, 1);
+}
+
+TDateTime DataHoraBanco() {
+    return dmGeral->DataHoraBD(false, true);
+}
+
+TJSONCallback* MensagemGeral() {
+    return dmGeral ? dmGeral->cbMensagemGeral.get() : nullptr;
+}
+
+// A field's value as text, as the field shows it; null or unassigned gives an empty text.
+QString TextoValor(const TField& campo, const QVariant& valor) {
+    if (!valor.isValid() || valor.isNull()) {
+        return QString();
+    }
+    switch (campo.DataType()) {
+        case ftSmallint:
+        case ftInteger:
+        case ftLargeint:
+            return IntToStr(valor.toLongLong());
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+            return FloatToStr(valor.toDouble());
+        case ftDate:
+            return DateToStr(valor.toDouble());
+        case ftTime:
+            return TimeToStr(valor.toDouble());
+        case ftDateTime:
+        case ftTimeStamp:
+            return DateTimeToStr(valor.toDouble());
+        case ftBoolean:
+            return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case ftBlob:
+            return QString::fromUtf8(valor.toByteArray());
+        default:
+            return valor.toString();
+    }
+}
+
+QString Removendo(const QString& codigo, QChar removido) {
+    QString resultado;
+    resultado.reserve(codigo.size());
+    for (const QChar c : codigo) {
+        if (c != removido) {
+            resultado.append(c);
+        }
+    }
+    return resultado;
+}
+
+// The key text of the "CHAVE:" aggregates of declaracao, read from valores' current record.
+QString ChaveDosAgregados(const TClientDataSet& declaracao, const TDataSet& valores) {
+    QStringList partes;
+    for (int i = 0; i < declaracao.Aggregates.Count(); ++i) {
+        const QString nome = declaracao.Aggregates[i].Name;
+        if (!nome.contains(QStringLiteral("CHAVE:"))) {
+            continue;
+        }
+        for (const QString& parte : Copy(nome, Pos(QStringLiteral(":"), nome) + 1).split(QLatin1Char(';'))) {
+            const QString campo = Trim(parte);
+            if (campo.isEmpty()) {
+                break;
+            }
+            partes.append(valores.FieldByName(campo).AsString());
+        }
+    }
+    return partes.join(QLatin1Char('-'));
+}
+
+}  // namespace
+
+TdmFuncoesGerais::TdmFuncoesGerais(QObject* owner) : TDataModuleClient(owner) {
+    CriaComponentes();
+    dmFuncoesGerais = this;
+    bPbMontaSQLMostraMarca = false;
+    FApenasConfirmaMultiSelecaoRegistros = false;
+    FTextoJanela.clear();
+    SetaConexao(Aplicacao);
+}
+
+void TdmFuncoesGerais::CriaComponentes() {
+    cdsAux = ClientDataSet(QStringLiteral("cdsAux"));
+    cdsAux->PacketRecords = 20;
+    UsaHandlersPadrao(*cdsAux);
+    cdsAux2 = ClientDataSet(QStringLiteral("cdsAux2"));
+    sdsAux = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsAux"));
+    sdsAux2 = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsAux2"));
+    sdsFordAux = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsFordAux"));
+    cdsRateio = ClientDataSet(QStringLiteral("cdsRateio"));
+    cdsRateio->PacketRecords = 20;
+    UsaHandlersPadrao(*cdsRateio);
+    cdsFordFacil = ClientDataSet(QStringLiteral("cdsFordFacil"));
+    cdsFordSEIS = ClientDataSet(QStringLiteral("cdsFordSEIS"));
+    for (TClientDataSet* ford : {cdsFordFacil, cdsFordSEIS}) {
+        for (const char* nome : {"Empresa", "Revenda", "Contato", "Providencia"}) {
+            ford->Params.CreateParam(ftInteger, QString::fromLatin1(nome));
+        }
+        UsaHandlersPadrao(*ford);
+    }
+    cdsEnviaSMS = ClientDataSet(QStringLiteral("cdsEnviaSMS"));
+    cdsEmailSMS = ClientDataSet(QStringLiteral("cdsEmailSMS"));
+    for (TClientDataSet* sms : {cdsEnviaSMS, cdsEmailSMS}) {
+        sms->Params.CreateParam(ftInteger, QStringLiteral("Empresa"));
+        sms->Params.CreateParam(ftInteger, QStringLiteral("Revenda"));
+        UsaHandlersPadrao(*sms);
+    }
+    cdsMovtoItemSubstituido = ClientDataSet(QStringLiteral("cdsMovtoItemSubstituido"));
+    cdsMovtoCapaSubstituido = ClientDataSet(QStringLiteral("cdsMovtoCapaSubstituido"));
+    cdsCamposArquivo = ClientDataSet(QStringLiteral("cdsCamposArquivo"));
+    DtsCamposArquivo = new TDataSource(this);
+    DtsCamposArquivo->setObjectName(QStringLiteral("DtsCamposArquivo"));
+    DtsCamposArquivo->SetDataSet(cdsCamposArquivo);
+    cdsParametrosRel = ClientDataSet(QStringLiteral("cdsParametrosRel"));
+    cdsParametrosRel->FieldDefs.Add(QStringLiteral("NOME_CAMPO"), ftString, 50);
+    cdsParametrosRel->FieldDefs.Add(QStringLiteral("VALOR_CAMPO"), ftString, 4000);
+    cdsRelCheckListInspecao = ClientDataSet(QStringLiteral("cdsRelCheckListInspecao"));
+    cdsRelCheckListInspecao->FieldDefs.Add(QStringLiteral("ORDEM"), ftInteger);
+    cdsRelCheckListInspecao->FieldDefs.Add(QStringLiteral("DES_CHECKLIST"), ftString, 400);
+}
+
+void TdmFuncoesGerais::SetaConexao(QObject*) {
+    dmFuncoesGeraisServer = CriaServidorPar<TdmFuncoesGeraisServer>();
+    QString versaoDll;
+    if (!dmFuncoesGeraisServer->CriadmServer(versaoDll)) {
+        ExibeMensagem(QStringLiteral("Versão da DLL VIVarevovEdivad01.dll ") + versaoDll +
+                          QStringLiteral(" incompatível com banco versão ") +
+                          (Aplicacao ? Aplicacao->VersaoBD : QString()),
+                      mtError, {mbOK});
+        TerminaAplicacao();
+    }
+    EmpresaA = -1;
+    RevendaA = QStringLiteral("-1");
+}
+
+// ---- change audit and error log ----
+
+void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTabela, const QString& sPfChave,
+                                         const QString& sPfTipo, int pEmpresa, int pRevenda) {
+    if (pEmpresa == -1) {
+        pEmpresa = Aplicacao->Empresa;
+    }
+    if (pRevenda == -1) {
+        pRevenda = Aplicacao->Revenda;
+    }
+    const bool exclusao = sPfTipo == QStringLiteral("E");
+    const bool inclusao = sPfTipo == QStringLiteral("I");
+    const bool atendimento = sPfTabela == QStringLiteral("OFI_ATENDIMENTO");
+    qint64 numero = 0;
+    for (int i = 0; i < DataSet.FieldCount(); ++i) {
+        const TField& campo = DataSet.Fields(i);
+        if (!campo.IsDataField()) {
+            continue;
+        }
+        QString antigo = TextoValor(campo, campo.OldValue());
+        const std::optional<QVariant> valorNovo = campo.NewValue();
+        QString novo = valorNovo ? TextoValor(campo, *valorNovo) : QString();
+        if (exclusao) {
+            novo.clear();
+        } else if (inclusao) {
+            antigo.clear();
+            // An insert logs one field: the department of an attendance, else the first with a value.
+            if (atendimento ? campo.FieldName() != QStringLiteral("DEPARTAMENTO") : numero != 0) {
+                novo.clear();
+            }
+        }
+        if (antigo.size() > kMaxValorAuditado || novo.size() > kMaxValorAuditado || antigo == novo) {
+            continue;
+        }
+        if (numero == 0) {
+            numero = ProximoNumeroLogCadastros();
+            dmConexao->ExecutaDML(
+                QStringLiteral(
+                    " insert into GER_LOG_CADASTROS    (LOG_CADASTROS                 ,EMPRESA           "
+                    "            ,REVENDA                       ,USUARIO                       ,DTA_ALTERACAO"
+                    "                 ,TIPO_ALTERACAO                ,TABELA)                        values"
+                    "                        ( ") +
+                    IntToStr(numero) + QStringLiteral("   , ") + IntToStr(pEmpresa) +
+                    QStringLiteral("   , ") + IntToStr(pRevenda) + QStringLiteral("   , ") +
+                    IntToStr(Aplicacao->Usuario) + QStringLiteral("   , ") +
+                    DataHoraPSql(Aplicacao->BancoDados, DataHoraBanco()) + QStringLiteral("   , ") +
+                    QuotedStr(sPfTipo) + QStringLiteral("   , ") + QuotedStr(sPfTabela) + QStringLiteral(")"),
+                false);
+        }
+        dmConexao->ExecutaDML(
+            QStringLiteral(" insert into GER_LOG_CADASTROS_ITENS    (LOG_CADASTROS              "
+                           "         ,CAMPO                               ,VALOR_ANTERIOR          "
+                           "            ,VALOR_ATUAL                         ,CONTEUDO_CHAVE)      "
+                           "                values                              ( ") +
+                IntToStr(numero) + QStringLiteral("   , ") + QuotedStr(campo.FieldName()) +
+                QStringLiteral("   , ") + QuotedStr(antigo) + QStringLiteral("   , ") + QuotedStr(novo) +
+                QStringLiteral("   , ") + QuotedStr(sPfChave) + QStringLiteral(")"),
+            false);
+    }
+}
+
+void TdmFuncoesGerais::GravaLogAlteracaoBeforePost(TDataSet& DataSet) {
+    auto* cds = qobject_cast<TClientDataSet*>(&DataSet);
+    if (!cds || cds->Aggregates.Count() == 0 || cds->Aggregates[0].Name.isEmpty()) {
+        return;
+    }
+    if (cds->State() == dsEdit || cds->State() == dsInsert) {
+        GravaLogAlteracao(*cds, cds->Aggregates[0].Name, ChaveDosAgregados(*cds, *cds),
+                          cds->State() == dsEdit ? QStringLiteral("A") : QStringLiteral("I"), -1, -1);
+    }
+}
+
+// The dataset already stands on another record after a delete: the deleted one is read back from
+// the change log, where it waits to be applied.
+void TdmFuncoesGerais::GravaLogAlteracaoAfterDelete(TDataSet& DataSet) {
+    auto* cds = qobject_cast<TClientDataSet*>(&DataSet);
+    if (!cds || cds->State() != dsBrowse || cds->Aggregates.Count() == 0 ||
+        cds->Aggregates[0].Name.isEmpty()) {
+        return;
+    }
+    TClientDataSet excluidos;
+    excluidos.OpenDelta(cds->Delta());
+    for (excluidos.Last(); !excluidos.Bof(); excluidos.Prior()) {
+        if (excluidos.UpdateStatus() == usDeleted) {
+            GravaLogAlteracao(excluidos, cds->Aggregates[0].Name, ChaveDosAgregados(*cds, excluidos),
+                              QStringLiteral("E"), -1, -1);
+            return;
+        }
+    }
+}
+
+bool TdmFuncoesGerais::GravaLogErro(int PUsuario, const QString& PFormulario, const QString& PEMessage,
+                                    const QString& PSQL, const QString& PMensagem, int PEmpresa, int PRevenda,
+                                    const QString& pVornDMS) {
+    auto textoOuNulo = [](const QString& texto) {
+        return Trim(texto).isEmpty() ? QStringLiteral("null") : QuotedStr(texto);
+    };
+    const bool semRevenda = PEmpresa < 1 || PRevenda < 1;
+    const QString empresa = semRevenda ? QStringLiteral("null") : IntToStr(PEmpresa);
+    const QString revenda = semRevenda ? QStringLiteral("null") : IntToStr(PRevenda);
+    return dmConexao->ExecutaDML(
+        QStringLiteral(
+            "insert into GER_LOG_ERRO (USUARIO,    DTA_ERRO,   FORMULARIO, EMESSAGE,   SQL,        MENSAGEM,"
+            "   EMPRESA,    REVENDA,    VORN_DMS)   values (") +
+            IntToStr(PUsuario) + QStringLiteral(", ") +
+            DataHoraPSql(Aplicacao->BancoDados, Aplicacao->DataHora(false, true)) + QStringLiteral(", ") +
+            textoOuNulo(PFormulario) + QStringLiteral(", ") + textoOuNulo(PEMessage) + QStringLiteral(", ") +
+            textoOuNulo(PSQL) + QStringLiteral(", ") + textoOuNulo(PMensagem) + QStringLiteral(", ") +
+            empresa + QStringLiteral(", ") + revenda + QStringLiteral(", ") + QuotedStr(pVornDMS) +
+            QStringLiteral(" )"),
+        false);
+}
+
+// ---- code cleaners and form helpers ----
+
+QString TdmFuncoesGerais::RetiraZeros(const QString& Codigo) {
+    qsizetype inicio = 0;
+    while (inicio < Codigo.size() - 1 && Codigo[inicio] == QLatin1Char('0')) {
+        ++inicio;
+    }
+    return Codigo.mid(inicio);
+}
+
+QString TdmFuncoesGerais::RetiraBarras(const QString& Codigo) {
+    return Removendo(Codigo, QLatin1Char('/'));
+}
+
+QString TdmFuncoesGerais::RetiraEspacos(const QString& Codigo) {
+    return Removendo(Codigo, QLatin1Char(' '));
+}
+
+QString TdmFuncoesGerais::RetiraPontos(const QString& Codigo) {
+    return Removendo(Codigo, QLatin1Char('.'));
+}
+
+QString TdmFuncoesGerais::Retiratraco(const QString& Codigo) {
+    return Removendo(Codigo, QLatin1Char('-'));
+}
+
+bool TdmFuncoesGerais::ProcuraStringEmString(const QString& pCampo, const QString& pCaracter) {
+    if (Pos(pCaracter, pCampo) == 0) {
+        return false;
+    }
+    ExibeMensagem(QStringLiteral("Campo não pode conter o(s) caracter(es) [%1].").arg(pCaracter), mtWarning,
+                  {mbOK});
+    return true;
+}
+
+// ---- utilities ----
+
+QString TdmFuncoesGerais::DateTimeToSQLDateTime(TDateTime ADateTime, TDateOpc AOpc) {
+    if (AOpc == doEndDay) {
+        ADateTime += EncodeTime(23, 59, 59, 0);
+    }
+    return DataHoraPSql(Aplicacao->BancoDados, ADateTime);
+}
+
+TDateTime TdmFuncoesGerais::StrParaData(const QString& pTexto) {
+    return EncodeDate(StrToIntDef(Copy(pTexto, 1, 4), 1980), StrToIntDef(Copy(pTexto, 6, 2), 1),
+                      StrToIntDef(Copy(pTexto, 9, 2), 1));
+}
+
+QString TdmFuncoesGerais::SQLChaveComposta(const QString& PLista, const QString& PCampos,
+                                           const QString& SeparadorCampos, const QString& SeparadorRegistros,
+                                           const QString& PFormato) {
+    return MontaSQLChaveComposta(PLista, PCampos, SeparadorCampos.isEmpty() ? QChar() : SeparadorCampos[0],
+                                 SeparadorRegistros, PFormato);
+}
+
+QString TdmFuncoesGerais::SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa,
+                                            const QString& PCampoRevenda, int Opcao,
+                                            const QString& Separador) {
+    QStringList termos;
+    QString lista = PListaEmpresas;
+    while (!lista.isEmpty()) {
+        const int fim = Separador.isEmpty() ? 0 : Pos(Separador, lista);
+        const QString item = fim > 0 ? Copy(lista, 1, fim - 1) : lista;
+        lista = fim > 0 ? Copy(lista, fim + Separador.size()) : QString();
+        const int ponto = Pos(QStringLiteral("."), item);
+        const QString empresa = ponto > 0 ? Copy(item, 1, ponto - 1) : QString();
+        const QString revenda = ponto > 0 ? Copy(item, ponto + 1) : item;
+        termos.append(Opcao == 0 ? QStringLiteral("(") + PCampoEmpresa + QStringLiteral(" = ") + empresa +
+                                       QStringLiteral(" and ") + PCampoRevenda + QStringLiteral(" = ") +
+                                       revenda + QStringLiteral(")")
+                                 : empresa);
+    }
+    if (Opcao == 0) {
+        return termos.join(QStringLiteral(" or "));
+    }
+    const QString empresas = termos.join(QLatin1Char(','));
+    return Opcao == 1 ? PCampoEmpresa + QStringLiteral(" in (") + empresas + QStringLiteral(")") : empresas;
+}
+
+int TdmFuncoesGerais::ShowModalVorn() {
+    return ExibeFormularioWeb(*this);
+}
+
+// ---- forwarders ----
+
+void TdmFuncoesGerais::VerificaVersao(const QString& pVersao, const QString& pAplicacao) {
+    const QString programa = pAplicacao.isEmpty()
+                                 ? UpperCase(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                                 : pAplicacao;
+    dmFuncoesGeraisServer->VerificaVersao(programa, pVersao);
+}
+
+QString TdmFuncoesGerais::BuscaAtributoTransacao(const QString& Transacao, const QString& Atributo,
+                                                 bool ExibirMsgErro) {
+    return dmFuncoesGeraisServer->BuscaAtributoTransacao(Transacao, Atributo, MensagemGeral(), ExibirMsgErro);
+}
+
+QString TdmFuncoesGerais::BuscaAtributoFonteFornecedora(double Fonte, const QString& Atributo,
+                                                        bool ExibirMsgErro) {
+    const int fonte = StrToInt(FloatToStr(Fonte));
+    return dmFuncoesGeraisServer->BuscaAtributoFonteFornecedora(fonte, Atributo, MensagemGeral(),
+                                                                ExibirMsgErro);
+}
+
+double TdmFuncoesGerais::BuscaPercMargemLucro(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                              const QString& pTipoTransacao, const QString& pUF,
+                                              const QString& PNCM, const QString& PItemOriginal) {
+    return dmFuncoesGeraisServer->BuscaPercMargemLucro(pEmpresa, pRevenda, pCliente, PCodTributacao,
+                                                       pTipoTransacao, pUF, PNCM, PItemOriginal);
+}
+
+void TdmFuncoesGerais::PovoaUsa4CasasDecimais() {
+    dmFuncoesGeraisServer->PovoaUsa4CasasDecimais();
+}

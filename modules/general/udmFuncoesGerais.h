@@ -1,0 +1,101 @@
+#pragma once
+// The client half of the general-functions pair: the one instance dmFuncoesGerais that forms and
+// client data modules call for the change audit, the error log, the supplier-code cleaners and
+// the look-ups it forwards to its server twin.
+
+#include <QString>
+
+#include "core/SQLDataSetVorn.h"
+#include "core/uDataModulePair.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/datetime/DateTime.h"
+
+class TdmFuncoesGeraisServer;
+
+// Time added to a date by DateTimeToSQLDateTime.
+enum class TDateOpc { doNone, doBeginDay, doEndDay };
+using enum TDateOpc;
+
+class TdmFuncoesGerais : public TDataModuleClient {
+    Q_OBJECT
+public:
+    explicit TdmFuncoesGerais(QObject* owner = nullptr);
+
+    // Creates the server twin, binds the datasets and opens the library session; a refused
+    // session shows the version message and asks the application to end.
+    void SetaConexao(QObject* apl);
+
+    // Change audit: one GER_LOG_CADASTROS header and one GER_LOG_CADASTROS_ITENS row per changed
+    // field of the current record; sPfTipo "I", "A" or "E"; -1 stands for the session's company
+    // or branch.
+    void GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTabela, const QString& sPfChave,
+                           const QString& sPfTipo, int pEmpresa, int pRevenda);
+    // Handlers for a client dataset that names its table in its first aggregate and its key in an
+    // aggregate "CHAVE:F1;F2".
+    void GravaLogAlteracaoBeforePost(TDataSet& DataSet);
+    void GravaLogAlteracaoAfterDelete(TDataSet& DataSet);
+    bool GravaLogErro(int PUsuario, const QString& PFormulario, const QString& PEMessage, const QString& PSQL,
+                      const QString& PMensagem, int PEmpresa, int PRevenda, const QString& pVornDMS);
+
+    // Supplier item-code cleaners.
+    static QString RetiraZeros(const QString& Codigo);
+    static QString RetiraBarras(const QString& Codigo);
+    static QString RetiraEspacos(const QString& Codigo);
+    static QString RetiraPontos(const QString& Codigo);
+    static QString Retiratraco(const QString& Codigo);
+    // True, with a warning, when pCaracter occurs in pCampo.
+    bool ProcuraStringEmString(const QString& pCampo, const QString& pCaracter);
+
+    // Utilities.
+    QString DateTimeToSQLDateTime(TDateTime ADateTime, TDateOpc AOpc);
+    static TDateTime StrParaData(const QString& pTexto);
+    static QString SQLChaveComposta(const QString& PLista, const QString& PCampos,
+                                    const QString& SeparadorCampos, const QString& SeparadorRegistros,
+                                    const QString& PFormato);
+    static QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa,
+                                     const QString& PCampoRevenda, int Opcao, const QString& Separador);
+    int ShowModalVorn();
+
+    // Forwarders to the server twin.
+    void VerificaVersao(const QString& pVersao, const QString& pAplicacao);
+    QString BuscaAtributoTransacao(const QString& Transacao, const QString& Atributo, bool ExibirMsgErro);
+    // Fonte is a decimal number; one with decimals raises the conversion error.
+    QString BuscaAtributoFonteFornecedora(double Fonte, const QString& Atributo, bool ExibirMsgErro);
+    double BuscaPercMargemLucro(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                                const QString& PItemOriginal);
+    void PovoaUsa4CasasDecimais();
+
+    TdmFuncoesGeraisServer* dmFuncoesGeraisServer = nullptr;
+
+    bool bPbMontaSQLMostraMarca = false;
+    bool FApenasConfirmaMultiSelecaoRegistros = false;
+    QString FTextoJanela;
+    int EmpresaA = -1;
+    QString RevendaA = QStringLiteral("-1");
+
+    TClientDataSet* cdsAux;
+    TClientDataSet* cdsAux2;
+    TSQLDataSetVorn* sdsAux;
+    TSQLDataSetVorn* sdsAux2;
+    TSQLDataSetVorn* sdsFordAux;
+    TClientDataSet* cdsRateio;
+    TClientDataSet* cdsFordFacil;
+    TClientDataSet* cdsFordSEIS;
+    TClientDataSet* cdsEnviaSMS;
+    TClientDataSet* cdsEmailSMS;
+    TClientDataSet* cdsMovtoItemSubstituido;
+    TClientDataSet* cdsMovtoCapaSubstituido;
+    TClientDataSet* cdsCamposArquivo;
+    TDataSource* DtsCamposArquivo;
+    TClientDataSet* cdsParametrosRel;
+    TClientDataSet* cdsRelCheckListInspecao;
+
+private:
+    void CriaComponentes();
+    // The audit of one record, kind already chosen, key from the "CHAVE:" aggregates.
+    void GravaLogPorAgregados(TClientDataSet& dataSet, const QString& tipo);
+};
+
+extern TdmFuncoesGerais* dmFuncoesGerais;

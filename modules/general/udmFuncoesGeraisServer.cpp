@@ -1,0 +1,374 @@
+#include "modules/general/udmFuncoesGeraisServer.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/QORUtilsMensagens.h"
+#include "core/uAplicacao.h"
+#include "core/uMensagemWeb.h"
+#include "core/udmConexao.h"
+#include "platform/libs/SiblingLibrary.h"
+#include "platform/sql/SQLConnection.h"
+#include "platform/text/TextUtils.h"
+#include "siblings/VIVarevovEdivad01/VIVarevovEdivad01.h"
+
+TdmFuncoesGeraisServer* dmFuncoesGeraisServer = nullptr;
+
+namespace {
+
+const QString kBiblioteca = QStringLiteral("VIVarevovEdivad01");
+
+// Parameters of the server half: every statement gets its values written in on SQL Server, and
+// the translation at open uses branch 1.
+TVariantePar VarianteFuncoesGerais() {
+    TVariantePar variante;
+    variante.RegraNome = TRegraNome::CaseSensitive;
+    variante.PreTraducao = TPreTraducao::TextosComParametro;
+    variante.Inlining = TInlining::TodoComando;
+    variante.RevendaDoContexto = false;
+    return variante;
+}
+
+// A text argument for the library: points into the caller's string for the call's duration.
+VVTextoIn TextoIn(const QString& texto) {
+    return VVTextoIn{reinterpret_cast<const char16_t*>(texto.utf16()), int32_t(texto.size())};
+}
+
+// Reads a library text result and frees it.
+QString TextoOut(TSiblingLibrary& biblioteca, VVTexto& texto) {
+    QString resultado =
+        texto.Dados ? QString(reinterpret_cast<const QChar*>(texto.Dados), texto.Tamanho) : QString();
+    biblioteca.Export<void (*)(VVTexto*)>("DLL_Libera")(&texto);
+    return resultado;
+}
+
+// Every field written on update; the named ones also locate the row as its key.
+void FlagsComChave(TDataSet& dataSet, std::initializer_list<const char*> chave) {
+    sdsPadraoAfterOpen(dataSet);
+    for (const char* nome : chave) {
+        if (TField* campo = dataSet.FindField(QString::fromLatin1(nome))) {
+            campo->ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
+        }
+    }
+}
+
+void sdsAuxAfterOpen(TDataSet& dataSet) {
+    FlagsComChave(dataSet, {"MENU", "CONTADOR"});
+}
+
+void sdsFordAfterOpen(TDataSet& dataSet) {
+    FlagsComChave(dataSet, {"EMPRESA", "REVENDA", "CONTATO", "PROVIDENCIA"});
+}
+
+void sdsEnviaSMSAfterOpen(TDataSet& dataSet) {
+    FlagsComChave(dataSet, {"EMPRESA", "REVENDA", "CONTATO"});
+    if (TField* nome = dataSet.FindField(QStringLiteral("NOME"))) {
+        nome->ProviderFlags = 0;
+    }
+    if (TField* grava = dataSet.FindField(QStringLiteral("GRAVA"))) {
+        grava->ProviderFlags = 0;
+        grava->Required = false;
+    }
+}
+
+QString TextoFord(const QString& tabela) {
+    return QStringLiteral("select * from ") + tabela +
+           QStringLiteral(
+               " \nwhere EMPRESA = :Empresa \nand REVENDA = :Revenda \nand CONTATO = :Contato \n"
+               "and PROVIDENCIA = :Providencia \norder by CONTATO, PROVIDENCIA");
+}
+
+}  // namespace
+
+bool ColunaDaTabela(TSQLConnection& conexao, const QString& tabela, const QString& nome) {
+    auto cursor =
+        conexao.OpenCursor(QStringLiteral("select * from ") + tabela + QStringLiteral(" where 1 = 0"));
+    for (int i = 0; i < cursor->ColumnCount(); ++i) {
+        if (UpperCase(cursor->Column(i).Name) == nome) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(QObject* owner)
+    : TDataModuleServer(VarianteFuncoesGerais(), owner) {
+    CriaComponentes();
+    dmFuncoesGeraisServer = this;
+    SetaConexao(Aplicacao);
+}
+
+TdmFuncoesGeraisServer::~TdmFuncoesGeraisServer() {
+    if (bPvSessaoAberta) {
+        try {
+            Biblioteca().Export<void (*)(intptr_t)>("DLL_FinalizaFuncoesGerais01")(iPvIDSessao);
+        } catch (const std::exception&) {
+            // Finalising is best effort: the process is going away with the module.
+        }
+    }
+    if (dmFuncoesGeraisServer == this) {
+        dmFuncoesGeraisServer = nullptr;
+    }
+}
+
+void TdmFuncoesGeraisServer::CriaComponentes() {
+    const TProviderOptions texto = poAllowCommandText;
+    const TProviderOptions textoAspas = poAllowCommandText | poUseQuoteChar;
+    sdsAux = Par(QStringLiteral("Aux"), QString(), texto, upWhereKeyOnly).sds;
+    sdsAux2 = Par(QStringLiteral("Aux2"), QString(), textoAspas).sds;
+    sdsDisponivel = Par(QStringLiteral("Disponivel"), QString(), 0).sds;
+    sdsRateio = Par(QStringLiteral("Rateio"), QString(), texto, upWhereKeyOnly).sds;
+    sdsFordAux = Par(QStringLiteral("FordAux"), QString(), textoAspas).sds;
+    sdsFordFacil = Par(QStringLiteral("FordFacil"), TextoFord(QStringLiteral("FOR_FORD_FACIL")), 0).sds;
+    sdsFordSEIS = Par(QStringLiteral("FordSEIS"), TextoFord(QStringLiteral("FOR_FORD_SEIS")), 0).sds;
+    sdsEnviaSMS = Par(QStringLiteral("EnviaSMS"), QString(), textoAspas, upWhereKeyOnly).sds;
+    sdsEmailSMS = Par(QStringLiteral("EmailSMS"), QString(), textoAspas, upWhereKeyOnly).sds;
+    sdsRecalculaBasePisCofins =
+        Par(QStringLiteral("RecalculaBasePisCofins"), QString(), texto, upWhereKeyOnly).sds;
+    sdsMovtoItemSubstituido = Par(QStringLiteral("MovtoItemSubstituido"), QString(), textoAspas).sds;
+    sdsMovtoCapaSubstituido = Par(QStringLiteral("MovtoCapaSubstituido"), QString(), textoAspas).sds;
+    sdsBuscaGrupo = DataSet(QStringLiteral("sdsBuscaGrupo"));
+    sdsExecutaDML = DataSet(QStringLiteral("sdsExecutaDML"));
+    sdsExecutaDML->ParamCheck = false;
+    sdsAux1 = DataSet(QStringLiteral("sdsAux1"));
+
+    for (TSQLDataSet* dataSet : {sdsAux, sdsRateio, sdsRecalculaBasePisCofins}) {
+        dataSet->AfterOpen = &sdsAuxAfterOpen;
+    }
+    sdsFordFacil->AfterOpen = &sdsFordAfterOpen;
+    sdsFordSEIS->AfterOpen = &sdsFordAfterOpen;
+    sdsEnviaSMS->AfterOpen = &sdsEnviaSMSAfterOpen;
+    for (TSQLDataSet* dataSet : {sdsAux2, sdsDisponivel, sdsFordAux, sdsEmailSMS, sdsMovtoItemSubstituido,
+                                 sdsMovtoCapaSubstituido}) {
+        dataSet->AfterOpen = &sdsPadraoAfterOpen;
+    }
+}
+
+void TdmFuncoesGeraisServer::SetaConexao(QObject*) {
+    PreparaServidor(dmConexao ? dmConexao->SQLConnection : nullptr);
+}
+
+TSiblingLibrary& TdmFuncoesGeraisServer::Biblioteca() {
+    return TSiblingLibrary::Bind(kBiblioteca);
+}
+
+void TdmFuncoesGeraisServer::AtualizaTAplicacao() {
+    Biblioteca().Export<void (*)(void*, void*, intptr_t)>("DLL_AtualizaTAplicacaoFuncoesGerais01")(
+        Aplicacao, dmConexao ? dmConexao->SQLConnection : nullptr, iPvIDSessao);
+}
+
+bool TdmFuncoesGeraisServer::CriadmServer(QString& pVersaoDll) {
+    TSiblingLibrary& biblioteca = Biblioteca();
+    const QString versaoBD = Aplicacao ? Aplicacao->VersaoBD : QString();
+    const bool aceita = biblioteca.Export<int32_t (*)(VVTextoIn, intptr_t)>("DLL_InicializaFuncoesGerais01")(
+                            TextoIn(versaoBD), iPvIDSessao) != 0;
+    bPvSessaoAberta = aceita;
+    VVTexto versao{nullptr, 0};
+    biblioteca.Export<void (*)(VVTexto*)>("DLL_VersaoFuncoesGerais01")(&versao);
+    pVersaoDll = TextoOut(biblioteca, versao);
+    return aceita;
+}
+
+void TdmFuncoesGeraisServer::VerificaVersao(const QString& pPrograma, const QString& pVersao) {
+    AtualizaTAplicacao();
+    TSiblingLibrary& biblioteca = Biblioteca();
+    VVTexto erro{nullptr, 0};
+    const bool aceita =
+        biblioteca.Export<int32_t (*)(VVTexto*, VVTextoIn, VVTextoIn, intptr_t)>("DLL_VerificaVersao")(
+            &erro, TextoIn(pPrograma), TextoIn(pVersao), iPvIDSessao) != 0;
+    const QString motivo = TextoOut(biblioteca, erro);
+    if (!aceita) {
+        throw Exception(motivo);
+    }
+}
+
+bool TdmFuncoesGeraisServer::ExecutaDML(TSQLConnection* tConexao, const QString& sPfComando) {
+    try {
+        sdsExecutaDML->Close();
+        sdsExecutaDML->SetSQLConnection(tConexao);
+        sdsExecutaDML->SetCommandText(sPfComando);
+        sdsExecutaDML->ExecSQL(false);
+        return true;
+    } catch (const std::exception& e) {
+        sPvMensagemErro = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+// A name that is no dataset of the module has nothing to close.
+void TdmFuncoesGeraisServer::FechaSds(const QString& pNomeSds) {
+    if (auto* dataSet = findChild<TSQLDataSet*>(pNomeSds, Qt::FindDirectChildrenOnly)) {
+        dataSet->Close();
+    }
+}
+
+int TdmFuncoesGeraisServer::ShowModalVorn() {
+    return ExibeFormularioWeb(*this);
+}
+
+QString TdmFuncoesGeraisServer::BuscaAtributo(const QString& tabela, const QString& chave,
+                                              const TParam& valorChave, const QString& atributo,
+                                              TJSONCallback* cbPfMensagem, bool ExibirMsgErro,
+                                              const QString& mensagemErro) {
+    QString resultado;
+    try {
+        TSQLConnection& conexao = *dmConexao->SQLConnection;
+        // The column name reaches the text, so only a column of the table is let through.
+        if (!ColunaDaTabela(conexao, tabela, atributo)) {
+            throw Exception(QStringLiteral("Coluna inexistente: ") + atributo);
+        }
+        TSQLDataSet consulta;
+        consulta.SetSQLConnection(&conexao);
+        consulta.SetCommandText(QStringLiteral(" SELECT ") + atributo + QStringLiteral(" FROM ") + tabela +
+                                QStringLiteral("   WHERE ") + chave + QStringLiteral(" = :") + chave);
+        consulta.Params.ParamByName(chave).Assign(valorChave);
+        consulta.Open();
+        if (!consulta.IsEmpty()) {
+            resultado = consulta.Fields(0).AsString();
+        }
+        consulta.Close();
+    } catch (const std::exception&) {
+        resultado.clear();
+        if (ExibirMsgErro && cbPfMensagem) {
+            cbPfMensagem->Execute(
+                nlohmann::json((QStringLiteral("mtError") + SeparadorMensagem + mensagemErro).toStdString()));
+        }
+    }
+    return resultado;
+}
+
+QString TdmFuncoesGeraisServer::BuscaAtributoTransacao(const QString& Transacao, const QString& Atributo,
+                                                       TJSONCallback* cbPfMensagem, bool ExibirMsgErro) {
+    const QString coluna = UpperCase(Atributo);
+    TParam valor(QStringLiteral("TIPO_TRANSACAO"), ftString, ptInput);
+    valor.SetAsString(Transacao);
+    return BuscaAtributo(QStringLiteral("FAT_TIPO_TRANSACAO"), QStringLiteral("TIPO_TRANSACAO"), valor,
+                         coluna, cbPfMensagem, ExibirMsgErro,
+                         QStringLiteral("[Erro 2368] Não foi possível obter o campo [%1] da transação [%2].")
+                             .arg(coluna, QuotedStr(Transacao)));
+}
+
+QString TdmFuncoesGeraisServer::BuscaAtributoFonteFornecedora(int Fonte, const QString& Atributo,
+                                                              TJSONCallback* cbPfMensagem,
+                                                              bool ExibirMsgErro) {
+    const QString coluna = UpperCase(Atributo);
+    TParam valor(QStringLiteral("FONTE"), ftInteger, ptInput);
+    valor.SetAsInteger(Fonte);
+    return BuscaAtributo(
+        QStringLiteral("FAT_FONTE"), QStringLiteral("FONTE"), valor, coluna, cbPfMensagem, ExibirMsgErro,
+        QStringLiteral("[Erro 2369] Não foi possível obter o campo [%1] da fonte fornecedora [%2].")
+            .arg(coluna, IntToStr(Fonte)));
+}
+
+double TdmFuncoesGeraisServer::ValorMargem(TSQLDataSet& dataSet, const QString& campo) const {
+    const TField& field = dataSet.FieldByName(campo);
+    return field.IsNull() ? 0 : field.AsFloat();
+}
+
+double TdmFuncoesGeraisServer::BuscaPercMargemLucro(int pEmpresa, int pRevenda, int pCliente,
+                                                    int PCodTributacao, const QString& pTipoTransacao,
+                                                    const QString& pUF, const QString& PNCM,
+                                                    const QString& PItemOriginal) {
+    TSQLDataSet& sds = *sdsDisponivel;
+    auto abre = [&sds](const QString& texto, const std::function<void(TParams&)>& valores) {
+        sds.Close();
+        sds.SetCommandText(texto);
+        valores(sds.Params);
+        sds.Open();
+    };
+    double resultado = 0;
+    QString uf;
+    int categoria = 0;
+
+    abre(QStringLiteral("Select UF_ENTREGA, COALESCE(CATEGORIA, 0) CATEGORIA   from FAT_CLIENTE  where "
+                        "CLIENTE = :CLIENTE"),
+         [&](TParams& p) { p.ParamByName(QStringLiteral("CLIENTE")).SetAsInteger(pCliente); });
+    if (!sds.IsEmpty()) {
+        const QString entrega = sds.FieldByName(QStringLiteral("UF_ENTREGA")).AsString();
+        uf = entrega.isEmpty() ? pUF : entrega;
+        categoria = sds.FieldByName(QStringLiteral("CATEGORIA")).AsInteger();
+        abre(QStringLiteral(
+                 "Select PCT_MARGEM_LUCRO_CFOP  from FAT_REF_CODIGO_FISCAL  where EMPRESA = :EMPRESA"
+                 "   and REVENDA = :REVENDA   and CATEGORIA = :CATEGORIA"
+                 "   and CODIGO_TRIBUTACAO_ORI = :CODIGO_TRIBUTACAO_ORI"
+                 "   and TIPO_TRANSACAO = :TIPO_TRANSACAO   and UF = :UF"),
+             [&](TParams& p) {
+                 p.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(pEmpresa);
+                 p.ParamByName(QStringLiteral("REVENDA")).SetAsInteger(pRevenda);
+                 p.ParamByName(QStringLiteral("CATEGORIA")).SetAsInteger(categoria);
+                 p.ParamByName(QStringLiteral("CODIGO_TRIBUTACAO_ORI")).SetAsInteger(PCodTributacao);
+                 p.ParamByName(QStringLiteral("TIPO_TRANSACAO")).SetAsString(pTipoTransacao);
+                 p.ParamByName(QStringLiteral("UF")).SetAsString(uf);
+             });
+        resultado = sds.IsEmpty() ? 0 : ValorMargem(sds, QStringLiteral("PCT_MARGEM_LUCRO_CFOP"));
+    }
+
+    if (!PNCM.isEmpty()) {
+        // The range compares the NCM as a number: a code that is no number lies in no range.
+        qint64 ncm = 0;
+        bool faixaEncontrada = false;
+        if (TryStrToInt64(PNCM, ncm)) {
+            abre(QStringLiteral(
+                     "SELECT PCT_MARGEM_LUCRO_NCM, PCT_MARGEM_LUCRO_NCM_PARALELO FROM FAT_REF_NCM_COD_TRIB"
+                     " WHERE EMPRESA = :EMPRESA AND REVENDA = :REVENDA"
+                     " AND :NCM between NCM_INICIAL  AND NCM_FINAL "
+                     " AND TIPO_TRANSACAO = :TIPO_TRANSACAO AND UF = :UF AND CATEGORIA = :CATEGORIA"
+                     " AND COD_TRIBUTACAO_ORI = :COD_TRIBUTACAO_ORI"),
+                 [&](TParams& p) {
+                     p.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(pEmpresa);
+                     p.ParamByName(QStringLiteral("REVENDA")).SetAsInteger(pRevenda);
+                     p.ParamByName(QStringLiteral("NCM")).SetAsInteger(ncm);
+                     p.ParamByName(QStringLiteral("TIPO_TRANSACAO")).SetAsString(pTipoTransacao);
+                     p.ParamByName(QStringLiteral("UF")).SetAsString(uf);
+                     p.ParamByName(QStringLiteral("CATEGORIA")).SetAsInteger(categoria);
+                     p.ParamByName(QStringLiteral("COD_TRIBUTACAO_ORI")).SetAsInteger(PCodTributacao);
+                 });
+            faixaEncontrada = !sds.IsEmpty();
+        }
+        if (faixaEncontrada) {
+            const double margem = ValorMargem(sds, QStringLiteral("PCT_MARGEM_LUCRO_NCM"));
+            if (margem > 0) {
+                resultado = margem;
+            }
+            const double paralelo = ValorMargem(sds, QStringLiteral("PCT_MARGEM_LUCRO_NCM_PARALELO"));
+            if (PItemOriginal != QStringLiteral("S") && paralelo > 0) {
+                resultado = paralelo;
+            }
+        } else {
+            abre(QStringLiteral(" select PCT_MARGEM_LUCRO_NCM  from FAT_IMPOSTO_NCM_NBS  where UF = :UF"
+                                " and TABELA_NCM_NBS = 0  and CODIGO_NCM_NBS = :CODIGO_NCM_NBS"),
+                 [&](TParams& p) {
+                     p.ParamByName(QStringLiteral("UF")).SetAsString(uf);
+                     p.ParamByName(QStringLiteral("CODIGO_NCM_NBS")).SetAsString(PNCM);
+                 });
+            const double margem =
+                sds.IsEmpty() ? 0 : ValorMargem(sds, QStringLiteral("PCT_MARGEM_LUCRO_NCM"));
+            if (margem > 0) {
+                resultado = margem;
+            }
+        }
+    }
+    sds.Close();
+    return resultado;
+}
+
+void TdmFuncoesGeraisServer::PovoaUsa4CasasDecimais() {
+    const int empresa = Aplicacao ? Aplicacao->Empresa : 0;
+    const int revenda = Aplicacao ? Aplicacao->Revenda : 0;
+    sdsAux1->Close();
+    sdsAux1->SetCommandText(
+        QStringLiteral(" select USAR_4DECIMAIS_PECAS  from ger_revenda  where empresa = ") +
+        IntToStr(empresa) + QStringLiteral(" and revenda = ") + IntToStr(revenda));
+    sdsAux1->Open();
+    bPvUtiliza4DecimaisPecas = !sdsAux1->IsEmpty() && sdsAux1->Fields(0).AsString() == QStringLiteral("S");
+    sdsAux1->Close();
+}
+
+int TdmFuncoesGeraisServer::BuscaGrupo(int PUsuario) {
+    sdsBuscaGrupo->Close();
+    sdsBuscaGrupo->SetCommandText(QStringLiteral("select grupo from ger_usuario where usuario = ") +
+                                  IntToStr(PUsuario));
+    sdsBuscaGrupo->Open();
+    const int grupo = sdsBuscaGrupo->IsEmpty() ? 0 : sdsBuscaGrupo->Fields(0).AsInteger();
+    sdsBuscaGrupo->Close();
+    return grupo;
+}

@@ -1,0 +1,429 @@
+#include "modules/general/udmGeral.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMetaObject>
+#include <QTimer>
+
+#include "core/SQLDataSetVorn.h"
+#include "core/uAplicacao.h"
+#include "core/uMensagemWeb.h"
+#include "core/udmConexao.h"
+#include "modules/general/ufrmMsgErro.h"
+#include "platform/data/Field.h"
+#include "platform/text/TextUtils.h"
+#include "platform/ui/DialogService.h"
+
+TdmGeral* dmGeral = nullptr;
+
+std::function<void()> TerminaAplicacao = [] {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+};
+
+namespace {
+
+const QString kErroConexao = QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados.");
+
+// Driver libraries of the two driver families by database kind; other kinds keep theirs.
+QString DriverDaFamilia(const QString& bancoDados, bool primeira) {
+    if (bancoDados == QLatin1String("ORACLE")) {
+        return primeira ? QStringLiteral("dbexpoda40.dll") : QStringLiteral("dbxora30.dll");
+    }
+    if (bancoDados == QLatin1String("INTERBASE")) {
+        return primeira ? QStringLiteral("dbexpida40.dll") : QStringLiteral("dbxint30.dll");
+    }
+    if (bancoDados == QLatin1String("SQLSERVER")) {
+        return primeira ? QStringLiteral("dbexpsda40.dll") : QStringLiteral("dbxmss30.dll");
+    }
+    return QString();
+}
+
+QString TextoJson(const nlohmann::json& valor) {
+    return valor.is_string() ? QString::fromStdString(valor.get<std::string>())
+                             : QString::fromStdString(valor.dump());
+}
+
+}  // namespace
+
+// ---- creation and connection ----
+
+TdmGeral::TdmGeral(QObject* owner) : TDataModuleClient(owner) {
+    setObjectName(QStringLiteral("dmGeral"));
+    dmGeral = this;
+    cdsDBVersao = ClientDataSet(QStringLiteral("cdsDBVersao"));
+    cdsLogErro = ClientDataSet(QStringLiteral("cdsLogErro"));
+    cdsDefault = ClientDataSet(QStringLiteral("cdsDefault"));
+    cdsPermissaoFuncao = ClientDataSet(QStringLiteral("cdsPermissaoFuncao"));
+    cdsPermissaoMenuA = ClientDataSet(QStringLiteral("cdsPermissaoMenuA"));
+    cdsPermissaoMenuB = ClientDataSet(QStringLiteral("cdsPermissaoMenuB"));
+    for (TClientDataSet* cds : {cdsDBVersao, cdsLogErro, cdsDefault}) {
+        UsaHandlersPadrao(*cds);
+    }
+    tmrMensagemErro = new QTimer(this);
+    tmrMensagemErro->setObjectName(QStringLiteral("tmrMensagemErro"));
+    tmrMensagemErro->setInterval(1000);
+    connect(tmrMensagemErro, &QTimer::timeout, this, &TdmGeral::tmrMensagemErroTimer);
+
+    SetaConexao(Aplicacao);
+    iPvUsuarioAnt = -1;
+}
+
+TdmGeral::~TdmGeral() {
+    if (dmGeral == this) {
+        dmGeral = nullptr;
+    }
+}
+
+// A library that is missing or refuses the database version ends the program; start-up goes on
+// until control returns to the event loop.
+void TdmGeral::SetaConexao(QObject*) {
+    dmGeralServer_ = CriaServidorPar<TdmGeralServer>();
+    QString versaoDll;
+    try {
+        if (!dmGeralServer_->CriadmServer(versaoDll)) {
+            ExibeMensagem(QStringLiteral("Versão da DLL RAVuvev01.dll ") + versaoDll +
+                              QStringLiteral(" incompatível com banco versão ") + Aplicacao->VersaoBD,
+                          mtError, {mbOK});
+            TerminaAplicacao();
+        }
+    } catch (const Exception& e) {
+        ExibeMensagem(e.Message(), mtError, {mbOK});
+        TerminaAplicacao();
+    }
+    iPvUsuarioMenu = -1;
+    iPvUsuarioFuncao = -1;
+    cdsDefault->FetchParams();
+    if (TParam* contador = cdsDefault->Params.FindParam(QStringLiteral("CONTADOR1"))) {
+        contador->DataType = ftBCD;
+    }
+    sPvNomeUnitAnt.clear();
+    bPbNaoMostraTela = false;
+}
+
+void TdmGeral::FinalizaGeral01() {
+    dmGeralServer_->FinalizaGeral01();
+}
+
+void TdmGeral::CriaCallbacks() {
+    TMessageCallback::CreateCallback();
+    cbMensagemGeral = std::make_shared<udmGeral::TMessageCallback>(
+        [this](const nlohmann::json& arg) { return TrataMensagemGeral(arg); });
+}
+
+bool TdmGeral::TentaConectar(bool primeiraTentativa) {
+    const QString driver = DriverDaFamilia(Aplicacao->BancoDados, primeiraTentativa);
+    if (!driver.isEmpty()) {
+        Aplicacao->DriverBanco = driver;
+    }
+    dmConexao->AtribuiConexao();
+    dmConexao->SQLConnection->Open();
+    cdsDBVersao->Close();
+    cdsDBVersao->Open();
+    CriaCallbacks();
+    if (primeiraTentativa && Aplicacao->BancoDados == QLatin1String("SQLSERVER")) {
+        dmConexao->ExecutaDML(QStringLiteral("SET LANGUAGE 'Brazilian'"));
+        const QString versao =
+            dmConexao->ExecutaSQLString(QStringLiteral("select SERVERPROPERTY('productversion') VERSAO"));
+        if (versao.contains(QLatin1Char('.'))) {
+            Aplicacao->VersaoSQLServer = versao.left(versao.indexOf(QLatin1Char('.'))).toInt();
+        }
+    }
+    if (primeiraTentativa && Aplicacao->BancoDados == QLatin1String("ORACLE")) {
+        auto cursor = dmConexao->SQLConnection->OpenCursor(
+            QStringLiteral("select substr(VERSION,1,2) VERSAO from v$instance"));
+        if (cursor->Next()) {
+            const double versao = cursor->Value(0).toDouble();
+            if (versao > 0.005) {
+                Aplicacao->VersaoOracle = versao;
+            }
+        }
+    }
+    if (primeiraTentativa) {
+        TecnologiaPadrao.clear();
+    }
+    BancoDadosPadrao = Aplicacao->BancoDados;
+    return true;
+}
+
+bool TdmGeral::ConexaoOK() {
+    try {
+        return TentaConectar(true);
+    } catch (const std::exception& primeira) {
+        qWarning() << "Primeira tentativa de conexão:" << primeira.what();
+    }
+    try {
+        return TentaConectar(false);
+    } catch (const std::exception& segunda) {
+        qWarning() << "Segunda tentativa de conexão:" << segunda.what();
+    }
+    if (!bPbNaoMostraTela) {
+        ExibeMensagem(kErroConexao, mtError, {mbOK});
+    }
+    return false;
+}
+
+// ---- server messages and error reports ----
+
+nlohmann::json TdmGeral::TrataMensagemGeral(const nlohmann::json& Arg) {
+    if (Arg.is_object()) {
+        RecebeErro(Arg);
+        return false;
+    }
+    if (!Arg.is_string()) {
+        return false;
+    }
+    QCoreApplication::processEvents();
+    const QString texto = QString::fromStdString(Arg.get<std::string>());
+    const int separador = texto.indexOf(SeparadorMensagem);
+    if (separador < 0) {
+        ExibeMensagemAplicacao(texto, mtWarning, {mbOK});
+        return false;
+    }
+    const QString mensagem = texto.mid(separador + SeparadorMensagem.size());
+    if (texto.contains(QLatin1String("mtInformation"))) {
+        ExibeMensagemAplicacao(mensagem, mtInformation, {mbOK});
+    } else if (texto.contains(QLatin1String("mtError"))) {
+        ExibeMensagemAplicacao(mensagem, mtError, {mbOK});
+    } else if (texto.contains(QLatin1String("mtConfirmation"))) {
+        return ExibeMensagemAplicacao(mensagem, mtConfirmation, {mbYes, mbNo}) == mrYes;
+    } else if (texto.contains(QLatin1String("mtCustom"))) {
+        ExibeMensagemAplicacao(mensagem, mtCustom, {mbOK});
+    } else if (texto.contains(QLatin1String("InputBox"))) {
+        const QStringList partes = mensagem.split(SeparadorMensagem);
+        TInputDialogSpec entrada;
+        entrada.Caption = partes.value(0);
+        entrada.Prompt = partes.value(1);
+        entrada.Default = partes.value(2);
+        QString valor = entrada.Default;
+        if (!Dialogs().ShowInput(entrada, valor)) {
+            valor = entrada.Default;
+        }
+        return valor.toStdString();
+    } else {
+        ExibeMensagemAplicacao(mensagem, mtWarning, {mbOK});
+    }
+    return false;
+}
+
+// Every error object is queued, so a second one arriving before the timer is reported too.
+void TdmGeral::RecebeErro(const nlohmann::json& objeto) {
+    TErroPendente erro;
+    bool numerosOk = true;
+    auto numero = [&numerosOk](const nlohmann::json& valor, int& destino) {
+        if (!valor.is_string()) {
+            return;
+        }
+        bool ok = false;
+        const int lido = QString::fromStdString(valor.get<std::string>()).toInt(&ok);
+        if (!ok) {
+            numerosOk = false;
+            return;
+        }
+        destino = lido;
+    };
+    for (const auto& [nome, valor] : objeto.items()) {
+        if (nome == "PForm") {
+            erro.Form = TextoJson(valor);
+        } else if (nome == "PMens") {
+            erro.Mens = TextoJson(valor);
+        } else if (nome == "PSQL") {
+            erro.SQL = TextoJson(valor);
+        } else if (nome == "PEmesage") {
+            erro.Emesage = TextoJson(valor);
+        } else if (nome == "PUsuario") {
+            numero(valor, erro.Usuario);
+        } else if (nome == "PEmpresa") {
+            numero(valor, erro.Empresa);
+        } else if (nome == "PRevenda") {
+            numero(valor, erro.Revenda);
+        }
+    }
+    if (!numerosOk) {
+        throw EConvertError(QStringLiteral("Número inválido no aviso de erro."));
+    }
+    sPtForm = erro.Form;
+    sPtMens = erro.Mens;
+    sPtSQL = erro.SQL;
+    sPtEmesage = erro.Emesage;
+    iPtUsuario = erro.Usuario;
+    iPtEmpresa = erro.Empresa;
+    iPtRevenda = erro.Revenda;
+    errosPendentes_.push_back(erro);
+    tmrMensagemErro->start();
+}
+
+void TdmGeral::tmrMensagemErroTimer() {
+    tmrMensagemErro->stop();
+    while (!errosPendentes_.empty()) {
+        const TErroPendente erro = errosPendentes_.front();
+        errosPendentes_.pop_front();
+        MensagemErro(erro.Form, erro.Mens, erro.SQL, erro.Emesage, erro.Usuario, erro.Empresa, erro.Revenda,
+                     Aplicacao->DataHora(false, true));
+    }
+}
+
+void TdmGeral::MensagemErro(const QString& PForm, const QString& PMens, const QString& PSQL,
+                            const QString& PEmesage, int PUsuario, int PEmpresa, int PRevenda,
+                            TDateTime PDataHora) {
+    TfrmMsgErro janela;
+    janela.GravaLogErro(PForm, PMens, PSQL, PEmesage, PUsuario, PEmpresa, PRevenda, PDataHora);
+    janela.Exibe();
+}
+
+// ---- counters ----
+
+int TdmGeral::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
+                                 int PIncremento) {
+    return dmGeralServer_->BuscaProximoNumero(PEmpresa, PRevenda, PTabela, PCampo, cbMensagemGeral.get(),
+                                              PIncremento);
+}
+
+int TdmGeral::BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda,
+                                     const QString& PTabela, const QString& PCampo, int PIncremento) {
+    return dmGeralServer_->BuscaProximoNumeroTran(PConexao, PEmpresa, PRevenda, PTabela, PCampo, PIncremento);
+}
+
+// ---- permissions, password, clock ----
+
+void TdmGeral::IndiceUnico(TClientDataSet& cds, const QString& campos, bool primario) {
+    cds.IndexDefs.Clear();
+    cds.IndexDefs.Add(QStringLiteral("IDX_CHAVE"), campos, primario ? (ixPrimary | ixUnique) : 0);
+    cds.SetIndexName(QStringLiteral("IDX_CHAVE"));
+}
+
+bool TdmGeral::PermissaoFuncao(int PUsuario, int PFuncao) {
+    if (!cdsPermissaoFuncao->Active() || cdsPermissaoFuncao->IsEmpty() || PUsuario != iPvUsuarioFuncao) {
+        iPvUsuarioFuncao = PUsuario;
+        cdsPermissaoFuncao->SetData(dmGeralServer_->PermissaoFuncaoA(PUsuario));
+        IndiceUnico(*cdsPermissaoFuncao, QStringLiteral("FUNCAO"), false);
+    }
+    if (PUsuario == 0) {
+        return true;
+    }
+    return cdsPermissaoFuncao->FindKey({PFuncao});
+}
+
+bool TdmGeral::CarregaMenus(TClientDataSet& cache, bool primario) {
+    if (cache.Active() && !cache.IsEmpty() && Aplicacao->Usuario == iPvUsuarioMenu) {
+        return false;
+    }
+    TClientDataSet& outro = &cache == cdsPermissaoMenuA ? *cdsPermissaoMenuB : *cdsPermissaoMenuA;
+    if (outro.Active() && iPvUsuarioMenu == Aplicacao->Usuario) {
+        cache.SetData(outro.Data());
+    } else {
+        iPvUsuarioMenu = Aplicacao->Usuario;
+        cache.SetData(dmGeralServer_->PermissaoMenuA(Aplicacao->Usuario));
+    }
+    IndiceUnico(cache, primario ? QStringLiteral("MENU;EMPRESA;REVENDA") : QStringLiteral("MENU"), primario);
+    return true;
+}
+
+bool TdmGeral::PermissaoMenu(int TagMenu) {
+    CarregaMenus(*cdsPermissaoMenuA, false);
+    int posicao = 0;
+    if (Aplicacao->GrupoUsu == 0 || Aplicacao->LstMenuSempreVisivel.Find(TagMenu, posicao)) {
+        return true;
+    }
+    return cdsPermissaoMenuA->FindKey({TagMenu});
+}
+
+bool TdmGeral::PermissaoMenu(int TagMenu, int empresa, int revenda) {
+    CarregaMenus(*cdsPermissaoMenuB, true);
+    int posicao = 0;
+    if (Aplicacao->GrupoUsu == 0 || Aplicacao->LstMenuSempreVisivel.Find(TagMenu, posicao)) {
+        return true;
+    }
+    return cdsPermissaoMenuB->FindKey({TagMenu, empresa, revenda});
+}
+
+bool TdmGeral::ValidaSenhaUsuario(int PUsuario, const QString& PSenha) {
+    return dmGeralServer_->ValidaSenhaUsuario(PUsuario, PSenha);
+}
+
+TDateTime TdmGeral::DataBD() {
+    return StrToDate(dmGeralServer_->DataBD());
+}
+
+TDateTime TdmGeral::DataHoraBD(bool DataBanco, bool FusoHorario) {
+    return StrToDateTime(dmGeralServer_->DataHoraBD(DataBanco, FusoHorario));
+}
+
+// ---- web API ----
+
+QString TdmGeral::RequisicaoJSON(const QString& PUrl, const QString& PTipo, const QString& PCorpo,
+                                 bool PAjustaCodificacao, bool PAutenticaVornDMS, QIODevice* PMemoryRetorno) {
+    return dmGeralServer_->RequisicaoJSON(PUrl, PTipo, PCorpo, PAjustaCodificacao, PAutenticaVornDMS,
+                                          PAutenticaVornDMS ? PMemoryRetorno : nullptr);
+}
+
+bool TdmGeral::MonitorAtivo() {
+    return dmGeralServer_->MonitorAtivo();
+}
+
+void TdmGeral::RegistraMonitor(const QString& sPfRegistro) {
+    dmGeralServer_->RegistraMonitor(sPfRegistro);
+}
+
+void TdmGeral::GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao,
+                                int PSeveridade, const QString& PDescricao) {
+    dmGeralServer_->GravaSisLogAsync(PEmpresa, PRevenda, PUsuario, PProcesso, POperacao, PSeveridade,
+                                     PDescricao);
+}
+
+// ---- session variables ----
+
+void TdmGeral::AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLembrar, int& iDiasPreAgendado,
+                                  int& iDiasToleranciaPre, int& iDiasToleranciaLem, bool& pBuscarDados,
+                                  TDateTime& pDataLembrar, TDateTime& pDataPreAgendado,
+                                  TDateTime& pDataToleranciaPre, TDateTime& pDataToleranciaLem) {
+    QString lembrar = DateTimeToStr(pDataLembrar);
+    QString preAgendado = DateTimeToStr(pDataPreAgendado);
+    QString toleranciaPre = DateTimeToStr(pDataToleranciaPre);
+    QString toleranciaLem = DateTimeToStr(pDataToleranciaLem);
+    dmGeralServer_->AtualizaParametros(pClienteOSGarantiaFabrica, iDiasLembrar, iDiasPreAgendado,
+                                       iDiasToleranciaPre, iDiasToleranciaLem, pBuscarDados, lembrar,
+                                       preAgendado, toleranciaPre, toleranciaLem, cbMensagemGeral.get());
+    pDataLembrar = StrToDateTime(lembrar);
+    pDataPreAgendado = StrToDateTime(preAgendado);
+    pDataToleranciaPre = StrToDateTime(toleranciaPre);
+    pDataToleranciaLem = StrToDateTime(toleranciaLem);
+}
+
+void TdmGeral::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString& pIP,
+                                QString& pRamalUsuario, QString& pModalidade, QString& pTipoMarca,
+                                int& pVendedorUsuario, int& pDepartamentoUsuario, int& pMecanicoUsuario) {
+    dmGeralServer_->AtualizaVarLogin(pUsuario, pEmpresa, pRevenda, pIP, pRamalUsuario, pModalidade,
+                                     pTipoMarca, pVendedorUsuario, pDepartamentoUsuario, pMecanicoUsuario);
+}
+
+void TdmGeral::AtualizaTotalOutros(const TTotaisOutros& totais) {
+    dmGeralServer_->AtualizaTotalOutros(totais);
+}
+
+// ---- other services ----
+
+bool TdmGeral::LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
+                                     TDateTime pDataInicialMovimento, bool pEncerramento) {
+    return dmGeralServer_->LancaEncerramentoItem(PEmpresa, PRevenda, Codigo_Interno,
+                                                 DateTimeToStr(pDataInicialMovimento), pEncerramento);
+}
+
+QString TdmGeral::ListaDLL() {
+    return dmGeralServer_->ListaDLL();
+}
+
+bool TdmGeral::EncerrarOSPorSolicitacaoScania() {
+    return dmGeralServer_->EncerrarOSPorSolicitacaoScania();
+}
+
+bool TdmGeral::ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda, int iPfCliente,
+                                           QString& sPfRetorno, bool bPfVerificarUtilizaIntegracao) {
+    return dmGeralServer_->ConsultarAnaliseCreditoDeps(iPfEmpresa, iPfRevenda, iPfCliente, sPfRetorno,
+                                                       bPfVerificarUtilizaIntegracao);
+}
+
+QString TdmGeral::TrataRetornoVornDMS(const QString& PRetorno) {
+    return TdmGeralServer::TrataRetornoVornDMS(PRetorno);
+}

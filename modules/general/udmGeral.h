@@ -1,0 +1,140 @@
+#pragma once
+// The client half of the general data-module pair: creates its server twin and the sibling
+// libraries at start-up, proves the connection works, receives the server's messages and error
+// reports, and forwards the general services (counters, permissions, clock, web API, session
+// variables) to the twin, caching the user's permissions.
+
+#include <QIODevice>
+#include <QObject>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "core/QORUtilsMensagens.h"
+#include "core/uDataModulePair.h"
+#include "modules/general/udmGeralServer.h"
+#include "platform/datetime/DateTime.h"
+
+class QTimer;
+
+// Ends the program once control returns to the event loop; tests replace it to observe the end.
+extern std::function<void()> TerminaAplicacao;
+
+namespace udmGeral {
+
+// The general module's own server-to-client callback.
+class TMessageCallback : public TJSONCallback {
+public:
+    explicit TMessageCallback(TCallBackMethod CallBackMethod) : FCallBackMethod(std::move(CallBackMethod)) {}
+    nlohmann::json Execute(const nlohmann::json& Arg) override { return FCallBackMethod(Arg); }
+
+private:
+    TCallBackMethod FCallBackMethod;
+};
+
+}  // namespace udmGeral
+
+// One error report waiting for the timer.
+struct TErroPendente {
+    QString Form;
+    QString Mens;
+    QString SQL;
+    QString Emesage;
+    int Usuario = 0;
+    int Empresa = 0;
+    int Revenda = 0;
+};
+
+class TdmGeral : public TDataModuleClient {
+    Q_OBJECT
+public:
+    explicit TdmGeral(QObject* owner = nullptr);
+    ~TdmGeral() override;
+
+    void SetaConexao(QObject* apl);
+    bool ConexaoOK();
+    void FinalizaGeral01();
+
+    // Server messages and error reports.
+    nlohmann::json TrataMensagemGeral(const nlohmann::json& Arg);
+    void tmrMensagemErroTimer();
+    void MensagemErro(const QString& PForm, const QString& PMens, const QString& PSQL,
+                      const QString& PEmesage, int PUsuario, int PEmpresa, int PRevenda, TDateTime PDataHora);
+
+    // Counters.
+    int BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
+                           int PIncremento);
+    int BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
+                               const QString& PCampo, int PIncremento);
+
+    // Permissions, password, clock.
+    bool PermissaoFuncao(int PUsuario, int PFuncao);
+    bool PermissaoMenu(int TagMenu);
+    bool PermissaoMenu(int TagMenu, int empresa, int revenda);
+    bool ValidaSenhaUsuario(int PUsuario, const QString& PSenha);
+    TDateTime DataBD();
+    TDateTime DataHoraBD(bool DataBanco, bool FusoHorario);
+
+    // Web API and trace.
+    QString RequisicaoJSON(const QString& PUrl, const QString& PTipo, const QString& PCorpo,
+                           bool PAjustaCodificacao, bool PAutenticaVornDMS,
+                           QIODevice* PMemoryRetorno = nullptr);
+    bool MonitorAtivo();
+    void RegistraMonitor(const QString& sPfRegistro);
+    void GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao,
+                          int PSeveridade, const QString& PDescricao);
+
+    // Session variables and stored totals.
+    void AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLembrar, int& iDiasPreAgendado,
+                            int& iDiasToleranciaPre, int& iDiasToleranciaLem, bool& pBuscarDados,
+                            TDateTime& pDataLembrar, TDateTime& pDataPreAgendado,
+                            TDateTime& pDataToleranciaPre, TDateTime& pDataToleranciaLem);
+    void AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString& pIP,
+                          QString& pRamalUsuario, QString& pModalidade, QString& pTipoMarca,
+                          int& pVendedorUsuario, int& pDepartamentoUsuario, int& pMecanicoUsuario);
+    void AtualizaTotalOutros(const TTotaisOutros& totais);
+
+    // Other services.
+    bool LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
+                               TDateTime pDataInicialMovimento, bool pEncerramento);
+    QString ListaDLL();
+    bool EncerrarOSPorSolicitacaoScania();
+    bool ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda, int iPfCliente, QString& sPfRetorno,
+                                     bool bPfVerificarUtilizaIntegracao);
+    static QString TrataRetornoVornDMS(const QString& PRetorno);
+
+    TdmGeralServer* Servidor() const { return dmGeralServer_; }
+
+    TClientDataSet* cdsDBVersao;
+    TClientDataSet* cdsLogErro;
+    TClientDataSet* cdsDefault;
+    TClientDataSet* cdsPermissaoFuncao;
+    TClientDataSet* cdsPermissaoMenuA;
+    TClientDataSet* cdsPermissaoMenuB;
+    QTimer* tmrMensagemErro;
+    std::shared_ptr<udmGeral::TMessageCallback> cbMensagemGeral;
+
+    int iPvUsuarioMenu = -1;
+    int iPvUsuarioFuncao = -1;
+    int iPvUsuarioAnt = -1;
+    QString sPvNomeUnitAnt;
+    bool bPbNaoMostraTela = false;
+
+    // The last error object received (what the timer reports next is the queue's head).
+    QString sPtForm, sPtMens, sPtSQL, sPtEmesage;
+    int iPtUsuario = 0, iPtEmpresa = 0, iPtRevenda = 0;
+
+private:
+    bool TentaConectar(bool primeiraTentativa);
+    void CriaCallbacks();
+    void RecebeErro(const nlohmann::json& objeto);
+    static void IndiceUnico(TClientDataSet& cds, const QString& campos, bool primario);
+    bool CarregaMenus(TClientDataSet& cache, bool primario);
+
+    TdmGeralServer* dmGeralServer_ = nullptr;
+    std::deque<TErroPendente> errosPendentes_;
+};
+
+extern TdmGeral* dmGeral;

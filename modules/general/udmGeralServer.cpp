@@ -1,0 +1,632 @@
+#include "modules/general/udmGeralServer.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "core/QORUtils.h"
+#include "core/QORUtilsMensagens.h"
+#include "core/QORUtilsRest.h"
+#include "core/QORUtilsSQL.h"
+#include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "platform/data/Field.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/TextUtils.h"
+
+TdmGeralServer* dmGeralServer = nullptr;
+
+namespace {
+
+// Provider names ignore case; designed texts with parameters are translated once and kept.
+const TVariantePar kVarianteGeral{
+    TRegraNome::IgnoraCaixa, TPreTraducao::TextosComParametro, TInlining::SelectAninhado, true, true, true};
+
+constexpr int kMinimoDiasUteis = 15;
+const QString kAvisoCalendario = QStringLiteral(
+    "mtInformation#$#O calendário para o próximo mês não está cadastrado.\rAcesse o menu: Configuração > "
+    "Cadastros > Calendário, e inclua os dados solicitados.");
+
+TParams Parametros(std::initializer_list<std::pair<const char*, QVariant>> valores) {
+    TParams params;
+    for (const auto& [nome, valor] : valores) {
+        TParam& param = params.CreateParam(ftUnknown, QString::fromLatin1(nome));
+        switch (valor.typeId()) {
+            case QMetaType::QString:
+                param.SetAsString(valor.toString());
+                break;
+            case QMetaType::Double:
+                param.SetAsDateTime(valor.toDouble());
+                break;
+            default:
+                param.SetAsInteger(valor.toLongLong());
+        }
+    }
+    return params;
+}
+
+// A number as the caller wrote it for SQL: digits with an optional sign and decimal point.
+QString NumeroSQL(const QString& texto, const char* nome) {
+    static const QRegularExpression numero(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    const QString limpo = Trim(texto);
+    if (!numero.match(limpo).hasMatch()) {
+        throw EDatabaseError(QStringLiteral("Valor inválido em %1: %2").arg(QLatin1String(nome), texto));
+    }
+    return limpo;
+}
+
+}  // namespace
+
+// ---- request bodies ----
+
+nlohmann::ordered_json TRequestSisLog::ToJson(bool) const {
+    return {{"Empresa", Empresa},   {"Revenda", Revenda},   {"Usuario", Usuario},
+            {"Processo", Processo}, {"Operacao", Operacao}, {"Descricao", Descricao.toStdString()}};
+}
+
+nlohmann::ordered_json TRequestAnaliseCreditoDeps::ToJson(bool) const {
+    return {{"Empresa", Empresa}, {"Revenda", Revenda}, {"Cliente", Cliente}};
+}
+
+// ---- creation and end ----
+
+TdmGeralServer::TdmGeralServer(QObject* owner) : TDataModuleServer(kVarianteGeral, owner) {
+    setObjectName(QStringLiteral("dmGeralServer"));
+    dmGeralServer = this;
+    const auto dbVersao = Par(QStringLiteral("DBVersao"),
+                              QStringLiteral("select * from GER_DBVERSAO where VERSAO is not null"));
+    sdsDBVersao = dbVersao.sds;
+    dspDBVersao = dbVersao.dsp;
+    const auto logErro = Par(QStringLiteral("LogErro"),
+                             QStringLiteral("select * from GER_LOG_ERRO where USUARIO is not null"));
+    sdsLogErro = logErro.sds;
+    dspLogErro = logErro.dsp;
+    const auto padrao =
+        Par(QStringLiteral("Default"),
+            QStringLiteral("select * from GER_DEFAULT where EMPRESA = :EMPRESA and REVENDA = :REVENDA "
+                           "and FORMULARIO = :FORMULARIO and USUARIO = :USUARIO and CONTADOR = "
+                           ":CONTADOR1"));
+    sdsDefault = padrao.sds;
+    dspDefault = padrao.dsp;
+    const auto funcao =
+        Par(QStringLiteral("PermissaoFuncao"),
+            QStringLiteral("select USUARIO, FUNCAO from GER_FUNCAO_USUARIO where USUARIO = :USUARIO"));
+    sdsPermissaoFuncao = funcao.sds;
+    dspPermissaoFuncao = funcao.dsp;
+    const auto menu =
+        Par(QStringLiteral("PermissaoMenuA"),
+            QStringLiteral("select DISTINCT MENU, EMPRESA, REVENDA from GER_USUARIO_MENU where USUARIO = "
+                           ":USUARIO"));
+    sdsPermissaoMenuA = menu.sds;
+    dspPermissaoMenuA = menu.dsp;
+    sdsConsUsuario = DataSet(QStringLiteral("sdsConsUsuario"),
+                             QStringLiteral("select * from GER_USUARIO where USUARIO = :Usuario"));
+    sdsConsultaLoc = DataSet(QStringLiteral("sdsConsultaLoc"));
+    sdsConsultaLoc1 = DataSet(QStringLiteral("sdsConsultaLoc1"));
+
+    auto clientePropio = [this](const QString& nome, TDataSetProvider* provider) {
+        auto* cds = new TClientDataSet(this);
+        cds->SetName(nome);
+        cds->ProviderName = provider->Name();
+        cds->SetProvider(provider);
+        return cds;
+    };
+    cdsDefault = clientePropio(QStringLiteral("cdsDefault"), dspDefault);
+    cdsPermissaoFuncao = clientePropio(QStringLiteral("cdsPermissaoFuncao"), dspPermissaoFuncao);
+    cdsPermissaoMenuA = clientePropio(QStringLiteral("cdsPermissaoMenuA"), dspPermissaoMenuA);
+    SetaConexao(Aplicacao);
+}
+
+TdmGeralServer::~TdmGeralServer() {
+    DSServerModuleDestroy();
+    if (dmGeralServer == this) {
+        dmGeralServer = nullptr;
+    }
+}
+
+void TdmGeralServer::SetaConexao(QObject*) {
+    iPvUsuarioFuncao = -1;
+    PreparaServidor(dmConexao ? dmConexao->SQLConnection : nullptr);
+    cdsDefault->FetchParams();
+    if (TParam* contador = cdsDefault->Params.FindParam(QStringLiteral("CONTADOR1"))) {
+        contador->DataType = ftBCD;
+    }
+    EmpresaA = -1;
+    RevendaA = -1;
+}
+
+// A rejection by the general library names only its version; one by the parts library adds its own.
+bool TdmGeralServer::CriadmServer(QString& pVersaoDll) {
+    QString versaoExtra;
+    iPvIDSessao = IDSessao();
+    bool aceita = Geral01().Inicializa(Aplicacao->VersaoBD, iPvIDSessao);
+    if (aceita && !Pecas01().Inicializa(Aplicacao->VersaoBD, iPvIDSessao)) {
+        versaoExtra = QStringLiteral(" e KVPecas01.dll ") + Pecas01().Versao();
+        aceita = false;
+    }
+    pVersaoDll = Geral01().Versao() + versaoExtra;
+    return aceita;
+}
+
+void TdmGeralServer::DSServerModuleDestroy() {
+    try {
+        if (geral01_) {
+            geral01_->Finaliza(iPvIDSessao);
+        }
+        if (pecas01_) {
+            pecas01_->Finaliza(iPvIDSessao);
+        }
+    } catch (const std::exception& e) {
+        qWarning() << "Finalização das bibliotecas:" << e.what();
+    }
+}
+
+TRAVuvev01& TdmGeralServer::Geral01() {
+    if (!geral01_) {
+        geral01_ = std::make_unique<TRAVuvev01>();
+    }
+    return *geral01_;
+}
+
+TKVPecas01& TdmGeralServer::Pecas01() {
+    if (!pecas01_) {
+        pecas01_ = std::make_unique<TKVPecas01>();
+    }
+    return *pecas01_;
+}
+
+void TdmGeralServer::EntregaContextoGeral(TSQLConnection* conexao) {
+    Geral01().AtualizaTAplicacao(Aplicacao, conexao, IDSessao());
+}
+
+void TdmGeralServer::FechaSds(const QString& pNomeSds) {
+    DataSetPorNome(pNomeSds).Close();
+}
+
+QVariantList TdmGeralServer::PrimeiraLinha(const QString& sql, const TParams& params) {
+    sdsConsultaLoc->Close();
+    sdsConsultaLoc->SetCommandText(sql);
+    sdsConsultaLoc->Params.AssignValues(params);
+    for (int i = 0; i < sdsConsultaLoc->Params.Count(); ++i) {
+        if (const TParam* dado = params.FindParam(sdsConsultaLoc->Params[i].Name)) {
+            sdsConsultaLoc->Params[i].Assign(*dado);
+        }
+    }
+    sdsConsultaLoc->Open();
+    QVariantList linha;
+    if (!sdsConsultaLoc->IsEmpty()) {
+        for (int i = 0; i < sdsConsultaLoc->FieldCount(); ++i) {
+            linha.append(sdsConsultaLoc->Fields(i).Value());
+        }
+    }
+    sdsConsultaLoc->Close();
+    return linha;
+}
+
+// ---- counters ----
+
+int TdmGeralServer::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela,
+                                       const QString& PCampo, TJSONCallback* cbPfMensagem, int PIncremento) {
+    EntregaContextoGeral(dmConexao->SQLConnection);
+    return Geral01().BuscaProximoNumero(PEmpresa, PRevenda, PTabela, PCampo, cbPfMensagem, PIncremento,
+                                        Aplicacao->BancoDados, Aplicacao->VersaoSQLServer, IDSessao());
+}
+
+int TdmGeralServer::BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda,
+                                           const QString& PTabela, const QString& PCampo, int PIncremento) {
+    EntregaContextoGeral(PConexao);
+    return Geral01().BuscaProximoNumeroTran(PConexao, PEmpresa, PRevenda, PTabela, PCampo, PIncremento,
+                                            Aplicacao->BancoDados, Aplicacao->VersaoSQLServer, IDSessao());
+}
+
+// ---- permissions, password, clock ----
+
+TDataPacket TdmGeralServer::PermissaoFuncaoA(int PUsuario) {
+    iPvUsuarioFuncao = PUsuario;
+    cdsPermissaoFuncao->Close();
+    cdsPermissaoFuncao->FetchParams();
+    cdsPermissaoFuncao->Params.ParamByName(QStringLiteral("USUARIO")).SetAsInteger(PUsuario);
+    cdsPermissaoFuncao->Open();
+    return cdsPermissaoFuncao->Data();
+}
+
+bool TdmGeralServer::PermissaoFuncao(int PUsuario, int PFuncao) {
+    if (PUsuario == 0) {
+        return true;
+    }
+    return !PrimeiraLinha(
+                QStringLiteral("select USUARIO from GER_FUNCAO_USUARIO where USUARIO = %1 and FUNCAO = %2")
+                    .arg(PUsuario)
+                    .arg(PFuncao),
+                TParams())
+                .isEmpty();
+}
+
+bool TdmGeralServer::PermissaoFuncaoServer(int PUsuario, int PFuncao) {
+    if (!cdsPermissaoFuncao->Active() || cdsPermissaoFuncao->IsEmpty() || PUsuario != iPvUsuarioFuncao) {
+        PermissaoFuncaoA(PUsuario);
+    }
+    // The client's loads share this dataset and come without the index.
+    if (cdsPermissaoFuncao->IndexName() != QLatin1String("IDX_CHAVE")) {
+        cdsPermissaoFuncao->IndexDefs.Clear();
+        cdsPermissaoFuncao->IndexDefs.Add(QStringLiteral("IDX_CHAVE"), QStringLiteral("FUNCAO"), {});
+        cdsPermissaoFuncao->SetIndexName(QStringLiteral("IDX_CHAVE"));
+    }
+    if (PUsuario == 0) {
+        return true;
+    }
+    return cdsPermissaoFuncao->FindKey({PFuncao});
+}
+
+TDataPacket TdmGeralServer::PermissaoMenuA(int pUsuario) {
+    cdsPermissaoMenuA->Close();
+    cdsPermissaoMenuA->FetchParams();
+    cdsPermissaoMenuA->Params.ParamByName(QStringLiteral("USUARIO")).SetAsInteger(pUsuario);
+    cdsPermissaoMenuA->Open();
+    return cdsPermissaoMenuA->Data();
+}
+
+// Both sides go through the cipher in upper case, so the comparison ignores the case of letters.
+bool TdmGeralServer::ValidaSenhaUsuario(int PUsuario, const QString& PSenha) {
+    sdsConsUsuario->Close();
+    sdsConsUsuario->Params.ParamByName(QStringLiteral("Usuario")).SetAsInteger(PUsuario);
+    sdsConsUsuario->Open();
+    const bool existe = !sdsConsUsuario->IsEmpty();
+    const QString guardada =
+        existe ? sdsConsUsuario->FieldByName(QStringLiteral("SENHA")).AsString() : QString();
+    sdsConsUsuario->Close();
+    if (!existe) {
+        return false;
+    }
+    return Cript(UpperCase(DeCript(guardada))) == Cript(UpperCase(PSenha));
+}
+
+QString TdmGeralServer::DataBD() {
+    TDateTime data = 0;
+    sdsConsultaLoc1->Close();
+    if (Aplicacao->BancoDados == QLatin1String("ORACLE")) {
+        sdsConsultaLoc1->SetCommandText(QStringLiteral("select TO_CHAR(SYSDATE, 'DD/MM/RRRR') from DUAL"));
+        sdsConsultaLoc1->Open();
+        data = StrToDate(sdsConsultaLoc1->Fields(0).AsString());
+    } else {
+        sdsConsultaLoc1->SetCommandText(QStringLiteral(
+            "SELECT cast(CURRENT_TIMESTAMP as date) Campo1 from GER_DBVERSAO where VERSAO is not null"));
+        sdsConsultaLoc1->Open();
+        data = Int(sdsConsultaLoc1->Fields(0).AsDateTime());
+    }
+    sdsConsultaLoc1->Close();
+    return DateToStr(data);
+}
+
+QString TdmGeralServer::DataHoraBD(bool DataBanco, bool FusoHorario) {
+    EntregaContextoGeral(dmConexao->SQLConnection);
+    return DateTimeToStr(Geral01().DataHoraBD(DataBanco, FusoHorario, IDSessao()));
+}
+
+// ---- web API ----
+
+QString TdmGeralServer::RequisicaoJSON(const QString& PUrl, const QString& PTipo, const QString& PCorpo,
+                                       bool PAjustaCodificacao, bool PAutenticaVornDMS,
+                                       QIODevice* PMemoryRetorno) {
+    const bool monitor = MonitorAtivo();
+    if (monitor) {
+        RegistraMonitor(PTipo + QStringLiteral(" - ") + PUrl);
+        if (!PCorpo.isEmpty()) {
+            RegistraMonitor(QStringLiteral("Request: ") + PCorpo);
+        }
+    }
+    QString retorno;
+    if (PAutenticaVornDMS) {
+        const QString base = Aplicacao->APIVornDMS();
+        QString rota = PUrl;
+        rota.replace(base + QStringLiteral("/"), QString(), Qt::CaseSensitive);
+        retorno =
+            ExecutaRequisicaoAutenticada(base, rota, PTipo, PCorpo, Aplicacao->LoginUsuario,
+                                         Aplicacao->sPbSenhaUsuario, Aplicacao->Usuario, PMemoryRetorno);
+    } else {
+        retorno =
+            ExecutaRequisicao(PUrl, PTipo, PCorpo, PAjustaCodificacao, QStringLiteral("application/json"));
+    }
+    if (monitor && !retorno.isEmpty()) {
+        RegistraMonitor(QStringLiteral("Response: ") + retorno);
+    }
+    return retorno;
+}
+
+bool TdmGeralServer::MonitorAtivo() const {
+    return dmConexao && dmConexao->SQLMonitor1->Active();
+}
+
+void TdmGeralServer::RegistraMonitor(const QString& sPfRegistro) {
+    if (!MonitorAtivo()) {
+        return;
+    }
+    dmConexao->SQLMonitor1->TraceList.append(sPfRegistro);
+    if (dmConexao->SQLMonitor1->OnLogTrace) {
+        dmConexao->SQLMonitor1->OnLogTrace();
+    }
+}
+
+void TdmGeralServer::GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao,
+                                      int PSeveridade, const QString& PDescricao) {
+    TRequestSisLog requisicao;
+    requisicao.Empresa = PEmpresa;
+    requisicao.Revenda = PRevenda;
+    requisicao.Usuario = PUsuario;
+    requisicao.Processo = PProcesso;
+    requisicao.Operacao = POperacao;
+    requisicao.Descricao = PDescricao;
+    RequisicaoJSON(Aplicacao->APIVornDMS() + QStringLiteral("/SisLog/GravarLogAplicacaoAsync/") +
+                       QString::number(PSeveridade),
+                   QStringLiteral("POST"), QString::fromStdString(requisicao.ToJson().dump()), false, true);
+}
+
+// ---- error report ----
+
+void TdmGeralServer::MensagemErro(const QString& PForm, const QString& PMens, const QString& PSQL,
+                                  const QString& PEmesage, int PUsuario, int PEmpresa, int PRevenda,
+                                  const QString&, TJSONCallback* cbPfMensagem) {
+    nlohmann::ordered_json erro;
+    erro["PForm"] = PForm.toStdString();
+    erro["PMens"] = PMens.toStdString();
+    erro["PSQL"] = PSQL.toStdString();
+    erro["PEmesage"] = PEmesage.toStdString();
+    erro["PUsuario"] = QString::number(PUsuario).toStdString();
+    erro["PEmpresa"] = QString::number(PEmpresa).toStdString();
+    erro["PRevenda"] = QString::number(PRevenda).toStdString();
+    cbPfMensagem->Execute(nlohmann::json::parse(erro.dump()));
+}
+
+// ---- session variables ----
+
+void TdmGeralServer::AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLembrar,
+                                        int& iDiasPreAgendado, int& iDiasToleranciaPre,
+                                        int& iDiasToleranciaLem, bool& pBuscarDados, QString& pDataLembrar,
+                                        QString& pDataPreAgendado, QString& pDataToleranciaPre,
+                                        QString& pDataToleranciaLem, TJSONCallback* cbPfMensagem) {
+    const TParams sessao = Parametros({{"EMPRESA", Aplicacao->Empresa}, {"REVENDA", Aplicacao->Revenda}});
+    const QVariantList fabricante = PrimeiraLinha(
+        QStringLiteral(
+            "select FABRICANTE from OFI_PARAMETRO where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
+            "OS_GARANTIA_FABRICA = 'S'"),
+        sessao);
+    if (!fabricante.isEmpty()) {
+        Aplicacao->ClienteOSGarantiaFabrica = fabricante.at(0).toInt();
+    } else if (Aplicacao->ClienteOSGarantiaFabrica != 0) {
+        Aplicacao->ClienteOSGarantiaFabrica = 0;
+    }
+    const QVariantList dias = PrimeiraLinha(
+        QStringLiteral(
+            "select AGENDA_DIAS_LEMBRAR, AGENDA_DIAS_PREAGENDA, AGENDA_DIAS_TOLER_PRE, "
+            "AGENDA_DIAS_TOLER_LEM from OFI_PARAMETRO where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
+        sessao);
+    if (!dias.isEmpty()) {
+        iDiasLembrar = dias.at(0).toInt();
+        iDiasPreAgendado = dias.at(1).toInt();
+        iDiasToleranciaPre = dias.at(2).toInt();
+        iDiasToleranciaLem = dias.at(3).toInt();
+    }
+
+    TParams calendario = sessao;
+    calendario.CreateParam(ftDateTime, QStringLiteral("DATA")).SetAsDateTime(Aplicacao->DataProcessamento);
+    sdsConsultaLoc->Close();
+    sdsConsultaLoc->SetCommandText(QStringLiteral(
+        "select DTA_CALENDARIO from GER_CALENDARIO where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
+        "DTA_CALENDARIO > :DATA and TIPO_DA_DATA = 'N' order by DTA_CALENDARIO"));
+    for (int i = 0; i < sdsConsultaLoc->Params.Count(); ++i) {
+        sdsConsultaLoc->Params[i].Assign(calendario.ParamByName(sdsConsultaLoc->Params[i].Name));
+    }
+    sdsConsultaLoc->Open();
+    std::vector<TDateTime> diasUteis;
+    for (sdsConsultaLoc->First(); !sdsConsultaLoc->Eof(); sdsConsultaLoc->Next()) {
+        diasUteis.push_back(sdsConsultaLoc->Fields(0).AsDateTime());
+    }
+    sdsConsultaLoc->Close();
+
+    if (diasUteis.size() < kMinimoDiasUteis) {
+        if (cbPfMensagem) {
+            cbPfMensagem->Execute(nlohmann::json(kAvisoCalendario.toStdString()));
+        }
+        pBuscarDados = false;
+    }
+    if (pBuscarDados) {
+        TDateTime corrente = Now();
+        auto avanca = [&corrente, &diasUteis](int contagem) {
+            if (contagem > 0 && !diasUteis.empty()) {
+                corrente = diasUteis[std::min<size_t>(contagem, diasUteis.size()) - 1];
+            }
+            return corrente;
+        };
+        Aplicacao->DataLembrar = avanca(iDiasLembrar);
+        Aplicacao->DataPreAgendado = avanca(iDiasPreAgendado);
+        Aplicacao->DataToleranciaPre = avanca(iDiasToleranciaPre);
+        Aplicacao->DataToleranciaLem = avanca(iDiasToleranciaLem);
+    }
+    pClienteOSGarantiaFabrica = Aplicacao->ClienteOSGarantiaFabrica;
+    pDataLembrar = DateTimeToStr(Aplicacao->DataLembrar);
+    pDataPreAgendado = DateTimeToStr(Aplicacao->DataPreAgendado);
+    pDataToleranciaPre = DateTimeToStr(Aplicacao->DataToleranciaPre);
+    pDataToleranciaLem = DateTimeToStr(Aplicacao->DataToleranciaLem);
+}
+
+void TdmGeralServer::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString& pIP,
+                                      QString& pRamalUsuario, QString& pModalidade, QString& pTipoMarca,
+                                      int& pVendedorUsuario, int& pDepartamentoUsuario,
+                                      int& pMecanicoUsuario) {
+    try {
+        const TParams usuario = Parametros({{"USUARIO", pUsuario}});
+        TParams ip = usuario;
+        ip.CreateParam(ftString, QStringLiteral("IP")).SetAsString(pIP);
+        sqlCon->Execute(QStringLiteral("update GER_USUARIO set IP = :IP, DTA_DIGITACAO_SENHA_ERRADA = NULL, "
+                                       "NRO_DIGITACAO_SENHA_ERRADA = NULL where USUARIO = :USUARIO"),
+                        &ip);
+        const QVariantList ramal = PrimeiraLinha(
+            QStringLiteral("select ramal_telefonico from GER_USUARIO where USUARIO = :USUARIO"), usuario);
+        if (!ramal.isEmpty()) {
+            Aplicacao->RamalUsuario = ramal.at(0).toString();
+        }
+        const TParams chave =
+            Parametros({{"EMPRESA", pEmpresa}, {"REVENDA", pRevenda}, {"USUARIO", pUsuario}});
+        const QVariantList vendedor = PrimeiraLinha(
+            QStringLiteral("select VENDEDOR, DEPARTAMENTO from FAT_VENDEDOR where EMPRESA = :EMPRESA "
+                           "and REVENDA = :REVENDA and USUARIO = :USUARIO"),
+            chave);
+        if (!vendedor.isEmpty()) {
+            Aplicacao->VendedorUsuario = vendedor.at(0).toInt();
+            Aplicacao->DepartamentoUsuario = vendedor.at(1).toInt();
+        }
+        const QVariantList modalidade = PrimeiraLinha(
+            QStringLiteral(
+                "select MODALIDADE from GER_DEPARTAMENTO where EMPRESA = :EMPRESA and REVENDA = :REVENDA "
+                "and DEPARTAMENTO = :DEPARTAMENTO"),
+            Parametros({{"EMPRESA", pEmpresa},
+                        {"REVENDA", pRevenda},
+                        {"DEPARTAMENTO", Aplicacao->DepartamentoUsuario}}));
+        if (!modalidade.isEmpty()) {
+            Aplicacao->Modalidade = modalidade.at(0).toString();
+        }
+        const QVariantList mecanico = PrimeiraLinha(
+            QStringLiteral(
+                "select mecanico from ofi_mecanico where empresa = :EMPRESA and revenda = :REVENDA and "
+                "usuario = :USUARIO"),
+            chave);
+        if (!mecanico.isEmpty()) {
+            Aplicacao->MecanicoUsuario = mecanico.at(0).toInt();
+        }
+        const QVariantList marca = PrimeiraLinha(
+            QStringLiteral(
+                "select TIPO_MARCA from GER_REVENDA where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
+            Parametros({{"EMPRESA", pEmpresa}, {"REVENDA", pRevenda}}));
+        if (!marca.isEmpty()) {
+            Aplicacao->TipoMarca = marca.at(0).toString();
+        }
+        pRamalUsuario = Aplicacao->RamalUsuario;
+        pVendedorUsuario = Aplicacao->VendedorUsuario;
+        pDepartamentoUsuario = Aplicacao->DepartamentoUsuario;
+        pModalidade = Aplicacao->Modalidade;
+        pMecanicoUsuario = Aplicacao->MecanicoUsuario;
+        pTipoMarca = Aplicacao->TipoMarca;
+    } catch (const std::exception& e) {
+        qWarning() << "AtualizaVarLogin:" << e.what();
+    }
+}
+
+// The totals reach the statement as checked number texts; the transaction and series are bound.
+void TdmGeralServer::AtualizaTotalOutros(const TTotaisOutros& t) {
+    const QString sql =
+        QStringLiteral(
+            "update FAT_MOVIMENTO_CAPA set VAL_BASE_ICMS = %1, VAL_ICMS = %2, VAL_ISENTO = %3, "
+            "VAL_OUTROS_ICMS = %4, TOT_CUSTO_MEDIO = %5, TOT_CUSTO_MEDIO_SEM_ICMSRET = %6, "
+            "VAL_BASE_ICM_RETIDO = %7, VAL_ICMS_RETIDO = %8, BASE_ICMS_AUX_OUTROS = %9, "
+            "VALOR_ICMS_AUX_OUTROS = %10, VAL_BASE_PIS = %11, VAL_PIS = %12, VAL_BASE_COFINS = %13, "
+            "VAL_COFINS = %14, BASE_ICMSRET_ARECOLHER = %15, VALOR_ICMSRET_ARECOLHER = %16 where "
+            "EMPRESA = :EMPRESA and REVENDA = :REVENDA and CONTATO = %17 and NUMERO_NOTA_FISCAL = %18 "
+            "and SERIE_NOTA_FISCAL = :SERIE and TIPO_TRANSACAO = :TRANSACAO")
+            .arg(NumeroSQL(t.PBaseICMS, "PBaseICMS"), NumeroSQL(t.PValorICMS, "PValorICMS"),
+                 NumeroSQL(t.PIsento, "PIsento"), NumeroSQL(t.POutros, "POutros"),
+                 NumeroSQL(t.PCustoComICMSRet, "PCustoComICMSRet"),
+                 NumeroSQL(t.PCustoSemICMSRet, "PCustoSemICMSRet"), NumeroSQL(t.PBaseICMSRet, "PBaseICMSRet"),
+                 NumeroSQL(t.PValorICMSRet, "PValorICMSRet"),
+                 NumeroSQL(t.PBaseICMS_Outros, "PBaseICMS_Outros"))
+            .arg(NumeroSQL(t.PValorICMS_Outros, "PValorICMS_Outros"), NumeroSQL(t.PBasePis, "PBasePis"),
+                 NumeroSQL(t.PValorPis, "PValorPis"), NumeroSQL(t.PBaseCofins, "PBaseCofins"),
+                 NumeroSQL(t.PValorCofins, "PValorCofins"),
+                 NumeroSQL(t.PBaseICMSRetARecol, "PBaseICMSRetARecol"),
+                 NumeroSQL(t.PValorICMSRetARecol, "PValorICMSRetARecol"),
+                 NumeroSQL(t.PNrContato, "PNrContato"), NumeroSQL(t.PNrNota, "PNrNota"));
+    TParams params = Parametros({{"EMPRESA", Aplicacao->Empresa}, {"REVENDA", Aplicacao->Revenda}});
+    params.CreateParam(ftString, QStringLiteral("SERIE")).SetAsString(t.PSerie);
+    params.CreateParam(ftString, QStringLiteral("TRANSACAO")).SetAsString(t.PTransacao);
+    sqlCon->Execute(sql, &params);
+}
+
+// ---- other services ----
+
+bool TdmGeralServer::LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
+                                           const QString& pDataInicialMovimento, bool pEncerramento) {
+    const TDateTime data = StrToDateTime(pDataInicialMovimento);
+    Pecas01().AtualizaTAplicacao(Aplicacao, dmConexao->SQLConnection, IDSessao());
+    return Pecas01().LancaEncerramentoItem(PEmpresa, PRevenda, Codigo_Interno, data, pEncerramento);
+}
+
+// Libraries of the program's folder: ".dll" and ".bpl" as the suite names them, ".so" on this platform.
+QString TdmGeralServer::ListaDLL() {
+    const QString pasta = QCoreApplication::applicationDirPath();
+    QString lista = QStringLiteral("DLL pasta Client ") + pasta + QStringLiteral("\n");
+    const QDir dir(pasta);
+    for (const QFileInfo& arquivo : dir.entryInfoList(QDir::Files, QDir::Name)) {
+        if (arquivo.fileName().startsWith(QLatin1Char('.'))) {
+            continue;
+        }
+        const QString extensao = QStringLiteral(".") + arquivo.suffix().toUpper();
+        if (extensao != QLatin1String(".DLL") && extensao != QLatin1String(".BPL") &&
+            extensao != QLatin1String(".SO")) {
+            continue;
+        }
+        lista += arquivo.fileName() + QStringLiteral("|") +
+                 DateTimeToStr(QDateTimeToDateTime(arquivo.lastModified())) + QStringLiteral("\n");
+    }
+    return lista;
+}
+
+bool TdmGeralServer::EncerrarOSPorSolicitacaoScania() {
+    if (Aplicacao->Marca() != QLatin1String("SCA")) {
+        return false;
+    }
+    try {
+        const QVariantList linha = PrimeiraLinha(
+            QStringLiteral(
+                "select ENCERRAR_OS_POR_SOLICITACAO from OFI_PARAMETRO where EMPRESA = :EMPRESA and "
+                "REVENDA = :REVENDA"),
+            Parametros({{"EMPRESA", Aplicacao->Empresa}, {"REVENDA", Aplicacao->Revenda}}));
+        return !linha.isEmpty() && linha.at(0).toString() == QLatin1String("S");
+    } catch (const std::exception& e) {
+        qWarning() << "EncerrarOSPorSolicitacaoScania:" << e.what();
+        return false;
+    }
+}
+
+bool TdmGeralServer::ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda, int iPfCliente,
+                                                 QString& sPfRetorno, bool bPfVerificarUtilizaIntegracao) {
+    sPfRetorno.clear();
+    try {
+        QString chave = QStringLiteral("N");
+        if (bPfVerificarUtilizaIntegracao) {
+            const QVariantList linha = PrimeiraLinha(
+                QStringLiteral(
+                    "select coalesce(ATIVO, 'N') from GER_INTEGRA_DEPS where EMPRESA = :EMPRESA and "
+                    "REVENDA = :REVENDA"),
+                Parametros({{"EMPRESA", iPfEmpresa}, {"REVENDA", iPfRevenda}}));
+            chave = linha.isEmpty() ? QStringLiteral("N") : linha.at(0).toString();
+        }
+        if (chave != QLatin1String("P") && chave != QLatin1String("H")) {
+            return true;
+        }
+        TRequestAnaliseCreditoDeps requisicao;
+        requisicao.Empresa = iPfEmpresa;
+        requisicao.Revenda = iPfRevenda;
+        requisicao.Cliente = iPfCliente;
+        QString resposta = RequisicaoJSON(
+            Aplicacao->APIVornDMS() + QStringLiteral("/IntegracaoDeps/ConsultarAnaliseCreditoDeps"),
+            QStringLiteral("POST"), QString::fromStdString(requisicao.ToJson().dump()), false, true);
+        resposta = resposta.toUpper();
+        resposta.replace(QLatin1Char('|'), QLatin1Char('\r'));
+        resposta.remove(QLatin1Char('"'));
+        sPfRetorno = resposta;
+        return resposta.contains(QLatin1String("OK CLIENTE"), Qt::CaseInsensitive);
+    } catch (const std::exception& e) {
+        sPfRetorno += QStringLiteral(" ") + QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+QString TdmGeralServer::TrataRetornoVornDMS(const QString& PRetorno) {
+    QString texto = PRetorno;
+    if (texto.size() >= 2 && texto.startsWith(QLatin1Char('"')) && texto.endsWith(QLatin1Char('"'))) {
+        texto = texto.mid(1, texto.size() - 2);
+    }
+    texto.replace(QStringLiteral("\\r\\n"), QStringLiteral("\r\n"));
+    return texto;
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The server half of the general data-module pair: starts the general and parts sibling libraries
+// and runs the general services (counters, permissions, database clock, the suite web API, error
+// reports to the client, session variables, closing entries) on the shared connection.
+
+#include <QIODevice>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "core/DlgFrontend.h"
+#include "core/uDataModulePair.h"
+#include "modules/general/uBibliotecaGeral01.h"
+#include "modules/general/uBibliotecaPecas01.h"
+#include "platform/data/DataPacket.h"
+
+class TJSONCallback;
+
+// Body of an application-log entry of the suite web API.
+class TRequestSisLog : public TObjetoSerializavel {
+public:
+    nlohmann::ordered_json ToJson(bool SomenteLinhaDataSet = false) const override;
+
+    int Empresa = 0;
+    int Revenda = 0;
+    int Usuario = 0;
+    int Processo = 0;
+    int Operacao = 0;
+    QString Descricao;
+};
+
+// Body of the credit-analysis query of the suite web API.
+class TRequestAnaliseCreditoDeps : public TObjetoSerializavel {
+public:
+    nlohmann::ordered_json ToJson(bool SomenteLinhaDataSet = false) const override;
+
+    int Empresa = 0;
+    int Revenda = 0;
+    int Cliente = 0;
+};
+
+// The recomputed tax totals of an invoice header; every value a number written as SQL text.
+struct TTotaisOutros {
+    QString PNrContato, PNrNota, PTransacao, PSerie, PBaseICMS, PValorICMS, PIsento, POutros, PBaseICMSRet,
+        PValorICMSRet, PBaseICMS_Outros, PValorICMS_Outros, PBasePis, PValorPis, PBaseCofins, PValorCofins,
+        PCustoComICMSRet, PCustoSemICMSRet, PBaseICMSRetARecol, PValorICMSRetARecol;
+};
+
+class TdmGeralServer : public TDataModuleServer {
+    Q_OBJECT
+public:
+    explicit TdmGeralServer(QObject* owner = nullptr);
+    ~TdmGeralServer() override;
+
+    void SetaConexao(QObject* apl);
+    // Starts both libraries; pVersaoDll receives the version text of the mismatch message.
+    bool CriadmServer(QString& pVersaoDll);
+    void FinalizaGeral01() {}
+    void FechaSds(const QString& pNomeSds);
+
+    // Counters.
+    int BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
+                           TJSONCallback* cbPfMensagem, int PIncremento);
+    int BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
+                               const QString& PCampo, int PIncremento);
+
+    // Permissions, password and the database clock.
+    TDataPacket PermissaoFuncaoA(int PUsuario);
+    bool PermissaoFuncao(int PUsuario, int PFuncao);
+    bool PermissaoFuncaoServer(int PUsuario, int PFuncao);
+    TDataPacket PermissaoMenuA(int pUsuario);
+    bool ValidaSenhaUsuario(int PUsuario, const QString& PSenha);
+    QString DataBD();
+    QString DataHoraBD(bool DataBanco, bool FusoHorario);
+
+    // The suite web API and the SQL trace.
+    QString RequisicaoJSON(const QString& PUrl, const QString& PTipo, const QString& PCorpo,
+                           bool PAjustaCodificacao, bool PAutenticaVornDMS,
+                           QIODevice* PMemoryRetorno = nullptr);
+    bool MonitorAtivo() const;
+    void RegistraMonitor(const QString& sPfRegistro);
+    void GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao,
+                          int PSeveridade, const QString& PDescricao);
+
+    // Sends the error object of a report through the client's callback.
+    void MensagemErro(const QString& PForm, const QString& PMens, const QString& PSQL,
+                      const QString& PEmesage, int PUsuario, int PEmpresa, int PRevenda,
+                      const QString& PDataHora, TJSONCallback* cbPfMensagem);
+
+    // Session variables and stored totals.
+    void AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLembrar, int& iDiasPreAgendado,
+                            int& iDiasToleranciaPre, int& iDiasToleranciaLem, bool& pBuscarDados,
+                            QString& pDataLembrar, QString& pDataPreAgendado, QString& pDataToleranciaPre,
+                            QString& pDataToleranciaLem, TJSONCallback* cbPfMensagem);
+    void AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString& pIP,
+                          QString& pRamalUsuario, QString& pModalidade, QString& pTipoMarca,
+                          int& pVendedorUsuario, int& pDepartamentoUsuario, int& pMecanicoUsuario);
+    void AtualizaTotalOutros(const TTotaisOutros& totais);
+
+    // Other services.
+    bool LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
+                               const QString& pDataInicialMovimento, bool pEncerramento);
+    QString ListaDLL();
+    bool EncerrarOSPorSolicitacaoScania();
+    bool ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda, int iPfCliente, QString& sPfRetorno,
+                                     bool bPfVerificarUtilizaIntegracao);
+    static QString TrataRetornoVornDMS(const QString& PRetorno);
+
+    TSQLDataSet* sdsDBVersao;
+    TDataSetProvider* dspDBVersao;
+    TSQLDataSet* sdsLogErro;
+    TDataSetProvider* dspLogErro;
+    TSQLDataSet* sdsDefault;
+    TDataSetProvider* dspDefault;
+    TSQLDataSet* sdsPermissaoFuncao;
+    TDataSetProvider* dspPermissaoFuncao;
+    TSQLDataSet* sdsPermissaoMenuA;
+    TDataSetProvider* dspPermissaoMenuA;
+    TSQLDataSet* sdsConsUsuario;
+    TSQLDataSet* sdsConsultaLoc;
+    TSQLDataSet* sdsConsultaLoc1;
+    TClientDataSet* cdsDefault;
+    TClientDataSet* cdsPermissaoFuncao;
+    TClientDataSet* cdsPermissaoMenuA;
+
+    int iPvIDSessao = 0;
+    int iPvUsuarioFuncao = -1;
+    int EmpresaA = -1;
+    int RevendaA = -1;
+
+private:
+    void DSServerModuleDestroy();
+    // The session identifier of the calling thread's remote session: none exist in this process.
+    static int IDSessao() { return 0; }
+    TRAVuvev01& Geral01();
+    TKVPecas01& Pecas01();
+    void EntregaContextoGeral(TSQLConnection* conexao);
+    // First row of a statement on sdsConsultaLoc (null values when no row).
+    QVariantList PrimeiraLinha(const QString& sql, const TParams& params);
+
+    std::unique_ptr<TRAVuvev01> geral01_;
+    std::unique_ptr<TKVPecas01> pecas01_;
+};
+
+extern TdmGeralServer* dmGeralServer;

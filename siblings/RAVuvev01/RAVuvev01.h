@@ -1,0 +1,122 @@
+#pragma once
+/* Exports of the general sibling library libRAVuvev01.so (plain C ABI, bound by name): counters,
+   the database clock, internal mail, tax codes, CFOP and replacement cost.
+
+   Conventions (the same as the utility library's):
+   - a text argument is an RVTextoIn (UTF-16 pointer and length, not NUL-terminated);
+   - a text result is written into an RVTexto the caller passes; the library allocates it and the
+     caller frees it with DLL_Libera;
+   - Booleans are int32_t (1 true, 0 false); dates are day numbers (days since 30 December 1899);
+   - the application context (TAplicacao*) and the connection (TSQLConnection*) cross as opaque
+     pointers: the library runs in the program's process and uses them as they are;
+   - no exception crosses the boundary: a working export returns 1, or 0 with the error text in
+     `erro` (which the caller then raises).
+
+   Life cycle: DLL_InicializaGeral01 once per session with the database version, then
+   DLL_AtualizaTAplicacaoGeral01 before every other call (context and connection of that call),
+   DLL_FinalizaGeral01 at the end. A working export called for a session that was not started, or
+   before it received a context and a connection, fails. Exports without a session id
+   (DLL_CalculaCustoReposicao) use session 0, the one session of an in-process program.
+
+   Database version: the library fits the database version RV_VERSAO_BD ("5.17"); any other
+   VersaoBD (compared trimmed) makes DLL_InicializaGeral01 answer 0.
+
+   Counters (GER_NUMERADOR, key EMPRESA, REVENDA, NUMERADOR = Campo, TABELA = Tabela;
+   PROXIMO_NUMERO is the next value to hand out): one UPDATE adds the increment to
+   PROXIMO_NUMERO and the value handed out is the one before it, read back inside the same
+   transaction. The update locks the row (the embedded engine: the database) until the transaction
+   ends, so two programs never get one number twice. A missing counter is created holding
+   1 + increment and hands out 1. DLL_BuscaProximoNumero works in a transaction of its own on the
+   session's connection (or inside the one already open there); DLL_BuscaProximoNumeroTran works on
+   the caller's connection, inside the caller's open transaction (in one of its own when none is
+   open), so a rollback of the caller gives the number back. The increment must be at least 1.
+   A failure of DLL_BuscaProximoNumero with a message callback is sent through the callback as
+   "mtError#$#..." and the number is 0 (the export then returns 1); without a callback it fails.
+
+   Database clock (DLL_DataHoraBD): the server's SYSDATE; FusoHorario adds the branch's hour
+   difference (TAplicacao.QtdHorasDifServidor); DataBanco 0 keeps the time of day on the
+   context's processing date.
+
+   Internal mail (DLL_GravaMensagem): one GER_MENSAGEM row, DTA_MENSAGEM the database clock,
+   SITUACAO "N" (unread). Two messages of the same sender to the same recipient within one second
+   are told apart by moving the later one on by whole seconds.
+
+   Tax rules (the company is the one of the call, else of the context):
+   - DLL_RetornaCodTributacao: the tax code stands as given when GER_CODIGO_TRIBUTACAO registers
+     it for the company, and its COD_BENEFICIO_FISCAL is the fiscal-benefit code; an unregistered
+     code gives -1 and an empty benefit code.
+   - DLL_PegaCodTributacaoPeca: CODIGO_TRIBUTACAO_E (EntradaSaida "E") or CODIGO_TRIBUTACAO_S (any
+     other) of the item in PEC_ITEM_ESTOQUE, with its BASE_PIS and BASE_COFINS; no item gives -1 and
+     bases 0.
+   - DLL_RetornaCFO: OPERACAO_FISCAL of the tax code (Tributacao) in GER_CODIGO_TRIBUTACAO; its
+     first digit keeps the direction (1-3 incoming, 5-7 outgoing) and is set by the destination:
+     UF "EX" foreign (3/7), UF equal to the branch's (TAplicacao.UFRevenda, or UFForaMunicipio
+     when given) local (1/5), any other interstate (2/6). No code, or a code without an operation,
+     gives -1.
+   - DLL_CalculaCustoReposicao: PRECO_A_VISTA of the item less the PCT_DESCONTO of its discount
+     group (PEC_GRUPO_DESCONTO; PCT_DESC_MONOFASICAS for a single-phase item, BASE_PIS and
+     BASE_COFINS both 0), rounded to cents; no item gives 0. */
+
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define RV_VERSAO_BD "5.17"
+#define RV_VERSAO_LIBRARY "5.17.1"
+
+typedef struct RVTextoIn {
+    const char16_t* Dados;
+    int32_t Tamanho;
+} RVTextoIn;
+
+typedef struct RVTexto {
+    char16_t* Dados;
+    int32_t Tamanho;
+} RVTexto;
+
+/* A server-to-client message "kind#$#text"; answers 1 (yes) or 0. */
+typedef int32_t (*RVMensagem)(void* contexto, RVTextoIn mensagem);
+
+#define RV_EXPORT __attribute__((visibility("default")))
+
+RV_EXPORT void DLL_Libera(RVTexto* texto);
+
+RV_EXPORT int32_t DLL_InicializaGeral01(RVTextoIn versaoBD, int32_t sessionId);
+RV_EXPORT void DLL_VersaoGeral01(RVTexto* versao);
+RV_EXPORT void DLL_AtualizaTAplicacaoGeral01(void* aplicacao, void* conexao, int32_t sessionId);
+RV_EXPORT void DLL_FinalizaGeral01(int32_t sessionId);
+
+RV_EXPORT int32_t DLL_BuscaProximoNumero(int32_t* numero, RVTexto* erro, int32_t empresa, int32_t revenda,
+                                         RVTextoIn tabela, RVTextoIn campo, RVMensagem mensagem,
+                                         void* contextoMensagem, int32_t incremento, RVTextoIn bancoDados,
+                                         int32_t versaoSQLServer, int32_t sessionId);
+RV_EXPORT int32_t DLL_BuscaProximoNumeroTran(int32_t* numero, RVTexto* erro, void* conexao, int32_t empresa,
+                                             int32_t revenda, RVTextoIn tabela, RVTextoIn campo,
+                                             int32_t incremento, RVTextoIn bancoDados,
+                                             int32_t versaoSQLServer, int32_t sessionId);
+RV_EXPORT int32_t DLL_DataHoraBD(double* dataHora, RVTexto* erro, int32_t dataBanco, int32_t fusoHorario,
+                                 int32_t sessionId);
+RV_EXPORT int32_t DLL_GravaMensagem(RVTexto* erro, int32_t usuarioOrigem, int32_t usuarioDestino,
+                                    RVTextoIn assunto, RVTextoIn mensagem, int32_t sessionId);
+RV_EXPORT int32_t DLL_CalculaCustoReposicao(double* custo, RVTexto* erro, int32_t empresa, int32_t revenda,
+                                            int32_t codigoInterno, int32_t reservado);
+RV_EXPORT int32_t DLL_RetornaCFO(int32_t* cfo, RVTexto* erro, int32_t empresa, int32_t revenda, RVTextoIn uf,
+                                 RVTextoIn tipoTransacao, int32_t cliente, int32_t tributacao,
+                                 RVTextoIn tipoItem, RVTextoIn ufForaMunicipio, RVTextoIn ncm,
+                                 int32_t indicadorPresenca, RVTextoIn endClienteEmissaoNF, int32_t sessionId);
+RV_EXPORT int32_t DLL_RetornaCodTributacao(int32_t* codigo, RVTexto* erro, int32_t empresa, int32_t revenda,
+                                           RVTextoIn tipoTransacao, int32_t codTributacao,
+                                           RVTexto* codigoBeneficioFiscal, int32_t codCliente, RVTextoIn ncm,
+                                           int32_t indicadorPresenca, int32_t sessionId);
+RV_EXPORT int32_t DLL_PegaCodTributacaoPeca(int32_t* codigo, RVTexto* erro, int32_t itemEstoque,
+                                            RVTextoIn entradaSaida, double* basePis, double* baseCofins,
+                                            int32_t sessionId);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,70 @@
+#include "siblings/RAVuvev01/uNumeradorRV.h"
+
+#include "platform/data/Params.h"
+#include "platform/sql/SQLConnection.h"
+
+namespace RV {
+namespace {
+
+TParams ChaveContador(int empresa, int revenda, const QString& tabela, const QString& campo) {
+    TParams params;
+    params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(empresa);
+    params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(revenda);
+    params.CreateParam(ftString, QStringLiteral("NUMERADOR")).SetAsString(campo);
+    params.CreateParam(ftString, QStringLiteral("TABELA")).SetAsString(tabela);
+    return params;
+}
+
+const QString kCondicao = QStringLiteral(
+    " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and NUMERADOR = :NUMERADOR and TABELA = :TABELA");
+
+// The update takes the row's write lock first, so the value read back is this drawer's alone.
+int Avanca(TSQLConnection& conexao, int empresa, int revenda, const QString& tabela, const QString& campo,
+           int incremento) {
+    TParams params = ChaveContador(empresa, revenda, tabela, campo);
+    params.CreateParam(ftInteger, QStringLiteral("INCREMENTO")).SetAsInteger(incremento);
+    const int linhas = conexao.Execute(
+        QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = NVL(PROXIMO_NUMERO, 1) + :INCREMENTO") +
+            kCondicao,
+        &params);
+    if (linhas == 0) {
+        params.CreateParam(ftInteger, QStringLiteral("PROXIMO")).SetAsInteger(1 + incremento);
+        conexao.Execute(QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, "
+                                       "PROXIMO_NUMERO) values (:EMPRESA, :REVENDA, :NUMERADOR, :TABELA, "
+                                       ":PROXIMO)"),
+                        &params);
+        return 1;
+    }
+    const TParams chave = ChaveContador(empresa, revenda, tabela, campo);
+    auto cursor =
+        conexao.OpenCursor(QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR") + kCondicao, &chave);
+    if (!cursor->Next()) {
+        throw ESQLError(QStringLiteral("Numerador %1.%2 não encontrado.").arg(tabela, campo));
+    }
+    return static_cast<int>(cursor->Value(0).toLongLong() - incremento);
+}
+
+}  // namespace
+
+int ProximoNumero(TSQLConnection& conexao, int empresa, int revenda, const QString& tabela,
+                  const QString& campo, int incremento) {
+    if (incremento < 1) {
+        throw Exception(QStringLiteral("Incremento inválido para o numerador %1.%2: %3")
+                            .arg(tabela, campo)
+                            .arg(incremento));
+    }
+    if (conexao.InTransaction()) {
+        return Avanca(conexao, empresa, revenda, tabela, campo, incremento);
+    }
+    conexao.StartTransaction();
+    try {
+        const int numero = Avanca(conexao, empresa, revenda, tabela, campo, incremento);
+        conexao.Commit();
+        return numero;
+    } catch (...) {
+        conexao.Rollback();
+        throw;
+    }
+}
+
+}  // namespace RV

@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <ostream>
+
+#include "core/QORUtils.h"
+#include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "modules/general/udmGeral.h"
+#include "platform/libs/SiblingLibrary.h"
+#include "platform/text/NumberText.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+
+inline void PrintTo(const QString& value, std::ostream* os) {
+    *os << '"' << value.toStdString() << '"';
+}
+
+namespace {
+
+// The connection module and the context on a fresh database, as the main window builds them before
+// it creates the general pair; the end of the program is recorded instead of carried out.
+class ParGeral : public ::testing::Test {
+protected:
+    void SetUp() override {
+        conexao = std::make_unique<TdmConexao>();
+        aplicacao = std::make_unique<TAplicacao>();
+        dmConexao = conexao.get();
+        Aplicacao = aplicacao.get();
+        Aplicacao->BancoDados = QStringLiteral("ORACLE");
+        Aplicacao->DataBase = banco.Path();
+        Aplicacao->PastaExecutavel = banco.Folder();
+        Aplicacao->Empresa = 1;
+        Aplicacao->Revenda = 1;
+        dmConexao->AtribuiConexao();
+        TerminaAplicacao = [this] { ++terminacoes; };
+    }
+    void TearDown() override {
+        geral.reset();
+        conexao.reset();
+        dmConexao = nullptr;
+        Aplicacao = nullptr;
+        qunsetenv("QUELTA_LIB_DIR");
+    }
+    TdmGeral& Cria() {
+        geral = std::make_unique<TdmGeral>();
+        return *geral;
+    }
+    TdmGeral& CriaConectado() {
+        Cria();
+        EXPECT_TRUE(geral->ConexaoOK());
+        return *geral;
+    }
+    void Executa(const QString& sql) { banco.Connection().Execute(sql); }
+    int Conta(const QString& sql) {
+        auto cursor = banco.Connection().OpenCursor(sql);
+        return cursor->Next() ? cursor->Value(0).toInt() : -1;
+    }
+
+    ScriptedDialogs dialogos;
+    TTestDatabase banco;
+    std::unique_ptr<TdmConexao> conexao;
+    std::unique_ptr<TAplicacao> aplicacao;
+    std::unique_ptr<TdmGeral> geral;
+    int terminacoes = 0;
+};
+
+TEST_F(ParGeral, StartsWithTheSiblingLibrariesAndConnects) {
+    Executa("insert into GER_DBVERSAO (VERSAO) values ('5.17')");
+    TdmGeral& dm = CriaConectado();
+    EXPECT_EQ(terminacoes, 0);
+    EXPECT_TRUE(dialogos.Shown().empty());
+    EXPECT_TRUE(dm.cdsDBVersao->Active());
+    EXPECT_EQ(dm.cdsDBVersao->RecordCount(), 1);
+    EXPECT_TRUE(dm.cbMensagemGeral != nullptr);
+    EXPECT_EQ(Aplicacao->DriverBanco, QStringLiteral("dbexpoda40.dll"));
+    EXPECT_EQ(dm.Servidor()->iPvIDSessao, 0);
+    EXPECT_EQ(dmGeralServer, dm.Servidor());
+}
+
+TEST_F(ParGeral, WrongDatabaseVersionShowsTheMessageAndEndsTheProgram) {
+    Aplicacao->VersaoBD = QStringLiteral("4.90");
+    Cria();
+    EXPECT_EQ(terminacoes, 1);
+    const TShownDialog aviso = dialogos.Last();
+    EXPECT_EQ(aviso.Message.Type, mtError);
+    EXPECT_EQ(aviso.Message.Text,
+              QStringLiteral("Versão da DLL RAVuvev01.dll 5.17.1 incompatível com banco versão 4.90"));
+}
+
+TEST_F(ParGeral, MissingLibraryEndsTheProgram) {
+    QTemporaryDir pasta;
+    QFile::link(TSiblingLibrary::FileNameOf(QStringLiteral("RAVuvev01")), pasta.filePath("libRAVuvev01.so"));
+    qputenv("QUELTA_LIB_DIR", pasta.path().toUtf8());
+    Cria();
+    EXPECT_EQ(terminacoes, 1);
+    EXPECT_TRUE(dialogos.Last().Message.Text.contains(QStringLiteral("libKVPecas01.so")));
+}
+
+TEST_F(ParGeral, FailedConnectionReportsError2004UnlessSilenced) {
+    TdmGeral& dm = Cria();
+    Aplicacao->DataBase = banco.Folder() + QStringLiteral("/sem/pasta/quelta.db");
+    dmConexao->SQLConnection->Params.clear();
+    EXPECT_FALSE(dm.ConexaoOK());
+    EXPECT_EQ(dialogos.Last().Message.Text,
+              QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."));
+    const size_t mostrados = dialogos.Shown().size();
+    dm.bPbNaoMostraTela = true;
+    EXPECT_FALSE(dm.ConexaoOK());
+    EXPECT_EQ(dialogos.Shown().size(), mostrados);
+}
+
+TEST_F(ParGeral, CountersThroughThePairInBothVariants) {
+    TdmGeral& dm = CriaConectado();
+    EXPECT_EQ(dm.BuscaProximoNumero(1, 1, "GER_OPERACAO", "OPERACAO", 1), 1);
+    EXPECT_EQ(dm.BuscaProximoNumero(1, 1, "GER_OPERACAO", "OPERACAO", 1), 2);
+    // A second program on the same database continues the sequence.
+    auto outra = banco.OpenConnection();
+    EXPECT_EQ(dm.BuscaProximoNumeroTran(outra.get(), 1, 1, "GER_OPERACAO", "OPERACAO", 1), 3);
+    TSQLConnection* propria = dmConexao->SQLConnection;
+    propria->StartTransaction();
+    EXPECT_EQ(dm.BuscaProximoNumeroTran(propria, 1, 1, "GER_OPERACAO", "OPERACAO", 1), 4);
+    propria->Rollback();
+    EXPECT_EQ(dm.BuscaProximoNumero(1, 1, "GER_OPERACAO", "OPERACAO", 1), 4);
+    // A failing draw reaches the user through the general callback and gives 0.
+    EXPECT_EQ(dm.BuscaProximoNumero(1, 1, "GER_OPERACAO", "OPERACAO", 0), 0);
+    EXPECT_EQ(dialogos.Last().Message.Type, mtError);
+}
+
+TEST_F(ParGeral, FunctionAndMenuPermissions) {
+    Executa("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (5, 100)");
+    Executa("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (6, 200)");
+    Executa("insert into GER_USUARIO_MENU (USUARIO, MENU, EMPRESA, REVENDA) values (5, 11000, 1, 2)");
+    TdmGeral& dm = CriaConectado();
+    EXPECT_TRUE(dm.PermissaoFuncao(0, 12345));
+    EXPECT_TRUE(dm.PermissaoFuncao(5, 100));
+    EXPECT_FALSE(dm.PermissaoFuncao(5, 200));
+    EXPECT_TRUE(dm.PermissaoFuncao(6, 200));
+    EXPECT_EQ(dm.iPvUsuarioFuncao, 6);
+    EXPECT_TRUE(dm.Servidor()->PermissaoFuncao(0, 1));
+    EXPECT_TRUE(dm.Servidor()->PermissaoFuncao(6, 200));
+    EXPECT_FALSE(dm.Servidor()->PermissaoFuncaoServer(6, 100));
+
+    Aplicacao->Usuario = 5;
+    Aplicacao->GrupoUsu = 3;
+    EXPECT_TRUE(dm.PermissaoMenu(11000));
+    EXPECT_FALSE(dm.PermissaoMenu(11000, 1, 1));
+    EXPECT_TRUE(dm.PermissaoMenu(11000, 1, 2));
+    EXPECT_FALSE(dm.PermissaoMenu(14000));
+    Aplicacao->LstMenuSempreVisivel.Add(14000);
+    EXPECT_TRUE(dm.PermissaoMenu(14000));
+    Aplicacao->GrupoUsu = 0;
+    EXPECT_TRUE(dm.PermissaoMenu(99999, 7, 7));
+}
+
+TEST_F(ParGeral, PasswordCheckIgnoresLetterCase) {
+    DefineDiretorioChave(banco.Folder());
+    Executa(QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN, SENHA) values (5, 'ana', '%1')")
+                .arg(Cript(QStringLiteral("Segredo9"))));
+    TdmGeral& dm = CriaConectado();
+    EXPECT_TRUE(dm.ValidaSenhaUsuario(5, QStringLiteral("segredo9")));
+    EXPECT_TRUE(dm.ValidaSenhaUsuario(5, QStringLiteral("SEGREDO9")));
+    EXPECT_FALSE(dm.ValidaSenhaUsuario(5, QStringLiteral("segredo")));
+    EXPECT_FALSE(dm.ValidaSenhaUsuario(6, QStringLiteral("segredo9")));
+}
+
+TEST_F(ParGeral, DatabaseDateAndTime) {
+    TdmGeral& dm = CriaConectado();
+    EXPECT_EQ(dm.DataBD(), Date());
+    Aplicacao->DataProcessamento = EncodeDate(2023, 12, 29);
+    const TDateTime agora = dm.DataHoraBD(false, true);
+    EXPECT_EQ(Int(agora), EncodeDate(2023, 12, 29));
+    EXPECT_NEAR(Frac(agora), Frac(Now()), 5.0 / 86400);
+    EXPECT_NEAR(dm.DataHoraBD(true, false), Now(), 5.0 / 86400);
+}
+
+// Two reports arrive inside one server call; both are written and shown once the call returned.
+TEST_F(ParGeral, ErrorReportsAreQueuedWrittenAndShown) {
+    TdmGeral& dm = CriaConectado();
+    dm.Servidor()->MensagemErro("frmNotas", "Falhou a gravação", "insert into X", "ORA-00001", 5, 1, 2, "",
+                                dm.cbMensagemGeral.get());
+    dm.Servidor()->MensagemErro("frmItens", "Segundo erro", "", "", 6, 0, 0, "", dm.cbMensagemGeral.get());
+    EXPECT_TRUE(dm.tmrMensagemErro->isActive());
+    EXPECT_EQ(Conta("select count(*) from GER_LOG_ERRO"), 0);
+    dm.tmrMensagemErroTimer();
+    EXPECT_FALSE(dm.tmrMensagemErro->isActive());
+    auto cursor = banco.Connection().OpenCursor(
+        "select USUARIO, FORMULARIO, MENSAGEM, SQL, EMESSAGE, EMPRESA, REVENDA, VORN_DMS from GER_LOG_ERRO "
+        "order by "
+        "ID");
+    ASSERT_TRUE(cursor->Next());
+    EXPECT_EQ(cursor->Value(0).toInt(), 5);
+    EXPECT_EQ(cursor->Value(1).toString(), QStringLiteral("frmNotas"));
+    EXPECT_EQ(cursor->Value(2).toString(), QStringLiteral("Falhou a gravação"));
+    EXPECT_EQ(cursor->Value(3).toString(), QStringLiteral("insert into X"));
+    EXPECT_EQ(cursor->Value(4).toString(), QStringLiteral("ORA-00001"));
+    EXPECT_EQ(cursor->Value(6).toInt(), 2);
+    EXPECT_EQ(cursor->Value(7).toString(), QStringLiteral("N"));
+    ASSERT_TRUE(cursor->Next());
+    EXPECT_EQ(cursor->Value(1).toString(), QStringLiteral("frmItens"));
+    EXPECT_FALSE(cursor->Next());
+    const auto mostrados = dialogos.Shown();
+    ASSERT_EQ(mostrados.size(), 2u);
+    EXPECT_EQ(mostrados[0].Message.Caption, QStringLiteral("Aviso de Erro"));
+    EXPECT_TRUE(mostrados[0].Message.Text.contains(QStringLiteral("Falhou a gravação")));
+    EXPECT_TRUE(mostrados[1].Message.Text.contains(QStringLiteral("frmItens")));
+}
+
+TEST_F(ParGeral, ServerMessagesByKind) {
+    TdmGeral& dm = CriaConectado();
+    auto envia = [&dm](const char* texto) { return dm.cbMensagemGeral->Execute(nlohmann::json(texto)); };
+    dialogos.Answer(mrYes);
+    EXPECT_EQ(envia("mtConfirmation#$#Continua?"), nlohmann::json(true));
+    dialogos.Answer(mrNo);
+    EXPECT_EQ(envia("mtConfirmation#$#Continua?"), nlohmann::json(false));
+    EXPECT_EQ(envia("sem separador"), nlohmann::json(false));
+    EXPECT_EQ(dialogos.Last().Message.Type, mtWarning);
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("sem separador"));
+    envia("lblInfo.Caption#$#Processando");
+    EXPECT_EQ(dialogos.Last().Message.Type, mtWarning);
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Processando"));
+    dialogos.Type(QStringLiteral("42"));
+    EXPECT_EQ(envia("InputBox#$#Quantidade#$#Informe:#$#1"), nlohmann::json("42"));
+    EXPECT_EQ(dialogos.Last().Input.Caption, QStringLiteral("Quantidade"));
+    dialogos.CancelInput();
+    EXPECT_EQ(envia("InputBox#$#Quantidade#$#Informe:#$#1"), nlohmann::json("1"));
+    EXPECT_EQ(dm.cbMensagemGeral->Execute(nlohmann::json(12)), nlohmann::json(false));
+}
+
+TEST_F(ParGeral, WebApiCallsAndApplicationLog) {
+    LoopbackHttpServer servidor;
+    std::string corpoLog;
+    std::string autorizacao;
+    servidor.Server().Post("/token", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"access_token":"abc","expires_in":60,"token_type":"bearer"})",
+                        "application/json");
+    });
+    servidor.Server().Post("/SisLog/GravarLogAplicacaoAsync/3",
+                           [&](const httplib::Request& req, httplib::Response& res) {
+                               corpoLog = req.body;
+                               autorizacao = req.get_header_value("Authorization");
+                               res.set_content("\"ok\"", "application/json");
+                           });
+    servidor.Server().Get("/eco", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("pong", "text/plain");
+    });
+    servidor.Start();
+    Aplicacao->SetAPIVornDMS(servidor.BaseUrl());
+    Aplicacao->LoginUsuario = QStringLiteral("ana");
+    Aplicacao->sPbSenhaUsuario = QStringLiteral("x");
+    TdmGeral& dm = CriaConectado();
+
+    dm.GravaSisLogAsync(1, 2, 5, 10, 20, 3, QStringLiteral("Importação"));
+    EXPECT_EQ(
+        corpoLog,
+        R"({"Empresa":1,"Revenda":2,"Usuario":5,"Processo":10,"Operacao":20,"Descricao":"Importação"})");
+    EXPECT_EQ(autorizacao, "bearer abc");
+
+    dmConexao->SQLMonitor1->SetActive(true);
+    dmConexao->SQLMonitor1->TraceList.clear();
+    EXPECT_EQ(dm.RequisicaoJSON(servidor.BaseUrl() + "/eco", "GET", "", false, false),
+              QStringLiteral("pong"));
+    const QStringList rastro = dmConexao->SQLMonitor1->TraceList;
+    auto rastreada = [&rastro](const QString& linha) {
+        return std::any_of(rastro.begin(), rastro.end(),
+                           [&linha](const QString& l) { return l.endsWith(linha); });
+    };
+    EXPECT_TRUE(rastreada(QStringLiteral("GET - ") + servidor.BaseUrl() + "/eco"));
+    EXPECT_TRUE(rastreada(QStringLiteral("Response: pong")));
+    EXPECT_FALSE(rastro.join('\n').contains(QStringLiteral("Request: ")));
+}
+
+TEST_F(ParGeral, CreditAnalysisOnlyWhenTheIntegrationIsOn) {
+    LoopbackHttpServer servidor;
+    servidor.Server().Post("/token", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"access_token":"abc","expires_in":60,"token_type":"bearer"})",
+                        "application/json");
+    });
+    servidor.Server().Post("/IntegracaoDeps/ConsultarAnaliseCreditoDeps",
+                           [](const httplib::Request&, httplib::Response& res) {
+                               res.set_content("\"ok cliente|limite 500\"", "application/json");
+                           });
+    servidor.Start();
+    Aplicacao->SetAPIVornDMS(servidor.BaseUrl());
+    TdmGeral& dm = CriaConectado();
+    QString retorno;
+    EXPECT_TRUE(dm.ConsultarAnaliseCreditoDeps(1, 1, 9, retorno, false));
+    EXPECT_TRUE(retorno.isEmpty());
+    Executa("insert into GER_INTEGRA_DEPS (EMPRESA, REVENDA, ATIVO) values (1, 1, 'P')");
+    EXPECT_TRUE(dm.ConsultarAnaliseCreditoDeps(1, 1, 9, retorno, true));
+    EXPECT_EQ(retorno, QStringLiteral("OK CLIENTE\rLIMITE 500"));
+    EXPECT_EQ(TdmGeral::TrataRetornoVornDMS(QStringLiteral("\"a\\r\\nb\"")), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(TdmGeral::TrataRetornoVornDMS(QStringLiteral("\"a")), QStringLiteral("\"a"));
+}
+
+TEST_F(ParGeral, AgendaDatesFromWorkingDays) {
+    Executa(
+        "insert into OFI_PARAMETRO (EMPRESA, REVENDA, FABRICANTE, OS_GARANTIA_FABRICA, AGENDA_DIAS_LEMBRAR, "
+        "AGENDA_DIAS_PREAGENDA, AGENDA_DIAS_TOLER_PRE, AGENDA_DIAS_TOLER_LEM) values (1, 1, 777, 'S', 2, 0, "
+        "1, 0)");
+    Aplicacao->DataProcessamento = EncodeDate(2024, 1, 1);
+    auto calendario = [this](int dias) {
+        Executa("delete from GER_CALENDARIO");
+        for (int i = 1; i <= dias; ++i) {
+            Executa(
+                QStringLiteral("insert into GER_CALENDARIO (EMPRESA, REVENDA, DTA_CALENDARIO, TIPO_DA_DATA) "
+                               "values (1, 1, TO_DATE('%1/01/2024', 'DD/MM/YYYY'), 'N')")
+                    .arg(i + 1, 2, 10, QLatin1Char('0')));
+        }
+    };
+    TdmGeral& dm = CriaConectado();
+    int cliente = 0, lembrar = 0, pre = 0, tolPre = 0, tolLem = 0;
+    TDateTime dLembrar = 0, dPre = 0, dTolPre = 0, dTolLem = 0;
+    bool buscar = true;
+    calendario(14);
+    Aplicacao->DataLembrar = EncodeDate(2023, 5, 5);
+    dm.AtualizaParametros(cliente, lembrar, pre, tolPre, tolLem, buscar, dLembrar, dPre, dTolPre, dTolLem);
+    EXPECT_FALSE(buscar);
+    EXPECT_EQ(cliente, 777);
+    EXPECT_EQ(dLembrar, EncodeDate(2023, 5, 5));
+    EXPECT_TRUE(dialogos.Last().Message.Text.startsWith(QStringLiteral("O calendário para o próximo mês")));
+
+    calendario(20);
+    buscar = true;
+    dm.AtualizaParametros(cliente, lembrar, pre, tolPre, tolLem, buscar, dLembrar, dPre, dTolPre, dTolLem);
+    EXPECT_TRUE(buscar);
+    EXPECT_EQ(dLembrar, EncodeDate(2024, 1, 3));
+    EXPECT_EQ(dPre, EncodeDate(2024, 1, 3));
+    EXPECT_EQ(dTolPre, EncodeDate(2024, 1, 2));
+    EXPECT_EQ(dTolLem, EncodeDate(2024, 1, 2));
+}
+
+TEST_F(ParGeral, LoginVariablesKeepWhatHasNoRow) {
+    Executa(
+        "insert into GER_USUARIO (USUARIO, LOGIN, RAMAL_TELEFONICO, NRO_DIGITACAO_SENHA_ERRADA) values (5, "
+        "'ana', "
+        "'2040', 3)");
+    Executa(
+        "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, DEPARTAMENTO) values (1, 1, 70, 5, "
+        "4)");
+    Executa(
+        "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, MODALIDADE) values (1, 1, 4, 'PC')");
+    TdmGeral& dm = CriaConectado();
+    Aplicacao->MecanicoUsuario = 12;
+    QString ramal, modalidade, marca;
+    int vendedor = 0, departamento = 0, mecanico = 0;
+    dm.AtualizaVarLogin(5, 1, 1, QStringLiteral("10.0.0.9"), ramal, modalidade, marca, vendedor, departamento,
+                        mecanico);
+    EXPECT_EQ(ramal, QStringLiteral("2040"));
+    EXPECT_EQ(vendedor, 70);
+    EXPECT_EQ(departamento, 4);
+    EXPECT_EQ(modalidade, QStringLiteral("PC"));
+    EXPECT_EQ(mecanico, 12);
+    EXPECT_EQ(
+        Conta(
+            "select count(*) from GER_USUARIO where IP = '10.0.0.9' and NRO_DIGITACAO_SENHA_ERRADA is null"),
+        1);
+}
+
+TEST_F(ParGeral, ClosingEntryThroughThePartsLibrary) {
+    Executa(
+        "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, VAL_ESTOQUE) values (1, "
+        "1, "
+        "100, 3, 30)");
+    TdmGeral& dm = CriaConectado();
+    EXPECT_TRUE(dm.LancaEncerramentoItem(1, 1, 100, EncodeDate(2024, 2, 1), true));
+    EXPECT_FALSE(dm.LancaEncerramentoItem(1, 1, 101, EncodeDate(2024, 2, 1), true));
+    EXPECT_EQ(Conta("select count(*) from PEC_ENCERRAMENTO_ITEM where ANO_MES = '202402'"), 1);
+    EXPECT_TRUE(dm.ListaDLL().contains(QStringLiteral("libRAVuvev01.so|")));
+}
+
+}  // namespace
