@@ -1,5 +1,7 @@
 #include "core/QORUtilsTexto.h"
 
+#include <cstring>
+
 #include "platform/text/TextUtils.h"
 
 namespace {
@@ -9,42 +11,64 @@ bool IsRightAlignment(QChar c) {
     return c == QLatin1Char('>') || upper == QLatin1Char('R') || upper == QLatin1Char('D');
 }
 
-// Position (1-based) of the opening tag "<Tag>" or "<Tag ...>" from a start, 0 when absent.
-int OpeningTag(const QString& xml, const QString& tag, int from) {
-    const QString open = QLatin1Char('<') + tag;
-    for (int at = PosEx(open, xml, from); at > 0; at = PosEx(open, xml, at + 1)) {
-        const QChar next = at + open.size() <= xml.size() ? xml[at - 1 + open.size()] : QChar();
-        if (next == QLatin1Char('>') || next == QLatin1Char('/') || next.isSpace()) {
+// First index of the needle in the text at or after from, -1 when absent. Searched as bytes with
+// memmem, which skips ahead by the needle's length, keeping only hits on a character boundary.
+qsizetype FindText(QStringView text, QStringView needle, qsizetype from) {
+    const char* bytes = reinterpret_cast<const char*>(text.utf16());
+    const size_t total = static_cast<size_t>(text.size()) * sizeof(char16_t);
+    const size_t length = static_cast<size_t>(needle.size()) * sizeof(char16_t);
+    for (size_t at = static_cast<size_t>(from) * sizeof(char16_t); at + length <= total;) {
+        const void* hit = memmem(bytes + at, total - at, needle.utf16(), length);
+        if (hit == nullptr) {
+            return -1;
+        }
+        const size_t offset = static_cast<size_t>(static_cast<const char*>(hit) - bytes);
+        if (offset % sizeof(char16_t) == 0) {
+            return static_cast<qsizetype>(offset / sizeof(char16_t));
+        }
+        at = offset + 1;
+    }
+    return -1;
+}
+
+// Index of the opening tag "<Tag>", "<Tag/" or "<Tag " (any blank), -1 when absent.
+qsizetype OpeningTag(QStringView xml, QStringView open) {
+    for (qsizetype at = FindText(xml, open, 0); at >= 0; at = FindText(xml, open, at + 1)) {
+        const qsizetype next = at + open.size();
+        if (next < xml.size() &&
+            (xml[next] == QLatin1Char('>') || xml[next] == QLatin1Char('/') || xml[next].isSpace())) {
             return at;
         }
     }
-    return 0;
+    return -1;
 }
 
+// The first element of that tag, with or without its tags; one pass from its start to its end tag.
 QString FindTag(const QString& xml, const QString& tag, bool comTag, bool& found) {
     found = false;
-    const int start = OpeningTag(xml, tag, 1);
-    if (start == 0) {
+    const QString open = QLatin1Char('<') + tag;
+    const qsizetype start = OpeningTag(xml, open);
+    if (start < 0) {
         return QString();
     }
-    const int openEnd = PosEx(QStringLiteral(">"), xml, start);
-    if (openEnd == 0) {
+    const qsizetype openEnd = xml.indexOf(QLatin1Char('>'), start);
+    if (openEnd < 0) {
         return QString();
     }
     found = true;
-    if (xml[openEnd - 2] == QLatin1Char('/')) {  // an empty element written as <Tag/>
-        return comTag ? Copy(xml, start, openEnd - start + 1) : QString();
+    if (xml[openEnd - 1] == QLatin1Char('/')) {  // an empty element written as <Tag/>
+        return comTag ? xml.mid(start, openEnd - start + 1) : QString();
     }
     const QString close = QStringLiteral("</") + tag + QLatin1Char('>');
-    const int closeAt = PosEx(close, xml, openEnd + 1);
-    if (closeAt == 0) {
+    const qsizetype closeAt = FindText(xml, close, openEnd + 1);
+    if (closeAt < 0) {
         found = false;
         return QString();
     }
     if (comTag) {
-        return Copy(xml, start, closeAt + int(close.size()) - start);
+        return xml.mid(start, closeAt + close.size() - start);
     }
-    return Copy(xml, openEnd + 1, closeAt - openEnd - 1);
+    return closeAt > openEnd + 1 ? xml.mid(openEnd + 1, closeAt - openEnd - 1) : QString();
 }
 
 // Replacement of a character outside the allowed set of the XML cleaner.

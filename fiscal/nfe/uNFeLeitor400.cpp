@@ -1,6 +1,5 @@
 #include "fiscal/nfe/uNFeLeitor400.h"
 
-#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -19,31 +18,9 @@ bool Vazio(const QString& texto) {
     return Trim(texto).isEmpty();
 }
 
-// Whether an element name (with or without a prefix) has that local name.
-bool NomeLocal(const char* nome, const char* tag) {
-    const char* n = nome;
-    const char* t = tag;
-    while (*n != 0 && *n == *t) {
-        ++n;
-        ++t;
-    }
-    if (*n == 0 && *t == 0) {
-        return true;
-    }
-    while (*n != 0 && *n != ':') {
-        ++n;
-    }
-    return *n == ':' && std::strcmp(n + 1, tag) == 0;
-}
-
 // Whether the element holds a child element of that local name, without creating it.
 bool Tem(const TXMLNode& pai, const char* tag) {
-    for (pugi::xml_node filho = pai.DOMNode().first_child(); filho; filho = filho.next_sibling()) {
-        if (filho.type() == pugi::node_element && NomeLocal(filho.name(), tag)) {
-            return true;
-        }
-    }
-    return false;
+    return pai.HasElement(tag);
 }
 
 // An optional group, only when the element holds it. An absent group is not asked for: its getter

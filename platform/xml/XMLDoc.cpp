@@ -1,7 +1,6 @@
 #include "platform/xml/XMLDoc.h"
 
 #include <QFile>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,18 +12,51 @@ constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_declaration;
 constexpr unsigned WriteOptions = pugi::format_raw | pugi::format_no_declaration;
 constexpr const char* XmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
+// Element names are short: a plain walk costs less than a call into the C library.
 std::string_view PrefixOf(const char* name) {
-    const char* colon = std::strchr(name, ':');
-    return colon ? std::string_view(name, colon - name) : std::string_view();
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c == ':') {
+            return std::string_view(name, static_cast<size_t>(c - name));
+        }
+    }
+    return std::string_view();
 }
 
-const char* LocalPart(const char* name) {
-    const char* colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
+std::string_view LocalPart(const char* name) {
+    const char* colon = nullptr;
+    const char* c = name;
+    for (; *c != '\0'; ++c) {
+        if (*c == ':' && colon == nullptr) {
+            colon = c;
+        }
+    }
+    const char* local = colon ? colon + 1 : name;
+    return std::string_view(local, static_cast<size_t>(c - local));
 }
 
-bool NameMatches(const char* name, const char* tag) {
-    return std::strcmp(name, tag) == 0 || std::strcmp(LocalPart(name), tag) == 0;
+// The name equals the tag, or its part after the first colon does; one pass over the name.
+bool NameMatches(const char* name, std::string_view tag) {
+    size_t i = 0;
+    while (i < tag.size() && name[i] == tag[i]) {
+        ++i;
+    }
+    if (i == tag.size() && name[i] == '\0') {
+        return true;
+    }
+    const char* colon = name;
+    while (*colon != '\0' && *colon != ':') {
+        ++colon;
+    }
+    if (*colon == '\0') {
+        return false;
+    }
+    const char* local = colon + 1;
+    for (i = 0; i < tag.size(); ++i) {
+        if (local[i] != tag[i]) {
+            return false;
+        }
+    }
+    return local[i] == '\0';
 }
 
 // The attribute of this element that declares the namespace of the prefix, if there is one.
@@ -113,6 +145,12 @@ pugi::xml_node TextChild(pugi::xml_node element) {
     return first;
 }
 
+void NoteElementsChanged(const IXMLDocument& document) {
+    if (document) {
+        document->ElementsChanged();
+    }
+}
+
 struct StringWriter : pugi::xml_writer {
     std::string text;
     void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
@@ -142,7 +180,8 @@ QString TXMLNode::NodeName() const {
 }
 
 QString TXMLNode::LocalName() const {
-    return QString::fromUtf8(LocalPart(node_.name()));
+    const std::string_view local = LocalPart(node_.name());
+    return QString::fromUtf8(local.data(), static_cast<qsizetype>(local.size()));
 }
 
 QString TXMLNode::Prefix() const {
@@ -154,15 +193,104 @@ QString TXMLNode::NamespaceURI() const {
     return QString::fromUtf8(ResolveNamespace(node_));
 }
 
-pugi::xml_node TXMLNode::FindOrAddChild(const char* tag) const {
-    pugi::xml_node parent = node_;
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+TXMLNode& TXMLNode::operator=(const TXMLNode& other) {
+    if (this != &other) {
+        node_ = other.node_;
+        document_ = other.document_;
+        children_.clear();
+        tableGeneration_ = 0;
+        lookUps_ = 0;
+    }
+    return *this;
+}
+
+bool TXMLNode::TableCurrent() const {
+    return tableGeneration_ != 0 && document_ && tableGeneration_ == document_->Generation();
+}
+
+void TXMLNode::BuildTable() const {
+    children_.clear();
+    children_.reserve(16);
+    for (pugi::xml_node child = node_.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) {
+            const char* name = child.name();
+            children_.push_back({name, LocalPart(name), child});
+        }
+    }
+    tableGeneration_ = document_->Generation();
+}
+
+// The handle's table of element children, made on its third look-up; none before, which walk the
+// DOM instead, so that a handle asked once or twice (a group probed and then read) costs no table.
+const std::vector<TXMLNode::ChildEntry>* TXMLNode::Table() const {
+    if (TableCurrent()) {
+        return &children_;
+    }
+    if (lookUps_ < 2 || !document_) {
+        ++lookUps_;
+        return nullptr;
+    }
+    BuildTable();
+    return &children_;
+}
+
+pugi::xml_node TXMLNode::FindChild(std::string_view tag) const {
+    if (const std::vector<ChildEntry>* table = Table()) {
+        for (const ChildEntry& entry : *table) {
+            if ((entry.localName == tag || entry.name == tag) && InNamespaceOf(entry.node, node_)) {
+                return entry.node;
+            }
+        }
+        return {};
+    }
+    for (pugi::xml_node child = node_.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element && NameMatches(child.name(), tag) &&
-            InNamespaceOf(child, parent)) {
+            InNamespaceOf(child, node_)) {
             return child;
         }
     }
-    return parent.append_child(QualifiedName(parent, tag).c_str());
+    return {};
+}
+
+void TXMLNode::NoteAddedChild(pugi::xml_node child) const {
+    if (!document_) {
+        return;
+    }
+    const bool current = TableCurrent();
+    document_->ElementsChanged();
+    if (current) {
+        const char* name = child.name();
+        children_.push_back({name, LocalPart(name), child});
+        tableGeneration_ = document_->Generation();
+    }
+}
+
+pugi::xml_node TXMLNode::FindOrAddChild(const char* tag) const {
+    if (pugi::xml_node child = FindChild(tag)) {
+        return child;
+    }
+    pugi::xml_node parent = node_;
+    pugi::xml_node child = parent.append_child(QualifiedName(parent, tag).c_str());
+    NoteAddedChild(child);
+    return child;
+}
+
+bool TXMLNode::HasElement(const char* localName) const {
+    const std::string_view wanted(localName);
+    if (const std::vector<ChildEntry>* table = Table()) {
+        for (const ChildEntry& entry : *table) {
+            if (entry.localName == wanted || entry.name == wanted) {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (pugi::xml_node child = node_.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element && NameMatches(child.name(), wanted)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 pugi::xml_attribute TXMLNode::FindOrAddAttribute(const char* name) const {
@@ -201,7 +329,7 @@ QString TXMLNode::XML() const {
 }
 
 bool TXMLNodeCollection::IsItem(pugi::xml_node node) const {
-    return node.type() == pugi::node_element && std::strcmp(LocalPart(node.name()), itemTag_) == 0 &&
+    return node.type() == pugi::node_element && LocalPart(node.name()) == itemTag_ &&
            (!typedItems_ || InNamespaceOf(node, DOMNode()));
 }
 
@@ -248,10 +376,12 @@ void TXMLNodeCollection::Clear() const {
         host.remove_child(item);
         item = next;
     }
+    NoteElementsChanged(OwnerDocument());
 }
 
 void TXMLNodeCollection::Delete(int index) const {
     DOMNode().remove_child(Item(index));
+    NoteElementsChanged(OwnerDocument());
 }
 
 int TXMLNodeCollection::Remove(const TXMLNode& item) const {
@@ -259,6 +389,7 @@ int TXMLNodeCollection::Remove(const TXMLNode& item) const {
     for (pugi::xml_node node = FirstItem(); node; node = NextItem(node), ++position) {
         if (node == item.DOMNode()) {
             DOMNode().remove_child(node);
+            NoteElementsChanged(OwnerDocument());
             return position;
         }
     }
@@ -267,6 +398,7 @@ int TXMLNodeCollection::Remove(const TXMLNode& item) const {
 
 pugi::xml_node TXMLNodeCollection::AddItem(int index) const {
     pugi::xml_node host = DOMNode();
+    NoteElementsChanged(OwnerDocument());
     std::string name = QualifiedName(host, itemTag_);
     if (index == -1) {
         return host.append_child(name.c_str());
@@ -290,18 +422,27 @@ TXMLNode TXMLNodeCollection::AddTextItem(int index, const QString& text) const {
 }
 
 void TXMLDocument::SetActive(bool active) {
+    ElementsChanged();
     if (!active) {
         dom_.reset();
+        buffer_.clear();
     }
     active_ = active;
 }
 
-void TXMLDocument::Parse(const QByteArray& bytes, pugi::xml_encoding encoding) {
+// The document parses its own copy of the bytes in place and keeps it, so that the text is not
+// copied once more into the parser.
+void TXMLDocument::Parse(QByteArray bytes, pugi::xml_encoding encoding) {
+    ElementsChanged();
     dom_.reset();
+    buffer_.clear();
     active_ = false;
-    pugi::xml_parse_result result = dom_.load_buffer(bytes.constData(), bytes.size(), ParseOptions, encoding);
+    buffer_ = std::move(bytes);
+    pugi::xml_parse_result result =
+        dom_.load_buffer_inplace(buffer_.data(), static_cast<size_t>(buffer_.size()), ParseOptions, encoding);
     if (!result) {
         dom_.reset();
+        buffer_.clear();
         throw EDOMParseError(QStringLiteral("%1 (offset %2)")
                                  .arg(QString::fromUtf8(result.description()))
                                  .arg(static_cast<qint64>(result.offset)));
@@ -343,6 +484,7 @@ pugi::xml_node TXMLDocument::BindDocumentElement(const char* tag, const QString&
     QByteArray uri = namespaceURI.toUtf8();
     pugi::xml_node root = dom_.document_element();
     if (!root) {
+        ElementsChanged();
         root = dom_.append_child(tag);
         if (!uri.isEmpty()) {
             root.append_attribute("xmlns").set_value(uri.constData());

@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 #include <pugixml.hpp>
+#include <string_view>
+#include <vector>
 
 #include "platform/text/Exceptions.h"
 
@@ -53,10 +55,21 @@ private:
 
 // A node of a document: a pugixml node plus a share of its document, so that any handle keeps the
 // document alive. Copying a handle copies no XML.
+//
+// A handle asked for children more than once keeps a table of its element children, so that each
+// further look-up is a walk over names in memory. The table holds while the document's elements
+// stay as they are; any change made through these handles and lists renews it. Elements added or
+// removed straight on the pugixml node are not seen by handles that already hold a table.
 class TXMLNode {
 public:
     TXMLNode() = default;
     TXMLNode(pugi::xml_node node, IXMLDocument document) : node_(node), document_(std::move(document)) {}
+    // The table of children is not copied: it belongs to the handle that built it.
+    TXMLNode(const TXMLNode& other) : node_(other.node_), document_(other.document_) {}
+    TXMLNode(TXMLNode&& other) noexcept = default;
+    TXMLNode& operator=(const TXMLNode& other);
+    TXMLNode& operator=(TXMLNode&& other) noexcept = default;
+    ~TXMLNode() = default;
 
     bool IsNull() const { return !node_; }
     pugi::xml_node DOMNode() const { return node_; }
@@ -89,6 +102,10 @@ public:
 
     bool operator==(const TXMLNode& other) const { return node_ == other.node_; }
 
+    // Whether an element child of that name (qualified or local) exists, in any namespace; creates
+    // nothing.
+    bool HasElement(const char* localName) const;
+
 protected:
     pugi::xml_node FindOrAddChild(const char* tag) const;
     pugi::xml_attribute FindOrAddAttribute(const char* name) const;
@@ -104,8 +121,23 @@ protected:
     QString AttributeText(const char* name) const { return TXMLAttribute(FindOrAddAttribute(name)).Text(); }
 
 private:
+    struct ChildEntry {
+        std::string_view name;
+        std::string_view localName;
+        pugi::xml_node node;
+    };
+
+    const std::vector<ChildEntry>* Table() const;
+    pugi::xml_node FindChild(std::string_view tag) const;
+    bool TableCurrent() const;
+    void BuildTable() const;
+    void NoteAddedChild(pugi::xml_node child) const;
+
     pugi::xml_node node_;
     IXMLDocument document_;
+    mutable std::vector<ChildEntry> children_;
+    mutable unsigned long long tableGeneration_ = 0;
+    mutable unsigned char lookUps_ = 0;
 };
 
 // A view over the children of a host element that carry the item tag: with typed items only those
@@ -156,6 +188,10 @@ public:
     TXMLNode DocumentElement();
     void AddDeclaration(const QString& version);
 
+    // Grows whenever elements are added to or removed from the tree through the node layer.
+    unsigned long long Generation() const { return generation_; }
+    void ElementsChanged() { ++generation_; }
+
     // Binds the document element of that tag and namespace, creating it in an empty document;
     // another element is not of the class asked for.
     template <class T>
@@ -165,10 +201,12 @@ public:
 
 private:
     pugi::xml_node BindDocumentElement(const char* tag, const QString& namespaceURI);
-    void Parse(const QByteArray& bytes, pugi::xml_encoding encoding);
+    void Parse(QByteArray bytes, pugi::xml_encoding encoding);
 
     pugi::xml_document dom_;
+    QByteArray buffer_;  // the parsed text, which the tree's names and values point into
     bool active_ = false;
+    unsigned long long generation_ = 1;
 };
 
 // A new, active, empty document with an XML declaration of that version.

@@ -171,6 +171,44 @@ TEST(XMLDocTest, ListAddInsertDeleteRemoveAndClear) {
     EXPECT_EQ(host.XML(), QStringLiteral("<h><a/></h>"));
 }
 
+// A handle asked many times looks children up in its own table: the answers must stay those of a
+// walk over the DOM, in any order of asking and after changes made through other handles.
+TEST(XMLDocTest, RepeatedLookUpsInAnyOrderFindTheFirstMatchingChild) {
+    TXMLNode root = Root(QStringLiteral(
+        "<n:r xmlns:n=\"urn:x\" xmlns:m=\"URN:X\"><n:c>1</n:c><m:b>2</m:b><n:a>3</n:a><n:b>4</n:b></n:r>"));
+
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(root.ChildNodes("a").Text(), QStringLiteral("3"));
+        EXPECT_EQ(root.ChildNodes("b").Text(), QStringLiteral("2"));  // another prefix, same namespace
+        EXPECT_EQ(root.ChildNodes("c").Text(), QStringLiteral("1"));
+        EXPECT_EQ(root.ChildNodes("n:a").Text(), QStringLiteral("3"));
+        EXPECT_TRUE(root.HasElement("b"));
+        EXPECT_FALSE(root.HasElement("d"));
+    }
+    TXMLNode created = root.ChildNodes("d");
+    EXPECT_TRUE(root.HasElement("d"));
+    EXPECT_TRUE(root.ChildNodes("d") == created);
+    EXPECT_EQ(root.XML(), QStringLiteral("<n:r xmlns:n=\"urn:x\" xmlns:m=\"URN:X\"><n:c>1</n:c><m:b>2</m:b>"
+                                         "<n:a>3</n:a><n:b>4</n:b><n:d/></n:r>"));
+}
+
+TEST(XMLDocTest, RepeatedLookUpsSeeChildrenAddedAndRemovedThroughOtherHandles) {
+    TXMLNode host = Root(QStringLiteral("<h><a/><i>1</i><b/></h>"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(host.ChildNodes("i").Text(), QStringLiteral("1"));
+    }
+    TXMLNode other = host;
+    TXMLNodeList<TXMLNode> list(other, "i");
+
+    list.Insert(0).SetNodeValue(QStringLiteral("0"));
+    EXPECT_EQ(host.ChildNodes("i").Text(), QStringLiteral("0"));
+    list.Clear();
+    EXPECT_FALSE(host.HasElement("i"));
+    other.ChildNodes("c").SetNodeValue(QStringLiteral("made elsewhere"));
+    EXPECT_EQ(host.ChildNodes("c").Text(), QStringLiteral("made elsewhere"));
+    EXPECT_EQ(host.XML(), QStringLiteral("<h><a/><b/><c>made elsewhere</c></h>"));
+}
+
 TEST(XMLDocTest, ListIndexOutsideTheItemsFails) {
     TXMLNode host = Root(QStringLiteral("<h><i/></h>"));
     TXMLNodeList<TXMLNode> list(host, "i");

@@ -1,0 +1,60 @@
+// The program's entry: the application object, the main window with the connection and the
+// shared modules, the data modules of the main block, then the first show and the message loop.
+
+#include <QApplication>
+#include <QLabel>
+#include <QTextStream>
+#include <memory>
+
+#include "app/ufrmMenu.h"
+#include "core/QORUtilsMensagens.h"
+#include "core/uAplicacao.h"
+#include "modules/general/udmSenhaFrm.h"
+
+namespace {
+
+// Until the batch import window exists, an automatic start ends after the login and says so.
+void EncerraAposLogin(TfrmMenu& menu) {
+    QTextStream saida(stdout);
+    saida << "Login efetuado: usuário " << Aplicacao->LoginUsuario << ", " << menu.pnlStatus[3]->text()
+          << ", data " << menu.pnlStatus[0]->text() << ".\n"
+          << "A janela de importação em lote ainda não existe: o programa termina após o login.\n";
+    const QString captura = qEnvironmentVariable("QUELTA_CAPTURA_TELA");
+    if (!captura.isEmpty() && menu.grab().save(captura, "PNG")) {
+        saida << "Tela principal gravada em " << captura << "\n";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Atualiza os dados do XML de Entrada na Nota fiscal"));
+
+    auto menu = std::make_unique<TfrmMenu>();
+    if (!menu->FormCreate()) {
+        return 1;
+    }
+    dmSenhaFrm = new TdmSenhaFrm(&app);
+    // The incoming-invoice, customer-service, billing and parts modules are created here once
+    // they exist.
+
+    menu->resize(1024, 700);
+    menu->show();
+    try {
+        if (!menu->FormShow()) {
+            menu->close();
+            return 1;
+        }
+    } catch (const std::exception& erro) {
+        ExibeMensagem(QString::fromUtf8(erro.what()), mtError, {mbOK});
+    }
+    if (Aplicacao->ELoginAutomatico) {
+        EncerraAposLogin(*menu);
+        menu->close();
+        return 0;
+    }
+    const int resultado = app.exec();
+    menu.reset();
+    return resultado;
+}

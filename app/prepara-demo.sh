@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# prepara-demo.sh <bin folder> <work folder>: a fresh demo environment in the work folder: the
+# embedded database from db/schema and db/demo in "servidor/", its "conexao.dat", the update folder,
+# the program beside its "quelta.ini", and the demo user's password enciphered with the key of the
+# server folder (made here, on first use).
+set -euo pipefail
+
+bin=$(cd "$1" && pwd)
+mkdir -p "$2"
+work=$(cd "$2" && pwd)
+servidor="$work/servidor"
+banco="$servidor/quelta.db"
+
+rm -rf "$servidor" "$work/atualizacao" "$work/QORXmlEntrada" "$work/quelta.ini"
+mkdir -p "$servidor" "$work/atualizacao"
+
+"$bin/quelta-criabanco" "$banco" --demo
+printf '%s\n' "$servidor" > "$work/quelta.ini"
+cat > "$servidor/conexao.dat" <<DAT
+[BANCODADOS]=ORACLE
+[DATABASE]=$banco
+[USUARIO_ORACLE]=QOR
+[DIRATUALIZACAO]=$work/atualizacao/
+DAT
+QUELTA_SENHA_NOVA="${QUELTA_SENHA_DEMO:?}" QUELTA_LIB_DIR="$bin" "$bin/quelta-definesenha" "$banco" "$servidor" DEMO
+cp "$bin/QORXmlEntrada" "$work/QORXmlEntrada"

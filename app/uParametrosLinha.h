@@ -1,0 +1,27 @@
+#pragma once
+// The program's command-line switches: each is one parameter "key=value", looked for in every
+// parameter, with the recognition rule of its key. And the password handed to a relaunched copy of
+// the program outside its command line.
+
+#include <QString>
+#include <QStringList>
+
+class QProcessEnvironment;
+
+// "/PRO": the upper-cased parameter holds "/PRO" anywhere; the value is everything after the first
+// "=" as typed; the last such parameter wins.
+QString ParametroProcesso(const QStringList& parametros);
+// "/AUT=": the upper-cased parameter holds "/AUT=" anywhere; everything after the first "=",
+// upper-cased; the last such parameter wins.
+QString ParametroAutomatico(const QStringList& parametros);
+// "/USU", "/SEN", "/EMP", "/REV", "/MEN": the text before the first "=" of the upper-cased
+// parameter is the key; the value is the text between the first and the second "=" of the trimmed
+// parameter (upper-cased with maiusculas); a later parameter with the key replaces an earlier one.
+QString ParametroChave(const QStringList& parametros, const QString& chave, bool maiusculas);
+
+// The environment variable that carries the password to a relaunched program.
+inline constexpr const char* VariavelSenhaRelancamento = "QUELTA_SENHA_LOGIN";
+// Puts the password, whole, into the child's environment.
+void PreparaSenhaRelancamento(QProcessEnvironment& ambiente, const QString& senha);
+// The password left by the parent program, once: the variable is removed from this process.
+QString TomaSenhaRelancamento();

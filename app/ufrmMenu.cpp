@@ -1,0 +1,345 @@
+#include "app/ufrmMenu.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+
+#include "app/uDefaultTela.h"
+#include "app/uParametrosLinha.h"
+#include "core/QORUtils.h"
+#include "core/QORUtilsMensagens.h"
+#include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "modules/general/udmFuncoesGerais.h"
+#include "modules/general/udmGeral.h"
+#include "modules/general/ufrmLogin.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/datetime/DateTime.h"
+#include "platform/text/FormatSettings.h"
+#include "platform/text/TextUtils.h"
+
+TfrmMenu* frmMenu = nullptr;
+
+namespace {
+
+const QString kEstacaoProcesso = QStringLiteral("999.999.999.999");
+
+}  // namespace
+
+QString EnderecoIPLocal() {
+    QString endereco = QStringLiteral("127.0.0.1");
+    ifaddrs* lista = nullptr;
+    if (getifaddrs(&lista) != 0) {
+        return endereco;
+    }
+    for (ifaddrs* item = lista; item; item = item->ifa_next) {
+        if (!item->ifa_addr || item->ifa_addr->sa_family != AF_INET) {
+            continue;
+        }
+        const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(item->ifa_addr);
+        char texto[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &ipv4->sin_addr, texto, sizeof texto);
+        if (QString::fromLatin1(texto) != QLatin1String("127.0.0.1")) {
+            endereco = QString::fromLatin1(texto);
+            break;
+        }
+    }
+    freeifaddrs(lista);
+    return endereco;
+}
+
+TfrmMenu::TfrmMenu(QWidget* parent)
+    : QMainWindow(parent), ParametrosLinha(QCoreApplication::arguments().mid(1)) {
+    setObjectName(QStringLiteral("frmMenu"));
+    setWindowTitle(QStringLiteral("Importa XML de NFe de entrada para Ressarcimento de ICMS-ST (Legado)"));
+    mdiArea = new QMdiArea(this);
+    setCentralWidget(mdiArea);
+
+    mnuPrincipal = new QMenuBar(this);
+    mnuPrincipal->setObjectName(QStringLiteral("mnuPrincipal"));
+    setMenuBar(mnuPrincipal);
+
+    barAmbiente = new QStatusBar(this);
+    barAmbiente->setObjectName(QStringLiteral("barAmbiente"));
+    barAmbiente->setToolTip(QStringLiteral("Duplo clique para alterar ambiente"));
+    barAmbiente->setSizeGripEnabled(false);
+    const int larguras[4] = {80, 120, 50, 50};
+    for (int i = 0; i < 4; ++i) {
+        pnlStatus[i] = new QLabel(barAmbiente);
+        pnlStatus[i]->setObjectName(QStringLiteral("pnlStatus%1").arg(i));
+        pnlStatus[i]->setMinimumWidth(larguras[i]);
+        pnlStatus[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        barAmbiente->addWidget(pnlStatus[i], i == 3 ? 1 : 0);  // the last panel takes the rest
+    }
+    setStatusBar(barAmbiente);
+
+    popMenu = new QMenu(this);
+    popMenu->setObjectName(QStringLiteral("popMenu"));
+    popMenu->addAction(QStringLiteral("Monitor de SQL (monitor.txt)"));
+    popMenu->addAction(QStringLiteral("Abre tela programa"));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& ponto) { popMenu->popup(mapToGlobal(ponto)); });
+
+    tmrIntervaloMsg = new QTimer(this);
+    tmrIntervaloMsg->setObjectName(QStringLiteral("tmrIntervaloMsg"));
+    frmMenu = this;
+}
+
+TfrmMenu::~TfrmMenu() {
+    if (frmMenu == this) {
+        frmMenu = nullptr;
+    }
+}
+
+bool TfrmMenu::FormCreate() {
+    TFormatSettings& formato = FormatSettings();
+    formato.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    formato.DateSeparator = QLatin1Char('/');
+    formato.ShortTimeFormat = QStringLiteral("hh:nn:ss");
+    formato.TimeSeparator = QLatin1Char(':');
+
+    dmConexao = new TdmConexao(qApp);
+    Aplicacao = new TAplicacao(qApp);
+    if (!Aplicacao->AbriArqIni() || !Aplicacao->AbriArqDat() || !Aplicacao->VersaoOk()) {
+        return false;
+    }
+    // The cipher's key lies in the server folder, beside the connection file.
+    DefineDiretorioChave(Aplicacao->LocalServidor);
+    try {
+        dmConexao->AtribuiConexao();
+        dmConexao->SQLConnection->Open();
+    } catch (const std::exception&) {
+        ExibeMensagem(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."), mtError,
+                      {mbOK});
+        return false;
+    }
+    CriaModulos();
+    ProcessoLoginAutomatico = ParametroProcesso(ParametrosLinha);
+    Aplicacao->ProcessoLoginAutomatico = ProcessoLoginAutomatico;
+    Aplicacao->IP = ProcessoLoginAutomatico.isEmpty() ? EnderecoIPLocal() : kEstacaoProcesso;
+    if (!dmGeral->ConexaoOK()) {
+        return false;
+    }
+    // The parts-selection module prepares its fields here once it exists.
+    return true;
+}
+
+void TfrmMenu::CriaModulos() {
+    dmGeral = new TdmGeral(qApp);
+    frmLogin = new TfrmLogin;
+    frmLogin->setParent(this, frmLogin->windowFlags());
+    frmLogin->ParametrosLinha = ParametrosLinha;
+    new TdmFuncoesGerais(qApp);
+    // The parts-selection and report modules are created here once they exist.
+}
+
+bool TfrmMenu::FormShow() {
+    const QString usuario = ParametroChave(ParametrosLinha, QStringLiteral("/USU"), true);
+    QString senha = ParametroChave(ParametrosLinha, QStringLiteral("/SEN"), true);
+    // A relaunched program receives the password whole through its environment.
+    const QString senhaHerdada = TomaSenhaRelancamento();
+    if (senha.isEmpty()) {
+        senha = senhaHerdada;
+    }
+    const QString empresa = ParametroChave(ParametrosLinha, QStringLiteral("/EMP"), false);
+    const QString revenda = ParametroChave(ParametrosLinha, QStringLiteral("/REV"), false);
+    Aplicacao->MenuLoginAutomatico = ParametroChave(ParametrosLinha, QStringLiteral("/MEN"), false);
+    if (!usuario.isEmpty() && !senha.isEmpty()) {
+        Aplicacao->ELoginAutomatico = true;
+    }
+    if (Aplicacao->ELoginAutomatico) {
+        QThread::msleep(2000);
+    }
+    if (!EfetuaLogin(usuario, senha, empresa, revenda)) {
+        return false;
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+    // The message check and the "/MEN=" command of the main-window commands run here.
+    return true;
+}
+
+bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const QString& Empresa,
+                           const QString& Revenda) {
+    if (VerificaAtualizacao()) {
+        return false;
+    }
+    if (!frmLogin->LogaUsuario(Usuario, Senha, Empresa, Revenda, QString(), QString())) {
+        return false;
+    }
+    PreencheBarraStatus();
+    // The batch import window opens here (shown when JaExiste finds it, else created), and with
+    // "/AUT=S" runs the whole batch inside its creation; then the message check starts.
+    return true;
+}
+
+void TfrmMenu::PreencheBarraStatus() {
+    pnlStatus[0]->setText(DateToStr(Aplicacao->DataProcessamento));
+    pnlStatus[1]->setText(QStringLiteral("Usuário: ") + Aplicacao->LoginUsuario);
+    pnlStatus[2]->clear();
+    pnlStatus[3]->setText(QStringLiteral("Empresa/Revenda [") + QString::number(Aplicacao->Empresa) +
+                          QStringLiteral(".") + QString::number(Aplicacao->Revenda) + QStringLiteral("] - ") +
+                          Aplicacao->RevendaRodape);
+}
+
+bool TfrmMenu::VerificaAtualizacao() {
+    const QFileInfo programa(QCoreApplication::applicationFilePath());
+    const QDateTime atual = programa.lastModified();
+    if (Aplicacao->DirAtualizacao.isEmpty() || !QDir(Aplicacao->DirAtualizacao).exists()) {
+        ExibeMensagem(
+            QStringLiteral("Não foi possível localizar o diretório configurado para verificar se há nova "
+                           "versão do Vorn DMS.\r\nConfigure-o para poder utilizar o sistema."),
+            mtConfirmation, {mbOK});
+        return false;
+    }
+    const QFileInfo candidato(
+        ConfigAplicacao::ArquivoNaPasta(Aplicacao->DirAtualizacao, programa.fileName()));
+    if (!candidato.exists() || candidato.lastModified() <= atual) {
+        return false;
+    }
+    // Started with an argument list: no shell sees the paths.
+    const QString atualizador = QDir(programa.absolutePath()).filePath(QStringLiteral("QORUpd"));
+    if (QProcess::startDetached(
+            atualizador, {candidato.absoluteFilePath(), programa.absoluteFilePath(), programa.fileName()})) {
+        return true;
+    }
+    ExibeMensagem(
+        QStringLiteral("[Erro 2099] Não foi possível realizar a atualização do Vorn DMS.\r\nArquivo "
+                       "QuelteUpd.exe não encontrado."),
+        mtError, {mbOK});
+    return false;
+}
+
+bool TfrmMenu::JaExiste(const QWidget* PForm) const {
+    for (QMdiSubWindow* janela : mdiArea->subWindowList()) {
+        if (janela == PForm || janela->widget() == PForm) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfrmMenu::FormClose() {
+    if (fechado_ || !dmConexao || !Aplicacao) {
+        return;
+    }
+    fechado_ = true;
+    try {
+        dmConexao->HabilitaMonitor(false);
+        if (!Aplicacao->LoginUsuario.isEmpty()) {
+            dmConexao->ExecutaDML(QStringLiteral(" update ger_usuario  set IP = null  where usuario = ") +
+                                  QString::number(Aplicacao->Usuario) + QStringLiteral(" and   IP = ") +
+                                  QuotedStr(Aplicacao->IP));
+        }
+    } catch (const std::exception&) {
+        // Clearing the station mark at the end is best effort.
+    }
+}
+
+void TfrmMenu::closeEvent(QCloseEvent* event) {
+    mdiArea->closeAllSubWindows();
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saved form options.
+
+std::unique_ptr<TClientDataSet> TfrmMenu::AbreDefault(QWidget& PForm, int Contador, int Contador1) {
+    std::unique_ptr<TClientDataSet> dados;
+    const QString sql = QStringLiteral("SELECT * FROM GER_DEFAULT WHERE EMPRESA = ") +
+                        QString::number(Aplicacao->Empresa) + QStringLiteral(" AND REVENDA = ") +
+                        QString::number(Aplicacao->Revenda) + QStringLiteral(" AND FORMULARIO = ") +
+                        QuotedStr(PForm.objectName()) + QStringLiteral(" AND USUARIO = ") +
+                        QString::number(Aplicacao->Usuario) + QStringLiteral(" AND (CONTADOR = ") +
+                        QString::number(Contador) + QStringLiteral(" or CONTADOR < ") +
+                        QString::number(Contador1) + QStringLiteral(")");
+    if (!dmConexao->RetornaDataset(dados, sql, QStringLiteral("GER_DEFAULT"),
+                                   QStringLiteral("EMPRESA;REVENDA;FORMULARIO;USUARIO;CONTADOR"))) {
+        throw Exception(dmConexao->GetMensagemErro());
+    }
+    return dados;
+}
+
+void TfrmMenu::ObjetoToDefault(QWidget&, QWidget& PPai, QString& config) {
+    ::ObjetoToDefault(PPai, config);
+}
+
+void TfrmMenu::DefaultToObjeto(QWidget&, QWidget& PPai, const QString& config) {
+    ::DefaultToObjeto(PPai, config);
+}
+
+void TfrmMenu::GravaDefault(QWidget& PForm, QWidget& PPai, bool PGravar, int Contador,
+                            const QString& Titulo) {
+    auto dados = AbreDefault(PForm, Contador, 0);
+    if (!PGravar) {
+        if (!dados->IsEmpty()) {
+            dados->Delete();
+        }
+        return;
+    }
+    if (dados->IsEmpty()) {
+        dados->Append();
+    } else {
+        dados->Edit();
+    }
+    Config.clear();
+    ObjetoToDefault(PForm, PPai, Config);
+    dados->FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+    dados->FieldByName(QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
+    dados->FieldByName(QStringLiteral("FORMULARIO")).SetAsString(PForm.objectName());
+    dados->FieldByName(QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
+    dados->FieldByName(QStringLiteral("CONTADOR")).SetAsInteger(Contador);
+    dados->FieldByName(QStringLiteral("CONFIGURACAO")).SetAsString(Config);
+    dados->FieldByName(QStringLiteral("TITULO")).SetAsString(Titulo);
+    dados->Post();
+}
+
+void TfrmMenu::RestauraDefault(QWidget& PForm, QWidget& PPai, int Contador, bool spContadores,
+                               bool bpAberto) {
+    try {
+        if (!bpAberto || !cdsDefault_) {
+            cdsDefault_ = AbreDefault(PForm, Contador, spContadores ? 999 : 0);
+        }
+        cdsDefault_->SetFilter(QStringLiteral("CONTADOR = ") + QString::number(Contador));
+        cdsDefault_->SetFiltered(true);
+        if (!cdsDefault_->IsEmpty()) {
+            cdsDefault_->First();
+            DefaultToObjeto(PForm, PPai, cdsDefault_->FieldByName(QStringLiteral("CONFIGURACAO")).AsString());
+        }
+        cdsDefault_->SetFiltered(false);
+        cdsDefault_->SetFilter(QString());
+        if (!spContadores) {
+            cdsDefault_.reset();
+        }
+    } catch (const std::exception&) {
+        cdsDefault_.reset();
+        ExibeMensagem(
+            QStringLiteral("Não foi possível restaurar as opções de filtro gravadas para seu usuário nesta "
+                           "tela. As opções de filtro serão apagadas e serão recriadas na próxima vez que "
+                           "forem informadas."),
+            mtInformation, {mbOK});
+        if (!dmConexao->ExecutaDML(
+                QStringLiteral(" delete   from GER_DEFAULT  where FORMULARIO = ") +
+                QuotedStr(PForm.objectName()) + QStringLiteral("    and EMPRESA    = ") +
+                QString::number(Aplicacao->Empresa) + QStringLiteral("    and REVENDA    = ") +
+                QString::number(Aplicacao->Revenda) + QStringLiteral("    and USUARIO    = ") +
+                QString::number(Aplicacao->Usuario))) {
+            throw Exception(dmConexao->GetMensagemErro());
+        }
+    }
+}

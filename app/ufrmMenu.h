@@ -1,0 +1,72 @@
+#pragma once
+// The main window: an MDI frame with the status bar of the session, the main menu built at run
+// time and the pop-up menu. It sets up the connection and the shared modules, reads the switches,
+// logs the user in and opens the batch import window; it also offers the saved form options.
+
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+#include "core/QORUtilsListas.h"
+
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QTimer;
+class TClientDataSet;
+
+class TfrmMenu : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMenu(QWidget* parent = nullptr);
+    ~TfrmMenu() override;
+
+    // Start-up: connection, context and shared modules. False when the program must end.
+    bool FormCreate();
+    // First show: switches, login, batch window. False when the program must end.
+    bool FormShow();
+    bool EfetuaLogin(const QString& Usuario, const QString& Senha, const QString& Empresa,
+                     const QString& Revenda);
+    // True when the updater was started and the program must end.
+    bool VerificaAtualizacao();
+    void FormClose();
+    bool JaExiste(const QWidget* PForm) const;
+    // Writes the status bar panels of the session.
+    void PreencheBarraStatus();
+
+    // Saved form options.
+    void GravaDefault(QWidget& PForm, QWidget& PPai, bool PGravar, int Contador, const QString& Titulo);
+    void ObjetoToDefault(QWidget& PForm, QWidget& PPai, QString& Config);
+    void RestauraDefault(QWidget& PForm, QWidget& PPai, int Contador, bool spContadores, bool bpAberto);
+    void DefaultToObjeto(QWidget& PForm, QWidget& PPai, const QString& Config);
+
+    // The program's command-line parameters (without the program); the application's by default.
+    QStringList ParametrosLinha;
+    QString ProcessoLoginAutomatico;
+    QString Config;
+    TIntList lstMenus;
+    TIntList lstPossuiTodosFilhos;
+
+    QMdiArea* mdiArea;
+    QStatusBar* barAmbiente;
+    QLabel* pnlStatus[4];
+    QMenuBar* mnuPrincipal;
+    QMenu* popMenu;
+    QTimer* tmrIntervaloMsg;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CriaModulos();
+    std::unique_ptr<TClientDataSet> AbreDefault(QWidget& PForm, int Contador, int Contador1);
+    std::unique_ptr<TClientDataSet> cdsDefault_;
+    bool fechado_ = false;
+};
+
+extern TfrmMenu* frmMenu;
+
+// The workstation's first IPv4 address that is not the loop-back one.
+QString EnderecoIPLocal();

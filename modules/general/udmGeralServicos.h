@@ -1,0 +1,35 @@
+#pragma once
+// Small services of the general client module that the suite's windows call: e-mail cleaning, a
+// shrunk picture into a record, one-value look-ups, the customer's discount block, the production
+// base check, and the password history and wrong-password count of the password rules.
+
+#include <QString>
+
+class TClientDataSet;
+class QObject;
+
+// Keeps only digits, ASCII letters (in their own case) and "_", ".", "@", "-".
+QString RemoveCaracterEspecialEmail(const QString& Email);
+// Shrinks the JPEG file into the blob field of cds's current record (the caller posts).
+void ReduzImagemJPG(const QString& CaminhoArquivo, int altura, int largura, TClientDataSet& cds,
+                    const QString& NomeCampo);
+// Whether the Oracle server knows the list aggregate; false on any other database kind.
+bool UsaListag();
+QString ObterDirFotoVei(int pEmpresa);
+QString RetornaTipoTransacao(int pfEmpresa, int pfRevendaOrigem, int pfRevendaDestino,
+                             const QString& pfTipoTransacaoOrigem);
+bool ValidaClienteBloqueadoParaDesconto(int Cliente);
+void ValidaClienteBloqueadoParaDescontoAviso(int Cliente);
+// Whether company 1 carries this connection's fingerprint; the first connection to ask stores it.
+bool EhBaseDeProducao();
+// Asks the web front end to show the module's window and returns its answer.
+int ShowModalVorn(const QObject& Modulo);
+
+// Password history and wrong-password count.
+// True when pfNovaSenha (enciphered) differs from each of the user's last pfNroSenhas passwords.
+bool VerificaUltimasSenhas(int pfUsuario, int pfNroSenhas, const QString& pfNovaSenha);
+// Stores an enciphered password in the history at the database clock.
+void GravaHistoricoSenha(int pfUsuario, const QString& pfSenha);
+// Counts a wrong password for today's processing date; false when the user has just been blocked.
+bool GravaSenhaErrada(int pfUsuario, int pfLimiteSenhas, const QString& pfUsaControleSenhas);
+void InicializaContagemSenha(int pfUsuario);

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# demo-run.sh <bin folder> <source folder>: the demo environment in a fresh temporary folder, then
+# the program logs in as the demo user; the password never appears on the command line or in a log.
+set -euo pipefail
+bin=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+export QUELTA_SENHA_DEMO=Demo=Senha1
+"$src/app/prepara-demo.sh" "$bin" "$work"
+cd "$work"
+saida=$(QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" QUELTA_LIB_DIR="$bin" QUELTA_CAPTURA_TELA="$work/tela.png" \
+    ./QORXmlEntrada /USU=demo)
+echo "$saida"
+grep -q "Login efetuado: usuário DEMO, Empresa/Revenda \[1.1\] - Serra Azul Campinas" <<<"$saida"
+grep -q "o programa termina após o login" <<<"$saida"
+test -s "$work/tela.png"
+if grep -rq "Demo=Senha1" "$work"/*.txt 2>/dev/null; then
+    echo "password found in a log" >&2
+    exit 1
+fi
+
+# A refused login ends the program: message in logquelta.txt, no login line, no password in a log.
+rm -f logquelta.txt
+if QUELTA_SENHA_LOGIN="Errada=Senha9" QUELTA_LIB_DIR="$bin" ./QORXmlEntrada /USU=DEMO >saida.txt; then
+    echo "a wrong password logged in" >&2
+    exit 1
+fi
+grep -q "Usuário ou senha inválida." logquelta.txt
+! grep -q "Login efetuado" saida.txt
+! grep -rq "Errada" ./*.txt
+
+# A failing start-up step ends the program before the login.
+mv servidor/conexao.dat servidor/conexao.dat.off
+rm -f logquelta.txt logeis.txt
+if QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" QUELTA_LIB_DIR="$bin" ./QORXmlEntrada /USU=DEMO >saida.txt; then
+    echo "started without its connection file" >&2
+    exit 1
+fi
+grep -q "\[Erro 2001\]" logeis.txt
+! grep -q "Login efetuado" saida.txt
+test ! -e logquelta.txt
+echo "demo run checks passed"

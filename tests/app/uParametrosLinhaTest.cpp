@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QProcessEnvironment>
+
+#include "app/uParametrosLinha.h"
+
+namespace {
+
+struct CasoChave {
+    const char* nome;
+    QStringList parametros;
+    const char* chave;
+    bool maiusculas;
+    const char* esperado;
+};
+
+}  // namespace
+
+TEST(ParametrosLinhaTest, KeyedSwitchesFollowTheirRecognitionRule) {
+    const CasoChave casos[] = {
+        {"lower-case key and value are upper-cased", {"/usu=demo"}, "/USU", true, "DEMO"},
+        {"password cut at its own =", {"/SEN=abc=def"}, "/SEN", true, "ABC"},
+        {"later parameter wins", {"/EMP=1", "/EMP=2"}, "/EMP", false, "2"},
+        {"company keeps blanks after =", {"/EMP= 1"}, "/EMP", false, " 1"},
+        {"key test is on the untrimmed parameter", {"  /REV=3"}, "/REV", false, ""},
+        {"value of the trimmed parameter", {"/REV=3  "}, "/REV", false, "3"},
+        {"longer key is another switch", {"/USUARIO=X"}, "/USU", true, ""},
+        {"key without value", {"/MEN"}, "/MEN", false, ""},
+        {"absent", {"/PRO=1"}, "/USU", true, ""},
+    };
+    for (const CasoChave& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        EXPECT_EQ(ParametroChave(caso.parametros, QString::fromLatin1(caso.chave), caso.maiusculas),
+                  QString::fromUtf8(caso.esperado));
+    }
+}
+
+TEST(ParametrosLinhaTest, ProcessSwitchIsFoundInsideLongerKeys) {
+    EXPECT_EQ(ParametroProcesso({QStringLiteral("/pro=12")}), QStringLiteral("12"));
+    EXPECT_EQ(ParametroProcesso({QStringLiteral("/PROCESSO=7=b")}), QStringLiteral("7=b"));
+    EXPECT_EQ(ParametroProcesso({QStringLiteral("/PRO=1"), QStringLiteral("/PRO=2")}), QStringLiteral("2"));
+    EXPECT_EQ(ParametroProcesso({QStringLiteral("/USU=X")}), QString());
+}
+
+TEST(ParametrosLinhaTest, AutomaticRunSwitchIsUpperCased) {
+    EXPECT_EQ(ParametroAutomatico({QStringLiteral("/aut=s")}), QStringLiteral("S"));
+    EXPECT_EQ(ParametroAutomatico({QStringLiteral("/AUT")}), QString());
+}
+
+TEST(ParametrosLinhaTest, RelaunchCarriesThePasswordWholeAndOnlyOnce) {
+    QProcessEnvironment ambiente;
+    PreparaSenhaRelancamento(ambiente, QStringLiteral("abc=def"));
+    qputenv(VariavelSenhaRelancamento,
+            ambiente.value(QString::fromLatin1(VariavelSenhaRelancamento)).toUtf8());
+    EXPECT_EQ(TomaSenhaRelancamento(), QStringLiteral("abc=def"));
+    EXPECT_EQ(TomaSenhaRelancamento(), QString());
+}

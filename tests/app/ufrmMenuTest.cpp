@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <memory>
+#include <ostream>
+
+#include "app/ufrmMenu.h"
+#include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "platform/datetime/DateTime.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+
+inline void PrintTo(const QString& value, std::ostream* os) {
+    *os << '"' << value.toStdString() << '"';
+}
+
+namespace {
+
+// The batch window's shape: a panel with the folder edit, and a page of options with a radio group.
+struct JanelaOpcoes {
+    JanelaOpcoes() {
+        form.setObjectName(QStringLiteral("frmAtualizaDados"));
+        pnlGeral = new QFrame(&form);
+        pnlGeral->setObjectName(QStringLiteral("pnlGeral"));
+        edtDirEntradaXML = Nome(new QLineEdit(pnlGeral), "edtDirEntradaXML");
+        xedtDirEntradaXML = Nome(new QLineEdit(pnlGeral), "xedtDirEntradaXML");
+        paginas = Nome(new QTabWidget(pnlGeral), "pgcOpcoes");
+        auto* pagina = Nome(new QWidget, "tsPecasVeic");
+        paginas->addTab(pagina, QStringLiteral("Dados para inclusão"));
+        chbRemoverZeros = Nome(new QCheckBox(pagina), "chbRemoverZeros");
+        rgpRetirar = Nome(new QGroupBox(pagina), "rgpRetirar");
+        for (int i = 0; i < 3; ++i) {
+            new QRadioButton(rgpRetirar);
+        }
+        cmbTipo = Nome(new QComboBox(pagina), "cmbTipo");
+        cmbTipo->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        spnDias = Nome(new QSpinBox(pagina), "spnDias");
+        memObs = Nome(new QPlainTextEdit(pagina), "memObs");
+        lstArquivos = Nome(new QListWidget(pagina), "lstArquivos");
+        chkMarcas = Nome(new QListWidget(pagina), "chkMarcas");
+        for (const char* marca : {"GM", "KIA"}) {
+            auto* item = new QListWidgetItem(QString::fromLatin1(marca), chkMarcas);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    }
+    template <typename T>
+    static T* Nome(T* w, const char* nome) {
+        w->setObjectName(QString::fromLatin1(nome));
+        return w;
+    }
+    QWidget form;
+    QFrame* pnlGeral;
+    QLineEdit* edtDirEntradaXML;
+    QLineEdit* xedtDirEntradaXML;
+    QTabWidget* paginas;
+    QCheckBox* chbRemoverZeros;
+    QGroupBox* rgpRetirar;
+    QComboBox* cmbTipo;
+    QSpinBox* spnDias;
+    QPlainTextEdit* memObs;
+    QListWidget* lstArquivos;
+    QListWidget* chkMarcas;
+};
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        conexao = std::make_unique<TdmConexao>();
+        aplicacao = std::make_unique<TAplicacao>();
+        dmConexao = conexao.get();
+        Aplicacao = aplicacao.get();
+        Aplicacao->BancoDados = QStringLiteral("ORACLE");
+        Aplicacao->DataBase = banco.Path();
+        Aplicacao->PastaExecutavel = banco.Folder();
+        dmConexao->AtribuiConexao();
+        dmConexao->SQLConnection->Open();
+        Aplicacao->Empresa = 1;
+        Aplicacao->Revenda = 1;
+        Aplicacao->Usuario = 1;
+        Aplicacao->LoginUsuario = QStringLiteral("DEMO");
+        Aplicacao->RevendaRodape = QStringLiteral("Serra Azul Campinas");
+        Aplicacao->DataProcessamento = EncodeDate(2026, 3, 9);
+        menu = std::make_unique<TfrmMenu>();
+    }
+    void TearDown() override {
+        menu.reset();
+        conexao.reset();
+        dmConexao = nullptr;
+        Aplicacao = nullptr;
+    }
+    QString Valor(const QString& sql) { return dmConexao->ExecutaSQLString(sql); }
+
+    ScriptedDialogs dialogos;
+    TTestDatabase banco{true};
+    std::unique_ptr<TdmConexao> conexao;
+    std::unique_ptr<TAplicacao> aplicacao;
+    std::unique_ptr<TfrmMenu> menu;
+};
+
+}  // namespace
+
+TEST_F(MenuTest, StatusBarShowsTheSessionOffscreen) {
+    menu->show();
+    menu->PreencheBarraStatus();
+    EXPECT_EQ(menu->pnlStatus[0]->text(), QStringLiteral("09/03/2026"));
+    EXPECT_EQ(menu->pnlStatus[1]->text(), QStringLiteral("Usuário: DEMO"));
+    EXPECT_EQ(menu->pnlStatus[2]->text(), QString());
+    EXPECT_EQ(menu->pnlStatus[3]->text(), QStringLiteral("Empresa/Revenda [1.1] - Serra Azul Campinas"));
+    EXPECT_EQ(menu->windowTitle(),
+              QStringLiteral("Importa XML de NFe de entrada para Ressarcimento de ICMS-ST (Legado)"));
+    EXPECT_FALSE(menu->grab().isNull());
+}
+
+TEST_F(MenuTest, ClosingClearsOnlyThisStationsMark) {
+    Aplicacao->IP = QStringLiteral("10.0.0.5");
+    banco.Connection().Execute("update GER_USUARIO set IP = '10.0.0.5' where USUARIO = 1");
+    menu->close();
+    EXPECT_EQ(Valor("select count(*) from GER_USUARIO where IP is null"), QStringLiteral("1"));
+}
+
+TEST_F(MenuTest, UpdateCheckStartsNothingWithoutANewerProgram) {
+    Aplicacao->DirAtualizacao = banco.Folder() + QStringLiteral("/naoexiste/");
+    EXPECT_FALSE(menu->VerificaAtualizacao());
+    EXPECT_TRUE(dialogos.Last().Message.Text.startsWith(QStringLiteral(
+        "Não foi possível localizar o diretório configurado para verificar se há nova versão")));
+
+    const QFileInfo programa(QCoreApplication::applicationFilePath());
+    Aplicacao->DirAtualizacao = banco.Folder() + QStringLiteral("/");
+    const QString copia = banco.Folder() + QStringLiteral("/") + programa.fileName();
+    QFile::copy(programa.absoluteFilePath(), copia);
+    QFile arquivo(copia);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+    arquivo.setFileTime(programa.lastModified(), QFileDevice::FileModificationTime);
+    arquivo.close();
+    Dialogs().ClearScript();
+    EXPECT_FALSE(menu->VerificaAtualizacao());
+    EXPECT_TRUE(dialogos.Shown().empty());
+
+    // A newer copy: the updater beside the program is missing, so the start fails with its message.
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+    arquivo.setFileTime(programa.lastModified().addSecs(60), QFileDevice::FileModificationTime);
+    arquivo.close();
+    EXPECT_FALSE(menu->VerificaAtualizacao());
+    EXPECT_TRUE(dialogos.Last().Message.Text.startsWith(QStringLiteral("[Erro 2099]")));
+}
+
+TEST_F(MenuTest, SavedOptionsRoundTripInDeclarationOrder) {
+    JanelaOpcoes janela;
+    janela.edtDirEntradaXML->setText(QStringLiteral("/entrada||xml"));
+    janela.xedtDirEntradaXML->setText(QStringLiteral("/outra"));
+    janela.chbRemoverZeros->setChecked(true);
+    janela.rgpRetirar->findChildren<QRadioButton*>()[2]->setChecked(true);
+    janela.cmbTipo->setCurrentIndex(1);
+    janela.spnDias->setValue(7);
+    janela.memObs->setPlainText(QStringLiteral("linha 1\nlinha 2"));
+    janela.lstArquivos->addItems({QStringLiteral("a.xml"), QStringLiteral("b.xml")});
+    janela.chkMarcas->item(1)->setCheckState(Qt::Checked);
+
+    menu->GravaDefault(janela.form, *janela.pnlGeral, true, 0, QString());
+    EXPECT_EQ(
+        Valor("select CONFIGURACAO from GER_DEFAULT where FORMULARIO = 'frmAtualizaDados' and CONTADOR = 0")
+            .toStdString(),
+        QStringLiteral("edtDirEntradaXML||/entrada||xml;;xedtDirEntradaXML||/outra;;chbRemoverZeros||True;;"
+                       "rgpRetirar||2;;cmbTipo||1;;spnDias||7;;memObs||linha 1\nlinha 2;;"
+                       "lstArquivos||a.xml\r\nb.xml\r\n;;chkMarcas[0]||False;;chkMarcas[1]||True;;")
+            .toStdString());
+
+    JanelaOpcoes restaurada;
+    menu->RestauraDefault(restaurada.form, *restaurada.pnlGeral, 0, false, false);
+    EXPECT_EQ(restaurada.edtDirEntradaXML->text(), QStringLiteral("/entrada||xml"));
+    EXPECT_EQ(restaurada.xedtDirEntradaXML->text(), QStringLiteral("/outra"));
+    EXPECT_TRUE(restaurada.chbRemoverZeros->isChecked());
+    EXPECT_TRUE(restaurada.rgpRetirar->findChildren<QRadioButton*>()[2]->isChecked());
+    EXPECT_EQ(restaurada.cmbTipo->currentIndex(), 1);
+    EXPECT_EQ(restaurada.spnDias->value(), 7);
+    EXPECT_EQ(restaurada.memObs->toPlainText(), QStringLiteral("linha 1\nlinha 2"));
+    EXPECT_EQ(restaurada.lstArquivos->count(), 2);
+    EXPECT_EQ(restaurada.chkMarcas->item(1)->checkState(), Qt::Checked);
+
+    // Saving again edits the same row; PGravar false deletes it.
+    menu->GravaDefault(janela.form, *janela.pnlGeral, true, 0, QString());
+    EXPECT_EQ(Valor("select count(*) from GER_DEFAULT"), QStringLiteral("1"));
+    menu->GravaDefault(janela.form, *janela.pnlGeral, false, 0, QString());
+    EXPECT_EQ(Valor("select count(*) from GER_DEFAULT"), QStringLiteral("0"));
+}
+
+TEST_F(MenuTest, ValueWithSemicolonsIsCutWhenRestored) {
+    JanelaOpcoes janela;
+    janela.edtDirEntradaXML->setText(QStringLiteral("a;;b"));
+    menu->GravaDefault(janela.form, *janela.pnlGeral, true, 0, QString());
+    JanelaOpcoes restaurada;
+    menu->RestauraDefault(restaurada.form, *restaurada.pnlGeral, 0, false, false);
+    EXPECT_EQ(restaurada.edtDirEntradaXML->text(), QStringLiteral("a"));
+}
+
+TEST_F(MenuTest, BrokenSavedValueDeletesTheUsersRowsOfThatForm) {
+    auto grava = [this](int contador, const QString& config) {
+        banco.Connection().Execute(
+            QStringLiteral("insert into GER_DEFAULT (EMPRESA, REVENDA, FORMULARIO, USUARIO, "
+                           "CONTADOR, CONFIGURACAO) values (1, 1, 'frmAtualizaDados', 1, %1, "
+                           "'%2')")
+                .arg(contador)
+                .arg(config));
+    };
+    grava(0, QStringLiteral("edtDirEntradaXML||/x;;rgpRetirar||;;"));
+    grava(1, QStringLiteral("chbRemoverZeros||True;;"));
+    JanelaOpcoes janela;
+    menu->RestauraDefault(janela.form, *janela.pnlGeral, 0, false, false);
+    EXPECT_EQ(
+        dialogos.Last().Message.Text.left(60),
+        QStringLiteral("Não foi possível restaurar as opções de filtro gravadas para seu usuário nesta tela.")
+            .left(60));
+    EXPECT_EQ(janela.edtDirEntradaXML->text(), QStringLiteral("/x"));
+    EXPECT_EQ(Valor("select count(*) from GER_DEFAULT"), QStringLiteral("0"));
+}

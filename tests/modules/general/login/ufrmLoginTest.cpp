@@ -1,0 +1,186 @@
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "SessaoDemo.h"
+#include "support/LoopbackHttpServer.h"
+
+using LoginTest = SessaoDemo;
+
+TEST_F(LoginTest, SwitchesLogTheDemoUserInAndFillTheContext) {
+    ASSERT_TRUE(LoginAutomatico(QStringLiteral("DEMO"), QStringLiteral("QUELTA2026")));
+    EXPECT_EQ(Aplicacao->LoginUsuario, QStringLiteral("DEMO"));
+    EXPECT_EQ(Aplicacao->Usuario, 1);
+    EXPECT_EQ(Aplicacao->Empresa, 1);
+    EXPECT_EQ(Aplicacao->Revenda, 1);
+    EXPECT_EQ(Aplicacao->CNPJ, QStringLiteral("41552908000276"));
+    EXPECT_EQ(Aplicacao->sPbSenhaUsuario, QStringLiteral("QUELTA2026"));
+    EXPECT_TRUE(Aplicacao->JaLogou);
+    EXPECT_EQ(Valor("select count(*) from GER_SESSAO_USUARIO where USUARIO = 1"), QStringLiteral("1"));
+    EXPECT_FALSE(LogQuelta().contains(QStringLiteral("QUELTA2026")));
+}
+
+TEST_F(LoginTest, CriterionZeroComparesThePasswordWithoutCase) {
+    EXPECT_TRUE(LoginAutomatico(QStringLiteral("DEMO"), QStringLiteral("quelta2026")));
+}
+
+TEST_F(LoginTest, CriterionOneComparesThePasswordAsTyped) {
+    Executa("update GER_REVENDA set CRITERIO_SEGURANCA_SENHA = 1");
+    EXPECT_FALSE(LoginAutomatico(QStringLiteral("DEMO"), QStringLiteral("quelta2026")));
+    EXPECT_TRUE(LogQuelta().contains(QStringLiteral("Usuário ou senha inválida.")));
+}
+
+TEST_F(LoginTest, AutomaticRefusalsGoToTheLogFileAndEndTheLogin) {
+    struct Caso {
+        const char* nome;
+        const char* preparo;
+        const char* senha;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {"wrong password", nullptr, "ERRADA", "Usuário ou senha inválida."},
+        {"unknown user", "update GER_USUARIO set LOGIN = 'OUTRO'", "QUELTA2026",
+         "Usuário ou senha inválida."},
+        {"inactive", "update GER_USUARIO set ATIVO = 'N'", "QUELTA2026",
+         "Usuário inativo não permite Login."},
+        {"blocked", "update GER_USUARIO set BLOQUEADO = 'S'", "QUELTA2026",
+         "Usuário bloqueado não permite Login."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QFile::remove(banco.Folder() + QStringLiteral("/logquelta.txt"));
+        if (caso.preparo) {
+            Executa(QString::fromUtf8(caso.preparo));
+        }
+        EXPECT_FALSE(LoginAutomatico(QStringLiteral("DEMO"), QString::fromUtf8(caso.senha)));
+        EXPECT_TRUE(login->bPbEncerra);
+        EXPECT_TRUE(LogQuelta().contains(QString::fromUtf8(caso.texto))) << LogQuelta().toStdString();
+        EXPECT_FALSE(LogQuelta().contains(QString::fromUtf8(caso.senha)) &&
+                     QString::fromUtf8(caso.senha) != QLatin1String("QUELTA2026"));
+        Executa("update GER_USUARIO set LOGIN = 'DEMO', ATIVO = 'S', BLOQUEADO = 'N'");
+    }
+}
+
+TEST_F(LoginTest, SingleSessionRefusesASessionRefreshedWithinSixMinutes) {
+    Executa("update GER_USUARIO set UTILIZAR_SESSAO_UNICA = 'S', IP = '10.0.0.9'");
+    const QString programa = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    Executa(
+        QStringLiteral("insert into GER_SESSAO_USUARIO (ID, USUARIO, DTA_VALIDADE, NOME_APLICATIVO) values "
+                       "(7, 1, SYSDATE + 25/1440, '%1')")
+            .arg(programa));
+    EXPECT_FALSE(LoginAutomatico(QStringLiteral("DEMO"), QStringLiteral("QUELTA2026")));
+    const TShownDialog aviso = dialogos.Last();
+    EXPECT_EQ(aviso.Message.Text,
+              QStringLiteral("Usuário [DEMO] já está logado no sistema. Estação [10.0.0.9]. "
+                             "Não é permitido abrir nova sessão."));
+
+    Executa("update GER_SESSAO_USUARIO set DTA_VALIDADE = SYSDATE + 20/1440");
+    EXPECT_TRUE(LoginAutomatico(QStringLiteral("DEMO"), QStringLiteral("QUELTA2026")));
+}
+
+TEST_F(LoginTest, AnotherStationIsOnlyWarnedAndNeverUnderAProcess) {
+    Executa("update GER_USUARIO set IP = '10.0.0.9'");
+    EXPECT_TRUE(LoginAutomatico(QStringLiteral("DEMO"), QStringLiteral("QUELTA2026")));
+    EXPECT_TRUE(LogQuelta().contains(
+        QStringLiteral("Usuário [DEMO] já está logado no sistema. Estação [10.0.0.9].")));
+
+    QFile::remove(banco.Folder() + QStringLiteral("/logquelta.txt"));
+    Aplicacao->IP = QStringLiteral("999.999.999.999");
+    Aplicacao->LoginUsuario.clear();
+    EXPECT_TRUE(LoginAutomatico(QStringLiteral("DEMO"), QStringLiteral("QUELTA2026")));
+    EXPECT_FALSE(LogQuelta().contains(QStringLiteral("já está logado")));
+}
+
+TEST_F(LoginTest, DialogLoginTakesTheTypedUserAndPassword) {
+    QTimer::singleShot(0, login.get(), [this] {
+        login->edtUsuario->setText(QStringLiteral("DEMO"));
+        login->edtSenha->setText(QStringLiteral("QUELTA2026"));
+        login->btnOk->click();
+    });
+    EXPECT_TRUE(login->LogaUsuario(QString(), QString(), QString(), QString(), QString(), QString()));
+    EXPECT_EQ(Aplicacao->LoginUsuario, QStringLiteral("DEMO"));
+}
+
+TEST_F(LoginTest, DialogStaysOpenAfterAWrongPasswordAndCancelEndsTheLogin) {
+    QTimer::singleShot(0, login.get(), [this] {
+        login->edtUsuario->setText(QStringLiteral("DEMO"));
+        login->edtSenha->setText(QStringLiteral("ERRADA"));
+        login->btnOk->click();
+        EXPECT_TRUE(login->isVisible());
+        login->btnCancelar->click();
+    });
+    EXPECT_FALSE(login->LogaUsuario(QString(), QString(), QString(), QString(), QString(), QString()));
+    EXPECT_EQ(dialogos.Shown().front().Message.Text, QStringLiteral("Usuário ou senha inválida."));
+    EXPECT_TRUE(Aplicacao->LoginUsuario.isEmpty());
+}
+
+TEST_F(LoginTest, TwoBareParametersAreUserAndPassword) {
+    login->ParametrosLinha = {QStringLiteral("DEMO"), QStringLiteral("QUELTA2026")};
+    EXPECT_TRUE(login->LogaUsuario(QString(), QString(), QString(), QString(), QString(), QString()));
+    EXPECT_EQ(Aplicacao->LoginUsuario, QStringLiteral("DEMO"));
+}
+
+TEST_F(LoginTest, UnconvertedDatabaseEndsTheProgramBeforeAnyUserCheck) {
+    bool terminou = false;
+    auto anterior = TerminaAplicacao;
+    TerminaAplicacao = [&terminou] { terminou = true; };
+    Executa("update GER_DBVERSAO set ATUALIZADO = 'N'");
+    EXPECT_FALSE(LoginAutomatico(QStringLiteral("NINGUEM"), QStringLiteral("X")));
+    TerminaAplicacao = anterior;
+    EXPECT_TRUE(terminou);
+    EXPECT_TRUE(dialogos.Last().Message.Text.startsWith(
+        QStringLiteral("Para continuar, é necessário rodar o conversor de encerramento mensal.")));
+    EXPECT_TRUE(LogQuelta().isEmpty());
+}
+
+TEST_F(LoginTest, StockCountBlocksEveryUserButUserZero) {
+    Executa(
+        "insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO, BLOQUEADO) values (2, 'CONTADOR', 'Conta "
+        "Estoque', "
+        "'S', 'N')");
+    Executa(
+        "insert into GER_SESSAO_USUARIO (ID, USUARIO, EMPRESA, REVENDA, ACERTA_ESTOQUE) values (9, 2, 1, 1, "
+        "'S')");
+    EXPECT_FALSE(LoginAutomatico(QStringLiteral("DEMO"), QStringLiteral("QUELTA2026")));
+    EXPECT_EQ(dialogos.Last().Message.Text,
+              QStringLiteral(
+                  "O usuário Conta Estoque está executando o processo de Apuração de quantidades e saldos "
+                  "do estoque, para todo o estoque. Login cancelado."));
+}
+
+TEST_F(LoginTest, FirstAccessPasswordChangeEndsAnAutomaticLogin) {
+    Executa("update GER_REVENDA set TROCA_SENHA_USR_NOVO = 'S'");
+    Executa("update GER_USUARIO set ALTERA_SENHA_PRIMEIRO_ACESSO = 'S'");
+    EXPECT_FALSE(LoginAutomatico(QStringLiteral("DEMO"), QStringLiteral("QUELTA2026")));
+    EXPECT_TRUE(LogQuelta().contains(QStringLiteral("precisa alterar a senha")));
+}
+
+// The token is accepted only when the service confirms it for the typed login.
+TEST_F(LoginTest, TokenLoginIsValidatedForTheTypedLogin) {
+    LoopbackHttpServer servidor;
+    std::string corpoRecebido;
+    servidor.Server().Post("/api/Geral/Cadastros/Usuarios/ValidarToken",
+                           [&corpoRecebido](const httplib::Request& pedido, httplib::Response& resposta) {
+                               corpoRecebido = pedido.body;
+                               const bool confere =
+                                   pedido.body.find("\"Login\": \"DEMO\"") != std::string::npos &&
+                                   pedido.body.find("\"Token\": \"tok-1\"") != std::string::npos;
+                               resposta.set_content(confere ? "true" : "false", "text/plain");
+                           });
+    servidor.Start();
+    Executa(QStringLiteral("update GER_REVENDA set URL_VORN_DMS = '%1/api'").arg(servidor.BaseUrl()));
+    Aplicacao->ELoginAutomatico = true;
+    EXPECT_TRUE(login->LogaUsuario(QStringLiteral("DEMO"), QString(), QString(), QString(), QString(),
+                                   QStringLiteral("tok-1")));
+    EXPECT_EQ(corpoRecebido, "{ \"Token\": \"tok-1\", \"Login\": \"DEMO\" }");
+    EXPECT_EQ(Aplicacao->sPbSenhaUsuario, QStringLiteral("QUELTA2026"));
+
+    Aplicacao->LoginUsuario.clear();
+    QFile::remove(banco.Folder() + QStringLiteral("/logquelta.txt"));
+    EXPECT_FALSE(login->LogaUsuario(QStringLiteral("DEMO"), QString(), QString(), QString(), QString(),
+                                    QStringLiteral("tok-de-outro")));
+    EXPECT_TRUE(
+        LogQuelta().contains(QStringLiteral("Token inválido, verifique se login VornDMS(web) está ativo!")));
+}
