@@ -1,37 +1,5 @@
--- General functions: the change audit, the program build table of the general-functions library,
--- and the transaction, supplier-source, customer and margin references its look-ups read.
-
--- One row per audited change; the number comes from the counter LOG_CADASTROS of company 1, branch 1.
-CREATE TABLE GER_LOG_CADASTROS (
-    LOG_CADASTROS   NUMBER(15) NOT NULL,
-    EMPRESA         NUMBER(5),
-    REVENDA         NUMBER(5),
-    USUARIO         NUMBER(6),
-    DTA_ALTERACAO   DATE,
-    TIPO_ALTERACAO  VARCHAR2(1),
-    TABELA          VARCHAR2(60),
-    CONSTRAINT PK_GER_LOG_CADASTROS PRIMARY KEY (LOG_CADASTROS)
-);
-
--- One row per changed field of an audited change.
-CREATE TABLE GER_LOG_CADASTROS_ITENS (
-    LOG_CADASTROS   NUMBER(15) NOT NULL,
-    CAMPO           VARCHAR2(60) NOT NULL,
-    VALOR_ANTERIOR  VARCHAR2(400),
-    VALOR_ATUAL     VARCHAR2(400),
-    CONTEUDO_CHAVE  VARCHAR2(4000),
-    CONSTRAINT PK_GER_LOG_CADASTROS_ITENS PRIMARY KEY (LOG_CADASTROS, CAMPO)
-);
-
--- Oldest build of a program that the general-functions library still accepts (dotted numbers).
-CREATE TABLE GER_VERSAO_PROGRAMA (
-    PROGRAMA        VARCHAR2(100) NOT NULL,
-    VERSAO_MINIMA   VARCHAR2(30),
-    CONSTRAINT PK_GER_VERSAO_PROGRAMA PRIMARY KEY (PROGRAMA)
-);
-
--- Four-decimal parts prices of a branch ("S" = yes).
-ALTER TABLE GER_REVENDA ADD USAR_4DECIMAIS_PECAS VARCHAR2(1);
+-- Billing area: transactions, customers, supplier sources, sellers and the fiscal references of
+-- the margin look-ups.
 
 CREATE TABLE FAT_TIPO_TRANSACAO (
     TIPO_TRANSACAO      VARCHAR2(3) NOT NULL,
@@ -53,6 +21,7 @@ CREATE TABLE FAT_CLIENTE (
     NOME        VARCHAR2(60),
     UF_ENTREGA  VARCHAR2(2),
     CATEGORIA   NUMBER(5),
+    BLOQUEADO_PARA_DESCONTO VARCHAR2(1),
     CONSTRAINT PK_FAT_CLIENTE PRIMARY KEY (CLIENTE)
 );
 
@@ -92,4 +61,23 @@ CREATE TABLE FAT_IMPOSTO_NCM_NBS (
     CODIGO_NCM_NBS          VARCHAR2(10) NOT NULL,
     PCT_MARGEM_LUCRO_NCM    NUMBER(9,4),
     CONSTRAINT PK_FAT_IMPOSTO_NCM_NBS PRIMARY KEY (UF, TABELA_NCM_NBS, CODIGO_NCM_NBS)
+);
+
+CREATE TABLE FAT_VENDEDOR (
+    EMPRESA         NUMBER(5) NOT NULL,
+    REVENDA         NUMBER(5) NOT NULL,
+    VENDEDOR        NUMBER(6) NOT NULL,
+    USUARIO         NUMBER(6),
+    DEPARTAMENTO    NUMBER(6),
+    CONSTRAINT PK_FAT_VENDEDOR PRIMARY KEY (EMPRESA, REVENDA, VENDEDOR)
+);
+
+CREATE TABLE FAT_MAPA_TIPO_TRANSACAO (
+    EMPRESA                 NUMBER(5) NOT NULL,
+    REVENDA                 NUMBER(5) NOT NULL,
+    REVENDA_ORIGEM          NUMBER(5) NOT NULL,
+    TIPO_TRANSACAO_ORIGEM   VARCHAR2(3) NOT NULL,
+    TIPO_TRANSACAO_DESTINO  VARCHAR2(3),
+    CONSTRAINT PK_FAT_MAPA_TIPO_TRANSACAO
+        PRIMARY KEY (EMPRESA, REVENDA, REVENDA_ORIGEM, TIPO_TRANSACAO_ORIGEM)
 );
