@@ -22,12 +22,9 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "platform/datetime/DateTime.h"
+#include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
-
-inline void PrintTo(const QString& value, std::ostream* os) {
-    *os << '"' << value.toStdString() << '"';
-}
 
 namespace {
 

@@ -88,23 +88,6 @@ TEST(VornUtilsComponentes, RetiraAcentosAsTheHelperLibrary) {
     EXPECT_EQ(VU::RetiraAcentos(QStringLiteral("Ação, 10%")), QStringLiteral("Acao, 10 "));
 }
 
-// The grid test needs an application object; it lives for the test run and goes before exit.
-class TAplicacaoAmbiente : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char nome[] = "test_core_sql";
-        static char* argv[] = {nome, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-testing::Environment* const kAmbiente = testing::AddGlobalTestEnvironment(new TAplicacaoAmbiente);
-
 TEST(TZebraDBGrid, PaintsEvenRecordsUnlessSelected) {
     QStandardItemModel modelo(6, 1);
     QTableView grade;

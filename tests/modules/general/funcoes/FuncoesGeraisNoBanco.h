@@ -14,15 +14,9 @@
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmFuncoesGeraisServer.h"
 #include "modules/general/udmGeral.h"
+#include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
-
-inline void PrintTo(const QString& value, std::ostream* os) {
-    *os << '"' << value.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& value, std::ostream* os) {
-    *os << '[' << value.join(QStringLiteral("|")).toStdString() << ']';
-}
 
 class FuncoesGeraisNoBanco : public ::testing::Test {
 protected:

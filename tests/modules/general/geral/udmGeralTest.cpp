@@ -15,12 +15,9 @@
 #include "platform/libs/SiblingLibrary.h"
 #include "platform/text/NumberText.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
-
-inline void PrintTo(const QString& value, std::ostream* os) {
-    *os << '"' << value.toStdString() << '"';
-}
 
 namespace {
 

@@ -14,12 +14,9 @@
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "modules/general/ufrmLogin.h"
+#include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
-
-inline void PrintTo(const QString& value, std::ostream* os) {
-    *os << '"' << value.toStdString() << '"';
-}
 
 class SessaoDemo : public ::testing::Test {
 protected:
