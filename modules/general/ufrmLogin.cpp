@@ -264,11 +264,9 @@ void TfrmLogin::btnOkClick() {
             (sPvToken.isEmpty() || bPbTokenValido)
                 ? kSenhaInvalida
                 : QStringLiteral("Usuário inválido, verifique se login VornDMS(web) está ativo!");
+        Informa(texto, mtWarning);
         if (Automatico()) {
-            GravaLogArquivo(ArquivoLogQuelta(), texto);
             bPbEncerra = true;
-        } else {
-            ExibeMensagem(texto, mtWarning, {mbOK});
         }
         return;
     }
@@ -330,11 +328,9 @@ void TfrmLogin::btnOkClick() {
                 (sPvToken.isEmpty() || bPbTokenValido)
                     ? kSenhaInvalida
                     : QStringLiteral("Token inválido, verifique se login VornDMS(web) está ativo!");
+            Informa(texto, mtWarning);
             if (Automatico()) {
-                GravaLogArquivo(ArquivoLogQuelta(), texto);
                 bPbEncerra = true;
-            } else {
-                ExibeMensagem(texto, mtWarning, {mbOK});
             }
             return;
         }
