@@ -3,31 +3,8 @@
 #include <QRegularExpression>
 
 #include "platform/libs/SiblingLibrary.h"
+#include "platform/libs/SiblingText.h"
 #include "siblings/ZURuvar01/ZURuvar01.h"
-
-namespace {
-
-ZUTextoIn In(const QString& s) {
-    return {reinterpret_cast<const char16_t*>(s.utf16()), int32_t(s.size())};
-}
-
-// Takes a text result of the library and frees its buffer.
-class TextoZU {
-public:
-    explicit TextoZU(TSiblingLibrary& library) : library_(library) {}
-    ~TextoZU() { library_.Export<void (*)(ZUTexto*)>("DLL_Libera")(&texto_); }
-    TextoZU(const TextoZU&) = delete;
-    TextoZU& operator=(const TextoZU&) = delete;
-
-    ZUTexto* Out() { return &texto_; }
-    QString Text() const { return QString(reinterpret_cast<const QChar*>(texto_.Dados), texto_.Tamanho); }
-
-private:
-    TSiblingLibrary& library_;
-    ZUTexto texto_{};
-};
-
-}  // namespace
 
 TZURuvar01::TZURuvar01() : library_(TSiblingLibrary::Bind(QStringLiteral("ZURuvar01"))) {}
 
@@ -37,16 +14,12 @@ TZURuvar01& TZURuvar01::Instance() {
 }
 
 QString TZURuvar01::DataPSql(TDateTime Data, const QString& BancoDados) {
-    TextoZU r(library_);
-    library_.Export<void (*)(ZUTexto*, double, ZUTextoIn)>("DLL_DataPSql")(r.Out(), Data, In(BancoDados));
-    return r.Text();
+    return TSiblingText::Of<double, ZUTextoIn>(library_, "DLL_DataPSql", Data, SiblingTextArg(BancoDados));
 }
 
 QString TZURuvar01::DataHoraPSql(TDateTime DataHora, const QString& BancoDados) {
-    TextoZU r(library_);
-    library_.Export<void (*)(ZUTexto*, double, ZUTextoIn)>("DLL_DataHoraPSql")(r.Out(), DataHora,
-                                                                               In(BancoDados));
-    return r.Text();
+    return TSiblingText::Of<double, ZUTextoIn>(library_, "DLL_DataHoraPSql", DataHora,
+                                               SiblingTextArg(BancoDados));
 }
 
 TDateTime TZURuvar01::SomaMes(TDateTime Data, int Meses) {
@@ -62,19 +35,15 @@ int TZURuvar01::DifMes(TDateTime DataInicial, TDateTime DataFinal) {
 }
 
 QString TZURuvar01::SomaMesAnoMes(const QString& AnoMes, int Meses) {
-    TextoZU r(library_);
-    library_.Export<void (*)(ZUTexto*, ZUTextoIn, int32_t)>("DLL_SomaMesAnoMes")(r.Out(), In(AnoMes), Meses);
-    return r.Text();
+    return TSiblingText::Of<ZUTextoIn, int32_t>(library_, "DLL_SomaMesAnoMes", SiblingTextArg(AnoMes), Meses);
 }
 
 int TZURuvar01::DmaPAmd(const QString& Data) {
-    return library_.Export<int32_t (*)(ZUTextoIn)>("DLL_DmaPAmd")(In(Data));
+    return library_.Export<int32_t (*)(ZUTextoIn)>("DLL_DmaPAmd")(SiblingTextArg(Data));
 }
 
 QString TZURuvar01::AmPMesAno(const QString& AnoMes) {
-    TextoZU r(library_);
-    library_.Export<void (*)(ZUTexto*, ZUTextoIn)>("DLL_AmPMesAno")(r.Out(), In(AnoMes));
-    return r.Text();
+    return TSiblingText::Of<ZUTextoIn>(library_, "DLL_AmPMesAno", SiblingTextArg(AnoMes));
 }
 
 int TZURuvar01::Ano(TDateTime Data) {
@@ -86,9 +55,7 @@ int TZURuvar01::Mes(TDateTime Data) {
 }
 
 QString TZURuvar01::StrAno4(TDateTime Data) {
-    TextoZU r(library_);
-    library_.Export<void (*)(ZUTexto*, double)>("DLL_StrAno4")(r.Out(), Data);
-    return r.Text();
+    return TSiblingText::Of<double>(library_, "DLL_StrAno4", Data);
 }
 
 int TZURuvar01::Juliano(TDateTime Data) {
@@ -104,39 +71,39 @@ TDateTime TZURuvar01::UltimoDiaTdt(TDateTime Data) {
 }
 
 bool TZURuvar01::IsDate(const QString& Texto) {
-    return library_.Export<int32_t (*)(ZUTextoIn)>("DLL_IsDate")(In(Texto)) != 0;
+    return library_.Export<int32_t (*)(ZUTextoIn)>("DLL_IsDate")(SiblingTextArg(Texto)) != 0;
 }
 
 bool TZURuvar01::IsNumber(const QString& Texto) {
-    return library_.Export<int32_t (*)(ZUTextoIn)>("DLL_IsNumber")(In(Texto)) != 0;
+    return library_.Export<int32_t (*)(ZUTextoIn)>("DLL_IsNumber")(SiblingTextArg(Texto)) != 0;
 }
 
 int TZURuvar01::NumStr(const QString& Texto, QChar Caractere) {
-    return library_.Export<int32_t (*)(ZUTextoIn, char16_t)>("DLL_NumStr")(In(Texto), Caractere.unicode());
+    return library_.Export<int32_t (*)(ZUTextoIn, char16_t)>("DLL_NumStr")(SiblingTextArg(Texto),
+                                                                           Caractere.unicode());
 }
 
 QString TZURuvar01::RetiraStrings(const QString& Caracteres, const QString& Texto) {
-    TextoZU r(library_);
-    library_.Export<void (*)(ZUTexto*, ZUTextoIn, ZUTextoIn)>("DLL_RetiraStrings")(r.Out(), In(Caracteres),
-                                                                                   In(Texto));
-    return r.Text();
+    return TSiblingText::Of<ZUTextoIn, ZUTextoIn>(library_, "DLL_RetiraStrings", SiblingTextArg(Caracteres),
+                                                  SiblingTextArg(Texto));
 }
 
 void TZURuvar01::DefineDiretorioChave(const QString& Diretorio) {
-    library_.Export<void (*)(ZUTextoIn)>("DLL_DefineDiretorioChave")(In(Diretorio));
+    library_.Export<void (*)(ZUTextoIn)>("DLL_DefineDiretorioChave")(SiblingTextArg(Diretorio));
 }
 
 QString TZURuvar01::Cript(const QString& Texto) {
-    TextoZU r(library_);
-    if (library_.Export<int32_t (*)(ZUTexto*, ZUTextoIn)>("DLL_Cript")(r.Out(), In(Texto)) != 1) {
+    TSiblingText r(library_);
+    if (library_.Export<int32_t (*)(ZUTexto*, ZUTextoIn)>("DLL_Cript")(r.Out(), SiblingTextArg(Texto)) != 1) {
         throw Exception(r.Text());
     }
     return r.Text();
 }
 
 QString TZURuvar01::DeCript(const QString& Texto) {
-    TextoZU r(library_);
-    if (library_.Export<int32_t (*)(ZUTexto*, ZUTextoIn)>("DLL_DeCript")(r.Out(), In(Texto)) != 1) {
+    TSiblingText r(library_);
+    if (library_.Export<int32_t (*)(ZUTexto*, ZUTextoIn)>("DLL_DeCript")(r.Out(), SiblingTextArg(Texto)) !=
+        1) {
         throw ECifraInvalida(r.Text());
     }
     return r.Text();

@@ -4,70 +4,67 @@
 
 #include "core/QORUtilsMensagens.h"
 #include "platform/libs/SiblingLibrary.h"
+#include "platform/libs/SiblingText.h"
 #include "siblings/RAVuvev01/RAVuvev01.h"
 
 namespace {
 
-template <typename TIn>
-TIn Para(const QString& texto) {
-    return TIn{reinterpret_cast<const char16_t*>(texto.utf16()), int32_t(texto.size())};
-}
-
-struct TErroRV : TTextoBiblioteca<RVTexto> {
-    explicit TErroRV(TSiblingLibrary& biblioteca)
-        : TTextoBiblioteca<RVTexto>(biblioteca.Export<void (*)(RVTexto*)>("DLL_Libera")) {}
-};
-
-template <typename TErro>
-void Confere(int32_t resultado, const TErro& erro) {
-    if (resultado == 0) {
-        throw EBibliotecaGeral(erro.Texto());
-    }
-}
-
 // A server-to-client message of the library handed to the caller's callback.
 int32_t RepassaMensagem(void* contexto, RVTextoIn mensagem) {
     auto* callback = static_cast<TJSONCallback*>(contexto);
-    const QString texto = QString(reinterpret_cast<const QChar*>(mensagem.Dados), mensagem.Tamanho);
+    const QString texto = SiblingTextOf(mensagem);
     const nlohmann::json resposta = callback->Execute(nlohmann::json(texto.toStdString()));
     return resposta.is_boolean() && resposta.get<bool>() ? 1 : 0;
 }
 
 }  // namespace
 
-TRAVuvev01::TRAVuvev01() : biblioteca_(TSiblingLibrary::Load(QStringLiteral("RAVuvev01"))) {}
-TRAVuvev01::~TRAVuvev01() = default;
-
-bool TRAVuvev01::Inicializa(const QString& versaoBD, int sessionId) {
-    auto inicializa = biblioteca_->Export<int32_t (*)(RVTextoIn, int32_t)>("DLL_InicializaGeral01");
-    return inicializa(Para<RVTextoIn>(versaoBD), sessionId) != 0;
+void ConfereBiblioteca(int resultado, const TSiblingText& erro) {
+    if (resultado == 0) {
+        throw EBibliotecaGeral(erro.Text());
+    }
 }
 
-QString TRAVuvev01::Versao() {
-    TErroRV versao(*biblioteca_);
-    biblioteca_->Export<void (*)(RVTexto*)>("DLL_VersaoGeral01")(&versao.texto);
-    return versao.Texto();
+TBibliotecaSessao::TBibliotecaSessao(const QString& biblioteca, const char* nomeExports)
+    : biblioteca_(TSiblingLibrary::Load(biblioteca)), nomeExports_(nomeExports) {}
+
+TBibliotecaSessao::~TBibliotecaSessao() = default;
+
+QByteArray TBibliotecaSessao::NomeExport(const char* acao) const {
+    return QByteArray("DLL_") + acao + nomeExports_;
 }
 
-void TRAVuvev01::AtualizaTAplicacao(TAplicacao* aplicacao, TSQLConnection* conexao, int sessionId) {
-    biblioteca_->Export<void (*)(void*, void*, int32_t)>("DLL_AtualizaTAplicacaoGeral01")(aplicacao, conexao,
-                                                                                          sessionId);
+bool TBibliotecaSessao::Inicializa(const QString& versaoBD, int sessionId) {
+    auto inicializa =
+        biblioteca_->Export<int32_t (*)(SBTextoIn, int32_t)>(NomeExport("Inicializa").constData());
+    return inicializa(SiblingTextArg(versaoBD), sessionId) != 0;
 }
 
-void TRAVuvev01::Finaliza(int sessionId) {
-    biblioteca_->Export<void (*)(int32_t)>("DLL_FinalizaGeral01")(sessionId);
+QString TBibliotecaSessao::Versao() {
+    return TSiblingText::Of<>(*biblioteca_, NomeExport("Versao").constData());
 }
+
+void TBibliotecaSessao::AtualizaTAplicacao(TAplicacao* aplicacao, TSQLConnection* conexao, int sessionId) {
+    biblioteca_->Export<void (*)(void*, void*, int32_t)>(NomeExport("AtualizaTAplicacao").constData())(
+        aplicacao, conexao, sessionId);
+}
+
+void TBibliotecaSessao::Finaliza(int sessionId) {
+    biblioteca_->Export<void (*)(int32_t)>(NomeExport("Finaliza").constData())(sessionId);
+}
+
+TRAVuvev01::TRAVuvev01() : TBibliotecaSessao(QStringLiteral("RAVuvev01"), "Geral01") {}
 
 int TRAVuvev01::BuscaProximoNumero(int empresa, int revenda, const QString& tabela, const QString& campo,
                                    TJSONCallback* mensagem, int incremento, const QString& bancoDados,
                                    int versaoSQLServer, int sessionId) {
     auto busca = biblioteca_->Export<decltype(&DLL_BuscaProximoNumero)>("DLL_BuscaProximoNumero");
-    TErroRV erro(*biblioteca_);
+    TSiblingText erro(*biblioteca_);
     int32_t numero = 0;
-    Confere(busca(&numero, &erro.texto, empresa, revenda, Para<RVTextoIn>(tabela), Para<RVTextoIn>(campo),
-                  mensagem ? &RepassaMensagem : nullptr, mensagem, incremento, Para<RVTextoIn>(bancoDados),
-                  versaoSQLServer, sessionId),
-            erro);
+    ConfereBiblioteca(busca(&numero, erro.Out(), empresa, revenda, SiblingTextArg(tabela),
+                            SiblingTextArg(campo), mensagem ? &RepassaMensagem : nullptr, mensagem,
+                            incremento, SiblingTextArg(bancoDados), versaoSQLServer, sessionId),
+                      erro);
     return numero;
 }
 
@@ -75,37 +72,38 @@ int TRAVuvev01::BuscaProximoNumeroTran(TSQLConnection* conexao, int empresa, int
                                        const QString& tabela, const QString& campo, int incremento,
                                        const QString& bancoDados, int versaoSQLServer, int sessionId) {
     auto busca = biblioteca_->Export<decltype(&DLL_BuscaProximoNumeroTran)>("DLL_BuscaProximoNumeroTran");
-    TErroRV erro(*biblioteca_);
+    TSiblingText erro(*biblioteca_);
     int32_t numero = 0;
-    Confere(
-        busca(&numero, &erro.texto, conexao, empresa, revenda, Para<RVTextoIn>(tabela),
-              Para<RVTextoIn>(campo), incremento, Para<RVTextoIn>(bancoDados), versaoSQLServer, sessionId),
+    ConfereBiblioteca(
+        busca(&numero, erro.Out(), conexao, empresa, revenda, SiblingTextArg(tabela), SiblingTextArg(campo),
+              incremento, SiblingTextArg(bancoDados), versaoSQLServer, sessionId),
         erro);
     return numero;
 }
 
 TDateTime TRAVuvev01::DataHoraBD(bool dataBanco, bool fusoHorario, int sessionId) {
     auto relogio = biblioteca_->Export<decltype(&DLL_DataHoraBD)>("DLL_DataHoraBD");
-    TErroRV erro(*biblioteca_);
+    TSiblingText erro(*biblioteca_);
     double dataHora = 0;
-    Confere(relogio(&dataHora, &erro.texto, dataBanco ? 1 : 0, fusoHorario ? 1 : 0, sessionId), erro);
+    ConfereBiblioteca(relogio(&dataHora, erro.Out(), dataBanco ? 1 : 0, fusoHorario ? 1 : 0, sessionId),
+                      erro);
     return dataHora;
 }
 
 void TRAVuvev01::GravaMensagem(int usuarioOrigem, int usuarioDestino, const QString& assunto,
                                const QString& mensagem, int sessionId) {
     auto grava = biblioteca_->Export<decltype(&DLL_GravaMensagem)>("DLL_GravaMensagem");
-    TErroRV erro(*biblioteca_);
-    Confere(grava(&erro.texto, usuarioOrigem, usuarioDestino, Para<RVTextoIn>(assunto),
-                  Para<RVTextoIn>(mensagem), sessionId),
-            erro);
+    TSiblingText erro(*biblioteca_);
+    ConfereBiblioteca(grava(erro.Out(), usuarioOrigem, usuarioDestino, SiblingTextArg(assunto),
+                            SiblingTextArg(mensagem), sessionId),
+                      erro);
 }
 
 double TRAVuvev01::CalculaCustoReposicao(int empresa, int revenda, int codigoInterno) {
     auto calcula = biblioteca_->Export<decltype(&DLL_CalculaCustoReposicao)>("DLL_CalculaCustoReposicao");
-    TErroRV erro(*biblioteca_);
+    TSiblingText erro(*biblioteca_);
     double custo = 0;
-    Confere(calcula(&custo, &erro.texto, empresa, revenda, codigoInterno, 0), erro);
+    ConfereBiblioteca(calcula(&custo, erro.Out(), empresa, revenda, codigoInterno, 0), erro);
     return custo;
 }
 
@@ -114,12 +112,13 @@ int TRAVuvev01::RetornaCFO(int empresa, int revenda, const QString& uf, const QS
                            const QString& ufForaMunicipio, const QString& ncm, int indicadorPresenca,
                            const QString& endClienteEmissaoNF, int sessionId) {
     auto retorna = biblioteca_->Export<decltype(&DLL_RetornaCFO)>("DLL_RetornaCFO");
-    TErroRV erro(*biblioteca_);
+    TSiblingText erro(*biblioteca_);
     int32_t cfo = -1;
-    Confere(retorna(&cfo, &erro.texto, empresa, revenda, Para<RVTextoIn>(uf), Para<RVTextoIn>(tipoTransacao),
-                    cliente, tributacao, Para<RVTextoIn>(tipoItem), Para<RVTextoIn>(ufForaMunicipio),
-                    Para<RVTextoIn>(ncm), indicadorPresenca, Para<RVTextoIn>(endClienteEmissaoNF), sessionId),
-            erro);
+    ConfereBiblioteca(
+        retorna(&cfo, erro.Out(), empresa, revenda, SiblingTextArg(uf), SiblingTextArg(tipoTransacao),
+                cliente, tributacao, SiblingTextArg(tipoItem), SiblingTextArg(ufForaMunicipio),
+                SiblingTextArg(ncm), indicadorPresenca, SiblingTextArg(endClienteEmissaoNF), sessionId),
+        erro);
     return cfo;
 }
 
@@ -127,23 +126,24 @@ int TRAVuvev01::RetornaCodTributacao(int empresa, int revenda, const QString& ti
                                      int codTributacao, QString& codigoBeneficioFiscal, int codCliente,
                                      const QString& ncm, int indicadorPresenca, int sessionId) {
     auto retorna = biblioteca_->Export<decltype(&DLL_RetornaCodTributacao)>("DLL_RetornaCodTributacao");
-    TErroRV erro(*biblioteca_);
-    TErroRV beneficio(*biblioteca_);
+    TSiblingText erro(*biblioteca_);
+    TSiblingText beneficio(*biblioteca_);
     int32_t codigo = -1;
-    Confere(retorna(&codigo, &erro.texto, empresa, revenda, Para<RVTextoIn>(tipoTransacao), codTributacao,
-                    &beneficio.texto, codCliente, Para<RVTextoIn>(ncm), indicadorPresenca, sessionId),
-            erro);
-    codigoBeneficioFiscal = beneficio.Texto();
+    ConfereBiblioteca(
+        retorna(&codigo, erro.Out(), empresa, revenda, SiblingTextArg(tipoTransacao), codTributacao,
+                beneficio.Out(), codCliente, SiblingTextArg(ncm), indicadorPresenca, sessionId),
+        erro);
+    codigoBeneficioFiscal = beneficio.Text();
     return codigo;
 }
 
 int TRAVuvev01::PegaCodTributacaoPeca(int itemEstoque, const QString& entradaSaida, double& basePis,
                                       double& baseCofins, int sessionId) {
     auto pega = biblioteca_->Export<decltype(&DLL_PegaCodTributacaoPeca)>("DLL_PegaCodTributacaoPeca");
-    TErroRV erro(*biblioteca_);
+    TSiblingText erro(*biblioteca_);
     int32_t codigo = -1;
-    Confere(pega(&codigo, &erro.texto, itemEstoque, Para<RVTextoIn>(entradaSaida), &basePis, &baseCofins,
-                 sessionId),
-            erro);
+    ConfereBiblioteca(pega(&codigo, erro.Out(), itemEstoque, SiblingTextArg(entradaSaida), &basePis,
+                           &baseCofins, sessionId),
+                      erro);
     return codigo;
 }

@@ -3,6 +3,7 @@
 // look-ups): loaded from the program's folder when the module starts, kept while the module lives.
 // Failures of a working export come back as exceptions with the library's text.
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -20,37 +21,37 @@ public:
 };
 
 class TSiblingLibrary;
+class TSiblingText;
 
-// A text result of a sibling library, freed by that library's DLL_Libera.
-template <typename TTexto>
-class TTextoBiblioteca {
+// Raises EBibliotecaGeral with the library's error text when a working export answered 0.
+void ConfereBiblioteca(int resultado, const TSiblingText& erro);
+
+// A sibling library with the session life cycle of the module's libraries: the exports
+// DLL_Inicializa<Nome>, DLL_Versao<Nome>, DLL_AtualizaTAplicacao<Nome> and DLL_Finaliza<Nome>.
+class TBibliotecaSessao {
 public:
-    using TLibera = void (*)(TTexto*);
-    explicit TTextoBiblioteca(TLibera libera) : libera_(libera) {}
-    ~TTextoBiblioteca() { libera_(&texto); }
-    TTextoBiblioteca(const TTextoBiblioteca&) = delete;
-    TTextoBiblioteca& operator=(const TTextoBiblioteca&) = delete;
-
-    QString Texto() const {
-        return texto.Dados == nullptr ? QString()
-                                      : QString(reinterpret_cast<const QChar*>(texto.Dados), texto.Tamanho);
-    }
-    TTexto texto{};
-
-private:
-    TLibera libera_;
-};
-
-class TRAVuvev01 {
-public:
-    // Loads libRAVuvev01.so; raises ELibraryError when it is missing.
-    TRAVuvev01();
-    ~TRAVuvev01();
-
     bool Inicializa(const QString& versaoBD, int sessionId);
     QString Versao();
     void AtualizaTAplicacao(TAplicacao* aplicacao, TSQLConnection* conexao, int sessionId);
     void Finaliza(int sessionId);
+
+protected:
+    // Loads lib<biblioteca>.so; raises ELibraryError when it is missing.
+    TBibliotecaSessao(const QString& biblioteca, const char* nomeExports);
+    ~TBibliotecaSessao();
+
+    std::unique_ptr<TSiblingLibrary> biblioteca_;
+
+private:
+    QByteArray NomeExport(const char* acao) const;
+
+    QByteArray nomeExports_;
+};
+
+class TRAVuvev01 : public TBibliotecaSessao {
+public:
+    // Loads libRAVuvev01.so; raises ELibraryError when it is missing.
+    TRAVuvev01();
 
     int BuscaProximoNumero(int empresa, int revenda, const QString& tabela, const QString& campo,
                            TJSONCallback* mensagem, int incremento, const QString& bancoDados,
@@ -71,7 +72,4 @@ public:
                              int indicadorPresenca, int sessionId);
     int PegaCodTributacaoPeca(int itemEstoque, const QString& entradaSaida, double& basePis,
                               double& baseCofins, int sessionId);
-
-private:
-    std::unique_ptr<TSiblingLibrary> biblioteca_;
 };

@@ -3,30 +3,18 @@
 // columns of a part, closing entries): loaded from the program's folder when the module starts.
 
 #include <QString>
-#include <memory>
 
 #include "modules/general/uBibliotecaGeral01.h"
 
-class TAplicacao;
 class TSQLConnection;
-class TSiblingLibrary;
 
-class TKVPecas01 {
+class TKVPecas01 : public TBibliotecaSessao {
 public:
     // Loads libKVPecas01.so; raises ELibraryError when it is missing.
     TKVPecas01();
-    ~TKVPecas01();
-
-    bool Inicializa(const QString& versaoBD, int sessionId);
-    QString Versao();
-    void AtualizaTAplicacao(TAplicacao* aplicacao, TSQLConnection* conexao, int sessionId);
-    void Finaliza(int sessionId);
 
     double MovimentaItemCon(TSQLConnection* conexao, int empresa, int revenda, int codigoInterno,
                             const QString& campo, const QString& opcao, double quantidade, bool usaTransacao);
     bool LancaEncerramentoItem(int empresa, int revenda, int codigoInterno, TDateTime dataInicialMovimento,
                                bool encerramento);
-
-private:
-    std::unique_ptr<TSiblingLibrary> biblioteca_;
 };

@@ -7,6 +7,7 @@
 #include "core/uMensagemWeb.h"
 #include "core/udmConexao.h"
 #include "platform/libs/SiblingLibrary.h"
+#include "platform/libs/SiblingText.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/TextUtils.h"
 #include "siblings/VIVarevovEdivad01/VIVarevovEdivad01.h"
@@ -26,19 +27,6 @@ TVariantePar VarianteFuncoesGerais() {
     variante.Inlining = TInlining::TodoComando;
     variante.RevendaDoContexto = false;
     return variante;
-}
-
-// A text argument for the library: points into the caller's string for the call's duration.
-VVTextoIn TextoIn(const QString& texto) {
-    return VVTextoIn{reinterpret_cast<const char16_t*>(texto.utf16()), int32_t(texto.size())};
-}
-
-// Reads a library text result and frees it.
-QString TextoOut(TSiblingLibrary& biblioteca, VVTexto& texto) {
-    QString resultado =
-        texto.Dados ? QString(reinterpret_cast<const QChar*>(texto.Dados), texto.Tamanho) : QString();
-    biblioteca.Export<void (*)(VVTexto*)>("DLL_Libera")(&texto);
-    return resultado;
 }
 
 // Every field written on update; the named ones also locate the row as its key.
@@ -160,24 +148,21 @@ bool TdmFuncoesGeraisServer::CriadmServer(QString& pVersaoDll) {
     TSiblingLibrary& biblioteca = Biblioteca();
     const QString versaoBD = Aplicacao ? Aplicacao->VersaoBD : QString();
     const bool aceita = biblioteca.Export<int32_t (*)(VVTextoIn, intptr_t)>("DLL_InicializaFuncoesGerais01")(
-                            TextoIn(versaoBD), iPvIDSessao) != 0;
+                            SiblingTextArg(versaoBD), iPvIDSessao) != 0;
     bPvSessaoAberta = aceita;
-    VVTexto versao{nullptr, 0};
-    biblioteca.Export<void (*)(VVTexto*)>("DLL_VersaoFuncoesGerais01")(&versao);
-    pVersaoDll = TextoOut(biblioteca, versao);
+    pVersaoDll = TSiblingText::Of<>(biblioteca, "DLL_VersaoFuncoesGerais01");
     return aceita;
 }
 
 void TdmFuncoesGeraisServer::VerificaVersao(const QString& pPrograma, const QString& pVersao) {
     AtualizaTAplicacao();
     TSiblingLibrary& biblioteca = Biblioteca();
-    VVTexto erro{nullptr, 0};
+    TSiblingText erro(biblioteca);
     const bool aceita =
         biblioteca.Export<int32_t (*)(VVTexto*, VVTextoIn, VVTextoIn, intptr_t)>("DLL_VerificaVersao")(
-            &erro, TextoIn(pPrograma), TextoIn(pVersao), iPvIDSessao) != 0;
-    const QString motivo = TextoOut(biblioteca, erro);
+            erro.Out(), SiblingTextArg(pPrograma), SiblingTextArg(pVersao), iPvIDSessao) != 0;
     if (!aceita) {
-        throw Exception(motivo);
+        throw Exception(erro.Text());
     }
 }
 

@@ -3,69 +3,25 @@
 
 #include "siblings/KVPecas01/KVPecas01.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "platform/sql/SQLConnection.h"
 #include "siblings/KVPecas01/uEstoqueKV.h"
+#include "siblings/SiblingExports.h"
 
-namespace {
-
-QString In(KVTextoIn texto) {
-    if (texto.Dados == nullptr || texto.Tamanho <= 0) {
-        return QString();
-    }
-    return QString(reinterpret_cast<const QChar*>(texto.Dados), texto.Tamanho);
-}
-
-void Out(KVTexto* resultado, const QString& texto) {
-    if (resultado == nullptr) {
-        return;
-    }
-    resultado->Tamanho = int32_t(texto.size());
-    resultado->Dados = static_cast<char16_t*>(std::malloc(sizeof(char16_t) * (texto.size() + 1)));
-    if (resultado->Dados == nullptr) {
-        resultado->Tamanho = 0;
-        return;
-    }
-    std::memcpy(resultado->Dados, texto.utf16(), sizeof(char16_t) * (texto.size() + 1));
-}
-
-template <typename Body>
-int32_t Guarded(KVTexto* erro, Body body) {
-    try {
-        body();
-        return 1;
-    } catch (const Exception& e) {
-        Out(erro, e.Message());
-    } catch (const std::exception& e) {
-        Out(erro, QString::fromUtf8(e.what()));
-    }
-    return 0;
-}
-
-}  // namespace
+using SB::GuardedError;
+using SB::In;
 
 extern "C" {
 
 void DLL_Libera(KVTexto* texto) {
-    if (texto != nullptr) {
-        std::free(texto->Dados);
-        texto->Dados = nullptr;
-        texto->Tamanho = 0;
-    }
+    SB::Libera(texto);
 }
 
 int32_t DLL_InicializaPecas01(KVTextoIn versaoBD, int32_t sessionId) {
-    try {
-        return KV::Inicializa(In(versaoBD), sessionId) ? 1 : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return SB::Safe(0, [&] { return KV::Inicializa(In(versaoBD), sessionId) ? 1 : 0; });
 }
 
 void DLL_VersaoPecas01(KVTexto* versao) {
-    Out(versao, QStringLiteral(KV_VERSAO_LIBRARY));
+    SB::Out(versao, QStringLiteral(KV_VERSAO_LIBRARY));
 }
 
 void DLL_AtualizaTAplicacaoPecas01(void* aplicacao, void* conexao, int32_t sessionId) {
@@ -80,7 +36,7 @@ int32_t DLL_MovimentaItemCon(double* quantidadeFinal, KVTexto* erro, void* conex
                              int32_t revenda, int32_t codigoInterno, KVTextoIn campo, KVTextoIn opcao,
                              double quantidade, int32_t usaTransacao, int32_t) {
     *quantidadeFinal = -1;
-    return Guarded(erro, [&] {
+    return GuardedError(erro, [&] {
         TSQLConnection& sessao = KV::ConexaoDaSessao(0);
         TSQLConnection& alvo = conexao != nullptr ? *static_cast<TSQLConnection*>(conexao) : sessao;
         *quantidadeFinal = KV::MovimentaItem(alvo, empresa, revenda, codigoInterno, In(campo), In(opcao),
@@ -92,7 +48,7 @@ int32_t DLL_LancaEncerramentoItem(int32_t* lancado, KVTexto* erro, int32_t empre
                                   int32_t codigoInterno, double dataInicialMovimento, int32_t,
                                   int32_t encerramento) {
     *lancado = 0;
-    return Guarded(erro, [&] {
+    return GuardedError(erro, [&] {
         *lancado = KV::LancaEncerramentoItem(KV::ConexaoDaSessao(0), empresa, revenda, codigoInterno,
                                              dataInicialMovimento, encerramento != 0)
                        ? 1

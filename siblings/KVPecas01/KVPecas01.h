@@ -24,10 +24,7 @@
    date given, replacing one written before; ENCERRADO "S" when Encerramento, else "N". The
    answer is 0 (nothing written) when the branch has no row of the item. */
 
-#include <stdint.h>
-#ifndef __cplusplus
-#include <uchar.h>
-#endif
+#include "siblings/SiblingAbi.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -36,30 +33,19 @@ extern "C" {
 #define KV_VERSAO_BD "5.17"
 #define KV_VERSAO_LIBRARY "5.17.1"
 
-typedef struct KVTextoIn {
-    const char16_t* Dados;
-    int32_t Tamanho;
-} KVTextoIn;
+typedef SBTextoIn KVTextoIn;
+typedef SBTexto KVTexto;
 
-typedef struct KVTexto {
-    char16_t* Dados;
-    int32_t Tamanho;
-} KVTexto;
+SB_EXPORT int32_t DLL_InicializaPecas01(KVTextoIn versaoBD, int32_t sessionId);
+SB_EXPORT void DLL_VersaoPecas01(KVTexto* versao);
+SB_EXPORT void DLL_AtualizaTAplicacaoPecas01(void* aplicacao, void* conexao, int32_t sessionId);
+SB_EXPORT void DLL_FinalizaPecas01(int32_t sessionId);
 
-#define KV_EXPORT __attribute__((visibility("default")))
-
-KV_EXPORT void DLL_Libera(KVTexto* texto);
-
-KV_EXPORT int32_t DLL_InicializaPecas01(KVTextoIn versaoBD, int32_t sessionId);
-KV_EXPORT void DLL_VersaoPecas01(KVTexto* versao);
-KV_EXPORT void DLL_AtualizaTAplicacaoPecas01(void* aplicacao, void* conexao, int32_t sessionId);
-KV_EXPORT void DLL_FinalizaPecas01(int32_t sessionId);
-
-KV_EXPORT int32_t DLL_MovimentaItemCon(double* quantidadeFinal, KVTexto* erro, void* conexao, int32_t empresa,
+SB_EXPORT int32_t DLL_MovimentaItemCon(double* quantidadeFinal, KVTexto* erro, void* conexao, int32_t empresa,
                                        int32_t revenda, int32_t codigoInterno, KVTextoIn campo,
                                        KVTextoIn opcao, double quantidade, int32_t usaTransacao,
                                        int32_t reservado);
-KV_EXPORT int32_t DLL_LancaEncerramentoItem(int32_t* lancado, KVTexto* erro, int32_t empresa, int32_t revenda,
+SB_EXPORT int32_t DLL_LancaEncerramentoItem(int32_t* lancado, KVTexto* erro, int32_t empresa, int32_t revenda,
                                             int32_t codigoInterno, double dataInicialMovimento,
                                             int32_t reservado, int32_t encerramento);
 

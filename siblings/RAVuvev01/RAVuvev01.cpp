@@ -3,55 +3,19 @@
 
 #include "siblings/RAVuvev01/RAVuvev01.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "core/uAplicacao.h"
 #include "platform/sql/SQLConnection.h"
 #include "siblings/RAVuvev01/uCorreioRV.h"
 #include "siblings/RAVuvev01/uFiscalRV.h"
 #include "siblings/RAVuvev01/uNumeradorRV.h"
 #include "siblings/RAVuvev01/uSessaoRV.h"
+#include "siblings/SiblingExports.h"
 
 namespace {
 
-QString In(RVTextoIn texto) {
-    if (texto.Dados == nullptr || texto.Tamanho <= 0) {
-        return QString();
-    }
-    return QString(reinterpret_cast<const QChar*>(texto.Dados), texto.Tamanho);
-}
-
-RVTextoIn Para(const QString& texto) {
-    return RVTextoIn{reinterpret_cast<const char16_t*>(texto.utf16()), int32_t(texto.size())};
-}
-
-void Out(RVTexto* resultado, const QString& texto) {
-    if (resultado == nullptr) {
-        return;
-    }
-    resultado->Tamanho = int32_t(texto.size());
-    resultado->Dados = static_cast<char16_t*>(std::malloc(sizeof(char16_t) * (texto.size() + 1)));
-    if (resultado->Dados == nullptr) {
-        resultado->Tamanho = 0;
-        return;
-    }
-    std::memcpy(resultado->Dados, texto.utf16(), sizeof(char16_t) * (texto.size() + 1));
-}
-
-// Runs a working export: 1, or 0 with the error text.
-template <typename Body>
-int32_t Guarded(RVTexto* erro, Body body) {
-    try {
-        body();
-        return 1;
-    } catch (const Exception& e) {
-        Out(erro, e.Message());
-    } catch (const std::exception& e) {
-        Out(erro, QString::fromUtf8(e.what()));
-    }
-    return 0;
-}
+using SB::GuardedError;
+using SB::In;
+using SB::Out;
 
 int EmpresaOuContexto(int empresa, const TAplicacao& aplicacao) {
     return empresa > 0 ? empresa : aplicacao.Empresa;
@@ -62,19 +26,11 @@ int EmpresaOuContexto(int empresa, const TAplicacao& aplicacao) {
 extern "C" {
 
 void DLL_Libera(RVTexto* texto) {
-    if (texto != nullptr) {
-        std::free(texto->Dados);
-        texto->Dados = nullptr;
-        texto->Tamanho = 0;
-    }
+    SB::Libera(texto);
 }
 
 int32_t DLL_InicializaGeral01(RVTextoIn versaoBD, int32_t sessionId) {
-    try {
-        return RV::Inicializa(In(versaoBD), sessionId) ? 1 : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return SB::Safe(0, [&] { return RV::Inicializa(In(versaoBD), sessionId) ? 1 : 0; });
 }
 
 void DLL_VersaoGeral01(RVTexto* versao) {
@@ -95,7 +51,7 @@ int32_t DLL_BuscaProximoNumero(int32_t* numero, RVTexto* erro, int32_t empresa, 
     *numero = 0;
     QString falha;
     RVTexto texto{};
-    const int32_t ok = Guarded(&texto, [&] {
+    const int32_t ok = GuardedError(&texto, [&] {
         const RV::TSessao sessao = RV::Sessao(sessionId);
         *numero = RV::ProximoNumero(*sessao.Conexao, empresa, revenda, In(tabela), In(campo), incremento);
     });
@@ -110,7 +66,7 @@ int32_t DLL_BuscaProximoNumero(int32_t* numero, RVTexto* erro, int32_t empresa, 
     }
     const QString aviso = QStringLiteral("mtError#$#Não foi possível obter o próximo número de %1 (%2): %3")
                               .arg(In(tabela), In(campo), falha);
-    mensagem(contextoMensagem, Para(aviso));
+    mensagem(contextoMensagem, SB::Para(aviso));
     return 1;
 }
 
@@ -118,7 +74,7 @@ int32_t DLL_BuscaProximoNumeroTran(int32_t* numero, RVTexto* erro, void* conexao
                                    int32_t revenda, RVTextoIn tabela, RVTextoIn campo, int32_t incremento,
                                    RVTextoIn, int32_t, int32_t sessionId) {
     *numero = 0;
-    return Guarded(erro, [&] {
+    return GuardedError(erro, [&] {
         RV::Sessao(sessionId);
         if (conexao == nullptr) {
             throw Exception(QStringLiteral("RAVuvev01: conexão da transação não informada."));
@@ -131,7 +87,7 @@ int32_t DLL_BuscaProximoNumeroTran(int32_t* numero, RVTexto* erro, void* conexao
 int32_t DLL_DataHoraBD(double* dataHora, RVTexto* erro, int32_t dataBanco, int32_t fusoHorario,
                        int32_t sessionId) {
     *dataHora = 0;
-    return Guarded(erro, [&] {
+    return GuardedError(erro, [&] {
         const RV::TSessao sessao = RV::Sessao(sessionId);
         *dataHora = RV::DataHoraBD(*sessao.Conexao, *sessao.Aplicacao, dataBanco != 0, fusoHorario != 0);
     });
@@ -139,7 +95,7 @@ int32_t DLL_DataHoraBD(double* dataHora, RVTexto* erro, int32_t dataBanco, int32
 
 int32_t DLL_GravaMensagem(RVTexto* erro, int32_t usuarioOrigem, int32_t usuarioDestino, RVTextoIn assunto,
                           RVTextoIn mensagem, int32_t sessionId) {
-    return Guarded(erro, [&] {
+    return GuardedError(erro, [&] {
         const RV::TSessao sessao = RV::Sessao(sessionId);
         RV::GravaMensagem(*sessao.Conexao, *sessao.Aplicacao, usuarioOrigem, usuarioDestino, In(assunto),
                           In(mensagem));
@@ -149,7 +105,7 @@ int32_t DLL_GravaMensagem(RVTexto* erro, int32_t usuarioOrigem, int32_t usuarioD
 int32_t DLL_CalculaCustoReposicao(double* custo, RVTexto* erro, int32_t empresa, int32_t,
                                   int32_t codigoInterno, int32_t) {
     *custo = 0;
-    return Guarded(erro, [&] {
+    return GuardedError(erro, [&] {
         const RV::TSessao sessao = RV::Sessao(0);
         *custo = RV::CalculaCustoReposicao(*sessao.Conexao, EmpresaOuContexto(empresa, *sessao.Aplicacao),
                                            codigoInterno);
@@ -160,7 +116,7 @@ int32_t DLL_RetornaCFO(int32_t* cfo, RVTexto* erro, int32_t empresa, int32_t, RV
                        int32_t, int32_t tributacao, RVTextoIn, RVTextoIn ufForaMunicipio, RVTextoIn, int32_t,
                        RVTextoIn, int32_t sessionId) {
     *cfo = -1;
-    return Guarded(erro, [&] {
+    return GuardedError(erro, [&] {
         const RV::TSessao sessao = RV::Sessao(sessionId);
         const QString ufLocal =
             In(ufForaMunicipio).trimmed().isEmpty() ? sessao.Aplicacao->UFRevenda : In(ufForaMunicipio);
@@ -173,7 +129,7 @@ int32_t DLL_RetornaCodTributacao(int32_t* codigo, RVTexto* erro, int32_t empresa
                                  int32_t codTributacao, RVTexto* codigoBeneficioFiscal, int32_t, RVTextoIn,
                                  int32_t, int32_t sessionId) {
     *codigo = -1;
-    return Guarded(erro, [&] {
+    return GuardedError(erro, [&] {
         const RV::TSessao sessao = RV::Sessao(sessionId);
         QString beneficio;
         *codigo = RV::RetornaCodTributacao(*sessao.Conexao, EmpresaOuContexto(empresa, *sessao.Aplicacao),
@@ -185,7 +141,7 @@ int32_t DLL_RetornaCodTributacao(int32_t* codigo, RVTexto* erro, int32_t empresa
 int32_t DLL_PegaCodTributacaoPeca(int32_t* codigo, RVTexto* erro, int32_t itemEstoque, RVTextoIn entradaSaida,
                                   double* basePis, double* baseCofins, int32_t sessionId) {
     *codigo = -1;
-    return Guarded(erro, [&] {
+    return GuardedError(erro, [&] {
         const RV::TSessao sessao = RV::Sessao(sessionId);
         const RV::TTributacaoPeca tributacao = RV::PegaCodTributacaoPeca(
             *sessao.Conexao, sessao.Aplicacao->Empresa, itemEstoque, In(entradaSaida));

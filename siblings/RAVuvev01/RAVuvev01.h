@@ -57,10 +57,7 @@
      group (PEC_GRUPO_DESCONTO; PCT_DESC_MONOFASICAS for a single-phase item, BASE_PIS and
      BASE_COFINS both 0), rounded to cents; no item gives 0. */
 
-#include <stdint.h>
-#ifndef __cplusplus
-#include <uchar.h>
-#endif
+#include "siblings/SiblingAbi.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -69,51 +66,40 @@ extern "C" {
 #define RV_VERSAO_BD "5.17"
 #define RV_VERSAO_LIBRARY "5.17.1"
 
-typedef struct RVTextoIn {
-    const char16_t* Dados;
-    int32_t Tamanho;
-} RVTextoIn;
-
-typedef struct RVTexto {
-    char16_t* Dados;
-    int32_t Tamanho;
-} RVTexto;
+typedef SBTextoIn RVTextoIn;
+typedef SBTexto RVTexto;
 
 /* A server-to-client message "kind#$#text"; answers 1 (yes) or 0. */
 typedef int32_t (*RVMensagem)(void* contexto, RVTextoIn mensagem);
 
-#define RV_EXPORT __attribute__((visibility("default")))
+SB_EXPORT int32_t DLL_InicializaGeral01(RVTextoIn versaoBD, int32_t sessionId);
+SB_EXPORT void DLL_VersaoGeral01(RVTexto* versao);
+SB_EXPORT void DLL_AtualizaTAplicacaoGeral01(void* aplicacao, void* conexao, int32_t sessionId);
+SB_EXPORT void DLL_FinalizaGeral01(int32_t sessionId);
 
-RV_EXPORT void DLL_Libera(RVTexto* texto);
-
-RV_EXPORT int32_t DLL_InicializaGeral01(RVTextoIn versaoBD, int32_t sessionId);
-RV_EXPORT void DLL_VersaoGeral01(RVTexto* versao);
-RV_EXPORT void DLL_AtualizaTAplicacaoGeral01(void* aplicacao, void* conexao, int32_t sessionId);
-RV_EXPORT void DLL_FinalizaGeral01(int32_t sessionId);
-
-RV_EXPORT int32_t DLL_BuscaProximoNumero(int32_t* numero, RVTexto* erro, int32_t empresa, int32_t revenda,
+SB_EXPORT int32_t DLL_BuscaProximoNumero(int32_t* numero, RVTexto* erro, int32_t empresa, int32_t revenda,
                                          RVTextoIn tabela, RVTextoIn campo, RVMensagem mensagem,
                                          void* contextoMensagem, int32_t incremento, RVTextoIn bancoDados,
                                          int32_t versaoSQLServer, int32_t sessionId);
-RV_EXPORT int32_t DLL_BuscaProximoNumeroTran(int32_t* numero, RVTexto* erro, void* conexao, int32_t empresa,
+SB_EXPORT int32_t DLL_BuscaProximoNumeroTran(int32_t* numero, RVTexto* erro, void* conexao, int32_t empresa,
                                              int32_t revenda, RVTextoIn tabela, RVTextoIn campo,
                                              int32_t incremento, RVTextoIn bancoDados,
                                              int32_t versaoSQLServer, int32_t sessionId);
-RV_EXPORT int32_t DLL_DataHoraBD(double* dataHora, RVTexto* erro, int32_t dataBanco, int32_t fusoHorario,
+SB_EXPORT int32_t DLL_DataHoraBD(double* dataHora, RVTexto* erro, int32_t dataBanco, int32_t fusoHorario,
                                  int32_t sessionId);
-RV_EXPORT int32_t DLL_GravaMensagem(RVTexto* erro, int32_t usuarioOrigem, int32_t usuarioDestino,
+SB_EXPORT int32_t DLL_GravaMensagem(RVTexto* erro, int32_t usuarioOrigem, int32_t usuarioDestino,
                                     RVTextoIn assunto, RVTextoIn mensagem, int32_t sessionId);
-RV_EXPORT int32_t DLL_CalculaCustoReposicao(double* custo, RVTexto* erro, int32_t empresa, int32_t revenda,
+SB_EXPORT int32_t DLL_CalculaCustoReposicao(double* custo, RVTexto* erro, int32_t empresa, int32_t revenda,
                                             int32_t codigoInterno, int32_t reservado);
-RV_EXPORT int32_t DLL_RetornaCFO(int32_t* cfo, RVTexto* erro, int32_t empresa, int32_t revenda, RVTextoIn uf,
+SB_EXPORT int32_t DLL_RetornaCFO(int32_t* cfo, RVTexto* erro, int32_t empresa, int32_t revenda, RVTextoIn uf,
                                  RVTextoIn tipoTransacao, int32_t cliente, int32_t tributacao,
                                  RVTextoIn tipoItem, RVTextoIn ufForaMunicipio, RVTextoIn ncm,
                                  int32_t indicadorPresenca, RVTextoIn endClienteEmissaoNF, int32_t sessionId);
-RV_EXPORT int32_t DLL_RetornaCodTributacao(int32_t* codigo, RVTexto* erro, int32_t empresa, int32_t revenda,
+SB_EXPORT int32_t DLL_RetornaCodTributacao(int32_t* codigo, RVTexto* erro, int32_t empresa, int32_t revenda,
                                            RVTextoIn tipoTransacao, int32_t codTributacao,
                                            RVTexto* codigoBeneficioFiscal, int32_t codCliente, RVTextoIn ncm,
                                            int32_t indicadorPresenca, int32_t sessionId);
-RV_EXPORT int32_t DLL_PegaCodTributacaoPeca(int32_t* codigo, RVTexto* erro, int32_t itemEstoque,
+SB_EXPORT int32_t DLL_PegaCodTributacaoPeca(int32_t* codigo, RVTexto* erro, int32_t itemEstoque,
                                             RVTextoIn entradaSaida, double* basePis, double* baseCofins,
                                             int32_t sessionId);
 

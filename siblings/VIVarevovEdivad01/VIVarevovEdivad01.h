@@ -19,38 +19,24 @@
    are compared as dotted numbers ("5.17.0.12", "2024.03.15"): the runs of digits are compared in
    order as numbers, a missing run counting as 0. An empty build is refused when a minimum exists. */
 
-#include <stdint.h>
-#ifndef __cplusplus
-#include <uchar.h>
-#endif
+#include "siblings/SiblingAbi.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-typedef struct VVTextoIn {
-    const char16_t* Dados;
-    int32_t Tamanho;
-} VVTextoIn;
-
-typedef struct VVTexto {
-    char16_t* Dados;
-    int32_t Tamanho;
-} VVTexto;
-
-#define VV_EXPORT __attribute__((visibility("default")))
-
-VV_EXPORT void DLL_Libera(VVTexto* texto);
+typedef SBTextoIn VVTextoIn;
+typedef SBTexto VVTexto;
 
 // 1 when the library serves this database version; the session is then open.
-VV_EXPORT int32_t DLL_InicializaFuncoesGerais01(VVTextoIn versaoBD, intptr_t sessao);
+SB_EXPORT int32_t DLL_InicializaFuncoesGerais01(VVTextoIn versaoBD, intptr_t sessao);
 // The library's version text.
-VV_EXPORT void DLL_VersaoFuncoesGerais01(VVTexto* versao);
+SB_EXPORT void DLL_VersaoFuncoesGerais01(VVTexto* versao);
 // Hands over the application context (TAplicacao*) and the connection (TSQLConnection*).
-VV_EXPORT void DLL_AtualizaTAplicacaoFuncoesGerais01(void* aplicacao, void* conexao, intptr_t sessao);
+SB_EXPORT void DLL_AtualizaTAplicacaoFuncoesGerais01(void* aplicacao, void* conexao, intptr_t sessao);
 // 1 when the build is accepted; 0 with the reason in erro otherwise.
-VV_EXPORT int32_t DLL_VerificaVersao(VVTexto* erro, VVTextoIn programa, VVTextoIn build, intptr_t sessao);
-VV_EXPORT void DLL_FinalizaFuncoesGerais01(intptr_t sessao);
+SB_EXPORT int32_t DLL_VerificaVersao(VVTexto* erro, VVTextoIn programa, VVTextoIn build, intptr_t sessao);
+SB_EXPORT void DLL_FinalizaFuncoesGerais01(intptr_t sessao);
 
 #ifdef __cplusplus
 }

@@ -24,50 +24,36 @@
    Both return 1 on success; on failure (no key folder, unreadable key, text that does not
    authenticate) they return 0 and write the reason into the result instead. */
 
-#include <stdint.h>
-#ifndef __cplusplus
-#include <uchar.h>
-#endif
+#include "siblings/SiblingAbi.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-typedef struct ZUTextoIn {
-    const char16_t* Dados;
-    int32_t Tamanho;
-} ZUTextoIn;
+typedef SBTextoIn ZUTextoIn;
+typedef SBTexto ZUTexto;
 
-typedef struct ZUTexto {
-    char16_t* Dados;
-    int32_t Tamanho;
-} ZUTexto;
-
-#define ZU_EXPORT __attribute__((visibility("default")))
-
-ZU_EXPORT void DLL_Libera(ZUTexto* texto);
-
-ZU_EXPORT void DLL_DataPSql(ZUTexto* resultado, double data, ZUTextoIn bancoDados);
-ZU_EXPORT void DLL_DataHoraPSql(ZUTexto* resultado, double dataHora, ZUTextoIn bancoDados);
-ZU_EXPORT double DLL_SomaMes(double data, int32_t meses);
-ZU_EXPORT double DLL_SomaAno(double data, int32_t anos);
-ZU_EXPORT int32_t DLL_DifMes(double dataInicial, double dataFinal);
-ZU_EXPORT void DLL_SomaMesAnoMes(ZUTexto* resultado, ZUTextoIn anoMes, int32_t meses);
-ZU_EXPORT int32_t DLL_DmaPAmd(ZUTextoIn data);
-ZU_EXPORT void DLL_AmPMesAno(ZUTexto* resultado, ZUTextoIn anoMes);
-ZU_EXPORT int32_t DLL_Ano(double data);
-ZU_EXPORT int32_t DLL_Mes(double data);
-ZU_EXPORT void DLL_StrAno4(ZUTexto* resultado, double data);
-ZU_EXPORT int32_t DLL_Juliano(double data);
-ZU_EXPORT double DLL_PrimeiroDiaTdt(double data);
-ZU_EXPORT double DLL_UltimoDiaTdt(double data);
-ZU_EXPORT int32_t DLL_IsDate(ZUTextoIn texto);
-ZU_EXPORT int32_t DLL_IsNumber(ZUTextoIn texto);
-ZU_EXPORT int32_t DLL_NumStr(ZUTextoIn texto, char16_t caractere);
-ZU_EXPORT void DLL_RetiraStrings(ZUTexto* resultado, ZUTextoIn caracteres, ZUTextoIn texto);
-ZU_EXPORT void DLL_DefineDiretorioChave(ZUTextoIn diretorio);
-ZU_EXPORT int32_t DLL_Cript(ZUTexto* resultado, ZUTextoIn texto);
-ZU_EXPORT int32_t DLL_DeCript(ZUTexto* resultado, ZUTextoIn texto);
+SB_EXPORT void DLL_DataPSql(ZUTexto* resultado, double data, ZUTextoIn bancoDados);
+SB_EXPORT void DLL_DataHoraPSql(ZUTexto* resultado, double dataHora, ZUTextoIn bancoDados);
+SB_EXPORT double DLL_SomaMes(double data, int32_t meses);
+SB_EXPORT double DLL_SomaAno(double data, int32_t anos);
+SB_EXPORT int32_t DLL_DifMes(double dataInicial, double dataFinal);
+SB_EXPORT void DLL_SomaMesAnoMes(ZUTexto* resultado, ZUTextoIn anoMes, int32_t meses);
+SB_EXPORT int32_t DLL_DmaPAmd(ZUTextoIn data);
+SB_EXPORT void DLL_AmPMesAno(ZUTexto* resultado, ZUTextoIn anoMes);
+SB_EXPORT int32_t DLL_Ano(double data);
+SB_EXPORT int32_t DLL_Mes(double data);
+SB_EXPORT void DLL_StrAno4(ZUTexto* resultado, double data);
+SB_EXPORT int32_t DLL_Juliano(double data);
+SB_EXPORT double DLL_PrimeiroDiaTdt(double data);
+SB_EXPORT double DLL_UltimoDiaTdt(double data);
+SB_EXPORT int32_t DLL_IsDate(ZUTextoIn texto);
+SB_EXPORT int32_t DLL_IsNumber(ZUTextoIn texto);
+SB_EXPORT int32_t DLL_NumStr(ZUTextoIn texto, char16_t caractere);
+SB_EXPORT void DLL_RetiraStrings(ZUTexto* resultado, ZUTextoIn caracteres, ZUTextoIn texto);
+SB_EXPORT void DLL_DefineDiretorioChave(ZUTextoIn diretorio);
+SB_EXPORT int32_t DLL_Cript(ZUTexto* resultado, ZUTextoIn texto);
+SB_EXPORT int32_t DLL_DeCript(ZUTexto* resultado, ZUTextoIn texto);
 
 #ifdef __cplusplus
 }
