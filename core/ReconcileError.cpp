@@ -289,12 +289,12 @@ TReconcileAction TrataErroReconciliacao(TDataSet& dataSet, TUpdateKind updateKin
     if (Dialogs().Mode() != TDialogMode::OnScreen ||
         !qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // No one to ask: the service logs or scripts the answer; OK keeps the dialog's meaning.
-        TMessageDialogSpec spec;
-        spec.Text = error.Message();
-        spec.Type = mtError;
-        spec.Buttons = {mbOK, mbCancel};
-        spec.Caption = QStringLiteral("Problema na alteração - %1").arg(dataSet.Name());
-        return Dialogs().ShowMessage(spec) == mrOk ? raSkip : raAbort;
+        TMessageDialogSpec pergunta;
+        pergunta.Text = error.Message();
+        pergunta.Type = mtError;
+        pergunta.Buttons = {mbOK, mbCancel};
+        pergunta.Caption = QStringLiteral("Problema na alteração - %1").arg(dataSet.Name());
+        return Dialogs().ShowMessage(pergunta) == mrOk ? raSkip : raAbort;
     }
     TReconcileErrorForm form(dataSet, updateKind, error, QApplication::activeWindow());
     return form.exec() == QDialog::Accepted ? form.AcaoSelecionada() : raAbort;
