@@ -9,6 +9,9 @@
 #include "app/ufrmMenu.h"
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "modules/general/udmFuncoesGerais.h"
+#include "modules/general/udmGeral.h"
 #include "modules/general/udmSenhaFrm.h"
 
 namespace {
@@ -25,11 +28,24 @@ void EncerraAposLogin(TfrmMenu& menu) {
     }
 }
 
+// The modules hang on the application object, which would free them in creation order: free them
+// in reverse, so that none outlives the connection and the context it uses.
+struct TLiberaModulos {
+    ~TLiberaModulos() {
+        delete dmSenhaFrm;
+        delete dmFuncoesGerais;
+        delete dmGeral;
+        delete Aplicacao;
+        delete dmConexao;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Atualiza os dados do XML de Entrada na Nota fiscal"));
+    TLiberaModulos liberaModulos;
 
     auto menu = std::make_unique<TfrmMenu>();
     if (!menu->FormCreate()) {
@@ -41,15 +57,22 @@ int main(int argc, char* argv[]) {
 
     menu->resize(1024, 700);
     menu->show();
+    bool logado = false;
     try {
         if (!menu->FormShow()) {
             menu->close();
             return 1;
         }
+        logado = true;
     } catch (const std::exception& erro) {
         ExibeMensagem(QString::fromUtf8(erro.what()), mtError, {mbOK});
     }
     if (Aplicacao->ELoginAutomatico) {
+        // Nobody is at the screen of an automatic start: a first show that failed ends it as failed.
+        if (!logado) {
+            menu->close();
+            return 1;
+        }
         EncerraAposLogin(*menu);
         menu->close();
         return 0;

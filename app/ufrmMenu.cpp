@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -123,7 +124,8 @@ bool TfrmMenu::FormCreate() {
     try {
         dmConexao->AtribuiConexao();
         dmConexao->SQLConnection->Open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& erro) {
+        qWarning() << "Conexão:" << erro.what();
         ExibeMensagem(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."), mtError,
                       {mbOK});
         return false;
@@ -245,8 +247,9 @@ void TfrmMenu::FormClose() {
                                   QString::number(Aplicacao->Usuario) + QStringLiteral(" and   IP = ") +
                                   QuotedStr(Aplicacao->IP));
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& erro) {
         // Clearing the station mark at the end is best effort.
+        qWarning() << "Estação do usuário não liberada:" << erro.what();
     }
 }
 

@@ -5,6 +5,15 @@ set(QUELTA_PCH_HEADERS
     <QString> <QStringList> <QList> <QHash> <QMap> <QVariant> <QDateTime> <QObject>
     <memory> <vector> <string> <functional> <stdexcept>)
 
+# One precompiled header for the libraries and one for the tests, each built once and reused by every
+# target: a header per target would cost a compile and over 100 MB of disk each.
+add_library(quelta_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+target_link_libraries(quelta_pch PRIVATE Qt6::Core)
+target_precompile_headers(quelta_pch PRIVATE ${QUELTA_PCH_HEADERS})
+add_library(quelta_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+target_link_libraries(quelta_test_pch PRIVATE Qt6::Core GTest::gtest)
+target_precompile_headers(quelta_test_pch PRIVATE ${QUELTA_PCH_HEADERS} <gtest/gtest.h>)
+
 function(quelta_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     if(QUELTA_WERROR)
@@ -24,7 +33,7 @@ function(quelta_library name)
     add_library(${name} ${kind} ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_precompile_headers(${name} PRIVATE ${QUELTA_PCH_HEADERS})
+    target_precompile_headers(${name} REUSE_FROM quelta_pch)
     quelta_warnings(${name})
 endfunction()
 
@@ -40,7 +49,7 @@ function(quelta_test name)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${test_main})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-    target_precompile_headers(${name} PRIVATE ${QUELTA_PCH_HEADERS} <gtest/gtest.h>)
+    target_precompile_headers(${name} REUSE_FROM quelta_test_pch)
     quelta_warnings(${name})
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
     set_tests_properties(${name} PROPERTIES

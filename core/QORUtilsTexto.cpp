@@ -43,32 +43,38 @@ qsizetype OpeningTag(QStringView xml, QStringView open) {
     return -1;
 }
 
-// The first element of that tag, with or without its tags; one pass from its start to its end tag.
-QString FindTag(const QString& xml, const QString& tag, bool comTag, bool& found) {
+// Where the first element of that tag lies in the text, with or without its tags; one pass from its
+// start to its end tag. Not found: a null view; an empty element without its tags: an empty one.
+QStringView FindTagRange(QStringView xml, const QString& tag, bool comTag, bool& found) {
     found = false;
     const QString open = QLatin1Char('<') + tag;
     const qsizetype start = OpeningTag(xml, open);
     if (start < 0) {
-        return QString();
+        return QStringView();
     }
     const qsizetype openEnd = xml.indexOf(QLatin1Char('>'), start);
     if (openEnd < 0) {
-        return QString();
+        return QStringView();
     }
     found = true;
     if (xml[openEnd - 1] == QLatin1Char('/')) {  // an empty element written as <Tag/>
-        return comTag ? xml.mid(start, openEnd - start + 1) : QString();
+        return comTag ? xml.mid(start, openEnd - start + 1) : xml.mid(openEnd, 0);
     }
     const QString close = QStringLiteral("</") + tag + QLatin1Char('>');
     const qsizetype closeAt = FindText(xml, close, openEnd + 1);
     if (closeAt < 0) {
         found = false;
-        return QString();
+        return QStringView();
     }
     if (comTag) {
         return xml.mid(start, closeAt + close.size() - start);
     }
-    return closeAt > openEnd + 1 ? xml.mid(openEnd + 1, closeAt - openEnd - 1) : QString();
+    return xml.mid(openEnd + 1, closeAt - openEnd - 1);
+}
+
+QString FindTag(const QString& xml, const QString& tag, bool comTag, bool& found) {
+    const QStringView range = FindTagRange(xml, tag, comTag, found);
+    return range.isEmpty() ? QString() : range.toString();
 }
 
 // Replacement of a character outside the allowed set of the XML cleaner.
@@ -201,6 +207,15 @@ QString RetornaTagXML(const QString& XML, const QString& Tag, bool ComTag) {
         return text;
     }
     return FindTag(XML, QStringLiteral("ns2:") + Tag, ComTag, found);
+}
+
+QStringView RetornaTrechoTagXML(QStringView XML, const QString& Tag, bool ComTag) {
+    bool found = false;
+    const QStringView range = FindTagRange(XML, Tag, ComTag, found);
+    if (found) {
+        return range;
+    }
+    return FindTagRange(XML, QStringLiteral("ns2:") + Tag, ComTag, found);
 }
 
 QString ConverteCodigoClassificacao(const QString& Codigo) {

@@ -23,6 +23,9 @@ QStringList QuebraTexto(const QString& Texto, const QString& Texto2, QChar Separ
 QString BoolParaStr(bool Valor);
 bool StrParaBool(const QString& Texto);
 QString RetornaTagXML(const QString& XML, const QString& Tag, bool ComTag);
+// The same piece of the text as RetornaTagXML, as a view into XML instead of a copy; empty where
+// RetornaTagXML gives the empty text.
+QStringView RetornaTrechoTagXML(QStringView XML, const QString& Tag, bool ComTag);
 
 // Encodes an item code so that texts sort the way the stock lists order codes.
 QString ConverteCodigoClassificacao(const QString& Codigo);

@@ -104,6 +104,12 @@ int LeLimiteMemoria(const QString& valor) {
 
 }  // namespace ConfigAplicacao
 
+TAplicacao::~TAplicacao() {
+    if (Aplicacao == this) {
+        Aplicacao = nullptr;
+    }
+}
+
 TAplicacao::TAplicacao(QObject* owner) : QObject(owner) {
     PastaExecutavel = QCoreApplication::applicationDirPath();
     // Dialogs of a run without a user land in the same log as the context's own messages.
@@ -204,6 +210,11 @@ bool TAplicacao::AbriArqIni() {
         const QStringList linhas = ConfigAplicacao::LeLinhas(arquivo);
         LocalServidor = linhas.value(0);
         return true;
+    }
+    // Without a user at the screen nobody could answer the dialog: the missing file ends the start-up.
+    if (OcultoEIS || Dialogs().Mode() == TDialogMode::Headless) {
+        ReportaErro(kErroAbrirArquivo.arg(arquivo));
+        return false;
     }
     TfrmLocalServidor dialogo;
     if (dialogo.exec() != QDialog::Accepted) {

@@ -30,6 +30,7 @@ class TAplicacao : public QObject {
     Q_OBJECT
 public:
     explicit TAplicacao(QObject* owner = nullptr);
+    ~TAplicacao() override;
 
     // Start-up reads, called in this order, each only when the one before returned true.
     bool AbriArqIni();  // settles LocalServidor from "quelta.ini" or the server-folder dialog

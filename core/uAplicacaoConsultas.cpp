@@ -814,10 +814,11 @@ QString TAplicacao::BuscaCnpjBase(const QString& PCNPJ) const {
 }
 
 QString TAplicacao::VerificaDiretorioWeb() {
-    const QString raiz =
-        DirArquivosWeb.endsWith(QLatin1Char('/')) || DirArquivosWeb.endsWith(QLatin1Char('\\'))
-            ? DirArquivosWeb
-            : DirArquivosWeb + QLatin1Char('/');
+    // A branch without a web folder keeps the documents relative to the working folder, never at the root.
+    const QString raiz = DirArquivosWeb.isEmpty() || DirArquivosWeb.endsWith(QLatin1Char('/')) ||
+                                 DirArquivosWeb.endsWith(QLatin1Char('\\'))
+                             ? DirArquivosWeb
+                             : DirArquivosWeb + QLatin1Char('/');
     const QString relativo =
         DirArquivosWebPadrao + Num(Empresa) + QLatin1Char('.') + Num(Revenda) + QLatin1Char('/');
     QDir().mkpath(raiz + relativo);

@@ -96,7 +96,6 @@ protected:
 
 private:
     TVariantePar variante_;
-    std::unique_ptr<TClientDataSet> comandos_;
 };
 
 // The client half of a pair: creates its server twin and binds its client datasets to it.

@@ -160,6 +160,9 @@ TdmConexao::~TdmConexao() {
         delete servidor;
     }
     SQLMonitor1->SetSQLConnection(nullptr);
+    if (dmConexao == this) {
+        dmConexao = nullptr;
+    }
 }
 
 void TdmConexao::CriaServidor() {

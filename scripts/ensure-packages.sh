@@ -3,7 +3,7 @@
 set -euo pipefail
 
 QUELTA_PACKAGES=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config sqlite3
     qt6-base-dev libqt6sql6-sqlite libgl-dev
     libsqlite3-dev libpugixml-dev libcurl4-openssl-dev libssl-dev
     nlohmann-json3-dev zlib1g-dev libcpp-httplib-dev

@@ -10,10 +10,6 @@ bool Digito(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-bool Branco(QChar c) {
-    return c == QLatin1Char(' ');
-}
-
 // Reads an unsigned run of digits at pos; false when there is none or it overflows 32 bits.
 bool LeNumero(const QString& texto, qsizetype& pos, int& valor) {
     const qsizetype inicio = pos;
@@ -67,25 +63,36 @@ qsizetype ProximoDigito(const QString& texto, qsizetype pos) {
     return pos;
 }
 
-}  // namespace
+// The integer and number rules read QString and UTF-8 texts alike: only ASCII characters count, so
+// a text's code units are read one by one in either form.
+ushort Unidade(QChar c) {
+    return c.unicode();
+}
 
-bool TentaInteiro(const QString& texto, int& Valor) {
+ushort Unidade(char c) {
+    return static_cast<unsigned char>(c);
+}
+
+template <class TTexto>
+bool TentaInteiroDe(TTexto texto, int& Valor) {
+    const auto tamanho = static_cast<qsizetype>(texto.size());
     qsizetype pos = 0;
-    while (pos < texto.size() && Branco(texto.at(pos))) {
+    while (pos < tamanho && Unidade(texto[pos]) == ' ') {
         ++pos;
     }
     bool negativo = false;
-    if (pos < texto.size() && (texto.at(pos) == QLatin1Char('-') || texto.at(pos) == QLatin1Char('+'))) {
-        negativo = texto.at(pos) == QLatin1Char('-');
+    if (pos < tamanho && (Unidade(texto[pos]) == '-' || Unidade(texto[pos]) == '+')) {
+        negativo = Unidade(texto[pos]) == '-';
         ++pos;
     }
     long long acumulado = 0;
     const qsizetype inicio = pos;
-    for (; pos < texto.size(); ++pos) {
-        if (!Digito(texto.at(pos))) {
+    for (; pos < tamanho; ++pos) {
+        const ushort u = Unidade(texto[pos]);
+        if (u < '0' || u > '9') {
             return false;
         }
-        acumulado = acumulado * 10 + (texto.at(pos).unicode() - '0');
+        acumulado = acumulado * 10 + (u - '0');
         if (acumulado > static_cast<long long>(std::numeric_limits<int>::max()) + 1) {
             return false;
         }
@@ -101,17 +108,13 @@ bool TentaInteiro(const QString& texto, int& Valor) {
     return true;
 }
 
-int Inteiro(const QString& texto, int Padrao) {
-    int valor = 0;
-    return TentaInteiro(texto, valor) ? valor : Padrao;
-}
-
-double Real(const QString& texto) {
+template <class TTexto>
+double RealDe(TTexto texto) {
     // Only the characters of a plain decimal number may appear; std::from_chars does the rounding.
     char buffer[64];
     qsizetype n = 0;
-    for (const QChar c : texto) {
-        const ushort u = c.unicode();
+    for (const auto c : texto) {
+        const ushort u = Unidade(c);
         const bool permitido =
             (u >= '0' && u <= '9') || u == '.' || u == '-' || u == '+' || u == 'e' || u == 'E' || u == ' ';
         if (!permitido || n >= static_cast<qsizetype>(sizeof buffer)) {
@@ -137,6 +140,30 @@ double Real(const QString& texto) {
         return 0;
     }
     return valor;
+}
+
+}  // namespace
+
+bool TentaInteiro(const QString& texto, int& Valor) {
+    return TentaInteiroDe(QStringView(texto), Valor);
+}
+
+int Inteiro(const QString& texto, int Padrao) {
+    int valor = 0;
+    return TentaInteiro(texto, valor) ? valor : Padrao;
+}
+
+int Inteiro(std::string_view texto, int Padrao) {
+    int valor = 0;
+    return TentaInteiroDe(texto, valor) ? valor : Padrao;
+}
+
+double Real(const QString& texto) {
+    return RealDe(QStringView(texto));
+}
+
+double Real(std::string_view texto) {
+    return RealDe(texto);
 }
 
 TDateTime Data(const QString& texto) {

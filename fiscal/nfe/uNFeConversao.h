@@ -4,6 +4,7 @@
 // format settings and never raising.
 
 #include <QString>
+#include <string_view>
 
 #include "platform/datetime/DateTime.h"
 
@@ -11,10 +12,14 @@ namespace NFeConversao {
 
 // Decimal digits with optional leading blanks and sign, 32-bit range; anything else gives Padrao.
 int Inteiro(const QString& texto, int Padrao = 0);
+// The same for a text in UTF-8.
+int Inteiro(std::string_view texto, int Padrao = 0);
 // True and Valor set when the text is such an integer.
 bool TentaInteiro(const QString& texto, int& Valor);
 // Decimal number with "." and optional exponent, blanks around allowed; otherwise 0.
 double Real(const QString& texto);
+// The same for a text in UTF-8.
+double Real(std::string_view texto);
 // The whole text a date year-month-day with "-"; otherwise 0.
 TDateTime Data(const QString& texto);
 // A date and, after it, an optional time of day; what follows the time (a zone) is ignored and

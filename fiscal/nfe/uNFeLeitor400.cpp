@@ -125,12 +125,12 @@ TModalidadeFrete CodigoModFrete(const QString& c) {
 
 template <class TRef>
 void CarregaRefNF(const TRef& xml, TRefNF& ref) {
-    ref.cUF = Inteiro(xml.Get_cUF());
+    ref.cUF = Inteiro(xml.GetUTF8_cUF());
     ref.AAMM = xml.Get_AAMM();
     ref.CNPJ = xml.Get_CNPJ();
     ref.modelo = xml.Get_mod();
-    ref.serie = Inteiro(xml.Get_serie());
-    ref.nNF = Inteiro(xml.Get_nNF());
+    ref.serie = Inteiro(xml.GetUTF8_serie());
+    ref.nNF = Inteiro(xml.GetUTF8_nNF());
 }
 
 void CarregaNFref(const IXMLNFref& xml, TNFref& ref) {
@@ -139,7 +139,7 @@ void CarregaNFref(const IXMLNFref& xml, TNFref& ref) {
     CarregaRefNF(xml.Get_refNF(), *ref.RefNF);
     const IXMLRefNFP refNFP = xml.Get_refNFP();
     TRefNFP& nfp = *ref.RefNFP;
-    nfp.cUF = Inteiro(refNFP.Get_cUF());
+    nfp.cUF = Inteiro(refNFP.GetUTF8_cUF());
     nfp.AAMM = refNFP.Get_AAMM();
     const QString cnpj = refNFP.Get_CNPJ();
     nfp.CNPJCPF = cnpj.isEmpty() ? refNFP.Get_CPF() : cnpj;
@@ -148,8 +148,8 @@ void CarregaNFref(const IXMLNFref& xml, TNFref& ref) {
         nfp.IE = ie;
     }
     nfp.modelo = refNFP.Get_mod();
-    nfp.serie = Inteiro(refNFP.Get_serie());
-    nfp.nNF = Inteiro(refNFP.Get_nNF());
+    nfp.serie = Inteiro(refNFP.GetUTF8_serie());
+    nfp.nNF = Inteiro(refNFP.GetUTF8_nNF());
     const IXMLRefECF refECF = xml.Get_refECF();
     ref.RefECF->modelo = refECF.Get_mod();
     ref.RefECF->nECF = refECF.Get_nECF();
@@ -163,19 +163,19 @@ void CarregaNFref(const IXMLNFref& xml, TNFref& ref) {
 void CarregaIde(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     const IXMLIde ide = infNFe.Get_ide();
     TIde& i = *nota.Identificacao;
-    i.cUF = Inteiro(ide.Get_cUF());
-    i.cNF = Real(ide.Get_cNF());
+    i.cUF = Inteiro(ide.GetUTF8_cUF());
+    i.cNF = Real(ide.GetUTF8_cNF());
     i.natOp = ide.Get_natOp();
     i.modNF = ide.Get_mod();
-    i.serie = Inteiro(ide.Get_serie());
-    i.nNF = Real(ide.Get_nNF());
+    i.serie = Inteiro(ide.GetUTF8_serie());
+    i.nNF = Real(ide.GetUTF8_nNF());
     i.dhEmi = DataHora(ide.Get_dhEmi());
     i.dhSaiEnt = DataHora(ide.Get_dhSaiEnt());
     i.tpNF = CodigoTpNF(ide.Get_tpNF());
-    i.cMunFG = Inteiro(ide.Get_cMunFG());
+    i.cMunFG = Inteiro(ide.GetUTF8_cMunFG());
     i.tpImp = CodigoTpImp(ide.Get_tpImp());
     i.tpEmis = CodigoTpEmis(ide.Get_tpEmis(), i.tpEmis);
-    i.cDV = Inteiro(ide.Get_cDV());
+    i.cDV = Inteiro(ide.GetUTF8_cDV());
     i.tpAmb = CodigoTpAmb(ide.Get_tpAmb());
     i.finNFe = CodigoFinNFe(ide.Get_finNFe());
     i.procEmi = CodigoProcEmi(ide.Get_procEmi());
@@ -184,7 +184,7 @@ void CarregaIde(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     i.xJust = ide.Get_xJust();
     const QString indPres = ide.Get_indPres();
     if (!indPres.isEmpty() && QStringLiteral("2349").contains(indPres.at(0))) {
-        const int indIntermed = Inteiro(ide.Get_indIntermed(), -1);
+        const int indIntermed = Inteiro(ide.GetUTF8_indIntermed(), -1);
         if (indIntermed != -1) {
             i.indIntermed = indIntermed;
         }
@@ -202,11 +202,11 @@ void CarregaEndereco(const TXMLEndereco& xml, TEndereco& e) {
     e.nro = xml.Get_nro();
     e.xCpl = xml.Get_xCpl();
     e.xBairro = xml.Get_xBairro();
-    e.cMun = Inteiro(xml.Get_cMun());
+    e.cMun = Inteiro(xml.GetUTF8_cMun());
     e.xMun = xml.Get_xMun();
     e.UF = xml.Get_UF();
-    e.CEP = Inteiro(xml.Get_CEP());
-    e.cPais = Inteiro(xml.Get_cPais());
+    e.CEP = Inteiro(xml.GetUTF8_CEP());
+    e.cPais = Inteiro(xml.GetUTF8_cPais());
     e.xPais = xml.Get_xPais();
     e.fone = xml.Get_fone();
 }
@@ -291,18 +291,18 @@ void CarregaProd(const IXMLProd& prod, TProduto& p) {
     p.EXTIPI = prod.Get_EXTIPI();
     p.CFOP = prod.Get_CFOP();
     p.uCom = prod.Get_uCom();
-    p.qCom = Real(prod.Get_qCom());
-    p.vUnCom = Real(prod.Get_vUnCom());
-    p.vProd = Real(prod.Get_vProd());
+    p.qCom = Real(prod.GetUTF8_qCom());
+    p.vUnCom = Real(prod.GetUTF8_vUnCom());
+    p.vProd = Real(prod.GetUTF8_vProd());
     p.cEANTrib = prod.Get_cEANTrib();
     p.uTrib = prod.Get_uTrib();
-    p.qTrib = Real(prod.Get_qTrib());
-    p.vUnTrib = Real(prod.Get_vUnTrib());
-    p.vFrete = Real(prod.Get_vFrete());
-    p.vSeg = Real(prod.Get_vSeg());
-    p.vDesc = Real(prod.Get_vDesc());
-    p.vOutro = Real(prod.Get_vOutro());
-    p.indTot = Inteiro(prod.Get_indTot(), 1);
+    p.qTrib = Real(prod.GetUTF8_qTrib());
+    p.vUnTrib = Real(prod.GetUTF8_vUnTrib());
+    p.vFrete = Real(prod.GetUTF8_vFrete());
+    p.vSeg = Real(prod.GetUTF8_vSeg());
+    p.vDesc = Real(prod.GetUTF8_vDesc());
+    p.vOutro = Real(prod.GetUTF8_vOutro());
+    p.indTot = Inteiro(prod.GetUTF8_indTot(), 1);
     p.xPed = prod.Get_xPed();
     p.nItemPed = prod.Get_nItemPed();
 }
@@ -326,10 +326,10 @@ void CarregaDI(const IXMLProd& prod, TProduto& p) {
         return;
     }
     const IXMLAdi adi = adis.Items(0);
-    d.nAdicao = Inteiro(adi.Get_nAdicao());
-    d.nSeqAdic = Inteiro(adi.Get_nSeqAdic());
+    d.nAdicao = Inteiro(adi.GetUTF8_nAdicao());
+    d.nSeqAdic = Inteiro(adi.GetUTF8_nSeqAdic());
     d.cFabricante = adi.Get_cFabricante();
-    d.vDescDI = Real(adi.Get_vDescDI());
+    d.vDescDI = Real(adi.GetUTF8_vDescDI());
 }
 
 void CarregaCredPresumido(const IXMLProd& prod, TProduto& p) {
@@ -339,8 +339,8 @@ void CarregaCredPresumido(const IXMLProd& prod, TProduto& p) {
     }
     const IXMLGCred cred = lista.Items(0);
     p.CCredPresumido = cred.Get_cCredPresumido();
-    p.PCredPresumido = Real(cred.Get_pCredPresumido());
-    p.VCredPresumido = Real(cred.Get_vCredPresumido());
+    p.PCredPresumido = Real(cred.GetUTF8_pCredPresumido());
+    p.VCredPresumido = Real(cred.GetUTF8_vCredPresumido());
 }
 
 TTipoOperacaoVeic CodigoTpOp(int codigo, TTipoOperacaoVeic atual) {
@@ -359,7 +359,7 @@ TTipoOperacaoVeic CodigoTpOp(int codigo, TTipoOperacaoVeic atual) {
 }
 
 void CarregaVeiculo(const IXMLVeicProd& xml, TVeiculos& v) {
-    v.tpOp = CodigoTpOp(Inteiro(xml.Get_tpOp()), v.tpOp);
+    v.tpOp = CodigoTpOp(Inteiro(xml.GetUTF8_tpOp()), v.tpOp);
     v.chassi = xml.Get_chassi();
     v.cCor = xml.Get_cCor();
     v.xCor = xml.Get_xCor();
@@ -372,17 +372,17 @@ void CarregaVeiculo(const IXMLVeicProd& xml, TVeiculos& v) {
     v.nMotor = xml.Get_nMotor();
     v.CMKG = xml.Get_CMT();
     v.dist = xml.Get_dist();
-    v.anoMod = Inteiro(xml.Get_anoMod());
-    v.anoFab = Inteiro(xml.Get_anoFab());
+    v.anoMod = Inteiro(xml.GetUTF8_anoMod());
+    v.anoFab = Inteiro(xml.GetUTF8_anoFab());
     v.tpPint = xml.Get_tpPint();
-    v.tpVeic = Inteiro(xml.Get_tpVeic());
-    v.espVeic = Inteiro(xml.Get_espVeic());
+    v.tpVeic = Inteiro(xml.GetUTF8_tpVeic());
+    v.espVeic = Inteiro(xml.GetUTF8_espVeic());
     v.VIN = xml.Get_VIN();
-    v.condVeic = Inteiro(xml.Get_condVeic());
+    v.condVeic = Inteiro(xml.GetUTF8_condVeic());
     v.cMod = xml.Get_cMod();
     v.cCorDENATRAN = xml.Get_cCorDENATRAN();
-    v.lota = Inteiro(xml.Get_lota());
-    v.tpRest = Inteiro(xml.Get_tpRest());
+    v.lota = Inteiro(xml.GetUTF8_lota());
+    v.tpRest = Inteiro(xml.GetUTF8_tpRest());
 }
 
 // ---- items: taxes ----
@@ -390,7 +390,7 @@ void CarregaVeiculo(const IXMLVeicProd& xml, TVeiculos& v) {
 // The relieved ICMS is kept only when positive, with its reason.
 template <class TXMLGrupo>
 void RegraDesoneracao(const TXMLGrupo& xml, TIcms& icms) {
-    const double deson = Real(xml.Get_vICMSDeson());
+    const double deson = Real(xml.GetUTF8_vICMSDeson());
     if (deson > 0) {
         icms.vICMSDeson = deson;
         icms.motDesICMS = xml.Get_motDesICMS();
@@ -405,21 +405,21 @@ void LeCSTOrig(const TXMLGrupo& xml, TIcms& icms) {
 
 template <class TXMLGrupo>
 void LeST(const TXMLGrupo& xml, TIcms& icms) {
-    icms.pMVAST = Real(xml.Get_pMVAST());
-    icms.pRedBCST = Real(xml.Get_pRedBCST());
-    icms.vBCST = Real(xml.Get_vBCST());
-    icms.pICMSST = Real(xml.Get_pICMSST());
-    icms.vICMSST = Real(xml.Get_vICMSST());
-    icms.vBCFCPST = Real(xml.Get_vBCFCPST());
-    icms.pFCPST = Real(xml.Get_pFCPST());
-    icms.vFCPST = Real(xml.Get_vFCPST());
+    icms.pMVAST = Real(xml.GetUTF8_pMVAST());
+    icms.pRedBCST = Real(xml.GetUTF8_pRedBCST());
+    icms.vBCST = Real(xml.GetUTF8_vBCST());
+    icms.pICMSST = Real(xml.GetUTF8_pICMSST());
+    icms.vICMSST = Real(xml.GetUTF8_vICMSST());
+    icms.vBCFCPST = Real(xml.GetUTF8_vBCFCPST());
+    icms.pFCPST = Real(xml.GetUTF8_pFCPST());
+    icms.vFCPST = Real(xml.GetUTF8_vFCPST());
 }
 
 template <class TXMLGrupo>
 void LeFCPST(const TXMLGrupo& xml, TIcms& icms) {
-    icms.vBCFCPST = Real(xml.Get_vBCFCPST());
-    icms.pFCPST = Real(xml.Get_pFCPST());
-    icms.vFCPST = Real(xml.Get_vFCPST());
+    icms.vBCFCPST = Real(xml.GetUTF8_vBCFCPST());
+    icms.pFCPST = Real(xml.GetUTF8_pFCPST());
+    icms.vFCPST = Real(xml.GetUTF8_vFCPST());
 }
 
 // ICMS70 and ICMS90 share their reading but for the relief.
@@ -427,10 +427,10 @@ template <class TXMLGrupo>
 void LeICMS70ou90(const TXMLGrupo& xml, TIcms& icms) {
     LeCSTOrig(xml, icms);
     icms.modBC = CodigoModBC(xml.Get_modBC());
-    icms.pRedBC = Real(xml.Get_pRedBC());
-    icms.vBC = Real(xml.Get_vBC());
-    icms.pICMS = Real(xml.Get_pICMS());
-    icms.vICMS = Real(xml.Get_vICMS());
+    icms.pRedBC = Real(xml.GetUTF8_pRedBC());
+    icms.vBC = Real(xml.GetUTF8_vBC());
+    icms.pICMS = Real(xml.GetUTF8_pICMS());
+    icms.vICMS = Real(xml.GetUTF8_vICMS());
     icms.modBCST = CodigoModBCSTB(xml.Get_modBCST());
     LeST(xml, icms);
 }
@@ -438,9 +438,9 @@ void LeICMS70ou90(const TXMLGrupo& xml, TIcms& icms) {
 // The Simples Nacional groups with substitution carry its base mode in modBC.
 template <class TXMLGrupo>
 void LeSNComST(const TXMLGrupo& xml, TIcms& icms) {
-    icms.vBCST = Real(xml.Get_vBCST());
-    icms.pICMSST = Real(xml.Get_pICMSST());
-    icms.vICMSST = Real(xml.Get_vICMSST());
+    icms.vBCST = Real(xml.GetUTF8_vBCST());
+    icms.pICMSST = Real(xml.GetUTF8_pICMSST());
+    icms.vICMSST = Real(xml.GetUTF8_vICMSST());
 }
 
 void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
@@ -450,45 +450,45 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
     if (const auto g = GRUPO(xml, ICMS00); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBC());
-        icms.vBC = Real(g->Get_vBC());
-        icms.pICMS = Real(g->Get_pICMS());
-        icms.vICMS = Real(g->Get_vICMS());
-        icms.pFCP = Real(g->Get_pFCP());
-        icms.vFCP = Real(g->Get_vFCP());
+        icms.vBC = Real(g->GetUTF8_vBC());
+        icms.pICMS = Real(g->GetUTF8_pICMS());
+        icms.vICMS = Real(g->GetUTF8_vICMS());
+        icms.pFCP = Real(g->GetUTF8_pFCP());
+        icms.vFCP = Real(g->GetUTF8_vFCP());
     }
     if (const auto g = GRUPO(xml, ICMS10); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBC());
-        icms.vBC = Real(g->Get_vBC());
-        icms.pICMS = Real(g->Get_pICMS());
-        icms.vICMS = Real(g->Get_vICMS());
+        icms.vBC = Real(g->GetUTF8_vBC());
+        icms.pICMS = Real(g->GetUTF8_pICMS());
+        icms.vICMS = Real(g->GetUTF8_vICMS());
         icms.modBCST = CodigoModBCSTA(g->Get_modBCST());
         LeST(*g, icms);
-        icms.vBCFCP = Real(g->Get_vBCFCP());
-        icms.pFCP = Real(g->Get_pFCP());
-        icms.vFCP = Real(g->Get_vFCP());
+        icms.vBCFCP = Real(g->GetUTF8_vBCFCP());
+        icms.pFCP = Real(g->GetUTF8_pFCP());
+        icms.vFCP = Real(g->GetUTF8_vFCP());
     }
     if (const auto g = GRUPO(xml, ICMSPart); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBC());
-        icms.vBC = Real(g->Get_vBC());
-        icms.pRedBC = Real(g->Get_pRedBC());
-        icms.pICMS = Real(g->Get_pICMS());
-        icms.vICMS = Real(g->Get_vICMS());
+        icms.vBC = Real(g->GetUTF8_vBC());
+        icms.pRedBC = Real(g->GetUTF8_pRedBC());
+        icms.pICMS = Real(g->GetUTF8_pICMS());
+        icms.vICMS = Real(g->GetUTF8_vICMS());
         icms.modBCST = CodigoModBCSTA(g->Get_modBCST());
         LeST(*g, icms);
-        icms.pBCOp = Real(g->Get_pBCOp());
+        icms.pBCOp = Real(g->GetUTF8_pBCOp());
         icms.UFST = g->Get_UFST();
     }
     if (const auto g = GRUPO(xml, ICMS20); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBC());
-        icms.pRedBC = Real(g->Get_pRedBC());
-        icms.vBC = Real(g->Get_vBC());
-        icms.pICMS = Real(g->Get_pICMS());
-        icms.vICMS = Real(g->Get_vICMS());
-        icms.pFCP = Real(g->Get_pFCP());
-        icms.vFCP = Real(g->Get_vFCP());
+        icms.pRedBC = Real(g->GetUTF8_pRedBC());
+        icms.vBC = Real(g->GetUTF8_vBC());
+        icms.pICMS = Real(g->GetUTF8_pICMS());
+        icms.vICMS = Real(g->GetUTF8_vICMS());
+        icms.pFCP = Real(g->GetUTF8_pFCP());
+        icms.vFCP = Real(g->GetUTF8_vFCP());
         RegraDesoneracao(*g, icms);
     }
     if (const auto g = GRUPO(xml, ICMS30); g && !Vazio(g->Get_CST())) {
@@ -508,23 +508,23 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
     if (const auto g = GRUPO(xml, ICMS51); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBC());
-        icms.pRedBC = Real(g->Get_pRedBC());
-        icms.vBC = Real(g->Get_vBC());
-        icms.pICMS = Real(g->Get_pICMS());
-        icms.vICMS = Real(g->Get_vICMS());
-        icms.pDif = Real(g->Get_pDif());
-        icms.vICMSDif = Real(g->Get_vICMSDif());
+        icms.pRedBC = Real(g->GetUTF8_pRedBC());
+        icms.vBC = Real(g->GetUTF8_vBC());
+        icms.pICMS = Real(g->GetUTF8_pICMS());
+        icms.vICMS = Real(g->GetUTF8_vICMS());
+        icms.pDif = Real(g->GetUTF8_pDif());
+        icms.vICMSDif = Real(g->GetUTF8_vICMSDif());
     }
     if (const auto g = GRUPO(xml, ICMS60); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
-        icms.vBCSTRet = Real(g->Get_vBCSTRet());
-        icms.pST = Real(g->Get_pST());
-        icms.vICMSSTRet = Real(g->Get_vICMSSTRet());
-        icms.pRedBCEfet = Real(g->Get_pRedBCEfet());
-        icms.vBCEfet = Real(g->Get_vBCEfet());
-        icms.pICMSEfet = Real(g->Get_pICMSEfet());
-        icms.vICMSEfet = Real(g->Get_vICMSEfet());
-        icms.vICMSSubstituto = Real(g->Get_vICMSSubstituto());
+        icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
+        icms.pST = Real(g->GetUTF8_pST());
+        icms.vICMSSTRet = Real(g->GetUTF8_vICMSSTRet());
+        icms.pRedBCEfet = Real(g->GetUTF8_pRedBCEfet());
+        icms.vBCEfet = Real(g->GetUTF8_vBCEfet());
+        icms.pICMSEfet = Real(g->GetUTF8_pICMSEfet());
+        icms.vICMSEfet = Real(g->GetUTF8_vICMSEfet());
+        icms.vICMSSubstituto = Real(g->GetUTF8_vICMSSubstituto());
     }
     if (const auto g = GRUPO(xml, ICMS70); g && !Vazio(g->Get_CST())) {
         LeICMS70ou90(*g, icms);
@@ -538,8 +538,8 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
 void LeICMSSimples(const IXMLICMS& xml, TIcms& icms) {
     if (const auto g = GRUPO(xml, ICMSSN101); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
-        icms.pCredSN = Real(g->Get_pCredSN());
-        icms.vCredICMSSN = Real(g->Get_vCredICMSSN());
+        icms.pCredSN = Real(g->GetUTF8_pCredSN());
+        icms.vCredICMSSN = Real(g->GetUTF8_vCredICMSSN());
         icms.orig = g->Get_orig();
     }
     if (const auto g = GRUPO(xml, ICMSSN102); g && !Vazio(g->Get_CSOSN())) {
@@ -549,8 +549,8 @@ void LeICMSSimples(const IXMLICMS& xml, TIcms& icms) {
     if (const auto g = GRUPO(xml, ICMSSN201); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
         LeSNComST(*g, icms);
-        icms.pCredSN = Real(g->Get_pCredSN());
-        icms.vCredICMSSN = Real(g->Get_vCredICMSSN());
+        icms.pCredSN = Real(g->GetUTF8_pCredSN());
+        icms.vCredICMSSN = Real(g->GetUTF8_vCredICMSSN());
         icms.modBC = CodigoModBC(g->Get_modBCST());
         icms.orig = g->Get_orig();
         LeFCPST(*g, icms);
@@ -564,27 +564,27 @@ void LeICMSSimples(const IXMLICMS& xml, TIcms& icms) {
     }
     if (const auto g = GRUPO(xml, ICMSSN500); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
-        icms.vBCSTRet = Real(g->Get_vBCSTRet());
-        icms.vICMSSTRet = Real(g->Get_vICMSSTRet());
+        icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
+        icms.vICMSSTRet = Real(g->GetUTF8_vICMSSTRet());
         icms.orig = g->Get_orig();
     }
     if (const auto g = GRUPO(xml, ICMSSN900); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
-        icms.vBC = Real(g->Get_vBC());
-        icms.pICMS = Real(g->Get_pICMS());
-        icms.vICMS = Real(g->Get_vICMS());
+        icms.vBC = Real(g->GetUTF8_vBC());
+        icms.pICMS = Real(g->GetUTF8_pICMS());
+        icms.vICMS = Real(g->GetUTF8_vICMS());
         LeSNComST(*g, icms);
-        icms.pCredSN = Real(g->Get_pCredSN());
-        icms.vCredICMSSN = Real(g->Get_vCredICMSSN());
+        icms.pCredSN = Real(g->GetUTF8_pCredSN());
+        icms.vCredICMSSN = Real(g->GetUTF8_vCredICMSSN());
         icms.modBC = CodigoModBC(g->Get_modBCST());
         icms.orig = g->Get_orig();
         LeFCPST(*g, icms);
     }
     if (const auto g = GRUPO(xml, ICMSST); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
-        icms.vBCSTRet = Real(g->Get_vBCSTRet());
-        icms.pST = Real(g->Get_pST());
-        icms.vICMSSTRet = Real(g->Get_vICMSSTRet());
+        icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
+        icms.pST = Real(g->GetUTF8_pST());
+        icms.vICMSSTRet = Real(g->GetUTF8_vICMSSTRet());
     }
 }
 
@@ -593,23 +593,23 @@ void LeICMSSimples(const IXMLICMS& xml, TIcms& icms) {
 void LeICMSMonofasico(const IXMLICMS& xml, TIcms& icms) {
     if (const auto g = GRUPO(xml, ICMS02); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
-        icms.vICMS = Real(g->Get_vICMSMono());
+        icms.vICMS = Real(g->GetUTF8_vICMSMono());
     }
     if (const auto g = GRUPO(xml, ICMS15); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
-        icms.vICMS = Real(g->Get_vICMSMono());
-        icms.vICMSST = Real(g->Get_vICMSMonoReten());
+        icms.vICMS = Real(g->GetUTF8_vICMSMono());
+        icms.vICMSST = Real(g->GetUTF8_vICMSMonoReten());
     }
     if (const auto g = GRUPO(xml, ICMS53); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
-        icms.vICMSOp = Real(g->Get_vICMSMonoOp());
-        icms.pDif = Real(g->Get_pDif());
-        icms.vICMSDif = Real(g->Get_vICMSMonoDif());
-        icms.vICMS = Real(g->Get_vICMSMono());
+        icms.vICMSOp = Real(g->GetUTF8_vICMSMonoOp());
+        icms.pDif = Real(g->GetUTF8_pDif());
+        icms.vICMSDif = Real(g->GetUTF8_vICMSMonoDif());
+        icms.vICMS = Real(g->GetUTF8_vICMSMono());
     }
     if (const auto g = GRUPO(xml, ICMS61); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
-        icms.vICMSSTRet = Real(g->Get_vICMSMonoRet());
+        icms.vICMSSTRet = Real(g->GetUTF8_vICMSMonoRet());
     }
 }
 
@@ -617,7 +617,7 @@ template <class TXMLGrupo, class TModelo>
 void LePISCOFINS(const TXMLGrupo& xml, TModelo& m, double TModelo::*aliquota, double TModelo::*valor,
                  QString (TXMLGrupo::*pAliq)() const, QString (TXMLGrupo::*vTrib)() const) {
     m.CST = xml.Get_CST();
-    m.vBC = Real(xml.Get_vBC());
+    m.vBC = Real(xml.GetUTF8_vBC());
     m.*aliquota = Real((xml.*pAliq)());
     m.*valor = Real((xml.*vTrib)());
 }
@@ -625,9 +625,9 @@ void LePISCOFINS(const TXMLGrupo& xml, TModelo& m, double TModelo::*aliquota, do
 void CarregaIPI(const IXMLTIpi& ipi, TIPI& m) {
     if (const auto g = GRUPO(ipi, IPITrib); g && !Vazio(g->Get_CST())) {
         m.CST = g->Get_CST();
-        m.vBC = Real(g->Get_vBC());
-        m.pIPI = Real(g->Get_pIPI());
-        m.vIPI = Real(g->Get_vIPI());
+        m.vBC = Real(g->GetUTF8_vBC());
+        m.pIPI = Real(g->GetUTF8_pIPI());
+        m.vIPI = Real(g->GetUTF8_vIPI());
     }
     if (const auto g = GRUPO(ipi, IPINT); g && !Vazio(g->Get_CST())) {
         m.CST = g->Get_CST();
@@ -661,12 +661,12 @@ void CarregaCOFINS(const IXMLCOFINS& cofins, TCOFINS& m) {
 }
 
 void CarregaISSQN(const IXMLISSQN& issqn, TISSQN& m) {
-    m.vBC = Real(issqn.Get_vBC());
-    m.vAliq = Real(issqn.Get_vAliq());
-    m.vISSQN = Real(issqn.Get_vISSQN());
-    m.cMunFG = Inteiro(issqn.Get_cMunFG());
+    m.vBC = Real(issqn.GetUTF8_vBC());
+    m.vAliq = Real(issqn.GetUTF8_vAliq());
+    m.vISSQN = Real(issqn.GetUTF8_vISSQN());
+    m.cMunFG = Inteiro(issqn.GetUTF8_cMunFG());
     m.cListServ = issqn.Get_cListServ();
-    m.vISSRet = Real(issqn.Get_vISSRet());
+    m.vISSRet = Real(issqn.GetUTF8_vISSRet());
 }
 
 void CarregaImpostos(const IXMLDet& det, TProduto& p) {
@@ -678,8 +678,8 @@ void CarregaImpostos(const IXMLDet& det, TProduto& p) {
             LeICMSMonofasico(*icms, *imp.ICMS);
         }
         if (const auto ii = GRUPO(*imposto, II)) {
-            imp.II->vII = Real(ii->Get_vII());
-            imp.II->vDespAdu = Real(ii->Get_vDespAdu());
+            imp.II->vII = Real(ii->GetUTF8_vII());
+            imp.II->vDespAdu = Real(ii->GetUTF8_vDespAdu());
         }
         if (const auto ipi = GRUPO(*imposto, IPI)) {
             CarregaIPI(*ipi, *imp.IPI);
@@ -688,25 +688,25 @@ void CarregaImpostos(const IXMLDet& det, TProduto& p) {
             CarregaPIS(*pis, *imp.Pis);
         }
         if (const auto pisST = GRUPO(*imposto, PISST)) {
-            imp.PisST->vBC = Real(pisST->Get_vBC());
-            imp.PisST->pPIS = Real(pisST->Get_pPIS());
-            imp.PisST->vPIS = Real(pisST->Get_vPIS());
+            imp.PisST->vBC = Real(pisST->GetUTF8_vBC());
+            imp.PisST->pPIS = Real(pisST->GetUTF8_pPIS());
+            imp.PisST->vPIS = Real(pisST->GetUTF8_vPIS());
         }
         if (const auto cofins = GRUPO(*imposto, COFINS)) {
             CarregaCOFINS(*cofins, *imp.Cofins);
         }
         if (const auto cofinsST = GRUPO(*imposto, COFINSST)) {
-            imp.CofinsST->vBC = Real(cofinsST->Get_vBC());
-            imp.CofinsST->pCOFINS = Real(cofinsST->Get_pCOFINS());
-            imp.CofinsST->vCOFINS = Real(cofinsST->Get_vCOFINS());
+            imp.CofinsST->vBC = Real(cofinsST->GetUTF8_vBC());
+            imp.CofinsST->pCOFINS = Real(cofinsST->GetUTF8_pCOFINS());
+            imp.CofinsST->vCOFINS = Real(cofinsST->GetUTF8_vCOFINS());
         }
         if (const auto issqn = GRUPO(*imposto, ISSQN)) {
             CarregaISSQN(*issqn, *imp.ISSQN);
         }
     }
     if (const auto devol = GRUPO(det, impostoDevol)) {
-        p.ImpostoDevolvido->pDevol = Real(devol->Get_pDevol());
-        p.ImpostoDevolvido->vIPIDevol = Real(devol->Get_IPI().Get_vIPIDevol());
+        p.ImpostoDevolvido->pDevol = Real(devol->GetUTF8_pDevol());
+        p.ImpostoDevolvido->vIPIDevol = Real(devol->Get_IPI().GetUTF8_vIPIDevol());
     }
 }
 
@@ -756,43 +756,43 @@ void CarregaTotais(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     const IXMLTotal total = infNFe.Get_total();
     const IXMLICMSTot icms = total.Get_ICMSTot();
     TTotalICMS& t = *nota.TotalICMS;
-    t.vBC = Real(icms.Get_vBC());
-    t.vICMS = Real(icms.Get_vICMS());
-    t.vICMSDeson = Real(icms.Get_vICMSDeson());
-    t.vBCST = Real(icms.Get_vBCST());
-    t.vST = Real(icms.Get_vST());
-    t.vFCPST = Real(icms.Get_vFCPST());
-    t.vProd = Real(icms.Get_vProd());
-    t.vFCP = Real(icms.Get_vFCP());
-    t.vFrete = Real(icms.Get_vFrete());
-    t.vSeg = Real(icms.Get_vSeg());
-    t.vDesc = Real(icms.Get_vDesc());
-    t.vII = Real(icms.Get_vII());
-    t.vIPI = Real(icms.Get_vIPI());
-    t.vIPIDevol = Real(icms.Get_vIPIDevol());
-    t.vPIS = Real(icms.Get_vPIS());
-    t.vCOFINS = Real(icms.Get_vCOFINS());
-    t.vOutro = Real(icms.Get_vOutro());
-    t.vNF = Real(icms.Get_vNF());
+    t.vBC = Real(icms.GetUTF8_vBC());
+    t.vICMS = Real(icms.GetUTF8_vICMS());
+    t.vICMSDeson = Real(icms.GetUTF8_vICMSDeson());
+    t.vBCST = Real(icms.GetUTF8_vBCST());
+    t.vST = Real(icms.GetUTF8_vST());
+    t.vFCPST = Real(icms.GetUTF8_vFCPST());
+    t.vProd = Real(icms.GetUTF8_vProd());
+    t.vFCP = Real(icms.GetUTF8_vFCP());
+    t.vFrete = Real(icms.GetUTF8_vFrete());
+    t.vSeg = Real(icms.GetUTF8_vSeg());
+    t.vDesc = Real(icms.GetUTF8_vDesc());
+    t.vII = Real(icms.GetUTF8_vII());
+    t.vIPI = Real(icms.GetUTF8_vIPI());
+    t.vIPIDevol = Real(icms.GetUTF8_vIPIDevol());
+    t.vPIS = Real(icms.GetUTF8_vPIS());
+    t.vCOFINS = Real(icms.GetUTF8_vCOFINS());
+    t.vOutro = Real(icms.GetUTF8_vOutro());
+    t.vNF = Real(icms.GetUTF8_vNF());
 
     if (const auto issqn = GRUPO(total, ISSQNtot)) {
         TTotalISSQN& s = *nota.TotalISSQN;
-        s.vServ = Real(issqn->Get_vServ());
-        s.vBC = Real(issqn->Get_vBC());
-        s.vISS = Real(issqn->Get_vISS());
-        s.vPIS = Real(issqn->Get_vPIS());
-        s.vCOFINS = Real(issqn->Get_vCOFINS());
-        s.vISSRet = Real(issqn->Get_vISSRet());
+        s.vServ = Real(issqn->GetUTF8_vServ());
+        s.vBC = Real(issqn->GetUTF8_vBC());
+        s.vISS = Real(issqn->GetUTF8_vISS());
+        s.vPIS = Real(issqn->GetUTF8_vPIS());
+        s.vCOFINS = Real(issqn->GetUTF8_vCOFINS());
+        s.vISSRet = Real(issqn->GetUTF8_vISSRet());
     }
     if (const auto ret = GRUPO(total, retTrib)) {
         TTotalRetencaoTributos& r = *nota.TotalRetencaoTributos;
-        r.vRetPIS = Real(ret->Get_vRetPIS());
-        r.vRetCOFINS = Real(ret->Get_vRetCOFINS());
-        r.vRetCSLL = Real(ret->Get_vRetCSLL());
-        r.vBCIRRF = Real(ret->Get_vBCIRRF());
-        r.vIRRF = Real(ret->Get_vIRRF());
-        r.vBCRetPrev = Real(ret->Get_vBCRetPrev());
-        r.vRetPrev = Real(ret->Get_vRetPrev());
+        r.vRetPIS = Real(ret->GetUTF8_vRetPIS());
+        r.vRetCOFINS = Real(ret->GetUTF8_vRetCOFINS());
+        r.vRetCSLL = Real(ret->GetUTF8_vRetCSLL());
+        r.vBCIRRF = Real(ret->GetUTF8_vBCIRRF());
+        r.vIRRF = Real(ret->GetUTF8_vIRRF());
+        r.vBCRetPrev = Real(ret->GetUTF8_vBCRetPrev());
+        r.vRetPrev = Real(ret->GetUTF8_vRetPrev());
     }
 }
 
@@ -810,12 +810,12 @@ void CarregaTransporte(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         f.SetCNPFCPF(Vazio(cnpj) ? transporta->Get_CPF() : cnpj);
     }
     if (const auto ret = GRUPO(transp, retTransp)) {
-        f.vServ = Real(ret->Get_vServ());
-        f.vBCRet = Real(ret->Get_vBCRet());
-        f.pICMSRet = Real(ret->Get_pICMSRet());
-        f.vICMSRet = Real(ret->Get_vICMSRet());
+        f.vServ = Real(ret->GetUTF8_vServ());
+        f.vBCRet = Real(ret->GetUTF8_vBCRet());
+        f.pICMSRet = Real(ret->GetUTF8_pICMSRet());
+        f.vICMSRet = Real(ret->GetUTF8_vICMSRet());
         f.CFOP = ret->Get_CFOP();
-        f.cMunFG = Inteiro(ret->Get_cMunFG());
+        f.cMunFG = Inteiro(ret->GetUTF8_cMunFG());
     }
     if (const auto veiculo = GRUPO(transp, veicTransp)) {
         f.placa = veiculo->Get_placa();
@@ -827,12 +827,12 @@ void CarregaTransporte(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         return;
     }
     const IXMLVol vol = volumes.Items(0);
-    f.qVol = Inteiro(vol.Get_qVol());
+    f.qVol = Inteiro(vol.GetUTF8_qVol());
     f.esp = vol.Get_esp();
     f.marca = vol.Get_marca();
     f.nVol = vol.Get_nVol();
-    f.pesoL = Real(vol.Get_pesoL());
-    f.pesoB = Real(vol.Get_pesoB());
+    f.pesoL = Real(vol.GetUTF8_pesoL());
+    f.pesoB = Real(vol.GetUTF8_pesoB());
 }
 
 void CarregaCobranca(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
@@ -844,7 +844,7 @@ void CarregaCobranca(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         auto titulo = std::make_unique<TTitulo>();
         titulo->nDup = nDup;
         titulo->dVenc = Data(dup.Get_dVenc());
-        titulo->vDup = Real(dup.Get_vDup());
+        titulo->vDup = Real(dup.GetUTF8_vDup());
         nota.Titulos.push_back(std::move(titulo));
     }
 }
@@ -972,9 +972,10 @@ void TrocaNfeProcB2B(QString& xml) {
     }
 }
 
-// The text to load: the nfeProc element when its start tag is written as the authority writes it,
-// otherwise the NFe element wrapped in a new nfeProc.
-QString TextoACarregar(QString xml) {
+// The text to load, in UTF-8: the nfeProc element when its start tag is written as the authority
+// writes it, otherwise the NFe element wrapped in a new nfeProc. Converted straight from the
+// element's place in the text, without a copy of it.
+QByteArray TextoACarregar(QString xml) {
     if (xml.contains(QLatin1Char('\r'))) {
         xml.remove(QStringLiteral("\r\n "));
     }
@@ -982,16 +983,21 @@ QString TextoACarregar(QString xml) {
     const QString inicioNfeProc =
         QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"") + TargetNamespace.left(5);
     if (xml.contains(inicioNfeProc)) {
-        return RetornaTagXML(xml, QStringLiteral("nfeProc"), true);
+        return RetornaTrechoTagXML(xml, QStringLiteral("nfeProc"), true).toUtf8();
     }
-    return QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"") + TargetNamespace + QStringLiteral("\">") +
-           RetornaTagXML(xml, QStringLiteral("NFe"), true) + QStringLiteral("</nfeProc>");
+    return (QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"") + TargetNamespace + QStringLiteral("\">"))
+               .toUtf8() +
+           RetornaTrechoTagXML(xml, QStringLiteral("NFe"), true).toUtf8() + QByteArrayLiteral("</nfeProc>");
 }
 
 }  // namespace
 
+// The document is only read: its getters add nothing for the many optional elements an invoice
+// leaves out, and give the same empty texts.
 void LeNFe400(const QString& Xml, TNotaFiscalEletronica& Nota) {
-    const IXMLDocument documento = LoadXMLData(TextoACarregar(Xml));
+    const IXMLDocument documento = TXMLDocument::Create();
+    documento->SetCreatesOnRead(false);
+    documento->LoadFromUTF8(TextoACarregar(Xml));
     const IXMLTNfeProc nfeProc = GetnfeProc(documento);
     const IXMLInfNFe infNFe = nfeProc.Get_NFe().Get_infNFe();
     CarregaProtocolo(nfeProc, Nota);

@@ -46,11 +46,11 @@ struct MarcasDeVersao {
     bool v110 = false;
 };
 
-MarcasDeVersao ProcuraMarcas(const QString& elemento) {
+MarcasDeVersao ProcuraMarcas(QStringView elemento) {
     static const QString inicio = QStringLiteral("versao=\"");
     MarcasDeVersao marcas;
     for (qsizetype at = elemento.indexOf(inicio); at >= 0; at = elemento.indexOf(inicio, at + 1)) {
-        const QStringView valor = QStringView(elemento).mid(at + inicio.size(), 5);
+        const QStringView valor = elemento.mid(at + inicio.size(), 5);
         marcas.v310 = marcas.v310 || valor == u"3.10\"";
         marcas.v400 = marcas.v400 || valor == u"4.00\"";
         marcas.v110 = marcas.v110 || valor == u"1.10\"";
@@ -92,14 +92,17 @@ QHash<QString, QString> TNFeSerializer::CarregaTabela(const QString& arquivo) {
     return tabela;
 }
 
+// Read once per process: the file's name does not change while the process runs. A file that cannot
+// be opened raises each time, as nothing is kept then.
 void TNFeSerializer::CarregaNT2016001() {
-    nt2016001_ = CarregaTabela(ArquivoNT2016001());
+    static const QHash<QString, QString> tabela = CarregaTabela(ArquivoNT2016001());
+    nt2016001_ = tabela;
 }
 
 bool TNFeSerializer::XMLToNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro) {
     FErroXML.clear();
     FNota = &Nota;
-    const MarcasDeVersao marcas = ProcuraMarcas(RetornaTagXML(Xml, QStringLiteral("NFe"), true));
+    const MarcasDeVersao marcas = ProcuraMarcas(RetornaTrechoTagXML(Xml, QStringLiteral("NFe"), true));
     if (marcas.v310) {
         LayoutSemLeitor(tv310);
     } else if (marcas.v400) {

@@ -9,8 +9,8 @@
 
 class TNFeSerializer {
 public:
-    // Loads "NT2016-001.csv" from the program's folder when it exists; a file that exists but cannot
-    // be opened raises.
+    // Loads "NT2016-001.csv" from the program's folder when it exists, once per process; a file that
+    // exists but cannot be opened raises.
     TNFeSerializer();
     ~TNFeSerializer();
     TNFeSerializer(const TNFeSerializer&) = delete;

@@ -109,6 +109,12 @@ TdmFuncoesGerais::TdmFuncoesGerais(QObject* owner) : TDataModuleClient(owner) {
     SetaConexao(Aplicacao);
 }
 
+TdmFuncoesGerais::~TdmFuncoesGerais() {
+    if (dmFuncoesGerais == this) {
+        dmFuncoesGerais = nullptr;
+    }
+}
+
 void TdmFuncoesGerais::CriaComponentes() {
     cdsAux = ClientDataSet(QStringLiteral("cdsAux"));
     cdsAux->PacketRecords = 20;

@@ -21,6 +21,7 @@ class TdmFuncoesGerais : public TDataModuleClient {
     Q_OBJECT
 public:
     explicit TdmFuncoesGerais(QObject* owner = nullptr);
+    ~TdmFuncoesGerais() override;
 
     // Creates the server twin, binds the datasets and opens the library session; a refused
     // session shows the version message and asks the application to end.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDebug>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -203,6 +204,14 @@ bool TfrmLogin::LogaUsuario(const QString& UsuarioLoginAutomatico, const QString
         edtUsuario->setText(ParametrosLinha[0]);
         btnOkClick();
         return result() == QDialog::Accepted;
+    }
+    // Without a screen nobody can answer the dialog: the login ends as failed instead of waiting.
+    if (Dialogs().Mode() == TDialogMode::Headless) {
+        GravaLogArquivo(ArquivoLogQuelta(),
+                        QStringLiteral("Login sem usuário e senha informados: não há quem responda à tela de "
+                                       "identificação."));
+        bPbEncerra = true;
+        return false;
     }
     return exec() == QDialog::Accepted;
 }
@@ -544,7 +553,8 @@ bool TfrmLogin::ValidaToken() {
                 QStringLiteral("POST"), corpo, false, QStringLiteral("application/json"));
             bPbTokenValido = resposta == QLatin1String("true");
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& erro) {
+        qWarning() << "Validação do token:" << erro.what();
         bPbTokenValido = false;
     }
     return bPbTokenValido;

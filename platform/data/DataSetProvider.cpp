@@ -38,6 +38,14 @@ void TDataSetProvider::PrepareDataSet(const TParams& params, const QString& comm
     if (params.Count() > 0) {
         if (TParams* own = ds.PSGetParams()) {
             own->AssignValues(params);
+            // An open hook that wrote the values into the text cleared the dataset's params; the
+            // client's still travel, so the hook sees this open's values again.
+            for (int i = 0; i < params.Count(); ++i) {
+                if (!own->FindParam(params[i].Name)) {
+                    own->CreateParam(params[i].DataType, params[i].Name, params[i].ParamType).Value =
+                        params[i].Value;
+                }
+            }
         }
     }
 }

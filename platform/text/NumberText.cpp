@@ -1,5 +1,6 @@
 #include "platform/text/NumberText.h"
 
+#include <QStringList>
 #include <charconv>
 #include <cmath>
 #include <cstdio>

@@ -10,7 +10,9 @@
 //   XML_ELEMENT(TXMLDet, IXMLDet, NFE400_Det)
 //
 //   A(tag)          attribute: QString Get_tag() const; void Set_tag(const QString&) const
-//   T(tag)          text child: QString Get_tag() const; void Set_tag(const QString&) const
+//   T(tag)          text child: QString Get_tag() const; void Set_tag(const QString&) const;
+//                   std::string_view GetUTF8_tag() const, the same text in UTF-8 for readers that
+//                   convert it to a number without making a QString first
 //   C(tag, class)   single complex child: class Get_tag() const
 //   L(tag, list)    repeated child (complex or text): list Get_tag() const, a view over its items
 //
@@ -70,9 +72,12 @@ public:
     QString Get_##tag() const {     \
         return AttributeText(#tag); \
     }
-#define XML_GET_TEXT(tag)       \
-    QString Get_##tag() const { \
-        return ChildText(#tag); \
+#define XML_GET_TEXT(tag)                    \
+    QString Get_##tag() const {              \
+        return ChildText(#tag);              \
+    }                                        \
+    std::string_view GetUTF8_##tag() const { \
+        return ChildTextUTF8(#tag);          \
     }
 #define XML_GET_CHILD(tag, cls)  \
     cls Get_##tag() const {      \

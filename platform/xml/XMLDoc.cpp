@@ -3,6 +3,7 @@
 #include <QFile>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -22,7 +23,8 @@ std::string_view PrefixOf(const char* name) {
     return std::string_view();
 }
 
-std::string_view LocalPart(const char* name) {
+// The whole name and its part after the first colon, in one pass over it.
+std::pair<std::string_view, std::string_view> NameAndLocalPart(const char* name) {
     const char* colon = nullptr;
     const char* c = name;
     for (; *c != '\0'; ++c) {
@@ -31,7 +33,28 @@ std::string_view LocalPart(const char* name) {
         }
     }
     const char* local = colon ? colon + 1 : name;
-    return std::string_view(local, static_cast<size_t>(c - local));
+    return {std::string_view(name, static_cast<size_t>(c - name)),
+            std::string_view(local, static_cast<size_t>(c - local))};
+}
+
+std::string_view LocalPart(const char* name) {
+    return NameAndLocalPart(name).second;
+}
+
+// The part of the name after its first colon (all of it without one) equals the tag.
+bool LocalNameIs(const char* name, const char* tag) {
+    const char* local = name;
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c == ':') {
+            local = c + 1;
+            break;
+        }
+    }
+    while (*local != '\0' && *local == *tag) {
+        ++local;
+        ++tag;
+    }
+    return *local == *tag;
 }
 
 // The name equals the tag, or its part after the first colon does; one pass over the name.
@@ -104,12 +127,42 @@ bool SameNamespace(const char* a, const char* b) {
 
 // A child with its parent's prefix and no declaration of its own shares the parent's namespace
 // without resolving either: the common case costs one scan of the child's attributes.
-bool InNamespaceOf(pugi::xml_node child, pugi::xml_node parent) {
-    std::string_view prefix = PrefixOf(child.name());
-    if (prefix == PrefixOf(parent.name()) && !Declaration(child, prefix)) {
+bool InNamespaceOf(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
+                   std::string_view parentPrefix) {
+    if (childPrefix == parentPrefix && !Declaration(child, childPrefix)) {
         return true;
     }
     return SameNamespace(ResolveNamespace(child), ResolveNamespace(parent));
+}
+
+bool InNamespaceOf(pugi::xml_node child, pugi::xml_node parent) {
+    return InNamespaceOf(child, PrefixOf(child.name()), parent, PrefixOf(parent.name()));
+}
+
+// Names are short and most differ in their first characters: compared in place, not through the
+// C library.
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The name equals the wanted one, whole or in its local part; a name without prefix is its own
+// local part and is compared once.
+bool EntryNamed(std::string_view name, std::string_view localName, std::string_view wanted) {
+    return SameName(localName, wanted) || (name.size() != localName.size() && SameName(name, wanted));
+}
+
+// The prefix of a name whose local part is already known: what comes before its colon.
+std::string_view PrefixBefore(std::string_view name, std::string_view localName) {
+    return localName.size() == name.size() ? std::string_view()
+                                           : name.substr(0, name.size() - localName.size() - 1);
 }
 
 std::string QualifiedName(pugi::xml_node parent, const char* tag) {
@@ -143,6 +196,18 @@ pugi::xml_node TextChild(pugi::xml_node element) {
         NotSingleTextNode(element);
     }
     return first;
+}
+
+// The same text without adding anything: no children read as the empty text.
+const char* SingleTextValue(pugi::xml_node element) {
+    pugi::xml_node first = element.first_child();
+    if (!first) {
+        return "";
+    }
+    if (first.next_sibling() || !IsTextNode(first)) {
+        NotSingleTextNode(element);
+    }
+    return first.value();
 }
 
 void NoteElementsChanged(const IXMLDocument& document) {
@@ -211,10 +276,11 @@ bool TXMLNode::TableCurrent() const {
 void TXMLNode::BuildTable() const {
     children_.clear();
     children_.reserve(16);
+    prefix_ = PrefixOf(node_.name());
     for (pugi::xml_node child = node_.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element) {
-            const char* name = child.name();
-            children_.push_back({name, LocalPart(name), child});
+            const auto [name, localName] = NameAndLocalPart(child.name());
+            children_.push_back({name, localName, child});
         }
     }
     tableGeneration_ = document_->Generation();
@@ -237,7 +303,8 @@ const std::vector<TXMLNode::ChildEntry>* TXMLNode::Table() const {
 pugi::xml_node TXMLNode::FindChild(std::string_view tag) const {
     if (const std::vector<ChildEntry>* table = Table()) {
         for (const ChildEntry& entry : *table) {
-            if ((entry.localName == tag || entry.name == tag) && InNamespaceOf(entry.node, node_)) {
+            if (EntryNamed(entry.name, entry.localName, tag) &&
+                InNamespaceOf(entry.node, PrefixBefore(entry.name, entry.localName), node_, prefix_)) {
                 return entry.node;
             }
         }
@@ -259,8 +326,8 @@ void TXMLNode::NoteAddedChild(pugi::xml_node child) const {
     const bool current = TableCurrent();
     document_->ElementsChanged();
     if (current) {
-        const char* name = child.name();
-        children_.push_back({name, LocalPart(name), child});
+        const auto [name, localName] = NameAndLocalPart(child.name());
+        children_.push_back({name, localName, child});
         tableGeneration_ = document_->Generation();
     }
 }
@@ -275,11 +342,37 @@ pugi::xml_node TXMLNode::FindOrAddChild(const char* tag) const {
     return child;
 }
 
+bool TXMLNode::CreatesOnRead() const {
+    return !document_ || document_->CreatesOnRead();
+}
+
+pugi::xml_node TXMLNode::ReadChild(const char* tag) const {
+    return CreatesOnRead() ? FindOrAddChild(tag) : FindChild(tag);
+}
+
+pugi::xml_attribute TXMLNode::ReadAttribute(const char* name) const {
+    return CreatesOnRead() ? FindOrAddAttribute(name) : node_.attribute(name);
+}
+
+QString TXMLNode::ChildText(const char* tag) const {
+    if (CreatesOnRead()) {
+        return TXMLNode(FindOrAddChild(tag), nullptr).Text();
+    }
+    return QString::fromUtf8(SingleTextValue(FindChild(tag)));
+}
+
+std::string_view TXMLNode::ChildTextUTF8(const char* tag) const {
+    if (CreatesOnRead()) {
+        return TextChild(FindOrAddChild(tag)).value();
+    }
+    return SingleTextValue(FindChild(tag));
+}
+
 bool TXMLNode::HasElement(const char* localName) const {
     const std::string_view wanted(localName);
     if (const std::vector<ChildEntry>* table = Table()) {
         for (const ChildEntry& entry : *table) {
-            if (entry.localName == wanted || entry.name == wanted) {
+            if (EntryNamed(entry.name, entry.localName, wanted)) {
                 return true;
             }
         }
@@ -304,6 +397,9 @@ void TXMLNode::SetAttribute(const char* name, const QString& value) const {
 }
 
 QString TXMLNode::Text() const {
+    if (!CreatesOnRead()) {
+        return QString::fromUtf8(SingleTextValue(node_));
+    }
     return QString::fromUtf8(TextChild(node_).value());
 }
 
@@ -329,7 +425,7 @@ QString TXMLNode::XML() const {
 }
 
 bool TXMLNodeCollection::IsItem(pugi::xml_node node) const {
-    return node.type() == pugi::node_element && LocalPart(node.name()) == itemTag_ &&
+    return node.type() == pugi::node_element && LocalNameIs(node.name(), itemTag_) &&
            (!typedItems_ || InNamespaceOf(node, DOMNode()));
 }
 
@@ -452,6 +548,10 @@ void TXMLDocument::Parse(QByteArray bytes, pugi::xml_encoding encoding) {
 
 void TXMLDocument::LoadFromXML(const QString& text) {
     Parse(text.toUtf8(), pugi::encoding_utf8);
+}
+
+void TXMLDocument::LoadFromUTF8(QByteArray text) {
+    Parse(std::move(text), pugi::encoding_utf8);
 }
 
 void TXMLDocument::LoadFromFile(const QString& path) {

@@ -1,7 +1,8 @@
 #pragma once
 // The XML document and node layer under the data bindings: a document over pugixml, light node
-// handles with automatic creation of absent children and attributes, and list views over a
-// parent's children. Namespaces come from the xmlns declarations in scope and compare without case.
+// handles with automatic creation of absent children and attributes (which a document only read
+// can turn off), and list views over a parent's children. Namespaces come from the xmlns declarations in
+// scope and compare without case.
 
 #include <QString>
 #include <memory>
@@ -82,13 +83,16 @@ public:
 
     // The first child element of that name (qualified or local) in this node's namespace; an absent
     // one is created empty, with this node's prefix, after the last child.
-    TXMLNode ChildNodes(const char* tag) const { return TXMLNode(FindOrAddChild(tag), document_); }
-    // This element's attribute of that name; an absent one is added with an empty value.
-    TXMLAttribute AttributeNodes(const char* name) const { return TXMLAttribute(FindOrAddAttribute(name)); }
+    // In a document that does not create on read, an absent child is the empty handle instead.
+    TXMLNode ChildNodes(const char* tag) const { return TXMLNode(ReadChild(tag), document_); }
+    // This element's attribute of that name; an absent one is added with an empty value (or, in a
+    // document that does not create on read, is the empty handle).
+    TXMLAttribute AttributeNodes(const char* name) const { return TXMLAttribute(ReadAttribute(name)); }
     void SetAttribute(const char* name, const QString& value) const;
 
     // The text of the single text or character-data child; an element without children reads as the
-    // empty text and keeps an empty text child. Other content is an error.
+    // empty text and keeps an empty text child (none in a document that does not create on read).
+    // Other content is an error.
     QString Text() const;
     void SetText(const QString& value) const { SetNodeValue(value); }
     // Sets the text of the single text child, creating it for an empty element.
@@ -109,18 +113,26 @@ public:
 protected:
     pugi::xml_node FindOrAddChild(const char* tag) const;
     pugi::xml_attribute FindOrAddAttribute(const char* name) const;
+    // The child or attribute a getter reads: found, else added unless the document does not create
+    // on read, where it is the empty handle, which reads as the empty text and holds no children.
+    pugi::xml_node ReadChild(const char* tag) const;
+    pugi::xml_attribute ReadAttribute(const char* name) const;
 
     template <class T>
     T Child(const char* tag) const {
-        return T(FindOrAddChild(tag), document_);
+        return T(ReadChild(tag), document_);
     }
-    QString ChildText(const char* tag) const { return TXMLNode(FindOrAddChild(tag), nullptr).Text(); }
+    QString ChildText(const char* tag) const;
+    // The same text in UTF-8, as it stands in the document (valid while the document lives).
+    std::string_view ChildTextUTF8(const char* tag) const;
     void SetChildText(const char* tag, const QString& value) const {
         TXMLNode(FindOrAddChild(tag), nullptr).SetNodeValue(value);
     }
-    QString AttributeText(const char* name) const { return TXMLAttribute(FindOrAddAttribute(name)).Text(); }
+    QString AttributeText(const char* name) const { return TXMLAttribute(ReadAttribute(name)).Text(); }
 
 private:
+    bool CreatesOnRead() const;
+
     struct ChildEntry {
         std::string_view name;
         std::string_view localName;
@@ -136,6 +148,7 @@ private:
     pugi::xml_node node_;
     IXMLDocument document_;
     mutable std::vector<ChildEntry> children_;
+    mutable std::string_view prefix_;  // this element's prefix, kept with the table
     mutable unsigned long long tableGeneration_ = 0;
     mutable unsigned char lookUps_ = 0;
 };
@@ -179,9 +192,15 @@ public:
     static IXMLDocument Create() { return std::make_shared<TXMLDocument>(Key{}); }
 
     bool Active() const { return active_; }
+    // Whether getters add the absent elements and attributes they are asked for (the default). A
+    // document only read can turn it off: getters then give the same texts and add nothing.
+    bool CreatesOnRead() const { return createsOnRead_; }
+    void SetCreatesOnRead(bool creates) { createsOnRead_ = creates; }
     // Activating an empty document gives an empty tree.
     void SetActive(bool active);
     void LoadFromXML(const QString& text);
+    // The same from text already in UTF-8, which the document takes over without a copy.
+    void LoadFromUTF8(QByteArray text);
     void LoadFromFile(const QString& path);
     QString XML() const;
 
@@ -206,6 +225,7 @@ private:
     pugi::xml_document dom_;
     QByteArray buffer_;  // the parsed text, which the tree's names and values point into
     bool active_ = false;
+    bool createsOnRead_ = true;
     unsigned long long generation_ = 1;
 };
 

@@ -31,6 +31,18 @@ grep -q "Usuário ou senha inválida." logquelta.txt
 ! grep -q "Login efetuado" saida.txt
 ! grep -rq "Errada" ./*.txt
 
+# A database error inside the automatic login ends the program as failed, never as logged in.
+if command -v sqlite3 >/dev/null; then
+    cp servidor/quelta.db servidor/quelta.db.ok
+    sqlite3 servidor/quelta.db "drop table GER_SESSAO_USUARIO"
+    if QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" QUELTA_LIB_DIR="$bin" ./QORXmlEntrada /USU=DEMO >saida.txt; then
+        echo "a login that raised was reported as done" >&2
+        exit 1
+    fi
+    ! grep -q "Login efetuado" saida.txt
+    mv servidor/quelta.db.ok servidor/quelta.db
+fi
+
 # A failing start-up step ends the program before the login.
 mv servidor/conexao.dat servidor/conexao.dat.off
 rm -f logquelta.txt logeis.txt

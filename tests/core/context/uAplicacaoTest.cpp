@@ -236,6 +236,7 @@ void RespondeDialogo(std::function<void(TfrmLocalServidor*)> resposta) {
 }
 
 TEST_F(ContextoComPastas, ServerFolderDialogWritesTheIniFile) {
+    ScriptedDialogs dialogos;
     Conexao("[DATABASE]=x\n");
     RespondeDialogo([this](TfrmLocalServidor* dialogo) {
         dialogo->edtLocalServidor->setText(Pasta("servidor"));
@@ -253,6 +254,29 @@ TEST_F(ContextoComPastas, ServerFolderDialogCancelledFails) {
     EXPECT_EQ(dialogos.Last().Message.Text,
               "[Erro 2001] Não foi possível abrir o arquivo [" + Pasta("programa") + "/quelta.ini].");
     EXPECT_FALSE(QFile::exists(Pasta("programa") + "/quelta.ini"));
+}
+
+TEST_F(ContextoComPastas, MissingIniFileWithoutUserFailsWithoutTheDialog) {
+    const TDialogMode modoAnterior = Dialogs().Mode();
+    const QString logAnterior = Dialogs().HeadlessLogFile();
+    Dialogs().SetMode(TDialogMode::Headless);
+    Dialogs().SetHeadlessLogFile(Pasta("programa") + "/logeis.txt");
+    bool dialogoAberto = false;
+    // Closes the dialog should one open, so that a fault shows as a failure instead of a hang.
+    QTimer::singleShot(0, [&dialogoAberto] {
+        if (auto* dialogo = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialogoAberto = true;
+            dialogo->reject();
+        }
+    });
+    EXPECT_FALSE(aplicacao.AbriArqIni());
+    QCoreApplication::processEvents();  // the guard must not outlive the test
+    Dialogs().SetMode(modoAnterior);
+    Dialogs().SetHeadlessLogFile(logAnterior);
+    EXPECT_FALSE(dialogoAberto);
+    EXPECT_TRUE(LeArquivo(Pasta("programa") + "/logeis.txt")
+                    .contains("[Erro 2001] Não foi possível abrir o arquivo [" + Pasta("programa") +
+                              "/quelta.ini]."));
 }
 
 TEST_F(ContextoComPastas, ServerFolderDialogRefusesAFolderWithoutConnectionFile) {

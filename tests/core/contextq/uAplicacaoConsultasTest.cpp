@@ -291,6 +291,17 @@ TEST_F(Consultas, WebFolderOfTheBranchIsCreated) {
     EXPECT_EQ(Aplicacao->VerificaDiretorioWeb(), relativo) << "existing folders are fine";
 }
 
+TEST_F(Consultas, WebFolderWithoutBranchFolderStaysInTheWorkingFolder) {
+    const QString anterior = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(banco.Folder()));
+    Aplicacao->DirArquivosWeb.clear();
+    Aplicacao->Empresa = 3;
+    Aplicacao->Revenda = 12;
+    const QString relativo = Aplicacao->VerificaDiretorioWeb();
+    QDir::setCurrent(anterior);
+    EXPECT_TRUE(QFileInfo(banco.Folder() + "/" + relativo).isDir()) << relativo.toStdString();
+}
+
 TEST_F(Consultas, MemoryReportNamesTheMemoryLog) {
     Aplicacao->AtualizaMemoriaUsada(false);
     const QStringList linhas = Aplicacao->StrMensagem.split('\n');

@@ -33,6 +33,31 @@ TEST(NFeConversao, NumberRule) {
     }
 }
 
+// The UTF-8 forms read what the element text holds in the document the same way as its QString.
+TEST(NFeConversao, UTF8TextFollowsTheSameIntegerAndNumberRules) {
+    const char* casos[] = {"12.50",
+                           " 3.25 ",
+                           "-7",
+                           "+5",
+                           "1.5E2",
+                           "",
+                           "12a",
+                           "1,5",
+                           "-",
+                           "12 ",
+                           "2147483648",
+                           "\xEF\xBC\x91"
+                           "2",
+                           "3.5\xC2\xA0",
+                           "0012",
+                           "9999999999999999999999999999999999999999999999999999999999999999.5"};
+    for (const char* texto : casos) {
+        const QString comoTexto = QString::fromUtf8(texto);
+        EXPECT_EQ(Real(std::string_view(texto)), Real(comoTexto)) << texto;
+        EXPECT_EQ(Inteiro(std::string_view(texto), -3), Inteiro(comoTexto, -3)) << texto;
+    }
+}
+
 TEST(NFeConversao, DateTimeRuleReadsClockAsWrittenIgnoringZone) {
     EXPECT_DATA(EncodeDateTime(2014, 3, 25, 10, 30, 0, 0),
                 DataHora(QStringLiteral("2014-03-25T10:30:00-03:00")));

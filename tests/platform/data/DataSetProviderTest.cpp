@@ -98,6 +98,23 @@ TEST_F(ProviderTest, ServerDataSetLeftOpenIsReadAgainForNewParams) {
     EXPECT_FALSE(server.Active());
 }
 
+// A server open hook that writes the values into the text clears the params; the next open
+// must still hand it the client's new values, not leave the old text with the old value.
+TEST_F(ProviderTest, ParamsClearedByServerHookComeBackAtNextOpen) {
+    QStringList seen;
+    server.BeforeOpen = [&](TDataSet&) {
+        const TParam* id = server.Params.FindParam("ID");
+        seen << (id ? id->AsString() : QStringLiteral("none"));
+        server.Params.Clear();
+    };
+    cds.Params.ParamByName("ID").SetAsInteger(1);
+    cds.Open();
+    cds.Close();
+    cds.Params.ParamByName("ID").SetAsInteger(2);
+    cds.Open();
+    EXPECT_EQ(seen.join('|'), "1|2");
+}
+
 TEST_F(ProviderTest, CommandTextOnlyWhenAllowed) {
     cds.CommandText = "select * from OUTRA";
     EXPECT_THROW(cds.Open(), EDatabaseError);

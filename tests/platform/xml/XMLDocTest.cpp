@@ -238,4 +238,46 @@ TEST(XMLDocTest, TextListReadsNodeValuesAndFailsOnAnEmptyItem) {
     EXPECT_THROW(list.Items(2), EVariantTypeCastError);
 }
 
+// A small binding for the reading-only document: a root with a present and an absent group.
+#define TESTE_Item(A, T, C, L) A(id) A(semAtributo) T(valor) T(vazio) T(ausente) T(misto)
+XML_ELEMENT(TXMLTesteItem, IXMLTesteItem, TESTE_Item)
+#define TESTE_Raiz(A, T, C, L) C(item, TXMLTesteItem) C(falta, TXMLTesteItem)
+XML_ELEMENT(TXMLTesteRaiz, IXMLTesteRaiz, TESTE_Raiz)
+
+TEST(XMLDocTest, DocumentNotCreatingOnReadGivesTheSameTextsAndStaysAsLoaded) {
+    const QString texto = QStringLiteral(
+        "<r xmlns=\"urn:x\"><item id=\"7\"><valor>12.5 &amp; "
+        "ç</valor><vazio/><misto>1<x/></misto></item></r>");
+    const IXMLDocument criando = LoadXMLData(texto);
+    const IXMLDocument lendo = TXMLDocument::Create();
+    lendo->SetCreatesOnRead(false);
+    lendo->LoadFromUTF8(texto.toUtf8());
+    const auto raizCriando = criando->GetDocBinding<TXMLTesteRaiz>("r", QStringLiteral("urn:x"));
+    const auto raizLendo = lendo->GetDocBinding<TXMLTesteRaiz>("r", QStringLiteral("urn:x"));
+
+    using Leitura = QString (*)(const TXMLTesteRaiz&);
+    const std::pair<const char*, Leitura> leituras[] = {
+        {"id", [](const TXMLTesteRaiz& r) { return r.Get_item().Get_id(); }},
+        {"semAtributo", [](const TXMLTesteRaiz& r) { return r.Get_item().Get_semAtributo(); }},
+        {"valor", [](const TXMLTesteRaiz& r) { return r.Get_item().Get_valor(); }},
+        {"vazio", [](const TXMLTesteRaiz& r) { return r.Get_item().Get_vazio(); }},
+        {"ausente", [](const TXMLTesteRaiz& r) { return r.Get_item().Get_ausente(); }},
+        {"falta/valor", [](const TXMLTesteRaiz& r) { return r.Get_falta().Get_valor(); }},
+        {"falta/id", [](const TXMLTesteRaiz& r) { return r.Get_falta().Get_id(); }},
+    };
+    for (const auto& [nome, leitura] : leituras) {
+        const QString esperado = leitura(raizCriando);
+        const QString lido = leitura(raizLendo);
+        EXPECT_EQ(lido, esperado) << nome;
+        EXPECT_EQ(lido.isNull(), esperado.isNull()) << nome;
+    }
+    EXPECT_EQ(raizLendo.Get_item().GetUTF8_valor(), std::string_view("12.5 & \xC3\xA7"));
+    EXPECT_EQ(raizLendo.Get_item().GetUTF8_ausente(), std::string_view());
+    EXPECT_TRUE(raizLendo.Get_falta().IsNull());
+    EXPECT_THROW(raizLendo.Get_item().Get_misto(), EXMLDocError);
+    EXPECT_THROW(raizLendo.Get_item().GetUTF8_misto(), EXMLDocError);
+    EXPECT_EQ(lendo->XML(), LoadXMLData(texto)->XML());
+    EXPECT_NE(criando->XML(), lendo->XML());  // the creating document has grown
+}
+
 }  // namespace

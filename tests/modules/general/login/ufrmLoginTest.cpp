@@ -116,6 +116,23 @@ TEST_F(LoginTest, DialogStaysOpenAfterAWrongPasswordAndCancelEndsTheLogin) {
     EXPECT_TRUE(Aplicacao->LoginUsuario.isEmpty());
 }
 
+// A start without a screen and without user and password must not wait on a dialog nobody sees.
+TEST_F(LoginTest, HeadlessStartWithoutCredentialsEndsTheLoginInsteadOfWaiting) {
+    Dialogs().SetMode(TDialogMode::Headless);
+    bool esperou = false;
+    QTimer::singleShot(500, login.get(), [this, &esperou] {
+        if (login->isVisible()) {
+            esperou = true;
+            login->reject();
+        }
+    });
+    EXPECT_FALSE(login->LogaUsuario(QString(), QString(), QString(), QString(), QString(), QString()));
+    EXPECT_FALSE(esperou);
+    EXPECT_TRUE(login->bPbEncerra);
+    EXPECT_TRUE(LogQuelta().contains(QStringLiteral("Login sem usuário e senha informados")));
+    EXPECT_TRUE(Aplicacao->LoginUsuario.isEmpty());
+}
+
 TEST_F(LoginTest, TwoBareParametersAreUserAndPassword) {
     login->ParametrosLinha = {QStringLiteral("DEMO"), QStringLiteral("QUELTA2026")};
     EXPECT_TRUE(login->LogaUsuario(QString(), QString(), QString(), QString(), QString(), QString()));

@@ -1,0 +1,1 @@
+// Carrier of the tree's shared precompiled header.
