@@ -22,9 +22,9 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "platform/datetime/DateTime.h"
+#include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
 
 namespace {
 
@@ -75,20 +75,11 @@ struct JanelaOpcoes {
     QListWidget* chkMarcas;
 };
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public ConexaoDeTeste {
 protected:
+    MenuTest() : ConexaoDeTeste(true) {}
     void SetUp() override {
-        conexao = std::make_unique<TdmConexao>();
-        aplicacao = std::make_unique<TAplicacao>();
-        dmConexao = conexao.get();
-        Aplicacao = aplicacao.get();
-        Aplicacao->BancoDados = QStringLiteral("ORACLE");
-        Aplicacao->DataBase = banco.Path();
-        Aplicacao->PastaExecutavel = banco.Folder();
-        dmConexao->AtribuiConexao();
-        dmConexao->SQLConnection->Open();
-        Aplicacao->Empresa = 1;
-        Aplicacao->Revenda = 1;
+        ConexaoDeTeste::SetUp();
         Aplicacao->Usuario = 1;
         Aplicacao->LoginUsuario = QStringLiteral("DEMO");
         Aplicacao->RevendaRodape = QStringLiteral("Serra Azul Campinas");
@@ -97,16 +88,11 @@ protected:
     }
     void TearDown() override {
         menu.reset();
-        conexao.reset();
-        dmConexao = nullptr;
-        Aplicacao = nullptr;
+        ConexaoDeTeste::TearDown();
     }
     QString Valor(const QString& sql) { return dmConexao->ExecutaSQLString(sql); }
 
     ScriptedDialogs dialogos;
-    TTestDatabase banco{true};
-    std::unique_ptr<TdmConexao> conexao;
-    std::unique_ptr<TAplicacao> aplicacao;
     std::unique_ptr<TfrmMenu> menu;
 };
 

@@ -15,6 +15,10 @@
 
 class ConexaoDeTeste : public ::testing::Test {
 protected:
+    // comDemo: the database gets the demo rows too; abre: the connection is opened (the general
+    // pair's connection check opens it itself).
+    explicit ConexaoDeTeste(bool comDemo = false, bool abre = true) : banco(comDemo), abre_(abre) {}
+
     void SetUp() override {
         conexao = std::make_unique<TdmConexao>();
         aplicacao = std::make_unique<TAplicacao>();
@@ -27,7 +31,9 @@ protected:
         Aplicacao->Revenda = 1;
         Aplicacao->Usuario = 7;
         dmConexao->AtribuiConexao();
-        dmConexao->SQLConnection->Open();
+        if (abre_) {
+            dmConexao->SQLConnection->Open();
+        }
     }
     void TearDown() override {
         conexao.reset();
@@ -44,4 +50,7 @@ protected:
     TTestDatabase banco;
     std::unique_ptr<TdmConexao> conexao;
     std::unique_ptr<TAplicacao> aplicacao;
+
+private:
+    bool abre_;
 };

@@ -14,32 +14,16 @@
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmFuncoesGeraisServer.h"
 #include "modules/general/udmGeral.h"
+#include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
 
-class FuncoesGeraisNoBanco : public ::testing::Test {
+class FuncoesGeraisNoBanco : public ConexaoDeTeste {
 protected:
-    void SetUp() override {
-        conexao = std::make_unique<TdmConexao>();
-        aplicacao = std::make_unique<TAplicacao>();
-        dmConexao = conexao.get();
-        Aplicacao = aplicacao.get();
-        Aplicacao->BancoDados = QStringLiteral("ORACLE");
-        Aplicacao->DataBase = banco.Path();
-        Aplicacao->PastaExecutavel = banco.Folder();
-        Aplicacao->Empresa = 1;
-        Aplicacao->Revenda = 1;
-        Aplicacao->Usuario = 7;
-        dmConexao->AtribuiConexao();
-        dmConexao->SQLConnection->Open();
-    }
     void TearDown() override {
         funcoes.reset();
         geral.reset();
-        conexao.reset();
-        dmConexao = nullptr;
-        Aplicacao = nullptr;
+        ConexaoDeTeste::TearDown();
     }
     // The general pair, for the audit's counter and clock.
     void CriaGeral() { geral = std::make_unique<TdmGeral>(); }
@@ -62,9 +46,6 @@ protected:
     }
 
     ScriptedDialogs dialogos;
-    TTestDatabase banco;
-    std::unique_ptr<TdmConexao> conexao;
-    std::unique_ptr<TAplicacao> aplicacao;
     std::unique_ptr<TdmGeral> geral;
     std::unique_ptr<TdmFuncoesGerais> funcoes;
 };

@@ -14,35 +14,26 @@
 #include "modules/general/udmGeral.h"
 #include "platform/libs/SiblingLibrary.h"
 #include "platform/text/NumberText.h"
+#include "support/ConexaoDeTeste.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
 
 namespace {
 
 // The connection module and the context on a fresh database, as the main window builds them before
 // it creates the general pair; the end of the program is recorded instead of carried out.
-class ParGeral : public ::testing::Test {
+class ParGeral : public ConexaoDeTeste {
 protected:
+    ParGeral() : ConexaoDeTeste(false, false) {}
     void SetUp() override {
-        conexao = std::make_unique<TdmConexao>();
-        aplicacao = std::make_unique<TAplicacao>();
-        dmConexao = conexao.get();
-        Aplicacao = aplicacao.get();
-        Aplicacao->BancoDados = QStringLiteral("ORACLE");
-        Aplicacao->DataBase = banco.Path();
-        Aplicacao->PastaExecutavel = banco.Folder();
-        Aplicacao->Empresa = 1;
-        Aplicacao->Revenda = 1;
-        dmConexao->AtribuiConexao();
+        ConexaoDeTeste::SetUp();
+        Aplicacao->Usuario = 0;
         TerminaAplicacao = [this] { ++terminacoes; };
     }
     void TearDown() override {
         geral.reset();
-        conexao.reset();
-        dmConexao = nullptr;
-        Aplicacao = nullptr;
+        ConexaoDeTeste::TearDown();
         qunsetenv("QUELTA_LIB_DIR");
     }
     TdmGeral& Cria() {
@@ -61,9 +52,6 @@ protected:
     }
 
     ScriptedDialogs dialogos;
-    TTestDatabase banco;
-    std::unique_ptr<TdmConexao> conexao;
-    std::unique_ptr<TAplicacao> aplicacao;
     std::unique_ptr<TdmGeral> geral;
     int terminacoes = 0;
 };
