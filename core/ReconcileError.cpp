@@ -23,30 +23,6 @@ namespace {
 
 const QString kNaoModificado = QStringLiteral("<Não Modificado>");
 
-QString TextoValor(TFieldType tipo, const QVariant& valor) {
-    if (valor.isNull()) {
-        return QString();
-    }
-    switch (tipo) {
-        case ftDate:
-            return DateToStr(valor.toDouble());
-        case ftTime:
-            return TimeToStr(valor.toDouble());
-        case ftDateTime:
-        case ftTimeStamp:
-            return DateTimeToStr(valor.toDouble());
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftFMTBcd:
-            return FloatToStr(valor.toDouble());
-        case ftBoolean:
-            return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        default:
-            return valor.toString();
-    }
-}
-
 }  // namespace
 
 QString RotuloTipoAlteracao(TUpdateKind updateKind) {
@@ -87,7 +63,7 @@ QString TextoValorCampo(const TField& field, const std::optional<QVariant>& valu
         return QStringLiteral("(Binário)");
     }
     try {
-        return TextoValor(field.DataType(), *value);
+        return field.ValueToString(*value);
     } catch (const Exception& e) {
         return e.Message();
     }

@@ -37,37 +37,6 @@ TJSONCallback* MensagemGeral() {
     return dmGeral ? dmGeral->cbMensagemGeral.get() : nullptr;
 }
 
-// A field's value as text, as the field shows it; null or unassigned gives an empty text.
-QString TextoValor(const TField& campo, const QVariant& valor) {
-    if (!valor.isValid() || valor.isNull()) {
-        return QString();
-    }
-    switch (campo.DataType()) {
-        case ftSmallint:
-        case ftInteger:
-        case ftLargeint:
-            return IntToStr(valor.toLongLong());
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftFMTBcd:
-            return FloatToStr(valor.toDouble());
-        case ftDate:
-            return DateToStr(valor.toDouble());
-        case ftTime:
-            return TimeToStr(valor.toDouble());
-        case ftDateTime:
-        case ftTimeStamp:
-            return DateTimeToStr(valor.toDouble());
-        case ftBoolean:
-            return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        case ftBlob:
-            return QString::fromUtf8(valor.toByteArray());
-        default:
-            return valor.toString();
-    }
-}
-
 QString Removendo(const QString& codigo, QChar removido) {
     QString resultado;
     resultado.reserve(codigo.size());
@@ -188,9 +157,9 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
         if (!campo.IsDataField()) {
             continue;
         }
-        QString antigo = TextoValor(campo, campo.OldValue());
+        QString antigo = campo.ValueToString(campo.OldValue());
         const std::optional<QVariant> valorNovo = campo.NewValue();
-        QString novo = valorNovo ? TextoValor(campo, *valorNovo) : QString();
+        QString novo = valorNovo ? campo.ValueToString(*valorNovo) : QString();
         if (exclusao) {
             novo.clear();
         } else if (inclusao) {

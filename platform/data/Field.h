@@ -68,6 +68,9 @@ public:
     void Clear() { SetValue(QVariant()); }
 
     QString AsString() const;
+    // A value of this field's type as AsString writes it (old and new values of audits and
+    // reconcile errors); null or unassigned gives an empty text.
+    QString ValueToString(const QVariant& v) const;
     void SetAsString(const QString& value);
     int AsInteger() const { return static_cast<int>(AsLargeInt()); }
     qint64 AsLargeInt() const;
@@ -106,7 +109,6 @@ public:
 private:
     friend class TDataSet;
     QString GetText(bool displayText) const;
-    QString ValueToString(const QVariant& v) const;
 
     TDataSet* dataSet_;
     QString fieldName_;
