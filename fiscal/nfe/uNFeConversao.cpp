@@ -56,6 +56,20 @@ bool LeHora(const QString& texto, qsizetype& pos, TDateTime& hora) {
     return TryEncodeTime(horas, minutos, segundos, 0, hora);
 }
 
+// A text that is no date may still be a time on day 0, but only when its first number is hours
+// followed by ":" or nothing: a date in another order ("05-03-2024") is no time of 05:00.
+TDateTime SoHora(const QString& texto, qsizetype pos) {
+    qsizetype fimHoras = pos;
+    while (fimHoras < texto.size() && Digito(texto.at(fimHoras))) {
+        ++fimHoras;
+    }
+    if (fimHoras < texto.size() && texto.at(fimHoras) != QLatin1Char(':')) {
+        return 0;
+    }
+    TDateTime hora = 0;
+    return LeHora(texto, pos, hora) ? hora : 0;
+}
+
 qsizetype ProximoDigito(const QString& texto, qsizetype pos) {
     while (pos < texto.size() && !Digito(texto.at(pos))) {
         ++pos;
@@ -132,6 +146,9 @@ double RealDe(TTexto texto) {
     }
     if (inicio < fim && *inicio == '+') {
         ++inicio;
+        if (inicio < fim && *inicio == '-') {
+            return 0;  // one sign only
+        }
     }
     // from_chars takes no leading "+" and no bare "-"; a sign after the first is rejected by it.
     double valor = 0;
@@ -181,9 +198,7 @@ TDateTime DataHora(const QString& texto) {
     const qsizetype inicio = pos;
     TDateTime data = 0;
     if (!LeData(texto, pos, data)) {
-        pos = inicio;
-        TDateTime hora = 0;
-        return LeHora(texto, pos, hora) ? hora : 0;
+        return SoHora(texto, inicio);
     }
     pos = ProximoDigito(texto, pos);
     if (pos >= texto.size()) {

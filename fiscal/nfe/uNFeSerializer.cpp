@@ -1,8 +1,11 @@
 #include "fiscal/nfe/uNFeSerializer.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStringDecoder>
+#include <optional>
 
 #include "core/QORUtilsTexto.h"
 #include "fiscal/nfe/uNFeLeitor400.h"
@@ -92,11 +95,33 @@ QHash<QString, QString> TNFeSerializer::CarregaTabela(const QString& arquivo) {
     return tabela;
 }
 
-// Read once per process: the file's name does not change while the process runs. A file that cannot
-// be opened raises each time, as nothing is kept then.
+QHash<QString, QString> TNFeSerializer::TabelaAtual(const QString& arquivo) {
+    struct Carimbo {
+        QString arquivo;
+        bool existe = false;
+        QDateTime modificado;
+        qint64 tamanho = -1;
+        bool operator==(const Carimbo&) const = default;
+    };
+    static QMutex mutex;
+    static std::optional<Carimbo> carimboLido;
+    static QHash<QString, QString> tabela;
+    const QFileInfo info(arquivo);
+    const bool existe = info.exists();
+    const Carimbo carimbo{arquivo, existe, existe ? info.lastModified() : QDateTime(),
+                          existe ? info.size() : -1};
+    const QMutexLocker trava(&mutex);
+    if (carimboLido != carimbo) {
+        tabela = CarregaTabela(arquivo);
+        carimboLido = carimbo;
+    }
+    return tabela;
+}
+
+// Kept between serializers while the file stays as it was, so that a read does not parse it again.
+// A file that cannot be opened raises each time, as nothing is kept then.
 void TNFeSerializer::CarregaNT2016001() {
-    static const QHash<QString, QString> tabela = CarregaTabela(ArquivoNT2016001());
-    nt2016001_ = tabela;
+    nt2016001_ = TabelaAtual(ArquivoNT2016001());
 }
 
 bool TNFeSerializer::XMLToNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro) {

@@ -9,8 +9,8 @@
 
 class TNFeSerializer {
 public:
-    // Loads "NT2016-001.csv" from the program's folder when it exists, once per process; a file that
-    // exists but cannot be opened raises.
+    // Loads "NT2016-001.csv" from the program's folder when it exists, as the file stands now; a file
+    // that exists but cannot be opened raises.
     TNFeSerializer();
     ~TNFeSerializer();
     TNFeSerializer(const TNFeSerializer&) = delete;
@@ -27,6 +27,9 @@ public:
     // Reads a table file: the first line skipped, then lines of exactly "key;value" (the later key
     // wins); an absent file gives the empty table.
     static QHash<QString, QString> CarregaTabela(const QString& arquivo);
+    // The table of the file as it stands now: read again only when the file appeared, went away or
+    // changed its time or size since the last call.
+    static QHash<QString, QString> TabelaAtual(const QString& arquivo);
 
 private:
     void CarregaNT2016001();

@@ -27,6 +27,7 @@ TEST(NFeConversao, NumberRule) {
                                                     {"1.234,56", 0},
                                                     {"12a", 0},
                                                     {"+4", 4},
+                                                    {"+-4", 0},
                                                     {"-", 0}};
     for (const auto& [texto, esperado] : casos) {
         EXPECT_DOUBLE_EQ(Real(QString::fromLatin1(texto)), esperado) << texto;
@@ -68,6 +69,10 @@ TEST(NFeConversao, DateTimeRuleReadsClockAsWrittenIgnoringZone) {
     EXPECT_EQ(DataHora(QString()), 0);
     EXPECT_EQ(DataHora(QStringLiteral("2024-02-30T10:00:00")), 0);
     EXPECT_EQ(DataHora(QStringLiteral("garbage")), 0);
+    // A date in another order is neither a date nor a time.
+    EXPECT_EQ(DataHora(QStringLiteral("05-03-2024")), 0);
+    EXPECT_EQ(DataHora(QStringLiteral("05-03-2024T10:15:00")), 0);
+    EXPECT_EQ(DataHora(QStringLiteral("7x")), 0);
 }
 
 TEST(NFeConversao, DateRuleWantsTheWholeText) {

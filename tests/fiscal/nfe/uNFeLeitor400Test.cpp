@@ -447,6 +447,16 @@ TEST(LeNFe400, BareNFeIsWrappedAndLeavesAuthorisationTimeEmpty) {
     EXPECT_EQ(nota->Identificacao->tpAmb, taHomologacao);
 }
 
+// Values out of the layout's notation read as the conversions' zero, not as part of what they hold.
+TEST(LeNFe400, DatesInAnotherOrderAndDoubleSignsReadAsZero) {
+    const auto nota = Le(LeFixture(QStringLiteral("nfe400-valores-fora-do-padrao.xml")));
+    EXPECT_EQ(nota->Identificacao->dhEmi, 0);
+    EXPECT_EQ(nota->Identificacao->dhSaiEnt, 0);
+    ASSERT_EQ(nota->Produtos.size(), 1u);
+    EXPECT_EQ(nota->Produtos[0]->qCom, 0);
+    EXPECT_DOUBLE_EQ(nota->Produtos[0]->vProd, 600);
+}
+
 TEST(LeNFe400, SuitePrintOptionsFromObsQor) {
     const auto nota = Le(LeFixture(QStringLiteral("nfe400-obsqor-opcoes.xml")));
     EXPECT_TRUE(nota->ImpPerDesc);

@@ -51,6 +51,19 @@ TEST(TNFeSerializer, AbsentTableGivesEmptyTableAndReaderWorks) {
         serializer.XMLToNota(LeAmostra(QStringLiteral("nfe400-vale-simples-nacional.xml")), nota, erro));
 }
 
+// A table written, changed or removed while the program runs is seen by the next serializer.
+TEST(TNFeSerializer, TableFollowsTheFileAsItStandsNow) {
+    QTemporaryDir pasta;
+    const QString caminho = Grava(pasta, "h\n1;A");
+    const QHash<QString, QString> primeira{{"1", "A"}};
+    EXPECT_EQ(TNFeSerializer::TabelaAtual(caminho), primeira);
+    Grava(pasta, "h\n1;BB\n2;C");
+    const QHash<QString, QString> segunda{{"1", "BB"}, {"2", "C"}};
+    EXPECT_EQ(TNFeSerializer::TabelaAtual(caminho), segunda);
+    ASSERT_TRUE(QFile::remove(caminho));
+    EXPECT_TRUE(TNFeSerializer::TabelaAtual(caminho).isEmpty());
+}
+
 // A table that exists but cannot be opened (here a folder of that name) stops the construction.
 TEST(TNFeSerializer, UnreadableTableRaises) {
     QTemporaryDir pasta;
