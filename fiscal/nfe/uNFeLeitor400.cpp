@@ -1,7 +1,9 @@
 #include "fiscal/nfe/uNFeLeitor400.h"
 
 #include <optional>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "core/QORUtilsTexto.h"
 #include "fiscal/bindings/nfe400/procNFe_v400.h"
@@ -36,6 +38,29 @@ std::optional<TGrupo> Se(const TPai& pai, const char* tag, TGrupo (TPai::*getter
 
 // ---- code tables ----
 
+// The value of a code in a small table of the layout; any other code gives `outro`.
+template <class T, std::size_t N>
+T PorCodigo(const QString& c, const std::pair<const char*, T> (&tabela)[N], T outro) {
+    for (const auto& [codigo, valor] : tabela) {
+        if (c == QLatin1String(codigo)) {
+            return valor;
+        }
+    }
+    return outro;
+}
+
+// A one-digit code of `codigos` stands for the enumeration value of its position.
+template <class T>
+T PorPosicao(const QString& c, std::string_view codigos, T outro) {
+    if (c.size() == 1) {
+        const std::size_t posicao = codigos.find(c.at(0).toLatin1());
+        if (c.at(0).unicode() < 128 && posicao != std::string_view::npos) {
+            return static_cast<T>(posicao);
+        }
+    }
+    return outro;
+}
+
 TTipoNota CodigoTpNF(const QString& c) {
     return c == QLatin1String("1") ? tnSaida : tnEntrada;
 }
@@ -53,53 +78,30 @@ TFormaEmissao CodigoTpEmis(const QString& c, TFormaEmissao atual) {
     static const std::pair<const char*, TFormaEmissao> tabela[] = {
         {"1", feNormal}, {"2", feContingenciaOFF}, {"3", feContingenciaSCAN}, {"4", feDPEC},
         {"6", feSVCAN},  {"7", feSVCRS},           {"9", feContingenciaNFCE}};
-    for (const auto& [codigo, valor] : tabela) {
-        if (c == QLatin1String(codigo)) {
-            return valor;
-        }
-    }
-    return atual;
+    return PorCodigo(c, tabela, atual);
 }
 
 TFinalidade CodigoFinNFe(const QString& c) {
-    if (c == QLatin1String("1")) {
-        return fnNormal;
-    }
-    if (c == QLatin1String("2")) {
-        return fnComplementar;
-    }
-    return c == QLatin1String("4") ? fnDevolucaoRetorno : fnAjuste;
+    static const std::pair<const char*, TFinalidade> tabela[] = {
+        {"1", fnNormal}, {"2", fnComplementar}, {"4", fnDevolucaoRetorno}};
+    return PorCodigo(c, tabela, fnAjuste);
 }
 
 TProcessoEmissao CodigoProcEmi(const QString& c) {
-    if (c == QLatin1String("0")) {
-        return peAplicativoContribuinte;
-    }
-    if (c == QLatin1String("1")) {
-        return peAvusaFisco;
-    }
-    return c == QLatin1String("2") ? peAvulsaSiteFisco : peAvulsaAplicativoFisco;
+    static const std::pair<const char*, TProcessoEmissao> tabela[] = {
+        {"0", peAplicativoContribuinte}, {"1", peAvusaFisco}, {"2", peAvulsaSiteFisco}};
+    return PorCodigo(c, tabela, peAvulsaAplicativoFisco);
 }
 
 TModDetBaseCalculoICMS CodigoModBC(const QString& c) {
-    if (c == QLatin1String("0")) {
-        return miMargemValorAgregado;
-    }
-    if (c == QLatin1String("1")) {
-        return miPauta;
-    }
-    return c == QLatin1String("2") ? miPrecoTabelado : miValorOperacao;
+    static const std::pair<const char*, TModDetBaseCalculoICMS> tabela[] = {
+        {"0", miMargemValorAgregado}, {"1", miPauta}, {"2", miPrecoTabelado}};
+    return PorCodigo(c, tabela, miValorOperacao);
 }
 
 // Table A: "0".."5" by position, anything else the operation value.
 TModDetBaseCalculoICMSST CodigoModBCSTA(const QString& c) {
-    static const char* codigos[] = {"0", "1", "2", "3", "4", "5"};
-    for (int i = 0; i < 6; ++i) {
-        if (c == QLatin1String(codigos[i])) {
-            return static_cast<TModDetBaseCalculoICMSST>(i);
-        }
-    }
-    return msValorOperacao;
+    return PorPosicao(c, "012345", msValorOperacao);
 }
 
 // Table B: "0".."4" by position and "6" the operation value, anything else the list price.
@@ -112,13 +114,7 @@ TModDetBaseCalculoICMSST CodigoModBCSTB(const QString& c) {
 }
 
 TModalidadeFrete CodigoModFrete(const QString& c) {
-    static const char* codigos[] = {"0", "1", "2", "3", "4"};
-    for (int i = 0; i < 5; ++i) {
-        if (c == QLatin1String(codigos[i])) {
-            return static_cast<TModalidadeFrete>(i);
-        }
-    }
-    return pcSemFrete;
+    return PorPosicao(c, "01234", pcSemFrete);
 }
 
 // ---- identification and parties ----
