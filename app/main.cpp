@@ -6,6 +6,7 @@
 #include <QTextStream>
 #include <memory>
 
+#include "app/uParametrosLinha.h"
 #include "app/ufrmMenu.h"
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
@@ -44,6 +45,8 @@ struct TLiberaModulos {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Whether anybody can answer a box is settled before any box can appear.
+    Dialogs().SetMode(ModoExecucao(QCoreApplication::arguments().mid(1)));
     QApplication::setApplicationName(QStringLiteral("Atualiza os dados do XML de Entrada na Nota fiscal"));
     TLiberaModulos liberaModulos;
 

@@ -40,6 +40,15 @@ QString ParametroChave(const QStringList& parametros, const QString& chave, bool
     return valor;
 }
 
+TDialogMode ModoExecucao(const QStringList& parametros) {
+    const bool loginAutomatico = !ParametroChave(parametros, QStringLiteral("/USU"), true).isEmpty() &&
+                                 (!ParametroChave(parametros, QStringLiteral("/SEN"), true).isEmpty() ||
+                                  !qEnvironmentVariable(VariavelSenhaRelancamento).isEmpty());
+    const bool semUsuario = ParametroAutomatico(parametros) == QLatin1String("S") || loginAutomatico ||
+                            !ParametroProcesso(parametros).isEmpty();
+    return semUsuario ? TDialogMode::Headless : TDialogMode::OnScreen;
+}
+
 void PreparaSenhaRelancamento(QProcessEnvironment& ambiente, const QString& senha) {
     ambiente.insert(QString::fromLatin1(VariavelSenhaRelancamento), senha);
 }

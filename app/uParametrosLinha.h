@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/ui/DialogService.h"
+
 class QProcessEnvironment;
 
 // "/PRO": the upper-cased parameter holds "/PRO" anywhere; the value is everything after the first
@@ -18,6 +20,11 @@ QString ParametroAutomatico(const QStringList& parametros);
 // parameter is the key; the value is the text between the first and the second "=" of the trimmed
 // parameter (upper-cased with maiusculas); a later parameter with the key replaces an earlier one.
 QString ParametroChave(const QStringList& parametros, const QString& chave, bool maiusculas);
+
+// Whether a person is at the screen, from the switches: an automatic batch ("/AUT=S"), a login with
+// user and password handed in ("/USU" with "/SEN" or a relaunch's password) and a scheduled process
+// ("/PRO") run without one.
+TDialogMode ModoExecucao(const QStringList& parametros);
 
 // The environment variable that carries the password to a relaunched program.
 inline constexpr const char* VariavelSenhaRelancamento = "QUELTA_SENHA_LOGIN";

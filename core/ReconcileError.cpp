@@ -269,6 +269,7 @@ TReconcileAction TrataErroReconciliacao(TDataSet& dataSet, TUpdateKind updateKin
         pergunta.Text = error.Message();
         pergunta.Type = mtError;
         pergunta.Buttons = {mbOK, mbCancel};
+        pergunta.HeadlessAnswer = mbOK;  // the proposed action: skip the row, it stays in the log
         pergunta.Caption = QStringLiteral("Problema na alteração - %1").arg(dataSet.Name());
         return Dialogs().ShowMessage(pergunta) == mrOk ? raSkip : raAbort;
     }

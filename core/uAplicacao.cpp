@@ -195,10 +195,10 @@ void TAplicacao::ReportaMensagem(const QString& texto, bool exibe, bool web, QSt
 }
 
 bool TAplicacao::PerguntaSimNao(const QString& texto, TMsgDlgType tipo) {
-    // The dialog service answers a headless question with its first button; this one defaults to No.
+    // Without a person at the screen the question goes to the log with the answer taken: No.
     if (OcultoEIS || Dialogs().Mode() == TDialogMode::Headless) {
         GravaLogArquivo(ConfigAplicacao::ArquivoNaPasta(PastaExecutavel, QStringLiteral("logeis.txt")),
-                        texto);
+                        texto + QStringLiteral(" -> Não"));
         return false;
     }
     return ExibeMensagemAplicacao(texto, tipo, {mbYes, mbNo}) == mrYes;

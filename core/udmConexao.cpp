@@ -442,9 +442,9 @@ bool TdmConexao::PovoaColunaDataset(TClientDataSet& pCds, const QString& pColuna
 
 // ---- sessions and the SQL trace ----
 
-void TdmConexao::IncluiSessaoUsuario(int Usuario) {
+bool TdmConexao::IncluiSessaoUsuario(int Usuario) {
     const QString pExeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    ServidorAtual().IncluiSessaoUsuario(Usuario, pExeName);
+    return ServidorAtual().IncluiSessaoUsuario(Usuario, pExeName);
 }
 
 void TdmConexao::RemoveSessaoAtiva() {

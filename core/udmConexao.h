@@ -72,7 +72,8 @@ public:
     double RetornaIDGeralBD();
 
     // Sessions and the SQL trace.
-    void IncluiSessaoUsuario(int Usuario);
+    // False when the session row could not be written (GetMensagemErro says why).
+    bool IncluiSessaoUsuario(int Usuario);
     void RemoveSessaoAtiva();
     double RetornaIDSessaoUsuario() const;
     void HabilitaMonitor(bool pAtivar);

@@ -570,7 +570,8 @@ double TdmConexaoServer::RetornaIDGeralBD() {
 
 // ---- sessions ----
 
-void TdmConexaoServer::IncluiSessaoUsuario(int Usuario, const QString& pExeName) {
+bool TdmConexaoServer::IncluiSessaoUsuario(int Usuario, const QString& pExeName) {
+    bool gravada = false;
     try {
         if (idSessaoAtiva > 0) {
             RemoveSessaoAtiva();
@@ -581,22 +582,24 @@ void TdmConexaoServer::IncluiSessaoUsuario(int Usuario, const QString& pExeName)
         RemoveSessaoAtiva();
         const QString validade = Oracle() ? QStringLiteral("SYSDATE + (1/24/60*30), ")
                                           : QStringLiteral("dateadd(minute,30,current_timestamp), ");
-        ExecutaDML(QStringLiteral("insert into GER_SESSAO_USUARIO       (ID, USUARIO, DTA_VALIDADE, "
-                                  "NOME_APLICATIVO, EMPRESA, REVENDA, ID_BANCO) values (") +
-                       FloatToStr(idSessaoAtiva) + QStringLiteral(" , ") + QString::number(Usuario) +
-                       QStringLiteral(", ") + validade + QuotedStr(pExeName) + QStringLiteral(", ") +
-                       QString::number(Aplicacao->Empresa) + QStringLiteral(", ") +
-                       QString::number(Aplicacao->Revenda) + QStringLiteral(", ") +
-                       FloatToStr(RetornaIDGeralBD()) + QLatin1Char(')'),
-                   false);
+        gravada =
+            ExecutaDML(QStringLiteral("insert into GER_SESSAO_USUARIO       (ID, USUARIO, DTA_VALIDADE, "
+                                      "NOME_APLICATIVO, EMPRESA, REVENDA, ID_BANCO) values (") +
+                           FloatToStr(idSessaoAtiva) + QStringLiteral(" , ") + QString::number(Usuario) +
+                           QStringLiteral(", ") + validade + QuotedStr(pExeName) + QStringLiteral(", ") +
+                           QString::number(Aplicacao->Empresa) + QStringLiteral(", ") +
+                           QString::number(Aplicacao->Revenda) + QStringLiteral(", ") +
+                           FloatToStr(RetornaIDGeralBD()) + QLatin1Char(')'),
+                       false);
     } catch (const Exception& e) {
-        qWarning().noquote() << "GER_SESSAO_USUARIO:" << e.Message();
+        sPvMensagemErro = e.Message();
     }
     if (idSessaoAtiva > 0) {
         tmrSessoes->start();
     } else {
         tmrSessoes->stop();
     }
+    return gravada;
 }
 
 void TdmConexaoServer::RemoveSessaoAtiva() {

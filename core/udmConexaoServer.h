@@ -50,7 +50,8 @@ public:
     double RetornaIDGeralBD();
 
     // Sessions of GER_SESSAO_USUARIO and their keep-alive.
-    void IncluiSessaoUsuario(int Usuario, const QString& pExeName);
+    // False when the row could not be written (GetMensagemErro says why).
+    bool IncluiSessaoUsuario(int Usuario, const QString& pExeName);
     void RemoveSessaoAtiva();
     double RetornaIDSessaoUsuario() const { return idSessaoAtiva; }
     void tmrSessoesTimer();

@@ -455,13 +455,14 @@ void TdmGeralServer::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, 
                                       QString& pRamalUsuario, QString& pModalidade, QString& pTipoMarca,
                                       int& pVendedorUsuario, int& pDepartamentoUsuario,
                                       int& pMecanicoUsuario) {
+    // The station mark is the login's own record: a failed write reaches the login, which then fails.
+    const TParams usuario = Parametros({{"USUARIO", pUsuario}});
+    TParams ip = usuario;
+    ip.CreateParam(ftString, QStringLiteral("IP")).SetAsString(pIP);
+    sqlCon->Execute(QStringLiteral("update GER_USUARIO set IP = :IP, DTA_DIGITACAO_SENHA_ERRADA = NULL, "
+                                   "NRO_DIGITACAO_SENHA_ERRADA = NULL where USUARIO = :USUARIO"),
+                    &ip);
     try {
-        const TParams usuario = Parametros({{"USUARIO", pUsuario}});
-        TParams ip = usuario;
-        ip.CreateParam(ftString, QStringLiteral("IP")).SetAsString(pIP);
-        sqlCon->Execute(QStringLiteral("update GER_USUARIO set IP = :IP, DTA_DIGITACAO_SENHA_ERRADA = NULL, "
-                                       "NRO_DIGITACAO_SENHA_ERRADA = NULL where USUARIO = :USUARIO"),
-                        &ip);
         const QVariantList ramal = PrimeiraLinha(
             QStringLiteral("select ramal_telefonico from GER_USUARIO where USUARIO = :USUARIO"), usuario);
         if (!ramal.isEmpty()) {

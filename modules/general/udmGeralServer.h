@@ -93,6 +93,7 @@ public:
                             int& iDiasToleranciaPre, int& iDiasToleranciaLem, bool& pBuscarDados,
                             QString& pDataLembrar, QString& pDataPreAgendado, QString& pDataToleranciaPre,
                             QString& pDataToleranciaLem, TJSONCallback* cbPfMensagem);
+    // Records the station (a failed write raises) and loads the login variables (look-ups never raise).
     void AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString& pIP,
                           QString& pRamalUsuario, QString& pModalidade, QString& pTipoMarca,
                           int& pVendedorUsuario, int& pDepartamentoUsuario, int& pMecanicoUsuario);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -58,6 +59,20 @@ QString Texto(const TClientDataSet& dados, const char* campo) {
 QString ArquivoLogQuelta() {
     return ConfigAplicacao::ArquivoNaPasta(Aplicacao->PastaExecutavel, QStringLiteral("logquelta.txt"));
 }
+
+namespace {
+
+// The automatic login's log; when it cannot be written the text goes to the error output.
+void GravaLogLogin(const QString& texto) {
+    try {
+        GravaLogArquivo(ArquivoLogQuelta(), texto);
+    } catch (const Exception& erro) {
+        std::fprintf(stderr, "%s\n(%s)\n", qUtf8Printable(texto), qUtf8Printable(erro.Message()));
+        std::fflush(stderr);
+    }
+}
+
+}  // namespace
 
 TfrmLogin::TfrmLogin(QWidget* parent)
     : QDialog(parent), ParametrosLinha(QCoreApplication::arguments().mid(1)) {
@@ -207,9 +222,9 @@ bool TfrmLogin::LogaUsuario(const QString& UsuarioLoginAutomatico, const QString
     }
     // Without a screen nobody can answer the dialog: the login ends as failed instead of waiting.
     if (Dialogs().Mode() == TDialogMode::Headless) {
-        GravaLogArquivo(ArquivoLogQuelta(),
-                        QStringLiteral("Login sem usuário e senha informados: não há quem responda à tela de "
-                                       "identificação."));
+        GravaLogLogin(
+            QStringLiteral("Login sem usuário e senha informados: não há quem responda à tela de "
+                           "identificação."));
         bPbEncerra = true;
         return false;
     }
@@ -230,7 +245,7 @@ void TfrmLogin::Encerra() {
 
 void TfrmLogin::Recusa(const QString& texto, TMsgDlgType tipo, bool loga) {
     if (loga && Automatico()) {
-        GravaLogArquivo(ArquivoLogQuelta(), texto);
+        GravaLogLogin(texto);
     } else {
         ExibeMensagem(texto, tipo, {mbOK});
     }
@@ -239,7 +254,7 @@ void TfrmLogin::Recusa(const QString& texto, TMsgDlgType tipo, bool loga) {
 
 void TfrmLogin::Informa(const QString& texto, TMsgDlgType tipo) {
     if (Automatico()) {
-        GravaLogArquivo(ArquivoLogQuelta(), texto);
+        GravaLogLogin(texto);
     } else {
         ExibeMensagem(texto, tipo, {mbOK});
     }
@@ -309,10 +324,11 @@ void TfrmLogin::btnOkClick() {
     }
 
     // 6. A second login in this process frees the previous user's station.
-    if (!Aplicacao->LoginUsuario.isEmpty()) {
-        dmConexao->ExecutaDML(QStringLiteral(" update ger_usuario  set IP = null  where usuario = ") +
-                              Num(Aplicacao->Usuario) + QStringLiteral(" and   IP = ") +
-                              QuotedStr(Aplicacao->IP));
+    if (!Aplicacao->LoginUsuario.isEmpty() &&
+        !dmConexao->ExecutaDML(QStringLiteral(" update ger_usuario  set IP = null  where usuario = ") +
+                               Num(Aplicacao->Usuario) + QStringLiteral(" and   IP = ") +
+                               QuotedStr(Aplicacao->IP))) {
+        return Recusa(dmConexao->GetMensagemErro(), mtError, true);
     }
 
     // 7. Inactive or blocked.
@@ -387,8 +403,12 @@ void TfrmLogin::btnOkClick() {
     int vendedor = 0;
     int departamento = 0;
     int mecanico = 0;
-    dmGeral->AtualizaVarLogin(Aplicacao->Usuario, Aplicacao->Empresa, Aplicacao->Revenda, Aplicacao->IP,
-                              ramal, modalidade, tipoMarca, vendedor, departamento, mecanico);
+    try {
+        dmGeral->AtualizaVarLogin(Aplicacao->Usuario, Aplicacao->Empresa, Aplicacao->Revenda, Aplicacao->IP,
+                                  ramal, modalidade, tipoMarca, vendedor, departamento, mecanico);
+    } catch (const Exception& erro) {
+        return Recusa(erro.Message(), mtError, true);
+    }
     Aplicacao->RamalUsuario = ramal;
     Aplicacao->Modalidade = modalidade;
     Aplicacao->TipoMarca = tipoMarca;
@@ -410,7 +430,9 @@ void TfrmLogin::btnOkClick() {
     dmFuncoesGerais->PovoaUsa4CasasDecimais();
     Aplicacao->JaLogou = true;
     Aplicacao->AtualizaAplicacaoServer();
-    dmConexao->IncluiSessaoUsuario(Aplicacao->Usuario);
+    if (!dmConexao->IncluiSessaoUsuario(Aplicacao->Usuario)) {
+        return Recusa(dmConexao->GetMensagemErro(), mtError, true);
+    }
 
     // 19. Program version and the production base.
     try {
@@ -503,9 +525,8 @@ bool TfrmLogin::ExigeTrocaSenha(const TClientDataSet& usuario) {
     }
     // Nobody is at the screen of an automatic login to change the password: it ends as failed.
     if (Automatico() || Dialogs().Mode() == TDialogMode::Headless) {
-        GravaLogArquivo(ArquivoLogQuelta(),
-                        QStringLiteral("Usuário [%1] precisa alterar a senha antes de entrar no sistema.")
-                            .arg(Aplicacao->LoginUsuario));
+        GravaLogLogin(QStringLiteral("Usuário [%1] precisa alterar a senha antes de entrar no sistema.")
+                          .arg(Aplicacao->LoginUsuario));
         bPbEncerra = true;
         return true;
     }

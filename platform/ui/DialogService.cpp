@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextStream>
+#include <cstdio>
 
 TModalResult ModalResultOf(TMsgDlgBtn button) {
     switch (button) {
@@ -105,13 +106,43 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
     return QMessageBox::NoIcon;
 }
 
-TDialogMode InitialMode() {
-    const QString platform = QGuiApplication::platformName().isEmpty()
-                                 ? qEnvironmentVariable("QT_QPA_PLATFORM")
-                                 : QGuiApplication::platformName();
-    if (platform.startsWith(QLatin1String("offscreen")) || platform.startsWith(QLatin1String("minimal")))
-        return TDialogMode::Headless;
-    return TDialogMode::OnScreen;
+// The label of the answer a headless run writes after the question.
+QString AnswerLabel(TMsgDlgBtn button) {
+    switch (button) {
+        case mbYes:
+            return QStringLiteral("Sim");
+        case mbNo:
+            return QStringLiteral("Não");
+        case mbOK:
+            return QStringLiteral("OK");
+        case mbCancel:
+            return QStringLiteral("Cancelar");
+        case mbAbort:
+            return QStringLiteral("Abortar");
+        case mbRetry:
+            return QStringLiteral("Repetir");
+        case mbIgnore:
+            return QStringLiteral("Ignorar");
+        case mbAll:
+            return QStringLiteral("Todos");
+        case mbNoToAll:
+            return QStringLiteral("Não para todos");
+        case mbYesToAll:
+            return QStringLiteral("Sim para todos");
+        case mbHelp:
+            return QStringLiteral("Ajuda");
+        case mbClose:
+            return QStringLiteral("Fechar");
+    }
+    return QString();
+}
+
+int ButtonCount(TMsgDlgButtons buttons) {
+    int count = 0;
+    for (auto button : AllButtons)
+        if (buttons.Contains(button))
+            ++count;
+    return count;
 }
 
 bool HasWidgets() {
@@ -119,6 +150,18 @@ bool HasWidgets() {
 }
 
 }  // namespace
+
+TMsgDlgBtn HeadlessButton(const TMessageDialogSpec& content) {
+    if (content.HeadlessAnswer && content.Buttons.Contains(*content.HeadlessAnswer))
+        return *content.HeadlessAnswer;
+    for (auto candidate : {mbCancel, mbNo, mbNoToAll, mbAbort, mbClose, mbOK})
+        if (content.Buttons.Contains(candidate))
+            return candidate;
+    for (auto button : AllButtons)
+        if (content.Buttons.Contains(button))
+            return button;
+    return mbOK;
+}
 
 TDialogService::TDialogService() = default;
 
@@ -133,7 +176,7 @@ TDialogService& Dialogs() {
 
 TDialogMode TDialogService::Mode() const {
     std::lock_guard lock(mutex_);
-    return mode_ ? *mode_ : InitialMode();
+    return mode_;
 }
 
 void TDialogService::SetMode(TDialogMode mode) {
@@ -166,8 +209,12 @@ TModalResult TDialogService::ShowMessage(const TMessageDialogSpec& content) {
         case TDialogMode::Headless:
             break;
     }
-    WriteHeadlessLine(content.Text);
-    return ModalResultOf(DefaultButton(content.Buttons));
+    const TMsgDlgBtn answer = HeadlessButton(content);
+    // A question says in the log which answer the run took.
+    WriteHeadlessLine(ButtonCount(content.Buttons) > 1
+                          ? content.Text + QStringLiteral(" -> ") + AnswerLabel(answer)
+                          : content.Text);
+    return ModalResultOf(answer);
 }
 
 bool TDialogService::ShowInput(const TInputDialogSpec& content, QString& value) {
@@ -181,7 +228,7 @@ bool TDialogService::ShowInput(const TInputDialogSpec& content, QString& value) 
         case TDialogMode::Headless:
             break;
     }
-    WriteHeadlessLine(content.Prompt);
+    WriteHeadlessLine(content.Prompt + QStringLiteral(" -> ") + content.Default);
     value = content.Default;
     return false;
 }
@@ -208,15 +255,25 @@ void TDialogService::ClearScript() {
     shown_.clear();
 }
 
-// Same line shape as the helper library's appending log: "[date] [time] : text".
+// Same line shape as the helper library's appending log: "[date] [time] : text". A log that cannot
+// be written sends the line to the error output, so that the message is never lost.
 void TDialogService::WriteHeadlessLine(const QString& text) const {
-    QFile file(HeadlessLogFile());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
     const QDateTime now = QDateTime::currentDateTime();
-    QTextStream out(&file);
-    out << "[" << now.toString(QStringLiteral("dd/MM/yyyy")) << "] ["
-        << now.toString(QStringLiteral("HH:mm:ss")) << "] : " << text << "\n";
+    const QString line = QStringLiteral("[") + now.toString(QStringLiteral("dd/MM/yyyy")) +
+                         QStringLiteral("] [") + now.toString(QStringLiteral("HH:mm:ss")) +
+                         QStringLiteral("] : ") + text;
+    const QString path = HeadlessLogFile();
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        QTextStream out(&file);
+        out << line << "\n";
+        out.flush();
+        if (out.status() == QTextStream::Ok && file.flush())
+            return;
+    }
+    std::fprintf(stderr, "%s\n(%s: %s)\n", qUtf8Printable(line), qUtf8Printable(path),
+                 qUtf8Printable(file.errorString()));
+    std::fflush(stderr);
 }
 
 TModalResult TDialogService::ShowMessageOnScreen(const TMessageDialogSpec& content) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The one dialog service: every message box, question and input box of the system goes through it.
-// On screen it shows a real Qt dialog; headless (no user at the screen) it writes the text to a log
-// file and answers with the default; scripted (tests) it answers from a queue and keeps what was shown.
+// On screen it shows a real Qt dialog; headless (no user at the screen) it writes the text and the
+// answer taken to a log file and never opens a box; scripted (tests) it answers from a queue and keeps
+// what was shown. Whether a person is there is the run's setting, made by the program entry.
 
 #include <QString>
 #include <deque>
@@ -22,6 +23,8 @@ struct TMessageDialogSpec {
     TMsgDlgButtons Buttons{mbOK};
     QString Caption;
     std::map<TMsgDlgBtn, QString> ButtonCaptions;
+    // The answer a run without a person takes; unset, it takes the one that changes nothing.
+    std::optional<TMsgDlgBtn> HeadlessAnswer;
 };
 
 // What an input box shows.
@@ -44,7 +47,7 @@ class TDialogService {
 public:
     static TDialogService& Instance();
 
-    // Starts headless when Qt runs without a display ("offscreen" or "minimal"), else on screen.
+    // On screen until the run says otherwise; the window platform has no say.
     TDialogMode Mode() const;
     void SetMode(TDialogMode mode);
 
@@ -76,12 +79,16 @@ private:
     bool ScriptedInput(const TInputDialogSpec& content, QString& value);
 
     mutable std::mutex mutex_;
-    std::optional<TDialogMode> mode_;
+    TDialogMode mode_ = TDialogMode::OnScreen;
     QString headlessLogFile_;
     std::deque<TModalResult> answers_;
     std::deque<TQueuedInput> inputs_;
     std::vector<TShownDialog> shown_;
 };
+
+// The button a run without a person presses: the box's own HeadlessAnswer, else Cancel, No, Abort,
+// Close, OK, in that order of preference, else the first button.
+TMsgDlgBtn HeadlessButton(const TMessageDialogSpec& content);
 
 // Shorthand for TDialogService::Instance().
 TDialogService& Dialogs();

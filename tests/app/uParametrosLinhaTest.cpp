@@ -55,3 +55,28 @@ TEST(ParametrosLinhaTest, RelaunchCarriesThePasswordWholeAndOnlyOnce) {
     EXPECT_EQ(TomaSenhaRelancamento(), QStringLiteral("abc=def"));
     EXPECT_EQ(TomaSenhaRelancamento(), QString());
 }
+
+TEST(ParametrosLinhaTest, SwitchesDecideWhetherAPersonIsAtTheScreen) {
+    struct Caso {
+        const char* nome;
+        QStringList parametros;
+        const char* senhaHerdada;
+        TDialogMode esperado;
+    };
+    const Caso casos[] = {
+        {"no switches", {}, "", TDialogMode::OnScreen},
+        {"automatic batch", {"/aut=s"}, "", TDialogMode::Headless},
+        {"batch switch off", {"/AUT=N"}, "", TDialogMode::OnScreen},
+        {"user and password", {"/USU=demo", "/SEN=x"}, "", TDialogMode::Headless},
+        {"user alone", {"/USU=demo"}, "", TDialogMode::OnScreen},
+        {"user with a relaunch's password", {"/USU=demo"}, "x", TDialogMode::Headless},
+        {"scheduled process", {"/PRO=3", "/MEN=42900"}, "", TDialogMode::Headless},
+        {"menu alone", {"/MEN=42900"}, "", TDialogMode::OnScreen},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        qputenv(VariavelSenhaRelancamento, caso.senhaHerdada);
+        EXPECT_EQ(ModoExecucao(caso.parametros), caso.esperado);
+    }
+    qunsetenv(VariavelSenhaRelancamento);
+}

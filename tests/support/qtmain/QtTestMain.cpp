@@ -1,11 +1,15 @@
 // The main of test programs that need one QApplication for the whole run: real windows and
-// message boxes under test live on it.
+// message boxes under test live on it. No person is at a test's screen: a box that a test does not
+// script is answered as in an unattended run and never waits.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
+#include "platform/ui/DialogService.h"
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    Dialogs().SetMode(TDialogMode::Headless);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -201,3 +201,101 @@ TEST_F(LoginTest, TokenLoginIsValidatedForTheTypedLogin) {
     EXPECT_TRUE(
         LogQuelta().contains(QStringLiteral("Token inválido, verifique se login VornDMS(web) está ativo!")));
 }
+
+namespace {
+
+// The run without a person: boxes go to the log in the program's folder and are never opened.
+class LoginSemUsuario : public SessaoDemo {
+protected:
+    void SetUp() override {
+        SessaoDemo::SetUp();
+        Dialogs().SetMode(TDialogMode::Headless);
+        Dialogs().SetHeadlessLogFile(banco.Folder() + QStringLiteral("/logeis.txt"));
+    }
+    void TearDown() override {
+        Dialogs().SetHeadlessLogFile(QString());
+        SessaoDemo::TearDown();
+    }
+    QString LogEis() const {
+        QFile arquivo(banco.Folder() + QStringLiteral("/logeis.txt"));
+        return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
+    }
+};
+
+}  // namespace
+
+TEST_F(LoginSemUsuario, QuestionsTakeTheAnswerThatChangesNothing) {
+    // User 0 while another user counts the stock: nobody confirms, so the login does not go on.
+    Executa("update GER_USUARIO set USUARIO = 0 where USUARIO = 1");
+    Executa("update GER_USUARIO_REVENDA set USUARIO = 0 where USUARIO = 1");
+    Executa("insert into GER_USUARIO (USUARIO, LOGIN, NOME) values (5, 'ANA', 'Ana')");
+    Executa(
+        "insert into GER_SESSAO_USUARIO (ID, USUARIO, EMPRESA, REVENDA, ACERTA_ESTOQUE) values (9, 5, 1, 1, "
+        "'S')");
+    EXPECT_FALSE(LoginAutomatico(QStringLiteral("DEMO"), QString::fromLatin1(kSenha)));
+    EXPECT_TRUE(
+        LogEis().contains(QStringLiteral("O usuário Ana está executando o processo de Apuração de "
+                                         "quantidades e saldos do estoque, para todo o estoque. "
+                                         "Fazer login? -> Não")))
+        << LogEis().toStdString();
+    EXPECT_TRUE(Aplicacao->LoginUsuario.isEmpty());
+
+    // An expired password is not changed now: the log says so and the login stops.
+    Executa("delete from GER_SESSAO_USUARIO");
+    Executa(
+        "update GER_REVENDA set TROCA_SENHA_PERIODICA = 'S', QTDE_DIAS_TROCA_SENHA = 30, "
+        "QTDE_DIAS_AVISA_TROCA = 5");
+    Executa("update GER_USUARIO set DTA_ULT_TROCA_SENHA = SYSDATE - 40");
+    Aplicacao->ELoginAutomatico = false;
+    login->ParametrosLinha = {QStringLiteral("DEMO"), QString::fromLatin1(kSenha)};
+    EXPECT_FALSE(login->LogaUsuario(QString(), QString(), QString(), QString(), QString(), QString()));
+    EXPECT_TRUE(LogEis().contains(QStringLiteral("Sua Senha expirou.\r\nDeseja alterá-la agora? -> Não")))
+        << LogEis().toStdString();
+}
+
+TEST_F(LoginTest, LoginThatCannotRecordItselfFailsWithTheDatabasesMessage) {
+    struct Caso {
+        const char* nome;
+        const char* gatilho;
+    };
+    const Caso casos[] = {
+        {"session row",
+         "create trigger FALHA before insert on GER_SESSAO_USUARIO begin select raise(abort, 'database or "
+         "disk is full'); end"},
+        {"station mark",
+         "create trigger FALHA before update of IP on GER_USUARIO when new.IP is not null begin select "
+         "raise(abort, 'database or disk is full'); end"},
+        {"previous user's station",
+         "create trigger FALHA before update of IP on GER_USUARIO when new.IP is null begin select "
+         "raise(abort, 'database or disk is full'); end"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QFile::remove(banco.Folder() + QStringLiteral("/logquelta.txt"));
+        // A login before in this process, whose station is cleared first.
+        Aplicacao->LoginUsuario = QStringLiteral("DEMO");
+        Aplicacao->Usuario = 1;
+        Executa("update GER_USUARIO set IP = '10.0.0.5'");
+        Executa(QString::fromUtf8(caso.gatilho));
+
+        EXPECT_FALSE(LoginAutomatico(QStringLiteral("DEMO"), QString::fromLatin1(kSenha)));
+        EXPECT_TRUE(login->bPbEncerra);
+        EXPECT_TRUE(LogQuelta().contains(QStringLiteral("database or disk is full")))
+            << LogQuelta().toStdString();
+        Executa("drop trigger FALHA");
+    }
+}
+
+TEST_F(LoginTest, RefusalThatCannotBeLoggedIsToldOnTheErrorOutput) {
+    // The program's folder is a file: nothing can be written there.
+    QFile arquivo(banco.Folder() + QStringLiteral("/programa"));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    Aplicacao->PastaExecutavel = arquivo.fileName();
+    ::testing::internal::CaptureStderr();
+    const bool logado = LoginAutomatico(QStringLiteral("DEMO"), QStringLiteral("ERRADA"));
+    const QString erro = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_FALSE(logado);
+    EXPECT_TRUE(erro.contains(QStringLiteral("Usuário ou senha inválida."))) << erro.toStdString();
+    EXPECT_FALSE(erro.contains(QStringLiteral("ERRADA")));
+}
