@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -14,7 +13,6 @@
 #include <QTextEdit>
 #include <functional>
 
-#include "platform/datetime/DateTime.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/TextUtils.h"
 
@@ -79,13 +77,25 @@ int IndiceRadio(const QWidget& grupo) {
     return -1;
 }
 
+// Dates are kept in one fixed form whatever the workstation's locale: "dd/mm/yyyy", and the time
+// when it is not midnight; rows saved before with a short time ("hh:nn") still read.
 QString TextoData(const QDateEdit& data) {
     const QDateTime valor = data.dateTime();
-    QString texto = QLocale::system().toString(valor.date(), QLocale::ShortFormat);
+    QString texto = valor.date().toString(QStringLiteral("dd/MM/yyyy"));
     if (valor.time() != QTime(0, 0)) {
-        texto += QLatin1Char(' ') + QLocale::system().toString(valor.time(), QLocale::ShortFormat);
+        texto += valor.time().toString(QStringLiteral(" HH:mm:ss"));
     }
     return texto;
+}
+
+QDateTime LeData(const QString& texto) {
+    for (const char* formato : {"d/M/yyyy", "d/M/yyyy H:mm:ss", "d/M/yyyy H:mm"}) {
+        const QDateTime valor = QDateTime::fromString(texto, QString::fromLatin1(formato));
+        if (valor.isValid()) {
+            return valor;
+        }
+    }
+    throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(texto));
 }
 
 void Entrada(QString& Config, const QString& chave, const QString& valor) {
@@ -192,7 +202,7 @@ void RestauraControle(QWidget& w, const QString& Config) {
         }
     }
     if (auto* d = qobject_cast<QDateEdit*>(&w); d && achou(nome)) {
-        d->setDateTime(DateTimeToQDateTime(StrToDateTime(valor)));
+        d->setDateTime(LeData(valor));
     }
     if (lista && !EhListaMarcavel(*lista)) {
         lista->clear();

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -211,4 +212,73 @@ TEST_F(MenuTest, BrokenSavedValueDeletesTheUsersRowsOfThatForm) {
             .left(60));
     EXPECT_EQ(janela.edtDirEntradaXML->text(), QStringLiteral("/x"));
     EXPECT_EQ(Valor("select count(*) from GER_DEFAULT"), QStringLiteral("0"));
+}
+
+namespace {
+
+// A form with one date picker under its panel.
+struct JanelaData {
+    JanelaData() {
+        form.setObjectName(QStringLiteral("frmAtualizaDados"));
+        pnlGeral = JanelaOpcoes::Nome(new QFrame(&form), "pnlGeral");
+        dtpInicio = JanelaOpcoes::Nome(new QDateEdit(pnlGeral), "dtpInicio");
+    }
+    QWidget form;
+    QFrame* pnlGeral;
+    QDateEdit* dtpInicio;
+};
+
+}  // namespace
+
+TEST_F(MenuTest, SavedDatesKeepOneFormWhateverTheLocale) {
+    struct Caso {
+        const char* nome;
+        QDateTime data;
+        const char* gravado;
+    };
+    const Caso casos[] = {
+        {"date alone", QDateTime(QDate(2026, 3, 9), QTime(0, 0)), "dtpInicio||09/03/2026;;"},
+        {"date and time", QDateTime(QDate(2026, 12, 31), QTime(14, 30, 15)),
+         "dtpInicio||31/12/2026 14:30:15;;"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        JanelaData janela;
+        janela.dtpInicio->setDateTime(caso.data);
+        menu->GravaDefault(janela.form, *janela.pnlGeral, true, 0, QString());
+        EXPECT_EQ(Valor("select CONFIGURACAO from GER_DEFAULT"), QString::fromLatin1(caso.gravado));
+        JanelaData restaurada;
+        menu->RestauraDefault(restaurada.form, *restaurada.pnlGeral, 0, false, false);
+        EXPECT_EQ(restaurada.dtpInicio->dateTime(), caso.data);
+    }
+}
+
+TEST_F(MenuTest, SavedDateRowsOfEarlierRunsStillRead) {
+    struct Caso {
+        const char* nome;
+        const char* gravado;
+        QDateTime esperado;  // invalid: the restore fails and the rows are deleted
+    };
+    const Caso casos[] = {
+        {"day first", "09/03/2026", QDateTime(QDate(2026, 3, 9), QTime(0, 0))},
+        {"with a short time", "09/03/2026 08:05", QDateTime(QDate(2026, 3, 9), QTime(8, 5))},
+        {"another locale's order", "3/31/26", QDateTime()},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Dialogs().ClearScript();
+        banco.Connection().Execute(
+            QStringLiteral("insert into GER_DEFAULT (EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR, "
+                           "CONFIGURACAO) values (1, 1, 'frmAtualizaDados', 1, 0, 'dtpInicio||%1;;')")
+                .arg(QString::fromLatin1(caso.gravado)));
+        JanelaData janela;
+        menu->RestauraDefault(janela.form, *janela.pnlGeral, 0, false, false);
+        if (caso.esperado.isValid()) {
+            EXPECT_EQ(janela.dtpInicio->dateTime(), caso.esperado);
+            EXPECT_TRUE(dialogos.Shown().empty());
+        } else {
+            EXPECT_FALSE(dialogos.Shown().empty());
+        }
+        banco.Connection().Execute("delete from GER_DEFAULT");
+    }
 }
