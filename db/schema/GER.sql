@@ -279,9 +279,11 @@ CREATE TABLE GER_INTEGRA_DEPS (
     CONSTRAINT PK_GER_INTEGRA_DEPS PRIMARY KEY (EMPRESA, REVENDA)
 );
 
+-- The insert names no ID: the engine numbers the rows, so that two changes within one second (the
+-- date keeps no fraction of a second) are two rows, and the number orders them.
 CREATE TABLE GER_USUARIO_HISTORICO (
+    ID          INTEGER PRIMARY KEY,
     USUARIO     NUMBER(6) NOT NULL,
     DTA_SENHA   DATE NOT NULL,
-    SENHA       VARCHAR2(100),
-    CONSTRAINT PK_GER_USUARIO_HISTORICO PRIMARY KEY (USUARIO, DTA_SENHA)
+    SENHA       VARCHAR2(100)
 );

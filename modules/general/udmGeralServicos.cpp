@@ -132,8 +132,9 @@ int ShowModalVorn(const QObject& Modulo) {
 }
 
 bool VerificaUltimasSenhas(int pfUsuario, int pfNroSenhas, const QString& pfNovaSenha) {
+    // Changes within one second share their date: the row number tells which came last.
     auto historico = LeDataset(QStringLiteral("select SENHA from GER_USUARIO_HISTORICO  where USUARIO = ") +
-                               Num(pfUsuario) + QStringLiteral(" order by DTA_SENHA desc "));
+                               Num(pfUsuario) + QStringLiteral(" order by DTA_SENHA desc, ID desc "));
     int lidas = 0;
     for (historico->First(); !historico->Eof() && lidas < pfNroSenhas; historico->Next(), ++lidas) {
         if (historico->FieldByName(QStringLiteral("SENHA")).AsString() == pfNovaSenha) {

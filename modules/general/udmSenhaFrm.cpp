@@ -1,5 +1,7 @@
 #include "modules/general/udmSenhaFrm.h"
 
+#include <QDebug>
+
 #include "core/QORUtils.h"
 #include "core/QORUtilsDocumentos.h"
 #include "core/uAplicacao.h"
@@ -97,22 +99,41 @@ std::unique_ptr<TTrocaSenhaResposta> TdmSenhaFrm::TrocaSenha(const TTrocaSenha& 
             QStringLiteral("A nova senha não pode ser igual a uma das últimas [%1] senhas já utilizadas.")
                 .arg(FloatToStr(pTrocaSenha.NroSenhas)));
     }
-    dmConexao->ExecutaDML(
-        QStringLiteral(" update ger_usuario  set ALTERA_SENHA_PRIMEIRO_ACESSO ='N' where usuario = ") +
-        QString::number(Aplicacao->Usuario));
+    // History, new password and first-access mark in one transaction: a failure changes nothing.
+    const bool transacaoPropria = !dmConexao->EmTransacao();
     try {
+        if (transacaoPropria && !dmConexao->IniciaTransacao()) {
+            throw Exception(dmConexao->GetMensagemErro());
+        }
+        GravaHistoricoSenha(Aplicacao->Usuario, novaCifrada);
         usuarios.Edit();
         usuarios.FieldByName(QStringLiteral("SENHA")).SetAsString(novaCifrada);
         usuarios.FieldByName(QStringLiteral("DTA_ULT_TROCA_SENHA"))
             .SetAsDateTime(DateOf(Aplicacao->DataHora(true, false)));
-        usuarios.Post();  // written back at once by the table copy
-    } catch (const Exception&) {
+        usuarios.Post();  // written back at once by the table copy; a refused write leaves it in edit
+        if (usuarios.State() != TDataSetState::dsBrowse) {
+            throw Exception(dmConexao->GetMensagemErro());
+        }
+        if (!dmConexao->ExecutaDML(
+                QStringLiteral(
+                    " update ger_usuario  set ALTERA_SENHA_PRIMEIRO_ACESSO ='N' where usuario = ") +
+                QString::number(Aplicacao->Usuario))) {
+            throw Exception(dmConexao->GetMensagemErro());
+        }
+        if (transacaoPropria && !dmConexao->ComitaTransacao()) {
+            throw Exception(dmConexao->GetMensagemErro());
+        }
+    } catch (const Exception& erro) {
         if (usuarios.State() != TDataSetState::dsBrowse) {
             usuarios.Cancel();
         }
-        return resposta;  // the apply failed: no message
+        if (transacaoPropria && dmConexao->EmTransacao()) {
+            dmConexao->RollbackTransacao();
+        }
+        qWarning().noquote() << "Troca de senha não gravada:" << erro.Message();
+        AbreUsuarios(true);  // the listing shows again what the database holds
+        return resposta;     // the apply failed: no message
     }
-    GravaHistoricoSenha(Aplicacao->Usuario, novaCifrada);
     resposta->MensagemErro = QStringLiteral("Senha alterada com sucesso.");
     resposta->Ok = true;
     resposta->Acao = arNone;

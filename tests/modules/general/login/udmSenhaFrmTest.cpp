@@ -76,6 +76,46 @@ TEST_F(SenhaTest, HistoryRefusesTheLastThreePasswordsButNotTheFourth) {
     EXPECT_TRUE(Troca(QStringLiteral("QUELTA2026"), QStringLiteral("Primeira#1"))->Ok);
 }
 
+TEST_F(SenhaTest, ChangesWithinOneSecondAllSucceedAndTheLastOneCountsAsNewest) {
+    prepara->UsaControleSenhas = QStringLiteral("S");
+    prepara->NroSenhas = 1;
+    EXPECT_TRUE(Troca(QStringLiteral("QUELTA2026"), QStringLiteral("Primeira#1"))->Ok);
+    EXPECT_TRUE(Troca(QStringLiteral("Primeira#1"), QStringLiteral("Segunda#22"))->Ok);
+    // Only the newest password is barred: the one before it may come back at once.
+    EXPECT_TRUE(Troca(QStringLiteral("Segunda#22"), QStringLiteral("Primeira#1"))->Ok);
+    EXPECT_EQ(Valor("select count(*) from GER_USUARIO_HISTORICO where USUARIO = 1"), QStringLiteral("3"));
+    EXPECT_EQ(DeCript(Valor("select SENHA from GER_USUARIO where USUARIO = 1")),
+              QStringLiteral("Primeira#1"));
+}
+
+TEST_F(SenhaTest, ChangeThatCannotBeWrittenWholeChangesNothing) {
+    const char* gatilhos[] = {
+        "create trigger FALHA before insert on GER_USUARIO_HISTORICO begin select raise(abort, 'disco "
+        "cheio'); end",
+        "create trigger FALHA before update of SENHA on GER_USUARIO begin select raise(abort, 'disco "
+        "cheio'); "
+        "end",
+        "create trigger FALHA before update of ALTERA_SENHA_PRIMEIRO_ACESSO on GER_USUARIO begin select "
+        "raise(abort, 'disco cheio'); end",
+    };
+    Executa("update GER_USUARIO set ALTERA_SENHA_PRIMEIRO_ACESSO = 'S'");
+    const QString senhaGravada = Valor("select SENHA from GER_USUARIO where USUARIO = 1");
+    for (const char* gatilho : gatilhos) {
+        SCOPED_TRACE(gatilho);
+        Executa(QString::fromUtf8(gatilho));
+        auto resposta = Troca(QStringLiteral("QUELTA2026"), QStringLiteral("Nova#Senha9"));
+        EXPECT_FALSE(resposta->Ok);
+        EXPECT_TRUE(resposta->MensagemErro.isEmpty());
+        EXPECT_EQ(Valor("select SENHA from GER_USUARIO where USUARIO = 1"), senhaGravada);
+        EXPECT_EQ(Valor("select ALTERA_SENHA_PRIMEIRO_ACESSO from GER_USUARIO where USUARIO = 1"),
+                  QStringLiteral("S"));
+        EXPECT_EQ(Valor("select count(*) from GER_USUARIO_HISTORICO"), QStringLiteral("0"));
+        Executa("drop trigger FALHA");
+    }
+    // Once the database takes writes again the same change goes through.
+    EXPECT_TRUE(Troca(QStringLiteral("QUELTA2026"), QStringLiteral("Nova#Senha9"))->Ok);
+}
+
 TEST_F(SenhaTest, WrongPasswordCountBlocksAtTheLimit) {
     EXPECT_TRUE(GravaSenhaErrada(1, 3, QStringLiteral("S")));
     EXPECT_TRUE(dialogos.Last().Message.Text.endsWith(
