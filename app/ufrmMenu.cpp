@@ -23,11 +23,14 @@
 #include "app/uParametrosLinha.h"
 #include "core/QORUtils.h"
 #include "core/QORUtilsMensagens.h"
+#include "core/QORUtilsSQLClausulas.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/general/uFrmSobre.h"
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "modules/general/ufrmLogin.h"
+#include "modules/general/ufrmMntSenha.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/text/FormatSettings.h"
@@ -88,10 +91,20 @@ TfrmMenu::TfrmMenu(QWidget* parent)
     }
     setStatusBar(barAmbiente);
 
+    // The fixed commands that exist; the others join as their windows do.
+    QMenu* mnuSistema = mnuPrincipal->addMenu(QStringLiteral("&Sistema"));
+    mnuSistema->setObjectName(QStringLiteral("mnuSistema"));
+    mniTrocaSenha = ItemFixo(*mnuSistema, QStringLiteral("Alterar &Senha"), 14000);
+    mniSobre = ItemFixo(*mnuSistema, QStringLiteral("S&obre"), 999000);
+    mnuSistema->addSeparator();
+    mniSair = ItemFixo(*mnuSistema, QStringLiteral("Sai&r"), 19000);
+
     popMenu = new QMenu(this);
     popMenu->setObjectName(QStringLiteral("popMenu"));
-    popMenu->addAction(QStringLiteral("Monitor de SQL (monitor.txt)"));
-    popMenu->addAction(QStringLiteral("Abre tela programa"));
+    MonitordeSQLmonitortxt1 = popMenu->addAction(QStringLiteral("Monitor de SQL (monitor.txt)"));
+    MonitordeSQLmonitortxt1->setObjectName(QStringLiteral("MonitordeSQLmonitortxt1"));
+    MonitordeSQLmonitortxt1->setCheckable(true);
+    connect(MonitordeSQLmonitortxt1, &QAction::triggered, this, [this] { MonitordeSQLmonitortxt1Click(); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& ponto) { popMenu->popup(mapToGlobal(ponto)); });
@@ -224,6 +237,65 @@ bool TfrmMenu::VerificaAtualizacao() {
                        "QuelteUpd.exe não encontrado."),
         mtError, {mbOK});
     return false;
+}
+
+QAction* TfrmMenu::ItemFixo(QMenu& menu, const QString& caption, int Tag) {
+    QAction* item = menu.addAction(caption);
+    item->setObjectName(QStringLiteral("mni%1").arg(Tag));
+    item->setData(Tag);
+    connect(item, &QAction::triggered, this, [this, Tag] { mniItemFixoClick(Tag); });
+    return item;
+}
+
+void TfrmMenu::mniItemFixoClick(int Tag) {
+    RegistraUsoMenu(Tag);
+    switch (Tag) {
+        case 14000: {
+            TfrmMntSenha troca(this);
+            troca.exec();
+            break;
+        }
+        case 19000:
+            close();
+            break;
+        case 999000:
+            ExibeSobre();
+            break;
+        default:
+            ExibeMensagem(QStringLiteral("Função Inválida. Opção: ") + QString::number(Tag), mtCustom,
+                          {mbOK});
+            break;
+    }
+}
+
+// The use of a command is a statistic: a failed insert stops nothing.
+void TfrmMenu::RegistraUsoMenu(int Tag) {
+    if (!dmConexao || !Aplicacao) {
+        return;
+    }
+    dmConexao->ExecutaDML(
+        QStringLiteral(" insert into ger_log_acesso_menu  (usuario, empresa, revenda, menu, "
+                       "datahora_acesso)  values ( ") +
+        QString::number(Aplicacao->Usuario) + QStringLiteral(",") + QString::number(Aplicacao->Empresa) +
+        QStringLiteral(",") + QString::number(Aplicacao->Revenda) + QStringLiteral(",") +
+        QString::number(Tag) + QStringLiteral(",") +
+        DataHoraPSql(Aplicacao->BancoDados, Aplicacao->DataHora(false, true)) + QStringLiteral(")"));
+}
+
+void TfrmMenu::ExibeSobre() {
+    if (!frmSobre_) {
+        frmSobre_ = new TFrmSobre(this);
+        frmSobre_->setWindowFlag(Qt::Window);
+    }
+    frmSobre_->show();
+    frmSobre_->raise();
+    frmSobre_->activateWindow();
+}
+
+void TfrmMenu::MonitordeSQLmonitortxt1Click() {
+    const bool ligado = MonitordeSQLmonitortxt1->isChecked();
+    dmConexao->HabilitaMonitor(ligado);
+    pnlStatus[0]->setText(ligado ? QStringLiteral("Monitor") : DateToStr(Aplicacao->DataProcessamento));
 }
 
 bool TfrmMenu::JaExiste(const QWidget* PForm) const {

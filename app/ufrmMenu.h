@@ -4,11 +4,13 @@
 // logs the user in and opens the batch import window; it also offers the saved form options.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
 #include "core/QORUtilsListas.h"
 
+class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -16,6 +18,7 @@ class QMenuBar;
 class QStatusBar;
 class QTimer;
 class TClientDataSet;
+class TFrmSobre;
 
 class TfrmMenu : public QMainWindow {
     Q_OBJECT
@@ -36,6 +39,11 @@ public:
     // Writes the status bar panels of the session.
     void PreencheBarraStatus();
 
+    // Fixed commands by number (the menu item's tag): records the use, then runs the command.
+    void mniItemFixoClick(int Tag);
+    // The pop-up's SQL monitor switch: the check mark says whether the trace runs.
+    void MonitordeSQLmonitortxt1Click();
+
     // Saved form options.
     void GravaDefault(QWidget& PForm, QWidget& PPai, bool PGravar, int Contador, const QString& Titulo);
     void ObjetoToDefault(QWidget& PForm, QWidget& PPai, QString& Config);
@@ -54,6 +62,10 @@ public:
     QLabel* pnlStatus[4];
     QMenuBar* mnuPrincipal;
     QMenu* popMenu;
+    QAction* mniTrocaSenha;  // 14000
+    QAction* mniSobre;       // 999000
+    QAction* mniSair;        // 19000
+    QAction* MonitordeSQLmonitortxt1;
     QTimer* tmrIntervaloMsg;
 
 protected:
@@ -62,7 +74,11 @@ protected:
 private:
     void CriaModulos();
     std::unique_ptr<TClientDataSet> AbreDefault(QWidget& PForm, int Contador, int Contador1);
+    QAction* ItemFixo(QMenu& menu, const QString& caption, int Tag);
+    void RegistraUsoMenu(int Tag);
+    void ExibeSobre();
     std::unique_ptr<TClientDataSet> cdsDefault_;
+    QPointer<TFrmSobre> frmSobre_;
     bool fechado_ = false;
 };
 

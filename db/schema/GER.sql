@@ -190,6 +190,15 @@ CREATE TABLE GER_DEFAULT (
     CONSTRAINT PK_GER_DEFAULT PRIMARY KEY (EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR)
 );
 
+-- One row each time a fixed command of the main window runs.
+CREATE TABLE GER_LOG_ACESSO_MENU (
+    USUARIO         NUMBER(6),
+    EMPRESA         NUMBER(5),
+    REVENDA         NUMBER(5),
+    MENU            NUMBER(10),
+    DATAHORA_ACESSO DATE
+);
+
 -- One row per audited change; the number comes from the counter LOG_CADASTROS of company 1, branch 1.
 CREATE TABLE GER_LOG_CADASTROS (
     LOG_CADASTROS   NUMBER(15) NOT NULL,

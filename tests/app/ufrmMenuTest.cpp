@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -12,16 +14,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <memory>
 #include <ostream>
 
 #include "app/ufrmMenu.h"
+#include "core/SQLMonitor.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/general/uFrmSobre.h"
 #include "platform/datetime/DateTime.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
@@ -281,4 +287,47 @@ TEST_F(MenuTest, SavedDateRowsOfEarlierRunsStillRead) {
         }
         banco.Connection().Execute("delete from GER_DEFAULT");
     }
+}
+
+TEST_F(MenuTest, MenuCommandsRunAndRecordTheirUse) {
+    menu->show();
+    menu->mniSobre->trigger();
+    menu->mniSobre->trigger();  // the open about box comes forward, no second one
+    const auto sobre = menu->findChildren<TFrmSobre*>();
+    ASSERT_EQ(sobre.size(), 1);
+    EXPECT_TRUE(sobre.front()->isVisible());
+    sobre.front()->close();
+
+    QString janela;
+    QTimer::singleShot(0, [&janela] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            janela = modal->objectName();
+            modal->close();
+        }
+    });
+    menu->mniTrocaSenha->trigger();
+    EXPECT_EQ(janela, QStringLiteral("frmMntSenha"));
+    EXPECT_EQ(Valor("select count(*) from GER_LOG_ACESSO_MENU where USUARIO = 1 and EMPRESA = 1 and "
+                    "REVENDA = 1 and MENU = 999000 and DATAHORA_ACESSO is not null"),
+              QStringLiteral("2"));
+    EXPECT_EQ(Valor("select count(*) from GER_LOG_ACESSO_MENU where MENU = 14000"), QStringLiteral("1"));
+
+    menu->mniItemFixoClick(12345);
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Função Inválida. Opção: 12345"));
+
+    menu->mniSair->trigger();
+    EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(MenuTest, PopUpSwitchesTheSqlMonitorAndShowsItInTheStatusBar) {
+    menu->PreencheBarraStatus();
+    ASSERT_EQ(menu->popMenu->actions().size(), 1);  // only commands that exist
+    menu->MonitordeSQLmonitortxt1->trigger();
+    EXPECT_TRUE(menu->MonitordeSQLmonitortxt1->isChecked());
+    EXPECT_TRUE(dmConexao->SQLMonitor1->Active());
+    EXPECT_EQ(menu->pnlStatus[0]->text(), QStringLiteral("Monitor"));
+
+    menu->MonitordeSQLmonitortxt1->trigger();
+    EXPECT_FALSE(dmConexao->SQLMonitor1->Active());
+    EXPECT_EQ(menu->pnlStatus[0]->text(), QStringLiteral("09/03/2026"));
 }
