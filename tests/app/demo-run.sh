@@ -43,6 +43,21 @@ if command -v sqlite3 >/dev/null; then
     mv servidor/quelta.db.ok servidor/quelta.db
 fi
 
+# A login that cannot write its session row fails with the database's message.
+if command -v sqlite3 >/dev/null; then
+    cp servidor/quelta.db servidor/quelta.db.ok
+    sqlite3 servidor/quelta.db "create trigger CHEIO before insert on GER_SESSAO_USUARIO
+        begin select raise(abort, 'database or disk is full'); end"
+    rm -f logquelta.txt
+    if QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" QUELTA_LIB_DIR="$bin" ./QORXmlEntrada /USU=DEMO >saida.txt; then
+        echo "a login without its session row was reported as done" >&2
+        exit 1
+    fi
+    ! grep -q "Login efetuado" saida.txt
+    grep -q "database or disk is full" logquelta.txt
+    mv servidor/quelta.db.ok servidor/quelta.db
+fi
+
 # A failing start-up step ends the program before the login.
 mv servidor/conexao.dat servidor/conexao.dat.off
 rm -f logquelta.txt logeis.txt
