@@ -1,6 +1,6 @@
 #pragma once
-// The main window: an MDI frame with the status bar of the session, the main menu built at run
-// time and the pop-up menu. It sets up the connection and the shared modules, reads the switches,
+// The main window: an MDI frame with the status bar of the session, the main menu of the fixed
+// commands and the pop-up menu. It sets up the connection and the shared modules, reads the switches,
 // logs the user in and opens the batch import window; it also offers the saved form options.
 
 #include <QMainWindow>

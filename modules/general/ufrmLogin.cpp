@@ -428,9 +428,11 @@ void TfrmLogin::btnOkClick() {
 
     // 18. Session.
     dmFuncoesGerais->PovoaUsa4CasasDecimais();
+    const bool jaLogou = Aplicacao->JaLogou;
     Aplicacao->JaLogou = true;
     Aplicacao->AtualizaAplicacaoServer();
     if (!dmConexao->IncluiSessaoUsuario(Aplicacao->Usuario)) {
+        Aplicacao->JaLogou = jaLogou;  // this login did not go through
         return Recusa(dmConexao->GetMensagemErro(), mtError, true);
     }
 

@@ -280,6 +280,7 @@ TEST_F(LoginTest, LoginThatCannotRecordItselfFailsWithTheDatabasesMessage) {
 
         EXPECT_FALSE(LoginAutomatico(QStringLiteral("DEMO"), QString::fromLatin1(kSenha)));
         EXPECT_TRUE(login->bPbEncerra);
+        EXPECT_FALSE(Aplicacao->JaLogou);
         EXPECT_TRUE(LogQuelta().contains(QStringLiteral("database or disk is full")))
             << LogQuelta().toStdString();
         Executa("drop trigger FALHA");
