@@ -201,8 +201,7 @@ TEST_F(SQLConnectionTest, ConcurrentReadThenWriteTransactionsAllSucceed) {
     first.join();
     second.join();
     EXPECT_EQ(failures, 0) << messages.value(0).toStdString();
-    EXPECT_EQ(Scalar(db, QStringLiteral("select NUMERO_FILIAIS from GER_EMPRESA")),
-              QString::number(2 * PerThread));
+    EXPECT_EQ(Scalar(db, QStringLiteral("select NUMERO_FILIAIS from GER_EMPRESA")).toInt(), 2 * PerThread);
 }
 
 TEST_F(SQLConnectionTest, OneStatementPerText) {
