@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/sql/DeclaredType.h"
@@ -65,7 +66,11 @@ void CheckNumber(sqlite3_context* context, int, TArgs argv) {
         const long double value = sqlite3_value_type(argv[0]) == SQLITE_INTEGER
                                       ? static_cast<long double>(sqlite3_value_int64(argv[0]))
                                       : static_cast<long double>(sqlite3_value_double(argv[0]));
-        const long double rounded = std::round(value * factor) / factor;
+        // Rounded as the stored value is (ROUND, with its whisker against binary fractions).
+        const long double scaled = value * factor;
+        const long double rounded =
+            std::round(scaled + std::copysign(1e-9L * std::max(1.0L, std::fabs(scaled) * 1e-6L), scaled)) /
+            factor;
         if (std::fabs(rounded) >= std::pow(10.0L, precision - scale)) {
             return Fail(context,
                         QStringLiteral("ORA-01438: value larger than specified precision allowed for "

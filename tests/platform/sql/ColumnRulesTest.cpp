@@ -38,7 +38,7 @@ TEST_F(ColumnRulesTest, RefusesWhatTheServerRefusesNamingTheColumn) {
                         "\"GER_EMPRESA\".\"NUMERO_FILIAIS\" (precision 5, scale 0)")},
         // Rounded to four decimals it reaches 1000, one integer digit more than NUMBER(7,4) holds.
         {QStringLiteral(
-             "insert into PEC_PARAMETRO (EMPRESA, REVENDA, PCT_POLITICA_1) values (1, 1, 999.99996)"),
+             "insert into PEC_PARAMETRO (EMPRESA, REVENDA, PCT_POLITICA_1) values (1, 1, 999.99995)"),
          QStringLiteral("ORA-01438: value larger than specified precision allowed for column "
                         "\"PEC_PARAMETRO\".\"PCT_POLITICA_1\" (precision 7, scale 4)")},
         {QStringLiteral("insert into GER_EMPRESA (EMPRESA, ULTIMA_BUSCA_SCRIPT) values (1, '15/03/2024')"),
