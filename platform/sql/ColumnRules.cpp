@@ -117,15 +117,15 @@ void RegisterColumnRuleFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "ORA_CHECK_DATE", 3, flags, nullptr, CheckDate, nullptr, nullptr, nullptr);
 }
 
-QString TableDefinedBy(const QString& sql, bool& temporary) {
+TTableChange TableChangedBy(const QString& sql) {
     std::vector<TSQLToken> words;
     for (const TSQLToken& token : TokenizeSQL(sql)) {
         if (token.Kind != TSQLTokenKind::Space)
             words.push_back(token);
-        if (words.size() >= 12)
+        if (words.size() >= 16)
             break;
     }
-    temporary = false;
+    TTableChange change;
     std::size_t i = 0;
     const auto at = [&](const char* word) { return i < words.size() && words[i].IsWord(word); };
     if (at("CREATE")) {
@@ -133,13 +133,14 @@ QString TableDefinedBy(const QString& sql, bool& temporary) {
         if (at("GLOBAL"))
             ++i;
         if (at("TEMP") || at("TEMPORARY")) {
-            temporary = true;
+            change.Temporary = true;
             ++i;
         }
-    } else if (!at("ALTER")) {
-        return {};
-    } else {
+    } else if (at("ALTER")) {
+        change.Altered = true;
         ++i;
+    } else {
+        return {};
     }
     if (!at("TABLE"))
         return {};
@@ -148,12 +149,22 @@ QString TableDefinedBy(const QString& sql, bool& temporary) {
         i += 3;  // IF NOT EXISTS
     if (i >= words.size())
         return {};
-    QString table = NameOf(words[i]);
-    if (i + 2 < words.size() && words[i + 1].IsSymbol(".")) {
-        temporary = temporary || table.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0;
-        table = NameOf(words[i + 2]);
+    change.Table = NameOf(words[i++]);
+    if (i + 1 < words.size() && words[i].IsSymbol(".")) {
+        change.Temporary =
+            change.Temporary || change.Table.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0;
+        change.Table = NameOf(words[i + 1]);
+        i += 2;
     }
-    return table;
+    if (change.Altered && at("RENAME") && i + 2 < words.size() && words[i + 1].IsWord("TO"))
+        change.Renamed = NameOf(words[i + 2]);
+    return change;
+}
+
+QStringList DropColumnRuleStatements(const QString& table) {
+    const QString upper = table.toUpper();
+    return {QStringLiteral("DROP TRIGGER IF EXISTS ") + Quoted(QStringLiteral("ORA_RULES_I_") + upper),
+            QStringLiteral("DROP TRIGGER IF EXISTS ") + Quoted(QStringLiteral("ORA_RULES_U_") + upper)};
 }
 
 QStringList ColumnRuleStatements(const QString& table, const std::vector<TDeclaredColumn>& columns,
@@ -161,8 +172,7 @@ QStringList ColumnRuleStatements(const QString& table, const std::vector<TDeclar
     const QString upper = table.toUpper();
     const QString insertTrigger = Quoted(QStringLiteral("ORA_RULES_I_") + upper);
     const QString updateTrigger = Quoted(QStringLiteral("ORA_RULES_U_") + upper);
-    QStringList statements = {QStringLiteral("DROP TRIGGER IF EXISTS ") + insertTrigger,
-                              QStringLiteral("DROP TRIGGER IF EXISTS ") + updateTrigger};
+    QStringList statements = DropColumnRuleStatements(table);
     QStringList checks, checked, rounded, unrounded;
     for (const TDeclaredColumn& declared : columns) {
         TSQLColumnInfo column;

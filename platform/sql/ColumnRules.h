@@ -19,8 +19,17 @@ struct TDeclaredColumn {
 // The check functions the triggers call; each raises the server's error naming the column.
 void RegisterColumnRuleFunctions(sqlite3* db);
 
-// The table a CREATE TABLE or ALTER TABLE text defines; empty for any other text.
-QString TableDefinedBy(const QString& sql, bool& temporary);
+// The table a CREATE TABLE or ALTER TABLE text defines; Table is empty for any other text.
+struct TTableChange {
+    QString Table;    // as the text names it
+    QString Renamed;  // ALTER TABLE ... RENAME TO: the new name
+    bool Altered = false;
+    bool Temporary = false;
+};
+TTableChange TableChangedBy(const QString& sql);
+
+// Statements that remove the rules of a table.
+QStringList DropColumnRuleStatements(const QString& table);
 
 // Statements that replace the rules of the table with rules for these columns.
 QStringList ColumnRuleStatements(const QString& table, const std::vector<TDeclaredColumn>& columns,

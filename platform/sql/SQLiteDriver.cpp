@@ -393,6 +393,26 @@ bool TSQLiteDriver::InTransaction() const {
 }
 
 int TSQLiteDriver::Execute(const QString& sql, const TParams* params) {
+    if (!ChangesSchema(sql))
+        return Run(sql, params);
+    tableColumns_.clear();
+    const TTableChange change = TableChangedBy(sql);
+    // SQLite keeps a column that a trigger names: an altered table's rules go first and come back
+    // after, whatever the outcome.
+    if (change.Altered)
+        ExecutePlainAll(DropColumnRuleStatements(change.Table));
+    try {
+        const int changes = Run(sql, params);
+        InstallColumnRules(change);
+        return changes;
+    } catch (const ESQLError&) {
+        if (change.Altered)
+            InstallColumnRules(change);
+        throw;
+    }
+}
+
+int TSQLiteDriver::Run(const QString& sql, const TParams* params) {
     const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
     sqlite3_stmt* stmt = statement->Handle;
     BindParams(stmt, params);
@@ -408,12 +428,9 @@ int TSQLiteDriver::Execute(const QString& sql, const TParams* params) {
     // sqlite3_changes keeps the count of the last INSERT/UPDATE/DELETE: a statement that changed
     // nothing (DDL, a SELECT) reports 0.
     const int changes = sqlite3_total_changes64(db_) != before ? sqlite3_changes(db_) : 0;
-    const bool readOnly = sqlite3_stmt_readonly(stmt) != 0;
     statement->Release();
     if (!message.isEmpty())
         throw ESQLError(message);
-    if (!readOnly && ChangesSchema(sql))
-        AfterSchemaChange(sql);
     return changes;
 }
 
@@ -474,16 +491,18 @@ std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
     return statement;
 }
 
-// A table created or altered gets its column rules; the declared columns read by the result
-// types are read again.
-void TSQLiteDriver::AfterSchemaChange(const QString& sql) {
+// A table created or altered gets the rules of its declared columns.
+void TSQLiteDriver::InstallColumnRules(const TTableChange& change) {
     tableColumns_.clear();
-    bool temporary = false;
-    const QString table = TableDefinedBy(sql, temporary);
+    const QString table = change.Renamed.isEmpty() ? change.Table : change.Renamed;
     if (table.isEmpty())
         return;
-    std::vector<TDeclaredColumn> columns = TableColumns(table, temporary ? "temp" : "main");
-    for (const QString& statement : ColumnRuleStatements(table, columns, temporary))
+    ExecutePlainAll(ColumnRuleStatements(table, TableColumns(table, change.Temporary ? "temp" : "main"),
+                                         change.Temporary));
+}
+
+void TSQLiteDriver::ExecutePlainAll(const QStringList& statements) {
+    for (const QString& statement : statements)
         ExecutePlain(statement.toUtf8().constData());
 }
 

@@ -45,7 +45,9 @@ private:
 
     // Refuses a text that holds more than one statement.
     std::shared_ptr<TSQLiteStatement> Prepare(const QString& sql);
-    void AfterSchemaChange(const QString& sql);
+    int Run(const QString& sql, const TParams* params);
+    void InstallColumnRules(const TTableChange& change);
+    void ExecutePlainAll(const QStringList& statements);
     // Declared columns of a table or view: of the one the name finds (cached), or of the schema given.
     std::vector<TDeclaredColumn> TableColumns(const QString& table, const char* schema = nullptr);
     void ExecutePlain(const char* sql);

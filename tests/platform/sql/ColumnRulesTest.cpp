@@ -101,6 +101,15 @@ TEST_F(ColumnRulesTest, TablesCreatedOrAlteredLaterGetTheRules) {
     EXPECT_EQ(ErrorOf(QStringLiteral("insert into T_NOVA (A, B) values ('abc', 99.94)")),
               QStringLiteral("<accepted>"));
     EXPECT_EQ(Scalar(db, QStringLiteral("select B from T_NOVA")), QStringLiteral("99.9"));
+
+    // A column the rules name can still be dropped, and a renamed table keeps its rules.
+    db.ExecuteDirect(QStringLiteral("alter table T_NOVA drop column B"));
+    db.ExecuteDirect(QStringLiteral("alter table T_NOVA rename to T_OUTRA"));
+    EXPECT_TRUE(ErrorOf(QStringLiteral("insert into T_OUTRA (A) values ('abcd')"))
+                    .startsWith(QStringLiteral("ORA-12899: value too large for column \"T_OUTRA\".\"A\"")));
+    EXPECT_THROW(db.ExecuteDirect(QStringLiteral("alter table T_OUTRA drop column C")), ESQLError);
+    EXPECT_TRUE(
+        ErrorOf(QStringLiteral("update T_OUTRA set A = 'abcd'")).startsWith(QStringLiteral("ORA-12899")));
 }
 
 }  // namespace
