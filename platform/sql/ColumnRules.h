@@ -9,12 +9,9 @@
 #include <QStringList>
 #include <vector>
 
-struct sqlite3;
+#include "platform/sql/DeclaredType.h"
 
-struct TDeclaredColumn {
-    QString Name;
-    QString Type;  // as declared: "VARCHAR2(60)", "NUMBER(15,2)", ...
-};
+struct sqlite3;
 
 // The check functions the triggers call; each raises the server's error naming the column.
 void RegisterColumnRuleFunctions(sqlite3* db);

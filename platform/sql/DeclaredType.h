@@ -6,6 +6,11 @@
 
 #include "platform/sql/SQLConnection.h"
 
+struct TDeclaredColumn {
+    QString Name;
+    QString Type;  // as declared: "VARCHAR2(60)", "NUMBER(15,2)", ...
+};
+
 // Characters of a text column whose size nothing declares (an expression).
 constexpr int TextExpressionSize = 4000;
 

@@ -1,7 +1,5 @@
 #include "platform/sql/ResultTypes.h"
 
-#include <QSet>
-
 #include "platform/sql/DeclaredType.h"
 #include "platform/sql/SQLLexer.h"
 
@@ -245,6 +243,9 @@ private:
                            IsAnyWord(t, {"LEFT", "RIGHT", "FULL", "INNER", "CROSS", "NATURAL", "JOIN"});
                 });
                 i = next == None ? e : next;
+            } else if (i + 1 < e && tokens_[i].IsWord("USING") && tokens_[i + 1].IsSymbol("(")) {
+                const std::size_t close = Close(i + 1, e);
+                i = close == None ? e : close + 1;
             }
         }
     }

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/sql/ColumnRules.h"
+#include "platform/sql/DeclaredType.h"
 #include "platform/sql/SQLConnection.h"
 
 enum class TTypeClass {
