@@ -234,10 +234,32 @@ void BindParams(sqlite3_stmt* stmt, const TParams* params) {
     }
 }
 
+// Whether the text is DDL: its first word, past blanks and comments, is CREATE, ALTER or DROP.
 bool ChangesSchema(const QString& sql) {
-    for (const TSQLToken& token : TokenizeSQL(sql.left(512))) {
-        if (token.Kind != TSQLTokenKind::Space)
-            return token.IsWord("CREATE") || token.IsWord("ALTER") || token.IsWord("DROP");
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (QStringView(sql).mid(i, 2) == QLatin1String("--")) {
+            i = sql.indexOf(QLatin1Char('\n'), i);
+            if (i < 0)
+                return false;
+        } else if (QStringView(sql).mid(i, 2) == QLatin1String("/*")) {
+            i = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (i < 0)
+                return false;
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype end = i;
+    while (end < sql.size() && sql[end].isLetter())
+        ++end;
+    const QStringView word = QStringView(sql).mid(i, end - i);
+    for (const char* ddl : {"CREATE", "ALTER", "DROP"}) {
+        if (word.compare(QLatin1String(ddl), Qt::CaseInsensitive) == 0)
+            return true;
     }
     return false;
 }

@@ -90,7 +90,8 @@ TEST_F(ColumnRulesTest, ExtraDecimalsAreRoundedAwayAsTheServerStoresThem) {
 }
 
 TEST_F(ColumnRulesTest, TablesCreatedOrAlteredLaterGetTheRules) {
-    db.ExecuteDirect(QStringLiteral("create table T_NOVA (A VARCHAR2(3))"));
+    db.ExecuteDirect(
+        QStringLiteral("/* work table */ -- of this test\n create table T_NOVA (A VARCHAR2(3))"));
     EXPECT_TRUE(ErrorOf(QStringLiteral("insert into T_NOVA (A) values ('abcd')"))
                     .startsWith(QStringLiteral("ORA-12899: value too large for column \"T_NOVA\".\"A\"")));
     db.ExecuteDirect(QStringLiteral("alter table T_NOVA add B NUMBER(3,1)"));
