@@ -157,6 +157,20 @@ public:
             if (!Item(from, to, scope, items))
                 return false;
         }
+        // The parts of a UNION stand for one another, column by column.
+        const std::size_t setOperator = FindTop(listEnd, e, [](const TSQLToken& t) {
+            return IsAnyWord(t, {"UNION", "MINUS", "INTERSECT", "EXCEPT"});
+        });
+        if (setOperator != None) {
+            std::size_t next = setOperator + 1;
+            if (next < e && tokens_[next].IsWord("ALL"))
+                ++next;
+            std::vector<TNamedType> others;
+            if (Select(next, e, outer, others) && others.size() == items.size()) {
+                for (std::size_t k = 0; k < items.size(); ++k)
+                    items[k].Type = Combine({items[k].Type, others[k].Type});
+            }
+        }
         return true;
     }
 

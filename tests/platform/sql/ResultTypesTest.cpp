@@ -82,6 +82,9 @@ TEST_F(ResultTypesTest, AnExpressionOverDatesIsADate) {
         {"select ADD_MONTHS(E.DTA_LANCAMENTO, 1) V", EncodeDateTime(2024, 4, 15, 10, 30, 0, 0)},
         {"select LAST_DAY(E.DTA_LANCAMENTO) - 1 V", EncodeDateTime(2024, 3, 30, 10, 30, 0, 0)},
         {"select TO_DATE(E.ANO_MES, 'YYYYMM') V", EncodeDate(2024, 3, 1)},
+        {"select NULL V, 0 K from DUAL union all select DTA_LANCAMENTO, 1 from PEC_ENCERRAMENTO_ITEM order "
+         "by 2",
+         entry},
     };
     for (const TCase& c : cases) {
         QString sql = QString::fromUtf8(c.Sql);
