@@ -1,4 +1,4 @@
--- Parts area: parameters, stock items, channel balances and month-end closing entries.
+-- Parts area: parameters, stock items, price tables, channel balances and month-end closing entries.
 
 CREATE TABLE PEC_PARAMETRO (
     EMPRESA                     NUMBER(5) NOT NULL,
@@ -17,6 +17,12 @@ CREATE TABLE PEC_PARAMETRO (
     PCT_POLITICA2_GAR           NUMBER(7,4),
     PCT_POLITICA3_GAR           NUMBER(7,4),
     PCT_POLITICA4_GAR           NUMBER(7,4),
+    -- The price table (PEC_TABELA_PRECO_ITEM.TABELA) that supplies each stock-item price of the
+    -- branch; empty: the item's own price column.
+    PRECO_PUBLICO_ATUAL         NUMBER(6),
+    PRECO_GARANTIA              NUMBER(6),
+    PRECO_ALTERNATIVO           NUMBER(6),
+    PRECO_A_VISTA               NUMBER(6),
     CONSTRAINT PK_PEC_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
 );
 
@@ -33,6 +39,9 @@ CREATE TABLE PEC_ITEM_ESTOQUE (
     ITEM_ESTOQUE        NUMBER(10) NOT NULL,
     DES_ITEM_ESTOQUE    VARCHAR2(100),
     GRUPO_DESCONTO      NUMBER(6),
+    PRECO_PUBLICO_ATUAL NUMBER(15,4),
+    PRECO_GARANTIA      NUMBER(15,4),
+    PRECO_ALTERNATIVO   NUMBER(15,4),
     PRECO_A_VISTA       NUMBER(15,4),
     MARCA               VARCHAR2(10),
     ALIQUOTA_IPI        NUMBER(7,4),
@@ -41,6 +50,15 @@ CREATE TABLE PEC_ITEM_ESTOQUE (
     CODIGO_TRIBUTACAO_E NUMBER(6),
     CODIGO_TRIBUTACAO_S NUMBER(6),
     CONSTRAINT PK_PEC_ITEM_ESTOQUE PRIMARY KEY (EMPRESA, ITEM_ESTOQUE)
+);
+
+-- Price of an item in one price table of the company.
+CREATE TABLE PEC_TABELA_PRECO_ITEM (
+    EMPRESA         NUMBER(5) NOT NULL,
+    TABELA          NUMBER(6) NOT NULL,
+    ITEM_ESTOQUE    NUMBER(10) NOT NULL,
+    PRECO           NUMBER(15,4),
+    CONSTRAINT PK_PEC_TABELA_PRECO_ITEM PRIMARY KEY (EMPRESA, TABELA, ITEM_ESTOQUE)
 );
 
 CREATE TABLE PEC_ITEM_REVENDA (

@@ -402,6 +402,8 @@ std::size_t MatchingCase(const TSQLTokens& tokens, std::size_t at, bool forward)
 
 // One primary value starting at or after `from`: its end (exclusive), or None.
 std::size_t PrimaryEnd(const TSQLTokens& tokens, std::size_t from) {
+    if (from >= tokens.size())
+        return None;  // a text that ends in an operator
     std::size_t i = tokens[from].Kind == TKind::Space ? NextSignificant(tokens, from) : from;
     if (i != None && IsSign(tokens[i]))
         i = NextSignificant(tokens, i);

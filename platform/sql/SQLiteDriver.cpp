@@ -3,12 +3,14 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
-#include <QRegularExpression>
-#include <QThread>
 #include <atomic>
+#include <optional>
 
+#include "platform/sql/ColumnRules.h"
+#include "platform/sql/DeclaredType.h"
 #include "platform/sql/OracleCatalog.h"
 #include "platform/sql/OracleFunctions.h"
+#include "platform/sql/ResultTypes.h"
 #include "platform/sql/SQLLexer.h"
 
 // Owns one prepared statement; finalized with its last user (the cache or an open cursor).
@@ -25,12 +27,13 @@ public:
     }
 
     sqlite3_stmt* const Handle;
+    // The select list's types, read once for a statement with expression columns.
+    std::optional<std::vector<TExpressionType>> Inferred;
 };
 
 namespace {
 
 constexpr int StatementCacheSize = 256;
-constexpr int TextExpressionSize = 4000;
 constexpr int BusyRetries = 3;
 
 QString ErrorText(sqlite3* db) {
@@ -43,77 +46,61 @@ bool IsStaleSnapshot(int rc) {
     return rc == SQLITE_BUSY_SNAPSHOT;
 }
 
-// Declared Oracle-style types: VARCHAR2(n), CHAR(n), NUMBER(p,s), DATE, CLOB, BLOB, ...
-// NUMBER with decimals or without precision reads as ftFloat, as the Oracle connection does
-// with BCD switched off ("EnableBCD=False").
-bool ColumnFromDeclaredType(const QString& declared, TSQLColumnInfo& column) {
-    static const QRegularExpression shape(
-        QStringLiteral(
-            R"(^\s*([A-Z_ ]*?[A-Z_0-9]*)\s*(?:\(\s*(\d+)\s*(?:(?:,|\s)\s*(-?\d+)\s*)?(?:CHAR|BYTE)?\s*\))?\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = shape.match(declared);
-    if (!match.hasMatch())
-        return false;
-    const QString type = match.captured(1).trimmed().toUpper();
-    const bool hasPrecision = !match.captured(2).isEmpty();
-    const int precision = match.captured(2).toInt();
-    const int scale = match.captured(3).toInt();
-    column.Precision = precision;
-    column.Scale = scale;
-    if (type.contains(QLatin1String("CHAR")) || type == QLatin1String("STRING")) {
-        column.DataType = ftString;
-        column.Size = hasPrecision ? precision : TextExpressionSize;
-    } else if (type == QLatin1String("NUMBER") || type == QLatin1String("NUMERIC") ||
-               type == QLatin1String("DECIMAL")) {
-        if (hasPrecision && scale == 0) {
-            column.DataType = precision <= 9 ? ftInteger : ftLargeint;
-        } else {
-            column.DataType = ftFloat;
+// A value as SQLite stored it, for a column whose type is settled once every row is read.
+QVariant StoredValue(sqlite3_stmt* stmt, int index, TValueKinds& kinds) {
+    switch (sqlite3_column_type(stmt, index)) {
+        case SQLITE_INTEGER:
+            kinds.Integer = true;
+            return static_cast<qlonglong>(sqlite3_column_int64(stmt, index));
+        case SQLITE_FLOAT:
+            kinds.Real = true;
+            return sqlite3_column_double(stmt, index);
+        case SQLITE_BLOB: {
+            kinds.Blob = true;
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, index));
+            return QByteArray(data, sqlite3_column_bytes(stmt, index));
         }
-    } else if (type.startsWith(QLatin1String("INT")) || type == QLatin1String("SMALLINT")) {
-        column.DataType =
-            type == QLatin1String("INTEGER") || type == QLatin1String("INT") ? ftInteger : ftLargeint;
-    } else if (type == QLatin1String("BIGINT")) {
-        column.DataType = ftLargeint;
-    } else if (type == QLatin1String("FLOAT") || type == QLatin1String("REAL") ||
-               type.startsWith(QLatin1String("DOUBLE")) || type.startsWith(QLatin1String("BINARY_"))) {
-        column.DataType = ftFloat;
-    } else if (type == QLatin1String("DATE") || type == QLatin1String("DATETIME")) {
-        column.DataType = ftDateTime;
-    } else if (type.startsWith(QLatin1String("TIMESTAMP"))) {
-        column.DataType = ftTimeStamp;
-    } else if (type == QLatin1String("CLOB") || type == QLatin1String("NCLOB") ||
-               type == QLatin1String("TEXT") || type == QLatin1String("LONG")) {
-        column.DataType = ftMemo;
-    } else if (type == QLatin1String("BLOB") || type.contains(QLatin1String("RAW"))) {
-        column.DataType = ftBlob;
-    } else {
-        return false;
+        case SQLITE_TEXT: {
+            kinds.Text = true;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+            QString value = QString::fromUtf8(text, sqlite3_column_bytes(stmt, index));
+            kinds.LongestText = std::max(kinds.LongestText, value.size());
+            return value;
+        }
+        default:
+            return {};
     }
-    return true;
 }
 
-// Expression columns take their type from the value of the first row.
-void ColumnFromValue(sqlite3_stmt* stmt, int index, bool hasRow, TSQLColumnInfo& column) {
-    switch (hasRow ? sqlite3_column_type(stmt, index) : SQLITE_NULL) {
-        case SQLITE_INTEGER:
-            column.DataType = ftLargeint;
-            break;
-        case SQLITE_FLOAT:
-            column.DataType = ftFloat;
-            break;
-        case SQLITE_BLOB:
-            column.DataType = ftBlob;
-            break;
-        case SQLITE_TEXT:
-            if (sqlite3_column_bytes(stmt, index) > TextExpressionSize) {
-                column.DataType = ftMemo;
-                break;
+// A stored value read as the column's settled type; ResolveColumnType gives a numeric type only
+// to a column that holds numbers alone.
+QVariant SettledValue(const QVariant& stored, TFieldType type) {
+    if (stored.isNull())
+        return {};
+    switch (type) {
+        case ftInteger:
+        case ftSmallint:
+            return static_cast<int>(stored.toLongLong());
+        case ftLargeint:
+            return stored.toLongLong();
+        case ftBlob:
+            return stored.typeId() == QMetaType::QByteArray ? stored : QVariant(stored.toString().toUtf8());
+        case ftString:
+        case ftMemo:
+            if (stored.typeId() == QMetaType::Double) {
+                // As SQLite writes a real number as text.
+                QString text = QString::number(stored.toDouble(), 'g', 15);
+                if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) &&
+                    !text.contains(QLatin1Char('n'))) {
+                    text += QStringLiteral(".0");
+                }
+                return text;
             }
-            [[fallthrough]];
+            if (stored.typeId() == QMetaType::QByteArray)
+                return QString::fromUtf8(stored.toByteArray());
+            return stored.toString();
         default:
-            column.DataType = ftString;
-            column.Size = TextExpressionSize;
+            return stored.toDouble();
     }
 }
 
@@ -247,82 +234,118 @@ void BindParams(sqlite3_stmt* stmt, const TParams* params) {
     }
 }
 
+// Whether the text is DDL: its first word, past blanks and comments, is CREATE, ALTER or DROP.
+bool ChangesSchema(const QString& sql) {
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (QStringView(sql).mid(i, 2) == QLatin1String("--")) {
+            i = sql.indexOf(QLatin1Char('\n'), i);
+            if (i < 0)
+                return false;
+        } else if (QStringView(sql).mid(i, 2) == QLatin1String("/*")) {
+            i = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (i < 0)
+                return false;
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype end = i;
+    while (end < sql.size() && sql[end].isLetter())
+        ++end;
+    const QStringView word = QStringView(sql).mid(i, end - i);
+    for (const char* ddl : {"CREATE", "ALTER", "DROP"}) {
+        if (word.compare(QLatin1String(ddl), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 qint64 NextSessionId() {
     static std::atomic<int> counter{0};
     const qint64 pid = QCoreApplication::applicationPid() % 100000;
     return pid * 100 + (++counter % 100);
 }
 
+// Reads every row at the open: errors surface there, the statement is free again at once, and
+// a column with no declared type gets one that holds all of its rows.
 class TSQLiteCursor : public TSQLCursor {
 public:
     TSQLiteCursor(sqlite3* db, std::shared_ptr<TSQLiteStatement> statement)
         : db_(db), statement_(std::move(statement)) {}
     ~TSQLiteCursor() override { statement_->Release(); }
 
-    // Steps to the first row so that errors surface at the open and expression columns get
-    // the type of their first value.
-    void Start() {
+    // inferred: the select list's types, one per column, or empty.
+    void Start(const std::vector<TExpressionType>& inferred) {
         sqlite3_stmt* stmt = statement_->Handle;
+        const int count = sqlite3_column_count(stmt);
+        columns_.resize(count);
+        std::vector<bool> declared(count);
+        for (int i = 0; i < count; ++i) {
+            columns_[i].Name = QString::fromUtf8(sqlite3_column_name(stmt, i)).toUpper();
+            const char* type = sqlite3_column_decltype(stmt, i);
+            declared[i] = type != nullptr && ColumnFromDeclaredType(QString::fromUtf8(type), columns_[i]);
+        }
+        std::vector<TValueKinds> kinds(count);
         int rc = sqlite3_step(stmt);
         for (int retry = 0; IsStaleSnapshot(rc) && sqlite3_get_autocommit(db_) && retry < BusyRetries;
              ++retry) {
             sqlite3_reset(stmt);
             rc = sqlite3_step(stmt);
         }
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            const QString message = ErrorText(db_);
-            statement_->Release();
-            throw ESQLError(message);
-        }
-        pending_ = rc == SQLITE_ROW;
-        const int count = sqlite3_column_count(stmt);
-        columns_.resize(count);
-        for (int i = 0; i < count; ++i) {
-            TSQLColumnInfo& column = columns_[i];
-            column.Name = QString::fromUtf8(sqlite3_column_name(stmt, i)).toUpper();
-            const char* declared = sqlite3_column_decltype(stmt, i);
-            if (declared == nullptr || !ColumnFromDeclaredType(QString::fromUtf8(declared), column)) {
-                ColumnFromValue(stmt, i, pending_, column);
+        while (rc == SQLITE_ROW) {
+            std::vector<QVariant>& row = rows_.emplace_back(count);
+            for (int i = 0; i < count; ++i) {
+                row[i] =
+                    declared[i] ? ColumnValue(stmt, i, columns_[i].DataType) : StoredValue(stmt, i, kinds[i]);
             }
+            rc = sqlite3_step(stmt);
         }
-        if (!pending_)
-            statement_->Release();
-        done_ = !pending_;
+        const QString message = rc == SQLITE_DONE ? QString() : ErrorText(db_);
+        statement_->Release();
+        if (!message.isEmpty())
+            throw ESQLError(message);
+        for (int i = 0; i < count; ++i) {
+            if (declared[i])
+                continue;
+            const QString name = columns_[i].Name;
+            columns_[i] = ResolveColumnType(
+                static_cast<std::size_t>(count) == inferred.size() ? inferred[i] : TExpressionType{},
+                kinds[i]);
+            columns_[i].Name = name;
+            for (std::vector<QVariant>& row : rows_)
+                row[i] = SettledValue(row[i], columns_[i].DataType);
+        }
     }
 
     int ColumnCount() const override { return static_cast<int>(columns_.size()); }
     const TSQLColumnInfo& Column(int index) const override { return columns_.at(index); }
 
     bool Next() override {
-        if (pending_) {
-            pending_ = false;
-            return true;
-        }
-        if (done_)
+        if (next_ >= rows_.size()) {
+            current_ = rows_.size();
             return false;
-        const int rc = sqlite3_step(statement_->Handle);
-        if (rc == SQLITE_ROW)
-            return true;
-        done_ = true;
-        const QString message = rc == SQLITE_DONE ? QString() : ErrorText(db_);
-        statement_->Release();
-        if (!message.isEmpty())
-            throw ESQLError(message);
-        return false;
+        }
+        current_ = next_++;
+        return true;
     }
 
     QVariant Value(int index) const override {
-        if (done_)
+        if (current_ >= rows_.size())
             return {};
-        return ColumnValue(statement_->Handle, index, columns_.at(index).DataType);
+        return rows_[current_].at(index);
     }
 
 private:
     sqlite3* db_;
     std::shared_ptr<TSQLiteStatement> statement_;
     std::vector<TSQLColumnInfo> columns_;
-    bool pending_ = false;
-    bool done_ = false;
+    std::vector<std::vector<QVariant>> rows_;
+    std::size_t next_ = 0;
+    std::size_t current_ = SIZE_MAX;
 };
 
 }  // namespace
@@ -351,6 +374,7 @@ void TSQLiteDriver::Open() {
         ExecutePlain("PRAGMA case_sensitive_like=ON");
         sessionId_ = NextSessionId();
         RegisterOracleFunctions(db_, {sessionId_, userName_});
+        RegisterColumnRuleFunctions(db_);
         for (const QString& statement : OracleCatalogStatements())
             ExecutePlain(statement.toUtf8().constData());
     } catch (const ESQLError& error) {
@@ -391,10 +415,27 @@ bool TSQLiteDriver::InTransaction() const {
 }
 
 int TSQLiteDriver::Execute(const QString& sql, const TParams* params) {
-    bool multiple = false;
-    const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql, multiple);
-    if (multiple)
-        return ExecuteScript(sql, params);
+    if (!ChangesSchema(sql))
+        return Run(sql, params);
+    tableColumns_.clear();
+    const TTableChange change = TableChangedBy(sql);
+    // SQLite keeps a column that a trigger names: an altered table's rules go first and come back
+    // after, whatever the outcome.
+    if (change.Altered)
+        ExecutePlainAll(DropColumnRuleStatements(change.Table));
+    try {
+        const int changes = Run(sql, params);
+        InstallColumnRules(change);
+        return changes;
+    } catch (const ESQLError&) {
+        if (change.Altered)
+            InstallColumnRules(change);
+        throw;
+    }
+}
+
+int TSQLiteDriver::Run(const QString& sql, const TParams* params) {
+    const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
     sqlite3_stmt* stmt = statement->Handle;
     BindParams(stmt, params);
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
@@ -416,22 +457,32 @@ int TSQLiteDriver::Execute(const QString& sql, const TParams* params) {
 }
 
 std::unique_ptr<TSQLCursor> TSQLiteDriver::OpenCursor(const QString& sql, const TParams* params) {
-    bool multiple = false;
-    std::shared_ptr<TSQLiteStatement> statement = Prepare(sql, multiple);
-    if (multiple)
-        throw ESQLError(QStringLiteral("A query must hold a single statement"));
+    std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
     try {
         BindParams(statement->Handle, params);
     } catch (...) {
         statement->Release();
         throw;
     }
-    auto cursor = std::make_unique<TSQLiteCursor>(db_, std::move(statement));
-    cursor->Start();
+    if (!statement->Inferred) {
+        bool expressions = false;
+        for (int i = 0; i < sqlite3_column_count(statement->Handle); ++i) {
+            TSQLColumnInfo column;
+            const char* type = sqlite3_column_decltype(statement->Handle, i);
+            expressions =
+                expressions || type == nullptr || !ColumnFromDeclaredType(QString::fromUtf8(type), column);
+        }
+        statement->Inferred =
+            expressions ? InferResultTypes(QString::fromUtf8(sqlite3_sql(statement->Handle)),
+                                           [this](const QString& table) { return TableColumns(table); })
+                        : std::vector<TExpressionType>{};
+    }
+    auto cursor = std::make_unique<TSQLiteCursor>(db_, statement);
+    cursor->Start(*statement->Inferred);
     return cursor;
 }
 
-std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql, bool& multiple) {
+std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
     if (db_ == nullptr)
         throw ESQLError(QStringLiteral("The database connection is not open"));
     const QString text = rewriter_.Rewrite(sql);
@@ -447,25 +498,62 @@ std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql, boo
                            &handle, &tail) != SQLITE_OK) {
         RaiseError();
     }
+    auto statement = std::make_shared<TSQLiteStatement>(handle);
+    // The server runs one statement per text; a second one that a value slipped in must not run.
     for (const TSQLToken& token : TokenizeSQL(QString::fromUtf8(tail))) {
         if (token.Kind != TSQLTokenKind::Space && !token.IsSymbol(";"))
-            multiple = true;
+            throw ESQLError(
+                QStringLiteral("ORA-00933: SQL command not properly ended (the text holds more "
+                               "than one statement)"));
     }
-    if (handle == nullptr && !multiple)
+    if (handle == nullptr)
         throw ESQLError(QStringLiteral("The statement is empty"));
-    auto statement = std::make_shared<TSQLiteStatement>(handle);
-    if (multiple)
-        return statement;
     if (cached == nullptr)
         statements_.insert(text, new TCachedStatement{statement});
     return statement;
 }
 
-int TSQLiteDriver::ExecuteScript(const QString& sql, const TParams* params) {
-    int changes = 0;
-    for (const QString& statement : SplitSQLStatements(sql))
-        changes += Execute(statement, params);
-    return changes;
+// A table created or altered gets the rules of its declared columns.
+void TSQLiteDriver::InstallColumnRules(const TTableChange& change) {
+    tableColumns_.clear();
+    const QString table = change.Renamed.isEmpty() ? change.Table : change.Renamed;
+    if (table.isEmpty())
+        return;
+    ExecutePlainAll(ColumnRuleStatements(table, TableColumns(table, change.Temporary ? "temp" : "main"),
+                                         change.Temporary));
+}
+
+void TSQLiteDriver::ExecutePlainAll(const QStringList& statements) {
+    for (const QString& statement : statements)
+        ExecutePlain(statement.toUtf8().constData());
+}
+
+std::vector<TDeclaredColumn> TSQLiteDriver::TableColumns(const QString& table, const char* schema) {
+    const QString key = table.toUpper();
+    if (schema == nullptr) {
+        const auto found = tableColumns_.constFind(key);
+        if (found != tableColumns_.constEnd())
+            return found.value();
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql = schema == nullptr ? "SELECT name, type FROM pragma_table_info(?1)"
+                                        : "SELECT name, type FROM pragma_table_info(?1, ?2)";
+    std::vector<TDeclaredColumn> columns;
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        if (schema != nullptr)
+            sqlite3_bind_text(stmt, 2, schema, -1, SQLITE_STATIC);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            columns.push_back(
+                {QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
+                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)))});
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (schema == nullptr)
+        tableColumns_.insert(key, columns);
+    return columns;
 }
 
 void TSQLiteDriver::ExecutePlain(const char* sql) {

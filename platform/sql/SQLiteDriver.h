@@ -1,12 +1,16 @@
 #pragma once
 // The embedded engine: an SQLite file that stands in for the Oracle server. Statements pass
 // through the Oracle rewriter, are prepared once per connection and kept for reuse; the Oracle
-// functions and catalogue views are installed on every connection.
+// functions and catalogue views are installed on every connection. Like the server it runs one
+// statement per text and enforces the declared column types (ColumnRules).
 
 #include <QCache>
+#include <QHash>
 #include <QString>
 #include <memory>
+#include <vector>
 
+#include "platform/sql/ColumnRules.h"
 #include "platform/sql/OracleRewriter.h"
 #include "platform/sql/SQLDriver.h"
 
@@ -39,8 +43,13 @@ private:
         std::shared_ptr<TSQLiteStatement> Statement;
     };
 
-    std::shared_ptr<TSQLiteStatement> Prepare(const QString& sql, bool& multiple);
-    int ExecuteScript(const QString& sql, const TParams* params);
+    // Refuses a text that holds more than one statement.
+    std::shared_ptr<TSQLiteStatement> Prepare(const QString& sql);
+    int Run(const QString& sql, const TParams* params);
+    void InstallColumnRules(const TTableChange& change);
+    void ExecutePlainAll(const QStringList& statements);
+    // Declared columns of a table or view: of the one the name finds (cached), or of the schema given.
+    std::vector<TDeclaredColumn> TableColumns(const QString& table, const char* schema = nullptr);
     void ExecutePlain(const char* sql);
     [[noreturn]] void RaiseError() const;
 
@@ -50,4 +59,5 @@ private:
     qint64 sessionId_ = 0;
     TOracleRewriter rewriter_;
     QCache<QString, TCachedStatement> statements_;
+    QHash<QString, std::vector<TDeclaredColumn>> tableColumns_;
 };

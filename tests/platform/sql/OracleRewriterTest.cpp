@@ -73,6 +73,29 @@ TEST(OracleRewriterTest, RewritesTheFormsSQLiteCannotTake) {
     }
 }
 
+// Malformed texts come back (rewritten or as written) for the engine to report.
+TEST(OracleRewriterTest, MalformedTextsStillGiveAText) {
+    const char* texts[] = {
+        "select A ||",
+        "select A || B *",
+        "select (A ||",
+        "|| B",
+        "select A || ||",
+        "select A from T where ROWNUM",
+        "select * from T where X = Y (+",
+        "select LISTAGG(",
+        "select LISTAGG(A) WITHIN GROUP (ORDER",
+        "select CASE WHEN A || ",
+        "select A from T)) where ROWNUM <= 1",
+        "select 'a",
+        "select A from T, U where (+) = 1",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(TOracleRewriter::RewriteUncached(QString::fromUtf8(text)).isEmpty());
+    }
+}
+
 class OracleRewriterOnEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {

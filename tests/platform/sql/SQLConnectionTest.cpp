@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "SqlTestHelpers.h"
@@ -167,6 +168,70 @@ TEST_F(SQLConnectionTest, ASecondWriterWaitsForTheFirstTransaction) {
     second.join();
     EXPECT_TRUE(written);
     EXPECT_EQ(Scalar(db, QStringLiteral("select NOME from GER_EMPRESA")), QStringLiteral("segunda"));
+}
+
+// Transactions that read and then write, on two connections at once, all succeed: each takes
+// the write lock at its start instead of failing when it upgrades its read to a write.
+TEST_F(SQLConnectionTest, ConcurrentReadThenWriteTransactionsAllSucceed) {
+    db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA, NUMERO_FILIAIS) values (1, 0)"));
+    constexpr int PerThread = 150;
+    std::atomic<int> failures{0};
+    QStringList messages;
+    std::mutex lock;
+    const auto work = [&] {
+        auto connection = database.OpenConnection();
+        for (int i = 0; i < PerThread; ++i) {
+            try {
+                connection->StartTransaction();
+                const int count =
+                    Scalar(*connection, QStringLiteral("select NUMERO_FILIAIS from GER_EMPRESA")).toInt();
+                connection->ExecuteDirect(
+                    QStringLiteral("update GER_EMPRESA set NUMERO_FILIAIS = %1").arg(count + 1));
+                connection->Commit();
+            } catch (const ESQLError& error) {
+                ++failures;
+                const std::lock_guard<std::mutex> guard(lock);
+                messages << error.Message();
+                if (connection->InTransaction())
+                    connection->Rollback();
+            }
+        }
+    };
+    std::thread first(work), second(work);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures, 0) << messages.value(0).toStdString();
+    EXPECT_EQ(Scalar(db, QStringLiteral("select NUMERO_FILIAIS from GER_EMPRESA")).toInt(), 2 * PerThread);
+}
+
+TEST_F(SQLConnectionTest, OneStatementPerText) {
+    db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA, NOME) values (1, 'Matriz')"));
+    // A value that slipped into the text closes the statement and starts another.
+    const QString slipped = QStringLiteral("x'; delete from GER_EMPRESA; --");
+    const QString texts[] = {
+        QStringLiteral("update GER_EMPRESA set NOME = '") + slipped + QStringLiteral("' where EMPRESA = 1"),
+        QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (2); delete from GER_EMPRESA"),
+        QStringLiteral("select NOME from GER_EMPRESA; delete from GER_EMPRESA"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        try {
+            db.ExecuteDirect(text);
+            FAIL() << "ran";
+        } catch (const ESQLError& error) {
+            EXPECT_TRUE(error.Message().startsWith(QStringLiteral("ORA-00933"))) << error.what();
+        }
+        EXPECT_THROW(db.OpenCursor(text), ESQLError);
+    }
+    EXPECT_EQ(Scalar(db, QStringLiteral("select NOME from GER_EMPRESA")), QStringLiteral("Matriz"));
+    EXPECT_EQ(CountCompanies(db), 1);
+
+    // A closing ";" followed by blanks and comments ends the one statement.
+    EXPECT_EQ(
+        db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (2);  -- a second row\n")),
+        1);
+    EXPECT_EQ(Scalar(db, QStringLiteral("select count(*) from GER_EMPRESA ; /* two */ ;")),
+              QStringLiteral("2"));
 }
 
 TEST_F(SQLConnectionTest, NestedCursorsOnTheSameTextEachGetAStatement) {

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "SqlTestHelpers.h"
+#include "support/TestDatabase.h"
+
+namespace {
+
+// Writes the server refuses are refused on the embedded engine, with the server's wording.
+class ColumnRulesTest : public ::testing::Test {
+protected:
+    TTestDatabase database;
+    TSQLConnection& db = database.Connection();
+
+    QString ErrorOf(const QString& sql, const TParams* params = nullptr) {
+        try {
+            db.Execute(sql, params);
+        } catch (const ESQLError& error) {
+            return error.Message();
+        }
+        return QStringLiteral("<accepted>");
+    }
+};
+
+TEST_F(ColumnRulesTest, RefusesWhatTheServerRefusesNamingTheColumn) {
+    struct TCase {
+        QString Sql;
+        QString Error;
+    };
+    const QString tooLong = QString(200, QLatin1Char('x'));
+    const TCase cases[] = {
+        {QStringLiteral("insert into GER_EMPRESA (EMPRESA, NOME) values (1, '%1')").arg(tooLong),
+         QStringLiteral("ORA-12899: value too large for column \"GER_EMPRESA\".\"NOME\" (actual: 200, "
+                        "maximum: 60)")},
+        {QStringLiteral("insert into GER_EMPRESA (EMPRESA, NUMERO_FILIAIS) values (1, 'abc')"),
+         QStringLiteral("ORA-01722: invalid number for column \"GER_EMPRESA\".\"NUMERO_FILIAIS\"")},
+        {QStringLiteral("insert into GER_EMPRESA (EMPRESA, NUMERO_FILIAIS) values (1, 123456)"),
+         QStringLiteral("ORA-01438: value larger than specified precision allowed for column "
+                        "\"GER_EMPRESA\".\"NUMERO_FILIAIS\" (precision 5, scale 0)")},
+        // Rounded to four decimals it reaches 1000, one integer digit more than NUMBER(7,4) holds.
+        {QStringLiteral(
+             "insert into PEC_PARAMETRO (EMPRESA, REVENDA, PCT_POLITICA_1) values (1, 1, 999.99995)"),
+         QStringLiteral("ORA-01438: value larger than specified precision allowed for column "
+                        "\"PEC_PARAMETRO\".\"PCT_POLITICA_1\" (precision 7, scale 4)")},
+        {QStringLiteral("insert into GER_EMPRESA (EMPRESA, ULTIMA_BUSCA_SCRIPT) values (1, '15/03/2024')"),
+         QStringLiteral("ORA-01858: a non-numeric character was found where a numeric was expected for "
+                        "column \"GER_EMPRESA\".\"ULTIMA_BUSCA_SCRIPT\"")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sql.left(90).toStdString());
+        EXPECT_EQ(ErrorOf(c.Sql).toStdString(), c.Error.toStdString());
+    }
+    EXPECT_EQ(Scalar(db, QStringLiteral("select count(*) from GER_EMPRESA")), QStringLiteral("0"));
+    EXPECT_EQ(Scalar(db, QStringLiteral("select count(*) from PEC_PARAMETRO")), QStringLiteral("0"));
+}
+
+TEST_F(ColumnRulesTest, UpdatesAndBoundValuesAreCheckedToo) {
+    db.ExecuteDirect(QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN) values (1, 'DEMO')"));
+    TParams params;
+    params.CreateParam(ftString, QStringLiteral("Login")).Value = QString(31, QLatin1Char('L'));
+    EXPECT_TRUE(ErrorOf(QStringLiteral("update GER_USUARIO set LOGIN = :Login where USUARIO = 1"), &params)
+                    .startsWith(QStringLiteral(
+                        "ORA-12899: value too large for column \"GER_USUARIO\".\"LOGIN\" (actual: 31")));
+    params.ParamByName(QStringLiteral("Login")).Value = QString(30, QChar(0xE7));  // "ç": one character each
+    EXPECT_EQ(ErrorOf(QStringLiteral("update GER_USUARIO set LOGIN = :Login where USUARIO = 1"), &params),
+              QStringLiteral("<accepted>"));
+    EXPECT_TRUE(ErrorOf(QStringLiteral("update GER_USUARIO set GERENTE = 'x' where USUARIO = 1"))
+                    .startsWith(QStringLiteral("ORA-01722")));
+    EXPECT_EQ(Scalar(db, QStringLiteral("select GERENTE from GER_USUARIO")), QStringLiteral("<null>"));
+}
+
+TEST_F(ColumnRulesTest, ExtraDecimalsAreRoundedAwayAsTheServerStoresThem) {
+    db.ExecuteDirect(QStringLiteral(
+        "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, VAL_ESTOQUE) "
+        "values (1, 1, 1, 2.123456, 10.756)"));
+    db.ExecuteDirect(
+        QStringLiteral("insert into GER_EMPRESA (EMPRESA, NUMERO_FILIAIS, ULTIMA_BUSCA_SCRIPT) "
+                       "values (1, '12.6', TO_DATE('15/03/2024', 'DD/MM/YYYY'))"));
+    EXPECT_DOUBLE_EQ(ScalarValue(db, QStringLiteral("select VAL_ESTOQUE from PEC_ITEM_REVENDA")).toDouble(),
+                     10.76);
+    EXPECT_DOUBLE_EQ(ScalarValue(db, QStringLiteral("select QTD_CONTABIL from PEC_ITEM_REVENDA")).toDouble(),
+                     2.1235);
+    EXPECT_EQ(ScalarValue(db, QStringLiteral("select NUMERO_FILIAIS from GER_EMPRESA")), QVariant(13));
+    db.ExecuteDirect(QStringLiteral("update PEC_ITEM_REVENDA set VAL_ESTOQUE = VAL_ESTOQUE / 3"));
+    EXPECT_DOUBLE_EQ(ScalarValue(db, QStringLiteral("select VAL_ESTOQUE from PEC_ITEM_REVENDA")).toDouble(),
+                     3.59);
+    // A date is a day number.
+    EXPECT_DOUBLE_EQ(
+        ScalarValue(db, QStringLiteral("select ULTIMA_BUSCA_SCRIPT from GER_EMPRESA")).toDouble(),
+        EncodeDate(2024, 3, 15));
+}
+
+TEST_F(ColumnRulesTest, TablesCreatedOrAlteredLaterGetTheRules) {
+    db.ExecuteDirect(
+        QStringLiteral("/* work table */ -- of this test\n create table T_NOVA (A VARCHAR2(3))"));
+    EXPECT_TRUE(ErrorOf(QStringLiteral("insert into T_NOVA (A) values ('abcd')"))
+                    .startsWith(QStringLiteral("ORA-12899: value too large for column \"T_NOVA\".\"A\"")));
+    db.ExecuteDirect(QStringLiteral("alter table T_NOVA add B NUMBER(3,1)"));
+    EXPECT_TRUE(ErrorOf(QStringLiteral("insert into T_NOVA (A, B) values ('abc', 100)"))
+                    .startsWith(QStringLiteral("ORA-01438")));
+    EXPECT_TRUE(ErrorOf(QStringLiteral("insert into T_NOVA (A) values ('abcd')"))
+                    .startsWith(QStringLiteral("ORA-12899")));
+    EXPECT_EQ(ErrorOf(QStringLiteral("insert into T_NOVA (A, B) values ('abc', 99.94)")),
+              QStringLiteral("<accepted>"));
+    EXPECT_EQ(Scalar(db, QStringLiteral("select B from T_NOVA")), QStringLiteral("99.9"));
+
+    // A column the rules name can still be dropped, and a renamed table keeps its rules.
+    db.ExecuteDirect(QStringLiteral("alter table T_NOVA drop column B"));
+    db.ExecuteDirect(QStringLiteral("alter table T_NOVA rename to T_OUTRA"));
+    EXPECT_TRUE(ErrorOf(QStringLiteral("insert into T_OUTRA (A) values ('abcd')"))
+                    .startsWith(QStringLiteral("ORA-12899: value too large for column \"T_OUTRA\".\"A\"")));
+    EXPECT_THROW(db.ExecuteDirect(QStringLiteral("alter table T_OUTRA drop column C")), ESQLError);
+    EXPECT_TRUE(
+        ErrorOf(QStringLiteral("update T_OUTRA set A = 'abcd'")).startsWith(QStringLiteral("ORA-12899")));
+}
+
+}  // namespace
