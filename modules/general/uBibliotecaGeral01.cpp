@@ -55,12 +55,12 @@ void TBibliotecaSessao::Finaliza(int sessionId) {
 
 TRAVuvev01::TRAVuvev01() : TBibliotecaSessao(QStringLiteral("RAVuvev01"), "Geral01") {}
 
-int TRAVuvev01::BuscaProximoNumero(int empresa, int revenda, const QString& tabela, const QString& campo,
-                                   TJSONCallback* mensagem, int incremento, const QString& bancoDados,
-                                   int versaoSQLServer, int sessionId) {
+qint64 TRAVuvev01::BuscaProximoNumero(int empresa, int revenda, const QString& tabela, const QString& campo,
+                                      TJSONCallback* mensagem, int incremento, const QString& bancoDados,
+                                      int versaoSQLServer, int sessionId) {
     auto busca = biblioteca_->Export<decltype(&DLL_BuscaProximoNumero)>("DLL_BuscaProximoNumero");
     TSiblingText erro(*biblioteca_);
-    int32_t numero = 0;
+    int64_t numero = 0;
     ConfereBiblioteca(busca(&numero, erro.Out(), empresa, revenda, SiblingTextArg(tabela),
                             SiblingTextArg(campo), mensagem ? &RepassaMensagem : nullptr, mensagem,
                             incremento, SiblingTextArg(bancoDados), versaoSQLServer, sessionId),
@@ -68,12 +68,12 @@ int TRAVuvev01::BuscaProximoNumero(int empresa, int revenda, const QString& tabe
     return numero;
 }
 
-int TRAVuvev01::BuscaProximoNumeroTran(TSQLConnection* conexao, int empresa, int revenda,
-                                       const QString& tabela, const QString& campo, int incremento,
-                                       const QString& bancoDados, int versaoSQLServer, int sessionId) {
+qint64 TRAVuvev01::BuscaProximoNumeroTran(TSQLConnection* conexao, int empresa, int revenda,
+                                          const QString& tabela, const QString& campo, int incremento,
+                                          const QString& bancoDados, int versaoSQLServer, int sessionId) {
     auto busca = biblioteca_->Export<decltype(&DLL_BuscaProximoNumeroTran)>("DLL_BuscaProximoNumeroTran");
     TSiblingText erro(*biblioteca_);
-    int32_t numero = 0;
+    int64_t numero = 0;
     ConfereBiblioteca(
         busca(&numero, erro.Out(), conexao, empresa, revenda, SiblingTextArg(tabela), SiblingTextArg(campo),
               incremento, SiblingTextArg(bancoDados), versaoSQLServer, sessionId),

@@ -53,12 +53,12 @@ public:
     // Loads libRAVuvev01.so; raises ELibraryError when it is missing.
     TRAVuvev01();
 
-    int BuscaProximoNumero(int empresa, int revenda, const QString& tabela, const QString& campo,
-                           TJSONCallback* mensagem, int incremento, const QString& bancoDados,
-                           int versaoSQLServer, int sessionId);
-    int BuscaProximoNumeroTran(TSQLConnection* conexao, int empresa, int revenda, const QString& tabela,
-                               const QString& campo, int incremento, const QString& bancoDados,
-                               int versaoSQLServer, int sessionId);
+    qint64 BuscaProximoNumero(int empresa, int revenda, const QString& tabela, const QString& campo,
+                              TJSONCallback* mensagem, int incremento, const QString& bancoDados,
+                              int versaoSQLServer, int sessionId);
+    qint64 BuscaProximoNumeroTran(TSQLConnection* conexao, int empresa, int revenda, const QString& tabela,
+                                  const QString& campo, int incremento, const QString& bancoDados,
+                                  int versaoSQLServer, int sessionId);
     TDateTime DataHoraBD(bool dataBanco, bool fusoHorario, int sessionId);
     void GravaMensagem(int usuarioOrigem, int usuarioDestino, const QString& assunto, const QString& mensagem,
                        int sessionId);

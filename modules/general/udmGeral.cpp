@@ -274,13 +274,13 @@ void TdmGeral::MensagemErro(const QString& PForm, const QString& PMens, const QS
 
 // ---- counters ----
 
-int TdmGeral::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
+qint64 TdmGeral::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
                                  int PIncremento) {
     return dmGeralServer_->BuscaProximoNumero(PEmpresa, PRevenda, PTabela, PCampo, cbMensagemGeral.get(),
                                               PIncremento);
 }
 
-int TdmGeral::BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda,
+qint64 TdmGeral::BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda,
                                      const QString& PTabela, const QString& PCampo, int PIncremento) {
     return dmGeralServer_->BuscaProximoNumeroTran(PConexao, PEmpresa, PRevenda, PTabela, PCampo, PIncremento);
 }

@@ -64,9 +64,9 @@ public:
                       const QString& PEmesage, int PUsuario, int PEmpresa, int PRevenda, TDateTime PDataHora);
 
     // Counters.
-    int BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
+    qint64 BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
                            int PIncremento);
-    int BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
+    qint64 BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
                                const QString& PCampo, int PIncremento);
 
     // Permissions, password, clock.

@@ -207,14 +207,14 @@ QVariantList TdmGeralServer::PrimeiraLinha(const QString& sql, const TParams& pa
 
 // ---- counters ----
 
-int TdmGeralServer::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela,
+qint64 TdmGeralServer::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela,
                                        const QString& PCampo, TJSONCallback* cbPfMensagem, int PIncremento) {
     EntregaContextoGeral(dmConexao->SQLConnection);
     return Geral01().BuscaProximoNumero(PEmpresa, PRevenda, PTabela, PCampo, cbPfMensagem, PIncremento,
                                         Aplicacao->BancoDados, Aplicacao->VersaoSQLServer, IDSessao());
 }
 
-int TdmGeralServer::BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda,
+qint64 TdmGeralServer::BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda,
                                            const QString& PTabela, const QString& PCampo, int PIncremento) {
     EntregaContextoGeral(PConexao);
     return Geral01().BuscaProximoNumeroTran(PConexao, PEmpresa, PRevenda, PTabela, PCampo, PIncremento,

@@ -60,9 +60,9 @@ public:
     void FechaSds(const QString& pNomeSds);
 
     // Counters.
-    int BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
+    qint64 BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
                            TJSONCallback* cbPfMensagem, int PIncremento);
-    int BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
+    qint64 BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
                                const QString& PCampo, int PIncremento);
 
     // Permissions, password and the database clock.

@@ -45,7 +45,7 @@ void DLL_FinalizaGeral01(int32_t sessionId) {
     RV::Finaliza(sessionId);
 }
 
-int32_t DLL_BuscaProximoNumero(int32_t* numero, RVTexto* erro, int32_t empresa, int32_t revenda,
+int32_t DLL_BuscaProximoNumero(int64_t* numero, RVTexto* erro, int32_t empresa, int32_t revenda,
                                RVTextoIn tabela, RVTextoIn campo, RVMensagem mensagem, void* contextoMensagem,
                                int32_t incremento, RVTextoIn, int32_t, int32_t sessionId) {
     *numero = 0;
@@ -70,7 +70,7 @@ int32_t DLL_BuscaProximoNumero(int32_t* numero, RVTexto* erro, int32_t empresa, 
     return 1;
 }
 
-int32_t DLL_BuscaProximoNumeroTran(int32_t* numero, RVTexto* erro, void* conexao, int32_t empresa,
+int32_t DLL_BuscaProximoNumeroTran(int64_t* numero, RVTexto* erro, void* conexao, int32_t empresa,
                                    int32_t revenda, RVTextoIn tabela, RVTextoIn campo, int32_t incremento,
                                    RVTextoIn, int32_t, int32_t sessionId) {
     *numero = 0;

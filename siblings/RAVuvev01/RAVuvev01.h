@@ -22,7 +22,8 @@
    VersaoBD (compared trimmed) makes DLL_InicializaGeral01 answer 0.
 
    Counters (GER_NUMERADOR, key EMPRESA, REVENDA, NUMERADOR = Campo, TABELA = Tabela;
-   PROXIMO_NUMERO is the next value to hand out): one UPDATE adds the increment to
+   PROXIMO_NUMERO is the next value to hand out, up to 15 digits, so the number handed out is
+   64-bit): one UPDATE adds the increment to
    PROXIMO_NUMERO and the value handed out is the one before it, read back inside the same
    transaction. The update locks the row (the embedded engine: the database) until the transaction
    ends, so two programs never get one number twice. A missing counter is created holding
@@ -77,11 +78,11 @@ SB_EXPORT void DLL_VersaoGeral01(RVTexto* versao);
 SB_EXPORT void DLL_AtualizaTAplicacaoGeral01(void* aplicacao, void* conexao, int32_t sessionId);
 SB_EXPORT void DLL_FinalizaGeral01(int32_t sessionId);
 
-SB_EXPORT int32_t DLL_BuscaProximoNumero(int32_t* numero, RVTexto* erro, int32_t empresa, int32_t revenda,
+SB_EXPORT int32_t DLL_BuscaProximoNumero(int64_t* numero, RVTexto* erro, int32_t empresa, int32_t revenda,
                                          RVTextoIn tabela, RVTextoIn campo, RVMensagem mensagem,
                                          void* contextoMensagem, int32_t incremento, RVTextoIn bancoDados,
                                          int32_t versaoSQLServer, int32_t sessionId);
-SB_EXPORT int32_t DLL_BuscaProximoNumeroTran(int32_t* numero, RVTexto* erro, void* conexao, int32_t empresa,
+SB_EXPORT int32_t DLL_BuscaProximoNumeroTran(int64_t* numero, RVTexto* erro, void* conexao, int32_t empresa,
                                              int32_t revenda, RVTextoIn tabela, RVTextoIn campo,
                                              int32_t incremento, RVTextoIn bancoDados,
                                              int32_t versaoSQLServer, int32_t sessionId);

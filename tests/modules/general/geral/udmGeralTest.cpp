@@ -118,6 +118,18 @@ TEST_F(ParGeral, CountersThroughThePairInBothVariants) {
     EXPECT_EQ(dialogos.Last().Message.Type, mtError);
 }
 
+// A counter drawn past 2,147,483,647 reaches the caller whole, in both variants.
+TEST_F(ParGeral, CounterPastThirtyTwoBitsReachesTheCaller) {
+    TdmGeral& dm = CriaConectado();
+    dmConexao->SQLConnection->Execute(QStringLiteral(
+        "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) values (1, 1, "
+        "'CONTATO', 'CAC_CONTATO', 2147483646)"));
+    EXPECT_EQ(dm.BuscaProximoNumero(1, 1, "CAC_CONTATO", "CONTATO", 2), Q_INT64_C(2147483646));
+    EXPECT_EQ(dm.BuscaProximoNumeroTran(dmConexao->SQLConnection, 1, 1, "CAC_CONTATO", "CONTATO", 1),
+              Q_INT64_C(2147483648));
+    EXPECT_EQ(dm.BuscaProximoNumero(1, 1, "CAC_CONTATO", "CONTATO", 1), Q_INT64_C(2147483649));
+}
+
 TEST_F(ParGeral, FunctionAndMenuPermissions) {
     Executa("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (5, 100)");
     Executa("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (6, 200)");
