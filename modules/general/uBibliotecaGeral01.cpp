@@ -147,3 +147,34 @@ int TRAVuvev01::PegaCodTributacaoPeca(int itemEstoque, const QString& entradaSai
                       erro);
     return codigo;
 }
+
+void TRAVuvev01::CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro,
+                                        double PValor_Item, bool PEstPecas_St, const QString& PEntradaSaida,
+                                        const QString& PCalculaPisCofins, double PPctPis, double PPctCofins,
+                                        double PPercentPis, double PPercentCofins, double& PBaseICMS,
+                                        double& PAliqICMS, double& PValorICMS, double& PIsento,
+                                        double& POutros, double& PBaseICMSRet, double& PValorICMSRet,
+                                        double& PBaseICMS_Outros, double& PAliqICMS_Outros,
+                                        double& PValorICMS_Outros, double& PBasePis, double& PValorPis,
+                                        double& PBaseCofins, double& PValorCofins, int sessionId) {
+    auto calcula = biblioteca_->Export<decltype(&DLL_CalculaImpostoNFAjuste)>("DLL_CalculaImpostoNFAjuste");
+    TSiblingText erro(*biblioteca_);
+    ConfereBiblioteca(
+        calcula(erro.Out(), PCodTributacao, PCodFiscalOperacao, PMargemLucro, PValor_Item,
+                PEstPecas_St ? 1 : 0, SiblingTextArg(PEntradaSaida), SiblingTextArg(PCalculaPisCofins),
+                PPctPis, PPctCofins, PPercentPis, PPercentCofins, &PBaseICMS, &PAliqICMS, &PValorICMS,
+                &PIsento, &POutros, &PBaseICMSRet, &PValorICMSRet, &PBaseICMS_Outros, &PAliqICMS_Outros,
+                &PValorICMS_Outros, &PBasePis, &PValorPis, &PBaseCofins, &PValorCofins, sessionId),
+        erro);
+}
+
+void TRAVuvev01::GravaContatoPosVenda(int empresa, int revenda, int cliente, int contato, int usuario,
+                                      const QString& tipo, const QString& banco, const QString& tipoServicoOS,
+                                      const QString& tipoVeiculo, const QString& chassi, int sessionId) {
+    auto grava = biblioteca_->Export<decltype(&DLL_GravaContatoPosVenda)>("DLL_GravaContatoPosVenda");
+    TSiblingText erro(*biblioteca_);
+    ConfereBiblioteca(grava(erro.Out(), empresa, revenda, cliente, contato, usuario, SiblingTextArg(tipo),
+                            SiblingTextArg(banco), SiblingTextArg(tipoServicoOS), SiblingTextArg(tipoVeiculo),
+                            SiblingTextArg(chassi), sessionId),
+                      erro);
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The general server module's door to the sibling library RAVuvev01 (counters, clock, mail, tax
-// look-ups): loaded from the program's folder when the module starts, kept while the module lives.
-// Failures of a working export come back as exceptions with the library's text.
+// look-ups, after-sales contacts): loaded from the program's folder when the module starts, kept while the
+// module lives. Failures of a working export come back as exceptions with the library's text.
 
 #include <QByteArray>
 #include <QString>
@@ -72,4 +72,15 @@ public:
                              int indicadorPresenca, int sessionId);
     int PegaCodTributacaoPeca(int itemEstoque, const QString& entradaSaida, double& basePis,
                               double& baseCofins, int sessionId);
+    void CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro,
+                                double PValor_Item, bool PEstPecas_St, const QString& PEntradaSaida,
+                                const QString& PCalculaPisCofins, double PPctPis, double PPctCofins,
+                                double PPercentPis, double PPercentCofins, double& PBaseICMS,
+                                double& PAliqICMS, double& PValorICMS, double& PIsento, double& POutros,
+                                double& PBaseICMSRet, double& PValorICMSRet, double& PBaseICMS_Outros,
+                                double& PAliqICMS_Outros, double& PValorICMS_Outros, double& PBasePis,
+                                double& PValorPis, double& PBaseCofins, double& PValorCofins, int sessionId);
+    void GravaContatoPosVenda(int empresa, int revenda, int cliente, int contato, int usuario,
+                              const QString& tipo, const QString& banco, const QString& tipoServicoOS,
+                              const QString& tipoVeiculo, const QString& chassi, int sessionId);
 };

@@ -65,9 +65,27 @@ public:
 
     // Counters.
     qint64 BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
-                           int PIncremento);
-    qint64 BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
-                               const QString& PCampo, int PIncremento);
+                              int PIncremento);
+    qint64 BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda,
+                                  const QString& PTabela, const QString& PCampo, int PIncremento);
+
+    // Taxes of an adjustment-invoice line and after-sales contacts.
+    void CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro,
+                                double PValor_Item, bool PEstPecas_St, const QString& PEntradaSaida,
+                                const QString& PCalculaPisCofins, double PPctPis, double PPctCofins,
+                                double PPercentPis, double PPercentCofins, double& PBaseICMS,
+                                double& PAliqICMS, double& PValorICMS, double& PIsento, double& POutros,
+                                double& PBaseICMSRet, double& PValorICMSRet, double& PBaseICMS_Outros,
+                                double& PAliqICMS_Outros, double& PValorICMS_Outros, double& PBasePis,
+                                double& PValorPis, double& PBaseCofins, double& PValorCofins);
+    void GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, int Contato,
+                              int Usuario, const QString& Tipo, const QString& Banco,
+                              const QString& TipoServicoOS, const QString& TipoVeiculo,
+                              const QString& pChassi);
+    // On the connection module's connection.
+    void GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, int Contato, int Usuario,
+                              const QString& Tipo, const QString& Banco, const QString& TipoServicoOS,
+                              const QString& TipoVeiculo, const QString& pChassi);
 
     // Permissions, password, clock.
     bool PermissaoFuncao(int PUsuario, int PFuncao);

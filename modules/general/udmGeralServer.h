@@ -61,9 +61,24 @@ public:
 
     // Counters.
     qint64 BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
-                           TJSONCallback* cbPfMensagem, int PIncremento);
-    qint64 BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
-                               const QString& PCampo, int PIncremento);
+                              TJSONCallback* cbPfMensagem, int PIncremento);
+    qint64 BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda,
+                                  const QString& PTabela, const QString& PCampo, int PIncremento);
+
+    // Every tax of a line of an adjustment invoice, computed by the general library.
+    void CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro,
+                                double PValor_Item, bool PEstPecas_St, const QString& PEntradaSaida,
+                                const QString& PCalculaPisCofins, double PPctPis, double PPctCofins,
+                                double PPercentPis, double PPercentCofins, double& PBaseICMS,
+                                double& PAliqICMS, double& PValorICMS, double& PIsento, double& POutros,
+                                double& PBaseICMSRet, double& PValorICMSRet, double& PBaseICMS_Outros,
+                                double& PAliqICMS_Outros, double& PValorICMS_Outros, double& PBasePis,
+                                double& PValorPis, double& PBaseCofins, double& PValorCofins);
+    // The after-sales survey contact, written by the general library on the program's connection.
+    void GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, int Contato,
+                              int Usuario, const QString& Tipo, const QString& Banco,
+                              const QString& TipoServicoOS, const QString& TipoVeiculo,
+                              const QString& pChassi);
 
     // Permissions, password and the database clock.
     TDataPacket PermissaoFuncaoA(int PUsuario);
