@@ -7,17 +7,12 @@
 #include "platform/libs/SiblingText.h"
 #include "siblings/RAVuvev01/RAVuvev01.h"
 
-namespace {
-
-// A server-to-client message of the library handed to the caller's callback.
-int32_t RepassaMensagem(void* contexto, RVTextoIn mensagem) {
+int32_t RepassaMensagem(void* contexto, SBTextoIn mensagem) {
     auto* callback = static_cast<TJSONCallback*>(contexto);
     const QString texto = SiblingTextOf(mensagem);
     const nlohmann::json resposta = callback->Execute(nlohmann::json(texto.toStdString()));
     return resposta.is_boolean() && resposta.get<bool>() ? 1 : 0;
 }
-
-}  // namespace
 
 void ConfereBiblioteca(int resultado, const TSiblingText& erro) {
     if (resultado == 0) {
@@ -168,7 +163,7 @@ void TRAVuvev01::CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperac
         erro);
 }
 
-void TRAVuvev01::GravaContatoPosVenda(int empresa, int revenda, int cliente, int contato, int usuario,
+void TRAVuvev01::GravaContatoPosVenda(int empresa, int revenda, int cliente, qint64 contato, int usuario,
                                       const QString& tipo, const QString& banco, const QString& tipoServicoOS,
                                       const QString& tipoVeiculo, const QString& chassi, int sessionId) {
     auto grava = biblioteca_->Export<decltype(&DLL_GravaContatoPosVenda)>("DLL_GravaContatoPosVenda");

@@ -9,6 +9,7 @@
 
 #include "platform/datetime/DateTime.h"
 #include "platform/text/Exceptions.h"
+#include "siblings/SiblingAbi.h"
 
 class TAplicacao;
 class TJSONCallback;
@@ -25,6 +26,9 @@ class TSiblingText;
 
 // Raises EBibliotecaGeral with the library's error text when a working export answered 0.
 void ConfereBiblioteca(int resultado, const TSiblingText& erro);
+
+// The message callback a library is handed: passes "kind#$#text" to the TJSONCallback in contexto.
+int32_t RepassaMensagem(void* contexto, SBTextoIn mensagem);
 
 // A sibling library with the session life cycle of the module's libraries: the exports
 // DLL_Inicializa<Nome>, DLL_Versao<Nome>, DLL_AtualizaTAplicacao<Nome> and DLL_Finaliza<Nome>.
@@ -80,7 +84,7 @@ public:
                                 double& PBaseICMSRet, double& PValorICMSRet, double& PBaseICMS_Outros,
                                 double& PAliqICMS_Outros, double& PValorICMS_Outros, double& PBasePis,
                                 double& PValorPis, double& PBaseCofins, double& PValorCofins, int sessionId);
-    void GravaContatoPosVenda(int empresa, int revenda, int cliente, int contato, int usuario,
+    void GravaContatoPosVenda(int empresa, int revenda, int cliente, qint64 contato, int usuario,
                               const QString& tipo, const QString& banco, const QString& tipoServicoOS,
                               const QString& tipoVeiculo, const QString& chassi, int sessionId);
 };

@@ -303,14 +303,14 @@ void TdmGeral::CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao
 }
 
 void TdmGeral::GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente,
-                                    int Contato, int Usuario, const QString& Tipo, const QString& Banco,
+                                    qint64 Contato, int Usuario, const QString& Tipo, const QString& Banco,
                                     const QString& TipoServicoOS, const QString& TipoVeiculo,
                                     const QString& pChassi) {
     dmGeralServer_->GravaContatoPosVenda(Conexao, Empresa, Revenda, Cliente, Contato, Usuario, Tipo, Banco,
                                          TipoServicoOS, TipoVeiculo, pChassi);
 }
 
-void TdmGeral::GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, int Contato, int Usuario,
+void TdmGeral::GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, qint64 Contato, int Usuario,
                                     const QString& Tipo, const QString& Banco, const QString& TipoServicoOS,
                                     const QString& TipoVeiculo, const QString& pChassi) {
     GravaContatoPosVenda(dmConexao->SQLConnection, Empresa, Revenda, Cliente, Contato, Usuario, Tipo, Banco,

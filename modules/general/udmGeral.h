@@ -78,12 +78,12 @@ public:
                                 double& PBaseICMSRet, double& PValorICMSRet, double& PBaseICMS_Outros,
                                 double& PAliqICMS_Outros, double& PValorICMS_Outros, double& PBasePis,
                                 double& PValorPis, double& PBaseCofins, double& PValorCofins);
-    void GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, int Contato,
+    void GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, qint64 Contato,
                               int Usuario, const QString& Tipo, const QString& Banco,
                               const QString& TipoServicoOS, const QString& TipoVeiculo,
                               const QString& pChassi);
     // On the connection module's connection.
-    void GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, int Contato, int Usuario,
+    void GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, qint64 Contato, int Usuario,
                               const QString& Tipo, const QString& Banco, const QString& TipoServicoOS,
                               const QString& TipoVeiculo, const QString& pChassi);
 

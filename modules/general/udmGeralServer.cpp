@@ -241,10 +241,10 @@ void TdmGeralServer::CalculaImpostoNFAjuste(
 }
 
 // The library writes on the connection it was handed, the program's; Conexao is not passed on.
-void TdmGeralServer::GravaContatoPosVenda(TSQLConnection*, int Empresa, int Revenda, int Cliente, int Contato,
-                                          int Usuario, const QString& Tipo, const QString& Banco,
-                                          const QString& TipoServicoOS, const QString& TipoVeiculo,
-                                          const QString& pChassi) {
+void TdmGeralServer::GravaContatoPosVenda(TSQLConnection*, int Empresa, int Revenda, int Cliente,
+                                          qint64 Contato, int Usuario, const QString& Tipo,
+                                          const QString& Banco, const QString& TipoServicoOS,
+                                          const QString& TipoVeiculo, const QString& pChassi) {
     EntregaContextoGeral(dmConexao->SQLConnection);
     Geral01().GravaContatoPosVenda(Empresa, Revenda, Cliente, Contato, Usuario, Tipo, Banco, TipoServicoOS,
                                    TipoVeiculo, pChassi, IDSessao());

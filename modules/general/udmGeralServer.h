@@ -75,7 +75,7 @@ public:
                                 double& PAliqICMS_Outros, double& PValorICMS_Outros, double& PBasePis,
                                 double& PValorPis, double& PBaseCofins, double& PValorCofins);
     // The after-sales survey contact, written by the general library on the program's connection.
-    void GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, int Contato,
+    void GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, qint64 Contato,
                               int Usuario, const QString& Tipo, const QString& Banco,
                               const QString& TipoServicoOS, const QString& TipoVeiculo,
                               const QString& pChassi);

@@ -197,7 +197,7 @@ int32_t DLL_CalculaImpostoNFAjuste(RVTexto* erro, int32_t codTributacao, int32_t
 }
 
 int32_t DLL_GravaContatoPosVenda(RVTexto* erro, int32_t empresa, int32_t revenda, int32_t cliente,
-                                 int32_t contato, int32_t usuario, RVTextoIn tipo, RVTextoIn,
+                                 int64_t contato, int32_t usuario, RVTextoIn tipo, RVTextoIn,
                                  RVTextoIn tipoServicoOS, RVTextoIn tipoVeiculo, RVTextoIn chassi,
                                  int32_t sessionId) {
     return GuardedError(erro, [&] {

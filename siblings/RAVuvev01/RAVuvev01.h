@@ -145,7 +145,7 @@ SB_EXPORT int32_t DLL_CalculaImpostoNFAjuste(
     double* aliqICMSOutros, double* valorICMSOutros, double* basePis, double* valorPis, double* baseCofins,
     double* valorCofins, int32_t sessionId);
 SB_EXPORT int32_t DLL_GravaContatoPosVenda(RVTexto* erro, int32_t empresa, int32_t revenda, int32_t cliente,
-                                           int32_t contato, int32_t usuario, RVTextoIn tipo, RVTextoIn banco,
+                                           int64_t contato, int32_t usuario, RVTextoIn tipo, RVTextoIn banco,
                                            RVTextoIn tipoServicoOS, RVTextoIn tipoVeiculo, RVTextoIn chassi,
                                            int32_t sessionId);
 SB_EXPORT int32_t DLL_PegaCodTributacaoPeca(int32_t* codigo, RVTexto* erro, int32_t itemEstoque,

@@ -97,7 +97,7 @@ void Grava(TSQLConnection& conexao, const TAplicacao& aplicacao, const TContatoP
     if (c.Contato > 0) {
         TParams origem = chave;
         origem.CreateParam(ftLargeint, QStringLiteral("POSVENDA")).SetAsInteger(numero);
-        origem.CreateParam(ftInteger, QStringLiteral("CONTATO")).SetAsInteger(c.Contato);
+        origem.CreateParam(ftLargeint, QStringLiteral("CONTATO")).SetAsInteger(c.Contato);
         if (conexao.Execute(
                 QStringLiteral("update CAC_CONTATO set CONTATO_POSVENDA = :POSVENDA where "
                                "EMPRESA = :EMPRESA and REVENDA = :REVENDA and CONTATO = :CONTATO"),

@@ -14,7 +14,7 @@ struct TContatoPosVenda {
     int Empresa = 0;
     int Revenda = 0;
     int Cliente = 0;
-    int Contato = 0;  // the contact the survey follows; 0 for none
+    qint64 Contato = 0;  // the contact the survey follows; 0 for none
     int Usuario = 0;
     QString Tipo;
     QString TipoServicoOS;

@@ -473,7 +473,7 @@ TEST_F(ParGeral, AfterSalesContactIsStoredAndLinked) {
         "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) values (1, 1, "
         "'CONTATO', 'CAC_CONTATO', 3000000000)");
 
-    dm.GravaContatoPosVenda(1, 1, 300, 50, 7, "O", "ORACLE", "I", "", "9BWZZZ377VT004251");
+    dm.GravaContatoPosVenda(1, 1, 300, 50, 7, "O", "ORACLE", "I", "", "9XY00000000000001");
 
     auto cursor = banco.Connection().OpenCursor(QStringLiteral(
         "select CONTATO, SITUACAO, DES_CONTATO, ATIVO_PASSIVO, DEPARTAMENTO, TIPO_CONTATO, SUB_TIPO_CONTATO, "
@@ -482,7 +482,7 @@ TEST_F(ParGeral, AfterSalesContactIsStoredAndLinked) {
     ASSERT_TRUE(cursor->Next());
     const QVariantList esperado = {
         Q_INT64_C(3000000000), "A", "Pós-venda de oficina - OS I", "A", 9, 3, 4, 7, 7, 7, 300, 2, "A", 5, "O",
-        "9BWZZZ377VT004251"};
+        "9XY00000000000001"};
     for (int i = 0; i < esperado.size(); ++i) {
         EXPECT_EQ(cursor->Value(i).toString(), esperado[i].toString()) << "column " << i;
     }
