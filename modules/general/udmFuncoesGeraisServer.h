@@ -1,7 +1,7 @@
 #pragma once
 // The server half of the general-functions pair: its SQL datasets and providers on the program's
-// connection, the session of the general-functions sibling library, and the look-ups the client
-// half forwards to.
+// connection, the session of the general-functions sibling library and its working entries (SMS,
+// data-lake customer lookup, evaluation hand-over), and the look-ups the client half forwards to.
 
 #include <QString>
 #include <cstdint>

@@ -1,8 +1,9 @@
 #pragma once
 // The client half of the general data-module pair: creates its server twin and the sibling
 // libraries at start-up, proves the connection works, receives the server's messages and error
-// reports, and forwards the general services (counters, permissions, clock, web API, session
-// variables) to the twin, caching the user's permissions.
+// reports, and forwards the general services (counters, taxes of an adjustment-invoice line,
+// after-sales contacts, permissions, clock, web API, session variables) to the twin, caching the
+// user's permissions.
 
 #include <QIODevice>
 #include <QObject>

@@ -1,7 +1,8 @@
 #pragma once
 // The server half of the general data-module pair: starts the general and parts sibling libraries
-// and runs the general services (counters, permissions, database clock, the suite web API, error
-// reports to the client, session variables, closing entries) on the shared connection.
+// and runs the general services (counters, taxes of an adjustment-invoice line, after-sales
+// contacts, permissions, database clock, the suite web API, error reports to the client, session
+// variables, closing entries) on the shared connection.
 
 #include <QIODevice>
 #include <QObject>
