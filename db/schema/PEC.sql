@@ -23,6 +23,11 @@ CREATE TABLE PEC_PARAMETRO (
     PRECO_GARANTIA              NUMBER(6),
     PRECO_ALTERNATIVO           NUMBER(6),
     PRECO_A_VISTA               NUMBER(6),
+    -- Contact settings of the after-sales contacts made for parts sales.
+    FORMA_CONTATO               NUMBER(6),
+    TIPO_CONTATO                NUMBER(6),
+    SUB_TIPO_CONTATO            NUMBER(6),
+    ORIGEM_TRAFEGO              NUMBER(6),
     CONSTRAINT PK_PEC_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
 );
 

@@ -7,17 +7,12 @@
 #include "platform/libs/SiblingText.h"
 #include "siblings/RAVuvev01/RAVuvev01.h"
 
-namespace {
-
-// A server-to-client message of the library handed to the caller's callback.
-int32_t RepassaMensagem(void* contexto, RVTextoIn mensagem) {
+int32_t RepassaMensagem(void* contexto, SBTextoIn mensagem) {
     auto* callback = static_cast<TJSONCallback*>(contexto);
     const QString texto = SiblingTextOf(mensagem);
     const nlohmann::json resposta = callback->Execute(nlohmann::json(texto.toStdString()));
     return resposta.is_boolean() && resposta.get<bool>() ? 1 : 0;
 }
-
-}  // namespace
 
 void ConfereBiblioteca(int resultado, const TSiblingText& erro) {
     if (resultado == 0) {
@@ -55,12 +50,12 @@ void TBibliotecaSessao::Finaliza(int sessionId) {
 
 TRAVuvev01::TRAVuvev01() : TBibliotecaSessao(QStringLiteral("RAVuvev01"), "Geral01") {}
 
-int TRAVuvev01::BuscaProximoNumero(int empresa, int revenda, const QString& tabela, const QString& campo,
-                                   TJSONCallback* mensagem, int incremento, const QString& bancoDados,
-                                   int versaoSQLServer, int sessionId) {
+qint64 TRAVuvev01::BuscaProximoNumero(int empresa, int revenda, const QString& tabela, const QString& campo,
+                                      TJSONCallback* mensagem, int incremento, const QString& bancoDados,
+                                      int versaoSQLServer, int sessionId) {
     auto busca = biblioteca_->Export<decltype(&DLL_BuscaProximoNumero)>("DLL_BuscaProximoNumero");
     TSiblingText erro(*biblioteca_);
-    int32_t numero = 0;
+    int64_t numero = 0;
     ConfereBiblioteca(busca(&numero, erro.Out(), empresa, revenda, SiblingTextArg(tabela),
                             SiblingTextArg(campo), mensagem ? &RepassaMensagem : nullptr, mensagem,
                             incremento, SiblingTextArg(bancoDados), versaoSQLServer, sessionId),
@@ -68,12 +63,12 @@ int TRAVuvev01::BuscaProximoNumero(int empresa, int revenda, const QString& tabe
     return numero;
 }
 
-int TRAVuvev01::BuscaProximoNumeroTran(TSQLConnection* conexao, int empresa, int revenda,
-                                       const QString& tabela, const QString& campo, int incremento,
-                                       const QString& bancoDados, int versaoSQLServer, int sessionId) {
+qint64 TRAVuvev01::BuscaProximoNumeroTran(TSQLConnection* conexao, int empresa, int revenda,
+                                          const QString& tabela, const QString& campo, int incremento,
+                                          const QString& bancoDados, int versaoSQLServer, int sessionId) {
     auto busca = biblioteca_->Export<decltype(&DLL_BuscaProximoNumeroTran)>("DLL_BuscaProximoNumeroTran");
     TSiblingText erro(*biblioteca_);
-    int32_t numero = 0;
+    int64_t numero = 0;
     ConfereBiblioteca(
         busca(&numero, erro.Out(), conexao, empresa, revenda, SiblingTextArg(tabela), SiblingTextArg(campo),
               incremento, SiblingTextArg(bancoDados), versaoSQLServer, sessionId),
@@ -146,4 +141,35 @@ int TRAVuvev01::PegaCodTributacaoPeca(int itemEstoque, const QString& entradaSai
                            &baseCofins, sessionId),
                       erro);
     return codigo;
+}
+
+void TRAVuvev01::CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro,
+                                        double PValor_Item, bool PEstPecas_St, const QString& PEntradaSaida,
+                                        const QString& PCalculaPisCofins, double PPctPis, double PPctCofins,
+                                        double PPercentPis, double PPercentCofins, double& PBaseICMS,
+                                        double& PAliqICMS, double& PValorICMS, double& PIsento,
+                                        double& POutros, double& PBaseICMSRet, double& PValorICMSRet,
+                                        double& PBaseICMS_Outros, double& PAliqICMS_Outros,
+                                        double& PValorICMS_Outros, double& PBasePis, double& PValorPis,
+                                        double& PBaseCofins, double& PValorCofins, int sessionId) {
+    auto calcula = biblioteca_->Export<decltype(&DLL_CalculaImpostoNFAjuste)>("DLL_CalculaImpostoNFAjuste");
+    TSiblingText erro(*biblioteca_);
+    ConfereBiblioteca(
+        calcula(erro.Out(), PCodTributacao, PCodFiscalOperacao, PMargemLucro, PValor_Item,
+                PEstPecas_St ? 1 : 0, SiblingTextArg(PEntradaSaida), SiblingTextArg(PCalculaPisCofins),
+                PPctPis, PPctCofins, PPercentPis, PPercentCofins, &PBaseICMS, &PAliqICMS, &PValorICMS,
+                &PIsento, &POutros, &PBaseICMSRet, &PValorICMSRet, &PBaseICMS_Outros, &PAliqICMS_Outros,
+                &PValorICMS_Outros, &PBasePis, &PValorPis, &PBaseCofins, &PValorCofins, sessionId),
+        erro);
+}
+
+void TRAVuvev01::GravaContatoPosVenda(int empresa, int revenda, int cliente, qint64 contato, int usuario,
+                                      const QString& tipo, const QString& banco, const QString& tipoServicoOS,
+                                      const QString& tipoVeiculo, const QString& chassi, int sessionId) {
+    auto grava = biblioteca_->Export<decltype(&DLL_GravaContatoPosVenda)>("DLL_GravaContatoPosVenda");
+    TSiblingText erro(*biblioteca_);
+    ConfereBiblioteca(grava(erro.Out(), empresa, revenda, cliente, contato, usuario, SiblingTextArg(tipo),
+                            SiblingTextArg(banco), SiblingTextArg(tipoServicoOS), SiblingTextArg(tipoVeiculo),
+                            SiblingTextArg(chassi), sessionId),
+                      erro);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The general server module's door to the sibling library RAVuvev01 (counters, clock, mail, tax
-// look-ups): loaded from the program's folder when the module starts, kept while the module lives.
-// Failures of a working export come back as exceptions with the library's text.
+// look-ups, after-sales contacts): loaded from the program's folder when the module starts, kept while the
+// module lives. Failures of a working export come back as exceptions with the library's text.
 
 #include <QByteArray>
 #include <QString>
@@ -9,6 +9,7 @@
 
 #include "platform/datetime/DateTime.h"
 #include "platform/text/Exceptions.h"
+#include "siblings/SiblingAbi.h"
 
 class TAplicacao;
 class TJSONCallback;
@@ -25,6 +26,9 @@ class TSiblingText;
 
 // Raises EBibliotecaGeral with the library's error text when a working export answered 0.
 void ConfereBiblioteca(int resultado, const TSiblingText& erro);
+
+// The message callback a library is handed: passes "kind#$#text" to the TJSONCallback in contexto.
+int32_t RepassaMensagem(void* contexto, SBTextoIn mensagem);
 
 // A sibling library with the session life cycle of the module's libraries: the exports
 // DLL_Inicializa<Nome>, DLL_Versao<Nome>, DLL_AtualizaTAplicacao<Nome> and DLL_Finaliza<Nome>.
@@ -53,12 +57,12 @@ public:
     // Loads libRAVuvev01.so; raises ELibraryError when it is missing.
     TRAVuvev01();
 
-    int BuscaProximoNumero(int empresa, int revenda, const QString& tabela, const QString& campo,
-                           TJSONCallback* mensagem, int incremento, const QString& bancoDados,
-                           int versaoSQLServer, int sessionId);
-    int BuscaProximoNumeroTran(TSQLConnection* conexao, int empresa, int revenda, const QString& tabela,
-                               const QString& campo, int incremento, const QString& bancoDados,
-                               int versaoSQLServer, int sessionId);
+    qint64 BuscaProximoNumero(int empresa, int revenda, const QString& tabela, const QString& campo,
+                              TJSONCallback* mensagem, int incremento, const QString& bancoDados,
+                              int versaoSQLServer, int sessionId);
+    qint64 BuscaProximoNumeroTran(TSQLConnection* conexao, int empresa, int revenda, const QString& tabela,
+                                  const QString& campo, int incremento, const QString& bancoDados,
+                                  int versaoSQLServer, int sessionId);
     TDateTime DataHoraBD(bool dataBanco, bool fusoHorario, int sessionId);
     void GravaMensagem(int usuarioOrigem, int usuarioDestino, const QString& assunto, const QString& mensagem,
                        int sessionId);
@@ -72,4 +76,15 @@ public:
                              int indicadorPresenca, int sessionId);
     int PegaCodTributacaoPeca(int itemEstoque, const QString& entradaSaida, double& basePis,
                               double& baseCofins, int sessionId);
+    void CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro,
+                                double PValor_Item, bool PEstPecas_St, const QString& PEntradaSaida,
+                                const QString& PCalculaPisCofins, double PPctPis, double PPctCofins,
+                                double PPercentPis, double PPercentCofins, double& PBaseICMS,
+                                double& PAliqICMS, double& PValorICMS, double& PIsento, double& POutros,
+                                double& PBaseICMSRet, double& PValorICMSRet, double& PBaseICMS_Outros,
+                                double& PAliqICMS_Outros, double& PValorICMS_Outros, double& PBasePis,
+                                double& PValorPis, double& PBaseCofins, double& PValorCofins, int sessionId);
+    void GravaContatoPosVenda(int empresa, int revenda, int cliente, qint64 contato, int usuario,
+                              const QString& tipo, const QString& banco, const QString& tipoServicoOS,
+                              const QString& tipoVeiculo, const QString& chassi, int sessionId);
 };

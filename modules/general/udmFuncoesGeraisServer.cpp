@@ -144,6 +144,37 @@ void TdmFuncoesGeraisServer::AtualizaTAplicacao() {
         Aplicacao, dmConexao ? dmConexao->SQLConnection : nullptr, iPvIDSessao);
 }
 
+TVIVarevovEdivad01 TdmFuncoesGeraisServer::Entradas() {
+    AtualizaTAplicacao();
+    return TVIVarevovEdivad01(Biblioteca());
+}
+
+QString TdmFuncoesGeraisServer::EnviaSMS(int iPfEmpresa, int iPfRevenda, qint64 iPfContato,
+                                         const QString& sPfProvedor, TJSONCallback* cbPfMensagem) {
+    return Entradas().EnviaSMS(iPfEmpresa, iPfRevenda, iPfContato, sPfProvedor, cbPfMensagem, iPvIDSessao);
+}
+
+QString TdmFuncoesGeraisServer::EnviaSMSProvidencia(int iPfEmpresa, int iPfRevenda, qint64 iPfContato,
+                                                    int iPfProvidencia, const QString& sPfProvedor,
+                                                    TJSONCallback* cbPfMensagem) {
+    return Entradas().EnviaSMSProvidencia(iPfEmpresa, iPfRevenda, iPfContato, iPfProvidencia, sPfProvedor,
+                                          cbPfMensagem, iPvIDSessao);
+}
+
+int TdmFuncoesGeraisServer::BuscaFrequenciaSMS(int iPfEmpresa, int iPfRevenda) {
+    return Entradas().BuscaFrequenciaSMS(iPfEmpresa, iPfRevenda, iPvIDSessao);
+}
+
+QString TdmFuncoesGeraisServer::BuscaClienteDataLake(const QString& pCpf, const QString& pUsuario,
+                                                     const QString& pCgcEmpresa,
+                                                     const QString& pEnderecoWeb) {
+    return Entradas().BuscaClienteDataLake(pCpf, pUsuario, pCgcEmpresa, pEnderecoWeb, iPvIDSessao);
+}
+
+void TdmFuncoesGeraisServer::AtualizaBrisko(int pAvaliacao, int pIDBrisko, const QString& pJSon) {
+    Entradas().AtualizaBrisko(pAvaliacao, pIDBrisko, pJSon, iPvIDSessao);
+}
+
 bool TdmFuncoesGeraisServer::CriadmServer(QString& pVersaoDll) {
     TSiblingLibrary& biblioteca = Biblioteca();
     const QString versaoBD = Aplicacao ? Aplicacao->VersaoBD : QString();

@@ -1,12 +1,13 @@
 #pragma once
 // The server half of the general-functions pair: its SQL datasets and providers on the program's
-// connection, the session of the general-functions sibling library, and the look-ups the client
-// half forwards to.
+// connection, the session of the general-functions sibling library and its working entries (SMS,
+// data-lake customer lookup, evaluation hand-over), and the look-ups the client half forwards to.
 
 #include <QString>
 #include <cstdint>
 
 #include "core/uDataModulePair.h"
+#include "modules/general/uBibliotecaFuncoesGerais01.h"
 #include "platform/sql/SQLDataSet.h"
 
 class TJSONCallback;
@@ -42,6 +43,18 @@ public:
                                 const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
                                 const QString& PItemOriginal);
     void PovoaUsa4CasasDecimais();
+
+    // Through the general-functions library: the SMS of a contact or a follow-up (the outcome text),
+    // the branch's sending interval in minutes, a person's data-lake record as JSON text (empty when
+    // unknown) and the hand-over of a vehicle evaluation.
+    QString EnviaSMS(int iPfEmpresa, int iPfRevenda, qint64 iPfContato, const QString& sPfProvedor,
+                     TJSONCallback* cbPfMensagem);
+    QString EnviaSMSProvidencia(int iPfEmpresa, int iPfRevenda, qint64 iPfContato, int iPfProvidencia,
+                                const QString& sPfProvedor, TJSONCallback* cbPfMensagem);
+    int BuscaFrequenciaSMS(int iPfEmpresa, int iPfRevenda);
+    QString BuscaClienteDataLake(const QString& pCpf, const QString& pUsuario, const QString& pCgcEmpresa,
+                                 const QString& pEnderecoWeb);
+    void AtualizaBrisko(int pAvaliacao, int pIDBrisko, const QString& pJSon);
     bool Utiliza4DecimaisPecas() const { return bPvUtiliza4DecimaisPecas; }
     int BuscaGrupo(int PUsuario);
 
@@ -70,6 +83,8 @@ private:
     // Hands the current context and connection to the library; precedes every later call.
     void AtualizaTAplicacao();
     TSiblingLibrary& Biblioteca();
+    // The library's working entries, after the context was handed over.
+    TVIVarevovEdivad01 Entradas();
     // The look-up behind the two attribute operations.
     QString BuscaAtributo(const QString& tabela, const QString& chave, const TParam& valorChave,
                           const QString& atributo, TJSONCallback* cbPfMensagem, bool ExibirMsgErro,

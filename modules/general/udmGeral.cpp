@@ -274,15 +274,47 @@ void TdmGeral::MensagemErro(const QString& PForm, const QString& PMens, const QS
 
 // ---- counters ----
 
-int TdmGeral::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
-                                 int PIncremento) {
+qint64 TdmGeral::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
+                                    int PIncremento) {
     return dmGeralServer_->BuscaProximoNumero(PEmpresa, PRevenda, PTabela, PCampo, cbMensagemGeral.get(),
                                               PIncremento);
 }
 
-int TdmGeral::BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda,
-                                     const QString& PTabela, const QString& PCampo, int PIncremento) {
+qint64 TdmGeral::BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda,
+                                        const QString& PTabela, const QString& PCampo, int PIncremento) {
     return dmGeralServer_->BuscaProximoNumeroTran(PConexao, PEmpresa, PRevenda, PTabela, PCampo, PIncremento);
+}
+
+// ---- taxes and after-sales contacts ----
+
+void TdmGeral::CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro,
+                                      double PValor_Item, bool PEstPecas_St, const QString& PEntradaSaida,
+                                      const QString& PCalculaPisCofins, double PPctPis, double PPctCofins,
+                                      double PPercentPis, double PPercentCofins, double& PBaseICMS,
+                                      double& PAliqICMS, double& PValorICMS, double& PIsento, double& POutros,
+                                      double& PBaseICMSRet, double& PValorICMSRet, double& PBaseICMS_Outros,
+                                      double& PAliqICMS_Outros, double& PValorICMS_Outros, double& PBasePis,
+                                      double& PValorPis, double& PBaseCofins, double& PValorCofins) {
+    dmGeralServer_->CalculaImpostoNFAjuste(
+        PCodTributacao, PCodFiscalOperacao, PMargemLucro, PValor_Item, PEstPecas_St, PEntradaSaida,
+        PCalculaPisCofins, PPctPis, PPctCofins, PPercentPis, PPercentCofins, PBaseICMS, PAliqICMS, PValorICMS,
+        PIsento, POutros, PBaseICMSRet, PValorICMSRet, PBaseICMS_Outros, PAliqICMS_Outros, PValorICMS_Outros,
+        PBasePis, PValorPis, PBaseCofins, PValorCofins);
+}
+
+void TdmGeral::GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente,
+                                    qint64 Contato, int Usuario, const QString& Tipo, const QString& Banco,
+                                    const QString& TipoServicoOS, const QString& TipoVeiculo,
+                                    const QString& pChassi) {
+    dmGeralServer_->GravaContatoPosVenda(Conexao, Empresa, Revenda, Cliente, Contato, Usuario, Tipo, Banco,
+                                         TipoServicoOS, TipoVeiculo, pChassi);
+}
+
+void TdmGeral::GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, qint64 Contato, int Usuario,
+                                    const QString& Tipo, const QString& Banco, const QString& TipoServicoOS,
+                                    const QString& TipoVeiculo, const QString& pChassi) {
+    GravaContatoPosVenda(dmConexao->SQLConnection, Empresa, Revenda, Cliente, Contato, Usuario, Tipo, Banco,
+                         TipoServicoOS, TipoVeiculo, pChassi);
 }
 
 // ---- permissions, password, clock ----

@@ -1,8 +1,9 @@
 #pragma once
 // The client half of the general data-module pair: creates its server twin and the sibling
 // libraries at start-up, proves the connection works, receives the server's messages and error
-// reports, and forwards the general services (counters, permissions, clock, web API, session
-// variables) to the twin, caching the user's permissions.
+// reports, and forwards the general services (counters, taxes of an adjustment-invoice line,
+// after-sales contacts, permissions, clock, web API, session variables) to the twin, caching the
+// user's permissions.
 
 #include <QIODevice>
 #include <QObject>
@@ -64,10 +65,28 @@ public:
                       const QString& PEmesage, int PUsuario, int PEmpresa, int PRevenda, TDateTime PDataHora);
 
     // Counters.
-    int BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
-                           int PIncremento);
-    int BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
-                               const QString& PCampo, int PIncremento);
+    qint64 BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
+                              int PIncremento);
+    qint64 BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda,
+                                  const QString& PTabela, const QString& PCampo, int PIncremento);
+
+    // Taxes of an adjustment-invoice line and after-sales contacts.
+    void CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro,
+                                double PValor_Item, bool PEstPecas_St, const QString& PEntradaSaida,
+                                const QString& PCalculaPisCofins, double PPctPis, double PPctCofins,
+                                double PPercentPis, double PPercentCofins, double& PBaseICMS,
+                                double& PAliqICMS, double& PValorICMS, double& PIsento, double& POutros,
+                                double& PBaseICMSRet, double& PValorICMSRet, double& PBaseICMS_Outros,
+                                double& PAliqICMS_Outros, double& PValorICMS_Outros, double& PBasePis,
+                                double& PValorPis, double& PBaseCofins, double& PValorCofins);
+    void GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, qint64 Contato,
+                              int Usuario, const QString& Tipo, const QString& Banco,
+                              const QString& TipoServicoOS, const QString& TipoVeiculo,
+                              const QString& pChassi);
+    // On the connection module's connection.
+    void GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, qint64 Contato, int Usuario,
+                              const QString& Tipo, const QString& Banco, const QString& TipoServicoOS,
+                              const QString& TipoVeiculo, const QString& pChassi);
 
     // Permissions, password, clock.
     bool PermissaoFuncao(int PUsuario, int PFuncao);

@@ -207,18 +207,47 @@ QVariantList TdmGeralServer::PrimeiraLinha(const QString& sql, const TParams& pa
 
 // ---- counters ----
 
-int TdmGeralServer::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela,
-                                       const QString& PCampo, TJSONCallback* cbPfMensagem, int PIncremento) {
+qint64 TdmGeralServer::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela,
+                                          const QString& PCampo, TJSONCallback* cbPfMensagem,
+                                          int PIncremento) {
     EntregaContextoGeral(dmConexao->SQLConnection);
     return Geral01().BuscaProximoNumero(PEmpresa, PRevenda, PTabela, PCampo, cbPfMensagem, PIncremento,
                                         Aplicacao->BancoDados, Aplicacao->VersaoSQLServer, IDSessao());
 }
 
-int TdmGeralServer::BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda,
-                                           const QString& PTabela, const QString& PCampo, int PIncremento) {
+qint64 TdmGeralServer::BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda,
+                                              const QString& PTabela, const QString& PCampo,
+                                              int PIncremento) {
     EntregaContextoGeral(PConexao);
     return Geral01().BuscaProximoNumeroTran(PConexao, PEmpresa, PRevenda, PTabela, PCampo, PIncremento,
                                             Aplicacao->BancoDados, Aplicacao->VersaoSQLServer, IDSessao());
+}
+
+// ---- taxes and after-sales contacts ----
+
+void TdmGeralServer::CalculaImpostoNFAjuste(
+    int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro, double PValor_Item, bool PEstPecas_St,
+    const QString& PEntradaSaida, const QString& PCalculaPisCofins, double PPctPis, double PPctCofins,
+    double PPercentPis, double PPercentCofins, double& PBaseICMS, double& PAliqICMS, double& PValorICMS,
+    double& PIsento, double& POutros, double& PBaseICMSRet, double& PValorICMSRet, double& PBaseICMS_Outros,
+    double& PAliqICMS_Outros, double& PValorICMS_Outros, double& PBasePis, double& PValorPis,
+    double& PBaseCofins, double& PValorCofins) {
+    EntregaContextoGeral(dmConexao->SQLConnection);
+    Geral01().CalculaImpostoNFAjuste(
+        PCodTributacao, PCodFiscalOperacao, PMargemLucro, PValor_Item, PEstPecas_St, PEntradaSaida,
+        PCalculaPisCofins, PPctPis, PPctCofins, PPercentPis, PPercentCofins, PBaseICMS, PAliqICMS, PValorICMS,
+        PIsento, POutros, PBaseICMSRet, PValorICMSRet, PBaseICMS_Outros, PAliqICMS_Outros, PValorICMS_Outros,
+        PBasePis, PValorPis, PBaseCofins, PValorCofins, IDSessao());
+}
+
+// The library writes on the connection it was handed, the program's; Conexao is not passed on.
+void TdmGeralServer::GravaContatoPosVenda(TSQLConnection*, int Empresa, int Revenda, int Cliente,
+                                          qint64 Contato, int Usuario, const QString& Tipo,
+                                          const QString& Banco, const QString& TipoServicoOS,
+                                          const QString& TipoVeiculo, const QString& pChassi) {
+    EntregaContextoGeral(dmConexao->SQLConnection);
+    Geral01().GravaContatoPosVenda(Empresa, Revenda, Cliente, Contato, Usuario, Tipo, Banco, TipoServicoOS,
+                                   TipoVeiculo, pChassi, IDSessao());
 }
 
 // ---- permissions, password, clock ----

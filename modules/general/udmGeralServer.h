@@ -1,7 +1,8 @@
 #pragma once
 // The server half of the general data-module pair: starts the general and parts sibling libraries
-// and runs the general services (counters, permissions, database clock, the suite web API, error
-// reports to the client, session variables, closing entries) on the shared connection.
+// and runs the general services (counters, taxes of an adjustment-invoice line, after-sales
+// contacts, permissions, database clock, the suite web API, error reports to the client, session
+// variables, closing entries) on the shared connection.
 
 #include <QIODevice>
 #include <QObject>
@@ -60,10 +61,25 @@ public:
     void FechaSds(const QString& pNomeSds);
 
     // Counters.
-    int BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
-                           TJSONCallback* cbPfMensagem, int PIncremento);
-    int BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
-                               const QString& PCampo, int PIncremento);
+    qint64 BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
+                              TJSONCallback* cbPfMensagem, int PIncremento);
+    qint64 BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda,
+                                  const QString& PTabela, const QString& PCampo, int PIncremento);
+
+    // Every tax of a line of an adjustment invoice, computed by the general library.
+    void CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro,
+                                double PValor_Item, bool PEstPecas_St, const QString& PEntradaSaida,
+                                const QString& PCalculaPisCofins, double PPctPis, double PPctCofins,
+                                double PPercentPis, double PPercentCofins, double& PBaseICMS,
+                                double& PAliqICMS, double& PValorICMS, double& PIsento, double& POutros,
+                                double& PBaseICMSRet, double& PValorICMSRet, double& PBaseICMS_Outros,
+                                double& PAliqICMS_Outros, double& PValorICMS_Outros, double& PBasePis,
+                                double& PValorPis, double& PBaseCofins, double& PValorCofins);
+    // The after-sales survey contact, written by the general library on the program's connection.
+    void GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, qint64 Contato,
+                              int Usuario, const QString& Tipo, const QString& Banco,
+                              const QString& TipoServicoOS, const QString& TipoVeiculo,
+                              const QString& pChassi);
 
     // Permissions, password and the database clock.
     TDataPacket PermissaoFuncaoA(int PUsuario);

@@ -5,6 +5,8 @@
 
 #include "core/uAplicacao.h"
 #include "platform/sql/SQLConnection.h"
+#include "platform/text/TextUtils.h"
+#include "siblings/RAVuvev01/uContatoRV.h"
 #include "siblings/RAVuvev01/uCorreioRV.h"
 #include "siblings/RAVuvev01/uFiscalRV.h"
 #include "siblings/RAVuvev01/uNumeradorRV.h"
@@ -45,7 +47,7 @@ void DLL_FinalizaGeral01(int32_t sessionId) {
     RV::Finaliza(sessionId);
 }
 
-int32_t DLL_BuscaProximoNumero(int32_t* numero, RVTexto* erro, int32_t empresa, int32_t revenda,
+int32_t DLL_BuscaProximoNumero(int64_t* numero, RVTexto* erro, int32_t empresa, int32_t revenda,
                                RVTextoIn tabela, RVTextoIn campo, RVMensagem mensagem, void* contextoMensagem,
                                int32_t incremento, RVTextoIn, int32_t, int32_t sessionId) {
     *numero = 0;
@@ -70,7 +72,7 @@ int32_t DLL_BuscaProximoNumero(int32_t* numero, RVTexto* erro, int32_t empresa, 
     return 1;
 }
 
-int32_t DLL_BuscaProximoNumeroTran(int32_t* numero, RVTexto* erro, void* conexao, int32_t empresa,
+int32_t DLL_BuscaProximoNumeroTran(int64_t* numero, RVTexto* erro, void* conexao, int32_t empresa,
                                    int32_t revenda, RVTextoIn tabela, RVTextoIn campo, int32_t incremento,
                                    RVTextoIn, int32_t, int32_t sessionId) {
     *numero = 0;
@@ -148,6 +150,69 @@ int32_t DLL_PegaCodTributacaoPeca(int32_t* codigo, RVTexto* erro, int32_t itemEs
         *codigo = tributacao.Codigo;
         *basePis = tributacao.BasePis;
         *baseCofins = tributacao.BaseCofins;
+    });
+}
+
+int32_t DLL_CalculaImpostoNFAjuste(RVTexto* erro, int32_t codTributacao, int32_t codFiscalOperacao,
+                                   double margemLucro, double valorItem, int32_t estPecasSt, RVTextoIn,
+                                   RVTextoIn calculaPisCofins, double pctPis, double pctCofins,
+                                   double percentPis, double percentCofins, double* baseICMS,
+                                   double* aliqICMS, double* valorICMS, double* isento, double* outros,
+                                   double* baseICMSRet, double* valorICMSRet, double* baseICMSOutros,
+                                   double* aliqICMSOutros, double* valorICMSOutros, double* basePis,
+                                   double* valorPis, double* baseCofins, double* valorCofins,
+                                   int32_t sessionId) {
+    RV::TImpostosAjuste t;
+    const int32_t ok = GuardedError(erro, [&] {
+        const RV::TSessao sessao = RV::Sessao(sessionId);
+        RV::TLinhaAjuste linha;
+        linha.CodTributacao = codTributacao;
+        linha.CodFiscalOperacao = codFiscalOperacao;
+        linha.MargemLucro = margemLucro;
+        linha.ValorItem = valorItem;
+        linha.EstPecasSt = estPecasSt != 0;
+        linha.CalculaPisCofins = UpperCase(Trim(In(calculaPisCofins))) == QLatin1String("S");
+        linha.PctPis = pctPis;
+        linha.PctCofins = pctCofins;
+        linha.PercentPis = percentPis;
+        linha.PercentCofins = percentCofins;
+        t = RV::CalculaImpostoNFAjuste(*sessao.Conexao, sessao.Aplicacao->Empresa, sessao.Aplicacao->Revenda,
+                                       linha);
+    });
+    *baseICMS = t.BaseICMS;
+    *aliqICMS = t.AliqICMS;
+    *valorICMS = t.ValorICMS;
+    *isento = t.Isento;
+    *outros = t.Outros;
+    *baseICMSRet = t.BaseICMSRet;
+    *valorICMSRet = t.ValorICMSRet;
+    *baseICMSOutros = t.BaseICMS_Outros;
+    *aliqICMSOutros = t.AliqICMS_Outros;
+    *valorICMSOutros = t.ValorICMS_Outros;
+    *basePis = t.BasePis;
+    *valorPis = t.ValorPis;
+    *baseCofins = t.BaseCofins;
+    *valorCofins = t.ValorCofins;
+    return ok;
+}
+
+int32_t DLL_GravaContatoPosVenda(RVTexto* erro, int32_t empresa, int32_t revenda, int32_t cliente,
+                                 int64_t contato, int32_t usuario, RVTextoIn tipo, RVTextoIn,
+                                 RVTextoIn tipoServicoOS, RVTextoIn tipoVeiculo, RVTextoIn chassi,
+                                 int32_t sessionId) {
+    return GuardedError(erro, [&] {
+        const RV::TSessao sessao = RV::Sessao(sessionId);
+        RV::TContatoPosVenda c;
+        c.Empresa = empresa;
+        c.Revenda = revenda;
+        c.Cliente = cliente;
+        c.Contato = contato;
+        c.Usuario = usuario;
+        c.Tipo = In(tipo);
+        c.TipoServicoOS = In(tipoServicoOS);
+        c.TipoVeiculo = In(tipoVeiculo);
+        c.Chassi = In(chassi);
+        RV::GravaContatoPosVenda(*sessao.Conexao, *sessao.Aplicacao, c);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 /* Exports of the general sibling library libRAVuvev01.so (plain C ABI, bound by name): counters,
-   the database clock, internal mail, tax codes, CFOP and replacement cost.
+   the database clock, internal mail, tax codes, CFOP, replacement cost, the taxes of an
+   adjustment-invoice line and after-sales contacts.
 
    Conventions (the same as the utility library's):
    - a text argument is an RVTextoIn (UTF-16 pointer and length, not NUL-terminated);
@@ -22,7 +23,8 @@
    VersaoBD (compared trimmed) makes DLL_InicializaGeral01 answer 0.
 
    Counters (GER_NUMERADOR, key EMPRESA, REVENDA, NUMERADOR = Campo, TABELA = Tabela;
-   PROXIMO_NUMERO is the next value to hand out): one UPDATE adds the increment to
+   PROXIMO_NUMERO is the next value to hand out, up to 15 digits, so the number handed out is
+   64-bit): one UPDATE adds the increment to
    PROXIMO_NUMERO and the value handed out is the one before it, read back inside the same
    transaction. The update locks the row (the embedded engine: the database) until the transaction
    ends, so two programs never get one number twice. A missing counter is created holding
@@ -55,7 +57,43 @@
      gives -1.
    - DLL_CalculaCustoReposicao: PRECO_A_VISTA of the item less the PCT_DESCONTO of its discount
      group (PEC_GRUPO_DESCONTO; PCT_DESC_MONOFASICAS for a single-phase item, BASE_PIS and
-     BASE_COFINS both 0), rounded to cents; no item gives 0. */
+     BASE_COFINS both 0), rounded to cents; no item gives 0.
+
+   Taxes of an adjustment-invoice line (DLL_CalculaImpostoNFAjuste; the company and branch of the
+   context). Every output starts at 0 and stays 0 for a value V not above 0. R() is cents, halves
+   away from zero.
+   - The tax code's GER_CODIGO_TRIBUTACAO row gives the base share B = BASE_ICM (null 100, kept
+     within 0..100), OPERACAO_FISCAL, SUBSTITUICAO and BCRED_ISEN_OUT; an unregistered code fails.
+     The rate A is ALIQUOTA_ICMS of the CFOP in FAT_CODFISCAL_OPERACAO (no row: 0).
+   - OPERACAO_FISCAL 1 (taxed): base R(V * B / 100), rate A, ICMS R(base * A / 100); the part cut
+     from the base, V - base, is "other" when BCRED_ISEN_OUT is "O", else exempt.
+     OPERACAO_FISCAL 3: V is "other". Any other value: V is exempt.
+   - Tax substitution (SUBSTITUICAO "S") on a taxed code:
+     - stock that already bore the substitution (EstPecas_St): nothing is retained again; the own
+       ICMS is shown only in the "ICMS outros" base, rate and value, the ICMS base, rate and value
+       are 0 and that base joins "other";
+     - otherwise the retained base is R(V * (1 + margin / 100)) (a margin below 0 counts as 0)
+       and the retained ICMS R(R(retained base * A / 100) - ICMS), never below 0.
+   - PIS and COFINS only when CalculaPisCofins is "S": base R(V * PercentPis / 100), value
+     R(base * PctPis / 100); COFINS likewise with its own share and rate. EntradaSaida does not
+     change the computation.
+
+   After-sales contact (DLL_GravaContatoPosVenda): one CAC_CONTATO row for the survey, written with
+   its number in one transaction on the session's connection (inside the one open there):
+   - the number is the next of the counter CONTATO of CAC_CONTATO of the company and branch;
+   - Tipo "V" (vehicle sale), "O" (workshop service) or "P" (parts sale) is the contact's ORIGEM
+     and picks the parameters VEI_PARAMETRO, OFI_PARAMETRO or PEC_PARAMETRO of the branch, whose
+     FORMA_CONTATO, TIPO_CONTATO, SUB_TIPO_CONTATO and ORIGEM_TRAFEGO the contact takes (null
+     without a row); any other Tipo fails;
+   - DTA_CONTATO the database clock with the branch's hour difference, SITUACAO "A", ATIVO_PASSIVO
+     "A", FORMA_CADASTRO "A", the user opens it and is its addressee, DEPARTAMENTO the user's in
+     FAT_VENDEDOR of the branch (null when he is no seller), CHASSI when given;
+   - DES_CONTATO "Pós-venda de veículo novo" / "... usado" (TipoVeiculo "N" / "U"; "Pós-venda de
+     veículo" otherwise), "Pós-venda de oficina" (with " - OS " and TipoServicoOS when given) or
+     "Pós-venda de peças";
+   - Contato > 0 names the contact the survey follows: its CONTATO_POSVENDA gets the new number, and
+     a Contato that does not exist in the branch fails the whole call;
+   - Banco is not needed: every value is bound. */
 
 #include "siblings/SiblingAbi.h"
 
@@ -77,11 +115,11 @@ SB_EXPORT void DLL_VersaoGeral01(RVTexto* versao);
 SB_EXPORT void DLL_AtualizaTAplicacaoGeral01(void* aplicacao, void* conexao, int32_t sessionId);
 SB_EXPORT void DLL_FinalizaGeral01(int32_t sessionId);
 
-SB_EXPORT int32_t DLL_BuscaProximoNumero(int32_t* numero, RVTexto* erro, int32_t empresa, int32_t revenda,
+SB_EXPORT int32_t DLL_BuscaProximoNumero(int64_t* numero, RVTexto* erro, int32_t empresa, int32_t revenda,
                                          RVTextoIn tabela, RVTextoIn campo, RVMensagem mensagem,
                                          void* contextoMensagem, int32_t incremento, RVTextoIn bancoDados,
                                          int32_t versaoSQLServer, int32_t sessionId);
-SB_EXPORT int32_t DLL_BuscaProximoNumeroTran(int32_t* numero, RVTexto* erro, void* conexao, int32_t empresa,
+SB_EXPORT int32_t DLL_BuscaProximoNumeroTran(int64_t* numero, RVTexto* erro, void* conexao, int32_t empresa,
                                              int32_t revenda, RVTextoIn tabela, RVTextoIn campo,
                                              int32_t incremento, RVTextoIn bancoDados,
                                              int32_t versaoSQLServer, int32_t sessionId);
@@ -99,6 +137,17 @@ SB_EXPORT int32_t DLL_RetornaCodTributacao(int32_t* codigo, RVTexto* erro, int32
                                            RVTextoIn tipoTransacao, int32_t codTributacao,
                                            RVTexto* codigoBeneficioFiscal, int32_t codCliente, RVTextoIn ncm,
                                            int32_t indicadorPresenca, int32_t sessionId);
+SB_EXPORT int32_t DLL_CalculaImpostoNFAjuste(
+    RVTexto* erro, int32_t codTributacao, int32_t codFiscalOperacao, double margemLucro, double valorItem,
+    int32_t estPecasSt, RVTextoIn entradaSaida, RVTextoIn calculaPisCofins, double pctPis, double pctCofins,
+    double percentPis, double percentCofins, double* baseICMS, double* aliqICMS, double* valorICMS,
+    double* isento, double* outros, double* baseICMSRet, double* valorICMSRet, double* baseICMSOutros,
+    double* aliqICMSOutros, double* valorICMSOutros, double* basePis, double* valorPis, double* baseCofins,
+    double* valorCofins, int32_t sessionId);
+SB_EXPORT int32_t DLL_GravaContatoPosVenda(RVTexto* erro, int32_t empresa, int32_t revenda, int32_t cliente,
+                                           int64_t contato, int32_t usuario, RVTextoIn tipo, RVTextoIn banco,
+                                           RVTextoIn tipoServicoOS, RVTextoIn tipoVeiculo, RVTextoIn chassi,
+                                           int32_t sessionId);
 SB_EXPORT int32_t DLL_PegaCodTributacaoPeca(int32_t* codigo, RVTexto* erro, int32_t itemEstoque,
                                             RVTextoIn entradaSaida, double* basePis, double* baseCofins,
                                             int32_t sessionId);

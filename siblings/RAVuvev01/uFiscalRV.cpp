@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/text/Exceptions.h"
 #include "platform/text/TextUtils.h"
 #include "siblings/RAVuvev01/uConsultaRV.h"
 
@@ -39,6 +40,12 @@ int PrimeiroDigito(bool entrada, const QString& uf, const QString& ufRevenda) {
         return entrada ? 1 : 5;
     }
     return entrada ? 2 : 6;
+}
+
+// Cents, halves away from zero; the nudge absorbs the binary error of products such as 1.005.
+double Centavos(double valor) {
+    const double nudge = valor < 0 ? -1e-7 : 1e-7;
+    return std::round(valor * 100 + nudge) / 100;
 }
 
 }  // namespace
@@ -106,6 +113,63 @@ double CalculaCustoReposicao(TSQLConnection& conexao, int empresa, int itemEstoq
     const double desconto = (monofasica ? linha->at(4) : linha->at(3)).toDouble();
     const double custo = linha->at(0).toDouble() * (1 - desconto / 100);
     return std::round(custo * 100) / 100;
+}
+
+TImpostosAjuste CalculaImpostoNFAjuste(TSQLConnection& conexao, int empresa, int revenda,
+                                       const TLinhaAjuste& linha) {
+    const auto codigo = PrimeiraLinha(
+        conexao,
+        QStringLiteral("select BASE_ICM, OPERACAO_FISCAL, SUBSTITUICAO, BCRED_ISEN_OUT from "
+                       "GER_CODIGO_TRIBUTACAO where EMPRESA = :EMPRESA and CODIGO_TRIBUTACAO = :CODIGO"),
+        Parametros({{"EMPRESA", empresa}, {"CODIGO", linha.CodTributacao}}));
+    if (!codigo) {
+        throw Exception(QStringLiteral("Código de tributação %1 não cadastrado na empresa %2.")
+                            .arg(linha.CodTributacao)
+                            .arg(empresa));
+    }
+    const auto cfop = PrimeiraLinha(
+        conexao,
+        QStringLiteral("select ALIQUOTA_ICMS from FAT_CODFISCAL_OPERACAO where EMPRESA = :EMPRESA and "
+                       "REVENDA = :REVENDA and CODFISCAL_OPERACAO = :CFOP"),
+        Parametros({{"EMPRESA", empresa}, {"REVENDA", revenda}, {"CFOP", linha.CodFiscalOperacao}}));
+    const double aliquota = cfop ? cfop->at(0).toDouble() : 0;
+    const double pctBase = codigo->at(0).isNull() ? 100 : qBound(0.0, codigo->at(0).toDouble(), 100.0);
+    const QString operacao = Trim(codigo->at(1).toString());
+    const bool substituicao = Trim(codigo->at(2).toString()) == QLatin1String("S");
+    const bool reducaoEmOutros = Trim(codigo->at(3).toString()) == QLatin1String("O");
+
+    TImpostosAjuste t;
+    const double valor = linha.ValorItem;
+    if (valor <= 0) {
+        return t;
+    }
+    if (operacao == QLatin1String("1")) {
+        t.BaseICMS = Centavos(valor * pctBase / 100);
+        t.AliqICMS = aliquota;
+        t.ValorICMS = Centavos(t.BaseICMS * aliquota / 100);
+        (reducaoEmOutros ? t.Outros : t.Isento) = Centavos(valor - t.BaseICMS);
+        if (substituicao && linha.EstPecasSt) {
+            t.BaseICMS_Outros = t.BaseICMS;
+            t.AliqICMS_Outros = t.AliqICMS;
+            t.ValorICMS_Outros = t.ValorICMS;
+            t.Outros = Centavos(t.Outros + t.BaseICMS);
+            t.BaseICMS = t.AliqICMS = t.ValorICMS = 0;
+        } else if (substituicao) {
+            t.BaseICMSRet = Centavos(valor * (1 + qMax(0.0, linha.MargemLucro) / 100));
+            t.ValorICMSRet = qMax(0.0, Centavos(Centavos(t.BaseICMSRet * aliquota / 100) - t.ValorICMS));
+        }
+    } else if (operacao == QLatin1String("3")) {
+        t.Outros = valor;
+    } else {
+        t.Isento = valor;
+    }
+    if (linha.CalculaPisCofins) {
+        t.BasePis = Centavos(valor * linha.PercentPis / 100);
+        t.ValorPis = Centavos(t.BasePis * linha.PctPis / 100);
+        t.BaseCofins = Centavos(valor * linha.PercentCofins / 100);
+        t.ValorCofins = Centavos(t.BaseCofins * linha.PctCofins / 100);
+    }
+    return t;
 }
 
 }  // namespace RV

@@ -24,4 +24,26 @@ int RetornaCFO(TSQLConnection& conexao, int empresa, int tributacao, const QStri
 
 double CalculaCustoReposicao(TSQLConnection& conexao, int empresa, int itemEstoque);
 
+// The line of an adjustment invoice: what is given and the fourteen values computed.
+struct TLinhaAjuste {
+    int CodTributacao = 0;
+    int CodFiscalOperacao = 0;
+    double MargemLucro = 0;
+    double ValorItem = 0;
+    bool EstPecasSt = false;
+    bool CalculaPisCofins = false;
+    double PctPis = 0;
+    double PctCofins = 0;
+    double PercentPis = 0;
+    double PercentCofins = 0;
+};
+struct TImpostosAjuste {
+    double BaseICMS = 0, AliqICMS = 0, ValorICMS = 0, Isento = 0, Outros = 0, BaseICMSRet = 0,
+           ValorICMSRet = 0, BaseICMS_Outros = 0, AliqICMS_Outros = 0, ValorICMS_Outros = 0, BasePis = 0,
+           ValorPis = 0, BaseCofins = 0, ValorCofins = 0;
+};
+// Raises when the tax code is not registered for the company.
+TImpostosAjuste CalculaImpostoNFAjuste(TSQLConnection& conexao, int empresa, int revenda,
+                                       const TLinhaAjuste& linha);
+
 }  // namespace RV

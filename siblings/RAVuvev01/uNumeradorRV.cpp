@@ -19,8 +19,8 @@ const QString kCondicao = QStringLiteral(
     " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and NUMERADOR = :NUMERADOR and TABELA = :TABELA");
 
 // The update takes the row's write lock first, so the value read back is this drawer's alone.
-int Avanca(TSQLConnection& conexao, int empresa, int revenda, const QString& tabela, const QString& campo,
-           int incremento) {
+qint64 Avanca(TSQLConnection& conexao, int empresa, int revenda, const QString& tabela, const QString& campo,
+              int incremento) {
     TParams params = ChaveContador(empresa, revenda, tabela, campo);
     params.CreateParam(ftInteger, QStringLiteral("INCREMENTO")).SetAsInteger(incremento);
     const int linhas = conexao.Execute(
@@ -41,13 +41,13 @@ int Avanca(TSQLConnection& conexao, int empresa, int revenda, const QString& tab
     if (!cursor->Next()) {
         throw ESQLError(QStringLiteral("Numerador %1.%2 não encontrado.").arg(tabela, campo));
     }
-    return static_cast<int>(cursor->Value(0).toLongLong() - incremento);
+    return cursor->Value(0).toLongLong() - incremento;
 }
 
 }  // namespace
 
-int ProximoNumero(TSQLConnection& conexao, int empresa, int revenda, const QString& tabela,
-                  const QString& campo, int incremento) {
+qint64 ProximoNumero(TSQLConnection& conexao, int empresa, int revenda, const QString& tabela,
+                     const QString& campo, int incremento) {
     if (incremento < 1) {
         throw Exception(QStringLiteral("Incremento inválido para o numerador %1.%2: %3")
                             .arg(tabela, campo)
@@ -58,7 +58,7 @@ int ProximoNumero(TSQLConnection& conexao, int empresa, int revenda, const QStri
     }
     conexao.StartTransaction();
     try {
-        const int numero = Avanca(conexao, empresa, revenda, tabela, campo, incremento);
+        const qint64 numero = Avanca(conexao, empresa, revenda, tabela, campo, incremento);
         conexao.Commit();
         return numero;
     } catch (...) {

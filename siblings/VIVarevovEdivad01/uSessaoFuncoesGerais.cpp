@@ -93,13 +93,17 @@ void AtualizaContexto(TAplicacao* aplicacao, TSQLConnection* conexao, intptr_t s
     }
 }
 
-void VerificaVersao(const QString& programa, const QString& build, intptr_t sessao) {
+TContexto Contexto(intptr_t sessao) {
     const TSessao atual = SessaoAberta(sessao);
     if (atual.Conexao == nullptr) {
         throw Exception(
             QStringLiteral("Conexão com o banco de dados não informada à biblioteca de funções gerais."));
     }
-    const QString minima = VersaoMinima(*atual.Conexao, programa);
+    return TContexto{atual.Aplicacao, atual.Conexao};
+}
+
+void VerificaVersao(const QString& programa, const QString& build, intptr_t sessao) {
+    const QString minima = VersaoMinima(*Contexto(sessao).Conexao, programa);
     if (minima.isEmpty()) {
         return;
     }

@@ -17,6 +17,14 @@ extern const QString VersaoBiblioteca;
 // Opens the session when versaoBD is the served version (blanks ignored); false otherwise.
 bool Inicializa(const QString& versaoBD, intptr_t sessao);
 void AtualizaContexto(TAplicacao* aplicacao, TSQLConnection* conexao, intptr_t sessao);
+
+struct TContexto {
+    TAplicacao* Aplicacao = nullptr;
+    TSQLConnection* Conexao = nullptr;
+};
+// What the open session was last handed; raises Exception when the session is not open or has no
+// connection.
+TContexto Contexto(intptr_t sessao);
 // Raises Exception with the reason when the session is unknown or the build is refused.
 void VerificaVersao(const QString& programa, const QString& build, intptr_t sessao);
 void Finaliza(intptr_t sessao);

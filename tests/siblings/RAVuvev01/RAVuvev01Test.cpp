@@ -36,9 +36,9 @@ protected:
     }
     void TearDown() override { DLL_FinalizaGeral01(0); }
 
-    int Proximo(const QString& tabela, const QString& campo, int empresa = 1, int revenda = 1,
-                int sessao = 0) {
-        int32_t numero = -1;
+    qint64 Proximo(const QString& tabela, const QString& campo, int empresa = 1, int revenda = 1,
+                   int sessao = 0) {
+        int64_t numero = -1;
         RVTexto erro{};
         EXPECT_EQ(DLL_BuscaProximoNumero(&numero, &erro, empresa, revenda, T(tabela), T(campo), nullptr,
                                          nullptr, 1, T(QStringLiteral("ORACLE")), 0, sessao),
@@ -73,17 +73,32 @@ TEST_F(Geral01, CountersStartAtOneAndKeepTheirOwnSequences) {
     EXPECT_EQ(cursor->Value(0).toInt(), 3);
 }
 
+// PROXIMO_NUMERO holds 15 digits: a counter past 2,147,483,647 keeps counting up.
+TEST_F(Geral01, CounterRunsPastThirtyTwoBits) {
+    banco.Connection().Execute(
+        "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) values (1, 1, "
+        "'CONTATO', 'CAC_CONTATO', 2147483647)");
+    EXPECT_EQ(Proximo("CAC_CONTATO", "CONTATO"), Q_INT64_C(2147483647));
+    EXPECT_EQ(Proximo("CAC_CONTATO", "CONTATO"), Q_INT64_C(2147483648));
+    int64_t numero = 0;
+    RVTexto erro{};
+    ASSERT_EQ(DLL_BuscaProximoNumeroTran(&numero, &erro, &banco.Connection(), 1, 1, T("CAC_CONTATO"),
+                                         T("CONTATO"), 1, T("ORACLE"), 0, 0),
+              1);
+    EXPECT_EQ(numero, Q_INT64_C(2147483649));
+}
+
 // Two programs on one database: each its own connection and session, drawing at the same time.
 TEST_F(Geral01, TwoConnectionsNeverGetTheSameNumber) {
     constexpr int kPorPrograma = 150;
     auto outra = banco.OpenConnection();
     ASSERT_EQ(DLL_InicializaGeral01(T(QStringLiteral(RV_VERSAO_BD)), 2), 1);
     DLL_AtualizaTAplicacaoGeral01(&aplicacao, outra.get(), 2);
-    std::vector<int> primeiro;
-    std::vector<int> segundo;
-    auto programa = [this](int sessao, std::vector<int>& numeros) {
+    std::vector<qint64> primeiro;
+    std::vector<qint64> segundo;
+    auto programa = [this](int sessao, std::vector<qint64>& numeros) {
         for (int i = 0; i < kPorPrograma; ++i) {
-            int32_t numero = 0;
+            int64_t numero = 0;
             RVTexto erro{};
             if (DLL_BuscaProximoNumero(&numero, &erro, 1, 1, T(QStringLiteral("FAT_OPERACAO")),
                                        T(QStringLiteral("OPERACAO")), nullptr, nullptr, 1,
@@ -99,7 +114,7 @@ TEST_F(Geral01, TwoConnectionsNeverGetTheSameNumber) {
     b.join();
     DLL_FinalizaGeral01(2);
 
-    std::vector<int> todos = primeiro;
+    std::vector<qint64> todos = primeiro;
     todos.insert(todos.end(), segundo.begin(), segundo.end());
     ASSERT_EQ(todos.size(), size_t(2 * kPorPrograma));
     std::sort(todos.begin(), todos.end());
@@ -111,7 +126,7 @@ TEST_F(Geral01, TwoConnectionsNeverGetTheSameNumber) {
 TEST_F(Geral01, TransactionVariantGivesTheNumberBackOnRollback) {
     TSQLConnection& conexao = banco.Connection();
     auto tran = [&conexao] {
-        int32_t numero = 0;
+        int64_t numero = 0;
         RVTexto erro{};
         EXPECT_EQ(DLL_BuscaProximoNumeroTran(
                       &numero, &erro, &conexao, 1, 1, T(QStringLiteral("CAC_ATIVIDADE")),
@@ -137,7 +152,7 @@ TEST_F(Geral01, FailureWithCallbackIsSentAsMessageAndGivesZero) {
             QString(reinterpret_cast<const QChar*>(mensagem.Dados), mensagem.Tamanho);
         return 0;
     };
-    int32_t numero = -1;
+    int64_t numero = -1;
     RVTexto erro{};
     EXPECT_EQ(DLL_BuscaProximoNumero(&numero, &erro, 1, 1, T(QStringLiteral("X")), T(QStringLiteral("Y")),
                                      callback, &recebida, 0, T(QStringLiteral("ORACLE")), 0, 0),

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <ostream>
 
@@ -116,6 +117,18 @@ TEST_F(ParGeral, CountersThroughThePairInBothVariants) {
     // A failing draw reaches the user through the general callback and gives 0.
     EXPECT_EQ(dm.BuscaProximoNumero(1, 1, "GER_OPERACAO", "OPERACAO", 0), 0);
     EXPECT_EQ(dialogos.Last().Message.Type, mtError);
+}
+
+// A counter drawn past 2,147,483,647 reaches the caller whole, in both variants.
+TEST_F(ParGeral, CounterPastThirtyTwoBitsReachesTheCaller) {
+    TdmGeral& dm = CriaConectado();
+    dmConexao->SQLConnection->Execute(QStringLiteral(
+        "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) values (1, 1, "
+        "'CONTATO', 'CAC_CONTATO', 2147483646)"));
+    EXPECT_EQ(dm.BuscaProximoNumero(1, 1, "CAC_CONTATO", "CONTATO", 2), Q_INT64_C(2147483646));
+    EXPECT_EQ(dm.BuscaProximoNumeroTran(dmConexao->SQLConnection, 1, 1, "CAC_CONTATO", "CONTATO", 1),
+              Q_INT64_C(2147483648));
+    EXPECT_EQ(dm.BuscaProximoNumero(1, 1, "CAC_CONTATO", "CONTATO", 1), Q_INT64_C(2147483649));
 }
 
 TEST_F(ParGeral, FunctionAndMenuPermissions) {
@@ -358,6 +371,147 @@ TEST_F(ParGeral, ClosingEntryThroughThePartsLibrary) {
     EXPECT_FALSE(dm.LancaEncerramentoItem(1, 1, 101, EncodeDate(2024, 2, 1), true));
     EXPECT_EQ(Conta("select count(*) from PEC_ENCERRAMENTO_ITEM where ANO_MES = '202402'"), 1);
     EXPECT_TRUE(dm.ListaDLL().contains(QStringLiteral("libRAVuvev01.so|")));
+}
+
+// The fourteen taxes of an adjustment-invoice line, computed by the general library from the tax
+// code and the CFOP's rate.
+TEST_F(ParGeral, AdjustmentInvoiceTaxesFollowTheTaxCode) {
+    TdmGeral& dm = CriaConectado();
+    Executa(
+        "insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, ALIQUOTA_ICMS) values "
+        "(1, 1, 5102, 18)");
+    Executa(
+        "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, BASE_ICM, OPERACAO_FISCAL, "
+        "SUBSTITUICAO, BCRED_ISEN_OUT) values (1, 10, 100, 1, 'N', null)");
+    Executa(
+        "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, BASE_ICM, OPERACAO_FISCAL, "
+        "SUBSTITUICAO, BCRED_ISEN_OUT) values (1, 11, 61.11, 1, 'N', null)");
+    Executa(
+        "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, BASE_ICM, OPERACAO_FISCAL, "
+        "SUBSTITUICAO, BCRED_ISEN_OUT) values (1, 12, 61.11, 1, 'N', 'O')");
+    Executa(
+        "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, BASE_ICM, OPERACAO_FISCAL) "
+        "values (1, 13, 100, 2)");
+    Executa(
+        "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, BASE_ICM, OPERACAO_FISCAL) "
+        "values (1, 14, 100, 3)");
+    Executa(
+        "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, BASE_ICM, OPERACAO_FISCAL, "
+        "SUBSTITUICAO) values (1, 15, 100, 1, 'S')");
+
+    struct Caso {
+        const char* nome;
+        int codigo;
+        double valor;
+        bool estPecasSt;
+        const char* pisCofins;
+        // base, rate, ICMS, exempt, other, ST base, ST value, other base, other rate, other ICMS,
+        // PIS base, PIS, COFINS base, COFINS
+        std::array<double, 14> esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"full base", 10, 100, false, "N", {100, 18, 18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"reduced base, cut part exempt",
+         11,
+         1000,
+         false,
+         "N",
+         {611.10, 18, 110.00, 388.90, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"reduced base, cut part other",
+         12,
+         1000,
+         false,
+         "N",
+         {611.10, 18, 110.00, 0, 388.90, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"exempt operation", 13, 250, false, "N", {0, 0, 0, 250, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"other operation", 14, 250, false, "N", {0, 0, 0, 0, 250, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"substitution retained", 15, 100, false, "N", {100, 18, 18, 0, 0, 140, 7.20, 0, 0, 0, 0, 0, 0, 0}},
+        {"stock already under substitution",
+         15,
+         100,
+         true,
+         "N",
+         {0, 0, 0, 0, 100, 0, 0, 100, 18, 18, 0, 0, 0, 0}},
+        {"PIS and COFINS", 10, 100, false, "S", {100, 18, 18, 0, 0, 0, 0, 0, 0, 0, 80, 1.32, 100, 7.60}},
+        {"nothing for a zero value", 10, 0, false, "S", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        std::array<double, 14> t;
+        t.fill(-1);
+        dm.CalculaImpostoNFAjuste(caso.codigo, 5102, 40, caso.valor, caso.estPecasSt, "S",
+                                  QString::fromLatin1(caso.pisCofins), 1.65, 7.6, 80, 100, t[0], t[1], t[2],
+                                  t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13]);
+        for (size_t i = 0; i < t.size(); ++i) {
+            EXPECT_NEAR(t[i], caso.esperado[i], 1e-9) << "output " << i;
+        }
+    }
+
+    double d[14];
+    try {
+        dm.CalculaImpostoNFAjuste(99, 5102, 0, 100, false, "S", "N", 0, 0, 0, 0, d[0], d[1], d[2], d[3], d[4],
+                                  d[5], d[6], d[7], d[8], d[9], d[10], d[11], d[12], d[13]);
+        ADD_FAILURE() << "an unknown tax code computed taxes";
+    } catch (const EBibliotecaGeral& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Código de tributação 99 não cadastrado na empresa 1."));
+    }
+}
+
+// The survey contact follows the workshop service: its number comes from the counter (here past
+// 32 bits), its settings from the workshop parameters, and the served contact points to it.
+TEST_F(ParGeral, AfterSalesContactIsStoredAndLinked) {
+    TdmGeral& dm = CriaConectado();
+    Executa(
+        "insert into OFI_PARAMETRO (EMPRESA, REVENDA, FORMA_CONTATO, TIPO_CONTATO, SUB_TIPO_CONTATO, "
+        "ORIGEM_TRAFEGO) values (1, 1, 2, 3, 4, 5)");
+    Executa(
+        "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, DEPARTAMENTO) values (1, 1, 8, 7, "
+        "9)");
+    Executa(
+        "insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, SITUACAO, CLIENTE) values (1, 1, 50, 'F', 300)");
+    Executa(
+        "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) values (1, 1, "
+        "'CONTATO', 'CAC_CONTATO', 3000000000)");
+
+    dm.GravaContatoPosVenda(1, 1, 300, 50, 7, "O", "ORACLE", "I", "", "9XY00000000000001");
+
+    auto cursor = banco.Connection().OpenCursor(QStringLiteral(
+        "select CONTATO, SITUACAO, DES_CONTATO, ATIVO_PASSIVO, DEPARTAMENTO, TIPO_CONTATO, SUB_TIPO_CONTATO, "
+        "USUARIO_ABRIU, USUARIO_ENCAMINHADO_ORIGINAL, USUARIO_ENCAMINHADO, CLIENTE, FORMA_CONTATO, "
+        "FORMA_CADASTRO, ORIGEM_TRAFEGO, ORIGEM, CHASSI, DTA_CONTATO from CAC_CONTATO where CONTATO <> 50"));
+    ASSERT_TRUE(cursor->Next());
+    const QVariantList esperado = {
+        Q_INT64_C(3000000000), "A", "Pós-venda de oficina - OS I", "A", 9, 3, 4, 7, 7, 7, 300, 2, "A", 5, "O",
+        "9XY00000000000001"};
+    for (int i = 0; i < esperado.size(); ++i) {
+        EXPECT_EQ(cursor->Value(i).toString(), esperado[i].toString()) << "column " << i;
+    }
+    EXPECT_FALSE(cursor->Value(16).isNull());
+    EXPECT_FALSE(cursor->Next());
+    EXPECT_EQ(Conta("select count(*) from CAC_CONTATO where CONTATO = 50 and CONTATO_POSVENDA = 3000000000"),
+              1);
+}
+
+// A contact that does not exist, or an unknown kind, writes nothing and gives the number back.
+TEST_F(ParGeral, AfterSalesContactFailsWhole) {
+    TdmGeral& dm = CriaConectado();
+    const struct {
+        int contato;
+        const char* tipo;
+        const char* erro;
+    } casos[] = {{77, "V", "Contato 77 não encontrado na revenda 1.1."},
+                 {0, "X", "Tipo de pós-venda inválido: X"}};
+    for (const auto& caso : casos) {
+        try {
+            dm.GravaContatoPosVenda(1, 1, 300, caso.contato, 7, QString::fromLatin1(caso.tipo), "ORACLE", "",
+                                    "N", "");
+            ADD_FAILURE() << caso.erro;
+        } catch (const EBibliotecaGeral& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(caso.erro));
+        }
+    }
+    EXPECT_EQ(Conta("select count(*) from CAC_CONTATO"), 0);
+    EXPECT_EQ(dm.BuscaProximoNumero(1, 1, "CAC_CONTATO", "CONTATO", 1), 1);
 }
 
 }  // namespace
