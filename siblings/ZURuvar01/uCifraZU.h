@@ -1,6 +1,7 @@
 #pragma once
 // The text cipher of the utility library: AES-256-SIV (deterministic, authenticated) with its key
-// in "quelta.key" of the key folder, created with owner-only permissions on first use.
+// in "quelta.key" of the key folder, created owner-only by the first encipherment of a new
+// installation; deciphering never creates it.
 
 #include <QByteArray>
 #include <QString>
