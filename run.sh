@@ -26,7 +26,6 @@ else
 fi
 # The password travels in the environment, never on the command line.
 export QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO"
-export QUELTA_LIB_DIR="$root/build/bin"
 export QUELTA_CAPTURA_TELA="$work/tela-principal.png"
 echo "   $work/QORXmlEntrada /USU=DEMO"
 cd "$work"

@@ -60,7 +60,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void CriaModulos();
+    bool IniciaSessao();
+    // False when a module asked the program to end.
+    bool CriaModulos();
     std::unique_ptr<TClientDataSet> AbreDefault(QWidget& PForm, int Contador, int Contador1);
     std::unique_ptr<TClientDataSet> cdsDefault_;
     bool fechado_ = false;
