@@ -229,7 +229,7 @@ bool TAplicacao::AbriArqIni() {
     QFile file(arquivo);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write((LocalServidor + QLatin1Char('\n')).toUtf8()) < 0) {
-        throw Exception(QStringLiteral("%1: %2").arg(arquivo, file.errorString()));
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(arquivo));
     }
     return true;
 }

@@ -91,7 +91,8 @@ protected:
     QString Biblioteca(const QString& nome) const { return Programa("lib" + nome + ".so"); }
 
     // The automatic run as a user starts it, with no setting that points at the libraries.
-    TExecucao Executa() {
+    TExecucao Executa() { return Executa(Programa("QORXmlEntrada")); }
+    TExecucao Executa(const QString& programa) {
         QProcess processo;
         processo.setWorkingDirectory(Programa(""));
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
@@ -99,7 +100,7 @@ protected:
         ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         ambiente.insert(QStringLiteral("QUELTA_SENHA_LOGIN"), QString::fromLatin1(kSenha));
         processo.setProcessEnvironment(ambiente);
-        processo.start(Programa("QORXmlEntrada"), {QStringLiteral("/USU=DEMO"), QStringLiteral("/AUT=S")});
+        processo.start(programa, {QStringLiteral("/USU=DEMO"), QStringLiteral("/AUT=S")});
         if (!processo.waitForFinished(60000)) {
             processo.kill();
             processo.waitForFinished();
@@ -151,11 +152,18 @@ QString Ilegivel(const QString& arquivo) {
 
 }  // namespace
 
+// Started as installed, or through a link from elsewhere: the libraries are those beside the
+// program's real file.
 TEST_F(ProgramaInstalado, FindsItsLibrariesBesideItselfAndLogsIn) {
-    const TExecucao execucao = Executa();
-    EXPECT_EQ(execucao.status, QProcess::NormalExit) << execucao.erros.toStdString();
-    EXPECT_EQ(execucao.codigo, 0) << execucao.log.toStdString() << execucao.erros.toStdString();
-    EXPECT_TRUE(execucao.saida.contains("Login efetuado: usuário DEMO")) << execucao.saida.toStdString();
+    const QString atalho = temp->path() + "/atalho";
+    ASSERT_TRUE(QFile::link(Programa("QORXmlEntrada"), atalho));
+    for (const QString& programa : {Programa("QORXmlEntrada"), atalho}) {
+        SCOPED_TRACE(programa.toStdString());
+        const TExecucao execucao = Executa(programa);
+        EXPECT_EQ(execucao.status, QProcess::NormalExit) << execucao.erros.toStdString();
+        EXPECT_EQ(execucao.codigo, 0) << execucao.log.toStdString() << execucao.erros.toStdString();
+        EXPECT_TRUE(execucao.saida.contains("Login efetuado: usuário DEMO")) << execucao.saida.toStdString();
+    }
 }
 
 // A start-up that cannot go on ends as a program should: no crash, a non-zero status, no login,
