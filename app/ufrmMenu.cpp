@@ -148,11 +148,27 @@ bool TfrmMenu::IniciaSessao() {
     ProcessoLoginAutomatico = ParametroProcesso(ParametrosLinha);
     Aplicacao->ProcessoLoginAutomatico = ProcessoLoginAutomatico;
     Aplicacao->IP = ProcessoLoginAutomatico.isEmpty() ? EnderecoIPLocal() : kEstacaoProcesso;
-    if (!dmGeral->ConexaoOK()) {
+    if (!dmGeral->ConexaoOK() || !ChaveConfere()) {
         return false;
     }
     // The parts-selection module prepares its fields here once it exists.
     return true;
+}
+
+// A server folder without its key is a new installation only while the database holds no
+// enciphered password; otherwise the key was lost, and one made now would read none of them.
+bool TfrmMenu::ChaveConfere() {
+    const QString chave = ArquivoChave();
+    if (QFileInfo::exists(chave) ||
+        dmConexao->ExecutaSQLString(QStringLiteral(
+            "select count(*) from GER_USUARIO where LENGTH(SENHA) > 0")) == QLatin1String("0")) {
+        return true;
+    }
+    ExibeMensagem(QStringLiteral("O arquivo de chave [%1] não existe, mas as senhas do banco de dados foram "
+                                 "cifradas com ele. Restaure-o da cópia de segurança.")
+                      .arg(chave),
+                  mtError, {mbOK});
+    return false;
 }
 
 bool TfrmMenu::CriaModulos() {

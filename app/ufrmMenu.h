@@ -61,6 +61,7 @@ protected:
 
 private:
     bool IniciaSessao();
+    bool ChaveConfere();
     // False when a module asked the program to end.
     bool CriaModulos();
     std::unique_ptr<TClientDataSet> AbreDefault(QWidget& PForm, int Contador, int Contador1);

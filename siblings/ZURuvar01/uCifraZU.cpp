@@ -130,6 +130,12 @@ void DefineDiretorioChave(const QString& diretorio) {
     }
 }
 
+QString ArquivoChave() {
+    KeyState& state = State();
+    QMutexLocker lock(&state.mutex);
+    return state.folder.isEmpty() ? QString() : KeyPath(state);
+}
+
 QString Cript(const QString& texto) {
     if (texto.isEmpty()) {
         return QString();

@@ -18,6 +18,7 @@ public:
 constexpr const char* NomeArquivoChave = "quelta.key";
 
 void DefineDiretorioChave(const QString& diretorio);
+QString ArquivoChave();                 // the key file of the key folder; empty while no folder is set
 QString Cript(const QString& texto);    // raises ECifra
 QString DeCript(const QString& texto);  // raises ECifra, also when the text does not authenticate
 

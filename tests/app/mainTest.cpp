@@ -75,12 +75,16 @@ protected:
                                              "\n[DIRATUALIZACAO]=" + Atualizacao("").toUtf8() + "\n");
         Escreve(Programa("quelta.ini"), Servidor("").chopped(1).toUtf8() + "\n");
         DefineDiretorioChave(Servidor(""));
+        ExecutaNoBanco(QStringLiteral("update GER_USUARIO set SENHA = ") + QuotedStr(Cript(kSenha)) +
+                       QStringLiteral(" where LOGIN = 'DEMO'"));
+    }
+
+    void ExecutaNoBanco(const QString& sql) {
         TSQLConnection conexao;
         conexao.DriverName = QStringLiteral("ORACLE");
         conexao.Params = EmbeddedConnectionParams(Banco());
         conexao.Open();
-        conexao.Execute(QStringLiteral("update GER_USUARIO set SENHA = ") + QuotedStr(Cript(kSenha)) +
-                        QStringLiteral(" where LOGIN = 'DEMO'"));
+        conexao.Execute(sql);
     }
 
     QString Programa(const QString& nome) const { return temp->path() + "/programa/" + nome; }
@@ -198,6 +202,13 @@ TEST_F(ProgramaInstalado, EachStartUpFailureEndsWithItsReasonInTheLog) {
          [this] { EXPECT_FALSE(QFile::exists(Chave())); }},
         {"users' passwords without their key",
          [this] {
+             QFile::remove(Chave());
+             return "O arquivo de chave [" + Chave() + "] não existe";
+         },
+         [this] { EXPECT_FALSE(QFile::exists(Chave())); }},
+        {"users' passwords without their key, under the branch's password rules",
+         [this] {
+             ExecutaNoBanco("update GER_REVENDA set CRITERIO_SEGURANCA_SENHA = 1");
              QFile::remove(Chave());
              return "O arquivo de chave [" + Chave() + "] não existe";
          },

@@ -221,6 +221,9 @@ TEST_F(ZURuvar01Test, DecipheringWithoutTheKeyNamesItAndMakesNone) {
     QTemporaryDir perdida;
     UseKeyFolder(perdida.path());
     const QString chave = QDir(perdida.path()).filePath("quelta.key");
+    ZUTexto arquivo{};
+    lib.Export<void (*)(ZUTexto*)>("DLL_ArquivoChave")(&arquivo);
+    EXPECT_EQ(Take(arquivo), chave);
     QString reason;
     EXPECT_FALSE(Cipher("DLL_DeCript", cifrado, reason));
     EXPECT_TRUE(reason.contains("[" + chave + "] não existe")) << reason.toStdString();
