@@ -26,9 +26,8 @@ else
 fi
 # The password travels in the environment, never on the command line.
 export QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO"
-export QUELTA_LIB_DIR="$root/build/bin"
 export QUELTA_CAPTURA_TELA="$work/tela-principal.png"
-echo "   $work/QORXmlEntrada /USU=DEMO"
+echo "   $work/QORXmlEntrada /USU=DEMO   (password in QUELTA_SENHA_LOGIN)"
 cd "$work"
 status=0
 ./QORXmlEntrada /USU=DEMO || status=$?

@@ -1,6 +1,8 @@
 // The program's entry: the application object, the main window with the connection and the
 // shared modules, the data modules of the main block, then the first show and the message loop.
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QTextStream>
@@ -44,6 +46,9 @@ struct TLiberaModulos {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // The logs, the settings and whatever else the program writes may hold the dealer's data or
+    // secrets: only the owner reads them.
+    ::umask(077);
     QApplication app(argc, argv);
     // Whether anybody can answer a box is settled before any box can appear.
     Dialogs().SetMode(ModoExecucao(QCoreApplication::arguments().mid(1)));

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # prepara-demo.sh <bin folder> <work folder>: a fresh demo environment in the work folder: the
 # embedded database from db/schema and db/demo in "servidor/", its "conexao.dat", the update folder,
-# the program beside its "quelta.ini", and the demo user's password enciphered with the key of the
-# server folder (made here, on first use).
+# the program with its sibling libraries beside its "quelta.ini" (as installed, so that it runs
+# there with no setting), and the demo user's password enciphered with the key of the server folder
+# (made here, on first use).
 set -euo pipefail
 
 bin=$(cd "$1" && pwd)
@@ -10,8 +11,12 @@ mkdir -p "$2"
 work=$(cd "$2" && pwd)
 servidor="$work/servidor"
 banco="$servidor/quelta.db"
+bibliotecas=(ZURuvar01 RAVuvev01 KVPecas01 VIVarevovEdivad01)
 
 rm -rf "$servidor" "$work/atualizacao" "$work/QORXmlEntrada" "$work/quelta.ini"
+for biblioteca in "${bibliotecas[@]}"; do
+    rm -f "$work/lib$biblioteca.so"
+done
 mkdir -p "$servidor" "$work/atualizacao"
 
 "$bin/quelta-criabanco" "$banco" --demo
@@ -22,5 +27,8 @@ cat > "$servidor/conexao.dat" <<DAT
 [USUARIO_ORACLE]=QOR
 [DIRATUALIZACAO]=$work/atualizacao/
 DAT
-QUELTA_SENHA_NOVA="${QUELTA_SENHA_DEMO:?}" QUELTA_LIB_DIR="$bin" "$bin/quelta-definesenha" "$banco" "$servidor" DEMO
+QUELTA_SENHA_NOVA="${QUELTA_SENHA_DEMO:?}" "$bin/quelta-definesenha" "$banco" "$servidor" DEMO
 cp "$bin/QORXmlEntrada" "$work/QORXmlEntrada"
+for biblioteca in "${bibliotecas[@]}"; do
+    cp "$bin/lib$biblioteca.so" "$work/"
+done

@@ -129,6 +129,18 @@ bool TfrmMenu::FormCreate() {
 
     dmConexao = new TdmConexao(qApp);
     Aplicacao = new TAplicacao(qApp);
+    // A step that raises (a configuration file that cannot be read, a password file of another
+    // installation, a missing sibling library) ends the start-up with its message, as a step that
+    // refuses does with its own.
+    try {
+        return IniciaSessao();
+    } catch (const std::exception& erro) {
+        ExibeMensagem(QString::fromUtf8(erro.what()), mtError, {mbOK});
+        return false;
+    }
+}
+
+bool TfrmMenu::IniciaSessao() {
     if (!Aplicacao->AbriArqIni() || !Aplicacao->AbriArqDat() || !Aplicacao->VersaoOk()) {
         return false;
     }
@@ -143,24 +155,54 @@ bool TfrmMenu::FormCreate() {
                       {mbOK});
         return false;
     }
-    CriaModulos();
+    if (!CriaModulos()) {
+        return false;
+    }
     ProcessoLoginAutomatico = ParametroProcesso(ParametrosLinha);
     Aplicacao->ProcessoLoginAutomatico = ProcessoLoginAutomatico;
     Aplicacao->IP = ProcessoLoginAutomatico.isEmpty() ? EnderecoIPLocal() : kEstacaoProcesso;
-    if (!dmGeral->ConexaoOK()) {
+    if (!dmGeral->ConexaoOK() || !ChaveConfere()) {
         return false;
     }
     // The parts-selection module prepares its fields here once it exists.
     return true;
 }
 
-void TfrmMenu::CriaModulos() {
+// A server folder without its key is a new installation only while the database holds no
+// enciphered password; otherwise the key was lost, and one made now would read none of them.
+bool TfrmMenu::ChaveConfere() {
+    const QString chave = ArquivoChave();
+    if (QFileInfo::exists(chave) ||
+        dmConexao->ExecutaSQLString(QStringLiteral(
+            "select count(*) from GER_USUARIO where LENGTH(SENHA) > 0")) == QLatin1String("0")) {
+        return true;
+    }
+    ExibeMensagem(QStringLiteral("O arquivo de chave [%1] não existe, mas as senhas do banco de dados foram "
+                                 "cifradas com ele. Restaure-o da cópia de segurança.")
+                      .arg(chave),
+                  mtError, {mbOK});
+    return false;
+}
+
+bool TfrmMenu::CriaModulos() {
+    // A module whose sibling library is missing or refuses the database asks the program to end
+    // after showing why: the start-up stops here, before any login could run.
+    struct TRestauraTermino {
+        const std::function<void()> anterior;
+        ~TRestauraTermino() { TerminaAplicacao = anterior; }
+    } restaura{TerminaAplicacao};
+    bool encerrar = false;
+    TerminaAplicacao = [&encerrar, termina = restaura.anterior] {
+        encerrar = true;
+        termina();
+    };
     dmGeral = new TdmGeral(qApp);
     frmLogin = new TfrmLogin;
     frmLogin->setParent(this, frmLogin->windowFlags());
     frmLogin->ParametrosLinha = ParametrosLinha;
     new TdmFuncoesGerais(qApp);
     // The parts-selection and report modules are created here once they exist.
+    return !encerrar;
 }
 
 bool TfrmMenu::FormShow() {

@@ -72,7 +72,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void CriaModulos();
+    bool IniciaSessao();
+    bool ChaveConfere();
+    // False when a module asked the program to end.
+    bool CriaModulos();
     std::unique_ptr<TClientDataSet> AbreDefault(QWidget& PForm, int Contador, int Contador1);
     QAction* ItemFixo(QMenu& menu, const QString& caption, int Tag);
     void RegistraUsoMenu(int Tag);

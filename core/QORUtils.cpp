@@ -92,6 +92,10 @@ void TZURuvar01::DefineDiretorioChave(const QString& Diretorio) {
     library_.Export<void (*)(ZUTextoIn)>("DLL_DefineDiretorioChave")(SiblingTextArg(Diretorio));
 }
 
+QString TZURuvar01::ArquivoChave() {
+    return TSiblingText::Of<>(library_, "DLL_ArquivoChave");
+}
+
 QString TZURuvar01::Cript(const QString& Texto) {
     TSiblingText r(library_);
     if (library_.Export<int32_t (*)(ZUTexto*, ZUTextoIn)>("DLL_Cript")(r.Out(), SiblingTextArg(Texto)) != 1) {
@@ -111,6 +115,10 @@ QString TZURuvar01::DeCript(const QString& Texto) {
 
 void DefineDiretorioChave(const QString& Diretorio) {
     TZURuvar01::Instance().DefineDiretorioChave(Diretorio);
+}
+
+QString ArquivoChave() {
+    return TZURuvar01::Instance().ArquivoChave();
 }
 
 QString Cript(const QString& Texto) {

@@ -44,6 +44,7 @@ public:
     int NumStr(const QString& Texto, QChar Caractere);
     QString RetiraStrings(const QString& Caracteres, const QString& Texto);
     void DefineDiretorioChave(const QString& Diretorio);
+    QString ArquivoChave();
     QString Cript(const QString& Texto);
     QString DeCript(const QString& Texto);
 
@@ -55,6 +56,9 @@ private:
 // Where the cipher keeps its key file "quelta.key": the server folder (beside "conexao.dat").
 // The application context calls it at start-up, before the first Cript or DeCript.
 void DefineDiretorioChave(const QString& Diretorio);
+// The key file of the key folder. While it does not exist, Cript makes a new key (a new
+// installation) and DeCript fails naming the missing file.
+QString ArquivoChave();
 // The suite's reversible text cipher: deterministic, so a typed password enciphered again equals
 // the stored one. Cript raises Exception when the key cannot be read or made; DeCript raises
 // ECifraInvalida for a text that does not authenticate. An empty text stays empty.

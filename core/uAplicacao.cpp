@@ -67,11 +67,15 @@ QString ValorSegredo(TSegredoPadrao segredo) {
 namespace ConfigAplicacao {
 
 QStringList LeLinhas(const QString& arquivo) {
+    // A folder in the file's place opens on some systems and only fails at the read.
     QFile file(arquivo);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Exception(QStringLiteral("%1: %2").arg(arquivo, file.errorString()));
+    if (QFileInfo(arquivo).isDir() || !file.open(QIODevice::ReadOnly)) {
+        throw Exception(kErroAbrirArquivo.arg(arquivo));
     }
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw Exception(kErroAbrirArquivo.arg(arquivo));
+    }
     // Files written on the workstations may be in the old single-byte code page.
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString texto = utf8.decode(bytes);
@@ -225,7 +229,7 @@ bool TAplicacao::AbriArqIni() {
     QFile file(arquivo);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write((LocalServidor + QLatin1Char('\n')).toUtf8()) < 0) {
-        throw Exception(QStringLiteral("%1: %2").arg(arquivo, file.errorString()));
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo [%1].").arg(arquivo));
     }
     return true;
 }
@@ -258,10 +262,19 @@ void TAplicacao::LeArquivoSenha() {
         return;
     }
     const QString arquivo = ConfigAplicacao::ArquivoNaPasta(DirAtualizacao, QStringLiteral("senhabd.dat"));
-    if (QFileInfo::exists(arquivo)) {
-        // The cipher's key lies in the server folder, beside the connection file.
-        DefineDiretorioChave(LocalServidor);
-        SenhadoBanco = DeCript(ConfigAplicacao::LeLinhas(arquivo).value(0));
+    if (!QFileInfo::exists(arquivo)) {
+        return;
+    }
+    const QString senha = ConfigAplicacao::LeLinhas(arquivo).value(0);
+    // The cipher's key lies in the server folder, beside the connection file. A file carried over
+    // from another installation, or a lost key, stops the start-up with both files named.
+    DefineDiretorioChave(LocalServidor);
+    try {
+        SenhadoBanco = DeCript(senha);
+    } catch (const ECifraInvalida& erro) {
+        throw Exception(
+            QStringLiteral("Não foi possível decifrar a senha do banco de dados do arquivo [%1]. %2")
+                .arg(arquivo, erro.Message()));
     }
 }
 

@@ -33,6 +33,8 @@ public:
     ~TAplicacao() override;
 
     // Start-up reads, called in this order, each only when the one before returned true.
+    // A file that exists but cannot be read (a folder in its place, no permission) and a password
+    // file that does not decipher raise Exception naming the file; the caller ends the start-up.
     bool AbriArqIni();  // settles LocalServidor from "quelta.ini" or the server-folder dialog
     bool AbriArqDat();  // "conexao.dat", then the password file and "memoria.txt"
     bool VersaoOk() const { return true; }
@@ -452,7 +454,7 @@ extern TAplicacao* Aplicacao;
 
 // Readers of the configuration files, usable on their own.
 namespace ConfigAplicacao {
-// Lines of a text file; an existing file that cannot be read raises.
+// Lines of a text file; an existing file that cannot be read raises "[Erro 2001]" naming it.
 QStringList LeLinhas(const QString& arquivo);
 // A file in a configured folder; a folder ending with "/" or a backslash gets no second separator.
 QString ArquivoNaPasta(const QString& pasta, const QString& nome);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/sql/SQLLexer.h"
+#include "platform/sql/SQLiteDriver.h"
 
 namespace {
 
@@ -49,10 +50,7 @@ void RunSQLScript(TSQLConnection& connection, const QString& path) {
 void CreateDatabase(const QString& path, const QString& dbFolder, bool withDemo) {
     if (QFileInfo::exists(path))
         throw ESQLError(QStringLiteral("The database \"%1\" already exists").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ESQLError(QStringLiteral("Cannot create \"%1\"").arg(path));
-    file.close();
+    TSQLiteDriver::CreateDatabaseFile(path);
     try {
         TSQLConnection connection;
         connection.Params = EmbeddedConnectionParams(QFileInfo(path).absoluteFilePath());

@@ -124,14 +124,21 @@ void TdmFuncoesGerais::CriaComponentes() {
     cdsRelCheckListInspecao->FieldDefs.Add(QStringLiteral("DES_CHECKLIST"), ftString, 400);
 }
 
+// A library that is missing or refuses the database version ends the program, as in the general
+// module.
 void TdmFuncoesGerais::SetaConexao(QObject*) {
     dmFuncoesGeraisServer = CriaServidorPar<TdmFuncoesGeraisServer>();
     QString versaoDll;
-    if (!dmFuncoesGeraisServer->CriadmServer(versaoDll)) {
-        ExibeMensagem(QStringLiteral("Versão da DLL VIVarevovEdivad01.dll ") + versaoDll +
-                          QStringLiteral(" incompatível com banco versão ") +
-                          (Aplicacao ? Aplicacao->VersaoBD : QString()),
-                      mtError, {mbOK});
+    try {
+        if (!dmFuncoesGeraisServer->CriadmServer(versaoDll)) {
+            ExibeMensagem(QStringLiteral("Versão da DLL VIVarevovEdivad01.dll ") + versaoDll +
+                              QStringLiteral(" incompatível com banco versão ") +
+                              (Aplicacao ? Aplicacao->VersaoBD : QString()),
+                          mtError, {mbOK});
+            TerminaAplicacao();
+        }
+    } catch (const Exception& e) {
+        ExibeMensagem(e.Message(), mtError, {mbOK});
         TerminaAplicacao();
     }
     EmpresaA = -1;

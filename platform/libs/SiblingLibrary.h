@@ -20,7 +20,8 @@ public:
     // Loads a library file of its own (the caller owns it).
     static std::unique_ptr<TSiblingLibrary> Load(const QString& name);
 
-    // The folder libraries load from: QUELTA_LIB_DIR when set, else the program's folder.
+    // The folder libraries load from: QUELTA_LIB_DIR when set, else the folder of the program's real
+    // file (a symbolic link to the program leads to where it and its libraries are installed).
     static QString LibraryFolder();
     static QString FileNameOf(const QString& name);
 

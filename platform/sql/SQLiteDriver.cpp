@@ -1,9 +1,16 @@
 #include "platform/sql/SQLiteDriver.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "platform/sql/ColumnRules.h"
@@ -359,9 +366,35 @@ TSQLiteDriver::~TSQLiteDriver() {
     Close();
 }
 
+void TSQLiteDriver::CreateDatabaseFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        throw ESQLError(QStringLiteral("Cannot create \"%1\": %2")
+                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(fd);
+    // Switching to WAL writes the header, which makes the file a database that Open accepts; the
+    // journals SQLite makes later take the file's owner-only mode.
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    const QString message = rc == SQLITE_OK ? QString() : ErrorText(db);
+    sqlite3_close_v2(db);
+    if (!message.isEmpty()) {
+        QFile::remove(path);
+        throw ESQLError(QStringLiteral("Cannot create \"%1\": %2").arg(path, message));
+    }
+}
+
 void TSQLiteDriver::Open() {
     if (db_ != nullptr)
         return;
+    // SQLite would take a file of no bytes for an empty database and write into it: such a file is
+    // someone else's, never one of ours (they are created with their header).
+    if (const QFileInfo file(path_); file.exists() && file.size() == 0)
+        throw ESQLError(
+            QStringLiteral("Unable to open database \"%1\": the file is empty, not a database").arg(path_));
     const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
     try {
         if (rc != SQLITE_OK)

@@ -22,6 +22,10 @@ public:
     TSQLiteDriver(QString path, QString userName);
     ~TSQLiteDriver() override;
 
+    // A new database file, owner-only (0600), for Open to fill; a path that exists is refused.
+    static void CreateDatabaseFile(const QString& path);
+
+    // Refuses a file of no bytes instead of making it a database.
     void Open() override;
     void Close() override;
     bool Connected() const override { return db_ != nullptr; }

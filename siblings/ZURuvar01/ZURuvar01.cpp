@@ -94,6 +94,10 @@ void DLL_DefineDiretorioChave(ZUTextoIn diretorio) {
     ZU::DefineDiretorioChave(In(diretorio));
 }
 
+void DLL_ArquivoChave(ZUTexto* resultado) {
+    GuardedResult(resultado, [] { return ZU::ArquivoChave(); });
+}
+
 int32_t DLL_Cript(ZUTexto* resultado, ZUTextoIn texto) {
     return GuardedResult(resultado, [&] { return ZU::Cript(In(texto)); });
 }

@@ -20,7 +20,10 @@
    Cipher (DLL_Cript / DLL_DeCript): AES-256-SIV, deterministic and authenticated, over the UTF-8
    of the text; the result is Base64 of tag and cipher text. An empty text stays empty. The 64-byte
    key lives in the file "quelta.key" of the folder given to DLL_DefineDiretorioChave (the server
-   folder, beside "conexao.dat"); it is created there with owner-only permissions (0600) on first use.
+   folder, beside "conexao.dat"). The first DLL_Cript of a new installation creates it there, owner-only
+   (0600) and whole at once, so that programs starting together share one key; DLL_DeCript never
+   creates it and fails naming the missing file. DLL_ArquivoChave gives the key file's path (empty
+   while no folder is set), so that a program tells a new installation from one that lost its key.
    Both return 1 on success; on failure (no key folder, unreadable key, text that does not
    authenticate) they return 0 and write the reason into the result instead. */
 
@@ -52,6 +55,7 @@ SB_EXPORT int32_t DLL_IsNumber(ZUTextoIn texto);
 SB_EXPORT int32_t DLL_NumStr(ZUTextoIn texto, char16_t caractere);
 SB_EXPORT void DLL_RetiraStrings(ZUTexto* resultado, ZUTextoIn caracteres, ZUTextoIn texto);
 SB_EXPORT void DLL_DefineDiretorioChave(ZUTextoIn diretorio);
+SB_EXPORT void DLL_ArquivoChave(ZUTexto* resultado);
 SB_EXPORT int32_t DLL_Cript(ZUTexto* resultado, ZUTextoIn texto);
 SB_EXPORT int32_t DLL_DeCript(ZUTexto* resultado, ZUTextoIn texto);
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <cerrno>
 #include <cstring>
@@ -50,39 +51,56 @@ QByteArray ReadKeyFile(const QString& path) {
     return key;
 }
 
-// Creates the key file exclusively; false when another process created it first.
-bool CreateKeyFile(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0) {
-        if (errno == EEXIST) {
-            return false;
-        }
-        throw ECifra(QStringLiteral("Não foi possível criar o arquivo de chave %1: %2")
-                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    unsigned char key[KeySize];
-    const bool ok = RAND_bytes(key, KeySize) == 1 && ::write(fd, key, KeySize) == KeySize && ::fsync(fd) == 0;
-    OPENSSL_cleanse(key, KeySize);
-    ::close(fd);
-    if (!ok) {
-        ::unlink(native.constData());
-        throw ECifra(QStringLiteral("Não foi possível gravar o arquivo de chave %1").arg(path));
-    }
-    return true;
+QString SystemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-QByteArray Key() {
+// Writes a new key into a private temporary file and links it into place, so that no other
+// process ever sees a partly written key; a creator that loses the race keeps the winner's key.
+void CreateKeyFile(const QString& path) {
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
+    if (fd < 0) {
+        throw ECifra(
+            QStringLiteral("Não foi possível criar o arquivo de chave %1: %2").arg(path, SystemError()));
+    }
+    unsigned char key[KeySize];
+    const bool written =
+        RAND_bytes(key, KeySize) == 1 && ::write(fd, key, KeySize) == KeySize && ::fsync(fd) == 0;
+    OPENSSL_cleanse(key, KeySize);
+    ::close(fd);
+    const bool linked = written && (::link(temporary.constData(), QFile::encodeName(path).constData()) == 0 ||
+                                    errno == EEXIST);
+    const QString reason = linked ? QString() : SystemError();
+    ::unlink(temporary.constData());
+    if (!linked) {
+        throw ECifra(QStringLiteral("Não foi possível gravar o arquivo de chave %1: %2").arg(path, reason));
+    }
+}
+
+QString KeyPath(const KeyState& state) {
+    return QDir(state.folder).filePath(QLatin1String(NomeArquivoChave));
+}
+
+// Enciphering may make the key of a new installation; deciphering never does, since no text could
+// be read with a key made now: a missing key means the installation lost it.
+QByteArray Key(bool mayCreate, QString& path) {
     KeyState& state = State();
     QMutexLocker lock(&state.mutex);
+    path = KeyPath(state);
     if (!state.key.isEmpty()) {
         return state.key;
     }
     if (state.folder.isEmpty()) {
         throw ECifra(QStringLiteral("Diretório do arquivo de chave não definido"));
     }
-    const QString path = QDir(state.folder).filePath(QLatin1String(NomeArquivoChave));
-    if (!QFile::exists(path)) {
+    if (!QFileInfo::exists(path)) {
+        if (!mayCreate) {
+            throw ECifra(
+                QStringLiteral("O arquivo de chave [%1] não existe: os textos cifrados desta instalação só "
+                               "podem ser lidos com ele. Restaure-o da cópia de segurança.")
+                    .arg(path));
+        }
         CreateKeyFile(path);
     }
     state.key = ReadKeyFile(path);
@@ -112,12 +130,19 @@ void DefineDiretorioChave(const QString& diretorio) {
     }
 }
 
+QString ArquivoChave() {
+    KeyState& state = State();
+    QMutexLocker lock(&state.mutex);
+    return state.folder.isEmpty() ? QString() : KeyPath(state);
+}
+
 QString Cript(const QString& texto) {
     if (texto.isEmpty()) {
         return QString();
     }
     const QByteArray plain = texto.toUtf8();
-    auto ctx = NewContext(true, Key());
+    QString path;
+    auto ctx = NewContext(true, Key(true, path));
     QByteArray out(TagSize + plain.size(), Qt::Uninitialized);
     auto* body = reinterpret_cast<unsigned char*>(out.data()) + TagSize;
     int length = 0, finalLength = 0;
@@ -141,7 +166,8 @@ QString DeCript(const QString& texto) {
         QString::fromLatin1(data.toBase64()) != texto) {
         throw ECifra(QStringLiteral("Texto cifrado inválido"));
     }
-    auto ctx = NewContext(false, Key());
+    QString path;
+    auto ctx = NewContext(false, Key(false, path));
     QByteArray tag = data.left(TagSize);
     QByteArray plain(data.size() - TagSize, Qt::Uninitialized);
     int length = 0, finalLength = 0;
@@ -152,7 +178,10 @@ QString DeCript(const QString& texto) {
                     EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + length,
                                         &finalLength) == 1;
     if (!ok) {
-        throw ECifra(QStringLiteral("Texto cifrado inválido"));
+        throw ECifra(
+            QStringLiteral("O texto não foi cifrado com a chave [%1]: veio de outra instalação ou foi "
+                           "alterado.")
+                .arg(path));
     }
     return QString::fromUtf8(plain);
 }

@@ -2,6 +2,8 @@
 # demo-run.sh <bin folder> <source folder>: the demo environment in a fresh temporary folder, then
 # the program logs in as the demo user; the password never appears on the command line or in a log.
 set -euo pipefail
+# The program finds its sibling libraries beside itself, as the run command leaves it: no setting.
+unset QUELTA_LIB_DIR
 bin=$1
 src=$2
 work=$(mktemp -d)
@@ -10,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 export QUELTA_SENHA_DEMO=Demo=Senha1
 "$src/app/prepara-demo.sh" "$bin" "$work"
 cd "$work"
-saida=$(QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" QUELTA_LIB_DIR="$bin" QUELTA_CAPTURA_TELA="$work/tela.png" \
+saida=$(QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" QUELTA_CAPTURA_TELA="$work/tela.png" \
     ./QORXmlEntrada /USU=demo)
 echo "$saida"
 grep -q "Login efetuado: usuário DEMO, Empresa/Revenda \[1.1\] - Serra Azul Campinas" <<<"$saida"
@@ -23,7 +25,7 @@ fi
 
 # A refused login ends the program: message in logquelta.txt, no login line, no password in a log.
 rm -f logquelta.txt
-if QUELTA_SENHA_LOGIN="Errada=Senha9" QUELTA_LIB_DIR="$bin" ./QORXmlEntrada /USU=DEMO >saida.txt; then
+if QUELTA_SENHA_LOGIN="Errada=Senha9" ./QORXmlEntrada /USU=DEMO >saida.txt; then
     echo "a wrong password logged in" >&2
     exit 1
 fi
@@ -35,7 +37,7 @@ grep -q "Usuário ou senha inválida." logquelta.txt
 if command -v sqlite3 >/dev/null; then
     cp servidor/quelta.db servidor/quelta.db.ok
     sqlite3 servidor/quelta.db "drop table GER_SESSAO_USUARIO"
-    if QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" QUELTA_LIB_DIR="$bin" ./QORXmlEntrada /USU=DEMO >saida.txt; then
+    if QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" ./QORXmlEntrada /USU=DEMO >saida.txt; then
         echo "a login that raised was reported as done" >&2
         exit 1
     fi
@@ -61,7 +63,7 @@ fi
 # A failing start-up step ends the program before the login.
 mv servidor/conexao.dat servidor/conexao.dat.off
 rm -f logquelta.txt logeis.txt
-if QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" QUELTA_LIB_DIR="$bin" ./QORXmlEntrada /USU=DEMO >saida.txt; then
+if QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" ./QORXmlEntrada /USU=DEMO >saida.txt; then
     echo "started without its connection file" >&2
     exit 1
 fi

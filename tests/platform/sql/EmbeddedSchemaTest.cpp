@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,16 @@ TEST_F(EmbeddedSchemaTest, PrimaryKeyLookupAndBranchQueries) {
                                         "where VERSAO > ' '"))
                   .size(),
               19);
+}
+
+// The database holds the dealer's data: only its owner may read it, whatever the creator's umask.
+TEST(DatabaseBuilderTest, CreatesTheDatabaseOwnerOnly) {
+    const mode_t umaskAnterior = ::umask(022);
+    TTestDatabase banco(false);
+    ::umask(umaskAnterior);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(banco.Path()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(DatabaseBuilderTest, RefusesAnExistingFileAndCleansUpAFailedScript) {

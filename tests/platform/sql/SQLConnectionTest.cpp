@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -294,6 +298,25 @@ TEST(SQLConnectionOpenTest, MissingFileOrUnknownKindFails) {
     connection.DriverName = QStringLiteral("Remoto");
     connection.Params = {QStringLiteral("HostName=localhost"), QStringLiteral("Port=221")};
     EXPECT_THROW(connection.Open(), ESQLError);
+}
+
+// A file of no bytes named as the database is someone else's: it is refused and left as it was.
+TEST(SQLConnectionOpenTest, EmptyFileIsRefusedAndLeftUntouched) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quelta.db"));
+    ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    TSQLConnection connection;
+    connection.DriverName = QStringLiteral("ORACLE");
+    connection.Params = EmbeddedConnectionParams(path);
+    try {
+        connection.Open();
+        FAIL() << "opened";
+    } catch (const ESQLError& error) {
+        EXPECT_TRUE(error.Message().contains(path)) << error.what();
+    }
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("quelta.db")}));
 }
 
 TEST(SQLConnectionOpenTest, ServerKindWithoutItsPluginFails) {

@@ -3,6 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "platform/datetime/DateTime.h"
@@ -159,7 +162,10 @@ TEST_F(ZURuvar01Test, CipherRoundTripIsDeterministicAndAuthenticated) {
     tampered[5] = tampered[5] == 'A' ? 'B' : 'A';
     QString reason;
     EXPECT_FALSE(Cipher("DLL_DeCript", tampered, reason));
-    EXPECT_EQ(reason, QString::fromUtf8("Texto cifrado inválido"));
+    EXPECT_EQ(reason,
+              QString::fromUtf8("O texto não foi cifrado com a chave [%1]: veio de outra instalação ou "
+                                "foi alterado.")
+                  .arg(QDir(folder.path()).filePath("quelta.key")));
     EXPECT_FALSE(Cipher("DLL_DeCript", "not base64!", reason));
     QString empty;
     EXPECT_TRUE(Cipher("DLL_Cript", "", empty));
@@ -202,4 +208,53 @@ TEST_F(ZURuvar01Test, CipherFailsClearlyWithoutKeyFolderOrWithBadKey) {
     UseKeyFolder(folder.path());
     EXPECT_FALSE(Cipher("DLL_Cript", "abc", reason));
     EXPECT_TRUE(reason.contains("quelta.key")) << reason.toStdString();
+}
+
+// A folder whose key was lost is not a new installation: deciphering says which file is missing
+// and makes no key, which would only turn every stored text unreadable for good.
+TEST_F(ZURuvar01Test, DecipheringWithoutTheKeyNamesItAndMakesNone) {
+    QTemporaryDir origem;
+    UseKeyFolder(origem.path());
+    QString cifrado;
+    ASSERT_TRUE(Cipher("DLL_Cript", "senha", cifrado));
+
+    QTemporaryDir perdida;
+    UseKeyFolder(perdida.path());
+    const QString chave = QDir(perdida.path()).filePath("quelta.key");
+    ZUTexto arquivo{};
+    lib.Export<void (*)(ZUTexto*)>("DLL_ArquivoChave")(&arquivo);
+    EXPECT_EQ(Take(arquivo), chave);
+    QString reason;
+    EXPECT_FALSE(Cipher("DLL_DeCript", cifrado, reason));
+    EXPECT_TRUE(reason.contains("[" + chave + "] não existe")) << reason.toStdString();
+    EXPECT_FALSE(QFile::exists(chave));
+}
+
+// Programs started together on a new folder race to make its key: each must end up with the one
+// key that won, never with a half-written file.
+TEST(ZURuvar01Chave, ProgramsStartingTogetherShareOneWholeKey) {
+    const QString ajudante =
+        QFileInfo(QFile::symLinkTarget("/proc/self/exe")).dir().filePath("cifra-concorrente");
+    ASSERT_TRUE(QFileInfo(ajudante).isExecutable()) << ajudante.toStdString();
+    constexpr int Programas = 16;
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        SCOPED_TRACE(rodada);
+        QTemporaryDir pasta;
+        const QString inicio = pasta.filePath("inicio");
+        std::vector<std::unique_ptr<QProcess>> processos;
+        for (int i = 0; i < Programas; ++i) {
+            auto& processo = processos.emplace_back(std::make_unique<QProcess>());
+            processo->start(ajudante, {pasta.path(), inicio});
+            ASSERT_TRUE(processo->waitForStarted());
+        }
+        QFile(inicio).open(QIODevice::WriteOnly);
+        QSet<QByteArray> textos;
+        for (auto& processo : processos) {
+            ASSERT_TRUE(processo->waitForFinished(30000));
+            EXPECT_EQ(processo->exitCode(), 0) << processo->readAllStandardError().toStdString();
+            textos.insert(processo->readAllStandardOutput());
+        }
+        EXPECT_EQ(textos.size(), 1);
+        EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList({"inicio", "quelta.key"}));
+    }
 }
