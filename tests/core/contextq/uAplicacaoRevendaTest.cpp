@@ -92,6 +92,8 @@ protected:
 
 TEST_F(DadosRevenda, LoadsTheBranchRowIntoTheContext) {
     Aplicacao->Revenda = 2;
+    // Branch 2 runs two hours ahead of the server: late in the day its date is already tomorrow.
+    Aplicacao->DataProcessamento = DateOf(Now() + 2.0 / 24);
     Aplicacao->URLAzure.clear();
     ASSERT_TRUE(Aplicacao->BuscaDadosRevenda(true));
     EXPECT_TRUE(dialogos.Shown().empty());
@@ -123,6 +125,7 @@ TEST_F(DadosRevenda, LoadsTheBranchRowIntoTheContext) {
     EXPECT_FALSE(Aplicacao->QueltaVW());
 
     Aplicacao->Revenda = 1;
+    Aplicacao->DataProcessamento = Date();
     Aplicacao->URLAzure = QStringLiteral("https://nuvem");
     ASSERT_TRUE(Aplicacao->BuscaDadosRevenda(true));
     EXPECT_EQ(Aplicacao->RevendaRodape, "Matriz Ltda");
