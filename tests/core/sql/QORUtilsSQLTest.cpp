@@ -381,59 +381,14 @@ TEST(AdaptaSQLBanco, MalformedTextsGiveAResult) {
 
 // Garbage made of the tokens the rules look for, and every cut of real statements.
 TEST(AdaptaSQLBanco, GarbageAndCutStatementsGiveAResult) {
-    const QStringList pedacos = {QStringLiteral("SUM"),
-                                 QStringLiteral("count"),
-                                 QStringLiteral("MAX"),
-                                 QStringLiteral("Min"),
-                                 QStringLiteral("AVG"),
-                                 QStringLiteral("("),
-                                 QStringLiteral(")"),
-                                 QStringLiteral("( "),
-                                 QStringLiteral(" )"),
-                                 QStringLiteral(" "),
-                                 QStringLiteral("  "),
-                                 QStringLiteral("\r"),
-                                 QStringLiteral("\n"),
-                                 QStringLiteral("\r\n"),
-                                 QStringLiteral("select"),
-                                 QStringLiteral("SELECT"),
-                                 QStringLiteral(" FROM "),
-                                 QStringLiteral(" WHERE "),
-                                 QStringLiteral("WHERE"),
-                                 QStringLiteral(" ON "),
-                                 QStringLiteral(" on "),
-                                 QStringLiteral("ON("),
-                                 QStringLiteral(" AND "),
-                                 QStringLiteral("AND "),
-                                 QStringLiteral("||"),
-                                 QStringLiteral("'"),
-                                 QStringLiteral(","),
-                                 QStringLiteral("="),
-                                 QStringLiteral("."),
-                                 QStringLiteral(":"),
-                                 QStringLiteral("A."),
-                                 QStringLiteral("I."),
-                                 QStringLiteral("X"),
-                                 QStringLiteral(" A"),
-                                 QStringLiteral(" A\r"),
-                                 QStringLiteral(" A,"),
-                                 QStringLiteral(" I "),
-                                 QStringLiteral("T1"),
-                                 QStringLiteral("LEFT "),
-                                 QStringLiteral("INNER "),
-                                 QStringLiteral("FULL "),
-                                 QStringLiteral("JOIN "),
-                                 QStringLiteral("GROUP BY "),
-                                 QStringLiteral("UNION"),
-                                 QStringLiteral("COALESCE"),
-                                 QStringLiteral("DISTINCT "),
-                                 QStringLiteral("CAST"),
-                                 QStringLiteral(" DATE "),
-                                 QStringLiteral("SUBSTR("),
-                                 QStringLiteral("SUBSTITUIMA"),
-                                 QStringLiteral(" PONTO_DE_SUBSTITUICAO "),
-                                 QStringLiteral(" PEC_ITEM_ESTOQUE"),
-                                 QStringLiteral("PRECO_A_VISTA")};
+    // Tokens separated by "~".
+    const QStringList pedacos =
+        QStringLiteral(
+            "SUM~count~MAX~Min~AVG~(~)~( ~ )~ ~  ~\r~\n~\r\n~select~SELECT~ FROM ~ WHERE ~WHERE~ ON ~"
+            " on ~ON(~ AND ~AND ~||~'~,~=~.~:~A.~I.~X~ A~ A\r~ A,~ I ~T1~LEFT ~INNER ~FULL ~JOIN ~"
+            "GROUP BY ~UNION~COALESCE~DISTINCT ~CAST~ DATE ~SUBSTR(~SUBSTITUIMA~"
+            " PONTO_DE_SUBSTITUICAO ~ PEC_ITEM_ESTOQUE~PRECO_A_VISTA")
+            .split(QLatin1Char('~'));
     std::mt19937 gerador(20261213);
     QStringList textos;
     for (int i = 0; i < 1500; ++i) {
