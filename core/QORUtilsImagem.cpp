@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPalette>
 #include <QRect>
 #include <QtEndian>
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <numbers>
 #include <vector>
+
+#include "platform/text/Exceptions.h"
 
 namespace {
 
@@ -290,9 +293,14 @@ bool RedimensionaImagem(QIODevice& Origem, QIODevice& Destino, int Largura, int 
     const char* formato = FormatoDe(Tipo);
     if (!formato || Largura <= 0 || Altura <= 0)
         return false;
-    QImage lida;
-    if (!lida.loadFromData(Origem.readAll(), formato) || lida.isNull())
-        return false;
+    QBuffer dados;
+    dados.setData(Origem.readAll());
+    dados.open(QIODevice::ReadOnly);
+    QImageReader leitor(&dados, formato);
+    const QImage lida = leitor.read();
+    if (lida.isNull())
+        throw Exception(QStringLiteral("The %1 picture cannot be read: %2")
+                            .arg(QLatin1String(formato), leitor.errorString()));
     const QImage origem = lida.convertToFormat(QImage::Format_ARGB32);
 
     QImage tela(Largura, Altura, QImage::Format_RGB32);

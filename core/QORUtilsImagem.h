@@ -20,8 +20,8 @@ using TColor = qint32;
 constexpr TColor clBlack = 0x000000;
 
 // Reads the picture at the source's position and writes the JPEG at the destination's position.
-// False, with nothing written, when the kind is unknown or the picture cannot be decoded (GIF
-// has no decoder here).
+// False, with nothing written, when the kind is unknown, GIF (no decoder here) or the size is not
+// positive; a picture its decoder cannot read raises Exception, with nothing written.
 bool RedimensionaImagem(QIODevice& Origem, QIODevice& Destino, int Largura, int Altura, TColor CorFundo,
                         TTipoImagem Tipo = tiDesconhecido);
 // Kind and size from the header; the stream's position is put back. Never fails on short input.

@@ -259,7 +259,7 @@ private:
     bool Abre(const QString& palavra) const;
     bool TemSubconsulta(const QString& palavra) const;
     void Mascara(const QString& palavra);
-    void Reescreve(const QString& palavra, const QString& alias);
+    bool Reescreve(const QString& palavra, const QString& alias);
     void LeAliasesTabelas(const QString& subconsulta);
     QString AliasExterno(const QString& subconsulta) const;
     QString Correlaciona(QString& subconsulta, const QString& expressao, const QString& externo,
@@ -304,8 +304,12 @@ bool TAgregadosSubconsulta::TemSubconsulta(const QString& palavra) const {
            !Tem(QStringLiteral("FROM"), ate);
 }
 
+// Masks the occurrence the upper-cased search finds, so that the word no longer counts as open.
 void TAgregadosSubconsulta::Mascara(const QString& palavra) {
-    copia_ = StringReplace(copia_, palavra, Mascarada(palavra), rfIgnoreCase);
+    const int p = Pos(palavra, UpperCase(copia_));
+    if (p > 0) {
+        copia_.replace(p - 1, Length(palavra), Mascarada(palavra));
+    }
 }
 
 QString TAgregadosSubconsulta::Aplica(const QString& sql) {
@@ -331,13 +335,13 @@ QString TAgregadosSubconsulta::Aplica(const QString& sql) {
             if (escolhida.isEmpty()) {
                 continue;
             }
-            if (reescritas_ >= kMaxReescritas) {
+            if (reescritas_ < kMaxReescritas &&
+                Reescreve(escolhida, QLatin1Char('T') + IntToStr(reescritas_ + 1))) {
+                ++reescritas_;
+                reescreveu = true;
+            } else {
                 Mascara(escolhida);
-                continue;
             }
-            ++reescritas_;
-            Reescreve(escolhida, QLatin1Char('T') + IntToStr(reescritas_));
-            reescreveu = true;
         }
         for (const QString& palavra : kAgregados) {
             copia_ = StringReplace(copia_, Mascarada(palavra), palavra, rfReplaceAll | rfIgnoreCase);
@@ -347,18 +351,19 @@ QString TAgregadosSubconsulta::Aplica(const QString& sql) {
     return texto;
 }
 
-// The subquery read from the first SELECT of texto up to the ")" that closes its group.
+// The subquery read from the first SELECT of texto up to the ")" that closes its group; empty when
+// no ")" closes it.
 QString LeSubconsulta(const QString& texto) {
     const int inicio = Pos(QStringLiteral("SELECT"), UpperCase(texto));
     int saldo = 0;
-    for (int i = inicio; i <= Length(texto); ++i) {
+    for (int i = qMax(inicio, 1); i <= Length(texto); ++i) {
         if (texto[i - 1] == QLatin1Char('(')) {
             ++saldo;
         } else if (texto[i - 1] == QLatin1Char(')') && --saldo < 0) {
             return Copy(texto, inicio, i - inicio);
         }
     }
-    return Copy(texto, inicio);
+    return QString();
 }
 
 QString ExpressaoSelecionada(const QString& subconsulta) {
@@ -475,7 +480,9 @@ QString TAgregadosSubconsulta::Correlaciona(QString& subconsulta, const QString&
         int e = PosEx(QStringLiteral("AND "), upCondicoes, pos);
         const QString condicao = e > 0 ? Copy(condicoes, pos, e - pos) : Copy(condicoes, pos);
         if (Tem(QStringLiteral("SELECT"), UpperCase(condicao))) {
-            const int fim = FimGrupoBalanceado(condicoes, PosEx(QStringLiteral("("), condicoes, pos));
+            // Passed over with its group; a SELECT with no group after it is passed over alone.
+            const int abre = PosEx(QStringLiteral("("), condicoes, pos);
+            const int fim = abre > 0 ? FimGrupoBalanceado(condicoes, abre) : pos;
             e = fim > 0 ? PosEx(QStringLiteral("AND "), upCondicoes, fim) : 0;
             pos = e > 0 ? e + 4 : Length(condicoes) + 1;
             continue;
@@ -556,21 +563,38 @@ void TAgregadosSubconsulta::InsereJuncao(const QString& juncao, const QString& e
         }
         return;
     }
+    // One place only: a second copy would name the derived table twice, and its subquery would be
+    // read again on the next pass.
     const QString branco = QLatin1Char(' ') + externo;
-    copia_ = StringReplace(copia_, comBrancos, comBrancos + juncao, rfIgnoreCase);
-    copia_ =
-        StringReplace(copia_, branco + QLatin1Char('\r'), branco + QLatin1Char('\r') + juncao, rfIgnoreCase);
-    copia_ =
-        StringReplace(copia_, branco + QLatin1Char(','), branco + juncao + QLatin1Char(','), rfIgnoreCase);
+    const QPair<QString, QString> lugares[] = {
+        {comBrancos, comBrancos + juncao},
+        {branco + QLatin1Char('\r'), branco + QLatin1Char('\r') + juncao},
+        {branco + QLatin1Char(','), branco + juncao + QLatin1Char(',')}};
+    for (const auto& [antes, depois] : lugares) {
+        const QString novo = StringReplace(copia_, antes, depois, rfIgnoreCase);
+        if (novo != copia_) {
+            copia_ = novo;
+            return;
+        }
+    }
 }
 
-void TAgregadosSubconsulta::Reescreve(const QString& palavra, const QString& alias) {
-    QString subconsulta = LeSubconsulta(Cauda(palavra));
-    copia_ = StringReplace(copia_, subconsulta, kPontoSubstituicao, rfIgnoreCase);
+bool TAgregadosSubconsulta::Reescreve(const QString& palavra, const QString& alias) {
+    const QString lida = LeSubconsulta(Cauda(palavra));
+    if (lida.isEmpty()) {
+        return false;  // a subquery nothing closes is left as written
+    }
+    QString subconsulta = lida;
     const QString expressao = ExpressaoSelecionada(subconsulta);
     subconsulta = StringReplace(subconsulta, expressao, expressao + QStringLiteral(" VALOR "), 0);
     LeAliasesTabelas(subconsulta);
     const QString externo = AliasExterno(subconsulta);
+    if (externo.isEmpty()) {
+        // Nothing ties the subquery to an outer table: it stays where it is. Joining it anyway
+        // would put the subquery back in front of the aggregate on every pass.
+        return false;
+    }
+    copia_ = StringReplace(copia_, lida, kPontoSubstituicao, rfIgnoreCase);
     const QString condicao = Correlaciona(subconsulta, expressao, externo, alias);
     subconsulta = LimpaSubconsulta(subconsulta);
     const QString juncao = QStringLiteral(" left outer join (") + subconsulta + QStringLiteral(") ") + alias +
@@ -580,6 +604,7 @@ void TAgregadosSubconsulta::Reescreve(const QString& palavra, const QString& ali
     copia_ = StringReplace(copia_, kPontoSubstituicao, alias + QStringLiteral(".VALOR"), 0);
     InsereJuncao(juncao, externo, ponto);
     Mascara(palavra);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

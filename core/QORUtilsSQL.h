@@ -19,6 +19,8 @@ QString SubstituiColunasPreco(const QString& SQL, int Revenda, bool ForcaPreco,
                               TFormaSQL Forma = TFormaSQL::Utils);
 
 // The text to run on the database kind BancoDados: the price rewrite always, and the SQL Server
-// rewrite when BancoDados is "SQLSERVER" (any case). Pure text transformation; never raises.
+// rewrite when BancoDados is "SQLSERVER" (any case). Pure text transformation: every text gives a
+// result and nothing raises. An aggregate over a subquery that no ")" closes, or whose conditions
+// name no outer table, is left as written.
 QString AdaptaSQLBanco(const QString& SQL, const QString& BancoDados, int Revenda, bool ForcaPreco,
                        TFormaSQL Forma = TFormaSQL::Utils);

@@ -1,6 +1,7 @@
 #include "core/QORUtilsSQLClausulas.h"
 
 #include "core/QORUtils.h"
+#include "platform/text/Exceptions.h"
 #include "platform/text/TextUtils.h"
 
 namespace {
@@ -13,15 +14,35 @@ int ContaVirgulas(const QString& texto) {
     return int(texto.count(QLatin1Char(',')));
 }
 
-// A text value as an SQL literal with every "'" doubled. A value that arrives already wrapped in
-// quotes (callers used to quote their own) is unwrapped first, so that it is not quoted twice.
-QString LiteralTexto(const QString& valor) {
-    QString texto = valor;
-    if (Length(texto) >= 2 && texto.startsWith(QLatin1Char('\'')) && texto.endsWith(QLatin1Char('\''))) {
-        texto = StringReplace(Copy(texto, 2, Length(texto) - 2), QStringLiteral("''"), QStringLiteral("'"),
-                              rfReplaceAll);
+// An optional sign, digits and at most one "." (blanks around it are allowed): the only text that
+// goes into SQL bare.
+bool EhNumeroSQL(const QString& valor) {
+    const QString texto = Trim(valor);
+    qsizetype i = 0;
+    if (i < texto.size() && (texto[i] == QLatin1Char('+') || texto[i] == QLatin1Char('-'))) {
+        ++i;
     }
-    return QuotedStr(texto);
+    bool digitos = false;
+    bool ponto = false;
+    for (; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digitos = true;
+        } else if (c == QLatin1Char('.') && !ponto) {
+            ponto = true;
+        } else {
+            return false;
+        }
+    }
+    return digitos;
+}
+
+// The value as it is, once it is known to be a number.
+const QString& NumeroSQL(const QString& valor) {
+    if (!EhNumeroSQL(valor)) {
+        throw EConvertError(QStringLiteral("'%1' is not a valid number").arg(valor));
+    }
+    return valor;
 }
 
 // The text before the next separator; texto continues after it (the whole text when none is left).
@@ -91,7 +112,7 @@ QString MontaClausula(const QString& Campo, QString Lista, const QString& Operad
         QStringList valores = StringReplace(Lista, QStringLiteral(", "), QStringLiteral(","), rfReplaceAll)
                                   .split(QLatin1Char(','));
         for (QString& valor : valores) {
-            valor = LiteralTexto(valor);
+            valor = QuotedStr(valor);
         }
         Lista = valores.join(QLatin1Char(','));
     }
@@ -99,6 +120,11 @@ QString MontaClausula(const QString& Campo, QString Lista, const QString& Operad
         return QString();
     }
     const QStringList valores = Lista.split(QLatin1Char(','));
+    if (!Aspas) {
+        for (const QString& valor : valores) {
+            NumeroSQL(valor);
+        }
+    }
     if (ContaVirgulas(Lista) == 0) {
         const QString termo =
             FormaIn ? QStringLiteral(" (") + Campo + QStringLiteral(" = ") + Lista + QStringLiteral(") ")
@@ -130,7 +156,7 @@ QString TermosComFormato(QString registro, const QStringList& campos, const QStr
             StringReplace(StringReplace(campos[i], QStringLiteral("\""), QString(), rfReplaceAll),
                           QStringLiteral("'"), QString(), rfReplaceAll);
         if (Trim(formatos.value(i)) == QStringLiteral("S")) {
-            valor = LiteralTexto(valor);
+            valor = QuotedStr(valor);
         } else {
             valor = StringReplace(valor, QStringLiteral("'"), QString(), rfReplaceAll);
             if (valor.isEmpty() && !ultimo) {
@@ -148,7 +174,7 @@ QStringList ValoresSemFormato(QString registro, const QStringList& campos, QChar
     for (int i = 0; i < campos.size(); ++i) {
         QString valor = i == campos.size() - 1 ? registro : CortaAte(registro, QString(separador));
         if (campos[i].contains(QLatin1Char('"')) || Pos(QStringLiteral("'"), valor) > 0) {
-            valor = LiteralTexto(valor);
+            valor = QuotedStr(valor);
         }
         valores << valor;
     }
@@ -196,17 +222,21 @@ QString FormataValorSQL(const QString& Valor, const QString& Tipo, const QString
     }
     const QString tipo = Copy(Tipo, 1, 1);
     if (tipo == QStringLiteral("A")) {
-        return LiteralTexto(Valor) + QLatin1Char(',');
+        return QuotedStr(Valor) + QLatin1Char(',');
     }
     if (tipo == QStringLiteral("D")) {
         return DataPSql(BancoDados, StrToDate(Valor)) + QLatin1Char(',');
     }
     if (tipo == QStringLiteral("F")) {
         const QString semMilhar = StringReplace(Valor, QStringLiteral("."), QString(), rfReplaceAll);
-        return StringReplace(semMilhar, QStringLiteral(","), QStringLiteral("."), 0) + QLatin1Char(',');
+        const QString numero = StringReplace(semMilhar, QStringLiteral(","), QStringLiteral("."), 0);
+        if (!EhNumeroSQL(numero)) {
+            throw EConvertError(QStringLiteral("'%1' is not a valid number").arg(Valor));
+        }
+        return numero + QLatin1Char(',');
     }
     if (tipo == QStringLiteral("N")) {
-        return Valor + QLatin1Char(',');
+        return NumeroSQL(Valor) + QLatin1Char(',');
     }
     return QString();
 }
@@ -226,7 +256,7 @@ QString MontaSQLChaves(const QStringList& Campos, const QString& Lista) {
         QStringList termos;
         for (int i = 0; i < Campos.size(); ++i) {
             const QString valor = i == Campos.size() - 1 ? item : CortaAte(item, QStringLiteral("."));
-            termos << Campos[i] + QStringLiteral(" = ") + valor;
+            termos << Campos[i] + QStringLiteral(" = ") + NumeroSQL(valor);
         }
         registros << termos.join(QStringLiteral(" and "));
     }
@@ -280,10 +310,9 @@ QString MontaSQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCa
         if (revenda.isEmpty()) {
             revenda = QStringLiteral("-1");
         }
-        if (Pos(QStringLiteral("'"), revenda) > 0) {
-            revenda = LiteralTexto(revenda);
-        }
-        empresas << empresa;
+        // A branch holding "'" is a text; any other value goes in bare and must be a number.
+        revenda = Pos(QStringLiteral("'"), revenda) > 0 ? QuotedStr(revenda) : NumeroSQL(revenda);
+        empresas << NumeroSQL(empresa);
         revendas << revenda;
     }
     switch (Opcao) {

@@ -59,12 +59,18 @@ void ReduzImagemJPG(const QString& CaminhoArquivo, int altura, int largura, TCli
     QBuffer origem;
     origem.setData(arquivo.readAll());
     origem.open(QIODevice::ReadOnly);
+    // Shrunk before the record is touched: a picture that cannot be read leaves the stored one.
+    QBuffer destino;
+    destino.open(QIODevice::WriteOnly);
+    if (!RedimensionaImagem(origem, destino, largura, altura, clBlack, tiJPEG)) {
+        throw Exception(QStringLiteral("%1: the picture cannot be shrunk to %2 x %3")
+                            .arg(CaminhoArquivo)
+                            .arg(largura)
+                            .arg(altura));
+    }
     if (cds.State() == TDataSetState::dsBrowse) {
         cds.Edit();
     }
-    QBuffer destino;
-    destino.open(QIODevice::WriteOnly);
-    RedimensionaImagem(origem, destino, largura, altura, clBlack, tiJPEG);
     cds.FieldByName(NomeCampo).SetAsBytes(destino.data());
 }
 

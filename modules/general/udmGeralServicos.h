@@ -10,7 +10,8 @@ class QObject;
 
 // Keeps only digits, ASCII letters (in their own case) and "_", ".", "@", "-".
 QString RemoveCaracterEspecialEmail(const QString& Email);
-// Shrinks the JPEG file into the blob field of cds's current record (the caller posts).
+// Shrinks the JPEG file into the blob field of cds's current record (the caller posts). A missing
+// file is told to the user; a picture that cannot be read raises, and the record stays as it was.
 void ReduzImagemJPG(const QString& CaminhoArquivo, int altura, int largura, TClientDataSet& cds,
                     const QString& NomeCampo);
 // Whether the Oracle server knows the list aggregate; false on any other database kind.

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "core/QORUtilsImagem.h"
+#include "platform/text/Exceptions.h"
 
 namespace {
 
@@ -104,10 +105,9 @@ TEST(RedimensionaImagem, SameSizeIsCopiedOneToOne) {
     EXPECT_TRUE(Perto(resultado.pixel(28, 28), qRgb(0, 0, 0), 40));
 }
 
-TEST(RedimensionaImagem, UnreadablePicturesGiveFalseAndWriteNothing) {
+TEST(RedimensionaImagem, UnknownKindsGiveFalseAndWriteNothing) {
     const QByteArray cabecalhoGif("GIF89a\x0A\x00\x0A\x00\x00\x00\x00", 13);
-    const QByteArray casos[] = {QByteArray("texto qualquer"), cabecalhoGif,
-                                QByteArray("\x89PNG\r\n\x1A\n lixo", 13)};
+    const QByteArray casos[] = {QByteArray("texto qualquer"), cabecalhoGif};
     for (const QByteArray& fonte : casos) {
         QBuffer origem;
         origem.setData(fonte);
@@ -125,6 +125,28 @@ TEST(RedimensionaImagem, UnreadablePicturesGiveFalseAndWriteNothing) {
     destino.open(QIODevice::WriteOnly);
     EXPECT_FALSE(RedimensionaImagem(origem, destino, 50, 50, clBlack, tiGIF));
     EXPECT_TRUE(destino.data().isEmpty());
+}
+
+TEST(RedimensionaImagem, PictureTheDecoderCannotReadRaisesAndWritesNothing) {
+    const struct {
+        QByteArray fonte;
+        TTipoImagem tipo;
+    } casos[] = {{QByteArray("\x89PNG\r\n\x1A\n lixo", 13), tiDesconhecido},
+                 {QByteArray("\xFF\xD8\xFF lixo", 8), tiDesconhecido},
+                 {QByteArray("texto qualquer"), tiJPEG},
+                 {QByteArray(), tiJPEG},
+                 {Figura(10, 10, "PNG"), tiJPEG},
+                 {Figura(10, 10, "JPEG").left(40), tiJPEG}};
+    for (const auto& caso : casos) {
+        QBuffer origem;
+        origem.setData(caso.fonte);
+        origem.open(QIODevice::ReadOnly);
+        QBuffer destino;
+        destino.open(QIODevice::WriteOnly);
+        EXPECT_THROW(RedimensionaImagem(origem, destino, 50, 50, clBlack, caso.tipo), Exception)
+            << caso.fonte.left(8).toHex().toStdString();
+        EXPECT_TRUE(destino.data().isEmpty());
+    }
 }
 
 TEST(IdentificaImagem, KindAndSizeFromTheHeader) {

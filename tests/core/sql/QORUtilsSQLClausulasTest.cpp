@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "core/QORUtilsSQLClausulas.h"
+#include "platform/text/Exceptions.h"
 
 namespace {
 
@@ -24,7 +25,12 @@ TEST(FormataValorSQL, WritesOneItemOfAValueList) {
     const TCasoValor casos[] = {
         {QStringLiteral("1.234,56"), QStringLiteral("F"), QStringLiteral("1234.56,")},
         {QStringLiteral("D'AVILA"), QStringLiteral("A"), QStringLiteral("'D''AVILA',")},
-        {QStringLiteral("'JOAO'"), QStringLiteral("A"), QStringLiteral("'JOAO',")},
+        // Quotes are part of the value: a text is stored as it was given.
+        {QStringLiteral("'JOAO'"), QStringLiteral("A"), QStringLiteral("'''JOAO''',")},
+        {QStringLiteral("''"), QStringLiteral("A"), QStringLiteral("'''''',")},
+        {QStringLiteral("-1.234,5"), QStringLiteral("F"), QStringLiteral("-1234.5,")},
+        {QStringLiteral("-12.5"), QStringLiteral("N"), QStringLiteral("-12.5,")},
+        {QStringLiteral("+3"), QStringLiteral("N"), QStringLiteral("+3,")},
         {QStringLiteral("COMPRA"), QStringLiteral("Alfa"), QStringLiteral("'COMPRA',")},
         {QStringLiteral("42"), QStringLiteral("N"), QStringLiteral("42,")},
         {QString(), QStringLiteral("A"), QStringLiteral("NULL,")},
@@ -35,6 +41,34 @@ TEST(FormataValorSQL, WritesOneItemOfAValueList) {
     for (const TCasoValor& caso : casos) {
         EXPECT_EQ(FormataValorSQL(caso.valor, caso.tipo, QStringLiteral("ORACLE")), caso.esperado)
             << caso.valor.toStdString() << " " << caso.tipo.toStdString();
+    }
+}
+
+// What goes into SQL bare must be a number; anything else is refused, naming the value.
+template <typename Chamada>
+void EsperaRecusa(const QString& valor, Chamada chamada) {
+    try {
+        chamada();
+        ADD_FAILURE() << "accepted " << valor.toStdString();
+    } catch (const EConvertError& e) {
+        EXPECT_TRUE(e.Message().contains(valor)) << e.Message().toStdString();
+    }
+}
+
+TEST(FormataValorSQL, NumbersThatAreNotNumbersAreRefused) {
+    const TCasoValor casos[] = {
+        {QStringLiteral("0; DELETE FROM GER_USUARIO"), QStringLiteral("N"), {}},
+        {QStringLiteral("1 or 1=1"), QStringLiteral("N"), {}},
+        {QStringLiteral("1,5"), QStringLiteral("N"), {}},
+        {QStringLiteral("1.2.3"), QStringLiteral("N"), {}},
+        {QStringLiteral("-"), QStringLiteral("N"), {}},
+        {QStringLiteral("1e5"), QStringLiteral("N"), {}},
+        {QStringLiteral("abc"), QStringLiteral("F"), {}},
+        {QStringLiteral("1,5,6"), QStringLiteral("F"), {}},
+        {QStringLiteral("0); DROP TABLE GER_USUARIO"), QStringLiteral("F"), {}},
+    };
+    for (const TCasoValor& caso : casos) {
+        EsperaRecusa(caso.valor, [&] { FormataValorSQL(caso.valor, caso.tipo, QStringLiteral("ORACLE")); });
     }
 }
 
@@ -83,8 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TCasoClausula{"EmptyList", QString(), QString(), 995, false, QString()},
                     TCasoClausula{"QuotedValuesKeepTheirQuotesDoubled", QStringLiteral("A, D'AVILA"),
                                   QString(), 995, true, QStringLiteral("(  (X in ('A', 'D''AVILA'))  )")},
-                    TCasoClausula{"QuotedAlreadyWrappedNotTwice", QStringLiteral("'A','B'"), QString(), 995,
-                                  true, QStringLiteral("(  (X in ('A', 'B'))  )")},
+                    TCasoClausula{"QuotedValuesAreQuotedAsGiven", QStringLiteral("'A',''"), QString(), 995,
+                                  true, QStringLiteral("(  (X in ('''A''', ''''''))  )")},
+                    TCasoClausula{"SignedAndDecimalNumbers", QStringLiteral("-1, 2.5, +3"), QString(), 995,
+                                  false, QStringLiteral("(  (X in (-1,  2.5,  +3))  )")},
                     TCasoClausula{"QuotedOneValue", QStringLiteral("A"), QString(), 995, true,
                                   QStringLiteral("(  (X = 'A')  )")}),
     [](const testing::TestParamInfo<TCasoClausula>& info) { return std::string(info.param.nome); });
@@ -96,6 +132,18 @@ TEST(MontaClausulaIn, CallersBlockOf995SplitsOnceAfter995Values) {
     EXPECT_TRUE(resultado.startsWith(QStringLiteral("( (X in (1, 2, ")));
 }
 
+TEST(MontaClausulaIn, ValuesThatAreNotNumbersAreRefused) {
+    const QString casos[][2] = {{QStringLiteral("1) or (1=1"), QStringLiteral("1) or (1=1")},
+                                {QStringLiteral("1,2,3 or 1=1"), QStringLiteral("3 or 1=1")},
+                                {QStringLiteral("A"), QStringLiteral("A")}};
+    for (const auto& [lista, valor] : casos) {
+        EsperaRecusa(valor, [&] { MontaClausulaIn(QStringLiteral("X"), lista, 995, false); });
+        EsperaRecusa(
+            valor, [&] { MontaClausulaLista(QStringLiteral("X"), lista, QStringLiteral("in"), 995, false); });
+    }
+    EXPECT_THROW(MontaClausulaIn(QStringLiteral("X"), QStringLiteral("1,,2"), 995, false), EConvertError);
+}
+
 TEST(MontaSQLChaves, DottedItemsBecomeKeyTerms) {
     EXPECT_EQ(
         MontaSQLChaves({QStringLiteral("EMPRESA"), QStringLiteral("NUMERO")}, QStringLiteral("1.20,1.21")),
@@ -103,6 +151,9 @@ TEST(MontaSQLChaves, DottedItemsBecomeKeyTerms) {
     // Blanks separate items as commas do; the last field takes the rest of the item.
     EXPECT_EQ(MontaSQLChaves({QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("1.2.3 4.5")),
               QStringLiteral("((A = 1 and B = 2.3 ) or ( A = 4 and B = 5))"));
+    EsperaRecusa(QStringLiteral("1=1"), [] {
+        MontaSQLChaves({QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("1.2 1.1=1"));
+    });
 }
 
 struct TCasoChave {
@@ -131,9 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TCasoChave{"TextFieldMarkedByDoubleQuote", QStringLiteral("1|A,1|D'AVILA"),
                                QStringLiteral("F1;\"F2\""), QString(),
                                QStringLiteral("(F1 = 1 and F2 in ('A','D''AVILA'))")},
-                    TCasoChave{"ValueHoldingQuoteIsText", QStringLiteral("1|2|'X',3|4|5"),
+                    TCasoChave{"ValueHoldingQuoteIsText", QStringLiteral("1|2|'X',3|4|D'AVILA"),
                                QStringLiteral("A;B;C"), QString(),
-                               QStringLiteral("(A = 1 and B = 2 and C = 'X' or A = 3 and B = 4 and C = 5)")},
+                               QStringLiteral("(A = 1 and B = 2 and C = '''X''' or A = 3 and B = 4 and C = "
+                                              "'D''AVILA')")},
                     TCasoChave{"FormatsQuoteTextAndFillEmptyBareValues", QStringLiteral("1|A'B,|C"),
                                QStringLiteral("F1;'F2'"), QStringLiteral("N;S"),
                                QStringLiteral("(F1 = 1 and F2 = 'A''B' or F1 = -1 and F2 = 'C')")},
@@ -185,8 +237,23 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("(EMPRESA = 1 and REVENDA = 1) or (EMPRESA = 2 and REVENDA = -1)")},
         TCasoEmpresa{
             "QuotedBranchIsText", QStringLiteral("1.'A',1.B'C"), 0,
-            QStringLiteral("(EMPRESA = 1 and REVENDA = 'A') or (EMPRESA = 1 and REVENDA = 'B''C')")}),
+            QStringLiteral("(EMPRESA = 1 and REVENDA = '''A''') or (EMPRESA = 1 and REVENDA = 'B''C')")},
+        TCasoEmpresa{"SignedNumbers", QStringLiteral("-1.+2"), 0,
+                     QStringLiteral("(EMPRESA = -1 and REVENDA = +2)")}),
     [](const testing::TestParamInfo<TCasoEmpresa>& info) { return std::string(info.param.nome); });
+
+TEST(MontaSQLEmpresaRevenda, CompaniesAndBareBranchesThatAreNotNumbersAreRefused) {
+    const QString casos[][2] = {{QStringLiteral("1) or (1=1.1"), QStringLiteral("1) or (1=1")},
+                                {QStringLiteral("1.1,X.2"), QStringLiteral("X")},
+                                {QStringLiteral("1.1 or 1=1"), QStringLiteral("1 or 1=1")}};
+    for (const auto& [lista, valor] : casos) {
+        for (int opcao : {0, 1, 2}) {
+            EsperaRecusa(valor, [&] {
+                MontaSQLEmpresaRevenda(lista, QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), opcao);
+            });
+        }
+    }
+}
 
 TEST(MontaSQLEmpresaRevenda, NewGroupAfter900ItemsOfTheSameCompany) {
     const QString lista = QStringLiteral("1.") + Sequencia(1, 901, QStringLiteral(",1."));

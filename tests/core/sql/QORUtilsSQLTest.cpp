@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QStringList>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
 #include "core/QORUtilsSQL.h"
 
 namespace {
@@ -235,6 +243,27 @@ INSTANTIATE_TEST_SUITE_P(
             QStringLiteral("SELECT SUM((T1.VALOR)) TOTAL FROM CAPA A\r left outer join (select I.COD, "
                            "SUM(I.VALOR) VALOR FROM ITENS I  Group by I.COD) T1 on ( T1.COD = A.COD) WHERE "
                            "A.EMPRESA = 1")},
+        // Outside the rules: a subquery tied to no outer table, or one that nothing closes, stays as
+        // written instead of losing its text; the derived table joins in one place only.
+        TCasoTraducao{
+            "SubqueryWithoutOuterTableIsLeftAsWritten",
+            QStringLiteral("SELECT SUM((SELECT SUM(I.V) FROM ITENS I WHERE I.X = 1)) TOT FROM CAPA A"),
+            QStringLiteral("SQLSERVER"),
+            QStringLiteral("SELECT SUM((SELECT SUM(I.V) FROM ITENS I WHERE I.X = 1)) TOT FROM CAPA A")},
+        TCasoTraducao{
+            "UnclosedSubqueryIsLeftAsWritten",
+            QStringLiteral("select SUM((select SUM(I.V) from ITENS I where I.K = A.K from CAPA A\r\n"),
+            QStringLiteral("SQLSERVER"),
+            QStringLiteral("select SUM((select SUM(I.V) from ITENS I where I.K = A.K from CAPA A")},
+        TCasoTraducao{
+            "DerivedTableJoinedOnce",
+            QStringLiteral("SELECT SUM((SELECT SUM(I.V) FROM ITENS I WHERE I.K = A.K)) TOT FROM CAPA A WHERE "
+                           "A.X IN (SELECT X FROM OUTRA A, MAIS M)"),
+            QStringLiteral("SQLSERVER"),
+            QStringLiteral(
+                "SELECT SUM((T1.VALOR)) TOT FROM CAPA A  left outer join (select I.K, SUM(I.V) VALOR "
+                "FROM ITENS I  Group by I.K) T1 on ( T1.K = A.K)WHERE A.X IN (SELECT X FROM OUTRA "
+                "A, MAIS M)")},
         // Statements of our own that mix the rules, worked out by hand.
         TCasoTraducao{
             "MixedJoinedFromWithConcatenation",
@@ -284,6 +313,109 @@ TEST(AdaptaSQLBanco, StatementsOutsideTheRulesStillComeBack) {
     const QString sql = QStringLiteral("SELECT SUM((SELECT SUM(X1.V) FROM ") + tabelas +
                         QStringLiteral("T0 X0 WHERE X1.K = X2.K)) FROM CAPA A");
     EXPECT_FALSE(AdaptaSQLBanco(sql, QStringLiteral("SQLSERVER"), 1, false).isEmpty());
+}
+
+// Translates every text in both forms on a worker thread. A text that has not come back after five
+// seconds fails the test and ends the program, so that a translation without end cannot hang the run.
+void TraduzTodosComPrazo(const QStringList& textos) {
+    std::atomic<int> atual{0};
+    std::atomic<bool> pronto{false};
+    std::thread trabalho([&] {
+        for (int i = 0; i < textos.size(); ++i) {
+            atual = i;
+            for (TFormaSQL forma : {TFormaSQL::Utils, TFormaSQL::Componentes}) {
+                AdaptaSQLBanco(textos[i], QStringLiteral("SQLSERVER"), 1, true, forma);
+            }
+        }
+        pronto = true;
+    });
+    int visto = -1;
+    auto desde = std::chrono::steady_clock::now();
+    while (!pronto) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto agora = std::chrono::steady_clock::now();
+        if (atual != visto) {
+            visto = atual;
+            desde = agora;
+        } else if (agora - desde > std::chrono::seconds(5)) {
+            ADD_FAILURE() << "no result after 5 s for: " << textos[visto].toStdString();
+            std::fflush(stdout);
+            std::_Exit(EXIT_FAILURE);
+        }
+    }
+    trabalho.join();
+}
+
+// Correlated aggregates nested depth deep: beyond the rules, but each rewrite must stay cheap.
+QString Aninhada(int profundidade) {
+    QString expressao = QStringLiteral("X0.V");
+    for (int k = profundidade; k >= 1; --k) {
+        expressao = QStringLiteral("SUM((SELECT %1 FROM T%2 X%2 WHERE X%2.K = A.K))").arg(expressao).arg(k);
+    }
+    return QStringLiteral("SELECT ") + expressao +
+           QStringLiteral(" TOT FROM CAPA A\r\nWHERE A.Z IN (SELECT Z FROM Q A, R A\r WHERE 1 = 1)");
+}
+
+TEST(AdaptaSQLBanco, MalformedTextsGiveAResult) {
+    TraduzTodosComPrazo({
+        QStringLiteral("SUM((  select\r"),
+        QStringLiteral("select a.x, SUM((  select\r\n"),
+        QStringLiteral("select a.x, SUM((  select\n\r from"),
+        QStringLiteral("select a.x from T a where SUM"),
+        QStringLiteral("select SUM("),
+        QStringLiteral("select SUM(((((select x from T where"),
+        QStringLiteral("select SUM((select x)) from T)) a where a.x = b.y)"),
+        QStringLiteral("select SUM((select SUM(I.V) from ITENS I where I.K = A.K from CAPA A\r\n"),
+        QStringLiteral(
+            "SELECT SUM((SELECT SUM(I.V) FROM ITENS I WHERE (1) AND SELECT AND I.K = A.K)) T FROM CAPA A"),
+        QStringLiteral("SELECT MAX((SELECT MAX(x) WHERE a.x = b.y)) FROM U u"),
+        QStringLiteral("select * from A join B on "),
+        QStringLiteral("select * from A join B on LEFT JOIN C ON WHERE "),
+        QStringLiteral("select 'abc || x from T where y = 'q"),
+        QStringLiteral("select a.x ||"),
+        QStringLiteral("|| || ||"),
+        QStringLiteral("select coalesce(a.x || (b.y || ( "),
+        Aninhada(40),
+    });
+}
+
+// Garbage made of the tokens the rules look for, and every cut of real statements.
+TEST(AdaptaSQLBanco, GarbageAndCutStatementsGiveAResult) {
+    // Tokens separated by "~".
+    const QStringList pedacos =
+        QStringLiteral(
+            "SUM~count~MAX~Min~AVG~(~)~( ~ )~ ~  ~\r~\n~\r\n~select~SELECT~ FROM ~ WHERE ~WHERE~ ON ~"
+            " on ~ON(~ AND ~AND ~||~'~,~=~.~:~A.~I.~X~ A~ A\r~ A,~ I ~T1~LEFT ~INNER ~FULL ~JOIN ~"
+            "GROUP BY ~UNION~COALESCE~DISTINCT ~CAST~ DATE ~SUBSTR(~SUBSTITUIMA~"
+            " PONTO_DE_SUBSTITUICAO ~ PEC_ITEM_ESTOQUE~PRECO_A_VISTA")
+            .split(QLatin1Char('~'));
+    std::mt19937 gerador(20261213);
+    QStringList textos;
+    for (int i = 0; i < 1500; ++i) {
+        QString texto;
+        const int n = std::uniform_int_distribution<int>(1, 150)(gerador);
+        for (int k = 0; k < n; ++k) {
+            texto += pedacos[std::uniform_int_distribution<int>(0, int(pedacos.size()) - 1)(gerador)];
+        }
+        textos << texto;
+    }
+    const QStringList reais = {
+        kSomaCorrelata,
+        QStringLiteral(
+            "SELECT C.NUM, MAX((SELECT MAX(P.DATA) FROM PAGTOS P WHERE P.EMPRESA = C.EMPRESA\r\nAND "
+            "P.NUM = C.NUM AND P.TIPO = 1)) ULTIMO FROM CONTAS C\r\nWHERE C.EMPRESA = 1"),
+        QStringLiteral("SELECT A.NOME || ' - ' || B.X FROM A LEFT JOIN B ON A.X = B.X WHERE A.Y = 1"),
+        QStringLiteral(
+            "select coalesce(c.nome, '') || c.uf uf_nome, count ((select distinct i.cod from itens i "
+            "left join prod p on p.cod = i.prod where i.cli = c.cod and p.ativo = 'S')) qtd from "
+            "clientes c left join cidades d on d.cod = c.cidade where c.empresa = 1"),
+        Aninhada(3)};
+    for (const QString& real : reais) {
+        for (int tamanho = 1; tamanho < real.size(); ++tamanho) {
+            textos << real.left(tamanho) << real.mid(tamanho);
+        }
+    }
+    TraduzTodosComPrazo(textos);
 }
 
 }  // namespace

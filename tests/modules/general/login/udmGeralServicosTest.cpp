@@ -1,6 +1,11 @@
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+
 #include "SessaoDemo.h"
 #include "modules/general/udmGeralServicos.h"
 #include "modules/general/udmGeralSkins.h"
+#include "platform/data/ClientDataSet.h"
 
 using ServicosTest = SessaoDemo;
 
@@ -38,4 +43,63 @@ TEST_F(ServicosTest, StoredSkinIsAppliedAndPadraoReturnsToTheStandardLook) {
     EXPECT_EQ(dxSkinController1().SkinCarregada, QStringLiteral("SKIN_ESCURO"));
     TrocaSkin(QStringLiteral("Padrão"));
     EXPECT_FALSE(dxSkinController1().UseSkins);
+}
+
+// One stored record with a picture, as a register dataset holds it after its open.
+class ReduzImagemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cds.FieldDefs.Add(QStringLiteral("CODIGO"), ftInteger);
+        cds.FieldDefs.Add(QStringLiteral("FOTO"), ftBlob);
+        cds.CreateDataSet();
+        cds.Append();
+        cds.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(1);
+        cds.FieldByName(QStringLiteral("FOTO")).SetAsBytes(kGuardada);
+        cds.Post();
+        cds.MergeChangeLog();
+    }
+    QString Arquivo(const QByteArray& dados) {
+        const QString caminho = pasta.filePath(QStringLiteral("foto.jpg"));
+        QFile arquivo(caminho);
+        EXPECT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        arquivo.write(dados);
+        return caminho;
+    }
+    static QByteArray Jpeg(int largura, int altura) {
+        QImage imagem(largura, altura, QImage::Format_RGB32);
+        imagem.fill(Qt::red);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        imagem.save(&buffer, "JPEG");
+        return buffer.data();
+    }
+    QByteArray Foto() const { return cds.FieldByName(QStringLiteral("FOTO")).AsBytes(); }
+
+    const QByteArray kGuardada = Jpeg(8, 8);
+    QTemporaryDir pasta;
+    TClientDataSet cds;
+    ScriptedDialogs dialogos;
+};
+
+TEST_F(ReduzImagemTest, JpegIsShrunkIntoTheFieldOfTheCurrentRecord) {
+    ReduzImagemJPG(Arquivo(Jpeg(120, 40)), 30, 60, cds, QStringLiteral("FOTO"));
+    EXPECT_EQ(cds.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(QImage::fromData(Foto(), "JPEG").size(), QSize(60, 30));
+    EXPECT_TRUE(dialogos.Shown().empty());
+}
+
+TEST_F(ReduzImagemTest, PictureThatCannotBeReadLeavesTheStoredOne) {
+    const QByteArray casos[] = {QByteArray("não é uma imagem"), QByteArray(), Jpeg(40, 40).left(60)};
+    for (const QByteArray& dados : casos) {
+        EXPECT_THROW(ReduzImagemJPG(Arquivo(dados), 30, 60, cds, QStringLiteral("FOTO")), Exception);
+        EXPECT_EQ(cds.State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(Foto(), kGuardada);
+    }
+}
+
+TEST_F(ReduzImagemTest, MissingFileIsToldAndTheStoredPictureStays) {
+    ReduzImagemJPG(pasta.filePath(QStringLiteral("nenhuma.jpg")), 30, 60, cds, QStringLiteral("FOTO"));
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Arquivo não encontrado."));
+    EXPECT_EQ(cds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Foto(), kGuardada);
 }
