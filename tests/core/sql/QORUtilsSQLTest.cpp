@@ -375,6 +375,7 @@ TEST(AdaptaSQLBanco, MalformedTextsGiveAResult) {
         QStringLiteral("select a.x ||"),
         QStringLiteral("|| || ||"),
         QStringLiteral("select coalesce(a.x || (b.y || ( "),
+        QStringLiteral("MIN(  ( SELECT ,"),
         Aninhada(40),
     });
 }
