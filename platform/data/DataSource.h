@@ -52,6 +52,7 @@ private:
     friend class TDataSet;
     friend class TDataLink;
     void DataEvent(TDataEvent event, TField* field);
+    void Unlink();  // leaves the dataset without telling anyone
 
     TDataSet* dataSet_ = nullptr;
     TDataSetState lastState_ = dsInactive;

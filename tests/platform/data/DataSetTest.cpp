@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/data/DataSource.h"
+#include "platform/data/FieldDataLink.h"
 #include "platform/data/SampleData.h"
 #include "platform/text/FormatSettings.h"
 
@@ -426,6 +427,29 @@ TEST(DataSet, ControlsDisabledHoldBackNotifications) {
     EXPECT_EQ(dataChanges, 2);
     EXPECT_EQ(stateChanges, 1);
     EXPECT_EQ(source.State(), dsBrowse);
+}
+
+// The handlers of a source often capture locals of a scope that ends before the source does.
+TEST(DataSource, DestroyingTheSourceRunsNoHandlerAndEmptiesItsLinks) {
+    TClientDataSet cds;
+    FillSample(cds);
+    QStringList calls;
+    TFieldDataLink link;
+    link.SetFieldName("NOME");
+    {
+        TDataSource source;
+        source.OnStateChange = [&calls](TDataSource&) { calls << "state"; };
+        source.OnDataChange = [&calls](TDataSource&, TField*) { calls << "data"; };
+        source.OnUpdateData = [&calls](TDataSource&) { calls << "update"; };
+        source.SetDataSet(&cds);
+        link.SetDataSource(&source);
+        link.OnActiveChange = [&calls, &link] { calls << (link.Active() ? "link on" : "link off"); };
+        calls.clear();
+    }
+    EXPECT_EQ(calls.join('|'), "link off");
+    EXPECT_EQ(link.DataSource(), nullptr);
+    cds.Next();  // the dataset no longer knows the source
+    EXPECT_EQ(calls.join('|'), "link off");
 }
 
 TEST(DataSet, FieldEvents) {
