@@ -271,6 +271,9 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
             }
         }
     }
+    auto differs = [](const QVariant& a, const QVariant& b) {
+        return a.isNull() != b.isNull() || CompareFieldValues(a, b) != 0;
+    };
     for (const TUpdateError& error : result.Errors) {
         TReconcileRow rr;
         rr.kind = error.Kind;
@@ -278,6 +281,9 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
         rr.row.Values = QVariantList(width);
         rr.oldValues = QVariantList(width);
         rr.newAssigned.assign(width, false);
+        rr.curValues = QVariantList(width);
+        rr.curAssigned.assign(width, false);
+        std::vector<bool> curRead(width, false);
         for (int i = 0; i < width; ++i) {
             if (column[i] < 0) {
                 continue;
@@ -286,11 +292,17 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
             const QVariant old = error.Row.Original.value(column[i]);
             rr.oldValues[i] = error.Kind == ukInsert ? QVariant() : old;
             rr.row.Values[i] = error.Kind == ukDelete ? old : now;
-            rr.newAssigned[i] = error.Kind == ukInsert ? !now.isNull()
-                                : error.Kind == ukModify
-                                    ? CompareFieldValues(now, old) != 0 || now.isNull() != old.isNull()
-                                    : false;
+            rr.newAssigned[i] = error.Kind == ukInsert   ? !now.isNull()
+                                : error.Kind == ukModify ? differs(now, old)
+                                                         : false;
+            const size_t at = static_cast<size_t>(column[i]);
+            if (at < error.Current.size() && error.Current[at]) {
+                curRead[i] = true;
+                rr.curValues[i] = *error.Current[at];
+                rr.curAssigned[i] = differs(rr.curValues[i], rr.oldValues[i]);
+            }
         }
+        const bool currentRead = std::find(curRead.begin(), curRead.end(), true) != curRead.end();
         TReconcileAction action = raSkip;
         if (OnReconcileError) {
             EReconcileError e(error.Message, error.Context, error.ErrorCode);
@@ -310,7 +322,34 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
         if (!rec) {
             continue;
         }
-        if (action == raCancel || action == raRefresh) {
+        if (action == raRefresh && currentRead) {
+            // The database's row becomes the row's base, without the refused change.
+            Revert(rec);
+            for (int i = 0; i < width; ++i) {
+                if (curRead[i]) {
+                    rec->Values[i] = rr.curValues[i];
+                }
+            }
+            CalculateFields(*rec);
+        } else if (action == raMerge && currentRead) {
+            // The change now stands on the database's row: applied again, it meets that row.
+            TouchStore();
+            QVariantList base = rec->Original.isEmpty() ? rec->Values : rec->Original;
+            for (int i = 0; i < width; ++i) {
+                if (curRead[i]) {
+                    base[i] = rr.curValues[i];
+                }
+            }
+            QVariantList merged = base;
+            for (int i = 0; i < width; ++i) {
+                if (rr.newAssigned[i] && error.Kind == ukModify) {
+                    merged[i] = rec->Values[i];
+                }
+            }
+            rec->Original = base;
+            rec->Values = merged;
+            CalculateFields(*rec);
+        } else if (action == raCancel || action == raRefresh) {
             Revert(rec);
         } else if (action == raMerge) {
             Accept(rec);

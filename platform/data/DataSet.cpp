@@ -428,6 +428,16 @@ std::optional<QVariant> TDataSet::GetNewValue(const TField& field) const {
     return GetFieldValue(field);
 }
 
+std::optional<QVariant> TDataSet::GetCurValue(const TField& field) const {
+    if (reconcile_ && field.IsDataField()) {
+        const size_t slot = static_cast<size_t>(field.slot_);
+        if (slot < reconcile_->curAssigned.size() && reconcile_->curAssigned[slot]) {
+            return reconcile_->curValues.value(field.slot_);
+        }
+    }
+    return std::nullopt;
+}
+
 void TDataSet::SetNewValue(TField& field, const QVariant& value) {
     if (!reconcile_) {
         SetFieldValue(field, value);
@@ -1097,6 +1107,10 @@ int TDataSet::PSExecuteStatement(const QString&, const TParams&) {
     NotSupported();
 }
 
+int TDataSet::PSExecuteStatement(const QString&, const TParams&, TDataPacket&) {
+    NotSupported();
+}
+
 void TDataSet::PSExecute() {
     NotSupported();
 }
@@ -1108,3 +1122,11 @@ bool TDataSet::PSInTransaction() const {
 void TDataSet::PSStartTransaction() {}
 
 void TDataSet::PSEndTransaction(bool) {}
+
+void TDataSet::PSStartSavepoint() {
+    NotSupported();
+}
+
+void TDataSet::PSEndSavepoint(bool) {
+    NotSupported();
+}

@@ -134,10 +134,15 @@ public:
     virtual void PSSetCommandText(const QString& text);
     virtual QString PSGetTableName() const;  // first table of the FROM clause
     virtual int PSExecuteStatement(const QString& sql, const TParams& params);  // rows affected
+    // Runs a query; its rows come back in resultSet. Returns the number of rows.
+    virtual int PSExecuteStatement(const QString& sql, const TParams& params, TDataPacket& resultSet);
     virtual void PSExecute();
     virtual bool PSInTransaction() const;
     virtual void PSStartTransaction();
     virtual void PSEndTransaction(bool commit);
+    // A mark inside the open transaction; ending it keeps or undoes what ran since.
+    virtual void PSStartSavepoint();
+    virtual void PSEndSavepoint(bool keep);
 
     // The stored rows as a packet (the data fields with their provider flags); changedOnly keeps
     // the rows of the change log, in its order.
@@ -189,6 +194,8 @@ protected:
         TRecord row;  // new values (old ones for a delete)
         QVariantList oldValues;
         std::vector<bool> newAssigned;
+        QVariantList curValues;  // the database's row, where it differs from the old values
+        std::vector<bool> curAssigned;
         TUpdateKind kind = ukModify;
     };
     TReconcileRow* reconcile_ = nullptr;
@@ -201,6 +208,7 @@ private:
     void SetFieldValue(TField& field, const QVariant& value);
     QVariant GetOldValue(const TField& field) const;
     std::optional<QVariant> GetNewValue(const TField& field) const;
+    std::optional<QVariant> GetCurValue(const TField& field) const;
     void SetNewValue(TField& field, const QVariant& value);
     TRecord* ActiveRecord() const;
 

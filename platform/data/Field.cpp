@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include "platform/data/DataPacket.h"
 #include "platform/data/DataSet.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
@@ -115,6 +116,11 @@ QVariant TField::Normalize(const QVariant& value) const {
             return text ? TextToBoolean(s) : value.toBool();
         case ftBlob:
             return text ? s.toUtf8() : value.toByteArray();
+        case ftDataSet:
+            if (value.metaType() != QMetaType::fromType<TDataPacket>()) {
+                throw EDatabaseError(QStringLiteral("Field '%1' holds a dataset").arg(DisplayName()));
+            }
+            return value;
         case ftUnknown:
             break;
     }
@@ -146,6 +152,8 @@ QString TField::ValueToString(const QVariant& v) const {
             return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         case ftBlob:
             return QString::fromUtf8(v.toByteArray());
+        case ftDataSet:
+            return QStringLiteral("(DataSet)");
         default:
             return v.toString();
     }
@@ -247,9 +255,8 @@ std::optional<QVariant> TField::NewValue() const {
     return dataSet_->GetNewValue(*this);
 }
 
-// The database's value is not read back after a refusal: always unassigned.
 std::optional<QVariant> TField::CurValue() const {
-    return std::nullopt;
+    return dataSet_->GetCurValue(*this);
 }
 
 void TField::SetNewValue(const QVariant& value) {

@@ -90,7 +90,8 @@ public:
     void SetText(const QString& text);
 
     // The value before the pending change; the new value and the database's current value while
-    // a refused row is reconciled (nullopt: unassigned, which is not null).
+    // a refused row is reconciled (nullopt: unassigned, which is not null). The current value is
+    // assigned only where the database's row, read again by its key, differs from the old value.
     QVariant OldValue() const;
     std::optional<QVariant> NewValue() const;
     std::optional<QVariant> CurValue() const;

@@ -10,6 +10,13 @@ const TParams* BindList(const TParams& params) {
     return params.Count() > 0 ? &params : nullptr;
 }
 
+const QString kSavepoint = QStringLiteral("QUELTA_GRAVACAO");
+
+bool IsSQLServer(const TSQLConnection& connection) {
+    return connection.DriverName.contains(QLatin1String("SQLServer"), Qt::CaseInsensitive) ||
+           connection.DriverName.contains(QLatin1String("MSSQL"), Qt::CaseInsensitive);
+}
+
 }  // namespace
 
 TSQLDataSet::TSQLDataSet(QObject* owner) : TDataSet(owner) {}
@@ -77,7 +84,11 @@ void TSQLDataSet::InternalOpen() {
     if (commandText_.trimmed().isEmpty()) {
         throw EDatabaseError(QStringLiteral("No SQL statement available"));
     }
-    std::unique_ptr<TSQLCursor> cursor = Connection().OpenCursor(commandText_, BindList(Params));
+    LoadPacket(ReadPacket(commandText_, Params), false);
+}
+
+TDataPacket TSQLDataSet::ReadPacket(const QString& sql, const TParams& params) {
+    std::unique_ptr<TSQLCursor> cursor = Connection().OpenCursor(sql, BindList(params));
     TDataPacket packet;
     QStringList seen;
     for (int i = 0; i < cursor->ColumnCount(); ++i) {
@@ -106,7 +117,7 @@ void TSQLDataSet::InternalOpen() {
         }
         packet.Rows.push_back(std::move(row));
     }
-    LoadPacket(packet, false);
+    return packet;
 }
 
 int TSQLDataSet::ExecSQL(bool execDirect) {
@@ -117,6 +128,11 @@ int TSQLDataSet::ExecSQL(bool execDirect) {
 
 int TSQLDataSet::PSExecuteStatement(const QString& sql, const TParams& params) {
     return Connection().Execute(sql, BindList(params));
+}
+
+int TSQLDataSet::PSExecuteStatement(const QString& sql, const TParams& params, TDataPacket& resultSet) {
+    resultSet = ReadPacket(sql, params);
+    return static_cast<int>(resultSet.Rows.size());
 }
 
 bool TSQLDataSet::PSInTransaction() const {
@@ -132,5 +148,26 @@ void TSQLDataSet::PSEndTransaction(bool commit) {
         Connection().Commit();
     } else {
         Connection().Rollback();
+    }
+}
+
+void TSQLDataSet::PSStartSavepoint() {
+    TSQLConnection& connection = Connection();
+    connection.ExecuteDirect(
+        (IsSQLServer(connection) ? QStringLiteral("SAVE TRANSACTION ") : QStringLiteral("SAVEPOINT ")) +
+        kSavepoint);
+}
+
+// The server kinds drop a savepoint with the transaction; the embedded engine keeps a stack of
+// them, so it is released at once.
+void TSQLDataSet::PSEndSavepoint(bool keep) {
+    TSQLConnection& connection = Connection();
+    if (!keep) {
+        connection.ExecuteDirect((IsSQLServer(connection) ? QStringLiteral("ROLLBACK TRANSACTION ")
+                                                          : QStringLiteral("ROLLBACK TO SAVEPOINT ")) +
+                                 kSavepoint);
+    }
+    if (connection.Embedded()) {
+        connection.ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
     }
 }

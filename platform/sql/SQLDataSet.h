@@ -39,16 +39,20 @@ public:
     QString PSGetCommandText() const override { return commandText_; }
     void PSSetCommandText(const QString& text) override { SetCommandText(text); }
     int PSExecuteStatement(const QString& sql, const TParams& params) override;
+    int PSExecuteStatement(const QString& sql, const TParams& params, TDataPacket& resultSet) override;
     void PSExecute() override { ExecSQL(); }
     bool PSInTransaction() const override;
     void PSStartTransaction() override;
     void PSEndTransaction(bool commit) override;
+    void PSStartSavepoint() override;
+    void PSEndSavepoint(bool keep) override;
 
 protected:
     void InternalOpen() override;
 
 private:
     TSQLConnection& Connection() const;
+    TDataPacket ReadPacket(const QString& sql, const TParams& params);
 
     QPointer<TSQLConnection> connection_;
     QString commandText_;

@@ -175,6 +175,56 @@ TEST_F(SQLDataSetTest, DatabaseRefusalBecomesReconcileErrorAndRollsBack) {
     EXPECT_EQ(cds.ChangeCount(), 2);
 }
 
+// Three branches of one company, edited through a dataset whose key names only the company: the
+// change of one branch must not rename the others, whoever holds the transaction.
+TEST_F(SQLDataSetTest, ChangeThroughAPartialKeyIsRefusedAndUndone) {
+    db.Connection().ExecuteDirect(
+        "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) "
+        "select 1, EMPRESA, 'Loja ' || EMPRESA from GER_EMPRESA");
+    sds.SetCommandText("select EMPRESA, REVENDA, NOME_FANTASIA from GER_REVENDA where EMPRESA = :EMPRESA");
+    auto branches = [this] {
+        auto cursor = db.Connection().OpenCursor("select NOME_FANTASIA from GER_REVENDA order by REVENDA");
+        QStringList out;
+        while (cursor->Next()) {
+            out << cursor->Value(0).toString();
+        }
+        return out.join(',');
+    };
+    for (const bool callersTransaction : {false, true}) {
+        SCOPED_TRACE(callersTransaction ? "caller's transaction" : "own transaction");
+        if (callersTransaction) {
+            db.Connection().StartTransaction();
+            db.Connection().ExecuteDirect("update GER_EMPRESA set NUMERO_FILIAIS = 3 where EMPRESA = 1");
+        }
+        cds.Close();
+        cds.Open();
+        cds.Locate("REVENDA", 2);
+        cds.Edit();
+        cds.FieldByName("NOME_FANTASIA").SetAsString("Renomeada");
+        cds.Post();
+        cds.Locate("REVENDA", 3);
+        cds.Delete();
+        QStringList messages;
+        cds.OnReconcileError = [&messages](TClientDataSet&, EReconcileError& e, TUpdateKind,
+                                           TReconcileAction&) { messages << e.Message(); };
+        EXPECT_EQ(cds.ApplyUpdates(-1), 2);
+        EXPECT_EQ(messages.join('|'),
+                  "Update affected more than 1 record.|Update affected more than 1 record.");
+        EXPECT_EQ(cds.ChangeCount(), 2);
+        EXPECT_EQ(db.Connection().InTransaction(), callersTransaction);
+        if (callersTransaction) {
+            db.Connection().Commit();
+        }
+        EXPECT_EQ(branches(), "Loja 1,Loja 2,Loja 3");
+    }
+    // The caller's own statement in that transaction stays.
+    sds.Close();
+    sds.SetCommandText("select NUMERO_FILIAIS from GER_EMPRESA where EMPRESA = 1");
+    sds.AfterOpen = nullptr;
+    sds.Open();
+    EXPECT_EQ(sds.Fields(0).AsInteger(), 3);
+}
+
 TEST_F(SQLDataSetTest, ExecSQLRunsWithoutOpening) {
     sds.SetCommandText("update GER_EMPRESA set NUMERO_FILIAIS = :N where EMPRESA = :E");
     sds.Params.ParamByName("N").SetAsInteger(5);
