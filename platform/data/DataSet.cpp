@@ -511,7 +511,8 @@ bool TDataSet::Passes(TRecord& rec) {
     try {
         if (filterExpr_) {
             accept = filterExpr_->Evaluate([this, &rec](const TField& f) { return RecordValue(rec, f); },
-                                           (FilterOptions & foCaseInsensitive) != 0);
+                                           (FilterOptions & foCaseInsensitive) != 0,
+                                           (FilterOptions & foNoPartialCompare) == 0);
         }
         if (accept && OnFilterRecord) {
             OnFilterRecord(*this, accept);

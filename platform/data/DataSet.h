@@ -30,6 +30,7 @@ constexpr TLocateOptions loPartialKey = 2;
 
 using TFilterOptions = unsigned;
 constexpr TFilterOptions foCaseInsensitive = 1;
+constexpr TFilterOptions foNoPartialCompare = 2;  // a text ending in "*" is compared as it stands
 
 enum class TDataAction { daFail, daAbort, daRetry };
 using enum TDataAction;

@@ -273,6 +273,24 @@ TEST(DataSet, FilterExpressions) {
         {"NOME = 'O''Neil'", ""},
         {"DTA > '15/03/2023'", "2,3"},
         {"ID < 3 and (ATIVO = 'S' or VALOR > 100)", "1,2"},
+        {"ID IN (1, 3)", "1,3"},
+        {"ID in (1,3,4)", "1,3,4"},
+        {"ID NOT IN (1,3)", "2,4"},
+        {"ATIVO NOT IN ('S')", "2"},
+        {"ID IN (1, 2) AND NOME = 'b*'", "2"},
+        {"UPPER(NOME) = 'BRUNO'", "2"},
+        {"lower([NOME]) LIKE 'c%'", "3"},
+        {"NOME = 'Ca*'", "3"},
+        {"NOME <> 'Ca*'", "1,2,4"},
+        {"NOME = 'Ca'", ""},
+        {"NOME + '!' = 'Ana!'", "1"},
+        {"VALOR * 2 > 300", "2,4"},
+        {"VALOR + 10 = 20,5", "1"},
+        {"(VALOR - 100) * 2 >= 200", "2,4"},
+        {"ID * 2 = 4", "2"},
+        {"-ID < -3", "4"},
+        {"VALOR / 0 > 1", ""},
+        {"DTA + 1 > '16/03/2023'", "2,3"},
     };
     TClientDataSet cds;
     FillSample(cds);
@@ -297,8 +315,15 @@ TEST(DataSet, FilterCaseInsensitiveOptionAndSyntaxError) {
     cds.SetFiltered(false);
     cds.SetFiltered(true);
     EXPECT_EQ(Column(cds, "ID"), "2");
-    EXPECT_THROW(cds.SetFilter("NOME = = 'x'"), EDatabaseError);
-    EXPECT_THROW(cds.SetFilter("NADA = 1"), EDatabaseError);
+    cds.SetFilter("NOME = 'BR*'");
+    EXPECT_EQ(Column(cds, "ID"), "2");
+    cds.FilterOptions = foNoPartialCompare;
+    cds.SetFilter("NOME = 'br*'");
+    EXPECT_EQ(cds.RecordCount(), 0);
+    for (const char* invalid : {"NOME = = 'x'", "NADA = 1", "ID", "ID IN ()", "ID IN 1", "ID = 1 AND 2",
+                                "FOO(NOME) = 'x'", "ID + = 1", "(ID = 1) + 1 = 2", "UPPER(NOME = 'x')"}) {
+        EXPECT_THROW(cds.SetFilter(invalid), EDatabaseError) << invalid;
+    }
 }
 
 TEST(DataSet, PostedRowThatNoLongerPassesLeavesTheFilter) {
