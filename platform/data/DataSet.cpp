@@ -141,6 +141,7 @@ void TDataSet::CheckInactive() const {
 
 void TDataSet::ResetStore() {
     TouchStore();
+    ++generation_;
     store_.clear();
     view_.clear();
     cur_ = -1;
@@ -726,6 +727,42 @@ void TDataSet::ScrollTo(int index) {
     bof_ = eof_ = false;
     DataEvent(deDataSetScroll);
     Fire(AfterScroll);
+}
+
+// ---- bookmarks ----
+
+TBookmark TDataSet::GetBookmark() const {
+    const TRecord* rec = Active() ? CurrentRecord() : nullptr;
+    return rec ? TBookmark{generation_, rec->Id} : TBookmark();
+}
+
+int TDataSet::ViewIndexOf(const TBookmark& bookmark) const {
+    if (!Active() || bookmark.IsNull() || bookmark.Generation != generation_) {
+        return -1;
+    }
+    const auto it = std::find_if(view_.begin(), view_.end(),
+                                 [&bookmark](const TRecord* rec) { return rec->Id == bookmark.Id; });
+    return it == view_.end() ? -1 : static_cast<int>(it - view_.begin());
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
+    return ViewIndexOf(bookmark) >= 0;
+}
+
+void TDataSet::GotoBookmark(const TBookmark& bookmark) {
+    CheckActive();
+    CheckBrowseMode();
+    const int index = ViewIndexOf(bookmark);
+    if (index < 0) {
+        Fail(QStringLiteral("Record not found"));
+    }
+    ScrollTo(index);
+}
+
+int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
+    const int x = ViewIndexOf(a);
+    const int y = ViewIndexOf(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 // ---- editing ----

@@ -46,6 +46,14 @@ enum class TDataEvent {
 };
 using enum TDataEvent;
 
+// A row's place, kept while the dataset stays open whatever moves, orders or filters it.
+struct TBookmark {
+    quint64 Generation = 0;  // the dataset's store the row belongs to
+    qint64 Id = 0;
+    bool IsNull() const { return Id == 0; }
+    bool operator==(const TBookmark&) const = default;
+};
+
 class TDataSet : public QObject {
     Q_OBJECT
 public:
@@ -77,6 +85,18 @@ public:
     void SetRecNo(int value);
     int RecordCount() const;
     bool IsEmpty() const { return RecordCount() == 0; }
+
+    // Bookmarks: the current row (null when there is none), and the way back to it. A row that
+    // was deleted, filtered out or read again by a close or refresh is not valid any more, and
+    // going to it raises "Record not found".
+    TBookmark GetBookmark() const;
+    TBookmark Bookmark() const { return GetBookmark(); }
+    void SetBookmark(const TBookmark& bookmark) { GotoBookmark(bookmark); }
+    void GotoBookmark(const TBookmark& bookmark);
+    bool BookmarkValid(const TBookmark& bookmark) const;
+    void FreeBookmark(TBookmark& bookmark) const { bookmark = TBookmark(); }
+    // The order of two rows in the view: negative, 0 or positive; a null or lost bookmark first.
+    int CompareBookmarks(const TBookmark& a, const TBookmark& b) const;
 
     // Fields: created from FieldDefs on open unless fields were added before (persistent fields,
     // which must all be found in the opened data).
@@ -216,6 +236,7 @@ private:
     void BindFields();
     void FreeDefaultFields();
     void ScrollTo(int index);
+    int ViewIndexOf(const TBookmark& bookmark) const;
     void SetState(TDataSetState state);
     void BeginInsertAppend(bool append);
     void InternalPost();
@@ -250,6 +271,7 @@ private:
     qint64 nextId_ = 1;
     qint64 nextLogOrder_ = 1;
     quint64 storeVersion_ = 0;
+    quint64 generation_ = 1;
 
     std::unique_ptr<TRecord> editBuffer_;
     TRecord* editTarget_ = nullptr;    // the stored row being edited

@@ -249,6 +249,43 @@ TEST(DataSet, LookupDoesNotMove) {
     EXPECT_EQ(cds.RecNo(), 4);
 }
 
+TEST(DataSet, BookmarksFollowTheRowNotItsPosition) {
+    TClientDataSet cds;
+    FillSample(cds);
+    EXPECT_TRUE(TClientDataSet().GetBookmark().IsNull());
+    cds.Locate("ID", 3);
+    TBookmark carla = cds.GetBookmark();
+    cds.Locate("ID", 2);
+    const TBookmark bruno = cds.Bookmark();
+    EXPECT_LT(cds.CompareBookmarks(bruno, carla), 0);
+
+    cds.SetIndexFieldNames("VALOR");  // Carla (null) comes first now
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(5);
+    cds.Post();
+    int scrolls = 0;
+    cds.AfterScroll = [&scrolls](TDataSet&) { ++scrolls; };
+    cds.GotoBookmark(carla);
+    EXPECT_EQ(cds.FieldByName("NOME").AsString(), "Carla");
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_GT(cds.CompareBookmarks(bruno, carla), 0);
+
+    cds.SetFilter("ATIVO = 'N'");
+    cds.SetFiltered(true);
+    EXPECT_FALSE(cds.BookmarkValid(carla));
+    EXPECT_THROW(cds.GotoBookmark(carla), EDatabaseError);
+    cds.SetBookmark(bruno);
+    cds.Delete();
+    EXPECT_FALSE(cds.BookmarkValid(bruno));
+    cds.SetFiltered(false);
+    EXPECT_TRUE(cds.BookmarkValid(carla));
+
+    cds.SetData(cds.Data());  // the rows are read again: old bookmarks are lost
+    EXPECT_FALSE(cds.BookmarkValid(carla));
+    cds.FreeBookmark(carla);
+    EXPECT_TRUE(carla.IsNull());
+}
+
 struct FilterCase {
     const char* filter;
     const char* ids;
