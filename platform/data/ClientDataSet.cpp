@@ -12,7 +12,8 @@ namespace {
 const QString kMissingProvider = QStringLiteral("Missing data provider or data packet.");
 }
 
-TClientDataSet::TClientDataSet(QObject* owner) : TDataSet(owner) {}
+TClientDataSet::TClientDataSet(QObject* owner)
+    : TDataSet(owner), masterLink_(std::make_unique<TMasterDataLink>([this] { FollowMaster(); })) {}
 
 // A set bound to a file keeps it up to date even when it is destroyed open.
 TClientDataSet::~TClientDataSet() {
@@ -79,6 +80,9 @@ void TClientDataSet::InternalOpen() {
     if (!indexName_.isEmpty()) {
         const TIndexDef* def = IndexDefs.Find(indexName_);
         sortFieldNames_ = def ? def->Fields : QString();
+    }
+    if (masterLink_->DataSource()) {
+        SetRange(MasterRangeFields(), masterLink_->Values(SplitFieldNames(masterFields_)));
     }
 }
 
@@ -370,12 +374,49 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
     return result.Errors.empty();
 }
 
+// ---- master and detail ----
+
+TDataSource* TClientDataSet::MasterSource() const {
+    return masterLink_->DataSource();
+}
+
+void TClientDataSet::SetMasterSource(TDataSource* source) {
+    if (source && source->DataSet() == this) {
+        throw EDatabaseError(QStringLiteral("Circular datalinks are not allowed"));
+    }
+    masterLink_->SetDataSource(source);
+}
+
+void TClientDataSet::SetMasterFields(const QString& names) {
+    masterFields_ = names;
+    FollowMaster();
+}
+
+// The detail fields: the first index fields, one for each master field.
+QString TClientDataSet::MasterRangeFields() const {
+    const QStringList master = SplitFieldNames(masterFields_);
+    const QStringList index = SplitFieldNames(sortFieldNames_);
+    if (index.size() < master.size()) {
+        throw EDatabaseError(QStringLiteral("Master fields and index fields do not match"));
+    }
+    return index.mid(0, master.size()).join(QLatin1Char(';'));
+}
+
+void TClientDataSet::FollowMaster() {
+    if (!masterLink_->DataSource() || masterFields_.trimmed().isEmpty()) {
+        SetRange(QString(), {});
+    } else if (Active()) {
+        SetRange(MasterRangeFields(), masterLink_->Values(SplitFieldNames(masterFields_)));
+    }
+}
+
 // ---- indexes ----
 
 void TClientDataSet::SetIndexName(const QString& name) {
     if (name.isEmpty()) {
         indexName_.clear();
         SetSortFieldNames(IndexFieldNames());
+        FollowMaster();
         return;
     }
     const TIndexDef* def = IndexDefs.Find(name);
@@ -384,11 +425,13 @@ void TClientDataSet::SetIndexName(const QString& name) {
     }
     SetSortFieldNames(def->Fields);
     indexName_ = def->Name;
+    FollowMaster();
 }
 
 void TClientDataSet::SetIndexFieldNames(const QString& names) {
     indexName_.clear();
     TDataSet::SetIndexFieldNames(names);
+    FollowMaster();
 }
 
 bool TClientDataSet::FindKey(const QVariantList& values) {

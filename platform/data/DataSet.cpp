@@ -271,6 +271,7 @@ void TDataSet::ClearFields() {
     CheckInactive();
     fields_.clear();
     sortFields_.clear();
+    rangeFields_.clear();
     defaultFields_ = false;
 }
 
@@ -300,6 +301,11 @@ void TDataSet::BindFields() {
     }
     hasCalc_ = calcCount_ > 0;
     sortFields_ = ResolveFields(sortFieldNames_);
+    rangeFields_ = ResolveFields(rangeFieldNames_);
+    for (size_t i = 0; i < rangeFields_.size(); ++i) {
+        rangeValues_[static_cast<int>(i)] =
+            rangeFields_[i]->Normalize(rangeValues_.value(static_cast<int>(i)));
+    }
     if (filterExpr_) {
         filterExpr_->Bind([this](const QString& name) { return &FieldByName(name); });
     }
@@ -307,6 +313,7 @@ void TDataSet::BindFields() {
 
 void TDataSet::FreeDefaultFields() {
     sortFields_.clear();
+    rangeFields_.clear();
     if (defaultFields_) {
         fields_.clear();
         defaultFields_ = false;
@@ -502,7 +509,42 @@ void TDataSet::RecalculateAll() {
 
 // ---- view: filter and order ----
 
+bool TDataSet::InRange(const TRecord& rec) const {
+    for (size_t i = 0; i < rangeFields_.size(); ++i) {
+        const QVariant value = rangeValues_.value(static_cast<int>(i));
+        if (value.isNull() || CompareFieldValues(RecordValue(rec, *rangeFields_[i]), value) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TDataSet::SetRange(const QString& fieldNames, const QVariantList& values) {
+    if (fieldNames == rangeFieldNames_ && values == rangeValues_) {
+        return;
+    }
+    if (Active()) {
+        CheckBrowseMode();
+        std::vector<TField*> fields = ResolveFields(fieldNames);
+        QVariantList typed;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            typed << fields[i]->Normalize(values.value(static_cast<int>(i)));
+        }
+        rangeFields_ = std::move(fields);
+        rangeFieldNames_ = fieldNames;
+        rangeValues_ = typed;
+        ResyncView(nullptr);
+        First();
+    } else {
+        rangeFieldNames_ = fieldNames;
+        rangeValues_ = values;
+    }
+}
+
 bool TDataSet::Passes(TRecord& rec) {
+    if (!rangeFields_.empty() && !InRange(rec)) {
+        return false;
+    }
     if (!filtered_) {
         return true;
     }
@@ -858,6 +900,12 @@ void TDataSet::BeginInsertAppend(bool append) {
     }
     modified_ = false;
     SetState(dsInsert);
+    for (size_t i = 0; i < rangeFields_.size(); ++i) {
+        if (rangeFields_[i]->IsDataField()) {
+            editBuffer_->Values[rangeFields_[i]->slot_] =
+                rangeFields_[i]->Normalize(rangeValues_.value(static_cast<int>(i)));
+        }
+    }
     CalculateFields(*editBuffer_);
     Fire(OnNewRecord);
     modified_ = false;  // defaults alone do not make the row worth posting

@@ -293,4 +293,14 @@ protected:
     // Sorting by fields other than IndexFieldNames (the current index of a client dataset).
     void SetSortFieldNames(const QString& names);
     QString sortFieldNames_;
+
+    // A range: only the rows whose fields hold these values are seen (none when a value is
+    // null), and a new row starts with them. Empty names: every row.
+    void SetRange(const QString& fieldNames, const QVariantList& values);
+    bool InRange(const TRecord& rec) const;
+    QString rangeFieldNames_;
+    QVariantList rangeValues_;
+
+private:
+    std::vector<TField*> rangeFields_;
 };

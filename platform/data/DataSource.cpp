@@ -29,6 +29,16 @@ bool TDataLink::Active() const {
     return DataSet() && DataSet()->Active();
 }
 
+QVariantList TMasterDataLink::Values(const QStringList& fieldNames) const {
+    TDataSet* master = DataSet();
+    const bool onRow = master && master->Active() && (!master->IsEmpty() || master->State() == dsInsert);
+    QVariantList values;
+    for (const QString& name : fieldNames) {
+        values << (onRow ? master->FieldByName(name).Value() : QVariant());
+    }
+    return values;
+}
+
 TDataSource::TDataSource(QObject* owner) : QObject(owner) {}
 
 // The source's own handlers may capture what is already gone when it is destroyed: none runs.

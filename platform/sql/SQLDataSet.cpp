@@ -1,5 +1,7 @@
 #include "platform/sql/SQLDataSet.h"
 
+#include "platform/data/FieldCompare.h"
+
 namespace {
 
 bool IsNameChar(QChar c) {
@@ -19,7 +21,8 @@ bool IsSQLServer(const TSQLConnection& connection) {
 
 }  // namespace
 
-TSQLDataSet::TSQLDataSet(QObject* owner) : TDataSet(owner) {}
+TSQLDataSet::TSQLDataSet(QObject* owner)
+    : TDataSet(owner), masterLink_(std::make_unique<TMasterDataLink>([this] { FollowMaster(); })) {}
 
 TSQLDataSet::~TSQLDataSet() = default;
 
@@ -80,9 +83,49 @@ void TSQLDataSet::SetCommandText(const QString& text) {
     Params = parsed;
 }
 
+void TSQLDataSet::SetDataSource(TDataSource* source) {
+    if (source && source->DataSet() == this) {
+        throw EDatabaseError(QStringLiteral("Circular datalinks are not allowed"));
+    }
+    masterLink_->SetDataSource(source);
+}
+
+// The params that a field of the master fills.
+QStringList TSQLDataSet::MasterParamNames() const {
+    QStringList names;
+    const TDataSet* master = masterLink_->DataSet();
+    for (int i = 0; master && i < Params.Count(); ++i) {
+        if (master->FindField(Params[i].Name)) {
+            names << Params[i].Name;
+        }
+    }
+    return names;
+}
+
+void TSQLDataSet::FollowMaster() {
+    if (!Active()) {
+        return;
+    }
+    const QStringList names = MasterParamNames();
+    const QVariantList values = masterLink_->Values(names);
+    for (int i = 0; i < names.size(); ++i) {
+        const QVariant& now = Params.ParamByName(names[i]).Value;
+        if (now.isNull() != values[i].isNull() || CompareFieldValues(now, values[i]) != 0) {
+            Close();
+            Open();
+            return;
+        }
+    }
+}
+
 void TSQLDataSet::InternalOpen() {
     if (commandText_.trimmed().isEmpty()) {
         throw EDatabaseError(QStringLiteral("No SQL statement available"));
+    }
+    const QStringList names = MasterParamNames();
+    const QVariantList values = masterLink_->Values(names);
+    for (int i = 0; i < names.size(); ++i) {
+        Params.ParamByName(names[i]).Value = values[i];
     }
     LoadPacket(ReadPacket(commandText_, Params), false);
 }

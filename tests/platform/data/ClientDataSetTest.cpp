@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <tuple>
 
+#include "platform/data/DataSource.h"
 #include "platform/data/SampleData.h"
 
 TEST(ClientDataSet, ChangeLogStatusesAndCount) {
@@ -233,4 +235,43 @@ TEST(ClientDataSet, UniqueKeysFollowEditsDeletesAndUndo) {
     cds.AppendRecord({1, "a", QVariant(), QVariant(), "S"});
     cds.MergeChangeLog();
     EXPECT_THROW(cds.AppendRecord({1, "b", QVariant(), QVariant(), "S"}), EDatabaseError);
+}
+
+// Items of the sample rows: EMP refers to the sample's ID.
+TEST(ClientDataSet, DetailFollowsItsMasterRow) {
+    TClientDataSet master;
+    FillSample(master);
+    TDataSource dsMaster;
+    dsMaster.SetDataSet(&master);
+    TClientDataSet detail;
+    detail.FieldDefs.Add("ITEM", ftInteger);
+    detail.FieldDefs.Add("EMP", ftInteger);
+    detail.FieldDefs.Add("DESCR", ftString, 10);
+    detail.CreateDataSet();
+    for (const auto& [item, emp, descr] : {std::tuple{2, 1, "b"}, {1, 1, "a"}, {1, 2, "c"}, {1, 3, "d"}}) {
+        detail.AppendRecord({item, emp, descr});
+    }
+    detail.SetIndexFieldNames("EMP;ITEM");
+    detail.SetMasterFields("ID");
+    detail.SetMasterSource(&dsMaster);
+    EXPECT_EQ(Column(detail, "DESCR"), "a,b");
+    master.Next();
+    EXPECT_EQ(Column(detail, "DESCR"), "c");
+    detail.Append();  // a new item belongs to the current master row
+    EXPECT_EQ(detail.FieldByName("EMP").AsInteger(), 2);
+    detail.FieldByName("ITEM").SetAsInteger(2);
+    detail.FieldByName("DESCR").SetAsString("novo");
+    detail.Post();
+    EXPECT_EQ(Column(detail, "DESCR"), "c,novo");
+    master.Locate("ID", 4);
+    EXPECT_TRUE(detail.IsEmpty());
+    master.SetFilter("ID = 3");
+    master.SetFiltered(true);
+    EXPECT_EQ(Column(detail, "DESCR"), "d");
+    master.Close();
+    EXPECT_TRUE(detail.IsEmpty());
+    detail.SetMasterSource(nullptr);
+    EXPECT_EQ(detail.RecordCount(), 5);
+    detail.SetMasterFields("ID;NOME;ATIVO");
+    EXPECT_THROW(detail.SetMasterSource(&dsMaster), EDatabaseError);  // three fields, two in the index
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/data/DataSetProvider.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SampleData.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLDataSet.h"
 #include "support/TestDatabase.h"
@@ -223,6 +225,36 @@ TEST_F(SQLDataSetTest, ChangeThroughAPartialKeyIsRefusedAndUndone) {
     sds.AfterOpen = nullptr;
     sds.Open();
     EXPECT_EQ(sds.Fields(0).AsInteger(), 3);
+}
+
+TEST_F(SQLDataSetTest, DataSourceFillsSameNamedParamsAndFollowsTheMaster) {
+    db.Connection().ExecuteDirect(
+        "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) "
+        "select case when EMPRESA < 3 then 1 else 2 end, EMPRESA, 'Loja ' || EMPRESA from GER_EMPRESA");
+    cds.Open();
+    TDataSource dsEmpresa;
+    dsEmpresa.SetDataSet(&cds);
+    TSQLDataSet lojas;
+    lojas.SetSQLConnection(&db.Connection());
+    lojas.SetCommandText(
+        "select NOME_FANTASIA from GER_REVENDA where EMPRESA = :EMPRESA and REVENDA > :MINIMA order by "
+        "REVENDA");
+    lojas.Params.ParamByName("MINIMA").SetAsInteger(0);  // no master field of that name: kept
+    lojas.SetDataSource(&dsEmpresa);
+    int reads = 0;
+    lojas.BeforeOpen = [&reads](TDataSet&) { ++reads; };
+    lojas.Open();
+    EXPECT_EQ(Column(lojas, "NOME_FANTASIA"), "Loja 1,Loja 2");
+    cds.Next();
+    EXPECT_EQ(Column(lojas, "NOME_FANTASIA"), "Loja 3");
+    EXPECT_EQ(reads, 2);
+    cds.Edit();  // the master row changes, its key does not: nothing to read again
+    cds.FieldByName("NOME").SetAsString("Outro nome");
+    cds.Post();
+    EXPECT_EQ(reads, 2);
+    cds.Last();
+    EXPECT_TRUE(lojas.IsEmpty());
+    EXPECT_EQ(lojas.Params.ParamByName("EMPRESA").AsInteger(), 3);
 }
 
 TEST_F(SQLDataSetTest, ExecSQLRunsWithoutOpening) {
