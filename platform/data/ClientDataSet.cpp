@@ -145,6 +145,7 @@ void TClientDataSet::EmptyDataSet() {
     TouchStore();
     Store().clear();
     ResyncView(nullptr);
+    RowsChanged();
     First();
 }
 
@@ -407,6 +408,45 @@ void TClientDataSet::FollowMaster() {
         SetRange(QString(), {});
     } else if (Active()) {
         SetRange(MasterRangeFields(), masterLink_->Values(SplitFieldNames(masterFields_)));
+    }
+}
+
+// ---- nested dataset ----
+
+void TClientDataSet::SetDataSetField(TDataSetField* field) {
+    if (dataSetField_ == field) {
+        return;
+    }
+    if (dataSetField_) {
+        dataSetField_->nested_ = nullptr;
+    }
+    dataSetField_ = field;
+    if (field) {
+        if (field->nested_ && field->nested_ != this) {
+            field->nested_->dataSetField_ = nullptr;
+        }
+        field->nested_ = this;
+        field->loadedRow_ = 0;
+        logChanges_ = false;
+        field->Sync();
+    }
+}
+
+void TClientDataSet::LoadNested(const QVariant& value) {
+    const TDataPacket packet =
+        value.metaType() == QMetaType::fromType<TDataPacket>() ? value.value<TDataPacket>() : TDataPacket();
+    if (!packet.IsNull()) {
+        SetData(packet);
+    } else if (FieldDefs.Count() > 0 || FieldCount() > 0) {
+        CreateDataSet();  // no rows yet: the structure the set was given or last read
+    } else {
+        Close();
+    }
+}
+
+void TClientDataSet::RowsChanged() {
+    if (dataSetField_) {
+        dataSetField_->WriteBack(QVariant::fromValue(MakePacket(false)));
     }
 }
 

@@ -70,6 +70,11 @@ public:
     QString MasterFields() const { return masterFields_; }
     void SetMasterFields(const QString& names);
 
+    // The field of a master dataset whose rows this set shows (nested dataset); its changes
+    // go back into that field, so the set keeps no change log of its own.
+    TDataSetField* DataSetField() const { return dataSetField_; }
+    void SetDataSetField(TDataSetField* field);
+
     TIndexDefs IndexDefs;
     QString IndexName() const { return indexName_; }
     void SetIndexName(const QString& name);
@@ -86,6 +91,7 @@ protected:
     void InternalRefresh() override;
     void CheckUniqueKeys(const TRecord& rec, const TRecord* replacing) const override;
     void RecordPosted(const TRecord& rec, const TRecord* previous) override;
+    void RowsChanged() override;
 
 private:
     TRecord* FindById(qint64 id) const;
@@ -100,10 +106,13 @@ private:
 
     void FollowMaster();
     QString MasterRangeFields() const;
+    friend class TDataSetField;
+    void LoadNested(const QVariant& value);
 
     QPointer<TDataSetProvider> provider_;
     std::unique_ptr<TMasterDataLink> masterLink_;
     QString masterFields_;
+    TDataSetField* dataSetField_ = nullptr;
     std::unique_ptr<TDataPacket> pendingPacket_;
     bool creating_ = false;
     QString indexName_;

@@ -43,6 +43,15 @@ QString FirstFromTable(const QString& sql) {
     return QString();
 }
 
+// A field of a dataset type holds its nested rows; every other is a plain field.
+std::unique_ptr<TField> MakeField(TDataSet& dataSet, const QString& name, TFieldType type, TFieldKind kind,
+                                  int size) {
+    if (type == ftDataSet && kind == fkData) {
+        return std::make_unique<TDataSetField>(dataSet, name);
+    }
+    return std::make_unique<TField>(dataSet, name, type, kind, size);
+}
+
 }  // namespace
 
 TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
@@ -263,12 +272,13 @@ TField& TDataSet::AddField(const QString& fieldName, TFieldType dataType, TField
     if (FindField(fieldName)) {
         Fail(QStringLiteral("Duplicate field name '%1'").arg(fieldName));
     }
-    fields_.push_back(std::make_unique<TField>(*this, fieldName, dataType, kind, size));
+    fields_.push_back(MakeField(*this, fieldName, dataType, kind, size));
     return *fields_.back();
 }
 
 void TDataSet::ClearFields() {
     CheckInactive();
+    nestedFields_.clear();
     fields_.clear();
     sortFields_.clear();
     rangeFields_.clear();
@@ -279,7 +289,7 @@ void TDataSet::BindFields() {
     if (fields_.empty()) {
         for (int i = 0; i < FieldDefs.Count(); ++i) {
             const TFieldDef& def = FieldDefs[i];
-            fields_.push_back(std::make_unique<TField>(*this, def.Name, def.DataType, fkData, def.Size));
+            fields_.push_back(MakeField(*this, def.Name, def.DataType, fkData, def.Size));
             fields_.back()->Precision = def.Precision;
             fields_.back()->Required = def.Required;
         }
@@ -300,6 +310,12 @@ void TDataSet::BindFields() {
         }
     }
     hasCalc_ = calcCount_ > 0;
+    nestedFields_.clear();
+    for (const auto& f : fields_) {
+        if (auto* nested = dynamic_cast<TDataSetField*>(f.get())) {
+            nestedFields_.push_back(nested);
+        }
+    }
     sortFields_ = ResolveFields(sortFieldNames_);
     rangeFields_ = ResolveFields(rangeFieldNames_);
     for (size_t i = 0; i < rangeFields_.size(); ++i) {
@@ -312,6 +328,9 @@ void TDataSet::BindFields() {
 }
 
 void TDataSet::FreeDefaultFields() {
+    if (defaultFields_) {
+        nestedFields_.clear();
+    }
     sortFields_.clear();
     rangeFields_.clear();
     if (defaultFields_) {
@@ -933,6 +952,7 @@ void TDataSet::Post() {
     RunChecked([this] { InternalPost(); }, OnPostError);
     modified_ = false;
     SetState(dsBrowse);
+    RowsChanged();
     DataEvent(deDataSetChange);
     Fire(AfterPost);
 }
@@ -1016,6 +1036,7 @@ void TDataSet::Delete() {
     RunChecked([this] { InternalDelete(); }, OnDeleteError);
     modified_ = false;
     SetState(dsBrowse);
+    RowsChanged();
     DataEvent(deDataSetChange);
     Fire(AfterDelete);
     Fire(AfterScroll);
@@ -1136,6 +1157,13 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
 // ---- controls ----
 
 void TDataSet::DataEvent(TDataEvent event, TField* field) {
+    // Nested rows are part of the row: they follow it even while the controls are disabled.
+    if (event == deDataSetChange || event == deDataSetScroll || event == deUpdateState ||
+        (event == deFieldChange && field && field->DataType() == ftDataSet)) {
+        for (TDataSetField* nested : std::vector<TDataSetField*>(nestedFields_)) {
+            nested->Sync();
+        }
+    }
     if (disableCount_ > 0) {
         if (event == deUpdateState) {
             stateChangedWhileDisabled_ = true;

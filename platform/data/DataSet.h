@@ -184,6 +184,8 @@ protected:
     virtual void CheckUniqueKeys(const TRecord& rec, const TRecord* replacing) const;
     // Told after each post (previous: the row before an edit), so that key caches can follow.
     virtual void RecordPosted(const TRecord& rec, const TRecord* previous);
+    // Told after a post or delete changed the rows.
+    virtual void RowsChanged() {}
     // Every other change to the store's rows or values bumps the version.
     void TouchStore() { ++storeVersion_; }
     quint64 StoreVersion() const { return storeVersion_; }
@@ -223,6 +225,7 @@ protected:
 
 private:
     friend class TField;
+    friend class TDataSetField;
     friend class TDataSource;
 
     QVariant GetFieldValue(const TField& field) const;
@@ -258,6 +261,7 @@ private:
 
     TDataSetState state_ = dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<TDataSetField*> nestedFields_;
     bool defaultFields_ = false;
     bool flagsFromPacket_ = false;
     int calcCount_ = 0;
