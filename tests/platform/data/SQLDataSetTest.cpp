@@ -227,6 +227,22 @@ TEST_F(SQLDataSetTest, ChangeThroughAPartialKeyIsRefusedAndUndone) {
     EXPECT_EQ(sds.Fields(0).AsInteger(), 3);
 }
 
+TEST_F(SQLDataSetTest, ChangeTheDatabaseRefusesLeavesTheOtherRowsWritten) {
+    cds.Open();
+    cds.Locate("EMPRESA", 2);
+    cds.Edit();
+    cds.FieldByName("EMPRESA").SetAsInteger(1);  // the key of another row
+    cds.Post();
+    cds.Locate("EMPRESA", 3);
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Terceira");
+    cds.Post();
+    EXPECT_EQ(cds.ApplyUpdates(-1), 1);
+    EXPECT_EQ(cds.ChangeCount(), 1);
+    EXPECT_FALSE(db.Connection().InTransaction());
+    EXPECT_EQ(Names(), "Matriz,Filial,Terceira");
+}
+
 TEST_F(SQLDataSetTest, DataSourceFillsSameNamedParamsAndFollowsTheMaster) {
     db.Connection().ExecuteDirect(
         "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) "
