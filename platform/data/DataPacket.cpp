@@ -56,6 +56,9 @@ QDataStream& operator<<(QDataStream& out, const TDataPacket& packet) {
 }
 
 QDataStream& operator>>(QDataStream& in, TDataPacket& packet) {
+    // A nested packet inside a row is read back by its type's name, known only once registered.
+    static const int nestedType = qRegisterMetaType<TDataPacket>();
+    Q_UNUSED(nestedType);
     packet = TDataPacket();
     quint32 magic = 0;
     quint32 count = 0;
