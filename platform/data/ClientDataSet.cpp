@@ -12,7 +12,8 @@ namespace {
 const QString kMissingProvider = QStringLiteral("Missing data provider or data packet.");
 }
 
-TClientDataSet::TClientDataSet(QObject* owner) : TDataSet(owner) {}
+TClientDataSet::TClientDataSet(QObject* owner)
+    : TDataSet(owner), masterLink_(std::make_unique<TMasterDataLink>([this] { FollowMaster(); })) {}
 
 // A set bound to a file keeps it up to date even when it is destroyed open.
 TClientDataSet::~TClientDataSet() {
@@ -80,6 +81,9 @@ void TClientDataSet::InternalOpen() {
         const TIndexDef* def = IndexDefs.Find(indexName_);
         sortFieldNames_ = def ? def->Fields : QString();
     }
+    if (masterLink_->DataSource()) {
+        SetRange(MasterRangeFields(), masterLink_->Values(SplitFieldNames(masterFields_)));
+    }
 }
 
 void TClientDataSet::InternalClose() {
@@ -141,6 +145,7 @@ void TClientDataSet::EmptyDataSet() {
     TouchStore();
     Store().clear();
     ResyncView(nullptr);
+    RowsChanged();
     First();
 }
 
@@ -271,6 +276,9 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
             }
         }
     }
+    auto differs = [](const QVariant& a, const QVariant& b) {
+        return a.isNull() != b.isNull() || CompareFieldValues(a, b) != 0;
+    };
     for (const TUpdateError& error : result.Errors) {
         TReconcileRow rr;
         rr.kind = error.Kind;
@@ -278,6 +286,9 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
         rr.row.Values = QVariantList(width);
         rr.oldValues = QVariantList(width);
         rr.newAssigned.assign(width, false);
+        rr.curValues = QVariantList(width);
+        rr.curAssigned.assign(width, false);
+        std::vector<bool> curRead(width, false);
         for (int i = 0; i < width; ++i) {
             if (column[i] < 0) {
                 continue;
@@ -286,11 +297,17 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
             const QVariant old = error.Row.Original.value(column[i]);
             rr.oldValues[i] = error.Kind == ukInsert ? QVariant() : old;
             rr.row.Values[i] = error.Kind == ukDelete ? old : now;
-            rr.newAssigned[i] = error.Kind == ukInsert ? !now.isNull()
-                                : error.Kind == ukModify
-                                    ? CompareFieldValues(now, old) != 0 || now.isNull() != old.isNull()
-                                    : false;
+            rr.newAssigned[i] = error.Kind == ukInsert   ? !now.isNull()
+                                : error.Kind == ukModify ? differs(now, old)
+                                                         : false;
+            const size_t at = static_cast<size_t>(column[i]);
+            if (at < error.Current.size() && error.Current[at]) {
+                curRead[i] = true;
+                rr.curValues[i] = *error.Current[at];
+                rr.curAssigned[i] = differs(rr.curValues[i], rr.oldValues[i]);
+            }
         }
+        const bool currentRead = std::find(curRead.begin(), curRead.end(), true) != curRead.end();
         TReconcileAction action = raSkip;
         if (OnReconcileError) {
             EReconcileError e(error.Message, error.Context, error.ErrorCode);
@@ -310,7 +327,34 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
         if (!rec) {
             continue;
         }
-        if (action == raCancel || action == raRefresh) {
+        if (action == raRefresh && currentRead) {
+            // The database's row becomes the row's base, without the refused change.
+            Revert(rec);
+            for (int i = 0; i < width; ++i) {
+                if (curRead[i]) {
+                    rec->Values[i] = rr.curValues[i];
+                }
+            }
+            CalculateFields(*rec);
+        } else if (action == raMerge && currentRead) {
+            // The change now stands on the database's row: applied again, it meets that row.
+            TouchStore();
+            QVariantList base = rec->Original.isEmpty() ? rec->Values : rec->Original;
+            for (int i = 0; i < width; ++i) {
+                if (curRead[i]) {
+                    base[i] = rr.curValues[i];
+                }
+            }
+            QVariantList merged = base;
+            for (int i = 0; i < width; ++i) {
+                if (rr.newAssigned[i] && error.Kind == ukModify) {
+                    merged[i] = rec->Values[i];
+                }
+            }
+            rec->Original = base;
+            rec->Values = merged;
+            CalculateFields(*rec);
+        } else if (action == raCancel || action == raRefresh) {
             Revert(rec);
         } else if (action == raMerge) {
             Accept(rec);
@@ -331,12 +375,88 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
     return result.Errors.empty();
 }
 
+// ---- master and detail ----
+
+TDataSource* TClientDataSet::MasterSource() const {
+    return masterLink_->DataSource();
+}
+
+void TClientDataSet::SetMasterSource(TDataSource* source) {
+    if (source && source->DataSet() == this) {
+        throw EDatabaseError(QStringLiteral("Circular datalinks are not allowed"));
+    }
+    masterLink_->SetDataSource(source);
+}
+
+void TClientDataSet::SetMasterFields(const QString& names) {
+    masterFields_ = names;
+    FollowMaster();
+}
+
+// The detail fields: the first index fields, one for each master field.
+QString TClientDataSet::MasterRangeFields() const {
+    const QStringList master = SplitFieldNames(masterFields_);
+    const QStringList index = SplitFieldNames(sortFieldNames_);
+    if (index.size() < master.size()) {
+        throw EDatabaseError(QStringLiteral("Master fields and index fields do not match"));
+    }
+    return index.mid(0, master.size()).join(QLatin1Char(';'));
+}
+
+void TClientDataSet::FollowMaster() {
+    if (!masterLink_->DataSource() || masterFields_.trimmed().isEmpty()) {
+        SetRange(QString(), {});
+    } else if (Active()) {
+        SetRange(MasterRangeFields(), masterLink_->Values(SplitFieldNames(masterFields_)));
+    }
+}
+
+// ---- nested dataset ----
+
+void TClientDataSet::SetDataSetField(TDataSetField* field) {
+    if (dataSetField_ == field) {
+        return;
+    }
+    if (dataSetField_) {
+        dataSetField_->nested_ = nullptr;
+    }
+    dataSetField_ = field;
+    if (field) {
+        if (field->nested_ && field->nested_ != this) {
+            field->nested_->dataSetField_ = nullptr;
+        }
+        field->nested_ = this;
+        field->loadedRow_ = 0;
+        logChanges_ = false;
+        field->Sync();
+    }
+}
+
+void TClientDataSet::LoadNested(const QVariant& value) {
+    const TDataPacket packet =
+        value.metaType() == QMetaType::fromType<TDataPacket>() ? value.value<TDataPacket>() : TDataPacket();
+    if (!packet.IsNull()) {
+        SetData(packet);
+    } else if (FieldDefs.Count() > 0 || FieldCount() > 0) {
+        CreateDataSet();  // no rows yet: the structure the set was given or last read
+    } else {
+        Close();
+    }
+}
+
+void TClientDataSet::RowsChanged() {
+    if (dataSetField_) {
+        dataSetField_->WriteBack(QVariant::fromValue(MakePacket(false)));
+    }
+}
+
 // ---- indexes ----
 
 void TClientDataSet::SetIndexName(const QString& name) {
     if (name.isEmpty()) {
         indexName_.clear();
         SetSortFieldNames(IndexFieldNames());
+        FollowMaster();
         return;
     }
     const TIndexDef* def = IndexDefs.Find(name);
@@ -345,11 +465,13 @@ void TClientDataSet::SetIndexName(const QString& name) {
     }
     SetSortFieldNames(def->Fields);
     indexName_ = def->Name;
+    FollowMaster();
 }
 
 void TClientDataSet::SetIndexFieldNames(const QString& names) {
     indexName_.clear();
     TDataSet::SetIndexFieldNames(names);
+    FollowMaster();
 }
 
 bool TClientDataSet::FindKey(const QVariantList& values) {

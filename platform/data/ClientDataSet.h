@@ -11,6 +11,7 @@
 
 #include "platform/data/Aggregates.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/IndexDefs.h"
 
 class TDataSetProvider;
@@ -61,6 +62,19 @@ public:
     // Opens over a delta packet, listing its deleted rows too (for provider events).
     void OpenDelta(const TDataPacket& delta);
 
+    // Master and detail: only the rows whose first index fields (IndexFieldNames or the index of
+    // IndexName) hold the values of MasterFields in the master's current row are seen, and a new
+    // row takes those values. The set follows the master as it moves.
+    TDataSource* MasterSource() const;
+    void SetMasterSource(TDataSource* source);
+    QString MasterFields() const { return masterFields_; }
+    void SetMasterFields(const QString& names);
+
+    // The field of a master dataset whose rows this set shows (nested dataset); its changes
+    // go back into that field, so the set keeps no change log of its own.
+    TDataSetField* DataSetField() const { return dataSetField_; }
+    void SetDataSetField(TDataSetField* field);
+
     TIndexDefs IndexDefs;
     QString IndexName() const { return indexName_; }
     void SetIndexName(const QString& name);
@@ -77,6 +91,7 @@ protected:
     void InternalRefresh() override;
     void CheckUniqueKeys(const TRecord& rec, const TRecord* replacing) const override;
     void RecordPosted(const TRecord& rec, const TRecord* previous) override;
+    void RowsChanged() override;
 
 private:
     TRecord* FindById(qint64 id) const;
@@ -89,7 +104,15 @@ private:
     QString UniqueSignature() const;
     void EnsureKeyCache() const;
 
+    void FollowMaster();
+    QString MasterRangeFields() const;
+    friend class TDataSetField;
+    void LoadNested(const QVariant& value);
+
     QPointer<TDataSetProvider> provider_;
+    std::unique_ptr<TMasterDataLink> masterLink_;
+    QString masterFields_;
+    TDataSetField* dataSetField_ = nullptr;
     std::unique_ptr<TDataPacket> pendingPacket_;
     bool creating_ = false;
     QString indexName_;

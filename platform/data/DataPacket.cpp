@@ -28,39 +28,45 @@ int TDataPacket::ChangeCount() const {
     return n;
 }
 
-void TDataPacket::SaveToFile(const QString& fileName) const {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw EDatabaseError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
-    }
-    QDataStream out(&file);
-    out << kMagic << static_cast<quint32>(Fields.size());
-    for (const TPacketField& f : Fields) {
+bool operator==(const TPacketField& a, const TPacketField& b) {
+    return a.Name == b.Name && a.DataType == b.DataType && a.Size == b.Size && a.Precision == b.Precision &&
+           a.Required == b.Required && a.ProviderFlags == b.ProviderFlags;
+}
+
+bool operator==(const TDataRow& a, const TDataRow& b) {
+    return a.Id == b.Id && a.Status == b.Status && a.LogOrder == b.LogOrder && a.Values == b.Values &&
+           a.Original == b.Original;
+}
+
+bool operator==(const TDataPacket& a, const TDataPacket& b) {
+    return a.Fields == b.Fields && a.Rows == b.Rows;
+}
+
+QDataStream& operator<<(QDataStream& out, const TDataPacket& packet) {
+    out << kMagic << static_cast<quint32>(packet.Fields.size());
+    for (const TPacketField& f : packet.Fields) {
         out << f.Name << static_cast<qint32>(f.DataType) << qint32(f.Size) << qint32(f.Precision)
             << f.Required << quint32(f.ProviderFlags);
     }
-    out << static_cast<quint32>(Rows.size());
-    for (const TDataRow& r : Rows) {
+    out << static_cast<quint32>(packet.Rows.size());
+    for (const TDataRow& r : packet.Rows) {
         out << r.Id << static_cast<qint32>(r.Status) << r.LogOrder << r.Values << r.Original;
     }
-    if (!file.commit()) {
-        throw EDatabaseError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
-    }
+    return out;
 }
 
-TDataPacket TDataPacket::LoadFromFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw EDatabaseError(QStringLiteral("Cannot open file \"%1\"").arg(fileName));
-    }
-    QDataStream in(&file);
+QDataStream& operator>>(QDataStream& in, TDataPacket& packet) {
+    // A nested packet inside a row is read back by its type's name, known only once registered.
+    static const int nestedType = qRegisterMetaType<TDataPacket>();
+    Q_UNUSED(nestedType);
+    packet = TDataPacket();
     quint32 magic = 0;
     quint32 count = 0;
     in >> magic >> count;
     if (magic != kMagic) {
-        throw EDatabaseError(QStringLiteral("File \"%1\" is not a dataset file").arg(fileName));
+        in.setStatus(QDataStream::ReadCorruptData);
+        return in;
     }
-    TDataPacket packet;
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         TPacketField f;
         qint32 type = 0, size = 0, precision = 0;
@@ -80,6 +86,29 @@ TDataPacket TDataPacket::LoadFromFile(const QString& fileName) {
         r.Status = static_cast<TUpdateStatus>(status);
         packet.Rows.push_back(std::move(r));
     }
+    return in;
+}
+
+void TDataPacket::SaveToFile(const QString& fileName) const {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw EDatabaseError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+    }
+    QDataStream out(&file);
+    out << *this;
+    if (!file.commit()) {
+        throw EDatabaseError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+    }
+}
+
+TDataPacket TDataPacket::LoadFromFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw EDatabaseError(QStringLiteral("Cannot open file \"%1\"").arg(fileName));
+    }
+    QDataStream in(&file);
+    TDataPacket packet;
+    in >> packet;
     if (in.status() != QDataStream::Ok) {
         throw EDatabaseError(QStringLiteral("File \"%1\" is not a dataset file").arg(fileName));
     }

@@ -3,8 +3,11 @@
 // update status and original values, so that the pending change log travels with it. A plain
 // value: copy it between client datasets, hand it to a provider and back, keep it in a file.
 
+#include <QDataStream>
+#include <QMetaType>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 #include "platform/data/Field.h"
@@ -47,6 +50,15 @@ public:
     static TDataPacket LoadFromFile(const QString& fileName);
 };
 
+bool operator==(const TPacketField& a, const TPacketField& b);
+bool operator==(const TDataRow& a, const TDataRow& b);
+bool operator==(const TDataPacket& a, const TDataPacket& b);
+// The packet's binary form, also inside a row as the value of a nested dataset field.
+QDataStream& operator<<(QDataStream& out, const TDataPacket& packet);
+QDataStream& operator>>(QDataStream& in, TDataPacket& packet);
+
+Q_DECLARE_METATYPE(TDataPacket)
+
 // One row the database refused while a change log was applied.
 struct TUpdateError {
     qint64 RowId = 0;
@@ -55,6 +67,9 @@ struct TUpdateError {
     QString Context;
     int ErrorCode = 0;
     TDataRow Row;  // the delta row: new values and, for changes and deletes, the original ones
+    // The row as the database holds it now, read again by its key after a refused change or
+    // delete, one entry per field (nullopt: not read); empty when the row was not found.
+    std::vector<std::optional<QVariant>> Current;
 };
 
 // What a provider hands back after applying a delta.

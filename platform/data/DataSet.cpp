@@ -43,6 +43,15 @@ QString FirstFromTable(const QString& sql) {
     return QString();
 }
 
+// A field of a dataset type holds its nested rows; every other is a plain field.
+std::unique_ptr<TField> MakeField(TDataSet& dataSet, const QString& name, TFieldType type, TFieldKind kind,
+                                  int size) {
+    if (type == ftDataSet && kind == fkData) {
+        return std::make_unique<TDataSetField>(dataSet, name);
+    }
+    return std::make_unique<TField>(dataSet, name, type, kind, size);
+}
+
 }  // namespace
 
 TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
@@ -141,6 +150,7 @@ void TDataSet::CheckInactive() const {
 
 void TDataSet::ResetStore() {
     TouchStore();
+    ++generation_;
     store_.clear();
     view_.clear();
     cur_ = -1;
@@ -262,14 +272,16 @@ TField& TDataSet::AddField(const QString& fieldName, TFieldType dataType, TField
     if (FindField(fieldName)) {
         Fail(QStringLiteral("Duplicate field name '%1'").arg(fieldName));
     }
-    fields_.push_back(std::make_unique<TField>(*this, fieldName, dataType, kind, size));
+    fields_.push_back(MakeField(*this, fieldName, dataType, kind, size));
     return *fields_.back();
 }
 
 void TDataSet::ClearFields() {
     CheckInactive();
+    nestedFields_.clear();
     fields_.clear();
     sortFields_.clear();
+    rangeFields_.clear();
     defaultFields_ = false;
 }
 
@@ -277,7 +289,7 @@ void TDataSet::BindFields() {
     if (fields_.empty()) {
         for (int i = 0; i < FieldDefs.Count(); ++i) {
             const TFieldDef& def = FieldDefs[i];
-            fields_.push_back(std::make_unique<TField>(*this, def.Name, def.DataType, fkData, def.Size));
+            fields_.push_back(MakeField(*this, def.Name, def.DataType, fkData, def.Size));
             fields_.back()->Precision = def.Precision;
             fields_.back()->Required = def.Required;
         }
@@ -298,14 +310,29 @@ void TDataSet::BindFields() {
         }
     }
     hasCalc_ = calcCount_ > 0;
+    nestedFields_.clear();
+    for (const auto& f : fields_) {
+        if (auto* nested = dynamic_cast<TDataSetField*>(f.get())) {
+            nestedFields_.push_back(nested);
+        }
+    }
     sortFields_ = ResolveFields(sortFieldNames_);
+    rangeFields_ = ResolveFields(rangeFieldNames_);
+    for (size_t i = 0; i < rangeFields_.size(); ++i) {
+        rangeValues_[static_cast<int>(i)] =
+            rangeFields_[i]->Normalize(rangeValues_.value(static_cast<int>(i)));
+    }
     if (filterExpr_) {
         filterExpr_->Bind([this](const QString& name) { return &FieldByName(name); });
     }
 }
 
 void TDataSet::FreeDefaultFields() {
+    if (defaultFields_) {
+        nestedFields_.clear();
+    }
     sortFields_.clear();
+    rangeFields_.clear();
     if (defaultFields_) {
         fields_.clear();
         defaultFields_ = false;
@@ -428,6 +455,16 @@ std::optional<QVariant> TDataSet::GetNewValue(const TField& field) const {
     return GetFieldValue(field);
 }
 
+std::optional<QVariant> TDataSet::GetCurValue(const TField& field) const {
+    if (reconcile_ && field.IsDataField()) {
+        const size_t slot = static_cast<size_t>(field.slot_);
+        if (slot < reconcile_->curAssigned.size() && reconcile_->curAssigned[slot]) {
+            return reconcile_->curValues.value(field.slot_);
+        }
+    }
+    return std::nullopt;
+}
+
 void TDataSet::SetNewValue(TField& field, const QVariant& value) {
     if (!reconcile_) {
         SetFieldValue(field, value);
@@ -491,7 +528,42 @@ void TDataSet::RecalculateAll() {
 
 // ---- view: filter and order ----
 
+bool TDataSet::InRange(const TRecord& rec) const {
+    for (size_t i = 0; i < rangeFields_.size(); ++i) {
+        const QVariant value = rangeValues_.value(static_cast<int>(i));
+        if (value.isNull() || CompareFieldValues(RecordValue(rec, *rangeFields_[i]), value) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TDataSet::SetRange(const QString& fieldNames, const QVariantList& values) {
+    if (fieldNames == rangeFieldNames_ && values == rangeValues_) {
+        return;
+    }
+    if (Active()) {
+        CheckBrowseMode();
+        std::vector<TField*> fields = ResolveFields(fieldNames);
+        QVariantList typed;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            typed << fields[i]->Normalize(values.value(static_cast<int>(i)));
+        }
+        rangeFields_ = std::move(fields);
+        rangeFieldNames_ = fieldNames;
+        rangeValues_ = typed;
+        ResyncView(nullptr);
+        First();
+    } else {
+        rangeFieldNames_ = fieldNames;
+        rangeValues_ = values;
+    }
+}
+
 bool TDataSet::Passes(TRecord& rec) {
+    if (!rangeFields_.empty() && !InRange(rec)) {
+        return false;
+    }
     if (!filtered_) {
         return true;
     }
@@ -501,7 +573,8 @@ bool TDataSet::Passes(TRecord& rec) {
     try {
         if (filterExpr_) {
             accept = filterExpr_->Evaluate([this, &rec](const TField& f) { return RecordValue(rec, f); },
-                                           (FilterOptions & foCaseInsensitive) != 0);
+                                           (FilterOptions & foCaseInsensitive) != 0,
+                                           (FilterOptions & foNoPartialCompare) == 0);
         }
         if (accept && OnFilterRecord) {
             OnFilterRecord(*this, accept);
@@ -717,6 +790,42 @@ void TDataSet::ScrollTo(int index) {
     Fire(AfterScroll);
 }
 
+// ---- bookmarks ----
+
+TBookmark TDataSet::GetBookmark() const {
+    const TRecord* rec = Active() ? CurrentRecord() : nullptr;
+    return rec ? TBookmark{generation_, rec->Id} : TBookmark();
+}
+
+int TDataSet::ViewIndexOf(const TBookmark& bookmark) const {
+    if (!Active() || bookmark.IsNull() || bookmark.Generation != generation_) {
+        return -1;
+    }
+    const auto it = std::find_if(view_.begin(), view_.end(),
+                                 [&bookmark](const TRecord* rec) { return rec->Id == bookmark.Id; });
+    return it == view_.end() ? -1 : static_cast<int>(it - view_.begin());
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
+    return ViewIndexOf(bookmark) >= 0;
+}
+
+void TDataSet::GotoBookmark(const TBookmark& bookmark) {
+    CheckActive();
+    CheckBrowseMode();
+    const int index = ViewIndexOf(bookmark);
+    if (index < 0) {
+        Fail(QStringLiteral("Record not found"));
+    }
+    ScrollTo(index);
+}
+
+int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
+    const int x = ViewIndexOf(a);
+    const int y = ViewIndexOf(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
 // ---- editing ----
 
 void TDataSet::SetState(TDataSetState state) {
@@ -810,6 +919,12 @@ void TDataSet::BeginInsertAppend(bool append) {
     }
     modified_ = false;
     SetState(dsInsert);
+    for (size_t i = 0; i < rangeFields_.size(); ++i) {
+        if (rangeFields_[i]->IsDataField()) {
+            editBuffer_->Values[rangeFields_[i]->slot_] =
+                rangeFields_[i]->Normalize(rangeValues_.value(static_cast<int>(i)));
+        }
+    }
     CalculateFields(*editBuffer_);
     Fire(OnNewRecord);
     modified_ = false;  // defaults alone do not make the row worth posting
@@ -837,6 +952,7 @@ void TDataSet::Post() {
     RunChecked([this] { InternalPost(); }, OnPostError);
     modified_ = false;
     SetState(dsBrowse);
+    RowsChanged();
     DataEvent(deDataSetChange);
     Fire(AfterPost);
 }
@@ -920,6 +1036,7 @@ void TDataSet::Delete() {
     RunChecked([this] { InternalDelete(); }, OnDeleteError);
     modified_ = false;
     SetState(dsBrowse);
+    RowsChanged();
     DataEvent(deDataSetChange);
     Fire(AfterDelete);
     Fire(AfterScroll);
@@ -1040,6 +1157,13 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
 // ---- controls ----
 
 void TDataSet::DataEvent(TDataEvent event, TField* field) {
+    // Nested rows are part of the row: they follow it even while the controls are disabled.
+    if (event == deDataSetChange || event == deDataSetScroll || event == deUpdateState ||
+        (event == deFieldChange && field && field->DataType() == ftDataSet)) {
+        for (TDataSetField* nested : std::vector<TDataSetField*>(nestedFields_)) {
+            nested->Sync();
+        }
+    }
     if (disableCount_ > 0) {
         if (event == deUpdateState) {
             stateChangedWhileDisabled_ = true;
@@ -1097,6 +1221,10 @@ int TDataSet::PSExecuteStatement(const QString&, const TParams&) {
     NotSupported();
 }
 
+int TDataSet::PSExecuteStatement(const QString&, const TParams&, TDataPacket&) {
+    NotSupported();
+}
+
 void TDataSet::PSExecute() {
     NotSupported();
 }
@@ -1108,3 +1236,11 @@ bool TDataSet::PSInTransaction() const {
 void TDataSet::PSStartTransaction() {}
 
 void TDataSet::PSEndTransaction(bool) {}
+
+void TDataSet::PSStartSavepoint() {
+    NotSupported();
+}
+
+void TDataSet::PSEndSavepoint(bool) {
+    NotSupported();
+}

@@ -30,6 +30,7 @@ constexpr TLocateOptions loPartialKey = 2;
 
 using TFilterOptions = unsigned;
 constexpr TFilterOptions foCaseInsensitive = 1;
+constexpr TFilterOptions foNoPartialCompare = 2;  // a text ending in "*" is compared as it stands
 
 enum class TDataAction { daFail, daAbort, daRetry };
 using enum TDataAction;
@@ -44,6 +45,14 @@ enum class TDataEvent {
     deUpdateState
 };
 using enum TDataEvent;
+
+// A row's place, kept while the dataset stays open whatever moves, orders or filters it.
+struct TBookmark {
+    quint64 Generation = 0;  // the dataset's store the row belongs to
+    qint64 Id = 0;
+    bool IsNull() const { return Id == 0; }
+    bool operator==(const TBookmark&) const = default;
+};
 
 class TDataSet : public QObject {
     Q_OBJECT
@@ -76,6 +85,18 @@ public:
     void SetRecNo(int value);
     int RecordCount() const;
     bool IsEmpty() const { return RecordCount() == 0; }
+
+    // Bookmarks: the current row (null when there is none), and the way back to it. A row that
+    // was deleted, filtered out or read again by a close or refresh is not valid any more, and
+    // going to it raises "Record not found".
+    TBookmark GetBookmark() const;
+    TBookmark Bookmark() const { return GetBookmark(); }
+    void SetBookmark(const TBookmark& bookmark) { GotoBookmark(bookmark); }
+    void GotoBookmark(const TBookmark& bookmark);
+    bool BookmarkValid(const TBookmark& bookmark) const;
+    void FreeBookmark(TBookmark& bookmark) const { bookmark = TBookmark(); }
+    // The order of two rows in the view: negative, 0 or positive; a null or lost bookmark first.
+    int CompareBookmarks(const TBookmark& a, const TBookmark& b) const;
 
     // Fields: created from FieldDefs on open unless fields were added before (persistent fields,
     // which must all be found in the opened data).
@@ -134,10 +155,15 @@ public:
     virtual void PSSetCommandText(const QString& text);
     virtual QString PSGetTableName() const;  // first table of the FROM clause
     virtual int PSExecuteStatement(const QString& sql, const TParams& params);  // rows affected
+    // Runs a query; its rows come back in resultSet. Returns the number of rows.
+    virtual int PSExecuteStatement(const QString& sql, const TParams& params, TDataPacket& resultSet);
     virtual void PSExecute();
     virtual bool PSInTransaction() const;
     virtual void PSStartTransaction();
     virtual void PSEndTransaction(bool commit);
+    // A mark inside the open transaction; ending it keeps or undoes what ran since.
+    virtual void PSStartSavepoint();
+    virtual void PSEndSavepoint(bool keep);
 
     // The stored rows as a packet (the data fields with their provider flags); changedOnly keeps
     // the rows of the change log, in its order.
@@ -158,6 +184,8 @@ protected:
     virtual void CheckUniqueKeys(const TRecord& rec, const TRecord* replacing) const;
     // Told after each post (previous: the row before an edit), so that key caches can follow.
     virtual void RecordPosted(const TRecord& rec, const TRecord* previous);
+    // Told after a post or delete changed the rows.
+    virtual void RowsChanged() {}
     // Every other change to the store's rows or values bumps the version.
     void TouchStore() { ++storeVersion_; }
     quint64 StoreVersion() const { return storeVersion_; }
@@ -189,24 +217,29 @@ protected:
         TRecord row;  // new values (old ones for a delete)
         QVariantList oldValues;
         std::vector<bool> newAssigned;
+        QVariantList curValues;  // the database's row, where it differs from the old values
+        std::vector<bool> curAssigned;
         TUpdateKind kind = ukModify;
     };
     TReconcileRow* reconcile_ = nullptr;
 
 private:
     friend class TField;
+    friend class TDataSetField;
     friend class TDataSource;
 
     QVariant GetFieldValue(const TField& field) const;
     void SetFieldValue(TField& field, const QVariant& value);
     QVariant GetOldValue(const TField& field) const;
     std::optional<QVariant> GetNewValue(const TField& field) const;
+    std::optional<QVariant> GetCurValue(const TField& field) const;
     void SetNewValue(TField& field, const QVariant& value);
     TRecord* ActiveRecord() const;
 
     void BindFields();
     void FreeDefaultFields();
     void ScrollTo(int index);
+    int ViewIndexOf(const TBookmark& bookmark) const;
     void SetState(TDataSetState state);
     void BeginInsertAppend(bool append);
     void InternalPost();
@@ -228,6 +261,7 @@ private:
 
     TDataSetState state_ = dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<TDataSetField*> nestedFields_;
     bool defaultFields_ = false;
     bool flagsFromPacket_ = false;
     int calcCount_ = 0;
@@ -241,6 +275,7 @@ private:
     qint64 nextId_ = 1;
     qint64 nextLogOrder_ = 1;
     quint64 storeVersion_ = 0;
+    quint64 generation_ = 1;
 
     std::unique_ptr<TRecord> editBuffer_;
     TRecord* editTarget_ = nullptr;    // the stored row being edited
@@ -262,4 +297,14 @@ protected:
     // Sorting by fields other than IndexFieldNames (the current index of a client dataset).
     void SetSortFieldNames(const QString& names);
     QString sortFieldNames_;
+
+    // A range: only the rows whose fields hold these values are seen (none when a value is
+    // null), and a new row starts with them. Empty names: every row.
+    void SetRange(const QString& fieldNames, const QVariantList& values);
+    bool InRange(const TRecord& rec) const;
+    QString rangeFieldNames_;
+    QVariantList rangeValues_;
+
+private:
+    std::vector<TField*> rangeFields_;
 };

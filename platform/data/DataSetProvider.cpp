@@ -14,6 +14,23 @@ bool Changed(const TDataRow& row, int i) {
     return now.isNull() != old.isNull() || CompareFieldValues(now, old) != 0;
 }
 
+// Nested datasets travel inside their master's row; they are no column of its table.
+bool IsColumn(const TPacketField& field) {
+    return field.DataType != ftDataSet;
+}
+
+const QString kNotFound = QStringLiteral("Record not found or changed by another user");
+const QString kTooMany = QStringLiteral("Update affected more than 1 record.");
+
+// Undoes the statement after a failure of its own; the statement's error is the one reported.
+void UndoQuietly(TDataSet& dataSet) {
+    try {
+        dataSet.PSEndSavepoint(false);
+    } catch (const Exception& e) {
+        qWarning("Could not undo a refused statement: %s", e.what());
+    }
+}
+
 }  // namespace
 
 TDataSetProvider::TDataSetProvider(QObject* owner) : QObject(owner) {}
@@ -118,6 +135,9 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
         for (size_t i = 0; i < fields.size(); ++i) {
             const TPacketField& f = fields[i];
             const int slot = static_cast<int>(i);
+            if (!IsColumn(f)) {
+                continue;
+            }
             bool use = false;
             switch (UpdateMode) {
                 case upWhereKeyOnly:
@@ -150,7 +170,7 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
         QStringList values;
         for (size_t i = 0; i < fields.size(); ++i) {
             const QVariant v = row.Values.value(static_cast<int>(i));
-            if ((fields[i].ProviderFlags & pfInUpdate) && !v.isNull()) {
+            if ((fields[i].ProviderFlags & pfInUpdate) && IsColumn(fields[i]) && !v.isNull()) {
                 columns << Quote(fields[i].Name);
                 values << bind(v, fields[i].DataType);
             }
@@ -164,7 +184,7 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
         QStringList sets;
         for (size_t i = 0; i < fields.size(); ++i) {
             const int slot = static_cast<int>(i);
-            if ((fields[i].ProviderFlags & pfInUpdate) && Changed(row, slot)) {
+            if ((fields[i].ProviderFlags & pfInUpdate) && IsColumn(fields[i]) && Changed(row, slot)) {
                 sets << Quote(fields[i].Name) + QStringLiteral(" = ") +
                             bind(row.Values.value(slot), fields[i].DataType);
             }
@@ -176,10 +196,76 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
     } else {
         sql = QStringLiteral("delete from %1").arg(Quote(table)) + where();
     }
-    const int rows = dataSet.PSExecuteStatement(sql, params);
-    if (kind != ukInsert && rows == 0) {
-        throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
+    if (kind == ukInsert) {
+        dataSet.PSExecuteStatement(sql, params);
+        return;
     }
+    // A change or delete must touch exactly its own row: a key that matches several rows would
+    // change them all, so the statement runs inside a savepoint and is undone unless it hit one.
+    dataSet.PSStartSavepoint();
+    int rows = 0;
+    try {
+        rows = dataSet.PSExecuteStatement(sql, params);
+    } catch (...) {
+        UndoQuietly(dataSet);
+        throw;
+    }
+    dataSet.PSEndSavepoint(rows <= 1);
+    if (rows == 0) {
+        throw EDatabaseError(kNotFound);
+    }
+    if (rows > 1) {
+        throw EDatabaseError(kTooMany);
+    }
+}
+
+// The refused row as the database holds it now, found by the original values of its key fields;
+// nothing when it has no key, is gone, or the key finds more than one row.
+std::vector<std::optional<QVariant>> TDataSetProvider::ReadCurrent(TDataSet& dataSet, const QString& table,
+                                                                   const std::vector<TPacketField>& fields,
+                                                                   const TDataRow& row) const {
+    TParams params;
+    QStringList columns;
+    std::vector<int> read;
+    QStringList keys;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TPacketField& f = fields[i];
+        if (!IsColumn(f) || !(f.ProviderFlags & (pfInUpdate | pfInWhere | pfInKey))) {
+            continue;
+        }
+        columns << Quote(f.Name);
+        read.push_back(static_cast<int>(i));
+        if (f.ProviderFlags & pfInKey) {
+            const QVariant old = row.Original.value(static_cast<int>(i));
+            if (old.isNull()) {
+                keys << Quote(f.Name) + QStringLiteral(" is null");
+            } else {
+                const QString name = QStringLiteral("P%1").arg(params.Count() + 1);
+                params.CreateParam(f.DataType, name, ptInput).Value = old;
+                keys << Quote(f.Name) + QStringLiteral(" = :") + name;
+            }
+        }
+    }
+    if (keys.isEmpty()) {
+        return {};
+    }
+    const QString sql =
+        QStringLiteral("select %1 from %2 where %3")
+            .arg(columns.join(QStringLiteral(", ")), Quote(table), keys.join(QStringLiteral(" and ")));
+    TDataPacket found;
+    try {
+        if (dataSet.PSExecuteStatement(sql, params, found) != 1 || found.Rows.empty()) {
+            return {};
+        }
+    } catch (const Exception& e) {
+        qWarning("Could not read the refused row again: %s", e.what());
+        return {};
+    }
+    std::vector<std::optional<QVariant>> current(fields.size());
+    for (size_t j = 0; j < read.size(); ++j) {
+        current[read[j]] = found.Rows.front().Values.value(static_cast<int>(j));
+    }
+    return current;
 }
 
 TApplyResult TDataSetProvider::ApplyUpdates(const TDataPacket& delta, int maxErrors, int& errorCount) {
@@ -229,7 +315,7 @@ TApplyResult TDataSetProvider::ApplyUpdates(const TDataPacket& delta, int maxErr
                     continue;
                 }
                 ++errorCount;
-                result.Errors.push_back({row.Id, kind, e.Message(), QString(), 0, row});
+                result.Errors.push_back({row.Id, kind, e.Message(), QString(), 0, row, {}});
                 exceeded = response == rrAbort || (maxErrors >= 0 && errorCount > maxErrors);
             }
         }
@@ -244,6 +330,11 @@ TApplyResult TDataSetProvider::ApplyUpdates(const TDataPacket& delta, int maxErr
         ds.PSEndTransaction(commit);
         if (!commit) {
             result.Applied.clear();
+        }
+    }
+    for (TUpdateError& error : result.Errors) {
+        if (error.Kind != ukInsert) {
+            error.Current = ReadCurrent(ds, table, delta.Fields, error.Row);
         }
     }
     result.ErrorCount = errorCount;

@@ -51,6 +51,8 @@ public:
     TParams GetParams() const;
     void Execute(const TParams& params, const QString& commandText);
     // Writes the delta's rows in log order, inside a transaction of its own unless one is open.
+    // A change or delete that touches no row, or more than one, is refused and leaves nothing
+    // written; a refused change or delete comes back with the row as the database holds it now.
     // Past maxErrors (-1: no limit) it stops, and rolls its own transaction back.
     TApplyResult ApplyUpdates(const TDataPacket& delta, int maxErrors, int& errorCount);
 
@@ -61,6 +63,9 @@ private:
     QString Quote(const QString& name) const;
     void ApplyRow(TDataSet& dataSet, const QString& table, const std::vector<TPacketField>& fields,
                   const TDataRow& row, TUpdateKind kind) const;
+    std::vector<std::optional<QVariant>> ReadCurrent(TDataSet& dataSet, const QString& table,
+                                                     const std::vector<TPacketField>& fields,
+                                                     const TDataRow& row) const;
 
     QPointer<TDataSet> dataSet_;
 };

@@ -29,12 +29,37 @@ bool TDataLink::Active() const {
     return DataSet() && DataSet()->Active();
 }
 
+QVariantList TMasterDataLink::Values(const QStringList& fieldNames) const {
+    TDataSet* master = DataSet();
+    const bool onRow = master && master->Active() && (!master->IsEmpty() || master->State() == dsInsert);
+    QVariantList values;
+    for (const QString& name : fieldNames) {
+        values << (onRow ? master->FieldByName(name).Value() : QVariant());
+    }
+    return values;
+}
+
 TDataSource::TDataSource(QObject* owner) : QObject(owner) {}
 
+// The source's own handlers may capture what is already gone when it is destroyed: none runs.
+// Its links outlive it and learn that they show nothing now.
 TDataSource::~TDataSource() {
-    SetDataSet(nullptr);
-    for (TDataLink* link : links_) {
+    Unlink();
+    const std::vector<TDataLink*> links = std::move(links_);
+    links_.clear();
+    for (TDataLink* link : links) {
         link->source_ = nullptr;
+    }
+    for (TDataLink* link : links) {
+        link->ActiveChanged();
+    }
+}
+
+void TDataSource::Unlink() {
+    if (dataSet_) {
+        auto& sources = dataSet_->dataSources_;
+        sources.erase(std::remove(sources.begin(), sources.end(), this), sources.end());
+        dataSet_ = nullptr;
     }
 }
 
@@ -42,10 +67,7 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
     if (dataSet_ == dataSet) {
         return;
     }
-    if (dataSet_) {
-        auto& sources = dataSet_->dataSources_;
-        sources.erase(std::remove(sources.begin(), sources.end(), this), sources.end());
-    }
+    Unlink();
     dataSet_ = dataSet;
     if (dataSet_) {
         dataSet_->dataSources_.push_back(this);

@@ -33,6 +33,24 @@ private:
     TDataSource* source_ = nullptr;
 };
 
+// The link of a detail dataset to its master's data source: told whenever the master opens,
+// closes, moves or changes, so that the detail follows the master's current row.
+class TMasterDataLink : public TDataLink {
+public:
+    explicit TMasterDataLink(std::function<void()> onMasterChange)
+        : onMasterChange_(std::move(onMasterChange)) {}
+    // The values of the master's current row for these fields; nulls without a current row.
+    QVariantList Values(const QStringList& fieldNames) const;
+
+protected:
+    void ActiveChanged() override { onMasterChange_(); }
+    void DataSetChanged() override { onMasterChange_(); }
+    void DataSetScrolled() override { onMasterChange_(); }
+
+private:
+    std::function<void()> onMasterChange_;
+};
+
 class TDataSource : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +70,7 @@ private:
     friend class TDataSet;
     friend class TDataLink;
     void DataEvent(TDataEvent event, TField* field);
+    void Unlink();  // leaves the dataset without telling anyone
 
     TDataSet* dataSet_ = nullptr;
     TDataSetState lastState_ = dsInactive;

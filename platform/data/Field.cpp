@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QFile>
 
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataPacket.h"
 #include "platform/data/DataSet.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
@@ -115,6 +117,11 @@ QVariant TField::Normalize(const QVariant& value) const {
             return text ? TextToBoolean(s) : value.toBool();
         case ftBlob:
             return text ? s.toUtf8() : value.toByteArray();
+        case ftDataSet:
+            if (value.metaType() != QMetaType::fromType<TDataPacket>()) {
+                throw EDatabaseError(QStringLiteral("Field '%1' holds a dataset").arg(DisplayName()));
+            }
+            return value;
         case ftUnknown:
             break;
     }
@@ -146,6 +153,8 @@ QString TField::ValueToString(const QVariant& v) const {
             return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         case ftBlob:
             return QString::fromUtf8(v.toByteArray());
+        case ftDataSet:
+            return QStringLiteral("(DataSet)");
         default:
             return v.toString();
     }
@@ -247,9 +256,8 @@ std::optional<QVariant> TField::NewValue() const {
     return dataSet_->GetNewValue(*this);
 }
 
-// The database's value is not read back after a refusal: always unassigned.
 std::optional<QVariant> TField::CurValue() const {
-    return std::nullopt;
+    return dataSet_->GetCurValue(*this);
 }
 
 void TField::SetNewValue(const QVariant& value) {
@@ -273,4 +281,72 @@ void TField::SaveToFile(const QString& fileName) const {
     if (!file.open(QIODevice::WriteOnly) || file.write(AsBytes()) < 0) {
         throw EDatabaseError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
     }
+}
+
+// ---- nested datasets ----
+
+TDataSetField::TDataSetField(TDataSet& dataSet, QString fieldName)
+    : TField(dataSet, std::move(fieldName), ftDataSet, fkData, 0) {}
+
+TDataSetField::~TDataSetField() {
+    if (nested_) {
+        nested_->dataSetField_ = nullptr;
+    }
+}
+
+TClientDataSet* TDataSetField::NestedDataSet() {
+    if (!nested_) {
+        owned_ = std::make_unique<TClientDataSet>();
+        owned_->SetName(DataSet().Name() + FieldName());
+        owned_->SetDataSetField(this);
+    }
+    return nested_.data();
+}
+
+// Inside the row being inserted the identity is the insert itself: no stored row has id -1.
+qint64 TDataSetField::RowIdentity() const {
+    const TDataSet& master = DataSet();
+    return master.State() == dsInsert ? -1 : master.GetBookmark().Id;
+}
+
+void TDataSetField::Sync() {
+    if (writing_ || !nested_) {
+        return;
+    }
+    const TDataSet& master = DataSet();
+    const bool onRow = master.Active() && (master.State() == dsInsert || !master.IsEmpty());
+    if (!onRow) {
+        loaded_ = QVariant();
+        loadedRow_ = 0;
+        nested_->Close();
+        return;
+    }
+    const QVariant value = Value();
+    const qint64 row = RowIdentity();
+    if (nested_->Active() && row == loadedRow_ && value == loaded_) {
+        return;
+    }
+    nested_->LoadNested(value);
+    loaded_ = value;
+    loadedRow_ = row;
+}
+
+void TDataSetField::WriteBack(const QVariant& packet) {
+    TDataSet& master = DataSet();
+    writing_ = true;
+    try {
+        if (master.State() == dsEdit || master.State() == dsInsert) {
+            SetValue(packet);
+        } else {
+            master.Edit();
+            SetValue(packet);
+            master.Post();
+        }
+    } catch (...) {
+        writing_ = false;
+        throw;
+    }
+    writing_ = false;
+    loaded_ = Value();
+    loadedRow_ = RowIdentity();
 }

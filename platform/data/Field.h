@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/data/FieldDefs.h"
@@ -26,6 +27,7 @@ using enum TAlignment;
 class TField {
 public:
     TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TFieldKind kind, int size);
+    virtual ~TField() = default;
     TField(const TField&) = delete;
     TField& operator=(const TField&) = delete;
 
@@ -90,7 +92,8 @@ public:
     void SetText(const QString& text);
 
     // The value before the pending change; the new value and the database's current value while
-    // a refused row is reconciled (nullopt: unassigned, which is not null).
+    // a refused row is reconciled (nullopt: unassigned, which is not null). The current value is
+    // assigned only where the database's row, read again by its key, differs from the old value.
     QVariant OldValue() const;
     std::optional<QVariant> NewValue() const;
     std::optional<QVariant> CurValue() const;
@@ -115,4 +118,34 @@ private:
     TFieldType dataType_;
     TFieldKind kind_;
     int slot_ = -1;  // column of the row store (data) or of the calculated values (others)
+};
+
+class TClientDataSet;
+
+// A field of type ftDataSet: its value in each row is a packet of detail rows, shown and edited
+// through NestedDataSet, a client dataset that follows the row and writes its changes back into
+// it (a master row in browse is edited and posted; one being edited or inserted takes them into
+// its pending values). Nested rows travel with their master's packets and files; a provider does
+// not write them to a table.
+class TDataSetField : public TField {
+public:
+    TDataSetField(TDataSet& dataSet, QString fieldName);
+    ~TDataSetField() override;
+
+    // The dataset bound to this field (TClientDataSet::SetDataSetField), else one of its own.
+    TClientDataSet* NestedDataSet();
+
+private:
+    friend class TDataSet;
+    friend class TClientDataSet;
+    // Loads the current row's detail rows into the nested dataset, unless it holds them already.
+    void Sync();
+    void WriteBack(const QVariant& packet);
+    qint64 RowIdentity() const;
+
+    QPointer<TClientDataSet> nested_;
+    std::unique_ptr<TClientDataSet> owned_;
+    bool writing_ = false;
+    QVariant loaded_;  // the value the nested dataset holds, and the row it came from
+    qint64 loadedRow_ = 0;
 };

@@ -21,6 +21,7 @@ enum class TFieldType {
     ftMemo,
     ftWideMemo,
     ftBlob,
+    ftDataSet,  // a nested dataset: the value is a TDataPacket
 };
 
 using enum TFieldType;

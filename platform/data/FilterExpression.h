@@ -1,8 +1,11 @@
 #pragma once
-// The filter expressions of datasets: comparisons (= <> < > <= >=) of fields with quoted texts,
-// numbers (decimal point or comma) or other fields, IS [NOT] NULL, [NOT] LIKE with % and _,
-// AND/OR/NOT and parentheses; keywords in any case, field names optionally in [brackets].
-// A comparison with a null value is unknown, as in SQL, and a row passes only when true.
+// The filter expressions of datasets: comparisons (= <> < > <= >=) of fields, quoted texts,
+// numbers (decimal point or comma) and arithmetic over them (+ - * /, + joins texts), IS [NOT]
+// NULL, [NOT] LIKE with % and _, [NOT] IN (list), UPPER() and LOWER(), AND/OR/NOT and parentheses;
+// keywords and functions in any case, field names optionally in [brackets]. A text compared with
+// = or <> that ends in "*" matches every value that starts with the rest (partial compare).
+// A comparison with a null value is unknown, as in SQL, and a row passes only when true; so is a
+// division by zero.
 
 #include <QString>
 #include <QVariant>
@@ -24,7 +27,7 @@ public:
 
     // Resolves the field names; call again whenever the dataset's fields were re-created.
     void Bind(const TFieldResolver& resolve);
-    bool Evaluate(const TValueReader& read, bool caseInsensitive) const;
+    bool Evaluate(const TValueReader& read, bool caseInsensitive, bool partialCompare = true) const;
 
     struct TNode;
 

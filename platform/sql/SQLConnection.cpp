@@ -115,6 +115,10 @@ bool TSQLConnection::InTransaction() const {
     return Connected() && driver_->InTransaction();
 }
 
+bool TSQLConnection::Embedded() const {
+    return dynamic_cast<const TSQLiteDriver*>(driver_.get()) != nullptr;
+}
+
 int TSQLConnection::Execute(const QString& sql, const TParams* params) {
     if (OnTrace)
         OnTrace(sql);

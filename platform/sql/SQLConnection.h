@@ -67,6 +67,8 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+    // True on the embedded engine (a database file), false on a server kind.
+    bool Embedded() const;
 
     // Statements with bound parameters (":NAME" marks); both raise ESQLError.
     int Execute(const QString& sql, const TParams* params = nullptr);  // rows affected

@@ -1,5 +1,7 @@
 #include "platform/sql/SQLDataSet.h"
 
+#include "platform/data/FieldCompare.h"
+
 namespace {
 
 bool IsNameChar(QChar c) {
@@ -10,9 +12,17 @@ const TParams* BindList(const TParams& params) {
     return params.Count() > 0 ? &params : nullptr;
 }
 
+const QString kSavepoint = QStringLiteral("QUELTA_GRAVACAO");
+
+bool IsSQLServer(const TSQLConnection& connection) {
+    return connection.DriverName.contains(QLatin1String("SQLServer"), Qt::CaseInsensitive) ||
+           connection.DriverName.contains(QLatin1String("MSSQL"), Qt::CaseInsensitive);
+}
+
 }  // namespace
 
-TSQLDataSet::TSQLDataSet(QObject* owner) : TDataSet(owner) {}
+TSQLDataSet::TSQLDataSet(QObject* owner)
+    : TDataSet(owner), masterLink_(std::make_unique<TMasterDataLink>([this] { FollowMaster(); })) {}
 
 TSQLDataSet::~TSQLDataSet() = default;
 
@@ -73,11 +83,55 @@ void TSQLDataSet::SetCommandText(const QString& text) {
     Params = parsed;
 }
 
+void TSQLDataSet::SetDataSource(TDataSource* source) {
+    if (source && source->DataSet() == this) {
+        throw EDatabaseError(QStringLiteral("Circular datalinks are not allowed"));
+    }
+    masterLink_->SetDataSource(source);
+}
+
+// The params that a field of the master fills.
+QStringList TSQLDataSet::MasterParamNames() const {
+    QStringList names;
+    const TDataSet* master = masterLink_->DataSet();
+    for (int i = 0; master && i < Params.Count(); ++i) {
+        if (master->FindField(Params[i].Name)) {
+            names << Params[i].Name;
+        }
+    }
+    return names;
+}
+
+void TSQLDataSet::FollowMaster() {
+    if (!Active()) {
+        return;
+    }
+    const QStringList names = MasterParamNames();
+    const QVariantList values = masterLink_->Values(names);
+    for (int i = 0; i < names.size(); ++i) {
+        const QVariant& now = Params.ParamByName(names[i]).Value;
+        if (now.isNull() != values[i].isNull() || CompareFieldValues(now, values[i]) != 0) {
+            Close();
+            Open();
+            return;
+        }
+    }
+}
+
 void TSQLDataSet::InternalOpen() {
     if (commandText_.trimmed().isEmpty()) {
         throw EDatabaseError(QStringLiteral("No SQL statement available"));
     }
-    std::unique_ptr<TSQLCursor> cursor = Connection().OpenCursor(commandText_, BindList(Params));
+    const QStringList names = MasterParamNames();
+    const QVariantList values = masterLink_->Values(names);
+    for (int i = 0; i < names.size(); ++i) {
+        Params.ParamByName(names[i]).Value = values[i];
+    }
+    LoadPacket(ReadPacket(commandText_, Params), false);
+}
+
+TDataPacket TSQLDataSet::ReadPacket(const QString& sql, const TParams& params) {
+    std::unique_ptr<TSQLCursor> cursor = Connection().OpenCursor(sql, BindList(params));
     TDataPacket packet;
     QStringList seen;
     for (int i = 0; i < cursor->ColumnCount(); ++i) {
@@ -106,7 +160,7 @@ void TSQLDataSet::InternalOpen() {
         }
         packet.Rows.push_back(std::move(row));
     }
-    LoadPacket(packet, false);
+    return packet;
 }
 
 int TSQLDataSet::ExecSQL(bool execDirect) {
@@ -117,6 +171,11 @@ int TSQLDataSet::ExecSQL(bool execDirect) {
 
 int TSQLDataSet::PSExecuteStatement(const QString& sql, const TParams& params) {
     return Connection().Execute(sql, BindList(params));
+}
+
+int TSQLDataSet::PSExecuteStatement(const QString& sql, const TParams& params, TDataPacket& resultSet) {
+    resultSet = ReadPacket(sql, params);
+    return static_cast<int>(resultSet.Rows.size());
 }
 
 bool TSQLDataSet::PSInTransaction() const {
@@ -132,5 +191,26 @@ void TSQLDataSet::PSEndTransaction(bool commit) {
         Connection().Commit();
     } else {
         Connection().Rollback();
+    }
+}
+
+void TSQLDataSet::PSStartSavepoint() {
+    TSQLConnection& connection = Connection();
+    connection.ExecuteDirect(
+        (IsSQLServer(connection) ? QStringLiteral("SAVE TRANSACTION ") : QStringLiteral("SAVEPOINT ")) +
+        kSavepoint);
+}
+
+// The server kinds drop a savepoint with the transaction; the embedded engine keeps a stack of
+// them, so it is released at once.
+void TSQLDataSet::PSEndSavepoint(bool keep) {
+    TSQLConnection& connection = Connection();
+    if (!keep) {
+        connection.ExecuteDirect((IsSQLServer(connection) ? QStringLiteral("ROLLBACK TRANSACTION ")
+                                                          : QStringLiteral("ROLLBACK TO SAVEPOINT ")) +
+                                 kSavepoint);
+    }
+    if (connection.Embedded()) {
+        connection.ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
     }
 }

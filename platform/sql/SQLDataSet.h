@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 #include "platform/sql/SQLConnection.h"
 
 class TSQLDataSet : public TDataSet {
@@ -23,6 +24,10 @@ public:
     // on an open dataset.
     void SetCommandText(const QString& text);
     TParams Params;
+    // A master's data source: its current row's fields fill the params of the same names, and the
+    // set is read again whenever those values change.
+    TDataSource* DataSource() const { return masterLink_->DataSource(); }
+    void SetDataSource(TDataSource* source);
     bool ParamCheck = true;
     bool GetMetadata = false;  // accepted; metadata is never read
     int MaxBlobSize = -1;      // accepted; blobs are read whole
@@ -39,17 +44,25 @@ public:
     QString PSGetCommandText() const override { return commandText_; }
     void PSSetCommandText(const QString& text) override { SetCommandText(text); }
     int PSExecuteStatement(const QString& sql, const TParams& params) override;
+    int PSExecuteStatement(const QString& sql, const TParams& params, TDataPacket& resultSet) override;
     void PSExecute() override { ExecSQL(); }
     bool PSInTransaction() const override;
     void PSStartTransaction() override;
     void PSEndTransaction(bool commit) override;
+    void PSStartSavepoint() override;
+    void PSEndSavepoint(bool keep) override;
 
 protected:
     void InternalOpen() override;
 
 private:
     TSQLConnection& Connection() const;
+    TDataPacket ReadPacket(const QString& sql, const TParams& params);
+
+    QStringList MasterParamNames() const;
+    void FollowMaster();
 
     QPointer<TSQLConnection> connection_;
+    std::unique_ptr<TMasterDataLink> masterLink_;
     QString commandText_;
 };

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <memory>
@@ -14,9 +15,12 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "core/udmConexaoServer.h"
+#include "platform/data/DataSetProvider.h"
+#include "platform/sql/SQLDataSet.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -207,6 +211,86 @@ TEST_F(ApplyRecusado, OnScreenTheDialogDecides) {
     Aplica(trata);
     Dialogs().SetMode(anterior);
     EXPECT_EQ(acoes, std::vector<TReconcileAction>({raAbort, raSkip, raAbort}));
+}
+
+// Another user changed the number of branches while this one renamed the company: the database
+// refuses the rename and the dialog shows what the row holds now.
+class ConflitoNaGravacao : public ::testing::Test {
+protected:
+    void SetUp() override {
+        banco.Connection().ExecuteDirect(QStringLiteral(
+            "insert into GER_EMPRESA (EMPRESA, NOME, NUMERO_FILIAIS) values (1, 'Matriz', 2)"));
+        sds.SetSQLConnection(&banco.Connection());
+        sds.SetCommandText(QStringLiteral("select EMPRESA, NOME, NUMERO_FILIAIS from GER_EMPRESA"));
+        sds.AfterOpen = [](TDataSet& dataSet) {
+            dataSet.FieldByName(QStringLiteral("EMPRESA")).ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
+        };
+        dsp.SetDataSet(&sds);
+        dsp.UpdateMode = upWhereAll;
+        cds.SetName(QStringLiteral("cdsEmpresa"));
+        cds.SetProvider(&dsp);
+        cds.Open();
+        banco.Connection().ExecuteDirect(QStringLiteral("update GER_EMPRESA set NUMERO_FILIAIS = 5"));
+        cds.Edit();
+        cds.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Minha"));
+        cds.Post();
+    }
+    // Applies the rename; the form for the refused row opens with the action chosen.
+    void AplicaEscolhendo(TReconcileAction escolha) {
+        cds.OnReconcileError = [this, escolha](TClientDataSet& dataSet, EReconcileError& error,
+                                               TUpdateKind kind, TReconcileAction& action) {
+            TReconcileErrorForm form(dataSet, kind, error);
+            form.show();
+            cabecalhos = Cabecalhos(*form.UpdateData);
+            conflitosApenas = form.ConflictsOnly->isEnabled() && form.ConflictsOnly->isChecked();
+            for (const QRadioButton* item : form.ActionGroup->findChildren<QRadioButton*>()) {
+                acoes << item->text();
+            }
+            linhas << Linha(*form.UpdateData, 0).join('|');
+            form.SelecionaAcao(escolha);
+            linhas << Linha(*form.UpdateData, 0).join('|');
+            action = escolha;
+        };
+        erros = cds.ApplyUpdates(-1);
+    }
+    QString Valores() {
+        return cds.FieldByName(QStringLiteral("NOME")).AsString() + QLatin1Char('/') +
+               cds.FieldByName(QStringLiteral("NUMERO_FILIAIS")).AsString();
+    }
+
+    TTestDatabase banco;
+    TSQLDataSet sds;
+    TDataSetProvider dsp;
+    TClientDataSet cds;
+    QStringList cabecalhos, acoes, linhas;
+    bool conflitosApenas = false;
+    int erros = 0;
+};
+
+TEST_F(ConflitoNaGravacao, RelerTakesTheDatabaseRow) {
+    AplicaEscolhendo(raRefresh);
+    EXPECT_EQ(erros, 1);
+    EXPECT_EQ(cabecalhos,
+              QStringList({"Nome do Campo", "Alteração Valor", "Valor Conflitante", "Valor Original"}));
+    EXPECT_TRUE(conflitosApenas);
+    EXPECT_EQ(acoes, QStringList({"Ignorar", "Cancelar", "Corrigir", "Reler", "Unir"}));
+    // Only the conflicting field is listed; Reler shows the database's value as the original.
+    EXPECT_EQ(linhas,
+              QStringList({"NUMERO_FILIAIS|<Não Modificado>|5|2", "NUMERO_FILIAIS|<Não Modificado>|5|5"}));
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(Valores(), "Matriz/5");
+}
+
+TEST_F(ConflitoNaGravacao, UnirKeepsTheChangeOnTheDatabaseRow) {
+    AplicaEscolhendo(raMerge);
+    EXPECT_EQ(linhas.value(1), "NUMERO_FILIAIS|<Não Modificado>|5|5");
+    EXPECT_EQ(cds.ChangeCount(), 1);
+    EXPECT_EQ(Valores(), "Minha/5");
+    cds.OnReconcileError = nullptr;
+    EXPECT_EQ(cds.ApplyUpdates(0), 0);  // applied again, it meets the row as it is now
+    cds.Close();
+    cds.Open();
+    EXPECT_EQ(Valores(), "Minha/5");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <tuple>
 
+#include "platform/data/DataSource.h"
 #include "platform/data/SampleData.h"
 
 TEST(ClientDataSet, ChangeLogStatusesAndCount) {
@@ -233,4 +235,104 @@ TEST(ClientDataSet, UniqueKeysFollowEditsDeletesAndUndo) {
     cds.AppendRecord({1, "a", QVariant(), QVariant(), "S"});
     cds.MergeChangeLog();
     EXPECT_THROW(cds.AppendRecord({1, "b", QVariant(), QVariant(), "S"}), EDatabaseError);
+}
+
+// Items of the sample rows: EMP refers to the sample's ID.
+TEST(ClientDataSet, DetailFollowsItsMasterRow) {
+    TClientDataSet master;
+    FillSample(master);
+    TDataSource dsMaster;
+    dsMaster.SetDataSet(&master);
+    TClientDataSet detail;
+    detail.FieldDefs.Add("ITEM", ftInteger);
+    detail.FieldDefs.Add("EMP", ftInteger);
+    detail.FieldDefs.Add("DESCR", ftString, 10);
+    detail.CreateDataSet();
+    for (const auto& [item, emp, descr] : {std::tuple{2, 1, "b"}, {1, 1, "a"}, {1, 2, "c"}, {1, 3, "d"}}) {
+        detail.AppendRecord({item, emp, descr});
+    }
+    detail.SetIndexFieldNames("EMP;ITEM");
+    detail.SetMasterFields("ID");
+    detail.SetMasterSource(&dsMaster);
+    EXPECT_EQ(Column(detail, "DESCR"), "a,b");
+    master.Next();
+    EXPECT_EQ(Column(detail, "DESCR"), "c");
+    detail.Append();  // a new item belongs to the current master row
+    EXPECT_EQ(detail.FieldByName("EMP").AsInteger(), 2);
+    detail.FieldByName("ITEM").SetAsInteger(2);
+    detail.FieldByName("DESCR").SetAsString("novo");
+    detail.Post();
+    EXPECT_EQ(Column(detail, "DESCR"), "c,novo");
+    master.Locate("ID", 4);
+    EXPECT_TRUE(detail.IsEmpty());
+    master.SetFilter("ID = 3");
+    master.SetFiltered(true);
+    EXPECT_EQ(Column(detail, "DESCR"), "d");
+    master.Close();
+    EXPECT_TRUE(detail.IsEmpty());
+    detail.SetMasterSource(nullptr);
+    EXPECT_EQ(detail.RecordCount(), 5);
+    detail.SetMasterFields("ID;NOME;ATIVO");
+    EXPECT_THROW(detail.SetMasterSource(&dsMaster), EDatabaseError);  // three fields, two in the index
+}
+
+// An invoice with its items inside each row, as a dataset field of the invoice.
+TEST(ClientDataSet, NestedDataSetFieldHoldsEachRowsDetailRows) {
+    TClientDataSet master;
+    master.SetName("cdsNota");
+    master.AddField("NOTA", ftInteger);
+    auto& itens = static_cast<TDataSetField&>(master.AddField("ITENS", ftDataSet));
+    TClientDataSet* detail = itens.NestedDataSet();
+    EXPECT_EQ(detail->Name(), "cdsNotaITENS");
+    detail->FieldDefs.Add("ITEM", ftInteger);
+    detail->FieldDefs.Add("QTD", ftFloat);
+    master.CreateDataSet();
+    EXPECT_FALSE(detail->Active());  // no invoice yet
+
+    master.Append();
+    master.FieldByName("NOTA").SetAsInteger(1);
+    detail->AppendRecord({1, 2.0});  // into the invoice being inserted
+    detail->AppendRecord({2, 5.0});
+    EXPECT_EQ(master.State(), dsInsert);
+    master.Post();
+    master.AppendRecord({2});
+    detail->AppendRecord({7, 1.0});  // the invoice in browse is edited and posted
+    EXPECT_EQ(master.State(), dsBrowse);
+    master.First();
+    EXPECT_EQ(Column(*detail, "ITEM"), "1,2");
+    master.Next();
+    EXPECT_EQ(Column(*detail, "ITEM"), "7");
+    EXPECT_EQ(detail->ChangeCount(), 0);  // the change log is the master's
+
+    master.MergeChangeLog();
+    detail->Edit();
+    detail->FieldByName("QTD").SetAsFloat(3);
+    detail->Post();
+    EXPECT_EQ(master.UpdateStatus(), usModified);
+    master.First();
+    detail->Last();
+    detail->Delete();
+    EXPECT_EQ(master.ChangeCount(), 2);
+    master.CancelUpdates();
+    EXPECT_EQ(Column(*detail, "ITEM"), "1,2");
+    master.Last();
+    EXPECT_EQ(Column(*detail, "QTD"), "1");
+
+    master.Edit();  // a cancelled edit of the invoice takes its items' changes with it
+    detail->EmptyDataSet();
+    master.Cancel();
+    EXPECT_EQ(detail->RecordCount(), 1);
+
+    // Packets and files carry the nested rows.
+    QTemporaryDir dir;
+    master.Data().SaveToFile(dir.filePath("notas.dat"));
+    TClientDataSet copy;
+    copy.SetData(TDataPacket::LoadFromFile(dir.filePath("notas.dat")));
+    auto* field = dynamic_cast<TDataSetField*>(&copy.FieldByName("ITENS"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(Column(*field->NestedDataSet(), "QTD"), "2,5");
+    EXPECT_EQ(copy.FieldByName("ITENS").AsString(), "(DataSet)");
+    EXPECT_THROW(copy.Edit(); copy.FieldByName("ITENS").SetAsString("x"), EDatabaseError);
+    master.Close();
+    EXPECT_FALSE(detail->Active());
 }

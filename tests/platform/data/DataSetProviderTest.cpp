@@ -14,6 +14,9 @@ public:
     TParams Params;
     QStringList Statements;  // sql | param values
     QStringList Transactions;
+    QStringList Savepoints;
+    QStringList Queries;  // sql | param values
+    TDataPacket Current;  // what a query finds
     bool InTransaction = false;
     std::function<int(const QString&)> Affected = [](const QString&) { return 1; };
 
@@ -29,6 +32,17 @@ public:
         Statements << sql + " | " + values.join(',');
         return Affected(sql);
     }
+    int PSExecuteStatement(const QString& sql, const TParams& params, TDataPacket& resultSet) override {
+        QStringList values;
+        for (int i = 0; i < params.Count(); ++i) {
+            values << params[i].AsString();
+        }
+        Queries << sql + " | " + values.join(',');
+        resultSet = Current;
+        return static_cast<int>(Current.Rows.size());
+    }
+    void PSStartSavepoint() override { Savepoints << "savepoint"; }
+    void PSEndSavepoint(bool keep) override { Savepoints << (keep ? "keep" : "undo"); }
     bool PSInTransaction() const override { return InTransaction; }
     void PSStartTransaction() override {
         InTransaction = true;
@@ -225,6 +239,77 @@ TEST_F(ProviderTest, RowNotFoundIsReconciledWithValues) {
     EXPECT_EQ(oldNome.toString(), "Ana");
     EXPECT_EQ(cds.ChangeCount(), 1);  // skipped: still pending
     EXPECT_EQ(cds.FieldByName("NOME").AsString(), "Novo");
+}
+
+// A key that matches several rows must not change them all: the statement is undone and the
+// row is refused like any other.
+TEST_F(ProviderTest, ChangeOrDeleteMustTouchExactlyOneRow) {
+    const struct {
+        bool remove;
+        int affected;
+        const char* message;
+        const char* savepoints;
+    } cases[] = {
+        {false, 1, "", "savepoint,keep"},
+        {false, 0, "Record not found or changed by another user", "savepoint,keep"},
+        {false, 3, "Update affected more than 1 record.", "savepoint,undo"},
+        {true, 2, "Update affected more than 1 record.", "savepoint,undo"},
+    };
+    provider.UpdateMode = upWhereKeyOnly;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.affected) + (c.remove ? " delete" : " update"));
+        server.Affected = [&c](const QString&) { return c.affected; };
+        server.Savepoints.clear();
+        cds.Close();
+        if (c.remove) {
+            cds.Open();
+            cds.Locate("ID", 1);
+            cds.Delete();
+        } else {
+            OpenAndEditName(1, "Novo");
+        }
+        cds.AppendRecord({9, "Nova"});  // an insert writes its one row unguarded
+        QString message;
+        cds.OnReconcileError = [&message](TClientDataSet&, EReconcileError& e, TUpdateKind,
+                                          TReconcileAction&) { message = e.Message(); };
+        EXPECT_EQ(cds.ApplyUpdates(-1), *c.message ? 1 : 0);
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(server.Savepoints.join(','), c.savepoints);
+        EXPECT_EQ(cds.ChangeCount(), *c.message ? 1 : 0);
+    }
+}
+
+TEST_F(ProviderTest, RefusedChangeIsReadAgainByItsKey) {
+    server.Affected = [](const QString& sql) { return sql.startsWith("update") ? 0 : 1; };
+    provider.UpdateMode = upWhereAll;
+    TClientDataSet now;
+    now.FieldDefs.Add("ID", ftInteger);
+    now.FieldDefs.Add("NOME", ftString, 20);
+    now.FieldDefs.Add("VALOR", ftFloat);
+    now.FieldDefs.Add("DTA", ftDate);
+    now.CreateDataSet();
+    now.AppendRecord({1, "Ana", 99.0, 45000.0});  // another user changed VALOR
+    server.Current = now.Data();
+    OpenAndEditName(1, "Novo");
+    std::optional<QVariant> curNome, curValor;
+    cds.OnReconcileError = [&](TClientDataSet& ds, EReconcileError&, TUpdateKind, TReconcileAction&) {
+        curNome = ds.FieldByName("NOME").CurValue();
+        curValor = ds.FieldByName("VALOR").CurValue();
+    };
+    EXPECT_EQ(cds.ApplyUpdates(-1), 1);
+    // Only the table's columns are read (ATIVO has no flags), by the key's original value.
+    EXPECT_EQ(server.Queries.join('\n'), "select ID, NOME, VALOR, DTA from GER_T where ID = :P1 | 1");
+    EXPECT_FALSE(curNome.has_value());  // the database holds the old value: no conflict
+    ASSERT_TRUE(curValor.has_value());
+    EXPECT_DOUBLE_EQ(curValor->toDouble(), 99.0);
+
+    server.Queries.clear();
+    server.AfterOpen = nullptr;  // no key: nothing to find the row by
+    cds.Close();
+    OpenAndEditName(1, "Novo");
+    cds.ApplyUpdates(-1);
+    EXPECT_TRUE(server.Queries.isEmpty());
+    EXPECT_FALSE(curValor.has_value());
 }
 
 struct ActionCase {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/data/DataSource.h"
+#include "platform/data/FieldDataLink.h"
 #include "platform/data/SampleData.h"
 #include "platform/text/FormatSettings.h"
 
@@ -248,6 +249,43 @@ TEST(DataSet, LookupDoesNotMove) {
     EXPECT_EQ(cds.RecNo(), 4);
 }
 
+TEST(DataSet, BookmarksFollowTheRowNotItsPosition) {
+    TClientDataSet cds;
+    FillSample(cds);
+    EXPECT_TRUE(TClientDataSet().GetBookmark().IsNull());
+    cds.Locate("ID", 3);
+    TBookmark carla = cds.GetBookmark();
+    cds.Locate("ID", 2);
+    const TBookmark bruno = cds.Bookmark();
+    EXPECT_LT(cds.CompareBookmarks(bruno, carla), 0);
+
+    cds.SetIndexFieldNames("VALOR");  // Carla (null) comes first now
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(5);
+    cds.Post();
+    int scrolls = 0;
+    cds.AfterScroll = [&scrolls](TDataSet&) { ++scrolls; };
+    cds.GotoBookmark(carla);
+    EXPECT_EQ(cds.FieldByName("NOME").AsString(), "Carla");
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_GT(cds.CompareBookmarks(bruno, carla), 0);
+
+    cds.SetFilter("ATIVO = 'N'");
+    cds.SetFiltered(true);
+    EXPECT_FALSE(cds.BookmarkValid(carla));
+    EXPECT_THROW(cds.GotoBookmark(carla), EDatabaseError);
+    cds.SetBookmark(bruno);
+    cds.Delete();
+    EXPECT_FALSE(cds.BookmarkValid(bruno));
+    cds.SetFiltered(false);
+    EXPECT_TRUE(cds.BookmarkValid(carla));
+
+    cds.SetData(cds.Data());  // the rows are read again: old bookmarks are lost
+    EXPECT_FALSE(cds.BookmarkValid(carla));
+    cds.FreeBookmark(carla);
+    EXPECT_TRUE(carla.IsNull());
+}
+
 struct FilterCase {
     const char* filter;
     const char* ids;
@@ -272,6 +310,24 @@ TEST(DataSet, FilterExpressions) {
         {"NOME = 'O''Neil'", ""},
         {"DTA > '15/03/2023'", "2,3"},
         {"ID < 3 and (ATIVO = 'S' or VALOR > 100)", "1,2"},
+        {"ID IN (1, 3)", "1,3"},
+        {"ID in (1,3,4)", "1,3,4"},
+        {"ID NOT IN (1,3)", "2,4"},
+        {"ATIVO NOT IN ('S')", "2"},
+        {"ID IN (1, 2) AND NOME = 'b*'", "2"},
+        {"UPPER(NOME) = 'BRUNO'", "2"},
+        {"lower([NOME]) LIKE 'c%'", "3"},
+        {"NOME = 'Ca*'", "3"},
+        {"NOME <> 'Ca*'", "1,2,4"},
+        {"NOME = 'Ca'", ""},
+        {"NOME + '!' = 'Ana!'", "1"},
+        {"VALOR * 2 > 300", "2,4"},
+        {"VALOR + 10 = 20,5", "1"},
+        {"(VALOR - 100) * 2 >= 200", "2,4"},
+        {"ID * 2 = 4", "2"},
+        {"-ID < -3", "4"},
+        {"VALOR / 0 > 1", ""},
+        {"DTA + 1 > '16/03/2023'", "2,3"},
     };
     TClientDataSet cds;
     FillSample(cds);
@@ -296,8 +352,15 @@ TEST(DataSet, FilterCaseInsensitiveOptionAndSyntaxError) {
     cds.SetFiltered(false);
     cds.SetFiltered(true);
     EXPECT_EQ(Column(cds, "ID"), "2");
-    EXPECT_THROW(cds.SetFilter("NOME = = 'x'"), EDatabaseError);
-    EXPECT_THROW(cds.SetFilter("NADA = 1"), EDatabaseError);
+    cds.SetFilter("NOME = 'BR*'");
+    EXPECT_EQ(Column(cds, "ID"), "2");
+    cds.FilterOptions = foNoPartialCompare;
+    cds.SetFilter("NOME = 'br*'");
+    EXPECT_EQ(cds.RecordCount(), 0);
+    for (const char* invalid : {"NOME = = 'x'", "NADA = 1", "ID", "ID IN ()", "ID IN 1", "ID = 1 AND 2",
+                                "FOO(NOME) = 'x'", "ID + = 1", "(ID = 1) + 1 = 2", "UPPER(NOME = 'x')"}) {
+        EXPECT_THROW(cds.SetFilter(invalid), EDatabaseError) << invalid;
+    }
 }
 
 TEST(DataSet, PostedRowThatNoLongerPassesLeavesTheFilter) {
@@ -426,6 +489,29 @@ TEST(DataSet, ControlsDisabledHoldBackNotifications) {
     EXPECT_EQ(dataChanges, 2);
     EXPECT_EQ(stateChanges, 1);
     EXPECT_EQ(source.State(), dsBrowse);
+}
+
+// The handlers of a source often capture locals of a scope that ends before the source does.
+TEST(DataSource, DestroyingTheSourceRunsNoHandlerAndEmptiesItsLinks) {
+    TClientDataSet cds;
+    FillSample(cds);
+    QStringList calls;
+    TFieldDataLink link;
+    link.SetFieldName("NOME");
+    {
+        TDataSource source;
+        source.OnStateChange = [&calls](TDataSource&) { calls << "state"; };
+        source.OnDataChange = [&calls](TDataSource&, TField*) { calls << "data"; };
+        source.OnUpdateData = [&calls](TDataSource&) { calls << "update"; };
+        source.SetDataSet(&cds);
+        link.SetDataSource(&source);
+        link.OnActiveChange = [&calls, &link] { calls << (link.Active() ? "link on" : "link off"); };
+        calls.clear();
+    }
+    EXPECT_EQ(calls.join('|'), "link off");
+    EXPECT_EQ(link.DataSource(), nullptr);
+    cds.Next();  // the dataset no longer knows the source
+    EXPECT_EQ(calls.join('|'), "link off");
 }
 
 TEST(DataSet, FieldEvents) {

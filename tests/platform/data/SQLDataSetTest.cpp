@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/data/DataSetProvider.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SampleData.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLDataSet.h"
 #include "support/TestDatabase.h"
@@ -173,6 +175,102 @@ TEST_F(SQLDataSetTest, DatabaseRefusalBecomesReconcileErrorAndRollsBack) {
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(Names(), "Matriz,Filial,Outra");  // the update was rolled back with it
     EXPECT_EQ(cds.ChangeCount(), 2);
+}
+
+// Three branches of one company, edited through a dataset whose key names only the company: the
+// change of one branch must not rename the others, whoever holds the transaction.
+TEST_F(SQLDataSetTest, ChangeThroughAPartialKeyIsRefusedAndUndone) {
+    db.Connection().ExecuteDirect(
+        "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) "
+        "select 1, EMPRESA, 'Loja ' || EMPRESA from GER_EMPRESA");
+    sds.SetCommandText("select EMPRESA, REVENDA, NOME_FANTASIA from GER_REVENDA where EMPRESA = :EMPRESA");
+    auto branches = [this] {
+        auto cursor = db.Connection().OpenCursor("select NOME_FANTASIA from GER_REVENDA order by REVENDA");
+        QStringList out;
+        while (cursor->Next()) {
+            out << cursor->Value(0).toString();
+        }
+        return out.join(',');
+    };
+    for (const bool callersTransaction : {false, true}) {
+        SCOPED_TRACE(callersTransaction ? "caller's transaction" : "own transaction");
+        if (callersTransaction) {
+            db.Connection().StartTransaction();
+            db.Connection().ExecuteDirect("update GER_EMPRESA set NUMERO_FILIAIS = 3 where EMPRESA = 1");
+        }
+        cds.Close();
+        cds.Open();
+        cds.Locate("REVENDA", 2);
+        cds.Edit();
+        cds.FieldByName("NOME_FANTASIA").SetAsString("Renomeada");
+        cds.Post();
+        cds.Locate("REVENDA", 3);
+        cds.Delete();
+        QStringList messages;
+        cds.OnReconcileError = [&messages](TClientDataSet&, EReconcileError& e, TUpdateKind,
+                                           TReconcileAction&) { messages << e.Message(); };
+        EXPECT_EQ(cds.ApplyUpdates(-1), 2);
+        EXPECT_EQ(messages.join('|'),
+                  "Update affected more than 1 record.|Update affected more than 1 record.");
+        EXPECT_EQ(cds.ChangeCount(), 2);
+        EXPECT_EQ(db.Connection().InTransaction(), callersTransaction);
+        if (callersTransaction) {
+            db.Connection().Commit();
+        }
+        EXPECT_EQ(branches(), "Loja 1,Loja 2,Loja 3");
+    }
+    // The caller's own statement in that transaction stays.
+    sds.Close();
+    sds.SetCommandText("select NUMERO_FILIAIS from GER_EMPRESA where EMPRESA = 1");
+    sds.AfterOpen = nullptr;
+    sds.Open();
+    EXPECT_EQ(sds.Fields(0).AsInteger(), 3);
+}
+
+TEST_F(SQLDataSetTest, ChangeTheDatabaseRefusesLeavesTheOtherRowsWritten) {
+    cds.Open();
+    cds.Locate("EMPRESA", 2);
+    cds.Edit();
+    cds.FieldByName("EMPRESA").SetAsInteger(1);  // the key of another row
+    cds.Post();
+    cds.Locate("EMPRESA", 3);
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Terceira");
+    cds.Post();
+    EXPECT_EQ(cds.ApplyUpdates(-1), 1);
+    EXPECT_EQ(cds.ChangeCount(), 1);
+    EXPECT_FALSE(db.Connection().InTransaction());
+    EXPECT_EQ(Names(), "Matriz,Filial,Terceira");
+}
+
+TEST_F(SQLDataSetTest, DataSourceFillsSameNamedParamsAndFollowsTheMaster) {
+    db.Connection().ExecuteDirect(
+        "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) "
+        "select case when EMPRESA < 3 then 1 else 2 end, EMPRESA, 'Loja ' || EMPRESA from GER_EMPRESA");
+    cds.Open();
+    TDataSource dsEmpresa;
+    dsEmpresa.SetDataSet(&cds);
+    TSQLDataSet lojas;
+    lojas.SetSQLConnection(&db.Connection());
+    lojas.SetCommandText(
+        "select NOME_FANTASIA from GER_REVENDA where EMPRESA = :EMPRESA and REVENDA > :MINIMA order by "
+        "REVENDA");
+    lojas.Params.ParamByName("MINIMA").SetAsInteger(0);  // no master field of that name: kept
+    lojas.SetDataSource(&dsEmpresa);
+    int reads = 0;
+    lojas.BeforeOpen = [&reads](TDataSet&) { ++reads; };
+    lojas.Open();
+    EXPECT_EQ(Column(lojas, "NOME_FANTASIA"), "Loja 1,Loja 2");
+    cds.Next();
+    EXPECT_EQ(Column(lojas, "NOME_FANTASIA"), "Loja 3");
+    EXPECT_EQ(reads, 2);
+    cds.Edit();  // the master row changes, its key does not: nothing to read again
+    cds.FieldByName("NOME").SetAsString("Outro nome");
+    cds.Post();
+    EXPECT_EQ(reads, 2);
+    cds.Last();
+    EXPECT_TRUE(lojas.IsEmpty());
+    EXPECT_EQ(lojas.Params.ParamByName("EMPRESA").AsInteger(), 3);
 }
 
 TEST_F(SQLDataSetTest, ExecSQLRunsWithoutOpening) {
