@@ -6,7 +6,6 @@
 #include "core/QORUtilsMensagens.h"
 #include "core/QORUtilsSQLClausulas.h"
 #include "core/uAplicacao.h"
-#include "core/uMensagemWeb.h"
 #include "core/udmConexao.h"
 #include "modules/general/udmFuncoesGeraisServer.h"
 #include "modules/general/udmGeral.h"
@@ -329,10 +328,6 @@ QString TdmFuncoesGerais::SQLEmpresaRevenda(const QString& PListaEmpresas, const
     }
     const QString empresas = termos.join(QLatin1Char(','));
     return Opcao == 1 ? PCampoEmpresa + QStringLiteral(" in (") + empresas + QStringLiteral(")") : empresas;
-}
-
-int TdmFuncoesGerais::ShowModalVorn() {
-    return ExibeFormularioWeb(*this);
 }
 
 // ---- forwarders ----

@@ -56,7 +56,6 @@ public:
                                     const QString& PFormato);
     static QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa,
                                      const QString& PCampoRevenda, int Opcao, const QString& Separador);
-    int ShowModalVorn();
 
     // Forwarders to the server twin.
     void VerificaVersao(const QString& pVersao, const QString& pAplicacao);

@@ -4,7 +4,6 @@
 
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
-#include "core/uMensagemWeb.h"
 #include "core/udmConexao.h"
 #include "platform/libs/SiblingLibrary.h"
 #include "platform/libs/SiblingText.h"
@@ -184,10 +183,6 @@ void TdmFuncoesGeraisServer::FechaSds(const QString& pNomeSds) {
     if (auto* dataSet = findChild<TSQLDataSet*>(pNomeSds, Qt::FindDirectChildrenOnly)) {
         dataSet->Close();
     }
-}
-
-int TdmFuncoesGeraisServer::ShowModalVorn() {
-    return ExibeFormularioWeb(*this);
 }
 
 QString TdmFuncoesGeraisServer::BuscaAtributo(const QString& tabela, const QString& chave,

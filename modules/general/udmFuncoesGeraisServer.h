@@ -29,7 +29,6 @@ public:
     // Runs the text unchanged on the given connection; false with sPvMensagemErro on failure.
     bool ExecutaDML(TSQLConnection* tConexao, const QString& sPfComando);
     void FechaSds(const QString& pNomeSds);
-    int ShowModalVorn();
 
     // Value of a column of a transaction type / supplier source as text; empty when there is no
     // row or the look-up fails. Only a column of that table is accepted as Atributo.

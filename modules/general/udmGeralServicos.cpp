@@ -127,10 +127,6 @@ bool EhBaseDeProducao() {
     return true;
 }
 
-int ShowModalVorn(const QObject& Modulo) {
-    return ExibeFormularioWeb(Modulo);
-}
-
 bool VerificaUltimasSenhas(int pfUsuario, int pfNroSenhas, const QString& pfNovaSenha) {
     auto historico = LeDataset(QStringLiteral("select SENHA from GER_USUARIO_HISTORICO  where USUARIO = ") +
                                Num(pfUsuario) + QStringLiteral(" order by DTA_SENHA desc "));

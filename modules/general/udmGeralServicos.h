@@ -22,8 +22,6 @@ bool ValidaClienteBloqueadoParaDesconto(int Cliente);
 void ValidaClienteBloqueadoParaDescontoAviso(int Cliente);
 // Whether company 1 carries this connection's fingerprint; the first connection to ask stores it.
 bool EhBaseDeProducao();
-// Asks the web front end to show the module's window and returns its answer.
-int ShowModalVorn(const QObject& Modulo);
 
 // Password history and wrong-password count.
 // True when pfNovaSenha (enciphered) differs from each of the user's last pfNroSenhas passwords.

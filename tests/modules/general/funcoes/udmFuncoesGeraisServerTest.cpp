@@ -92,12 +92,21 @@ TEST_F(FuncoesGeraisServerTest, TransactionAttributeLookUp) {
               QString());
     EXPECT_TRUE(callback.Textos.isEmpty());
 
-    EXPECT_EQ(
-        servidor->BuscaAtributoTransacao(QStringLiteral("V01"), QStringLiteral("subtipo"), &callback, true),
-        QString());
-    EXPECT_EQ(callback.Textos,
-              QStringList{QStringLiteral(
-                  "mtError#$#[Erro 2368] Não foi possível obter o campo [SUBTIPO] da transação ['V01'].")});
+    // No column of the table: an unknown name, and names the database would answer without being a
+    // column of it (a pseudo-column, a constant), which only the column check refuses.
+    for (const char* atributo : {"subtipo", "rowid", "1"}) {
+        callback.Textos.clear();
+        const QString coluna = QString::fromLatin1(atributo).toUpper();
+        EXPECT_EQ(servidor->BuscaAtributoTransacao(QStringLiteral("V01"), QString::fromLatin1(atributo),
+                                                   &callback, true),
+                  QString())
+            << atributo;
+        EXPECT_EQ(callback.Textos,
+                  QStringList{QStringLiteral("mtError#$#[Erro 2368] Não foi possível obter o campo [%1] da "
+                                             "transação ['V01'].")
+                                  .arg(coluna)})
+            << atributo;
+    }
 }
 
 TEST_F(FuncoesGeraisServerTest, AttributeLookUpRefusesAnythingButAColumnName) {
@@ -105,6 +114,7 @@ TEST_F(FuncoesGeraisServerTest, AttributeLookUpRefusesAnythingButAColumnName) {
         "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO) values ('V01', 'Venda')"));
     Executa(
         QStringLiteral("insert into FAT_FONTE (FONTE, DES_FONTE, TIPO_FONTE) values (3, 'Fabrica', 'FAB')"));
+    Executa(QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN, SENHA) values (1, 'ADM', 'segredo')"));
     const QString hostil = QStringLiteral("(select LOGIN || SENHA from GER_USUARIO) x, DES_TIPO_TRANSACAO");
     EXPECT_EQ(servidor->BuscaAtributoTransacao(QStringLiteral("V01"), hostil, &callback, false), QString());
     EXPECT_EQ(servidor->BuscaAtributoFonteFornecedora(3, QStringLiteral("TIPO_FONTE FROM FAT_FONTE --"),
