@@ -228,4 +228,87 @@ TEST_F(FuncoesGeraisServerTest, ExecutaDMLKeepsTheFailureText) {
     servidor->FechaSds(QStringLiteral("sdsAux"));
 }
 
+TEST_F(FuncoesGeraisServerTest, CompaniesAndBranchesNarrowedToTheMenusRights) {
+    CriaGeral();
+    Executa(QStringLiteral("insert into GER_USUARIO (USUARIO, GRUPO) values (5, 3)"));
+    Executa(QStringLiteral("insert into GER_USUARIO (USUARIO, GRUPO) values (6, 0)"));
+    for (const char* direito : {"(5, 900, 1, 2)", "(5, 900, 3, 1)", "(5, 901, 1, 1)"}) {
+        Executa(QStringLiteral("insert into GER_USUARIO_MENU (USUARIO, MENU, EMPRESA, REVENDA) values ") +
+                QString::fromLatin1(direito));
+    }
+    struct Caso {
+        const char* campo;
+        const char* modo;
+        int usuario;
+        const char* esperado;
+    };
+    for (const Caso& caso : {
+             Caso{"1, 2, 3", "E", 0, "1, 2, 3"},
+             Caso{"1, 2, 3", "E", 6, "1, 2, 3"},
+             Caso{"1, 2, 3", "E", 5, "1, 3"},
+             Caso{"1,,3", "E", 5, "1"},
+             Caso{"1, 2", "R", 5, "2"},
+             Caso{"1.1, 1.2", "ER", 5, "1.2"},
+             Caso{" 1 . 2 ,3.1", "ER", 5, "1.2,3.1"},
+             Caso{"1, 3", "X", 5, ""},
+         }) {
+        EXPECT_EQ(funcoes->VerificaEmpresaRevenda(QString::fromLatin1(caso.campo),
+                                                  QString::fromLatin1(caso.modo), 900, caso.usuario),
+                  QString::fromLatin1(caso.esperado))
+            << caso.campo << " " << caso.modo << " " << caso.usuario;
+    }
+    // An item is a number: anything else never reaches the statement.
+    EXPECT_THROW(funcoes->VerificaEmpresaRevenda(QStringLiteral("1 or 1 = 1"), QStringLiteral("E"), 900, 5),
+                 EConvertError);
+    EXPECT_FALSE(geral->Servidor()->sdsAux->Active());
+}
+
+TEST_F(FuncoesGeraisServerTest, WebOnlyMenuThroughTheGeneralModule) {
+    CriaGeral();
+    Aplicacao->URLVornDMS.clear();
+    EXPECT_TRUE(funcoes->VerificaMenuWeb(113020, false, 0));
+    EXPECT_EQ(dialogos.Last().Message.Type, mtError);
+    EXPECT_FALSE(funcoes->VerificaMenuWeb(113021, false, 0));
+    EXPECT_EQ(dialogos.Shown().size(), 1u);
+}
+
+TEST_F(FuncoesGeraisServerTest, SpreadsheetCellTableIsRebuiltEmptyWithItsKey) {
+    funcoes->CriaDatasetPlanilhaExcel();
+    TClientDataSet& planilha = *funcoes->cdsPlanilhaExcel;
+    ASSERT_TRUE(planilha.Active());
+    const struct {
+        const char* nome;
+        TFieldType tipo;
+        int tamanho;
+    } campos[] = {
+        {"WORKSHEET", ftString, 100}, {"CELULA", ftString, 10},        {"VALOR", ftString, 500},
+        {"ALINHAMENTO", ftString, 3}, {"COR", ftInteger, 0},           {"NEGRITO", ftBoolean, 0},
+        {"NOME_FONTE", ftString, 50}, {"TAMANHO_FONTE", ftInteger, 0}, {"COR_FONTE", ftInteger, 0},
+        {"BORDA", ftBoolean, 0},      {"MERGE", ftBoolean, 0},         {"VERSAO_PLANILHA", ftString, 10},
+    };
+    ASSERT_EQ(planilha.FieldCount(), 12);
+    for (int i = 0; i < 12; ++i) {
+        const TField& campo = planilha.Fields(i);
+        EXPECT_EQ(campo.FieldName(), QString::fromLatin1(campos[i].nome)) << i;
+        EXPECT_TRUE(campo.DataType() == campos[i].tipo) << campos[i].nome;
+        if (campos[i].tipo == ftString) {
+            EXPECT_EQ(campo.Size, campos[i].tamanho) << campos[i].nome;
+        }
+    }
+    planilha.AppendRecord({"Plan2", "A1", "x", "E", 0, false, "Arial", 10, 0, false, false, "2007"});
+    planilha.AppendRecord({"Plan1", "B2", "y", "D", 255, true, "Arial", 12, 0, true, false, "2007"});
+    EXPECT_THROW(
+        planilha.AppendRecord({"Plan1", "B2", "z", "D", 255, true, "Arial", 12, 0, true, false, "2007"}),
+        EDatabaseError);
+    planilha.Cancel();
+    planilha.First();
+    EXPECT_EQ(planilha.FieldByName(QStringLiteral("WORKSHEET")).AsString(), QStringLiteral("Plan1"));
+    EXPECT_EQ(planilha.RecordCount(), 2);
+
+    funcoes->CriaDatasetPlanilhaExcel();
+    EXPECT_TRUE(planilha.Active());
+    EXPECT_EQ(planilha.RecordCount(), 0);
+    EXPECT_EQ(planilha.FieldCount(), 12);
+}
+
 }  // namespace
