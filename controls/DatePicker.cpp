@@ -35,7 +35,6 @@ TDatePicker::TDatePicker(QWidget* owner) : QFrame(owner) {
     Edit = new QLineEdit(this);
     Edit->setObjectName(QStringLiteral("Edit"));
     Edit->setFrame(false);
-    Edit->setFixedHeight(21);
     // Digits may be left blank while typing; the mask keeps the separators in place.
     Edit->setInputMask(QStringLiteral("00/00/0000; "));
     Botao = new QToolButton(this);
@@ -163,9 +162,10 @@ void TDatePicker::ValidaTexto(bool NotificaMudanca) {
 void TDatePicker::ValidaNoEvento() {
     try {
         ValidaTexto(true);
-    } catch (const Exception& e) {
+    } catch (const std::exception& e) {
+        const auto* propria = dynamic_cast<const Exception*>(&e);
         TMessageDialogSpec erro;
-        erro.Text = e.Message();
+        erro.Text = propria ? propria->Message() : QString::fromUtf8(e.what());
         erro.Type = mtError;
         Dialogs().ShowMessage(erro);
     }
