@@ -4,6 +4,7 @@
 #include "core/ReconcileError.h"
 #include "core/SQLDataSetVorn.h"
 #include "core/uAplicacao.h"
+#include "core/uMensagemWeb.h"
 #include "platform/text/TextUtils.h"
 
 namespace {
@@ -136,10 +137,14 @@ void sdsPadraoAfterOpen(TDataSet& dataSet) {
     }
 }
 
+int TDataModuleVorn::ShowModalVorn() {
+    return ExibeFormularioWeb(*this);
+}
+
 // ---- server half ----
 
 TDataModuleServer::TDataModuleServer(const TVariantePar& variante, QObject* owner)
-    : QObject(owner), variante_(variante) {}
+    : TDataModuleVorn(owner), variante_(variante) {}
 
 TDataModuleServer::~TDataModuleServer() = default;
 
@@ -252,7 +257,7 @@ void TDataModuleServer::sdsPadraoAfterClose(TDataSet& dataSet) {
 
 // ---- client half ----
 
-TDataModuleClient::TDataModuleClient(QObject* owner) : QObject(owner) {}
+TDataModuleClient::TDataModuleClient(QObject* owner) : TDataModuleVorn(owner) {}
 
 void TDataModuleClient::VinculaDataSets(TDataModuleServer& servidor) {
     servidor_ = &servidor;

@@ -53,8 +53,19 @@ void AdaptaComandoAbertura(TSQLDataSet& dataSet, const TVariantePar& variante, c
 // Every field is written on update but is neither in the where clause nor a key.
 void sdsPadraoAfterOpen(TDataSet& dataSet);
 
+// What every data module of the suite carries, whichever half it is.
+class TDataModuleVorn : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // A module has no window of its own: behind a web front end it asks the front end to show the
+    // module and returns the answer.
+    int ShowModalVorn();
+};
+
 // The server half of a pair: owns the SQL datasets and providers on the shared connection.
-class TDataModuleServer : public QObject {
+class TDataModuleServer : public TDataModuleVorn {
     Q_OBJECT
 public:
     TDataModuleServer(const TVariantePar& variante, QObject* owner);
@@ -99,7 +110,7 @@ private:
 };
 
 // The client half of a pair: creates its server twin and binds its client datasets to it.
-class TDataModuleClient : public QObject {
+class TDataModuleClient : public TDataModuleVorn {
     Q_OBJECT
 public:
     explicit TDataModuleClient(QObject* owner);

@@ -6,7 +6,6 @@
 #include "core/QORUtilsMensagens.h"
 #include "core/QORUtilsSQLClausulas.h"
 #include "core/uAplicacao.h"
-#include "core/uMensagemWeb.h"
 #include "core/udmConexao.h"
 #include "modules/general/udmFuncoesGeraisServer.h"
 #include "modules/general/udmGeral.h"
@@ -116,6 +115,7 @@ void TdmFuncoesGerais::CriaComponentes() {
     DtsCamposArquivo = new TDataSource(this);
     DtsCamposArquivo->setObjectName(QStringLiteral("DtsCamposArquivo"));
     DtsCamposArquivo->SetDataSet(cdsCamposArquivo);
+    cdsPlanilhaExcel = ClientDataSet(QStringLiteral("cdsPlanilhaExcel"));
     cdsParametrosRel = ClientDataSet(QStringLiteral("cdsParametrosRel"));
     cdsParametrosRel->FieldDefs.Add(QStringLiteral("NOME_CAMPO"), ftString, 50);
     cdsParametrosRel->FieldDefs.Add(QStringLiteral("VALOR_CAMPO"), ftString, 4000);
@@ -310,36 +310,42 @@ TDateTime TdmFuncoesGerais::StrParaData(const QString& pTexto) {
 QString TdmFuncoesGerais::SQLChaveComposta(const QString& PLista, const QString& PCampos,
                                            const QString& SeparadorCampos, const QString& SeparadorRegistros,
                                            const QString& PFormato) {
-    return MontaSQLChaveComposta(PLista, PCampos, SeparadorCampos.isEmpty() ? QChar() : SeparadorCampos[0],
-                                 SeparadorRegistros, PFormato);
+    return TdmFuncoesGeraisServer::SQLChaveComposta(PLista, PCampos, SeparadorCampos, SeparadorRegistros,
+                                                    PFormato);
 }
 
 QString TdmFuncoesGerais::SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa,
                                             const QString& PCampoRevenda, int Opcao,
                                             const QString& Separador) {
-    QStringList termos;
-    QString lista = PListaEmpresas;
-    while (!lista.isEmpty()) {
-        const int fim = Separador.isEmpty() ? 0 : Pos(Separador, lista);
-        const QString item = fim > 0 ? Copy(lista, 1, fim - 1) : lista;
-        lista = fim > 0 ? Copy(lista, fim + Separador.size()) : QString();
-        const int ponto = Pos(QStringLiteral("."), item);
-        const QString empresa = ponto > 0 ? Copy(item, 1, ponto - 1) : QString();
-        const QString revenda = ponto > 0 ? Copy(item, ponto + 1) : item;
-        termos.append(Opcao == 0 ? QStringLiteral("(") + PCampoEmpresa + QStringLiteral(" = ") + empresa +
-                                       QStringLiteral(" and ") + PCampoRevenda + QStringLiteral(" = ") +
-                                       revenda + QStringLiteral(")")
-                                 : empresa);
-    }
-    if (Opcao == 0) {
-        return termos.join(QStringLiteral(" or "));
-    }
-    const QString empresas = termos.join(QLatin1Char(','));
-    return Opcao == 1 ? PCampoEmpresa + QStringLiteral(" in (") + empresas + QStringLiteral(")") : empresas;
+    return TdmFuncoesGeraisServer::SQLEmpresaRevenda(PListaEmpresas, PCampoEmpresa, PCampoRevenda, Opcao,
+                                                     Separador);
 }
 
-int TdmFuncoesGerais::ShowModalVorn() {
-    return ExibeFormularioWeb(*this);
+bool TdmFuncoesGerais::VerificaMenuWeb(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai) {
+    return dmGeral->VerificaMenuWebEAbreNavegador(iPfMenu, bPfAbreNavegador, iPfMenuPai);
+}
+
+void TdmFuncoesGerais::CriaDatasetPlanilhaExcel() {
+    TClientDataSet& planilha = *cdsPlanilhaExcel;
+    planilha.Close();
+    planilha.FieldDefs.Clear();
+    planilha.IndexDefs.Clear();
+    const struct {
+        const char* nome;
+        TFieldType tipo;
+        int tamanho;
+    } campos[] = {
+        {"WORKSHEET", ftString, 100}, {"CELULA", ftString, 10},        {"VALOR", ftString, 500},
+        {"ALINHAMENTO", ftString, 3}, {"COR", ftInteger, 0},           {"NEGRITO", ftBoolean, 0},
+        {"NOME_FONTE", ftString, 50}, {"TAMANHO_FONTE", ftInteger, 0}, {"COR_FONTE", ftInteger, 0},
+        {"BORDA", ftBoolean, 0},      {"MERGE", ftBoolean, 0},         {"VERSAO_PLANILHA", ftString, 10},
+    };
+    for (const auto& campo : campos) {
+        planilha.FieldDefs.Add(QString::fromLatin1(campo.nome), campo.tipo, campo.tamanho);
+    }
+    planilha.IndexDefs.Add(QStringLiteral("CHAVE"), QStringLiteral("WORKSHEET;CELULA"), ixPrimary | ixUnique);
+    planilha.SetIndexName(QStringLiteral("CHAVE"));
+    planilha.CreateDataSet();
 }
 
 // ---- forwarders ----
@@ -372,4 +378,9 @@ double TdmFuncoesGerais::BuscaPercMargemLucro(int pEmpresa, int pRevenda, int pC
 
 void TdmFuncoesGerais::PovoaUsa4CasasDecimais() {
     dmFuncoesGeraisServer->PovoaUsa4CasasDecimais();
+}
+
+QString TdmFuncoesGerais::VerificaEmpresaRevenda(const QString& sPfCampo, const QString& sPfEmpresaRevenda,
+                                                 int iPfMenu, int iPfUsuario) {
+    return dmFuncoesGeraisServer->VerificaEmpresaRevenda(sPfCampo, sPfEmpresaRevenda, iPfMenu, iPfUsuario);
 }

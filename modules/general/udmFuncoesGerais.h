@@ -56,7 +56,11 @@ public:
                                     const QString& PFormato);
     static QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa,
                                      const QString& PCampoRevenda, int Opcao, const QString& Separador);
-    int ShowModalVorn();
+    // Whether the menu is handled on the web (opened there, or refused as web-only): the desktop
+    // window must not open then.
+    bool VerificaMenuWeb(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai);
+    // The cell table of a spreadsheet export, rebuilt empty and open.
+    void CriaDatasetPlanilhaExcel();
 
     // Forwarders to the server twin.
     void VerificaVersao(const QString& pVersao, const QString& pAplicacao);
@@ -67,6 +71,8 @@ public:
                                 const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
                                 const QString& PItemOriginal);
     void PovoaUsa4CasasDecimais();
+    QString VerificaEmpresaRevenda(const QString& sPfCampo, const QString& sPfEmpresaRevenda, int iPfMenu,
+                                   int iPfUsuario);
 
     TdmFuncoesGeraisServer* dmFuncoesGeraisServer = nullptr;
 
@@ -90,6 +96,7 @@ public:
     TClientDataSet* cdsMovtoCapaSubstituido;
     TClientDataSet* cdsCamposArquivo;
     TDataSource* DtsCamposArquivo;
+    TClientDataSet* cdsPlanilhaExcel;
     TClientDataSet* cdsParametrosRel;
     TClientDataSet* cdsRelCheckListInspecao;
 

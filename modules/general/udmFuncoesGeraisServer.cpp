@@ -1,11 +1,14 @@
 #include "modules/general/udmFuncoesGeraisServer.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "core/QORUtilsMensagens.h"
+#include "core/QORUtilsSQLClausulas.h"
+#include "core/QORUtilsTexto.h"
 #include "core/uAplicacao.h"
-#include "core/uMensagemWeb.h"
 #include "core/udmConexao.h"
+#include "modules/general/udmGeralServer.h"
 #include "platform/libs/SiblingLibrary.h"
 #include "platform/libs/SiblingText.h"
 #include "platform/sql/SQLConnection.h"
@@ -217,8 +220,87 @@ void TdmFuncoesGeraisServer::FechaSds(const QString& pNomeSds) {
     }
 }
 
-int TdmFuncoesGeraisServer::ShowModalVorn() {
-    return ExibeFormularioWeb(*this);
+QString TdmFuncoesGeraisServer::SQLChaveComposta(const QString& PLista, const QString& PCampos,
+                                                 const QString& SeparadorCampos,
+                                                 const QString& SeparadorRegistros, const QString& PFormato) {
+    return MontaSQLChaveComposta(PLista, PCampos, SeparadorCampos.isEmpty() ? QChar() : SeparadorCampos[0],
+                                 SeparadorRegistros, PFormato);
+}
+
+QString TdmFuncoesGeraisServer::SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa,
+                                                  const QString& PCampoRevenda, int Opcao,
+                                                  const QString& Separador) {
+    QStringList termos;
+    QString lista = PListaEmpresas;
+    while (!lista.isEmpty()) {
+        const int fim = Separador.isEmpty() ? 0 : Pos(Separador, lista);
+        const QString item = fim > 0 ? Copy(lista, 1, fim - 1) : lista;
+        lista = fim > 0 ? Copy(lista, fim + Separador.size()) : QString();
+        const int ponto = Pos(QStringLiteral("."), item);
+        const QString empresa = ponto > 0 ? Copy(item, 1, ponto - 1) : QString();
+        const QString revenda = ponto > 0 ? Copy(item, ponto + 1) : item;
+        termos.append(Opcao == 0 ? QStringLiteral("(") + PCampoEmpresa + QStringLiteral(" = ") + empresa +
+                                       QStringLiteral(" and ") + PCampoRevenda + QStringLiteral(" = ") +
+                                       revenda + QStringLiteral(")")
+                                 : empresa);
+    }
+    if (Opcao == 0) {
+        return termos.join(QStringLiteral(" or "));
+    }
+    const QString empresas = termos.join(QLatin1Char(','));
+    return Opcao == 1 ? PCampoEmpresa + QStringLiteral(" in (") + empresas + QStringLiteral(")") : empresas;
+}
+
+// Each item is a number: it reaches the statement only through an integer.
+QString TdmFuncoesGeraisServer::VerificaEmpresaRevenda(const QString& sPfCampo,
+                                                       const QString& sPfEmpresaRevenda, int iPfMenu,
+                                                       int iPfUsuario) {
+    if (iPfUsuario == 0 || BuscaGrupo(iPfUsuario) == 0) {
+        return sPfCampo;
+    }
+    if (!dmGeralServer) {
+        throw Exception(QStringLiteral("O módulo geral não foi criado."));
+    }
+    TSQLDataSet& sdsAux = *dmGeralServer->sdsAux;
+    auto permitido = [&](int empresa, std::optional<int> revenda) {
+        QString sql = QStringLiteral(" select MENU                from GER_USUARIO_MENU   where EMPRESA = ") +
+                      IntToStr(empresa);
+        if (revenda) {
+            sql += QStringLiteral("    and REVENDA = ") + IntToStr(*revenda);
+        }
+        sql += QStringLiteral("    and USUARIO = ") + IntToStr(iPfUsuario) +
+               QStringLiteral("    and MENU =    ") + IntToStr(iPfMenu);
+        sdsAux.Close();
+        sdsAux.SetCommandText(sql);
+        sdsAux.Open();
+        const bool achou = !sdsAux.IsEmpty();
+        sdsAux.Close();
+        return achou;
+    };
+    QString resultado;
+    for (const QString& parte : sPfCampo.split(QLatin1Char(','))) {
+        const QString item = Trim(parte);
+        if (item.isEmpty()) {
+            break;
+        }
+        if (sPfEmpresaRevenda == QStringLiteral("E")) {
+            if (permitido(StrToInt(item), std::nullopt)) {
+                resultado += item + QStringLiteral(", ");
+            }
+        } else if (sPfEmpresaRevenda == QStringLiteral("R")) {
+            if (permitido(Aplicacao->Empresa, StrToInt(item))) {
+                resultado += item + QStringLiteral(", ");
+            }
+        } else if (sPfEmpresaRevenda == QStringLiteral("ER")) {
+            const QStringList partes = item.split(QLatin1Char('.'));
+            const QString empresa = Trim(partes.value(0));
+            const QString revenda = Trim(partes.value(1));
+            if (permitido(StrToInt(empresa), StrToInt(revenda))) {
+                resultado += empresa + QStringLiteral(".") + revenda + QStringLiteral(",");
+            }
+        }
+    }
+    return RetiraVirgulasExtremas(resultado);
 }
 
 QString TdmFuncoesGeraisServer::BuscaAtributo(const QString& tabela, const QString& chave,

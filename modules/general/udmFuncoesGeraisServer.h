@@ -30,7 +30,17 @@ public:
     // Runs the text unchanged on the given connection; false with sPvMensagemErro on failure.
     bool ExecutaDML(TSQLConnection* tConexao, const QString& sPfComando);
     void FechaSds(const QString& pNomeSds);
-    int ShowModalVorn();
+
+    // The same SQL condition builders as the client half.
+    static QString SQLChaveComposta(const QString& PLista, const QString& PCampos,
+                                    const QString& SeparadorCampos, const QString& SeparadorRegistros,
+                                    const QString& PFormato);
+    static QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa,
+                                     const QString& PCampoRevenda, int Opcao, const QString& Separador);
+    // The items of sPfCampo (companies "E", branches of the session company "R", or company.branch
+    // pairs "ER") where the user may use the menu; every item when the user is 0 or of group 0.
+    QString VerificaEmpresaRevenda(const QString& sPfCampo, const QString& sPfEmpresaRevenda, int iPfMenu,
+                                   int iPfUsuario);
 
     // Value of a column of a transaction type / supplier source as text; empty when there is no
     // row or the look-up fails. Only a column of that table is accepted as Atributo.

@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMetaObject>
+#include <QProcess>
 #include <QTimer>
 
+#include "core/QORUtilsRest.h"
+#include "core/QORUtilsSQLClausulas.h"
 #include "core/SQLDataSetVorn.h"
 #include "core/uAplicacao.h"
 #include "core/uMensagemWeb.h"
@@ -38,6 +41,15 @@ QString DriverDaFamilia(const QString& bancoDados, bool primeira) {
         return primeira ? QStringLiteral("dbexpsda40.dll") : QStringLiteral("dbxmss30.dll");
     }
     return QString();
+}
+
+const QString kMenuSomenteWeb = QStringLiteral(
+    "Este menu só pode ser acessado através do Vorn DMS (Web).\r\nContate o administrador do sistema "
+    "solicitando a instalação/atualização.");
+const QString kAplicacaoPrincipal = QStringLiteral("VornDMSPrincipal");
+
+QString Num(qint64 valor) {
+    return QString::number(valor);
 }
 
 QString TextoJson(const nlohmann::json& valor) {
@@ -380,6 +392,180 @@ TDateTime TdmGeral::DataBD() {
 
 TDateTime TdmGeral::DataHoraBD(bool DataBanco, bool FusoHorario) {
     return StrToDateTime(dmGeralServer_->DataHoraBD(DataBanco, FusoHorario));
+}
+
+// ---- web menus ----
+
+bool TdmGeral::VerificaMenuWebEAbreNavegador(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai) {
+    bool liberado = MenuDisponivelWEB(iPfMenu, iPfMenuPai);
+    if (!liberado) {
+        liberado = ForcarAberturaMenuWEB(iPfMenu);
+    }
+    if (liberado) {
+        if (bPfAbreNavegador) {
+            AbreMenuWeb(Num(iPfMenu));
+        }
+        return true;
+    }
+    if (MenuSomenteWeb(iPfMenu)) {
+        ExibeMensagem(kMenuSomenteWeb, mtError, {mbOK});
+        return true;
+    }
+    return false;
+}
+
+bool TdmGeral::MenuDisponivelWEB(int iPfMenu, int iPfMenuPai) {
+    sPvAplicacaoWeb.clear();
+    if (Aplicacao->URLVornDMS.isEmpty()) {
+        return false;
+    }
+    CarregaMenusLiberadosWeb(iPfMenuPai);
+    if (!ListaMenusVornDMS) {
+        return false;
+    }
+    for (const TMenuUsuario& item : ListaMenusVornDMS->Menus) {
+        int menu = 0;
+        if (TryStrToInt(item.menu, menu) && menu == iPfMenu) {
+            sPvAplicacaoWeb = item.aplicacao;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TdmGeral::ForcarAberturaMenuWEB(int iPfMenu) {
+    if (Aplicacao->URLVornDMS.isEmpty()) {
+        return false;
+    }
+    CarregaMenusUsuario();
+    return cdsPvMenuWeb->FindKey({iPfMenu});
+}
+
+// The browser gets one argument and no shell: the address and the token reach it as they are.
+void TdmGeral::AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParametros) {
+    const QString navegador =
+        Aplicacao->NavegadorPadrao.isEmpty() ? QStringLiteral("chrome.exe") : Aplicacao->NavegadorPadrao;
+    QString endereco = Aplicacao->URLVornDMS;
+    if (!sPvAplicacaoWeb.isEmpty() && sPvAplicacaoWeb != kAplicacaoPrincipal) {
+        endereco.replace(kAplicacaoPrincipal, sPvAplicacaoWeb);
+    }
+    TDadosExternalLogin dados;
+    dados.empresa = Aplicacao->Empresa;
+    dados.revenda = Aplicacao->Revenda;
+    dados.user.login = Aplicacao->LoginUsuario;
+    dados.user.senha = Aplicacao->sPbSenhaUsuario;
+    dados.pathFrontend = sPfMenu;
+    const QString token = CodificaBase64(QString::fromStdString(dados.ToJson().dump()));
+    QString linha = QStringLiteral("--app=") + endereco + QStringLiteral("/#/externallogin?token=") + token;
+    if (!sPfParametros.isEmpty()) {
+        QString lista;
+        if (sPfParametros.size() == 1) {
+            lista = sPfParametros.first();
+        } else {
+            QStringList entreAspas;
+            for (const QString& parametro : sPfParametros) {
+                if (!parametro.isEmpty()) {
+                    entreAspas.append(QLatin1Char('"') + parametro + QLatin1Char('"'));
+                }
+            }
+            lista = entreAspas.join(QLatin1Char(','));
+        }
+        linha += QStringLiteral("&urlParams=") + CodificaBase64(QLatin1Char('[') + lista + QLatin1Char(']'));
+    }
+    // The command line carries the session's password: it is never logged.
+    if (!QProcess::startDetached(navegador, {linha})) {
+        qWarning() << "Não foi possível iniciar o navegador" << navegador;
+    }
+}
+
+// ---- helpers of other operations ----
+
+void TdmGeral::MarcaAlteracaoEcommerce() {
+    const QString empresa = Num(Aplicacao->Empresa);
+    const QString revenda = Num(Aplicacao->Revenda);
+    const QString agora = DataHoraPSql(Aplicacao->BancoDados, DataHoraBD(false, true));
+    dmConexao->ExecutaDML(
+        QStringLiteral("update PEC_ITEM_ESTOQUE   set DTA_ALTER_PRECO_ECOMMERCE = ") + agora +
+        QStringLiteral(" where EMPRESA = ") + empresa +
+        QStringLiteral("   and (INDICE_VARIRADAVURI is null or INDICE_VARIRADAVURI = 0)"
+                       "   and exists (select 1 from PEC_ITEM_REVENDA R"
+                       "                where R.EMPRESA = PEC_ITEM_ESTOQUE.EMPRESA"
+                       "                  and R.REVENDA = ") +
+        revenda +
+        QStringLiteral("                  and R.ITEM_ESTOQUE = PEC_ITEM_ESTOQUE.ITEM_ESTOQUE)"
+                       "   and exists (select 1 from PEC_ITENS_INTEGRADOS I"
+                       "                where I.EMPRESA = PEC_ITEM_ESTOQUE.EMPRESA"
+                       "                  and I.ITEM_ESTOQUE = PEC_ITEM_ESTOQUE.ITEM_ESTOQUE"
+                       "                  and I.INTEGRADO = 'S')"));
+    dmConexao->ExecutaDML(QStringLiteral("update PEC_KIT   set DTA_ULTIMA_ALTERACAO = ") + agora +
+                          QStringLiteral(" where EMPRESA = ") + empresa +
+                          QStringLiteral("   and KIT_ATIVO = 'S'"
+                                         "   and exists (select 1 from PEC_KITS_INTEGRADOS K"
+                                         "                where K.EMPRESA = PEC_KIT.EMPRESA"
+                                         "                  and K.KIT = PEC_KIT.KIT"
+                                         "                  and K.INTEGRADO = 'S')"));
+    dmConexao->ExecutaDML(QStringLiteral("update PEC_GRUPOS_INTEGRADOS   set DTA_ALTERACAO = ") + agora +
+                          QStringLiteral(" where EMPRESA = ") + empresa +
+                          QStringLiteral("   and REVENDA = ") + revenda);
+}
+
+QString TdmGeral::PadraoEnviaPdfNfe() {
+    const QString envia = dmConexao->ExecutaSQLString(
+        QStringLiteral("select NFE_ENVIA_PDF from GER_REVENDA where EMPRESA = ") + Num(Aplicacao->Empresa) +
+        QStringLiteral("   and REVENDA = ") + Num(Aplicacao->Revenda));
+    return envia == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("N");
+}
+
+void TdmGeral::CarregaMenusUsuario() {
+    if (Aplicacao->Usuario != iPvUsuarioAnt || Aplicacao->Empresa != iPvEmpresaMenuAnt ||
+        Aplicacao->Revenda != iPvRevendaMenuAnt) {
+        cdsPvMenuWeb.reset();
+    }
+    if (cdsPvMenuWeb) {
+        return;
+    }
+    std::unique_ptr<TClientDataSet> menus;
+    if (!dmConexao->RetornaDataset(
+            menus, QStringLiteral("select MENU, PRIVILEGIO from GER_USUARIO_MENU where EMPRESA = ") +
+                       Num(Aplicacao->Empresa) + QStringLiteral("   and REVENDA = ") +
+                       Num(Aplicacao->Revenda) + QStringLiteral("   and USUARIO = ") +
+                       Num(Aplicacao->Usuario) + QStringLiteral("   and PRIVILEGIO = 'L' order by MENU"))) {
+        throw Exception(dmConexao->GetMensagemErro());
+    }
+    IndiceUnico(*menus, QStringLiteral("MENU"), false);
+    cdsPvMenuWeb = std::move(menus);
+    iPvUsuarioAnt = Aplicacao->Usuario;
+    iPvEmpresaMenuAnt = Aplicacao->Empresa;
+    iPvRevendaMenuAnt = Aplicacao->Revenda;
+}
+
+void TdmGeral::CarregaMenusLiberadosWeb(int iPfMenuPai) {
+    if (Aplicacao->Empresa != iPvEmpresaAnt || Aplicacao->Revenda != iPvRevendaAnt ||
+        Aplicacao->Usuario != iPvUsuarioWebAnt) {
+        ListaMenusVornDMS.reset();
+        iPvEmpresaAnt = Aplicacao->Empresa;
+        iPvRevendaAnt = Aplicacao->Revenda;
+        iPvUsuarioWebAnt = Aplicacao->Usuario;
+    }
+    if (ListaMenusVornDMS) {
+        return;
+    }
+    QString url = Aplicacao->APIVornDMS() + QStringLiteral("/Geral/Cadastros/Usuarios/MenusLiberadosWEB/?") +
+                  QStringLiteral("empresa=") + Num(Aplicacao->Empresa) + QStringLiteral("&revenda=") +
+                  Num(Aplicacao->Revenda) + QStringLiteral("&usuario=") + Num(Aplicacao->Usuario);
+    if (iPfMenuPai > 0) {
+        url += QStringLiteral("&menupai=") + Num(iPfMenuPai);
+    }
+    try {
+        const QString resposta = RequisicaoJSON(url, QStringLiteral("GET"), QString(), true, true);
+        ListaMenusVornDMS = std::make_unique<TListaMenus>(
+            TListaMenus::FromJson(QStringLiteral("{\"Menus\": ") + resposta + QStringLiteral("}")));
+    } catch (const std::exception& e) {
+        const auto* erro = dynamic_cast<const Exception*>(&e);
+        ExibeMensagem(QStringLiteral("Falha ao carregar os menus Web.\r\n") +
+                          (erro ? erro->Message() : QString::fromUtf8(e.what())),
+                      mtError, {mbOK});
+    }
 }
 
 // ---- web API ----

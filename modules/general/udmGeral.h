@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "core/QORUtilsMensagens.h"
 #include "core/uDataModulePair.h"
+#include "modules/general/uMenusWeb.h"
 #include "modules/general/udmGeralServer.h"
 #include "platform/datetime/DateTime.h"
 
@@ -96,6 +98,25 @@ public:
     TDateTime DataBD();
     TDateTime DataHoraBD(bool DataBanco, bool FusoHorario);
 
+    // Web menus: true when the menu is handled on the web (opened in the browser when asked, or
+    // refused as web-only) and the desktop window must not open.
+    bool VerificaMenuWebEAbreNavegador(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai);
+    bool MenuDisponivelWEB(int iPfMenu, int iPfMenuPai);
+    bool ForcarAberturaMenuWEB(int iPfMenu);
+    // Starts the browser in application mode on the menu's route, logged in by the external-login
+    // token; does not wait for it.
+    void AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParametros = {});
+
+    // Helpers of the register operations and the web-menu checks.
+    // Marks the branch's integrated items, kits and groups as changed for the e-commerce export.
+    void MarcaAlteracaoEcommerce();
+    // "S" when the branch sends the PDF with its NF-e: the default of a new department.
+    QString PadraoEnviaPdfNfe();
+    // The session user's menus with privilege "L" in the session branch, into cdsPvMenuWeb.
+    void CarregaMenusUsuario();
+    // The menus the web API releases to the session user, into ListaMenusVornDMS (none on failure).
+    void CarregaMenusLiberadosWeb(int iPfMenuPai);
+
     // Web API and trace.
     QString RequisicaoJSON(const QString& PUrl, const QString& PTipo, const QString& PCorpo,
                            bool PAjustaCodificacao, bool PAutenticaVornDMS,
@@ -138,6 +159,16 @@ public:
     int iPvUsuarioMenu = -1;
     int iPvUsuarioFuncao = -1;
     int iPvUsuarioAnt = -1;
+    // Each web-menu cache keeps the session it was loaded for: the menu rows and the released list
+    // change with the company and branch as much as with the user.
+    std::unique_ptr<TClientDataSet> cdsPvMenuWeb;
+    int iPvEmpresaMenuAnt = -1;
+    int iPvRevendaMenuAnt = -1;
+    std::unique_ptr<TListaMenus> ListaMenusVornDMS;
+    int iPvEmpresaAnt = -1;
+    int iPvRevendaAnt = -1;
+    int iPvUsuarioWebAnt = -1;
+    QString sPvAplicacaoWeb;
     QString sPvNomeUnitAnt;
     bool bPbNaoMostraTela = false;
 

@@ -103,6 +103,7 @@ TdmGeralServer::TdmGeralServer(QObject* owner) : TDataModuleServer(kVarianteGera
     dspPermissaoMenuA = menu.dsp;
     sdsConsUsuario = DataSet(QStringLiteral("sdsConsUsuario"),
                              QStringLiteral("select * from GER_USUARIO where USUARIO = :Usuario"));
+    sdsAux = DataSet(QStringLiteral("sdsAux"));
     sdsConsultaLoc = DataSet(QStringLiteral("sdsConsultaLoc"));
     sdsConsultaLoc1 = DataSet(QStringLiteral("sdsConsultaLoc1"));
 

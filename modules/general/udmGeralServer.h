@@ -135,6 +135,7 @@ public:
     TSQLDataSet* sdsPermissaoMenuA;
     TDataSetProvider* dspPermissaoMenuA;
     TSQLDataSet* sdsConsUsuario;
+    TSQLDataSet* sdsAux;  // work dataset of the look-ups other modules run here
     TSQLDataSet* sdsConsultaLoc;
     TSQLDataSet* sdsConsultaLoc1;
     TClientDataSet* cdsDefault;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <memory>
 
+#include "controls/DatePicker.h"
 #include "core/QORUtils.h"
 #include "core/QORUtilsImagem.h"
 #include "core/QORUtilsMensagens.h"
@@ -30,6 +31,27 @@ std::unique_ptr<TClientDataSet> LeDataset(const QString& sql, const QString& tab
 }
 
 }  // namespace
+
+bool PeriodoOK(TDatePicker& DatePicker) {
+    if (DatePicker.EditText() == QLatin1String("  /  /    ")) {
+        return false;
+    }
+    if (IsDate(DatePicker.EditText())) {
+        return true;
+    }
+    if (DatePicker.Tag == 0) {
+        ExibeMensagem(QStringLiteral("Data da geração inválida."), mtInformation, {mbOK});
+        DatePicker.SetFocus();
+        DatePicker.Tag = 1;
+        return false;
+    }
+    if (DatePicker.Tag == 1) {
+        DatePicker.SetFocus();
+        DatePicker.Tag = 0;
+        return false;
+    }
+    return true;
+}
 
 QString RemoveCaracterEspecialEmail(const QString& Email) {
     static const QString validos = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_.@-");
@@ -131,10 +153,6 @@ bool EhBaseDeProducao() {
     base.SetAsString(impressao);
     empresa->Post();  // written back at once by the table copy
     return true;
-}
-
-int ShowModalVorn(const QObject& Modulo) {
-    return ExibeFormularioWeb(Modulo);
 }
 
 bool VerificaUltimasSenhas(int pfUsuario, int pfNroSenhas, const QString& pfNovaSenha) {

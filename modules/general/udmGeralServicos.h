@@ -6,8 +6,12 @@
 #include <QString>
 
 class TClientDataSet;
-class QObject;
+class TDatePicker;
 
+// Whether the picker holds a date: an empty picker does not; a text that is no date shows the
+// warning, puts the focus on the picker and keeps the picker's Tag as the flag that it was shown,
+// so that the next check passes in silence (any Tag other than 0 and 1 lets every text through).
+bool PeriodoOK(TDatePicker& DatePicker);
 // Keeps only digits, ASCII letters (in their own case) and "_", ".", "@", "-".
 QString RemoveCaracterEspecialEmail(const QString& Email);
 // Shrinks the JPEG file into the blob field of cds's current record (the caller posts). A missing
@@ -23,8 +27,6 @@ bool ValidaClienteBloqueadoParaDesconto(int Cliente);
 void ValidaClienteBloqueadoParaDescontoAviso(int Cliente);
 // Whether company 1 carries this connection's fingerprint; the first connection to ask stores it.
 bool EhBaseDeProducao();
-// Asks the web front end to show the module's window and returns its answer.
-int ShowModalVorn(const QObject& Modulo);
 
 // Password history and wrong-password count.
 // True when pfNovaSenha (enciphered) differs from each of the user's last pfNroSenhas passwords.

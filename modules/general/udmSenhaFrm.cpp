@@ -14,7 +14,7 @@
 
 TdmSenhaFrm* dmSenhaFrm = nullptr;
 
-TdmSenhaFrm::TdmSenhaFrm(QObject* owner) : QObject(owner) {
+TdmSenhaFrm::TdmSenhaFrm(QObject* owner) : TDataModuleVorn(owner) {
     setObjectName(QStringLiteral("dmSenhaFrm"));
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+#include "core/uDataModulePair.h"
 #include "modules/general/uResposta.h"
 
 class TClientDataSet;
@@ -32,7 +33,7 @@ public:
     bool Ok = false;
 };
 
-class TdmSenhaFrm : public QObject {
+class TdmSenhaFrm : public TDataModuleVorn {
     Q_OBJECT
 public:
     explicit TdmSenhaFrm(QObject* owner = nullptr);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <thread>
+
 #include "core/SQLDataSetVorn.h"
-#include "support/ConexaoDeTeste.h"
 #include "core/uDataModulePair.h"
+#include "core/uMensagemWeb.h"
+#include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 
@@ -260,6 +264,40 @@ TEST_F(Par, KeptDesignedTextComesBackAfterClose) {
     par.servidor->sdsPadraoAfterClose(sds);
     EXPECT_EQ(sds.CommandText(), desenhado);
     Aplicacao->BancoDados = QStringLiteral("ORACLE");
+}
+
+// ---- the web front end ----
+
+// Plays the front end: waits for the published question and answers it from its own thread.
+int MostraPeloFrontEnd(TDataModuleVorn& modulo, int resposta, QString& componente) {
+    ContextoWeb().SetRetornoCallback(QString());
+    ContextoWeb().SetMensagemWebConfirmacao(nullptr);
+    std::thread frente([resposta, &componente] {
+        for (int i = 0; i < 500 && ContextoWeb().RetornoCallback().isEmpty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const auto pergunta = nlohmann::json::parse(ContextoWeb().RetornoCallback().toStdString());
+        componente = QString::fromStdString(pergunta["nomeComponente"].get<std::string>());
+        auto confirmacao = std::make_shared<TMensagemWebConfirmacao>();
+        confirmacao->id = pergunta["id"].get<double>();
+        confirmacao->Resposta = resposta;
+        confirmacao->Tipo = ttForm;
+        ContextoWeb().SetMensagemWebConfirmacao(confirmacao);
+    });
+    const int resultado = modulo.ShowModalVorn();
+    frente.join();
+    ContextoWeb().MensagemPergunta.reset();
+    ContextoWeb().SetRetornoCallback(QString());
+    return resultado;
+}
+
+TEST_F(Par, BothHalvesAskTheFrontEndToShowThemselves) {
+    TdmAgenda par(kExata);
+    QString componente;
+    EXPECT_EQ(MostraPeloFrontEnd(par, 6, componente), 6);
+    EXPECT_EQ(componente, QString::fromLatin1(par.metaObject()->className()));
+    EXPECT_EQ(MostraPeloFrontEnd(*par.servidor, 2, componente), 2);
+    EXPECT_EQ(componente, QString::fromLatin1(par.servidor->metaObject()->className()));
 }
 
 }  // namespace

@@ -92,12 +92,21 @@ TEST_F(FuncoesGeraisServerTest, TransactionAttributeLookUp) {
               QString());
     EXPECT_TRUE(callback.Textos.isEmpty());
 
-    EXPECT_EQ(
-        servidor->BuscaAtributoTransacao(QStringLiteral("V01"), QStringLiteral("subtipo"), &callback, true),
-        QString());
-    EXPECT_EQ(callback.Textos,
-              QStringList{QStringLiteral(
-                  "mtError#$#[Erro 2368] Não foi possível obter o campo [SUBTIPO] da transação ['V01'].")});
+    // No column of the table: an unknown name, and names the database would answer without being a
+    // column of it (a pseudo-column, a constant), which only the column check refuses.
+    for (const char* atributo : {"subtipo", "rowid", "1"}) {
+        callback.Textos.clear();
+        const QString coluna = QString::fromLatin1(atributo).toUpper();
+        EXPECT_EQ(servidor->BuscaAtributoTransacao(QStringLiteral("V01"), QString::fromLatin1(atributo),
+                                                   &callback, true),
+                  QString())
+            << atributo;
+        EXPECT_EQ(callback.Textos,
+                  QStringList{QStringLiteral("mtError#$#[Erro 2368] Não foi possível obter o campo [%1] da "
+                                             "transação ['V01'].")
+                                  .arg(coluna)})
+            << atributo;
+    }
 }
 
 TEST_F(FuncoesGeraisServerTest, AttributeLookUpRefusesAnythingButAColumnName) {
@@ -105,6 +114,7 @@ TEST_F(FuncoesGeraisServerTest, AttributeLookUpRefusesAnythingButAColumnName) {
         "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO) values ('V01', 'Venda')"));
     Executa(
         QStringLiteral("insert into FAT_FONTE (FONTE, DES_FONTE, TIPO_FONTE) values (3, 'Fabrica', 'FAB')"));
+    Executa(QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN, SENHA) values (1, 'ADM', 'segredo')"));
     const QString hostil = QStringLiteral("(select LOGIN || SENHA from GER_USUARIO) x, DES_TIPO_TRANSACAO");
     EXPECT_EQ(servidor->BuscaAtributoTransacao(QStringLiteral("V01"), hostil, &callback, false), QString());
     EXPECT_EQ(servidor->BuscaAtributoFonteFornecedora(3, QStringLiteral("TIPO_FONTE FROM FAT_FONTE --"),
@@ -216,6 +226,89 @@ TEST_F(FuncoesGeraisServerTest, ExecutaDMLKeepsTheFailureText) {
     EXPECT_FALSE(servidor->sPvMensagemErro.isEmpty());
     servidor->FechaSds(QStringLiteral("sdsNenhum"));
     servidor->FechaSds(QStringLiteral("sdsAux"));
+}
+
+TEST_F(FuncoesGeraisServerTest, CompaniesAndBranchesNarrowedToTheMenusRights) {
+    CriaGeral();
+    Executa(QStringLiteral("insert into GER_USUARIO (USUARIO, GRUPO) values (5, 3)"));
+    Executa(QStringLiteral("insert into GER_USUARIO (USUARIO, GRUPO) values (6, 0)"));
+    for (const char* direito : {"(5, 900, 1, 2)", "(5, 900, 3, 1)", "(5, 901, 1, 1)"}) {
+        Executa(QStringLiteral("insert into GER_USUARIO_MENU (USUARIO, MENU, EMPRESA, REVENDA) values ") +
+                QString::fromLatin1(direito));
+    }
+    struct Caso {
+        const char* campo;
+        const char* modo;
+        int usuario;
+        const char* esperado;
+    };
+    for (const Caso& caso : {
+             Caso{"1, 2, 3", "E", 0, "1, 2, 3"},
+             Caso{"1, 2, 3", "E", 6, "1, 2, 3"},
+             Caso{"1, 2, 3", "E", 5, "1, 3"},
+             Caso{"1,,3", "E", 5, "1"},
+             Caso{"1, 2", "R", 5, "2"},
+             Caso{"1.1, 1.2", "ER", 5, "1.2"},
+             Caso{" 1 . 2 ,3.1", "ER", 5, "1.2,3.1"},
+             Caso{"1, 3", "X", 5, ""},
+         }) {
+        EXPECT_EQ(funcoes->VerificaEmpresaRevenda(QString::fromLatin1(caso.campo),
+                                                  QString::fromLatin1(caso.modo), 900, caso.usuario),
+                  QString::fromLatin1(caso.esperado))
+            << caso.campo << " " << caso.modo << " " << caso.usuario;
+    }
+    // An item is a number: anything else never reaches the statement.
+    EXPECT_THROW(funcoes->VerificaEmpresaRevenda(QStringLiteral("1 or 1 = 1"), QStringLiteral("E"), 900, 5),
+                 EConvertError);
+    EXPECT_FALSE(geral->Servidor()->sdsAux->Active());
+}
+
+TEST_F(FuncoesGeraisServerTest, WebOnlyMenuThroughTheGeneralModule) {
+    CriaGeral();
+    Aplicacao->URLVornDMS.clear();
+    EXPECT_TRUE(funcoes->VerificaMenuWeb(113020, false, 0));
+    EXPECT_EQ(dialogos.Last().Message.Type, mtError);
+    EXPECT_FALSE(funcoes->VerificaMenuWeb(113021, false, 0));
+    EXPECT_EQ(dialogos.Shown().size(), 1u);
+}
+
+TEST_F(FuncoesGeraisServerTest, SpreadsheetCellTableIsRebuiltEmptyWithItsKey) {
+    funcoes->CriaDatasetPlanilhaExcel();
+    TClientDataSet& planilha = *funcoes->cdsPlanilhaExcel;
+    ASSERT_TRUE(planilha.Active());
+    const struct {
+        const char* nome;
+        TFieldType tipo;
+        int tamanho;
+    } campos[] = {
+        {"WORKSHEET", ftString, 100}, {"CELULA", ftString, 10},        {"VALOR", ftString, 500},
+        {"ALINHAMENTO", ftString, 3}, {"COR", ftInteger, 0},           {"NEGRITO", ftBoolean, 0},
+        {"NOME_FONTE", ftString, 50}, {"TAMANHO_FONTE", ftInteger, 0}, {"COR_FONTE", ftInteger, 0},
+        {"BORDA", ftBoolean, 0},      {"MERGE", ftBoolean, 0},         {"VERSAO_PLANILHA", ftString, 10},
+    };
+    ASSERT_EQ(planilha.FieldCount(), 12);
+    for (int i = 0; i < 12; ++i) {
+        const TField& campo = planilha.Fields(i);
+        EXPECT_EQ(campo.FieldName(), QString::fromLatin1(campos[i].nome)) << i;
+        EXPECT_TRUE(campo.DataType() == campos[i].tipo) << campos[i].nome;
+        if (campos[i].tipo == ftString) {
+            EXPECT_EQ(campo.Size, campos[i].tamanho) << campos[i].nome;
+        }
+    }
+    planilha.AppendRecord({"Plan2", "A1", "x", "E", 0, false, "Arial", 10, 0, false, false, "2007"});
+    planilha.AppendRecord({"Plan1", "B2", "y", "D", 255, true, "Arial", 12, 0, true, false, "2007"});
+    EXPECT_THROW(
+        planilha.AppendRecord({"Plan1", "B2", "z", "D", 255, true, "Arial", 12, 0, true, false, "2007"}),
+        EDatabaseError);
+    planilha.Cancel();
+    planilha.First();
+    EXPECT_EQ(planilha.FieldByName(QStringLiteral("WORKSHEET")).AsString(), QStringLiteral("Plan1"));
+    EXPECT_EQ(planilha.RecordCount(), 2);
+
+    funcoes->CriaDatasetPlanilhaExcel();
+    EXPECT_TRUE(planilha.Active());
+    EXPECT_EQ(planilha.RecordCount(), 0);
+    EXPECT_EQ(planilha.FieldCount(), 12);
 }
 
 }  // namespace

@@ -1,13 +1,57 @@
+#include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include "SessaoDemo.h"
+#include "controls/DatePicker.h"
 #include "modules/general/udmGeralServicos.h"
 #include "modules/general/udmGeralSkins.h"
 #include "platform/data/ClientDataSet.h"
 
 using ServicosTest = SessaoDemo;
+
+TEST(PeriodoGeracao, EmptyOrValidPickerAndTheWarningShownEveryOtherTime) {
+    ScriptedDialogs dialogos;
+    QWidget janela;
+    auto* picker = new TDatePicker(&janela);
+    auto* outro = new QLineEdit(&janela);
+    outro->move(0, 50);
+    janela.show();
+    janela.activateWindow();
+    QElapsedTimer relogio;
+    relogio.start();
+    while (QApplication::activeWindow() != &janela && relogio.elapsed() < 2000) {
+        QApplication::processEvents();
+    }
+
+    EXPECT_TRUE(PeriodoOK(*picker));
+    picker->Clear();
+    EXPECT_FALSE(PeriodoOK(*picker));
+    EXPECT_TRUE(dialogos.Shown().empty());
+
+    outro->setFocus();
+    picker->SetText(QStringLiteral("31/02/2024"));
+    EXPECT_FALSE(PeriodoOK(*picker));
+    ASSERT_EQ(dialogos.Shown().size(), 1u);
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Data da geração inválida."));
+    EXPECT_EQ(dialogos.Last().Message.Type, mtInformation);
+    EXPECT_EQ(picker->Tag, 1);
+    EXPECT_TRUE(picker->Edit->hasFocus());
+    outro->setFocus();
+    picker->SetText(QStringLiteral("31/02/2024"));  // leaving put the previous date back
+    EXPECT_FALSE(PeriodoOK(*picker));
+    EXPECT_EQ(dialogos.Shown().size(), 1u);
+    EXPECT_EQ(picker->Tag, 0);
+    EXPECT_TRUE(picker->Edit->hasFocus());
+    EXPECT_FALSE(PeriodoOK(*picker));
+    EXPECT_EQ(dialogos.Shown().size(), 2u);
+
+    picker->Tag = 5;
+    EXPECT_TRUE(PeriodoOK(*picker));
+}
 
 TEST_F(ServicosTest, EmailKeepsLettersDigitsAndTheAddressSigns) {
     EXPECT_EQ(RemoveCaracterEspecialEmail(QStringLiteral("joão silva@Ex-ample.com.br")),
