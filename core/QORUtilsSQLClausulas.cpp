@@ -37,14 +37,6 @@ bool EhNumeroSQL(const QString& valor) {
     return digitos;
 }
 
-// The value as it is, once it is known to be a number.
-const QString& NumeroSQL(const QString& valor) {
-    if (!EhNumeroSQL(valor)) {
-        throw EConvertError(QStringLiteral("'%1' is not a valid number").arg(valor));
-    }
-    return valor;
-}
-
 // The text before the next separator; texto continues after it (the whole text when none is left).
 QString CortaAte(QString& texto, const QString& separador) {
     const int p = Pos(separador, texto);
@@ -207,6 +199,13 @@ QString TermosAgrupados(QString lista, const QStringList& campos, const QStringL
 }
 
 }  // namespace
+
+const QString& NumeroSQL(const QString& valor) {
+    if (!EhNumeroSQL(valor)) {
+        throw EConvertError(QStringLiteral("'%1' is not a valid number").arg(valor));
+    }
+    return valor;
+}
 
 QString DataPSql(const QString& BancoDados, TDateTime Data) {
     return TZURuvar01::Instance().DataPSql(Data, BancoDados);

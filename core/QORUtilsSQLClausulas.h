@@ -16,6 +16,10 @@
 QString DataPSql(const QString& BancoDados, TDateTime Data);
 QString DataHoraPSql(const QString& BancoDados, TDateTime DataHora);
 
+// The value as it is, once it is known to be a number that may go into SQL bare; EConvertError
+// otherwise.
+const QString& NumeroSQL(const QString& valor);
+
 // One item of an INSERT value list, comma included: type "A" text, "D" date in the short date
 // form, "F" decimal with "," as decimal mark ("." groups thousands), "N" number written with ".".
 QString FormataValorSQL(const QString& Valor, const QString& Tipo, const QString& BancoDados);

@@ -239,6 +239,12 @@ QString TdmFuncoesGeraisServer::SQLEmpresaRevenda(const QString& PListaEmpresas,
         const int ponto = Pos(QStringLiteral("."), item);
         const QString empresa = ponto > 0 ? Copy(item, 1, ponto - 1) : QString();
         const QString revenda = ponto > 0 ? Copy(item, ponto + 1) : item;
+        // Both go into the text bare: each must be a number.
+        for (const QString* numero : {&empresa, &revenda}) {
+            if (!numero->isEmpty()) {
+                NumeroSQL(*numero);
+            }
+        }
         termos.append(Opcao == 0 ? QStringLiteral("(") + PCampoEmpresa + QStringLiteral(" = ") + empresa +
                                        QStringLiteral(" and ") + PCampoRevenda + QStringLiteral(" = ") +
                                        revenda + QStringLiteral(")")

@@ -201,6 +201,12 @@ TEST(FuncoesGeraisTexto, DateAndListHelpers) {
     EXPECT_EQ(TdmFuncoesGerais::SQLEmpresaRevenda(QString(), QStringLiteral("EMPRESA"),
                                                   QStringLiteral("REVENDA"), 1, QStringLiteral(",")),
               QStringLiteral("EMPRESA in ()"));
+    for (const char* hostil : {"1.2) or (1=1", "1 or 1=1.2", "x.1"}) {
+        EXPECT_THROW(TdmFuncoesGerais::SQLEmpresaRevenda(QString::fromLatin1(hostil), QStringLiteral("EMPRESA"),
+                                                         QStringLiteral("REVENDA"), 0, QStringLiteral(",")),
+                     EConvertError)
+            << hostil;
+    }
 }
 
 TEST_F(FuncoesGeraisNoBanco, SqlDateTimeAndForbiddenCharacters) {
