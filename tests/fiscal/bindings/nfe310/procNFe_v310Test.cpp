@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <functional>
 #include <QRegularExpression>
+#include <functional>
 
 #include "fiscal/bindings/nfe310/procNFe_v310.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
@@ -74,16 +74,16 @@ bool HasAttribute(const TXMLNode& node, const char* name) {
     return bool(node.DOMNode().attribute(name));
 }
 
-#define COPY_A(tag)                       \
-    if (HasAttribute(source, #tag)) {     \
+#define COPY_A(tag)                           \
+    if (HasAttribute(source, #tag)) {         \
         target.Set_##tag(source.Get_##tag()); \
     }
-#define COPY_T(tag)                       \
-    if (source.HasElement(#tag)) {        \
+#define COPY_T(tag)                           \
+    if (source.HasElement(#tag)) {            \
         target.Set_##tag(source.Get_##tag()); \
     }
-#define COPY_C(tag, cls)                          \
-    if (source.HasElement(#tag)) {                \
+#define COPY_C(tag, cls)                              \
+    if (source.HasElement(#tag)) {                    \
         Copy(source.Get_##tag(), target.Get_##tag()); \
     }
 #define COPY_L(tag, list) CopyItems(source.Get_##tag(), target.Get_##tag());
@@ -213,7 +213,7 @@ void Copy(const IXMLSignatureValueType_ds& source, const IXMLSignatureValueType_
 // clang-format on
 
 #define DECLARE_COPY(cls, DESCRIPTION) void Copy(const cls& source, const cls& target);
-#define DEFINE_COPY(cls, DESCRIPTION)                  \
+#define DEFINE_COPY(cls, DESCRIPTION)                 \
     void Copy(const cls& source, const cls& target) { \
         DESCRIPTION(COPY_A, COPY_T, COPY_C, COPY_L)   \
     }
@@ -257,8 +257,8 @@ TEST(ProcNFeV310Test, SamplesAreCopiedWholeThroughTheAccessors) {
         SCOPED_TRACE(name);
         const QString text = Sample(name);
         // The copy's NFe inherits the namespace that the sample declares once more.
-        const QString expected = Compact(text).replace(
-            QStringLiteral("<NFe xmlns=\"%1\">").arg(NFeNamespace), QStringLiteral("<NFe>"));
+        const QString expected = Compact(text).replace(QStringLiteral("<NFe xmlns=\"%1\">").arg(NFeNamespace),
+                                                       QStringLiteral("<NFe>"));
 
         EXPECT_EQ(Compact(CopiedThroughTheBinding(text)), expected);
     }
@@ -280,7 +280,8 @@ TEST(ProcNFeV310Test, SamplesAreAuthorisedWithValidKeysAndCnpjs) {
         IXMLIde ide = infNFe.Get_ide();
         const QString key = infNFe.Get_Id().mid(3);
 
-        EXPECT_TRUE(text.contains(QStringLiteral("<nfeProc xmlns=\"%1\" versao=\"3.10\">").arg(NFeNamespace)));
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("<nfeProc xmlns=\"%1\" versao=\"3.10\">").arg(NFeNamespace)));
         EXPECT_EQ(infNFe.Get_versao(), QStringLiteral("3.10"));
         ASSERT_EQ(key.length(), 44);
         EXPECT_EQ(CalculaModulo11(key.left(43), 9, false), key.right(1));
@@ -334,7 +335,8 @@ TEST(ProcNFeV310Test, SimplesNacionalSampleReadsItsAlternatives) {
     EXPECT_EQ(infNFe.Get_emit().Get_CRT(), QStringLiteral("1"));
     IXMLDetList det = infNFe.Get_det();
     ASSERT_EQ(det.Count(), 3);
-    EXPECT_EQ(det.Items(0).Get_imposto().Get_ICMS().Get_ICMSSN101().Get_vCredICMSSN(), QStringLiteral("19.92"));
+    EXPECT_EQ(det.Items(0).Get_imposto().Get_ICMS().Get_ICMSSN101().Get_vCredICMSSN(),
+              QStringLiteral("19.92"));
     EXPECT_EQ(det.Items(1).Get_imposto().Get_ICMS().Get_ICMSSN102().Get_CSOSN(), QStringLiteral("102"));
     EXPECT_EQ(det.Items(2).Get_imposto().Get_ICMS().Get_ICMSSN500().Get_CSOSN(), QStringLiteral("500"));
     EXPECT_EQ(det.Items(2).Get_imposto().Get_PIS().Get_PISOutr().Get_CST(), QStringLiteral("99"));
@@ -356,12 +358,15 @@ TEST(ProcNFeV310Test, ChangedSampleIsWrittenBackWithOnlyTheChanges) {
     obs.Set_xTexto(QStringLiteral("Ana"));
 
     QString expected = text;
-    expected.replace(QStringLiteral("<xNome>Serra Azul Veiculos e Pecas Ltda</xNome>"),
-                     QStringLiteral("<xNome>Serra Azul Veiculos e Pecas Ltda - Filial</xNome>"))
+    expected
+        .replace(QStringLiteral("<xNome>Serra Azul Veiculos e Pecas Ltda</xNome>"),
+                 QStringLiteral("<xNome>Serra Azul Veiculos e Pecas Ltda - Filial</xNome>"))
         .replace(QStringLiteral("<qCom>4.0000</qCom>"), QStringLiteral("<qCom>5.0000</qCom>"))
-        .replace(QStringLiteral("<vDup>1694.56</vDup></dup><dup>"), QStringLiteral("<vDup>1700.00</vDup></dup><dup>"))
+        .replace(QStringLiteral("<vDup>1694.56</vDup></dup><dup>"),
+                 QStringLiteral("<vDup>1700.00</vDup></dup><dup>"))
         .replace(QStringLiteral("</obsCont></infAdic>"),
-                 QStringLiteral("</obsCont><obsCont xCampo=\"Conferente\"><xTexto>Ana</xTexto></obsCont></infAdic>"));
+                 QStringLiteral(
+                     "</obsCont><obsCont xCampo=\"Conferente\"><xTexto>Ana</xTexto></obsCont></infAdic>"));
     EXPECT_EQ(Compact(document->XML()), expected);
 }
 
@@ -374,7 +379,8 @@ TEST(ProcNFeV310Test, SignatureOfTheFileIsFoundInItsOwnNamespace) {
 
     IXMLSignatureType_ds signature = nfeProc.Get_NFe().Get_Signature();
     EXPECT_EQ(signature.NamespaceURI(), DSigNamespace);
-    EXPECT_EQ(signature.Get_SignatureValue().Text(), QStringLiteral("Q29yZGlsaGVpcmEtYXNzaW5hdHVyYS1kZS1leGVtcGxv"));
+    EXPECT_EQ(signature.Get_SignatureValue().Text(),
+              QStringLiteral("Q29yZGlsaGVpcmEtYXNzaW5hdHVyYS1kZS1leGVtcGxv"));
     IXMLReferenceType_ds reference = signature.Get_SignedInfo().Get_Reference();
     EXPECT_EQ(reference.Get_URI(), nfeProc.Get_NFe().Get_infNFe().Get_Id().prepend(QLatin1Char('#')));
     ASSERT_EQ(reference.Get_Transforms().Count(), 2);
@@ -390,6 +396,33 @@ TEST(ProcNFeV310Test, SignatureOfTheFileIsFoundInItsOwnNamespace) {
     EXPECT_EQ(infProt.Get_xMotivo(), QStringLiteral("Autorizado o uso da NF-e"));
     // Reading left the file as it was: no second, empty signature.
     EXPECT_EQ(Compact(document->XML()), text);
+}
+
+// Only the namespace decides, whatever the prefix; a "Signature" of the NF-e namespace is not the
+// signature, and the getter adds the real one beside it.
+TEST(ProcNFeV310Test, SignatureIsTakenByItsNamespaceNotByItsPrefix) {
+    const struct {
+        const char* signature;
+        const char* value;
+    } cases[] = {
+        {"<ds:Signature "
+         "xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignatureValue>p1</ds:SignatureValue>"
+         "</ds:Signature>",
+         "p1"},
+        {"<Signature "
+         "xmlns=\"HTTP://WWW.W3.ORG/2000/09/XMLDSIG#\"><SignatureValue>p2</SignatureValue></Signature>",
+         "p2"},
+        {"<Signature><SignatureValue>p3</SignatureValue></Signature>", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signature);
+        IXMLDocument document = Load(QStringLiteral("<NFe xmlns=\"%1\"><infNFe/>%2</NFe>")
+                                         .arg(NFeNamespace, QString::fromUtf8(c.signature)));
+        IXMLTNFe nfe = Getnfe(document);
+
+        EXPECT_EQ(nfe.Get_Signature().Get_SignatureValue().Text(), QString::fromUtf8(c.value));
+        EXPECT_EQ(nfe.Get_Signature().NamespaceURI().toLower(), DSigNamespace.toLower());
+    }
 }
 
 TEST(ProcNFeV310Test, SignatureMadeThroughTheGetterDeclaresItsNamespace) {
@@ -428,8 +461,9 @@ TEST(ProcNFeV310Test, TransformListsAddTextAndReadTheirOwnAlgorithm) {
 TEST(ProcNFeV310Test, NewRootsAreTheEmptyElementsOfTheNFeNamespace) {
     IXMLTNfeProc nfeProc = NewnfeProc();
     nfeProc.Set_versao(QStringLiteral("3.10"));
-    EXPECT_EQ(nfeProc.OwnerDocument()->XML(),
-              QStringLiteral("<?xml version=\"1.0\"?><nfeProc xmlns=\"%1\" versao=\"3.10\"/>").arg(NFeNamespace));
+    EXPECT_EQ(
+        nfeProc.OwnerDocument()->XML(),
+        QStringLiteral("<?xml version=\"1.0\"?><nfeProc xmlns=\"%1\" versao=\"3.10\"/>").arg(NFeNamespace));
     EXPECT_EQ(Newnfe().XML(), QStringLiteral("<NFe xmlns=\"%1\"/>").arg(NFeNamespace));
 }
 
@@ -471,6 +505,46 @@ TEST(ProcNFeV310Test, SettersWriteBlankAndSpacedValuesAsGiven) {
     EXPECT_EQ(ide.XML(), QStringLiteral("<ide><cUF></cUF><natOp> 35 </natOp></ide>"));
     EXPECT_EQ(ide.Get_natOp(), QStringLiteral(" 35 "));
     EXPECT_EQ(det.XML(), QStringLiteral("<det nItem=\"\"><prod><xPed></xPed></prod></det>"));
+}
+
+// A reader relies on this for every optional member: absent reads as empty, and stays behind empty.
+TEST(ProcNFeV310Test, AbsentMembersReadEmptyAndAreLeftAtTheEnd) {
+    IXMLTNfeProc nfeProc = GetnfeProc(Load(QStringLiteral(
+        "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe><ide><cUF>35</cUF></ide><entrega>"
+        "<xLgr>Rua A</xLgr></entrega><transp><transporta><CNPJ>1</CNPJ></transporta></transp></infNFe></NFe>"
+        "</nfeProc>")));
+    IXMLInfNFe infNFe = nfeProc.Get_NFe().Get_infNFe();
+
+    EXPECT_EQ(infNFe.Get_ide().Get_xJust(), QString());
+    EXPECT_EQ(infNFe.Get_versao(), QString());
+    EXPECT_EQ(infNFe.Get_retirada().Get_xLgr(), QString());
+    EXPECT_EQ(infNFe.Get_entrega().Get_xLgr(), QStringLiteral("Rua A"));
+    infNFe.Get_transp().Get_transporta().Set_CPF(QStringLiteral("2"));
+    EXPECT_EQ(nfeProc.Get_protNFe().Get_infProt().Get_nProt(), QString());
+    EXPECT_EQ(infNFe.Get_det().Count(), 0);
+    EXPECT_EQ(infNFe.Get_infAdic().Get_obsCont().Count(), 0);
+
+    EXPECT_EQ(
+        nfeProc.XML(),
+        QStringLiteral("<nfeProc xmlns=\"%1\"><NFe><infNFe versao=\"\"><ide><cUF>35</cUF><xJust></xJust>"
+                       "</ide><entrega><xLgr>Rua A</xLgr></entrega><transp><transporta><CNPJ>1</CNPJ>"
+                       "<CPF>2</CPF></transporta></transp><retirada><xLgr></xLgr></retirada><infAdic/>"
+                       "</infNFe></NFe><protNFe><infProt><nProt></nProt></infProt></protNFe></nfeProc>")
+            .arg(NFeNamespace));
+}
+
+TEST(ProcNFeV310Test, TextMemberHoldingElementsFails) {
+    IXMLIde ide =
+        GetnfeProc(Load(QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe>"
+                                       "<infNFe><ide><natOp><x/></natOp></ide></infNFe></NFe></nfeProc>")))
+            .Get_NFe()
+            .Get_infNFe()
+            .Get_ide();
+
+    EXPECT_EQ(Message([&] { ide.Get_natOp(); }),
+              QStringLiteral("Element \"natOp\" does not contain a single text node"));
+    EXPECT_EQ(Message([&] { ide.Set_natOp(QStringLiteral("x")); }),
+              QStringLiteral("Element \"natOp\" does not contain a single text node"));
 }
 
 TEST(ProcNFeV310Test, ListPositionsOutsideTheirBoundsFail) {
@@ -520,8 +594,10 @@ TEST(ProcNFeV310Test, NveTextListReadsItsOwnItems) {
 TEST(ProcNFeV310Test, ParentChoosesTheClassOfOneTag) {
     IXMLTNfeProc nfeProc = GetnfeProc(Load(QStringLiteral(
         "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe><det nItem=\"1\"><imposto><IPI>"
-        "<clEnq>00001</clEnq><IPINT><CST>53</CST></IPINT></IPI></imposto><impostoDevol><pDevol>100.00</pDevol>"
-        "<IPI><vIPIDevol>12.50</vIPIDevol></IPI></impostoDevol></det><transp><veicTransp><placa>AAA1111</placa>"
+        "<clEnq>00001</clEnq><IPINT><CST>53</CST></IPINT></IPI></imposto><impostoDevol><pDevol>100.00</"
+        "pDevol>"
+        "<IPI><vIPIDevol>12.50</vIPIDevol></IPI></impostoDevol></det><transp><veicTransp><placa>AAA1111</"
+        "placa>"
         "</veicTransp><reboque><placa>BBB2222</placa></reboque><reboque><placa>CCC3333</placa><RNTC>77</RNTC>"
         "</reboque></transp></infNFe></NFe></nfeProc>")));
     IXMLInfNFe infNFe = nfeProc.Get_NFe().Get_infNFe();
