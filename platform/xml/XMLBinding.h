@@ -115,6 +115,14 @@ public:
     };                                          \
     using intf = list;
 
+// Elements of that class are looked up and created in that namespace under any parent, not in the
+// parent's. At global scope, after the class.
+#define XML_ELEMENT_NAMESPACE(cls, uri)         \
+    template <>                                 \
+    struct TXMLElementNamespace<cls> {          \
+        static constexpr const char* URI = uri; \
+    };
+
 // The list class of a repeated text child, with its interface name.
 #define XML_TEXT_LIST(list, intf)         \
     class list : public TXMLTextList {    \

@@ -350,6 +350,25 @@ pugi::xml_node TXMLNode::ReadChild(const char* tag) const {
     return CreatesOnRead() ? FindOrAddChild(tag) : FindChild(tag);
 }
 
+pugi::xml_node TXMLNode::ReadChildIn(const char* tag, const char* namespaceURI) const {
+    for (pugi::xml_node child = node_.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element && NameMatches(child.name(), tag) &&
+            SameNamespace(ResolveNamespace(child), namespaceURI)) {
+            return child;
+        }
+    }
+    if (!CreatesOnRead()) {
+        return {};
+    }
+    pugi::xml_node parent = node_;
+    pugi::xml_node child = parent.append_child(tag);
+    if (!SameNamespace(ResolveNamespace(child), namespaceURI)) {
+        child.append_attribute("xmlns").set_value(namespaceURI);
+    }
+    NoteAddedChild(child);
+    return child;
+}
+
 pugi::xml_attribute TXMLNode::ReadAttribute(const char* name) const {
     return CreatesOnRead() ? FindOrAddAttribute(name) : node_.attribute(name);
 }
@@ -508,7 +527,8 @@ pugi::xml_node TXMLNodeCollection::AddItem(int index) const {
     if (position == index) {
         return host.append_child(name.c_str());
     }
-    ListIndexError(index);
+    // A position among all the children, not an item index: the range error, not the list one.
+    throw EListError(QStringLiteral("Argument out of range"));
 }
 
 TXMLNode TXMLNodeCollection::AddTextItem(int index, const QString& text) const {

@@ -40,6 +40,14 @@ public:
 class TXMLDocument;
 using IXMLDocument = std::shared_ptr<TXMLDocument>;
 
+// Where a child of a bound class is looked up under its parent: by default in the parent's own
+// namespace (URI null). A class whose elements keep a namespace of their own, whatever their
+// parent's, names it here (see XML_ELEMENT_NAMESPACE).
+template <class T>
+struct TXMLElementNamespace {
+    static constexpr const char* URI = nullptr;
+};
+
 // An attribute of an element; the empty handle reads as the empty text.
 class TXMLAttribute {
 public:
@@ -120,8 +128,17 @@ protected:
 
     template <class T>
     T Child(const char* tag) const {
-        return T(ReadChild(tag), document_);
+        if constexpr (TXMLElementNamespace<T>::URI != nullptr) {
+            return T(ReadChildIn(tag, TXMLElementNamespace<T>::URI), document_);
+        } else {
+            return T(ReadChild(tag), document_);
+        }
     }
+    // The first child element of that name in the given namespace, whatever this element's; an
+    // absent one is created unprefixed after the last child, declaring the namespace when the
+    // default one in scope is another (or is the empty handle in a document that does not create
+    // on read).
+    pugi::xml_node ReadChildIn(const char* tag, const char* namespaceURI) const;
     QString ChildText(const char* tag) const;
     // The same text in UTF-8, as it stands in the document (valid while the document lives).
     std::string_view ChildTextUTF8(const char* tag) const;
