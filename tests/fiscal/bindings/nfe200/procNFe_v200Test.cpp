@@ -481,12 +481,11 @@ const std::vector<BlankCase> BlankCases = {
          s.Get_KeyInfo().Get_X509Data().Set_X509Certificate(Tab);
          return s;
      },
-     "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"\"><SignedInfo><Reference "
-     "URI=\"\"><Transforms>"
-     "<Transform><XPath></XPath></Transform></Transforms><DigestValue></DigestValue></Reference></"
-     "SignedInfo><KeyInfo><X509Data>"
-     "<X509Certificate>\t\r\n</X509Certificate></X509Data></KeyInfo></Signature>"},
-    {"xCampo and dia",
+     "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"\">"
+     "<SignedInfo><Reference URI=\"\"><Transforms><Transform><XPath></XPath></Transform></Transforms>"
+     "<DigestValue></DigestValue></Reference></SignedInfo>"
+     "<KeyInfo><X509Data><X509Certificate>\t\r\n</X509Certificate></X509Data></KeyInfo></Signature>"},
+    {"dia of forDia writes, its qtde skips",
      [](const IXMLTNfeProc& r) {
          const IXMLForDia f = Inf(r).Get_cana().Get_forDia().Add();
          f.Set_dia(QString());
