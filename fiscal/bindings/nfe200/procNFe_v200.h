@@ -25,6 +25,7 @@ namespace procNFe_v200 {
 // Nothing left once the characters of code 32 or less are trimmed from both ends.
 bool IsBlank(const QString& value);
 
+// Whether the tag is one of the members named.
 constexpr bool Listed(std::string_view tag, std::initializer_list<std::string_view> members) {
     for (std::string_view member : members) {
         if (member == tag) {

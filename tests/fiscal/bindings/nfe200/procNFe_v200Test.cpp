@@ -1,3 +1,7 @@
+// The NF-e 2.00 binding: every member of every class against the layout, the samples of this
+// layout, the blank-skip rule of the setters with the members that write every value, lists, the
+// root functions and the signature of its own namespace.
+
 #include <gtest/gtest.h>
 
 #include <QDir>
