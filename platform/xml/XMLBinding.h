@@ -115,6 +115,9 @@ public:
     };                                          \
     using intf = list;
 
+// The namespace of the XML-signature elements, which keep it inside any document.
+inline constexpr const char* XMLSignatureNamespace = "http://www.w3.org/2000/09/xmldsig#";
+
 // Elements of that class are looked up and created in that namespace under any parent, not in the
 // parent's. At global scope, after the class.
 #define XML_ELEMENT_NAMESPACE(cls, uri)         \

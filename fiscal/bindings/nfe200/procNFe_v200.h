@@ -199,16 +199,21 @@ using TXMLX509DataType = procNFe_v400::TXMLX509DataType_ds;
 using IXMLX509DataType = TXMLX509DataType;
 using TXMLKeyInfoType = procNFe_v400::TXMLKeyInfoType_ds;
 using IXMLKeyInfoType = TXMLKeyInfoType;
-using TXMLSignatureType = procNFe_v400::TXMLSignatureType_ds;
-using IXMLSignatureType = TXMLSignatureType;
 
-// The namespace of the XML-signature standard.
-extern const QString SignatureNamespace;
+inline constexpr const char* SignatureNamespace = XMLSignatureNamespace;
 
-// The Signature child of that element in the XML-signature namespace, whatever its prefix; an
-// absent one is added empty, last, declaring that namespace (in a document that does not create
-// on read it is the empty handle).
-TXMLSignatureType SignatureOf(const TXMLNode& parent);
+// The Signature root is 4.00's group of its own: found and added in the XML-signature namespace,
+// whatever its prefix (see XML_ELEMENT_NAMESPACE below).
+using procNFe_v400::TXMLKeyInfoType_ds;
+using procNFe_v400::TXMLSignatureValueType_ds;
+using procNFe_v400::TXMLSignedInfoType_ds;
+XML_ELEMENT(TXMLSignatureType, IXMLSignatureType, NFE400_SignatureType_ds)
+
+}  // namespace procNFe_v200
+
+XML_ELEMENT_NAMESPACE(procNFe_v200::TXMLSignatureType, procNFe_v200::SignatureNamespace)
+
+namespace procNFe_v200 {
 
 NFE200_ELEMENT(TXMLObsCont, IXMLObsCont, NFE400_ObsCont, "xTexto")
 NFE200_ELEMENT(TXMLObsFisco, IXMLObsFisco, NFE400_ObsFisco)
@@ -314,7 +319,7 @@ class TXMLTNFe : public TXMLNode {
 public:
     using TXMLNode::TXMLNode;
     TXMLInfNFe Get_infNFe() const { return Child<TXMLInfNFe>("infNFe"); }
-    TXMLSignatureType Get_Signature() const { return SignatureOf(*this); }
+    TXMLSignatureType Get_Signature() const { return Child<TXMLSignatureType>("Signature"); }
 };
 using IXMLTNFe = TXMLTNFe;
 
@@ -324,7 +329,7 @@ public:
     using TXMLNode::TXMLNode;
     QString Get_versao() const { return AttributeText("versao"); }
     TXMLInfProt Get_infProt() const { return Child<TXMLInfProt>("infProt"); }
-    TXMLSignatureType Get_Signature() const { return SignatureOf(*this); }
+    TXMLSignatureType Get_Signature() const { return Child<TXMLSignatureType>("Signature"); }
     void Set_versao(const QString& value) const { SetAttribute("versao", value); }
 };
 using IXMLTProtNFe = TXMLTProtNFe;

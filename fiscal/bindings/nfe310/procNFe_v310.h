@@ -131,8 +131,7 @@ namespace procNFe_v310 {
 
 using procNFe_v400::TargetNamespace;
 
-// The namespace of the XML-signature elements.
-inline constexpr const char* SignatureNamespace = "http://www.w3.org/2000/09/xmldsig#";
+inline constexpr const char* SignatureNamespace = XMLSignatureNamespace;
 
 using procNFe_v400::IXMLTransformsType_ds;
 using procNFe_v400::IXMLTransformType_ds;
