@@ -233,10 +233,11 @@ TEST_F(ParametroTest, FlagsReachOnlyTheSavedCompanyAndBranch) {
     EXPECT_EQ(faturamento->cdsParametro->State(), dsBrowse);
 }
 
+// Only the flag statement sets OBRIGA_CAMPOS_CLI_ESPECIAL: the row's own apply would pass.
 TEST_F(ParametroTest, FailedFlagUpdateKeepsTheRowUnwritten) {
     Executa(
-        QStringLiteral("create trigger TRG_RECUSA before update on FAT_PARAMETRO when "
-                       "NEW.OBRIGA_CAMPOS_CLI_OURO = 'S' begin select raise(abort, 'recusado'); end"));
+        QStringLiteral("create trigger TRG_RECUSA before update of OBRIGA_CAMPOS_CLI_ESPECIAL on "
+                           "FAT_PARAMETRO begin select raise(abort, 'recusado'); end"));
     dialogos.Answer(mrOk);
     faturamento->cdsParametro->Post();
     EXPECT_EQ(Ouro().first(), QStringLiteral("1|1|N"));
