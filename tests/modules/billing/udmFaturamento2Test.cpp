@@ -191,6 +191,28 @@ TEST_F(Faturamento2Test, MandatoryFieldsOfATableAreListedWithTheNameBound) {
     EXPECT_EQ(faturamento->CamposObrNaoPreenchidosCli(6), QString());
 }
 
+// A table's rows share TABELA: the maintenance sets find each row by its table and field name.
+TEST_F(Faturamento2Test, MandatoryFieldMaintenanceWritesOnlyItsOwnRow) {
+    Executa(
+        QStringLiteral("insert into FAT_CAMPOS_OBRIGATORIOS values ('FAT_CLIENTE', 'NOME', 'Nome', 'S')"));
+    Executa(QStringLiteral(
+        "insert into FAT_CAMPOS_OBRIGATORIOS values ('FAT_CLIENTE', 'CEP_ENTREGA', 'CEP', 'S')"));
+    TClientDataSet& cds = *faturamento->DataSetPorNome(QStringLiteral("cdsCamposObrPF"));
+    cds.Params.Clear();
+    cds.Params.CreateParam(ftString, QStringLiteral("TABELA")).SetAsString(QStringLiteral("FAT_CLIENTE"));
+    cds.Open();
+    ASSERT_TRUE(cds.Locate(QStringLiteral("NOME_CAMPO"), QStringLiteral("CEP_ENTREGA")));
+    cds.Edit();
+    cds.FieldByName(QStringLiteral("OBRIGATORIO")).SetAsString(QStringLiteral("N"));
+    cds.Post();
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    ASSERT_TRUE(cds.Locate(QStringLiteral("NOME_CAMPO"), QStringLiteral("NOME")));
+    cds.Delete();
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(Linhas(QStringLiteral("select NOME_CAMPO, OBRIGATORIO from FAT_CAMPOS_OBRIGATORIOS")),
+              QStringList{QStringLiteral("CEP_ENTREGA|N")});
+}
+
 TEST_F(Faturamento2Test, CategoryFlagDecidesWhetherTheFieldsApply) {
     Executa(
         QStringLiteral("insert into FAT_PARAMETRO (EMPRESA, REVENDA, OBRIGA_CAMPOS_CLI_BRONZE, "
@@ -237,7 +259,7 @@ TEST_F(ParametroTest, FlagsReachOnlyTheSavedCompanyAndBranch) {
 TEST_F(ParametroTest, FailedFlagUpdateKeepsTheRowUnwritten) {
     Executa(
         QStringLiteral("create trigger TRG_RECUSA before update of OBRIGA_CAMPOS_CLI_ESPECIAL on "
-                           "FAT_PARAMETRO begin select raise(abort, 'recusado'); end"));
+                       "FAT_PARAMETRO begin select raise(abort, 'recusado'); end"));
     dialogos.Answer(mrOk);
     faturamento->cdsParametro->Post();
     EXPECT_EQ(Ouro().first(), QStringLiteral("1|1|N"));
