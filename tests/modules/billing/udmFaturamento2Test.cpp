@@ -191,6 +191,39 @@ TEST_F(Faturamento2Test, MandatoryFieldsOfATableAreListedWithTheNameBound) {
     EXPECT_EQ(faturamento->CamposObrNaoPreenchidosCli(6), QString());
 }
 
+// What a stored customer lacks depends on the person kind and the branch's brand.
+TEST_F(Faturamento2Test, MissingMandatoryFieldsOfACustomerByKindAndBrand) {
+    for (const char* linha :
+         {"('FAT_CLIENTE', 'FONE_PRINCIPAL', 'Telefone', 'S')", "('FAT_CLIENTE', 'CEP_ENTREGA', 'CEP', 'S')",
+          "('FAT_PESSOA_FISICA', 'CPF', 'CPF', 'S')", "('FAT_PESSOA_JURIDICA', 'CNPJ', 'CNPJ', 'S')"}) {
+        Executa(QStringLiteral("insert into FAT_CAMPOS_OBRIGATORIOS values ") + QString::fromLatin1(linha));
+    }
+    Executa(QStringLiteral("insert into NIS_PARAMETRO values (1, 1, 1)"));
+    Executa(QStringLiteral(
+        "insert into FAT_CLIENTE (CLIENTE, FISJUR, CLIENTE_ESTRANGEIRO) values (1, 'F', 'N')"));
+    Executa(QStringLiteral("insert into FAT_PESSOA_FISICA (CLIENTE) values (1)"));
+    Executa(QStringLiteral(
+        "insert into FAT_CLIENTE (CLIENTE, FISJUR, CLIENTE_ESTRANGEIRO) values (2, 'J', 'S')"));
+    Executa(QStringLiteral("insert into FAT_PESSOA_JURIDICA (CLIENTE, CNPJ) values (2, '1')"));
+    struct Caso {
+        int cliente;
+        const char* marca;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {1, "FORD", QStringLiteral("CEP, \r\nTelefone, \r\nCPF")},
+        {1, "NISS", QStringLiteral("CEP, \r\nCPF")},
+        {2, "FORD", QStringLiteral("CEP, \r\nTelefone")},
+        {2, "RENA", QStringLiteral("CEP, \r\nTelefone, \r\nResponsável")},
+        {2, "NISS", QStringLiteral("Responsável")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(caso.cliente).arg(QLatin1String(caso.marca)).toStdString());
+        Aplicacao->SetMarca(QString::fromLatin1(caso.marca));
+        EXPECT_EQ(faturamento->CamposObrNaoPreenchidosCli(caso.cliente), caso.esperado);
+    }
+}
+
 // A table's rows share TABELA: the maintenance sets find each row by its table and field name.
 TEST_F(Faturamento2Test, MandatoryFieldMaintenanceWritesOnlyItsOwnRow) {
     Executa(
