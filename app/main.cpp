@@ -13,9 +13,11 @@
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/billing/udmFaturamento2.h"
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "modules/general/udmSenhaFrm.h"
+#include "modules/reports/UdmRelatoriosQuelta.h"
 
 namespace {
 
@@ -35,7 +37,9 @@ void EncerraAposLogin(TfrmMenu& menu) {
 // in reverse, so that none outlives the connection and the context it uses.
 struct TLiberaModulos {
     ~TLiberaModulos() {
+        delete dmFaturamento2;
         delete dmSenhaFrm;
+        delete dmRelatoriosQuelta;
         delete dmFuncoesGerais;
         delete dmGeral;
         delete Aplicacao;
@@ -60,8 +64,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     dmSenhaFrm = new TdmSenhaFrm(&app);
-    // The incoming-invoice, customer-service, billing and parts modules are created here once
-    // they exist.
+    // The incoming-invoice and customer-service modules are created here once they exist.
+    new TdmFaturamento2(&app);
+    // The parts module is created here once it exists.
 
     menu->resize(1024, 700);
     menu->show();

@@ -31,6 +31,7 @@
 #include "modules/general/udmGeral.h"
 #include "modules/general/ufrmLogin.h"
 #include "modules/general/ufrmMntSenha.h"
+#include "modules/reports/UdmRelatoriosQuelta.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/text/FormatSettings.h"
@@ -201,7 +202,8 @@ bool TfrmMenu::CriaModulos() {
     frmLogin->setParent(this, frmLogin->windowFlags());
     frmLogin->ParametrosLinha = ParametrosLinha;
     new TdmFuncoesGerais(qApp);
-    // The parts-selection and report modules are created here once they exist.
+    // The parts-selection module is created here once it exists.
+    new TdmRelatoriosQuelta(qApp);
     return !encerrar;
 }
 

@@ -7,10 +7,11 @@
 #include "core/uMensagemWeb.h"
 #include "platform/text/TextUtils.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString kSqlServer = QStringLiteral("SQLSERVER");
-constexpr int kMaxTextoGuardado = 20000;
 
 // Whether the statement holds a SELECT after its first one (a sub-select).
 bool TemSelectAninhado(const QString& texto) {
@@ -39,18 +40,32 @@ int FimValorEntreAspas(const QString& texto, int inicio) {
     return 0;
 }
 
-// Writes one parameter's value into the text; false when the text holds no place for it.
+// The 0-based positions of the parameter's placeholders: ":" and the name, ending the text or
+// followed by a blank, ")" or "," (a parameter in a list); the name matched ignoring case.
+QList<qsizetype> Marcadores(const QString& texto, const QString& nome) {
+    const QRegularExpression padrao(QLatin1Char(':') + QRegularExpression::escape(nome) +
+                                        QStringLiteral("(?=[\\s),]|$)"),
+                                    QRegularExpression::CaseInsensitiveOption);
+    QList<qsizetype> posicoes;
+    for (auto achados = padrao.globalMatch(texto); achados.hasNext();) {
+        posicoes.append(achados.next().capturedStart());
+    }
+    return posicoes;
+}
+
+// Writes one parameter's value into the text; false when the text holds no place for it. A
+// placeholder becomes the marker and the quoted value; a marker left by an earlier open gets the
+// new value in place of the old one, so that repeated opens neither keep old values nor add blanks.
 bool InlineParametro(QString& texto, const QString& nome, const QString& valor) {
     const QString valorSQL = QuotedStr(valor);
     const QString marcador = QStringLiteral("/*") + nome + QStringLiteral("*/");
-    if (texto.contains(QLatin1Char(':'))) {
-        texto = StringReplace(texto + QLatin1Char(' '), QLatin1Char(':') + nome + QLatin1Char(' '),
-                              marcador + valorSQL + QLatin1Char(' '), rfReplaceAll | rfIgnoreCase);
-        texto = StringReplace(texto, QLatin1Char(':') + nome + QLatin1Char(')'),
-                              marcador + valorSQL + QLatin1Char(')'), rfReplaceAll | rfIgnoreCase);
+    const QList<qsizetype> placeholders = Marcadores(texto, nome);
+    if (!placeholders.isEmpty()) {
+        for (auto it = placeholders.crbegin(); it != placeholders.crend(); ++it) {
+            texto.replace(*it, nome.size() + 1, marcador + valorSQL);
+        }
         return true;
     }
-    // Inlined at an earlier open: the marker still carries the old value.
     const int posicao = Pos(UpperCase(marcador), UpperCase(texto));
     if (posicao == 0) {
         return false;
@@ -66,7 +81,7 @@ bool InlineParametro(QString& texto, const QString& nome, const QString& valor) 
         const int fim = FimValorEntreAspas(resto, 1);
         antigo = fim > 0 ? Copy(resto, 1, fim) : resto;
     }
-    const QString novo = marcador + valorSQL + (antigo == resto ? QString() : QStringLiteral(" "));
+    const QString novo = marcador + valorSQL + (antigo.endsWith(QLatin1Char(' ')) ? QStringLiteral(" ") : QString());
     texto = StringReplace(texto, antigo, novo, rfReplaceAll | rfIgnoreCase);
     return true;
 }
@@ -104,7 +119,7 @@ void AdaptaComandoAbertura(TSQLDataSet& dataSet, const TVariantePar& variante, c
         dataSet.SetCommandText(AdaptaSQLBanco(texto, bancoDados, revenda, false));
         return;
     }
-    if (comandos && dataSet.Params.Count() > 0 && texto.size() < kMaxTextoGuardado) {
+    if (comandos && dataSet.Params.Count() > 0) {
         GuardaTexto(*comandos, dataSet.Name(), texto);
     }
     if (variante.TrocaQuebraLinha) {
@@ -125,7 +140,8 @@ void AdaptaComandoAbertura(TSQLDataSet& dataSet, const TVariantePar& variante, c
         dataSet.Params.Clear();
     }
     if (variante.Inlining == TInlining::TodoComando) {
-        dataSet.SetCommandText(AdaptaSQLBanco(texto, bancoDados, revenda, false));
+        // The inlined text becomes the command text: trimmed, so that opens add no blanks to it.
+        dataSet.SetCommandText(Trim(AdaptaSQLBanco(texto, bancoDados, revenda, false)));
     } else if (inlinou || dataSet.Params.Count() == 0) {
         dataSet.SetCommandText(Trim(AdaptaSQLBanco(texto, bancoDados, revenda, false)));
     }
@@ -209,7 +225,8 @@ void TDataModuleServer::PreparaServidor(TSQLConnection* conexao) {
         cdsComandosds = new TClientDataSet(this);
         cdsComandosds->SetName(QStringLiteral("cdsComandosds"));
         cdsComandosds->FieldDefs.Add(QStringLiteral("SDS"), ftString, 50);
-        cdsComandosds->FieldDefs.Add(QStringLiteral("COMANDO"), ftString, kMaxTextoGuardado);
+        // A memo, so that a designed text of any length is kept.
+        cdsComandosds->FieldDefs.Add(QStringLiteral("COMANDO"), ftMemo);
         cdsComandosds->IndexDefs.Add(QStringLiteral("IDX_SDS"), QStringLiteral("SDS"), ixPrimary | ixUnique);
         cdsComandosds->SetIndexName(QStringLiteral("IDX_SDS"));
         cdsComandosds->SetLogChanges(false);

@@ -246,7 +246,7 @@ TEST(AberturaServidor, MarkerCarriesTheOldValueToTheNextOpen) {
     dataSet->Params.CreateParam(ftString, QStringLiteral("Empresa")).SetAsString(QStringLiteral("2 3"));
     AdaptaComandoAbertura(*dataSet, variante, QStringLiteral("SQLSERVER"), 1, nullptr);
     EXPECT_EQ(dataSet->CommandText(),
-              "select A from T where EMPRESA = /*Empresa*/'2 3'  and B in (select B from U)");
+              "select A from T where EMPRESA = /*Empresa*/'2 3' and B in (select B from U)");
 }
 
 TEST_F(Par, KeptDesignedTextComesBackAfterClose) {

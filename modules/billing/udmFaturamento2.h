@@ -1,0 +1,82 @@
+#pragma once
+// The client half of the billing pair: the one instance dmFaturamento2 through which the import
+// posts an invoice's additional data (cdsObservacaoNota2), with the change audit of its datasets,
+// the mandatory customer fields and the general billing datasets.
+
+#include <QString>
+#include <memory>
+
+#include "core/uDataModulePair.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+
+class TdmFaturamento2Server;
+class TSQLConnection;
+
+class TdmFaturamento2 : public TDataModuleClient {
+    Q_OBJECT
+public:
+    explicit TdmFaturamento2(QObject* owner = nullptr);
+    ~TdmFaturamento2() override;
+
+    // Creates the server twin and binds the client datasets to its providers.
+    void SetaConexao(QObject* apl);
+
+    // Mandatory customer fields: the fields of a table (in cdsCamposObr2), whether a category
+    // is bound by them, and the descriptions of the ones a stored customer lacks.
+    void VerificaCamposObr(const QString& PTabela);
+    bool VerificaTipoClienteObr(const QString& pTipoCliente);
+    QString CamposObrNaoPreenchidosCli(int pCliente);
+    void AbreCdsToboao();
+
+    // The client dataset of that name, or none.
+    TClientDataSet* DataSetPorNome(const QString& nome) const;
+
+    // An invoice's additional data.
+    TClientDataSet* cdsObservacaoNota2;
+    TClientDataSet* cdsObservacaoNota;
+    TClientDataSet* cdsDadoAdicional;
+    TClientDataSet* cdsDadoAdicionalMovida;
+    TClientDataSet* cdsDadoAdicionalEmbalagem;
+    // Mandatory fields and billing parameters.
+    TClientDataSet* cdsParametro;
+    TClientDataSet* cdsAuxiliar;
+    TClientDataSet* cdsAuxiliar2;
+    TClientDataSet* cdsCamposObr2;
+    TClientDataSet* cdsToboaoSerra;
+    TDataSource* dtsCamposObr2;
+    TDataSource* dtsToboaoSerra;
+    TDataSource* dtsReducaoZ;
+    // Titles chosen for an advance payment; Vlr_Maximo_Adto caps the amount selected in a row.
+    TClientDataSet* cdsTituloAux;
+    double Vlr_Maximo_Adto = 0;
+    // The record of the last delete of an audited dataset, as it was before the delete.
+    std::unique_ptr<TClientDataSet> cdsLcDelete;
+
+private:
+    void CriaComponentes(const TdmFaturamento2Server& servidor);
+    void CriaTituloAux();
+    void UsaAuditoria(TClientDataSet& dataSet, const QString& tabela, bool auditaExclusao);
+    void AuditaAntesDoPost(TClientDataSet& dataSet, const QString& tabela);
+    void AplicaAuditado(TClientDataSet& dataSet);
+    void GuardaExcluido(TClientDataSet& dataSet);
+    void AuditaExclusao(TClientDataSet& dataSet, const QString& tabela);
+    void cdsParametroBeforePost(TDataSet& dataSet);
+    void cdsParametroAfterPost(TDataSet& dataSet);
+    void cdsTituloAuxBeforePost(TDataSet& dataSet);
+    // Adds the descriptions of the empty mandatory fields of the table in the open cdsAuxiliar.
+    void AdicionaVazios(const QString& tabela, QString& resultado, bool ignoraFone, bool ignoraCep);
+
+    // A transaction of the module's own, or a savepoint inside the caller's.
+    struct TTransacao {
+        TSQLConnection* conexao = nullptr;
+        bool propria = false;
+    };
+    TTransacao IniciaTransacao();
+    void TerminaTransacao(TTransacao& transacao, bool confirma);
+    // The audit written before a post, pending until the apply after it.
+    TTransacao auditoria_;
+    TClientDataSet* auditado_ = nullptr;
+};
+
+extern TdmFaturamento2* dmFaturamento2;

@@ -1,0 +1,41 @@
+#pragma once
+// The client half of the report pair: the report datasets that the suite's report programs open,
+// bound to the twin's providers, and the ad-hoc query they call.
+
+#include <QString>
+#include <functional>
+
+#include "core/SQLDataSetVorn.h"
+#include "core/uDataModulePair.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataPacket.h"
+#include "platform/data/DataSource.h"
+
+class TdmRelatoriosQueltaServer;
+
+// Loads the detail rows of the master's current row for an export.
+using GetFuncaoCarregaTabelaDetalhe = std::function<void()>;
+
+class TdmRelatoriosQuelta : public TDataModuleClient {
+    Q_OBJECT
+public:
+    explicit TdmRelatoriosQuelta(QObject* owner = nullptr);
+    ~TdmRelatoriosQuelta() override;
+
+    // The rows of one SELECT as a data packet (see the server half).
+    TDataPacket RetornaDataOleVariant(const QString& pSelect);
+    // The client dataset of that name, or none.
+    TClientDataSet* DataSetPorNome(const QString& nome) const;
+
+    TClientDataSet* cdsAgenda;
+    TClientDataSet* cdsCamposArquivo;
+    TDataSource* DtsCamposArquivo;
+    QString CamposTabelaMaster;
+    QString CamposTabelaDetalhe;
+    GetFuncaoCarregaTabelaDetalhe vGetFuncaoCarregaTabelaDetalhe;
+
+private:
+    void DataModuleCreate();
+};
+
+extern TdmRelatoriosQuelta* dmRelatoriosQuelta;

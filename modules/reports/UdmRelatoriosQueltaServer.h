@@ -1,0 +1,36 @@
+#pragma once
+// The server half of the report pair: the report datasets of the suite on the program's
+// connection, and the ad-hoc query that answers one SELECT as a data packet from a connection of
+// its own.
+
+#include <QString>
+
+#include "core/uDataModulePair.h"
+#include "platform/data/DataPacket.h"
+#include "platform/data/DataSource.h"
+#include "platform/sql/SQLDataSet.h"
+
+class TdmRelatoriosQueltaServer : public TDataModuleServer {
+    Q_OBJECT
+public:
+    explicit TdmRelatoriosQueltaServer(QObject* owner = nullptr);
+    ~TdmRelatoriosQueltaServer() override;
+
+    // The rows of one SELECT, read on a clone of the connection so that the shared connection's
+    // open datasets are not disturbed. Anything but a single SELECT is refused, and so is a result
+    // that could not be copied whole.
+    TDataPacket RetornaDataOleVariant(const QString& pSelect);
+    // Closes the SQL dataset of that component name; raises when the module has none.
+    void FechaSds(const QString& pNomeSds);
+    void DSServerModuleDestroy();
+    void CriadmServer() {}
+
+    TSQLDataSet* sdsConsultaLoc;
+    TSQLDataSet* sdsAgenda;
+    TDataSource* dtsTitulosResumo;
+};
+
+// Whether the text is one SELECT statement (an ending ";" allowed, none inside).
+bool ComandoSelectUnico(const QString& texto);
+
+extern TdmRelatoriosQueltaServer* dmRelatoriosQueltaServer;
