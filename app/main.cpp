@@ -13,6 +13,8 @@
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/crm/udmCAC.h"
+#include "modules/crm/udmFaturamento.h"
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "modules/general/udmSenhaFrm.h"
@@ -35,6 +37,8 @@ void EncerraAposLogin(TfrmMenu& menu) {
 // in reverse, so that none outlives the connection and the context it uses.
 struct TLiberaModulos {
     ~TLiberaModulos() {
+        delete dmFaturamento;
+        delete dmCAC;
         delete dmSenhaFrm;
         delete dmFuncoesGerais;
         delete dmGeral;
@@ -60,8 +64,11 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     dmSenhaFrm = new TdmSenhaFrm(&app);
-    // The incoming-invoice, customer-service, billing and parts modules are created here once
-    // they exist.
+    // The incoming-invoice, billing and parts modules are created here once they exist: the
+    // incoming-invoice one before the customer-service one, the others after it.
+    dmCAC = new TdmCAC(&app);
+    // The invoicing pair the customer forms and the import's access-key check use.
+    dmFaturamento = new TdmFaturamento(&app);
 
     menu->resize(1024, 700);
     menu->show();

@@ -1,0 +1,856 @@
+#include "modules/crm/udmCACServer.h"
+
+#include <QStringList>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "core/QORUtilsMensagens.h"
+#include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "modules/general/udmGeral.h"
+#include "platform/datetime/DateTime.h"
+#include "platform/libs/SiblingLibrary.h"
+#include "platform/libs/SiblingText.h"
+#include "platform/sql/SQLConnection.h"
+#include "platform/text/Exceptions.h"
+#include "platform/text/NumberText.h"
+#include "siblings/KVCRM01/KVCRM01.h"
+
+TdmCACServer* dmCACServer = nullptr;
+
+namespace {
+
+const TVariantePar kVarianteCAC{};
+
+constexpr double kUmSegundo = 1.0 / 86400.0;
+// A notice looks this many seconds on for a free time before it gives up.
+constexpr int kTentativasAviso = 60;
+
+// The registers and look-ups with a statement of their own: base name, statement, provider options
+// and update mode.
+struct TRegistro {
+    const char* nome;
+    const char* sql;
+    TProviderOptions opcoes = 0;
+    TUpdateMode modo = upWhereAll;
+};
+
+const TRegistro kRegistros[] = {
+    {"OrigemTrafego", "select * from CAC_ORIGEM_TRAFEGO where EMPRESA = :Empresa order by ORIGEM_TRAFEGO"},
+    {"TextoCarta", "select * from CAC_TEXTO_CARTA where EMPRESA = :Empresa order by TEXTO_CARTA"},
+    {"FormaContato", "select * from CAC_FORMA_CONTATO where EMPRESA = :Empresa order by FORMA_CONTATO"},
+    {"FormaContato2", "select * from CAC_FORMA_CONTATO where EMPRESA = :Empresa order by FORMA_CONTATO"},
+    {"Escolha", "select * from CAC_ESCOLHA where EMPRESA = :Empresa order by ESCOLHA"},
+    {"Questao", "select * from CAC_QUESTAO where EMPRESA = :Empresa order by QUESTAO"},
+    {"Questionario", "select * from CAC_QUESTIONARIO where EMPRESA = :Empresa order by QUESTIONARIO"},
+    {"ConQuestionario", "select * from CAC_QUESTIONARIO where EMPRESA = :Empresa order by QUESTIONARIO"},
+    {"TipoContato", "select * from CAC_TIPO_CONTATO where EMPRESA = :Empresa order by TIPO_CONTATO"},
+    {"SubTipoContato",
+     "select * from CAC_SUB_TIPO_CONTATO where EMPRESA = :Empresa and TIPO_CONTATO = :Tipo_Contato "
+     "order by SUB_TIPO_CONTATO"},
+    {"QueEscolha",
+     "select * from CAC_QUE_ESCOLHA where EMPRESA = :Empresa and QUESTAO = :Questao order by ORDEM_ESCOLHA"},
+    {"QueEscolhaCon",
+     "select QE.*, E.DES_ESCOLHA from CAC_QUE_ESCOLHA QE, CAC_ESCOLHA E where QE.EMPRESA = :Empresa "
+     "and QE.QUESTAO = :Questao and E.EMPRESA = QE.EMPRESA and E.ESCOLHA = QE.ESCOLHA order by "
+     "QE.ORDEM_ESCOLHA",
+     0, upWhereKeyOnly},
+    {"QueQuestao",
+     "select * from CAC_QUE_QUESTAO where EMPRESA = :Empresa and QUESTIONARIO = :Questionario "
+     "order by ORDEM_QUESTAO"},
+    {"QueQuestaoCon",
+     "select QQ.*, Q.DES_QUESTAO from CAC_QUE_QUESTAO QQ, CAC_QUESTAO Q where QQ.EMPRESA = :Empresa "
+     "and QQ.QUESTIONARIO = :Questionario and Q.EMPRESA = QQ.EMPRESA and Q.QUESTAO = QQ.QUESTAO "
+     "order by QQ.ORDEM_QUESTAO",
+     0, upWhereKeyOnly},
+    {"CadQuestao",
+     "select distinct Q.* from CAC_QUESTAO Q where Q.EMPRESA = :Empresa and exists (select 1 from "
+     "CAC_QUE_ESCOLHA QE where QE.EMPRESA = Q.EMPRESA and QE.QUESTAO = Q.QUESTAO) order by Q.QUESTAO"},
+    {"IncluiContato",
+     "select * from CAC_CONTATO where EMPRESA = :Empresa and REVENDA = :Revenda and CONTATO = :Contato"},
+    {"Providencia",
+     "select * from CAC_PROVIDENCIA where EMPRESA = :Empresa and REVENDA = :Revenda and CONTATO = :Contato "
+     "order by PROVIDENCIA"},
+    {"Interesse", "select * from CAC_INTERESSE where INTERESSE < 0"},
+    {"IncluiInteresse",
+     "select * from CAC_INTERESSE where EMPRESA = :Empresa and REVENDA = :Revenda and CONTATO = :Contato "
+     "order by INTERESSE"},
+    {"BolsaVeiculo", "select * from VEI_BOLSA_VEICULO where EMPRESA = :Empresa and PLACA = :Placa"},
+    {"BolsaOpcional",
+     "select * from VEI_BOLSA_OPCIONAL where EMPRESA = :Empresa and MODELO = :MODELO and PLACA = :Placa"},
+    {"Passatempo", "select * from CAC_PASSATEMPO order by PASSATEMPO"},
+    {"RamoAtividade", "select * from CAC_RAMO_ATIVIDADE where RAMO_ATIVIDADE < 9999 order by RAMO_ATIVIDADE",
+     0, upWhereKeyOnly},
+    {"SubRamoAtividade",
+     "select * from CAC_SUB_RAMO_ATIVIDADE where RAMO_ATIVIDADE = :RAMO_ATIVIDADE order by "
+     "SUB_RAMO_ATIVIDADE",
+     0, upWhereKeyOnly},
+    {"CampoFiltro", "select * from CAC_CAMPO_FILTRO order by CAMPO_FILTRO", 0, upWhereKeyOnly},
+    {"ClienteSel", "select * from CAC_CLIENTE_SEL", poAllowCommandText},
+    {"CategInteresse",
+     "select * from CAC_CATEGORIA_INTERESSE where EMPRESA = :Empresa and REVENDA = :Revenda "
+     "order by CATEGORIA_INTERESSE"},
+    {"PrazoIntencaoCompra",
+     "select * from CAC_PRAZO_INTENCAO_COMPRA where EMPRESA = :Empresa and REVENDA = :Revenda "
+     "order by PRAZO_INTENCAO_COMPRA"},
+    {"TabelasInternas", "select * from REN_TABELA_INTERNA where IDENTIF is not null"},
+    {"Parametro", "select * from CAC_PARAMETRO where EMPRESA = :Empresa and REVENDA = :Revenda"},
+    {"Campanha", "select * from CAC_CAMPANHA where EMPRESA = :Empresa order by EMPRESA, CAMPANHA"},
+    {"ContatoCliente", "select * from FAT_CLIENTE_CONTATO where CLIENTE = :Cliente order by NOME_CONTATO"},
+    {"ExeAutomatica", "select * from CAC_EXE_AUTOMATICA where EMPRESA = :Empresa and REVENDA = :Revenda"},
+    {"FrequenciaVisita", "select * from CAC_FREQUENCIA_VISITA order by TAMANHO_FROTA, PROPENSAO_COMPRA"},
+    {"FrequenciaVisitaRegiao",
+     "select * from CAC_FREQUENCIA_VISITA_REGIAO where REGIAO = :REGIAO order by REGIAO, TAMANHO_FROTA, "
+     "PROPENSAO_COMPRA"},
+    {"ListaEventos", "select * from CAC_LISTA_EVENTOS where EMPRESA = :Empresa order by EVENTO"},
+    {"AgendaPesquisa",
+     "select * from CAC_AGENDA_PESQUISA where EMPRESA = :Empresa and REVENDA = :Revenda order by "
+     "AGENDA_PESQUISA"},
+    {"cARGO", "select * from CAC_CARGO where EMPRESA = :Empresa order by CARGO"},
+    {"TipoAtendimento",
+     "select * from CAC_TIPO_ATENDIMENTO where EMPRESA = :Empresa order by COD_TIPO_ATENDIMENTO"},
+    {"GrupoGraficos", "select * from CAC_GRUPO_GRAFICOS where EMPRESA = :Empresa"},
+    {"StatusContato", "select * from CAC_STATUS_CONTATO where EMPRESA = :Empresa order by STATUS_CONTATO"},
+    {"SituacaoAgenda", "select * from CAC_STATUS_AGENDA where EMPRESA = :Empresa order by STATUS_AGENDA"},
+    {"BloqueioAgenda",
+     "select * from CAC_BLOQUEIO_AGENDA where EMPRESA = :Empresa and REVENDA = :Revenda and VENDEDOR = "
+     ":Vendedor "
+     "and DTA_BLOQUEIO_INI = :DataBloqueio order by EMPRESA, REVENDA, VENDEDOR, DTA_BLOQUEIO_INI"},
+    {"HorarioRecepcao",
+     "select * from OFI_HORARIO_RECEPCAO where EMPRESA = :Empresa and REVENDA = :Revenda order by "
+     "HORARIO_RECEPCAO",
+     0, upWhereKeyOnly},
+    {"TipoTrafego", "select * from CAC_TIPO_TRAFEGO where EMPRESA = :Empresa order by TIPO_TRAFEGO"},
+    {"CanalAcesso", "select * from CAC_CANAL_ACESSO where EMPRESA = :Empresa order by CANAL_ACESSO"},
+    {"PeriodotrocaCliente",
+     "select * from FAT_CLIENTE_PERIODO_TROCA where CLIENTE = :Cliente order by MODELO"},
+    {"PeriodoTroca",
+     "select * from CAC_PERIODO_TROCA where EMPRESA = :Empresa and REVENDA = :Revenda order by "
+     "PERIODO_TROCA"},
+    {"ZrvParametro", "select * from ZRV_PARAMETRO where EMPRESA = :Empresa and REVENDA = :Revenda",
+     poAllowCommandText | poUseQuoteChar},
+    {"AlertaContatosAtraso",
+     "select * from CAC_ALERTAS_CONTATOS where EMPRESA = :Empresa and REVENDA = :Revenda "
+     "order by DEPARTAMENTO, VENDEDOR, STATUS_ATENDIMENTO"},
+};
+
+// Datasets whose statement the client sends.
+const char* const kComandosAbertos[] = {
+    "Veiculos",     "SelOS",         "Selecao",      "SelCliente",       "FiltroSelecao",
+    "DetCliente",   "Duplicata",     "DupPagamento", "ConContato",       "ConProvidencia",
+    "ValorContato", "QQQuestao",     "QEEscolha",    "Resposta",         "RegraAcesso",
+    "ConResposta",  "BuscaSel",      "Consulta",     "Revisao",          "ServicoPeriodico",
+    "ConAux",       "CheckResposta", "GravaContato", "MovimMarketShare",
+};
+
+// The key fields marked at every open, and joined fields never written.
+struct TFlagsAbertura {
+    const char* dataSet;
+    QStringList chave;
+    QStringList semFlag;
+};
+
+const TFlagsAbertura kFlags[] = {
+    {"sdsFiltroSelecao", {"EMPRESA", "REVENDA", "PASTA_SELECAO", "SELECAO", "CAMPO_FILTRO"}, {}},
+    {"sdsAgendaPesquisa", {"EMPRESA", "REVENDA", "AGENDA_PESQUISA"}, {}},
+    {"sdsCampoFiltro", {"CAMPO_FILTRO"}, {}},
+    {"sdsCategInteresse", {"EMPRESA", "REVENDA", "CATEGORIA_INTERESSE"}, {}},
+    {"sdsPrazoIntencaoCompra", {"EMPRESA", "REVENDA", "PRAZO_INTENCAO_COMPRA"}, {}},
+    {"sdsQueQuestaoCon", {"EMPRESA", "QUESTIONARIO", "QUESTAO"}, {"DES_QUESTAO"}},
+    // The choice view is keyed by its own table's columns: question and choice.
+    {"sdsQueEscolhaCon", {"EMPRESA", "QUESTAO", "ESCOLHA"}, {"DES_ESCOLHA"}},
+    {"sdsRamoAtividade", {"RAMO_ATIVIDADE"}, {}},
+    {"sdsSubRamoAtividade", {"RAMO_ATIVIDADE", "SUB_RAMO_ATIVIDADE"}, {}},
+    {"sdsZrvParametro", {"EMPRESA", "REVENDA"}, {}},
+    {"sdsMovimMarketShare", {"EMPRESA", "REVENDA", "LANCAMENTO"}, {}},
+    {"sdsExeAutomatica", {"EMPRESA", "REVENDA", "EXE_AUTOMATICA"}, {}},
+};
+
+QString Txt(qint64 valor) {
+    return QString::number(valor);
+}
+
+// A comma-separated list of user numbers, each a number (anything else is left out).
+QList<int> ListaUsuarios(const QString& lista) {
+    QList<int> usuarios;
+    for (const QString& parte : lista.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int usuario = parte.trimmed().toInt(&ok);
+        if (ok) {
+            usuarios.append(usuario);
+        }
+    }
+    return usuarios;
+}
+
+QString ErroGravacaoContato(const QString& erro, int Departamento, int Tipo, int Sub_Tipo, int Forma) {
+    if (erro.contains(QLatin1String("GERDEPTO"))) {
+        return QStringLiteral("mtError#$#Departamento [") + Txt(Departamento) +
+               QStringLiteral(
+                   "] invalido.\r\n\r\nEste usuário não possui cadastro de vendedor.\r\nO cadastro deve "
+                   "ser feito em [Faturamento - Cadastros - Vendedores - Cadastro Vendedores].");
+    }
+    if (erro.contains(QLatin1String("CACSUBTIPC"))) {
+        return QStringLiteral("mtError#$#Tipo/Subtipo [") + Txt(Tipo) + QStringLiteral("/") + Txt(Sub_Tipo) +
+               QStringLiteral("] invalido.");
+    }
+    if (erro.contains(QLatin1String("CACFOR"))) {
+        return QStringLiteral("mtError#$#Forma de Contato [") + Txt(Forma) + QStringLiteral("] invalido.");
+    }
+    return QStringLiteral("mtError#$#Erro na gravação do contato.");
+}
+
+// The insert of a row from its bound columns.
+QString TextoInsert(const QString& tabela, const TParams& params) {
+    QStringList colunas;
+    QStringList valores;
+    for (int i = 0; i < params.Count(); ++i) {
+        colunas.append(params[i].Name);
+        valores.append(QStringLiteral(":") + params[i].Name);
+    }
+    return QStringLiteral("insert into ") + tabela + QStringLiteral(" (") +
+           colunas.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+           valores.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+void Inteiro(TParams& params, const QString& nome, qint64 valor) {
+    params.CreateParam(ftLargeint, nome).SetAsInteger(valor);
+}
+
+void InteiroOuNulo(TParams& params, const QString& nome, qint64 valor) {
+    TParam& param = params.CreateParam(ftLargeint, nome);
+    if (valor >= 1) {
+        param.SetAsInteger(valor);
+    }
+}
+
+// The whole second at or before a time, so that stored times compare as they are written.
+double SegundoInteiro(double quando) {
+    return std::floor(quando * 86400.0 + 1e-6) / 86400.0;
+}
+
+}  // namespace
+
+void FormataValorCampo(TParams& params, const QString& nome, const QString& Valor, const QString& Tipo) {
+    if (Tipo == QLatin1String("A")) {
+        TParam& param = params.CreateParam(ftString, nome);
+        if (!Valor.isEmpty()) {
+            param.SetAsString(Valor);
+        }
+    } else if (Tipo == QLatin1String("N")) {
+        TParam& param = params.CreateParam(ftLargeint, nome);
+        if (!Valor.isEmpty()) {
+            param.SetAsInteger(Valor.toLongLong());
+        }
+    } else if (Tipo == QLatin1String("D")) {
+        TParam& param = params.CreateParam(ftDate, nome);
+        if (!Valor.isEmpty()) {
+            param.SetAsDate(StrToDate(Valor));
+        }
+    } else if (Tipo == QLatin1String("H")) {
+        TParam& param = params.CreateParam(ftDateTime, nome);
+        if (!Valor.isEmpty()) {
+            param.SetAsDateTime(StrToDateTime(Valor));
+        }
+    } else if (Tipo == QLatin1String("F")) {
+        TParam& param = params.CreateParam(ftFloat, nome);
+        if (!Valor.isEmpty()) {
+            QString numero = Valor;
+            param.SetAsFloat(
+                numero.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+        }
+    }
+}
+
+TdmCACServer::TdmCACServer(QObject* owner) : TDataModuleServer(kVarianteCAC, owner) {
+    setObjectName(QStringLiteral("dmCACServer"));
+    dmCACServer = this;
+    for (const TRegistro& registro : kRegistros) {
+        Par(QString::fromLatin1(registro.nome), QString::fromLatin1(registro.sql), registro.opcoes,
+            registro.modo);
+    }
+    for (const char* nome : kComandosAbertos) {
+        const bool chave = qstrcmp(nome, "FiltroSelecao") == 0;
+        Par(QString::fromLatin1(nome), QString(), poAllowCommandText, chave ? upWhereKeyOnly : upWhereAll);
+    }
+    sdsAux = Par(QStringLiteral("Aux"), QString(), poAllowCommandText | poUseQuoteChar).sds;
+    Par(QStringLiteral("Aux2"), QString(), poAllowCommandText | poUseQuoteChar);
+    Provider(QStringLiteral("dspLocal"), DataSet(QStringLiteral("qryLocal")));
+    sdsIncluiContato = &DataSetPorNome(QStringLiteral("sdsIncluiContato"));
+
+    sdsExecutaDML = DataSet(QStringLiteral("sdsExecutaDML"));
+    sdsConsultaLoc = DataSet(QStringLiteral("sdsConsultaLoc"));
+    sdsConsultaLoc1 = DataSet(QStringLiteral("sdsConsultaLoc1"));
+    sdsConsultaLoc2 = DataSet(QStringLiteral("sdsConsultaLoc2"));
+    sdsConsultaLoc3 = DataSet(QStringLiteral("sdsConsultaLoc3"));
+    sdsSelCliServ = DataSet(QStringLiteral("sdsSelCliServ"));
+
+    for (const TFlagsAbertura& flags : kFlags) {
+        const QStringList chave = flags.chave;
+        const QStringList semFlag = flags.semFlag;
+        DataSetPorNome(QString::fromLatin1(flags.dataSet)).AfterOpen = [chave, semFlag](TDataSet& dataSet) {
+            AjustaProviderFlags(dataSet, chave, semFlag);
+        };
+    }
+    SetaConexao(Aplicacao);
+}
+
+TdmCACServer::~TdmCACServer() {
+    DataModuleDestroy();
+    if (dmCACServer == this) {
+        dmCACServer = nullptr;
+    }
+}
+
+void TdmCACServer::SetaConexao(QObject*) {
+    PreparaServidor(dmConexao->SQLConnection);
+}
+
+void TdmCACServer::CriadmServer() {
+    IniciaDLLCRM();
+    inicializouVornLeadsVW = false;
+}
+
+// The session identifier of the calling thread's remote session: none exist in this process. A
+// library that is missing or refuses the start is reported; the contact road does not need it.
+void TdmCACServer::IniciaDLLCRM() {
+    iPvIDSessao = 0;
+    inicializouCRM01_ = false;
+    QString falha;
+    try {
+        crm01_ = TSiblingLibrary::Load(QStringLiteral("KVCRM01"));
+        auto inicializa = crm01_->Export<decltype(&DLL_InicializaCRM01)>("DLL_InicializaCRM01");
+        inicializouCRM01_ =
+            inicializa(dmConexao->SQLConnection, SiblingTextArg(Aplicacao->VersaoBD), iPvIDSessao) != 0;
+        if (!inicializouCRM01_) {
+            falha = QStringLiteral("A biblioteca ") + crm01_->FileName() +
+                    QStringLiteral(" recusou a versão do banco de dados ") + Aplicacao->VersaoBD +
+                    QStringLiteral(".");
+        }
+    } catch (const ELibraryError& erro) {
+        falha = erro.Message();
+    }
+    if (!falha.isEmpty()) {
+        ExibeMensagem(QStringLiteral("Não foi possível inicializar a biblioteca do CRM.\r\n") + falha,
+                      mtError, {mbOK});
+    }
+}
+
+// Failures while the module goes are of no use to anybody any more.
+void TdmCACServer::DataModuleDestroy() {
+    try {
+        if (crm01_ && inicializouCRM01_) {
+            crm01_->Export<decltype(&DLL_FinalizaCRM01)>("DLL_FinalizaCRM01")(iPvIDSessao);
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void TdmCACServer::FechaSds(const QString& pNomeSds) {
+    DataSetPorNome(pNomeSds).Close();
+}
+
+void TdmCACServer::AjustaProviderFlags(TDataSet& DataSet, const QStringList& chave,
+                                       const QStringList& semFlag) {
+    for (int i = 0; i < DataSet.FieldCount(); ++i) {
+        TField& campo = DataSet.Fields(i);
+        if (chave.contains(campo.FieldName(), Qt::CaseInsensitive)) {
+            campo.ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
+        } else if (semFlag.contains(campo.FieldName(), Qt::CaseInsensitive)) {
+            campo.ProviderFlags = 0;
+        } else {
+            campo.ProviderFlags = pfInUpdate;
+        }
+    }
+}
+
+TSQLDataSet& TdmCACServer::Consulta(const QString& sql, const TParams& params) {
+    sdsConsultaLoc1->Close();
+    sdsConsultaLoc1->SetCommandText(sql);
+    for (int i = 0; i < sdsConsultaLoc1->Params.Count(); ++i) {
+        if (const TParam* valor = params.FindParam(sdsConsultaLoc1->Params[i].Name)) {
+            sdsConsultaLoc1->Params[i].Assign(*valor);
+        }
+    }
+    sdsConsultaLoc1->Open();
+    return *sdsConsultaLoc1;
+}
+
+double TdmCACServer::HoraContato(const QString& pDataHoraContato, int Empresa, int Revenda) {
+    const double informada = StrToDateTime(pDataHoraContato);
+    if (informada > 0.5) {
+        return informada;
+    }
+    double quando =
+        SegundoInteiro(Int(Aplicacao->DataProcessamento) + Frac(dmGeral->DataHoraBD(false, true)));
+    TParams params;
+    Inteiro(params, QStringLiteral("EMPRESA"), Empresa);
+    Inteiro(params, QStringLiteral("REVENDA"), Revenda);
+    params.CreateParam(ftDateTime, QStringLiteral("INICIO")).SetAsDateTime(quando);
+    TSQLDataSet& ultimo =
+        Consulta(QStringLiteral("select DTA_CONTATO from CAC_CONTATO where EMPRESA = :EMPRESA and "
+                                "REVENDA = :REVENDA and DTA_CONTATO >= :INICIO order by "
+                                "DTA_CONTATO desc"),
+                 params);
+    if (!ultimo.IsEmpty()) {
+        quando = SegundoInteiro(ultimo.FieldByName(QStringLiteral("DTA_CONTATO")).AsDateTime()) + kUmSegundo;
+    }
+    ultimo.Close();
+    return quando;
+}
+
+void TdmCACServer::GravaAviso(int usuarioDestino, const QString& assunto, const QString& texto,
+                              double quando) {
+    TParams chave;
+    TParam& data = chave.CreateParam(ftDateTime, QStringLiteral("DTA_MENSAGEM"));
+    Inteiro(chave, QStringLiteral("USUARIO_DESTINO"), usuarioDestino);
+    quando = SegundoInteiro(quando);
+    for (int tentativa = 0; tentativa < kTentativasAviso; ++tentativa, quando += kUmSegundo) {
+        data.SetAsDateTime(quando);
+        sdsConsultaLoc2->Close();
+        sdsConsultaLoc2->SetCommandText(QStringLiteral(
+            "select 1 from GER_MENSAGEM where DTA_MENSAGEM = :DTA_MENSAGEM and USUARIO_ORIGEM = 0 and "
+            "USUARIO_DESTINO = :USUARIO_DESTINO"));
+        sdsConsultaLoc2->Params.AssignValues(chave);
+        sdsConsultaLoc2->Params.ParamByName(QStringLiteral("DTA_MENSAGEM")).Assign(data);
+        sdsConsultaLoc2->Open();
+        const bool ocupado = !sdsConsultaLoc2->IsEmpty();
+        sdsConsultaLoc2->Close();
+        if (ocupado) {
+            continue;
+        }
+        sdsConsultaLoc2->SetCommandText(QStringLiteral(
+            "insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO, "
+            "MENSAGEM, SITUACAO) values (:DTA_MENSAGEM, 0, :USUARIO_DESTINO, :ASSUNTO, :MENSAGEM, "
+            "'N')"));
+        sdsConsultaLoc2->Params.ParamByName(QStringLiteral("DTA_MENSAGEM")).Assign(data);
+        sdsConsultaLoc2->Params.ParamByName(QStringLiteral("USUARIO_DESTINO")).SetAsInteger(usuarioDestino);
+        sdsConsultaLoc2->Params.ParamByName(QStringLiteral("ASSUNTO")).SetAsString(assunto);
+        sdsConsultaLoc2->Params.ParamByName(QStringLiteral("MENSAGEM")).SetAsString(texto);
+        sdsConsultaLoc2->ExecSQL();
+        return;
+    }
+    throw ESQLError(QStringLiteral("Não foi possível gravar o aviso: remetente e destinatário ocupados."));
+}
+
+QString TdmCACServer::BuscaNumeroDN() {
+    TParams params;
+    Inteiro(params, QStringLiteral("EMPRESA"), Aplicacao->Empresa);
+    Inteiro(params, QStringLiteral("REVENDA"), Aplicacao->Revenda);
+    TSQLDataSet& dn = Consulta(
+        QStringLiteral("select NUMERO_DN from REN_PARAMETRO where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
+        params);
+    const QString numero = dn.IsEmpty() ? QString() : dn.Fields(0).AsString();
+    dn.Close();
+    return numero;
+}
+
+QString TdmCACServer::ClientePossuiVeiculoRenault(int Cliente) {
+    TParams params;
+    Inteiro(params, QStringLiteral("CLIENTE"), Cliente);
+    TSQLDataSet& veiculo = Consulta(
+        QStringLiteral("select 1 from OFI_FICHA_PROPRIETARIO P, OFI_FICHA_SEGUIMENTO S, REN_MOLICAR M where "
+                       "P.CLIENTE = :CLIENTE and S.CHASSI = P.CHASSI and M.MOLICAR = S.MOLICAR and M.MARCA = "
+                       "'RENAULT'"),
+        params);
+    const bool possui = !veiculo.IsEmpty();
+    veiculo.Close();
+    return possui ? QStringLiteral("S") : QStringLiteral("N");
+}
+
+int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contato,
+                              const QString& Ativo_Passivo, const QString& Origem, int Departamento, int Tipo,
+                              int Sub_Tipo, int Usuario, int Encaminhado, int Cliente, int Forma,
+                              int Origem_Trafego, int Empresa, int Revenda, int ContatoOrigem,
+                              TJSONCallback* cbPfMensagem, const QString& pDataHoraContato,
+                              const QString& TipoAtendimento, const QString& TipoTrafego, int Ano_Agenda,
+                              int Mes_Agenda) {
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    // The caller's transaction (an imported invoice) keeps its own work when this contact fails.
+    const bool transacaoPropria = !conexao.InTransaction();
+    if (transacaoPropria) {
+        conexao.StartTransaction();
+    } else {
+        sdsExecutaDML->PSStartSavepoint();
+    }
+    auto desfaz = [&] {
+        sdsConsultaLoc1->Close();
+        sdsConsultaLoc2->Close();
+        if (transacaoPropria) {
+            conexao.Rollback();
+        } else {
+            sdsExecutaDML->PSEndSavepoint(false);
+        }
+    };
+    bool gravando = false;
+    try {
+        // A counter that cannot be drawn ends the call with 0 and its reason, as the contact's own
+        // failures do; the caller does not expect it to raise.
+        qint64 numero = 0;
+        try {
+            numero = dmGeral->BuscaProximoNumeroTran(
+                &conexao, Empresa, Revenda, QStringLiteral("CAC_CONTATO"), QStringLiteral("CONTATO"), 1);
+        } catch (const Exception& erro) {
+            desfaz();
+            if (cbPfMensagem != nullptr) {
+                cbPfMensagem->Execute(
+                    nlohmann::json((QStringLiteral("mtError#$#") + erro.Message()).toStdString()));
+            }
+            return 0;
+        }
+        if (numero == 0) {
+            desfaz();
+            return 0;
+        }
+        const double dataHora = HoraContato(pDataHoraContato, Empresa, Revenda);
+        const QChar origem = Origem.isEmpty() ? QChar() : Origem.at(0);
+        const bool visita = origem == QLatin1Char('O') || origem == QLatin1Char('V');
+
+        // The customer.
+        TParams chaveCliente;
+        Inteiro(chaveCliente, QStringLiteral("CLIENTE"), Cliente);
+        TSQLDataSet& cliente =
+            Consulta(QStringLiteral(
+                         "select NOME, DDD_TELEFONE, TELEFONE, DDD_CELULAR, CELULAR, DDD_FAX, FAX, TIPOCLI, "
+                         "CLIENTE_VIP, USU_INDICOU_VIP from FAT_CLIENTE where CLIENTE = :CLIENTE"),
+                     chaveCliente);
+        const bool achouCliente = !cliente.IsEmpty();
+        QString nome, categoria, vip;
+        qint64 telefones[6] = {0, 0, 0, 0, 0, 0};  // DDD, phone, mobile DDD, mobile, fax DDD, fax
+        int usuarioVip = 0;
+        if (achouCliente) {
+            nome = cliente.FieldByName(QStringLiteral("NOME")).AsString();
+            const char* colunas[6] = {"DDD_TELEFONE", "TELEFONE", "DDD_CELULAR", "CELULAR", "DDD_FAX", "FAX"};
+            for (int i = 0; i < 6; ++i) {
+                telefones[i] = cliente.FieldByName(QString::fromLatin1(colunas[i])).AsLargeInt();
+            }
+            categoria = cliente.FieldByName(QStringLiteral("TIPOCLI")).AsString().left(1);
+            vip = cliente.FieldByName(QStringLiteral("CLIENTE_VIP")).AsString();
+            usuarioVip = cliente.FieldByName(QStringLiteral("USU_INDICOU_VIP")).AsInteger();
+        }
+        cliente.Close();
+
+        // The branch's contact parameters.
+        TParams chaveRevenda;
+        Inteiro(chaveRevenda, QStringLiteral("EMPRESA"), Empresa);
+        Inteiro(chaveRevenda, QStringLiteral("REVENDA"), Revenda);
+        TSQLDataSet& parametro = Consulta(
+            QStringLiteral("select * from CAC_PARAMETRO where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
+            chaveRevenda);
+        QString tipoAtendimento = TipoAtendimento;
+        QString alertaReclamacao, usuariosReclamacao, rotuloCategoria, usuariosCategoria;
+        int validadeReclamacao = 0;
+        if (!parametro.IsEmpty()) {
+            if (tipoAtendimento.isEmpty()) {
+                tipoAtendimento = parametro.FieldByName(QStringLiteral("TIPO_ATENDIMENTO")).AsString();
+            }
+            alertaReclamacao = parametro.FieldByName(QStringLiteral("ALERTA_CLIENTE_RECLAMACAO")).AsString();
+            validadeReclamacao =
+                parametro.FieldByName(QStringLiteral("VALIDADE_RECLAMACAO_CLIENTE")).AsInteger();
+            usuariosReclamacao =
+                parametro.FieldByName(QStringLiteral("USU_ALERTA_CLIENTE_RECLAMACAO")).AsString();
+            if (visita) {
+                static const char* const kRotulos[3] = {"Ouro", "Prata", "Bronze"};
+                static const char* const kListas[3] = {"MAIL_USU_C1", "MAIL_USU_C2", "MAIL_USU_C3"};
+                const int indice = categoria.isEmpty() ? -1 : categoria.at(0).unicode() - '1';
+                if (indice >= 0 && indice < 3) {
+                    rotuloCategoria = QString::fromLatin1(kRotulos[indice]);
+                    usuariosCategoria =
+                        parametro.FieldByName(QString::fromLatin1(kListas[indice])).AsString();
+                }
+            }
+        }
+        parametro.Close();
+
+        auto nomeDepartamento = [&] {
+            TParams chave(chaveRevenda);
+            Inteiro(chave, QStringLiteral("DEPARTAMENTO"), Departamento);
+            TSQLDataSet& departamento = Consulta(
+                QStringLiteral("select NOME from GER_DEPARTAMENTO where EMPRESA = :EMPRESA and REVENDA = "
+                               ":REVENDA and DEPARTAMENTO = :DEPARTAMENTO"),
+                chave);
+            const QString nomeDepto = departamento.IsEmpty() ? QString() : departamento.Fields(0).AsString();
+            departamento.Close();
+            return nomeDepto;
+        };
+        const double agora = Aplicacao->DataHora(false, true);
+
+        // Notices of special and VIP customers.
+        if (visita) {
+            const QString departamento = nomeDepartamento();
+            if (!rotuloCategoria.isEmpty() && !usuariosCategoria.isEmpty()) {
+                const QString texto = QStringLiteral("Foi aberto um contato para o cliente ") +
+                                      rotuloCategoria + QStringLiteral(" [") + nome +
+                                      QStringLiteral("] no departamento de ") + departamento;
+                TParams nenhum;
+                TSQLDataSet& usuarios =
+                    Consulta(QStringLiteral("select USUARIO from GER_USUARIO order by USUARIO"), nenhum);
+                QList<int> destinos;
+                const QList<int> lista = ListaUsuarios(usuariosCategoria);
+                for (usuarios.First(); !usuarios.Eof(); usuarios.Next()) {
+                    if (lista.contains(usuarios.Fields(0).AsInteger())) {
+                        destinos.append(usuarios.Fields(0).AsInteger());
+                    }
+                }
+                usuarios.Close();
+                for (int destino : destinos) {
+                    GravaAviso(destino, QStringLiteral("VISITA DE CLIENTE ESPECIAL"), texto, agora);
+                }
+            }
+            if (vip == QLatin1String("S") && usuarioVip > 0) {
+                GravaAviso(usuarioVip, QStringLiteral("VISITA DE CLIENTE VIP"),
+                           QStringLiteral("Foi aberto um contato para o cliente VIP [") + nome +
+                               QStringLiteral("] no departamento de ") + departamento,
+                           agora + 5 * kUmSegundo);
+            }
+        }
+
+        // Notices of customers with complaints.
+        if (alertaReclamacao == QLatin1String("S") && !usuariosReclamacao.isEmpty() &&
+            (visita || origem == QLatin1Char('P'))) {
+            TParams chave(chaveRevenda);
+            Inteiro(chave, QStringLiteral("CLIENTE"), Cliente);
+            QString sql = QStringLiteral(
+                "select 1 from CAC_CONTATO C where C.EMPRESA = :EMPRESA and C.REVENDA = :REVENDA and "
+                "C.CLIENTE = "
+                ":CLIENTE and (exists (select 1 from CAC_TIPO_CONTATO T where T.EMPRESA = C.EMPRESA and "
+                "T.TIPO_CONTATO = C.TIPO_CONTATO and T.DES_TIPO_CONTATO = 'RECLAMAÇÃO') or exists (select 1 "
+                "from "
+                "CAC_PROVIDENCIA P where P.EMPRESA = C.EMPRESA and P.REVENDA = C.REVENDA and P.CONTATO = "
+                "C.CONTATO "
+                "and P.RECLAMACAO = 'S'))");
+            if (validadeReclamacao > 0) {
+                sql += QStringLiteral(" and C.DTA_CONTATO >= :DESDE");
+                chave.CreateParam(ftDateTime, QStringLiteral("DESDE"))
+                    .SetAsDateTime(IncMonth(agora, -validadeReclamacao));
+            }
+            TSQLDataSet& reclamacoes = Consulta(sql, chave);
+            const bool temReclamacao = !reclamacoes.IsEmpty();
+            reclamacoes.Close();
+            if (temReclamacao) {
+                const QString texto = QStringLiteral("Foi aberto um contato para o cliente [") + nome +
+                                      QStringLiteral("] no departamento de ") + nomeDepartamento();
+                for (int destino : ListaUsuarios(usuariosReclamacao)) {
+                    GravaAviso(destino, QStringLiteral("ATENDIMENTO P/CLIENTE COM RECLAMAÇÃO"), texto,
+                               agora + 2 * kUmSegundo);
+                }
+            }
+        }
+
+        // Pre-sale number, drawn inside the same transaction.
+        iPbPrevenda = 0;
+        if (bPbPrevenda) {
+            iPbPrevenda = int(dmGeral->BuscaProximoNumeroTran(
+                &conexao, Empresa, Revenda, QStringLiteral("GER_NUMERADOR"), QStringLiteral("PRE_VENDA"), 1));
+        }
+
+        // The contact row.
+        TParams linha;
+        FormataValorCampo(linha, QStringLiteral("EMPRESA"), Txt(Empresa), QStringLiteral("N"));
+        FormataValorCampo(linha, QStringLiteral("REVENDA"), Txt(Revenda), QStringLiteral("N"));
+        FormataValorCampo(linha, QStringLiteral("CONTATO"), Txt(numero), QStringLiteral("N"));
+        linha.CreateParam(ftDateTime, QStringLiteral("DTA_CONTATO")).SetAsDateTime(dataHora);
+        FormataValorCampo(linha, QStringLiteral("SITUACAO"), Situacao, QStringLiteral("A"));
+        FormataValorCampo(linha, QStringLiteral("DES_CONTATO"),
+                          QString(Des_Contato).remove(QLatin1Char('\'')), QStringLiteral("A"));
+        FormataValorCampo(linha, QStringLiteral("ATIVO_PASSIVO"), Ativo_Passivo, QStringLiteral("A"));
+        Inteiro(linha, QStringLiteral("DEPARTAMENTO"), Departamento);
+        Inteiro(linha, QStringLiteral("TIPO_CONTATO"), Tipo);
+        Inteiro(linha, QStringLiteral("SUB_TIPO_CONTATO"), Sub_Tipo);
+        Inteiro(linha, QStringLiteral("USUARIO_ABRIU"), Usuario);
+        Inteiro(linha, QStringLiteral("USUARIO_ENCAMINHADO_ORIGINAL"), Encaminhado);
+        Inteiro(linha, QStringLiteral("USUARIO_ENCAMINHADO"), Encaminhado);
+        Inteiro(linha, QStringLiteral("CLIENTE"), Cliente);
+        Inteiro(linha, QStringLiteral("FORMA_CONTATO"), Forma);
+        Inteiro(linha, QStringLiteral("ORIGEM_TRAFEGO"), Origem_Trafego);
+        FormataValorCampo(linha, QStringLiteral("TIPO_TRAFEGO"), TipoTrafego, QStringLiteral("A"));
+        FormataValorCampo(linha, QStringLiteral("ORIGEM"), Origem, QStringLiteral("A"));
+        InteiroOuNulo(linha, QStringLiteral("CONTATO_ORIGEM"), ContatoOrigem);
+        InteiroOuNulo(linha, QStringLiteral("MES_AGENDAMENTO"), Mes_Agenda);
+        InteiroOuNulo(linha, QStringLiteral("ANO_AGENDAMENTO"), Ano_Agenda);
+        // Phones of any length are kept, nine-digit numbers as well.
+        InteiroOuNulo(linha, QStringLiteral("DDD_1"), telefones[0]);
+        InteiroOuNulo(linha, QStringLiteral("TELEFONE_1"), telefones[1]);
+        InteiroOuNulo(linha, QStringLiteral("MELHOR_TELEFONE"), telefones[1] >= 1 ? 1 : 0);
+        InteiroOuNulo(linha, QStringLiteral("DDD_2"), telefones[2]);
+        InteiroOuNulo(linha, QStringLiteral("TELEFONE_2"), telefones[3]);
+        linha.CreateParam(ftLargeint, QStringLiteral("CAMPANHA"));
+        const bool lead = Aplicacao->Marca() == QLatin1String("RENA") && Origem == QLatin1String("V");
+        TParam& codigoLead = linha.CreateParam(ftString, QStringLiteral("CODIGO_LEAD_NA_RENAULT"));
+        TParam& codigoOrigem = linha.CreateParam(ftString, QStringLiteral("CODIGO_LEAD_NA_ORIGEM"));
+        TParam& statusLead = linha.CreateParam(ftLargeint, QStringLiteral("STATUS_LEADS"));
+        TParam& numeroDN = linha.CreateParam(ftString, QStringLiteral("NUMERO_DN"));
+        TParam& clienteMarca = linha.CreateParam(ftString, QStringLiteral("EH_CLIENTE_RENAULT"));
+        TParam& dataLead = linha.CreateParam(ftDateTime, QStringLiteral("DTA_LEADS_ORIGEM"));
+        TParam& contemplacao = linha.CreateParam(ftString, QStringLiteral("SITUACAO_CONTEMPLACAO"));
+        TParam& horario = linha.CreateParam(ftString, QStringLiteral("HORARIO_ATENDIMENTO"));
+        if (lead) {
+            codigoLead.SetAsString(Txt(numero));
+            codigoOrigem.SetAsString(Txt(numero));
+            statusLead.SetAsInteger(4);
+            const QString dn = BuscaNumeroDN();
+            if (!dn.isEmpty()) {
+                numeroDN.SetAsString(dn);
+            }
+            clienteMarca.SetAsString(ClientePossuiVeiculoRenault(Cliente));
+            dataLead.SetAsDateTime(dataHora);
+            contemplacao.SetAsString(QStringLiteral("*"));
+            horario.SetAsString(QStringLiteral("01"));
+        }
+        FormataValorCampo(linha, QStringLiteral("TIPO_ATENDIMENTO"), tipoAtendimento, QStringLiteral("A"));
+        InteiroOuNulo(linha, QStringLiteral("PRE_VENDA"), iPbPrevenda);
+
+        gravando = true;
+        sdsExecutaDML->Close();
+        sdsExecutaDML->SetCommandText(TextoInsert(QStringLiteral("CAC_CONTATO"), linha));
+        for (int i = 0; i < linha.Count(); ++i) {
+            sdsExecutaDML->Params.ParamByName(linha[i].Name).Assign(linha[i]);
+        }
+        sdsExecutaDML->ExecSQL();
+        gravando = false;
+
+        if (achouCliente) {
+            RefreshTelefones(Cliente, telefones);
+        }
+        if (transacaoPropria) {
+            conexao.Commit();
+        } else {
+            sdsExecutaDML->PSEndSavepoint(true);
+        }
+        return int(numero);
+    } catch (const Exception& erro) {
+        desfaz();
+        if (!gravando) {
+            throw;
+        }
+        if (cbPfMensagem != nullptr) {
+            cbPfMensagem->Execute(nlohmann::json(
+                ErroGravacaoContato(erro.Message(), Departamento, Tipo, Sub_Tipo, Forma).toStdString()));
+        }
+        return 0;
+    } catch (...) {
+        desfaz();
+        throw;
+    }
+}
+
+void TdmCACServer::RefreshTelefones(int Cliente, const qint64 (&telefones)[6]) {
+    static const char* const kColunas[6] = {"DDD_1",      "TELEFONE_1", "DDD_2",
+                                            "TELEFONE_2", "DDD_3",      "TELEFONE_3"};
+    TParams params;
+    Inteiro(params, QStringLiteral("CLIENTE"), Cliente);
+    QStringList diferencas;
+    QStringList atribuicoes;
+    for (int i = 0; i < 6; ++i) {
+        if (telefones[i] == 0) {
+            continue;
+        }
+        const QString coluna = QString::fromLatin1(kColunas[i]);
+        Inteiro(params, QStringLiteral("V") + coluna, telefones[i]);
+        diferencas.append(QStringLiteral("(") + coluna + QStringLiteral(" <> :V") + coluna +
+                          QStringLiteral(" or ") + coluna + QStringLiteral(" is null)"));
+        atribuicoes.append(coluna + QStringLiteral(" = :V") + coluna);
+    }
+    if (diferencas.isEmpty()) {
+        return;
+    }
+    TSQLDataSet& abertos = Consulta(
+        QStringLiteral("select EMPRESA, REVENDA, CONTATO from CAC_CONTATO where SITUACAO = 'A' and CLIENTE = "
+                       ":CLIENTE and (") +
+            diferencas.join(QStringLiteral(" or ")) + QStringLiteral(")"),
+        params);
+    for (abertos.First(); !abertos.Eof(); abertos.Next()) {
+        sdsConsultaLoc2->Close();
+        sdsConsultaLoc2->SetCommandText(
+            QStringLiteral("update CAC_CONTATO set ") + atribuicoes.join(QStringLiteral(", ")) +
+            QStringLiteral(" where CONTATO = :CONTATO and CLIENTE = :CLIENTE and EMPRESA "
+                           "= :EMPRESA and REVENDA = :REVENDA"));
+        for (int i = 0; i < sdsConsultaLoc2->Params.Count(); ++i) {
+            TParam& param = sdsConsultaLoc2->Params[i];
+            if (const TParam* valor = params.FindParam(param.Name)) {
+                param.Assign(*valor);
+            } else {
+                param.SetAsInteger(abertos.FieldByName(param.Name).AsLargeInt());
+            }
+        }
+        sdsConsultaLoc2->ExecSQL();
+    }
+    abertos.Close();
+}
+
+int TdmCACServer::NovoContatoTran(const QString& Situacao, const QString& Des_Contato,
+                                  const QString& Ativo_Passivo, const QString& Origem, int Departamento,
+                                  int Tipo, int Sub_Tipo, int Usuario, int Encaminhado, int Cliente,
+                                  int Forma, int Origem_Trafego, const QString& TipoAtendimento,
+                                  const QString& TipoTrafego, const QString& DDD_1, const QString& Telefone_1,
+                                  const QString& Telefone_2, const QString& Telefone_3, int revenda) {
+    const int empresa = Aplicacao->Empresa;
+    const int filial = revenda == 0 ? Aplicacao->Revenda : revenda;
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    const qint64 numero = dmGeral->BuscaProximoNumeroTran(
+        &conexao, empresa, filial, QStringLiteral("CAC_CONTATO"), QStringLiteral("CONTATO"), 1);
+    QString tipoAtendimento = TipoAtendimento;
+    if (tipoAtendimento.isEmpty()) {
+        TParams chave;
+        Inteiro(chave, QStringLiteral("EMPRESA"), empresa);
+        Inteiro(chave, QStringLiteral("REVENDA"), filial);
+        TSQLDataSet& parametro =
+            Consulta(QStringLiteral("select TIPO_ATENDIMENTO from CAC_PARAMETRO where EMPRESA = "
+                                    ":EMPRESA and REVENDA = :REVENDA"),
+                     chave);
+        if (!parametro.IsEmpty()) {
+            tipoAtendimento = parametro.Fields(0).AsString();
+        }
+        parametro.Close();
+    }
+    const double dataHora = Int(Aplicacao->DataProcessamento) + Frac(dmGeral->DataHoraBD(false, true));
+
+    TParams linha;
+    Inteiro(linha, QStringLiteral("EMPRESA"), empresa);
+    Inteiro(linha, QStringLiteral("REVENDA"), filial);
+    Inteiro(linha, QStringLiteral("CONTATO"), numero);
+    linha.CreateParam(ftDateTime, QStringLiteral("DTA_CONTATO")).SetAsDateTime(dataHora);
+    linha.CreateParam(ftString, QStringLiteral("SITUACAO")).SetAsString(Situacao);
+    linha.CreateParam(ftString, QStringLiteral("DES_CONTATO")).SetAsString(Des_Contato);
+    linha.CreateParam(ftString, QStringLiteral("ATIVO_PASSIVO")).SetAsString(Ativo_Passivo);
+    Inteiro(linha, QStringLiteral("DEPARTAMENTO"), Departamento);
+    Inteiro(linha, QStringLiteral("TIPO_CONTATO"), Tipo);
+    Inteiro(linha, QStringLiteral("SUB_TIPO_CONTATO"), Sub_Tipo);
+    Inteiro(linha, QStringLiteral("USUARIO_ABRIU"), Usuario);
+    Inteiro(linha, QStringLiteral("USUARIO_ENCAMINHADO_ORIGINAL"), Encaminhado);
+    Inteiro(linha, QStringLiteral("USUARIO_ENCAMINHADO"), Encaminhado);
+    Inteiro(linha, QStringLiteral("CLIENTE"), Cliente);
+    Inteiro(linha, QStringLiteral("FORMA_CONTATO"), Forma);
+    Inteiro(linha, QStringLiteral("ORIGEM_TRAFEGO"), Origem_Trafego);
+    linha.CreateParam(ftString, QStringLiteral("ORIGEM")).SetAsString(Origem);
+    FormataValorCampo(linha, QStringLiteral("DDD_1"), DDD_1, QStringLiteral("N"));
+    FormataValorCampo(linha, QStringLiteral("TELEFONE_1"), Telefone_1, QStringLiteral("N"));
+    FormataValorCampo(linha, QStringLiteral("TELEFONE_2"), Telefone_2, QStringLiteral("N"));
+    FormataValorCampo(linha, QStringLiteral("TELEFONE_3"), Telefone_3, QStringLiteral("N"));
+    if (!tipoAtendimento.isEmpty()) {
+        FormataValorCampo(linha, QStringLiteral("TIPO_ATENDIMENTO"), tipoAtendimento, QStringLiteral("A"));
+    }
+    if (!TipoTrafego.isEmpty()) {
+        FormataValorCampo(linha, QStringLiteral("TIPO_TRAFEGO"), TipoTrafego, QStringLiteral("A"));
+    }
+    if (Aplicacao->Marca() == QLatin1String("RENA") && Origem == QLatin1String("V")) {
+        FormataValorCampo(linha, QStringLiteral("CODIGO_LEAD_NA_RENAULT"), Txt(numero), QStringLiteral("A"));
+        FormataValorCampo(linha, QStringLiteral("CODIGO_LEAD_NA_ORIGEM"), Txt(numero), QStringLiteral("A"));
+        Inteiro(linha, QStringLiteral("STATUS_LEADS"), 4);
+        FormataValorCampo(linha, QStringLiteral("NUMERO_DN"), BuscaNumeroDN(), QStringLiteral("A"));
+        FormataValorCampo(linha, QStringLiteral("EH_CLIENTE_RENAULT"), ClientePossuiVeiculoRenault(Cliente),
+                          QStringLiteral("A"));
+        linha.CreateParam(ftDateTime, QStringLiteral("DTA_LEADS_ORIGEM")).SetAsDateTime(dataHora);
+        FormataValorCampo(linha, QStringLiteral("SITUACAO_CONTEMPLACAO"), QStringLiteral("*"),
+                          QStringLiteral("A"));
+        FormataValorCampo(linha, QStringLiteral("HORARIO_ATENDIMENTO"), QStringLiteral("01"),
+                          QStringLiteral("A"));
+    }
+    sdsExecutaDML->Close();
+    sdsExecutaDML->SetCommandText(TextoInsert(QStringLiteral("CAC_CONTATO"), linha));
+    for (int i = 0; i < linha.Count(); ++i) {
+        sdsExecutaDML->Params.ParamByName(linha[i].Name).Assign(linha[i]);
+    }
+    sdsExecutaDML->ExecSQL();
+    return int(numero);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The server half of the customer-service pair: the SQL datasets and providers of the contact
+// tables and registers, the CRM library session, and the opening of a contact.
+
+#include <QString>
+#include <memory>
+
+#include "core/uDataModulePair.h"
+
+class TJSONCallback;
+class TParams;
+class TSiblingLibrary;
+
+class TdmCACServer : public TDataModuleServer {
+    Q_OBJECT
+public:
+    explicit TdmCACServer(QObject* owner = nullptr);
+    ~TdmCACServer() override;
+
+    void SetaConexao(QObject* apl);
+    // Starts the CRM library for this session; a missing library or a refused start is reported.
+    void CriadmServer();
+    bool CRMIniciado() const { return inicializouCRM01_; }
+    void FechaSds(const QString& pNomeSds);
+
+    bool getbPbPrevenda() const { return bPbPrevenda; }
+    void setbPbPrevenda(bool pValor) { bPbPrevenda = pValor; }
+    int getiPbPrevenda() const { return iPbPrevenda; }
+    void setiPbPrevenda(int pValor) { iPbPrevenda = pValor; }
+
+    // Opens a contact: number, notices, row and the refresh of the customer's other open contacts,
+    // all in one transaction (a savepoint inside the caller's). 0 when no number could be drawn or
+    // the row was refused; the reason then went through cbPfMensagem and nothing stays written.
+    int NovoContato(const QString& Situacao, const QString& Des_Contato, const QString& Ativo_Passivo,
+                    const QString& Origem, int Departamento, int Tipo, int Sub_Tipo, int Usuario,
+                    int Encaminhado, int Cliente, int Forma, int Origem_Trafego, int Empresa, int Revenda,
+                    int ContatoOrigem, TJSONCallback* cbPfMensagem, const QString& pDataHoraContato,
+                    const QString& TipoAtendimento, const QString& TipoTrafego, int Ano_Agenda,
+                    int Mes_Agenda);
+    // A contact with the given phones inside the caller's open transaction; raises on failure.
+    int NovoContatoTran(const QString& Situacao, const QString& Des_Contato, const QString& Ativo_Passivo,
+                        const QString& Origem, int Departamento, int Tipo, int Sub_Tipo, int Usuario,
+                        int Encaminhado, int Cliente, int Forma, int Origem_Trafego,
+                        const QString& TipoAtendimento, const QString& TipoTrafego, const QString& DDD_1,
+                        const QString& Telefone_1, const QString& Telefone_2, const QString& Telefone_3,
+                        int revenda);
+
+    // Working datasets shared by the operations.
+    TSQLDataSet* sdsExecutaDML;
+    TSQLDataSet* sdsConsultaLoc;
+    TSQLDataSet* sdsConsultaLoc1;
+    TSQLDataSet* sdsConsultaLoc2;
+    TSQLDataSet* sdsConsultaLoc3;
+    TSQLDataSet* sdsSelCliServ;
+    TSQLDataSet* sdsAux;
+    TSQLDataSet* sdsIncluiContato;
+
+    int iPvIDSessao = 0;
+    bool inicializouVornLeadsVW = false;
+    bool bPbPrevenda = false;
+    int iPbPrevenda = 0;
+
+private:
+    void DataModuleDestroy();
+    void IniciaDLLCRM();
+    // Every field is written; the listed ones are the key, the joined ones are not written.
+    static void AjustaProviderFlags(TDataSet& DataSet, const QStringList& chave, const QStringList& semFlag);
+
+    // The contact time: the given one, else the processing date with the database's time of day,
+    // moved past the branch's latest contact so that contacts keep distinct, ordered times.
+    double HoraContato(const QString& pDataHoraContato, int Empresa, int Revenda);
+    // One internal notice at the first free second from quando on.
+    void GravaAviso(int usuarioDestino, const QString& assunto, const QString& texto, double quando);
+    void RefreshTelefones(int Cliente, const qint64 (&telefones)[6]);
+    QString BuscaNumeroDN();
+    QString ClientePossuiVeiculoRenault(int Cliente);
+    // Opens a look-up on sdsConsultaLoc1 with bound values.
+    TSQLDataSet& Consulta(const QString& sql, const TParams& params);
+
+    std::unique_ptr<TSiblingLibrary> crm01_;
+    bool inicializouCRM01_ = false;
+};
+
+// Binds a value of the contact row as the column's kind: "A" text, "N" integer, "D" date, "H"
+// date-time (both read from text), "F" decimal with a comma; an empty value is NULL.
+void FormataValorCampo(TParams& params, const QString& nome, const QString& Valor, const QString& Tipo);
+
+extern TdmCACServer* dmCACServer;
