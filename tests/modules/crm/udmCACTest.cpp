@@ -1,0 +1,325 @@
+#include <QElapsedTimer>
+
+#include "modules/crm/udmCACServer.h"
+#include "platform/datetime/DateTime.h"
+#include "platform/text/NumberText.h"
+#include "tests/modules/crm/ParCACNoBanco.h"
+
+namespace {
+
+class ContatoCAC : public ParCACNoBanco {
+protected:
+    void SetUp() override {
+        ParCACNoBanco::SetUp();
+        Executa(QStringLiteral(
+            "insert into FAT_CLIENTE (CLIENTE, NOME, DDD_TELEFONE, TELEFONE, DDD_CELULAR, CELULAR, TIPOCLI, "
+            "CLIENTE_VIP, USU_INDICOU_VIP) values (500, 'ACME PECAS', 11, 987654321, 11, 912345678, '2', "
+            "'S', 9)"));
+        Executa(QStringLiteral(
+            "insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, NOME) values (1, 1, 10, "
+            "'OFICINA')"));
+        for (int usuario : {3, 5, 9}) {
+            Executa(
+                QStringLiteral("insert into GER_USUARIO (USUARIO, NOME) values (%1, 'U%1')").arg(usuario));
+        }
+        Executa(
+            QStringLiteral("insert into CAC_PARAMETRO (EMPRESA, REVENDA, MAIL_USU_C2, TIPO_ATENDIMENTO) "
+                           "values (1, 1, '3,5', '4')"));
+    }
+    // A visit of the VIP category-2 customer: two category notices and one VIP notice.
+    int ContatoDeVisita(TdmCAC& dm, const QString& descricao) {
+        return dm.NovoContato(QStringLiteral("A"), descricao, QStringLiteral("A"), QStringLiteral("V"), 10, 1,
+                              1, 7, 8, 500, 2, 3, 0, QString(), QString(), 0, 0);
+    }
+    int Conta(const QString& tabelaEFiltro) { return ConexaoDeTeste::Conta(tabelaEFiltro); }
+};
+
+TEST_F(ContatoCAC, DrawsInsertsAndReadsBackTheContactWithItsNotices) {
+    TdmCAC& dm = CriaCAC();
+
+    const int contato = ContatoDeVisita(dm, QStringLiteral("Cliente d'Avila na loja"));
+
+    ASSERT_EQ(contato, 1);
+    ASSERT_TRUE(dm.cdsIncluiContato->Active());
+    ASSERT_EQ(dm.cdsIncluiContato->RecordCount(), 1);
+    EXPECT_EQ(dm.cdsIncluiContato->FieldByName(QStringLiteral("CONTATO")).AsInteger(), 1);
+    EXPECT_EQ(dm.cdsIncluiContato->FieldByName(QStringLiteral("DES_CONTATO")).AsString(),
+              QStringLiteral("Cliente dAvila na loja"));
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select SITUACAO, ORIGEM, USUARIO_ABRIU, USUARIO_ENCAMINHADO, "
+                              "USUARIO_ENCAMINHADO_ORIGINAL, TIPO_ATENDIMENTO, CAMPANHA, PRE_VENDA from "
+                              "CAC_CONTATO")),
+        QStringList{QStringLiteral("A|V|7|8|8|4|<null>|<null>")});
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select USUARIO_DESTINO, ASSUNTO, MENSAGEM from GER_MENSAGEM order by "
+                              "DTA_MENSAGEM, USUARIO_DESTINO")),
+        (QStringList{
+            QStringLiteral(
+                "3|VISITA DE CLIENTE ESPECIAL|Foi aberto um contato para o cliente Prata [ACME PECAS] "
+                "no departamento de OFICINA"),
+            QStringLiteral(
+                "5|VISITA DE CLIENTE ESPECIAL|Foi aberto um contato para o cliente Prata [ACME PECAS] "
+                "no departamento de OFICINA"),
+            QStringLiteral("9|VISITA DE CLIENTE VIP|Foi aberto um contato para o cliente VIP [ACME PECAS] no "
+                           "departamento de OFICINA")}));
+    EXPECT_TRUE(mensagens.isEmpty());
+}
+
+TEST_F(ContatoCAC, KeepsTheNineDigitPhonesOfTheCustomerInTheNewRow) {
+    TdmCAC& dm = CriaCAC();
+
+    ContatoDeEntrada(dm, 500);
+
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select DDD_1, TELEFONE_1, MELHOR_TELEFONE, DDD_2, TELEFONE_2 from CAC_CONTATO")),
+              QStringList{QStringLiteral("11|987654321|1|11|912345678")});
+}
+
+TEST_F(ContatoCAC, AnUnknownCustomerLeavesThePhonesEmpty) {
+    TdmCAC& dm = CriaCAC();
+
+    ContatoDeEntrada(dm, 999);
+
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select DDD_1, TELEFONE_1, MELHOR_TELEFONE, DDD_2, TELEFONE_2 from CAC_CONTATO")),
+              QStringList{QStringLiteral("<null>|<null>|<null>|<null>|<null>")});
+}
+
+// An incoming-invoice contact gets the processing date with the database's time of day, sends no
+// notice, and two of them in one second keep distinct, ordered times without waiting.
+TEST_F(ContatoCAC, ContactsOfOneSecondKeepDistinctTimesWithoutWaiting) {
+    TdmCAC& dm = CriaCAC();
+    QElapsedTimer relogio;
+    relogio.start();
+
+    const int primeiro = ContatoDeEntrada(dm, 500);
+    const int segundo = ContatoDeEntrada(dm, 500);
+    const int terceiro = ContatoDeEntrada(dm, 500);
+
+    EXPECT_LT(relogio.elapsed(), 900);
+    EXPECT_EQ(QList<int>({primeiro, segundo, terceiro}), QList<int>({1, 2, 3}));
+    TSQLDataSet datas(nullptr);
+    datas.SetSQLConnection(&banco.Connection());
+    datas.SetCommandText(QStringLiteral("select DTA_CONTATO from CAC_CONTATO order by CONTATO"));
+    datas.Open();
+    QList<double> horas;
+    for (datas.First(); !datas.Eof(); datas.Next()) {
+        horas.append(datas.Fields(0).AsDateTime());
+    }
+    ASSERT_EQ(horas.size(), 3);
+    EXPECT_EQ(Int(horas[0]), EncodeDate(2026, 3, 14));
+    EXPECT_LT(horas[0], horas[1]);
+    EXPECT_LT(horas[1], horas[2]);
+    EXPECT_EQ(Conta(QStringLiteral("GER_MENSAGEM")), 0);
+}
+
+// The row is refused (a description longer than the column): the number goes back to the counter,
+// the notices written before the insert go too, and the reason reaches the caller.
+TEST_F(ContatoCAC, AFailingInsertLeavesNoRowNoNoticeAndNoLostNumber) {
+    TdmCAC& dm = CriaCAC();
+
+    const int contato = ContatoDeVisita(dm, QString(2001, QLatin1Char('X')));
+
+    EXPECT_EQ(contato, 0);
+    EXPECT_EQ(mensagens, QStringList{QStringLiteral("mtError#$#Erro na gravação do contato.")});
+    EXPECT_EQ(Conta(QStringLiteral("CAC_CONTATO")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("GER_MENSAGEM")), 0);
+    EXPECT_TRUE(dm.cdsIncluiContato->Active());
+    EXPECT_EQ(dm.cdsIncluiContato->RecordCount(), 0);
+    EXPECT_FALSE(dmConexao->SQLConnection->InTransaction());
+
+    EXPECT_EQ(ContatoDeVisita(dm, QStringLiteral("Segunda visita")), 1);
+}
+
+// Inside an imported invoice's transaction a refused contact undoes only itself.
+TEST_F(ContatoCAC, AFailingInsertInsideTheCallersTransactionUndoesOnlyItself) {
+    TdmCAC& dm = CriaCAC();
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    conexao.StartTransaction();
+    conexao.Execute(QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME) values (600, 'DA NOTA')"));
+
+    EXPECT_EQ(ContatoDeVisita(dm, QString(2001, QLatin1Char('X'))), 0);
+    EXPECT_EQ(ContatoDeVisita(dm, QStringLiteral("Visita")), 1);
+    ASSERT_TRUE(conexao.InTransaction());
+    conexao.Commit();
+
+    EXPECT_EQ(Conta(QStringLiteral("FAT_CLIENTE where CLIENTE = 600")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("CAC_CONTATO")), 1);
+}
+
+TEST_F(ContatoCAC, TheCompanyFormReadsTheRowBackFromTheBranchItWasWrittenIn) {
+    TdmCAC& dm = CriaCAC();
+
+    const int contato =
+        dm.NovoContato(QStringLiteral("F"), QStringLiteral("NOTA FISCAL ENTRADA"), QStringLiteral("P"),
+                       QStringLiteral("E"), 10, 1, 1, 7, 7, 500, 2, 3, 1, 2, 0, QString(), QString(), 0, 0);
+
+    ASSERT_EQ(contato, 1);
+    ASSERT_EQ(dm.cdsIncluiContato->RecordCount(), 1);
+    EXPECT_EQ(dm.cdsIncluiContato->FieldByName(QStringLiteral("REVENDA")).AsInteger(), 2);
+}
+
+TEST_F(ContatoCAC, RefreshesThePhonesOfTheCustomersOtherOpenContactsOnly) {
+    Executa(QStringLiteral(
+        "insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, SITUACAO, CLIENTE, TELEFONE_1) values "
+        "(1, 1, 90, 'A', 500, 1234), (1, 1, 91, 'F', 500, 1234), (1, 1, 92, 'A', 500, 987654321)"));
+    Executa(QStringLiteral(
+        "update CAC_CONTATO set DDD_1 = 11, DDD_2 = 11, TELEFONE_2 = 912345678 where CONTATO = 92"));
+    Executa(QStringLiteral(
+        "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) values "
+        "(1, 1, 'CONTATO', 'CAC_CONTATO', 100)"));
+    TdmCAC& dm = CriaCAC();
+
+    ASSERT_EQ(ContatoDeEntrada(dm, 500), 100);
+
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select CONTATO, DDD_1, TELEFONE_1, DDD_2, TELEFONE_2 from CAC_CONTATO where "
+                              "CONTATO < 100 order by CONTATO")),
+        (QStringList{QStringLiteral("90|11|987654321|11|912345678"),
+                     QStringLiteral("91|<null>|1234|<null>|<null>"),
+                     QStringLiteral("92|11|987654321|11|912345678")}));
+}
+
+TEST_F(ContatoCAC, DrawsAPreSaleNumberWhenAsked) {
+    TdmCAC& dm = CriaCAC();
+    dm.setbPbPrevenda(true);
+
+    ContatoDeEntrada(dm, 500);
+    EXPECT_EQ(dm.iPbPrevenda(), 1);
+    dm.setbPbPrevenda(false);
+    ContatoDeEntrada(dm, 500);
+
+    EXPECT_EQ(dm.iPbPrevenda(), 0);
+    EXPECT_EQ(Linhas(QStringLiteral("select PRE_VENDA from CAC_CONTATO order by CONTATO")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("<null>")}));
+}
+
+TEST_F(ContatoCAC, NotifiesTheComplaintWatchersOfACustomerWithAComplaint) {
+    Executa(
+        QStringLiteral("update CAC_PARAMETRO set ALERTA_CLIENTE_RECLAMACAO = 'S', "
+                       "USU_ALERTA_CLIENTE_RECLAMACAO = '3', MAIL_USU_C2 = null"));
+    Executa(QStringLiteral("update FAT_CLIENTE set CLIENTE_VIP = 'N'"));
+    Executa(
+        QStringLiteral("insert into CAC_TIPO_CONTATO (EMPRESA, TIPO_CONTATO, DES_TIPO_CONTATO) values (1, 4, "
+                       "'RECLAMAÇÃO')"));
+    Executa(QStringLiteral(
+        "insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, SITUACAO, CLIENTE, TIPO_CONTATO) values "
+        "(1, 1, 90, 'F', 500, 4)"));
+    TdmCAC& dm = CriaCAC();
+
+    dm.NovoContato(QStringLiteral("A"), QStringLiteral("Balcao"), QStringLiteral("A"), QStringLiteral("P"),
+                   10, 1, 1, 7, 7, 500, 2, 3, 0, QString(), QString(), 0, 0);
+
+    EXPECT_EQ(Linhas(QStringLiteral("select USUARIO_DESTINO, ASSUNTO, MENSAGEM from GER_MENSAGEM")),
+              QStringList{QStringLiteral(
+                  "3|ATENDIMENTO P/CLIENTE COM RECLAMAÇÃO|Foi aberto um contato para o cliente "
+                  "[ACME PECAS] no departamento de OFICINA")});
+}
+
+// Texts reach the statement as values: an apostrophe is stored as typed.
+TEST_F(ContatoCAC, TheTransactionalFormBindsItsTexts) {
+    TdmCAC& dm = CriaCAC();
+    dmConexao->SQLConnection->StartTransaction();
+
+    const int contato =
+        dm.NovoContatoTran(QStringLiteral("A"), QStringLiteral("Pedido d'Avila"), QStringLiteral("A"),
+                           QStringLiteral("P"), 10, 1, 1, 7, 7, 500, 2, 3, QString(), QStringLiteral("5'"),
+                           QStringLiteral("11"), QStringLiteral("987654321"), QString(), QString(), 0);
+    dmConexao->SQLConnection->Commit();
+
+    EXPECT_EQ(contato, 1);
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select DES_CONTATO, TIPO_TRAFEGO, TIPO_ATENDIMENTO, DDD_1, TELEFONE_1, TELEFONE_2 "
+                  "from CAC_CONTATO")),
+              QStringList{QStringLiteral("Pedido d'Avila|5'|4|11|987654321|<null>")});
+}
+
+TEST_F(ContatoCAC, TheContactViewIsAuditedAndAppliedAtOnce) {
+    TdmCAC& dm = CriaCAC();
+    const int contato = ContatoDeEntrada(dm, 500);
+
+    dm.cdsIncluiContato->Edit();
+    dm.cdsIncluiContato->FieldByName(QStringLiteral("CLIENTE")).SetAsInteger(501);
+    dm.cdsIncluiContato->Post();
+
+    EXPECT_EQ(dm.cdsIncluiContato->ChangeCount(), 0);
+    EXPECT_EQ(Linhas(QStringLiteral("select CLIENTE from CAC_CONTATO where CONTATO = %1").arg(contato)),
+              QStringList{QStringLiteral("501")});
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select L.TABELA, L.TIPO_ALTERACAO, I.CAMPO, I.VALOR_ANTERIOR, I.VALOR_ATUAL, "
+                              "I.CONTEUDO_CHAVE from GER_LOG_CADASTROS L, GER_LOG_CADASTROS_ITENS I where "
+                              "I.LOG_CADASTROS = L.LOG_CADASTROS")),
+        QStringList{QStringLiteral("CAC_CONTATO|A|CLIENTE|500|501|1-1-1")});
+}
+
+TEST_F(ContatoCAC, APurchaseInterestTakesTheNextNumberOfTheOneCounter) {
+    TdmCAC& dm = CriaCAC();
+
+    EXPECT_EQ(dm.NovoInteresse(1, 2, 40, 2026, QStringLiteral("SEDAN"), QStringLiteral("N"),
+                               QStringLiteral("F"), QString(), 1, 95000.5),
+              1);
+    EXPECT_EQ(dm.NovoInteresse(2, 1, 41, 2025, QStringLiteral("PICAPE"), QStringLiteral("U"),
+                               QStringLiteral("D"), QStringLiteral("9BW000"), 2, 80000),
+              2);
+
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select INTERESSE, EMPRESA, REVENDA, CONTATO, MODELO, TIPO_MOEDA, PRETENDIDO_NU, "
+                  "PRECO from CAC_INTERESSE order by INTERESSE")),
+              (QStringList{QStringLiteral("1|1|2|40|SEDAN|R|N|95000.5"),
+                           QStringLiteral("2|2|1|41|PICAPE|R|U|80000")}));
+}
+
+TEST_F(ContatoCAC, TheBranchOfTheRenaultEditionFillsTheLeadColumnsOfAVisitOnly) {
+    Aplicacao->SetMarca(QStringLiteral("RENA"));
+    Executa(QStringLiteral("insert into REN_PARAMETRO (EMPRESA, REVENDA, NUMERO_DN) values (1, 1, '07123')"));
+    Executa(QStringLiteral("insert into OFI_FICHA_PROPRIETARIO (CHASSI, CLIENTE) values ('93Y000', 500)"));
+    Executa(QStringLiteral("insert into OFI_FICHA_SEGUIMENTO (CHASSI, MOLICAR) values ('93Y000', 'M1')"));
+    Executa(QStringLiteral("insert into REN_MOLICAR (MOLICAR, MARCA) values ('M1', 'RENAULT')"));
+    TdmCAC& dm = CriaCAC();
+
+    ContatoDeVisita(dm, QStringLiteral("Visita"));
+    dm.NovoContato(QStringLiteral("A"), QStringLiteral("Balcao"), QStringLiteral("A"), QStringLiteral("P"),
+                   10, 1, 1, 7, 7, 500, 2, 3, 0, QString(), QString(), 0, 0);
+
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select CODIGO_LEAD_NA_RENAULT, CODIGO_LEAD_NA_ORIGEM, STATUS_LEADS, NUMERO_DN, "
+                  "EH_CLIENTE_RENAULT, SITUACAO_CONTEMPLACAO, HORARIO_ATENDIMENTO, "
+                  "DTA_LEADS_ORIGEM = DTA_CONTATO from CAC_CONTATO order by CONTATO")),
+              (QStringList{QStringLiteral("1|1|4|07123|S|*|01|1"),
+                           QStringLiteral("<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>")}));
+}
+
+TEST_F(ContatoCAC, TheRegisterOfActivitiesMarksItsKeyAndHidesTheReservedRows) {
+    Executa(
+        QStringLiteral("insert into CAC_RAMO_ATIVIDADE (RAMO_ATIVIDADE, DES_RAMO_ATIVIDADE) values (1, 'A'), "
+                       "(9999, 'RESERVADO')"));
+    TdmCAC& dm = CriaCAC();
+    TSQLDataSet& ramo = dm.Servidor()->DataSetPorNome(QStringLiteral("sdsRamoAtividade"));
+
+    ramo.Open();
+
+    EXPECT_EQ(ramo.RecordCount(), 1);
+    EXPECT_EQ(ramo.FieldByName(QStringLiteral("RAMO_ATIVIDADE")).ProviderFlags,
+              pfInUpdate | pfInWhere | pfInKey);
+    EXPECT_EQ(ramo.FieldByName(QStringLiteral("DES_RAMO_ATIVIDADE")).ProviderFlags, unsigned(pfInUpdate));
+    ramo.Close();
+}
+
+TEST_F(ContatoCAC, ARefusedStartOfTheCRMLibraryIsReported) {
+    Aplicacao->VersaoBD = QStringLiteral("4.90");
+
+    TdmCAC& dm = CriaCAC();
+
+    EXPECT_FALSE(dm.Servidor()->CRMIniciado());
+    EXPECT_EQ(dialogos.Last().Message.Type, mtError);
+    EXPECT_TRUE(dialogos.Last().Message.Text.contains(QStringLiteral("4.90")));
+}
+
+TEST_F(ContatoCAC, StartsTheCRMLibraryForTheSession) {
+    TdmCAC& dm = CriaCAC();
+
+    EXPECT_TRUE(dm.Servidor()->CRMIniciado());
+    EXPECT_TRUE(dialogos.Shown().empty());
+}
+
+}  // namespace
