@@ -32,6 +32,7 @@ CREATE TABLE CAC_CONTATO (
     CONTATO_POSVENDA                NUMBER(15),
     AGENDA_PESQUISA                 NUMBER(10),
     DTA_FECHAMENTO                  DATE,
+    RESULTADO                       VARCHAR2(1),
     NRO_OS                          NUMBER(10),
     PAIS_CELULAR_SMS                NUMBER(4),
     DDD_CELULAR_SMS                 NUMBER(4),

@@ -158,3 +158,50 @@ int TdmCAC::NovoInteresse(int iPfEmpresa, int iPfRevenda, int iPfContato, int iP
     cdsIncluiInteresse->Close();
     return int(numero);
 }
+
+// The plain form used to drop the server's reason; it hands it back like the other two.
+int TdmCAC::NovaProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfUsuario,
+                            int iPfUsuarioEncaminhado, int iPfFormaContato, int iPfFormaNovoContato,
+                            const QString& sPfDescricao, TDateTime tPfDataNovoContato, int Ipfmotivo,
+                            QString& MsgErro, const QString& sPfTentativaValida,
+                            const QString& sPfVendaPerdida, const QString& sPfAgendaTipoProvidencia,
+                            const QString& sPfReclamacao, const QString& sPfJustificativa,
+                            const QString& sResgateSVT, const QString& sDescricacoMotivoSVToutros) {
+    return dmCACServer_->NovaProvidencia(
+        iPfEmpresa, iPfRevenda, iPfContato, iPfUsuario, iPfUsuarioEncaminhado, iPfFormaContato,
+        iPfFormaNovoContato, sPfDescricao, DateTimeToStr(tPfDataNovoContato), Ipfmotivo, MsgErro,
+        sPfTentativaValida, sPfVendaPerdida, sPfAgendaTipoProvidencia, sPfReclamacao, sPfJustificativa,
+        sResgateSVT, sDescricacoMotivoSVToutros);
+}
+
+int TdmCAC::NovaProvidenciaMsgErro(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfUsuario,
+                                   int iPfUsuarioEncaminhado, int iPfFormaContato, int iPfFormaNovoContato,
+                                   const QString& sPfDescricao, TDateTime tPfDataNovoContato, int Ipfmotivo,
+                                   QString& MsgErro, const QString& sPfTentativaValida,
+                                   const QString& sPfVendaPerdida, const QString& sPfAgendaTipoProvidencia,
+                                   const QString& sPfReclamacao, const QString& sPfJustificativa,
+                                   const QString& sResgateSVT, const QString& sDescricacoMotivoSVToutros) {
+    return NovaProvidencia(iPfEmpresa, iPfRevenda, iPfContato, iPfUsuario, iPfUsuarioEncaminhado,
+                           iPfFormaContato, iPfFormaNovoContato, sPfDescricao, tPfDataNovoContato, Ipfmotivo,
+                           MsgErro, sPfTentativaValida, sPfVendaPerdida, sPfAgendaTipoProvidencia,
+                           sPfReclamacao, sPfJustificativa, sResgateSVT, sDescricacoMotivoSVToutros);
+}
+
+int TdmCAC::NovaProvidenciaMotivoSVT(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfUsuario,
+                                     int iPfUsuarioEncaminhado, int iPfFormaContato, int iPfFormaNovoContato,
+                                     const QString& sPfDescricao, TDateTime tPfDataNovoContato, int Ipfmotivo,
+                                     QString& MsgErro, const QString& sPfTentativaValida,
+                                     const QString& sPfVendaPerdida, const QString& sPfAgendaTipoProvidencia,
+                                     const QString& sPfReclamacao, const QString& sPfJustificativa,
+                                     const QString& sResgateSVT, const QString& sDescricaoMotivoSVToutros) {
+    return NovaProvidencia(iPfEmpresa, iPfRevenda, iPfContato, iPfUsuario, iPfUsuarioEncaminhado,
+                           iPfFormaContato, iPfFormaNovoContato, sPfDescricao, tPfDataNovoContato, Ipfmotivo,
+                           MsgErro, sPfTentativaValida, sPfVendaPerdida, sPfAgendaTipoProvidencia,
+                           sPfReclamacao, sPfJustificativa, sResgateSVT, sDescricaoMotivoSVToutros);
+}
+
+void TdmCAC::FechaContato(int ixEmpresa, int ixRevenda, int ixContato, const QString& aSituacao,
+                          const QString& aResultado, TDateTime dDataFechamento) {
+    dmCACServer_->FechaContato(ixEmpresa, ixRevenda, ixContato, aSituacao, aResultado,
+                               DateTimeToStr(dDataFechamento));
+}

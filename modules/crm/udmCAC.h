@@ -43,6 +43,31 @@ public:
                         const QString& TipoAtendimento, const QString& TipoTrafego, const QString& DDD_1,
                         const QString& Telefone_1, const QString& Telefone_2, const QString& Telefone_3,
                         int Revenda);
+    // Follow-ups: the number, or -1; every form hands the failure's reason back in MsgErro.
+    int NovaProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfUsuario,
+                        int iPfUsuarioEncaminhado, int iPfFormaContato, int iPfFormaNovoContato,
+                        const QString& sPfDescricao, TDateTime tPfDataNovoContato, int Ipfmotivo,
+                        QString& MsgErro, const QString& sPfTentativaValida, const QString& sPfVendaPerdida,
+                        const QString& sPfAgendaTipoProvidencia, const QString& sPfReclamacao,
+                        const QString& sPfJustificativa, const QString& sResgateSVT,
+                        const QString& sDescricacoMotivoSVToutros);
+    int NovaProvidenciaMsgErro(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfUsuario,
+                               int iPfUsuarioEncaminhado, int iPfFormaContato, int iPfFormaNovoContato,
+                               const QString& sPfDescricao, TDateTime tPfDataNovoContato, int Ipfmotivo,
+                               QString& MsgErro, const QString& sPfTentativaValida,
+                               const QString& sPfVendaPerdida, const QString& sPfAgendaTipoProvidencia,
+                               const QString& sPfReclamacao, const QString& sPfJustificativa,
+                               const QString& sResgateSVT, const QString& sDescricacoMotivoSVToutros);
+    int NovaProvidenciaMotivoSVT(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfUsuario,
+                                 int iPfUsuarioEncaminhado, int iPfFormaContato, int iPfFormaNovoContato,
+                                 const QString& sPfDescricao, TDateTime tPfDataNovoContato, int Ipfmotivo,
+                                 QString& MsgErro, const QString& sPfTentativaValida,
+                                 const QString& sPfVendaPerdida, const QString& sPfAgendaTipoProvidencia,
+                                 const QString& sPfReclamacao, const QString& sPfJustificativa,
+                                 const QString& sResgateSVT, const QString& sDescricaoMotivoSVToutros);
+    void FechaContato(int ixEmpresa, int ixRevenda, int ixContato, const QString& aSituacao,
+                      const QString& aResultado, TDateTime dDataFechamento);
+
     // One purchase interest of a contact, numbered from the one counter of company 1, branch 1.
     int NovoInteresse(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfAno, const QString& sPfModelo,
                       const QString& sPfNovoUsado, const QString& sPfCombustivel, const QString& sPfChassi,

@@ -336,6 +336,84 @@ void TdmCACServer::IniciaDLLCRM() {
     }
 }
 
+TSiblingLibrary& TdmCACServer::CRM01() {
+    if (!crm01_ || !inicializouCRM01_) {
+        throw ELibraryError(QStringLiteral("A biblioteca do CRM não foi inicializada."));
+    }
+    crm01_->Export<decltype(&DLL_AtualizaTAplicacaoCRM01)>("DLL_AtualizaTAplicacaoCRM01")(
+        Aplicacao, dmConexao->SQLConnection, iPvIDSessao);
+    return *crm01_;
+}
+
+int TdmCACServer::NovaProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfUsuario,
+                                  int iPfUsuarioEncaminhado, int iPfFormaContato, int iPfFormaNovoContato,
+                                  const QString& sPfDescricao, const QString& tPfDataNovoContato,
+                                  int Ipfmotivo, QString& msgErro, const QString& sPfTentativaValida,
+                                  const QString& sPfVendaPerdida, const QString& sPfAgendaTipoProvidencia,
+                                  const QString& sPfReclamacao, const QString& sPfJustificativa,
+                                  const QString& sResgateSVT, const QString& sDescricacoMotivoSVToutros) {
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    const bool transacaoPropria = !conexao.InTransaction();
+    if (transacaoPropria) {
+        conexao.StartTransaction();
+    } else {
+        sdsExecutaDML->PSStartSavepoint();
+    }
+    try {
+        TSiblingLibrary& crm = CRM01();
+        TSiblingText erro(crm);
+        int resultado = 0;
+        if (!sResgateSVT.isEmpty()) {
+            resultado =
+                crm.Export<decltype(&DLL_CriaNovaProvidenciaMotivoSVT)>("DLL_CriaNovaProvidenciaMotivoSVT")(
+                    iPfEmpresa, iPfRevenda, iPfContato, iPfUsuario, iPfUsuarioEncaminhado, iPfFormaContato,
+                    iPfFormaNovoContato, SiblingTextArg(sPfDescricao), SiblingTextArg(tPfDataNovoContato),
+                    Ipfmotivo, erro.Out(), SiblingTextArg(sPfTentativaValida),
+                    SiblingTextArg(sPfVendaPerdida), SiblingTextArg(sPfAgendaTipoProvidencia),
+                    SiblingTextArg(sPfReclamacao), SiblingTextArg(sPfJustificativa),
+                    SiblingTextArg(sResgateSVT), SiblingTextArg(sDescricacoMotivoSVToutros), iPvIDSessao);
+        } else {
+            resultado = crm.Export<decltype(&DLL_CriaNovaProvidenciaMsgErroCRM01)>(
+                "DLL_CriaNovaProvidenciaMsgErroCRM01")(
+                iPfEmpresa, iPfRevenda, iPfContato, iPfUsuario, iPfUsuarioEncaminhado, iPfFormaContato,
+                iPfFormaNovoContato, SiblingTextArg(sPfDescricao), SiblingTextArg(tPfDataNovoContato),
+                Ipfmotivo, erro.Out(), SiblingTextArg(sPfTentativaValida), SiblingTextArg(sPfVendaPerdida),
+                SiblingTextArg(sPfAgendaTipoProvidencia), SiblingTextArg(sPfReclamacao),
+                SiblingTextArg(sPfJustificativa), iPvIDSessao);
+        }
+        if (resultado == -1) {
+            msgErro = erro.Text();
+            throw Exception(QStringLiteral("Não foi possível criar a providência.\r\n") + msgErro);
+        }
+        if (transacaoPropria) {
+            conexao.Commit();
+        } else {
+            sdsExecutaDML->PSEndSavepoint(true);
+        }
+        return resultado;
+    } catch (const std::exception& e) {
+        if (transacaoPropria) {
+            conexao.Rollback();
+        } else {
+            sdsExecutaDML->PSEndSavepoint(false);
+        }
+        const auto* propria = dynamic_cast<const Exception*>(&e);
+        msgErro = propria ? propria->Message() : QString::fromUtf8(e.what());
+        return -1;
+    }
+}
+
+void TdmCACServer::FechaContato(int ixEmpresa, int ixRevenda, int ixContato, const QString& aSituacao,
+                                const QString& aResultado, const QString& dDataFechamento) {
+    TSiblingLibrary& crm = CRM01();
+    TSiblingText erro(crm);
+    if (crm.Export<decltype(&DLL_FechaContatoCRM01)>("DLL_FechaContatoCRM01")(
+            erro.Out(), ixEmpresa, ixRevenda, ixContato, SiblingTextArg(aSituacao),
+            SiblingTextArg(aResultado), SiblingTextArg(dDataFechamento), iPvIDSessao) == 0) {
+        throw ELibraryError(erro.Text());
+    }
+}
+
 // Failures while the module goes are of no use to anybody any more.
 void TdmCACServer::DataModuleDestroy() {
     try {

@@ -45,6 +45,19 @@ public:
                         const QString& Telefone_1, const QString& Telefone_2, const QString& Telefone_3,
                         int revenda);
 
+    // A follow-up written by the CRM library in a transaction of its own (a savepoint inside the
+    // caller's): its number, or -1 with the reason in msgErro and nothing written.
+    int NovaProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfUsuario,
+                        int iPfUsuarioEncaminhado, int iPfFormaContato, int iPfFormaNovoContato,
+                        const QString& sPfDescricao, const QString& tPfDataNovoContato, int Ipfmotivo,
+                        QString& msgErro, const QString& sPfTentativaValida, const QString& sPfVendaPerdida,
+                        const QString& sPfAgendaTipoProvidencia, const QString& sPfReclamacao,
+                        const QString& sPfJustificativa, const QString& sResgateSVT,
+                        const QString& sDescricacoMotivoSVToutros);
+    // Closes a contact through the CRM library; a failure raises.
+    void FechaContato(int ixEmpresa, int ixRevenda, int ixContato, const QString& aSituacao,
+                      const QString& aResultado, const QString& dDataFechamento);
+
     // Working datasets shared by the operations.
     TSQLDataSet* sdsExecutaDML;
     TSQLDataSet* sdsConsultaLoc;
@@ -63,6 +76,8 @@ public:
 private:
     void DataModuleDestroy();
     void IniciaDLLCRM();
+    // The CRM library with the current context; raises when it was not started.
+    TSiblingLibrary& CRM01();
     // Every field is written; the listed ones are the key, the joined ones are not written.
     static void AjustaProviderFlags(TDataSet& DataSet, const QStringList& chave, const QStringList& semFlag);
 

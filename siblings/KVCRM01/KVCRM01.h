@@ -14,7 +14,30 @@
    - DLL_AtualizaTAplicacaoCRM01(context, connection, session) hands the session the context (the
      current company, branch, user and dates) and the connection before every other entry; it is
      ignored for a session that was not started.
-   - DLL_FinalizaCRM01(session) forgets the session; an unknown session is ignored. */
+   - DLL_FinalizaCRM01(session) forgets the session; an unknown session is ignored.
+
+   Follow-ups (DLL_CriaNovaProvidenciaMsgErroCRM01, DLL_CriaNovaProvidenciaMotivoSVT): one row of
+   CAC_PROVIDENCIA written on the session's connection, inside the transaction the caller holds
+   open there; the result is the follow-up's number (1 for the contact's first), or -1 with the
+   reason in msgErro and nothing written. Rules of ours:
+   - the session must be started and have received its context;
+   - the contact (company, branch, contact) must exist in CAC_CONTATO and be open (SITUACAO "A"):
+     "Contato [n] não encontrado." / "Contato [n] não está aberto.";
+   - the description must not be blank: "Descrição da providência não informada.";
+   - the date of the next contact is empty or a date-time in the default format settings:
+     "Data do novo contato inválida: [text].";
+   - the row: PROVIDENCIA = the contact's highest + 1, USUARIO, FORMA_CONTATO, DTA_PROVIDENCIA =
+     the context's clock (TAplicacao.DataHora without the database, with the hour difference),
+     DES_PROVIDENCIA, USUARIO_ENCAMINHADO, AGENDA_TIPO_PROV, RECLAMACAO (first character of each
+     text, NULL when empty); the contact takes the forwarded-to user and, when given, the date and
+     form of the next contact (DTA_NOVO_CONTATO, FORMA_CONTATO);
+   - the reason, valid attempt, lost sale and justification are accepted and not stored;
+   - the replacement-visit variant adds " - " and the other-reason text to the description when
+     that text is not empty.
+
+   Closing (DLL_FechaContatoCRM01): SITUACAO, RESULTADO and DTA_FECHAMENTO (the closing date text
+   read in the default format settings) of the contact; answers 1, or 0 with the reason in erro
+   when the session is not started, the date cannot be read or the contact does not exist. */
 
 #include "siblings/SiblingAbi.h"
 
@@ -27,6 +50,20 @@ extern "C" {
 SB_EXPORT int32_t DLL_InicializaCRM01(void* conexao, SBTextoIn versaoBD, int32_t sessionId);
 SB_EXPORT void DLL_AtualizaTAplicacaoCRM01(void* aplicacao, void* conexao, int32_t sessionId);
 SB_EXPORT void DLL_FinalizaCRM01(int32_t sessionId);
+SB_EXPORT int32_t DLL_CriaNovaProvidenciaMsgErroCRM01(
+    int32_t empresa, int32_t revenda, int32_t contato, int32_t usuario, int32_t usuarioEncaminhado,
+    int32_t formaContato, int32_t formaNovoContato, SBTextoIn descricao, SBTextoIn dataNovoContato,
+    int32_t motivo, SBTexto* msgErro, SBTextoIn tentativaValida, SBTextoIn vendaPerdida,
+    SBTextoIn agendaTipoProvidencia, SBTextoIn reclamacao, SBTextoIn justificativa, int32_t sessionId);
+SB_EXPORT int32_t DLL_CriaNovaProvidenciaMotivoSVT(
+    int32_t empresa, int32_t revenda, int32_t contato, int32_t usuario, int32_t usuarioEncaminhado,
+    int32_t formaContato, int32_t formaNovoContato, SBTextoIn descricao, SBTextoIn dataNovoContato,
+    int32_t motivo, SBTexto* msgErro, SBTextoIn tentativaValida, SBTextoIn vendaPerdida,
+    SBTextoIn agendaTipoProvidencia, SBTextoIn reclamacao, SBTextoIn justificativa, SBTextoIn resgateSVT,
+    SBTextoIn descricaoMotivoSVTOutros, int32_t sessionId);
+SB_EXPORT int32_t DLL_FechaContatoCRM01(SBTexto* erro, int32_t empresa, int32_t revenda, int32_t contato,
+                                        SBTextoIn situacao, SBTextoIn resultado, SBTextoIn dataFechamento,
+                                        int32_t sessionId);
 /* 1 while the session is started and holds a connection (for the host's checks). */
 SB_EXPORT int32_t DLL_SessaoAtivaCRM01(int32_t sessionId);
 

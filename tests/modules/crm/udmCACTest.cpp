@@ -2,6 +2,7 @@
 
 #include "modules/crm/udmCACServer.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/libs/SiblingLibrary.h"
 #include "platform/text/NumberText.h"
 #include "tests/modules/crm/ParCACNoBanco.h"
 
@@ -320,6 +321,81 @@ TEST_F(ContatoCAC, StartsTheCRMLibraryForTheSession) {
 
     EXPECT_TRUE(dm.Servidor()->CRMIniciado());
     EXPECT_TRUE(dialogos.Shown().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class ProvidenciaCAC : public ContatoCAC {
+protected:
+    int Providencia(TdmCAC& dm, int contato, const QString& descricao, TDateTime novoContato, QString& erro,
+                    const QString& resgate = QString(), const QString& outros = QString()) {
+        return dm.NovaProvidencia(1, 1, contato, 7, 8, 2, 3, descricao, novoContato, 0, erro,
+                                  QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("L"),
+                                  QStringLiteral("S"), QString(), resgate, outros);
+    }
+};
+
+TEST_F(ProvidenciaCAC, TheLibraryWritesNumberedFollowUpsOfAnOpenContact) {
+    TdmCAC& dm = CriaCAC();
+    const int contato = ContatoDeVisita(dm, QStringLiteral("Visita"));
+    QString erro;
+
+    EXPECT_EQ(
+        Providencia(dm, contato, QStringLiteral("Ligou"), EncodeDateTime(2026, 4, 1, 9, 30, 0, 0), erro), 1);
+    EXPECT_EQ(Providencia(dm, contato, QStringLiteral("Retorno"), 0, erro, QStringLiteral("S"),
+                          QStringLiteral("Sem interesse")),
+              2);
+
+    EXPECT_TRUE(erro.isEmpty());
+    EXPECT_FALSE(dmConexao->SQLConnection->InTransaction());
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select PROVIDENCIA, USUARIO, FORMA_CONTATO, DES_PROVIDENCIA, USUARIO_ENCAMINHADO, "
+                  "AGENDA_TIPO_PROV, RECLAMACAO from CAC_PROVIDENCIA order by PROVIDENCIA")),
+              (QStringList{QStringLiteral("1|7|2|Ligou|8|L|S"),
+                           QStringLiteral("2|7|2|Retorno - Sem interesse|8|L|S")}));
+    EXPECT_EQ(Linhas(QStringLiteral("select FORMA_CONTATO, USUARIO_ENCAMINHADO from CAC_CONTATO")),
+              QStringList{QStringLiteral("3|8")});
+}
+
+// Every form of the follow-up hands the reason of a refusal back, and nothing stays written.
+TEST_F(ProvidenciaCAC, ARefusedFollowUpAnswersMinusOneWithItsReason) {
+    TdmCAC& dm = CriaCAC();
+    const int fechado = ContatoDeEntrada(dm, 500);
+    struct Caso {
+        int contato;
+        QString descricao;
+        QString motivo;
+    };
+    const Caso casos[] = {
+        {99, QStringLiteral("Ligou"), QStringLiteral("Contato [99] não encontrado.")},
+        {fechado, QStringLiteral("Ligou"), QStringLiteral("Contato [%1] não está aberto.").arg(fechado)},
+    };
+    for (const Caso& caso : casos) {
+        QString erro;
+        EXPECT_EQ(Providencia(dm, caso.contato, caso.descricao, 0, erro), -1);
+        EXPECT_EQ(erro, QStringLiteral("Não foi possível criar a providência.\r\n") + caso.motivo);
+    }
+    QString erro;
+    EXPECT_EQ(dm.NovaProvidenciaMsgErro(1, 1, 99, 7, 7, 2, 3, QStringLiteral("x"), 0, 0, erro, QString(),
+                                        QString(), QString(), QString(), QString(), QString(), QString()),
+              -1);
+    EXPECT_TRUE(erro.endsWith(QStringLiteral("Contato [99] não encontrado.")));
+    EXPECT_EQ(Conta(QStringLiteral("CAC_PROVIDENCIA")), 0);
+    EXPECT_FALSE(dmConexao->SQLConnection->InTransaction());
+}
+
+TEST_F(ProvidenciaCAC, ClosesAContactThroughTheLibrary) {
+    TdmCAC& dm = CriaCAC();
+    const int contato = ContatoDeVisita(dm, QStringLiteral("Visita"));
+
+    dm.FechaContato(1, 1, contato, QStringLiteral("F"), QStringLiteral("R"), EncodeDate(2026, 3, 20));
+
+    EXPECT_EQ(Linhas(QStringLiteral("select SITUACAO, RESULTADO from CAC_CONTATO")),
+              QStringList{QStringLiteral("F|R")});
+    EXPECT_THROW(dm.FechaContato(1, 1, 99, QStringLiteral("F"), QStringLiteral("R"), EncodeDate(2026, 3, 20)),
+                 ELibraryError);
 }
 
 }  // namespace
