@@ -312,3 +312,14 @@ CREATE TABLE GER_ESTADO (
     NOME        VARCHAR2(60),
     CONSTRAINT PK_GER_ESTADO PRIMARY KEY (UF)
 );
+
+-- Reasons of the branch; SITUACAO_LEAD_VW is the lead situation a follow-up with the reason reports.
+CREATE TABLE GER_MOTIVO (
+    EMPRESA             NUMBER(5) NOT NULL,
+    REVENDA             NUMBER(5) NOT NULL,
+    MOTIVO              NUMBER(6) NOT NULL,
+    DES_MOTIVO          VARCHAR2(60),
+    SITUACAO_LEAD_VW    NUMBER(6),
+    CONSTRAINT PK_GER_MOTIVO PRIMARY KEY (EMPRESA, REVENDA, MOTIVO)
+);
+

@@ -15,6 +15,7 @@
 #include "platform/text/Exceptions.h"
 #include "platform/text/NumberText.h"
 #include "siblings/KVCRM01/KVCRM01.h"
+#include "siblings/VornLeadsVW/VornLeadsVW.h"
 
 TdmCACServer* dmCACServer = nullptr;
 
@@ -385,6 +386,23 @@ int TdmCACServer::NovaProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato
             msgErro = erro.Text();
             throw Exception(QStringLiteral("Não foi possível criar a providência.\r\n") + msgErro);
         }
+        if (integraLeadsVW(iPfEmpresa, iPfRevenda)) {
+            int codigo = 1;
+            QString reagendamento;
+            TDateTime novoContato = 0;
+            if (Ipfmotivo > 0) {
+                codigo = BuscaCodigoEnvioVW(iPfEmpresa, iPfRevenda, Ipfmotivo);
+            } else if (resultado == 1) {
+                codigo = 10;
+            } else if (TryStrToDateTime(tPfDataNovoContato, novoContato) &&
+                       std::abs(std::trunc(novoContato - Aplicacao->DataHora(false, true))) >= 90) {
+                codigo = 9;
+                reagendamento = tPfDataNovoContato;
+            }
+            ConfereRespostaLead(AtualizaLeadVW(
+                iPfEmpresa, iPfRevenda, iPfContato, iPfUsuario, codigo, reagendamento,
+                retornaUltimoLeadVWContato(iPfEmpresa, iPfRevenda, iPfContato), false, -1, QString()));
+        }
         if (transacaoPropria) {
             conexao.Commit();
         } else {
@@ -412,6 +430,128 @@ void TdmCACServer::FechaContato(int ixEmpresa, int ixRevenda, int ixContato, con
             SiblingTextArg(aResultado), SiblingTextArg(dDataFechamento), iPvIDSessao) == 0) {
         throw ELibraryError(erro.Text());
     }
+    if (aResultado == QLatin1String("R") && integraLeadsVW(ixEmpresa, ixRevenda)) {
+        TParams chave;
+        Inteiro(chave, QStringLiteral("EMPRESA"), ixEmpresa);
+        Inteiro(chave, QStringLiteral("REVENDA"), ixRevenda);
+        Inteiro(chave, QStringLiteral("CONTATO"), ixContato);
+        TSQLDataSet& vendedor = Consulta(
+            QStringLiteral(
+                "select V.USUARIO from FAT_VENDEDOR V, CAC_CONTATO C where C.EMPRESA = :EMPRESA and "
+                "C.REVENDA = :REVENDA and C.CONTATO = :CONTATO and V.EMPRESA = C.EMPRESA and V.REVENDA = "
+                "C.REVENDA and V.USUARIO = C.USUARIO_ENCAMINHADO"),
+            chave);
+        const int usuario = vendedor.IsEmpty() ? 0 : vendedor.Fields(0).AsInteger();
+        vendedor.Close();
+        AtualizaLeadVW(ixEmpresa, ixRevenda, ixContato, usuario, 7,
+                       DateTimeToStr(Aplicacao->DataHora(false, true)),
+                       retornaUltimoLeadVWContato(ixEmpresa, ixRevenda, ixContato), false, -1, QString());
+    }
+}
+
+bool TdmCACServer::integraLeadsVW(int empresa, int revenda) {
+    TParams chave;
+    Inteiro(chave, QStringLiteral("EMPRESA"), empresa);
+    Inteiro(chave, QStringLiteral("REVENDA"), revenda);
+    TSQLDataSet& parametro =
+        Consulta(QStringLiteral("select UTILIZA_INTEGRACAO_LEADVW from CAC_PARAMETRO where "
+                                "EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
+                 chave);
+    const bool integra = !parametro.IsEmpty() && parametro.Fields(0).AsString() == QLatin1String("S");
+    parametro.Close();
+    return integra;
+}
+
+int TdmCACServer::retornaUltimoLeadVWContato(int empresa, int revenda, int contato) {
+    TParams chave;
+    Inteiro(chave, QStringLiteral("EMPRESA"), empresa);
+    Inteiro(chave, QStringLiteral("REVENDA"), revenda);
+    Inteiro(chave, QStringLiteral("CONTATO"), contato);
+    TSQLDataSet& lead =
+        Consulta(QStringLiteral("select ID_LEAD_VW from CAC_LEAD_CONTATO where EMPRESA = :EMPRESA and "
+                                "REVENDA = :REVENDA and CONTATO = :CONTATO order by ID_LEAD_VW desc"),
+                 chave);
+    const int id = lead.IsEmpty() ? 0 : lead.Fields(0).AsInteger();
+    lead.Close();
+    return id;
+}
+
+int TdmCACServer::BuscaCodigoEnvioVW(int Empresa, int Revenda, int Motivo) {
+    TParams chave;
+    Inteiro(chave, QStringLiteral("EMPRESA"), Empresa);
+    Inteiro(chave, QStringLiteral("REVENDA"), Revenda);
+    Inteiro(chave, QStringLiteral("MOTIVO"), Motivo);
+    TSQLDataSet& codigo =
+        Consulta(QStringLiteral("select S.CODIGO_ENVIO_VW from GER_MOTIVO M, CAC_SITUACAO_LEAD_VW S "
+                                "where M.EMPRESA = :EMPRESA and M.REVENDA = :REVENDA and M.MOTIVO = "
+                                ":MOTIVO and S.SITUACAO = M.SITUACAO_LEAD_VW"),
+                 chave);
+    const int resultado = codigo.IsEmpty() || codigo.Fields(0).IsNull() ? -1 : codigo.Fields(0).AsInteger();
+    codigo.Close();
+    return resultado;
+}
+
+// A start that fails leaves the flag down: the next update tries again.
+void TdmCACServer::IniciaDLLLeadsVW() {
+    if (!leadsVW_) {
+        leadsVW_ = TSiblingLibrary::Load(QStringLiteral("VornLeadsVW"));
+    }
+    inicializouVornLeadsVW =
+        leadsVW_->Export<decltype(&DLL_Inicializa_VornLeadsVW)>("DLL_Inicializa_VornLeadsVW")(
+            dmConexao->SQLConnection, SiblingTextArg(Aplicacao->VersaoBD), iPvIDSessao) != 0;
+}
+
+QString TdmCACServer::AtualizaLeadVW(int empresa, int revenda, int contato, int usuarioAtualizacao,
+                                     int codigoAtualizacao, const QString& dataReagendamento, int idLead,
+                                     bool reenvio, int sequenciaReenvio,
+                                     const QString& dataAtualizacaoReenvio) {
+    nlohmann::ordered_json lead;
+    lead["Empresa"] = empresa;
+    lead["Revenda"] = revenda;
+    lead["Contato"] = contato;
+    lead["UsuarioAtualizacao"] = usuarioAtualizacao;
+    lead["CodigoAtualizacao"] = codigoAtualizacao;
+    lead["DataReagendamento"] = dataReagendamento.toStdString();
+    lead["Reenvio"] = reenvio;
+    lead["SequenciaReenvio"] = sequenciaReenvio;
+    lead["DataAtualizacaoReenvio"] = dataAtualizacaoReenvio.toStdString();
+    lead["IdLead"] = idLead;
+    if (!inicializouVornLeadsVW) {
+        IniciaDLLLeadsVW();
+    }
+    leadsVW_->Export<decltype(&DLL_AtualizaTAplicacao_VornLeadsVW)>("DLL_AtualizaTAplicacao_VornLeadsVW")(
+        Aplicacao, dmConexao->SQLConnection, iPvIDSessao);
+    TSiblingText resposta(*leadsVW_);
+    TSiblingText erro(*leadsVW_);
+    const QString texto = QString::fromStdString(lead.dump());
+    if (leadsVW_->Export<decltype(&DLL_AtualizaLead_VornLeadsVW)>("DLL_AtualizaLead_VornLeadsVW")(
+            resposta.Out(), erro.Out(), SiblingTextArg(texto), iPvIDSessao) == 0) {
+        throw ELibraryError(erro.Text());
+    }
+    return resposta.Text();
+}
+
+void TdmCACServer::ConfereRespostaLead(const QString& resposta) {
+    const nlohmann::json objeto = nlohmann::json::parse(resposta.toStdString(), nullptr, false);
+    if (!objeto.is_object()) {
+        return;
+    }
+    const auto codigo = objeto.find("Codigo");
+    if (codigo == objeto.end()) {
+        return;
+    }
+    qint64 valor = 0;
+    if (codigo->is_number_integer()) {
+        valor = codigo->get<qint64>();
+    } else if (codigo->is_string()) {
+        valor = QString::fromStdString(codigo->get<std::string>()).toLongLong();
+    }
+    if (valor > 0) {
+        const auto descricao = objeto.find("Descricao");
+        throw Exception(descricao != objeto.end() && descricao->is_string()
+                            ? QString::fromStdString(descricao->get<std::string>())
+                            : QString());
+    }
 }
 
 // Failures while the module goes are of no use to anybody any more.
@@ -419,6 +559,9 @@ void TdmCACServer::DataModuleDestroy() {
     try {
         if (crm01_ && inicializouCRM01_) {
             crm01_->Export<decltype(&DLL_FinalizaCRM01)>("DLL_FinalizaCRM01")(iPvIDSessao);
+        }
+        if (leadsVW_ && inicializouVornLeadsVW) {
+            leadsVW_->Export<decltype(&DLL_Finaliza_VornLeadsVW)>("DLL_Finaliza_VornLeadsVW")(iPvIDSessao);
         }
     } catch (const std::exception&) {
     }

@@ -58,6 +58,14 @@ public:
     void FechaContato(int ixEmpresa, int ixRevenda, int ixContato, const QString& aSituacao,
                       const QString& aResultado, const QString& dDataFechamento);
 
+    // VW lead updates: the library's reply (a JSON object; "Codigo" above 0 is a refusal). The
+    // library is started on the first update of the module's life.
+    QString AtualizaLeadVW(int empresa, int revenda, int contato, int usuarioAtualizacao,
+                           int codigoAtualizacao, const QString& dataReagendamento, int idLead, bool reenvio,
+                           int sequenciaReenvio, const QString& dataAtualizacaoReenvio);
+    bool integraLeadsVW(int empresa, int revenda);
+    int retornaUltimoLeadVWContato(int empresa, int revenda, int contato);
+
     // Working datasets shared by the operations.
     TSQLDataSet* sdsExecutaDML;
     TSQLDataSet* sdsConsultaLoc;
@@ -78,6 +86,11 @@ private:
     void IniciaDLLCRM();
     // The CRM library with the current context; raises when it was not started.
     TSiblingLibrary& CRM01();
+    void IniciaDLLLeadsVW();
+    // The lead code a reason reports, -1 when it has none.
+    int BuscaCodigoEnvioVW(int Empresa, int Revenda, int Motivo);
+    // Raises with the reply's reason when the lead update was refused.
+    static void ConfereRespostaLead(const QString& resposta);
     // Every field is written; the listed ones are the key, the joined ones are not written.
     static void AjustaProviderFlags(TDataSet& DataSet, const QStringList& chave, const QStringList& semFlag);
 
@@ -93,6 +106,7 @@ private:
     TSQLDataSet& Consulta(const QString& sql, const TParams& params);
 
     std::unique_ptr<TSiblingLibrary> crm01_;
+    std::unique_ptr<TSiblingLibrary> leadsVW_;
     bool inicializouCRM01_ = false;
 };
 

@@ -399,3 +399,72 @@ TEST_F(ProvidenciaCAC, ClosesAContactThroughTheLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+// A branch that reports its VW leads: the follow-ups and closings queue lead updates.
+class LeadsVW : public ProvidenciaCAC {
+protected:
+    void SetUp() override {
+        ProvidenciaCAC::SetUp();
+        Executa(
+            QStringLiteral("update CAC_PARAMETRO set UTILIZA_INTEGRACAO_LEADVW = 'S', MAIL_USU_C2 = null"));
+    }
+    QStringList Atualizacoes() {
+        return Linhas(
+            QStringLiteral("select ID_LEAD_VW, SEQUENCIA, CONTATO, USUARIO_ATUALIZACAO, CODIGO_ATUALIZACAO, "
+                           "DATA_REAGENDAMENTO from CAC_LEAD_ATUALIZACAO_VW order by SEQUENCIA"));
+    }
+};
+
+TEST_F(LeadsVW, FollowUpsReportTheirLeadCode) {
+    TdmCAC& dm = CriaCAC();
+    const int contato = ContatoDeVisita(dm, QStringLiteral("Visita"));
+    Executa(QStringLiteral(
+                "insert into CAC_LEAD_CONTATO (EMPRESA, REVENDA, CONTATO, ID_LEAD_VW) values (1, 1, %1, 41), "
+                "(1, 1, %1, 42)")
+                .arg(contato));
+    const TDateTime hoje = Aplicacao->DataHora(false, true);
+    const QString daqui120 = DateTimeToStr(Int(hoje) + 120);
+    QString erro;
+
+    EXPECT_EQ(Providencia(dm, contato, QStringLiteral("Primeira"), Int(hoje) + 120, erro), 1);
+    EXPECT_EQ(Providencia(dm, contato, QStringLiteral("Longe"), Int(hoje) + 120, erro), 2);
+    EXPECT_EQ(Providencia(dm, contato, QStringLiteral("Perto"), Int(hoje) + 30, erro), 3);
+
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    EXPECT_EQ(Atualizacoes(),
+              (QStringList{QStringLiteral("42|1|1|7|10|<null>"), QStringLiteral("42|2|1|7|9|") + daqui120,
+                           QStringLiteral("42|3|1|7|1|<null>")}));
+}
+
+// The update is part of the follow-up: a refused one undoes it.
+TEST_F(LeadsVW, ARefusedLeadUpdateUndoesTheFollowUp) {
+    TdmCAC& dm = CriaCAC();
+    const int contato = ContatoDeVisita(dm, QStringLiteral("Visita"));
+    QString erro;
+
+    EXPECT_EQ(dm.NovaProvidencia(1, 1, contato, 7, 7, 2, 3, QStringLiteral("Motivo sem código"), 0, 5, erro,
+                                 QString(), QString(), QString(), QString(), QString(), QString(), QString()),
+              -1);
+
+    EXPECT_EQ(erro, QStringLiteral("Código de atualização de lead inválido: -1."));
+    EXPECT_EQ(Conta(QStringLiteral("CAC_PROVIDENCIA")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("CAC_LEAD_ATUALIZACAO_VW")), 0);
+}
+
+TEST_F(LeadsVW, OnlyAClosingWithASaleIsReported) {
+    TdmCAC& dm = CriaCAC();
+    const int venda = ContatoDeVisita(dm, QStringLiteral("Venda"));
+    const int perda = ContatoDeVisita(dm, QStringLiteral("Perda"));
+    Executa(QStringLiteral(
+        "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO) values (1, 1, 30, 8)"));
+
+    dm.FechaContato(1, 1, venda, QStringLiteral("F"), QStringLiteral("R"), EncodeDate(2026, 3, 20));
+    dm.FechaContato(1, 1, perda, QStringLiteral("F"), QStringLiteral("P"), EncodeDate(2026, 3, 20));
+
+    ASSERT_EQ(Atualizacoes().size(), 1);
+    EXPECT_TRUE(Atualizacoes().first().startsWith(QStringLiteral("0|1|%1|8|7|").arg(venda)));
+}
+
+}  // namespace
