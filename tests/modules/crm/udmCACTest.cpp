@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 
 #include "modules/crm/udmCACServer.h"
+#include "platform/data/DataSetProvider.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/libs/SiblingLibrary.h"
 #include "platform/text/NumberText.h"
@@ -465,6 +466,34 @@ TEST_F(LeadsVW, OnlyAClosingWithASaleIsReported) {
 
     ASSERT_EQ(Atualizacoes().size(), 1);
     EXPECT_TRUE(Atualizacoes().first().startsWith(QStringLiteral("0|1|%1|8|7|").arg(venda)));
+}
+
+}  // namespace
+
+namespace {
+
+// Every register of the module opens on the schema with its parameters filled.
+TEST_F(ContatoCAC, EveryRegisterOpensThroughItsProvider) {
+    TdmCAC& dm = CriaCAC();
+    int abertos = 0;
+    for (TDataSetProvider* provider : dm.Servidor()->findChildren<TDataSetProvider*>()) {
+        auto* dataSet = qobject_cast<TSQLDataSet*>(provider->DataSet());
+        if (dataSet == nullptr || dataSet->CommandText().isEmpty()) {
+            continue;
+        }
+        SCOPED_TRACE(provider->Name().toStdString());
+        for (int i = 0; i < dataSet->Params.Count(); ++i) {
+            if (dataSet->Params[i].Name.compare(QStringLiteral("DataBloqueio"), Qt::CaseInsensitive) == 0) {
+                dataSet->Params[i].SetAsDateTime(EncodeDate(2026, 3, 14));
+            } else {
+                dataSet->Params[i].SetAsInteger(1);
+            }
+        }
+        EXPECT_NO_THROW(dataSet->Open());
+        dataSet->Close();
+        ++abertos;
+    }
+    EXPECT_EQ(abertos, 50);
 }
 
 }  // namespace
