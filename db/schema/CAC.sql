@@ -426,3 +426,35 @@ CREATE TABLE CAC_LEAD_ATUALIZACAO_VW (
     CONSTRAINT PK_CAC_LEAD_ATUALIZACAO_VW PRIMARY KEY (ID_LEAD_VW, SEQUENCIA)
 );
 
+-- Sales cards (one per vehicle negotiation) and the activities the automaker's sales process
+-- prescribes for them (STATUS "P" pending, "R" realised, "N" not realised).
+CREATE TABLE CAC_FICHA (
+    EMPRESA             NUMBER(5) NOT NULL,
+    REVENDA             NUMBER(5) NOT NULL,
+    FICHA               NUMBER(10) NOT NULL,
+    CONTATO_PRINCIPAL   NUMBER(15),
+    TEMPERATURA         VARCHAR2(1),
+    CONSTRAINT PK_CAC_FICHA PRIMARY KEY (EMPRESA, REVENDA, FICHA)
+);
+
+CREATE TABLE CAC_ATIVIDADE (
+    ID_ATIVIDADE            NUMBER(15) NOT NULL,
+    EMPRESA                 NUMBER(5) NOT NULL,
+    REVENDA                 NUMBER(5) NOT NULL,
+    CONTATO                 NUMBER(15),
+    FICHA                   NUMBER(10),
+    COD_ATIVIDADE           VARCHAR2(10),
+    STATUS                  VARCHAR2(1),
+    DTA_ATIVIDADE           DATE,
+    DTA_CONTATO_AGENDADO    DATE,
+    DTA_CONTATO_REALIZADO   DATE,
+    OBSERVACAO              VARCHAR2(2000),
+    INTEGRADO               VARCHAR2(1),
+    CHASSI                  VARCHAR2(30),
+    AVALIACAO               NUMBER(10),
+    NUMERO_NOTA_FISCAL      NUMBER(10),
+    SERIE_NOTA_FISCAL       VARCHAR2(3),
+    TIPO_TRANSACAO          VARCHAR2(3),
+    CONTADOR                NUMBER(10),
+    CONSTRAINT PK_CAC_ATIVIDADE PRIMARY KEY (EMPRESA, REVENDA, ID_ATIVIDADE)
+);

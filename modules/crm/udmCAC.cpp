@@ -205,3 +205,22 @@ void TdmCAC::FechaContato(int ixEmpresa, int ixRevenda, int ixContato, const QSt
     dmCACServer_->FechaContato(ixEmpresa, ixRevenda, ixContato, aSituacao, aResultado,
                                DateTimeToStr(dDataFechamento));
 }
+
+bool TdmCAC::PostCacAtividade(int pEmpresa, int pRevenda, int pContato, const QString& pAtividade, int pFicha,
+                              const QString& pStatus, const QString& pDtaContatoAgendado,
+                              const QString& pDtaContatoRealizado, const QString& pObservacao,
+                              bool pEmTransacao, const QString& pChassi, int pAvaliacao,
+                              const QString& pNumeroNotaFiscal, const QString& pSerieNotaFiscal,
+                              const QString& pTipoTransacao, const QString& pContador) {
+    return dmCACServer_->PostCacAtividade(
+        pEmpresa, pRevenda, pContato, pAtividade, dmGeral ? dmGeral->cbMensagemGeral.get() : nullptr, pFicha,
+        pStatus, pDtaContatoAgendado, pDtaContatoRealizado, pObservacao, pEmTransacao, pChassi, pAvaliacao,
+        pNumeroNotaFiscal, pSerieNotaFiscal, pTipoTransacao, pContador);
+}
+
+bool TdmCAC::IncluiPendenciasFicha(int pEmpresa, int pRevenda, int pContato, const QString& pNovoUsado,
+                                   const QString& pChassi, const QString& pNota) {
+    return dmCACServer_->IncluiPendenciasFicha(pEmpresa, pRevenda, pContato,
+                                               dmGeral ? dmGeral->cbMensagemGeral.get() : nullptr, pNovoUsado,
+                                               pChassi, pNota);
+}

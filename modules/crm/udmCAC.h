@@ -65,6 +65,14 @@ public:
                                  const QString& sPfVendaPerdida, const QString& sPfAgendaTipoProvidencia,
                                  const QString& sPfReclamacao, const QString& sPfJustificativa,
                                  const QString& sResgateSVT, const QString& sDescricaoMotivoSVToutros);
+    bool PostCacAtividade(int pEmpresa, int pRevenda, int pContato, const QString& pAtividade, int pFicha,
+                          const QString& pStatus, const QString& pDtaContatoAgendado,
+                          const QString& pDtaContatoRealizado, const QString& pObservacao, bool pEmTransacao,
+                          const QString& pChassi, int pAvaliacao, const QString& pNumeroNotaFiscal,
+                          const QString& pSerieNotaFiscal, const QString& pTipoTransacao,
+                          const QString& pContador);
+    bool IncluiPendenciasFicha(int pEmpresa, int pRevenda, int pContato, const QString& pNovoUsado,
+                               const QString& pChassi, const QString& pNota);
     void FechaContato(int ixEmpresa, int ixRevenda, int ixContato, const QString& aSituacao,
                       const QString& aResultado, TDateTime dDataFechamento);
 

@@ -1,5 +1,6 @@
 #include "modules/crm/udmCACServer.h"
 
+#include <QHash>
 #include <QStringList>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -1074,4 +1075,265 @@ int TdmCACServer::NovoContatoTran(const QString& Situacao, const QString& Des_Co
     }
     sdsExecutaDML->ExecSQL();
     return int(numero);
+}
+
+int TdmCACServer::Executa(const QString& sql, const TParams& params) {
+    sdsConsultaLoc2->Close();
+    sdsConsultaLoc2->SetCommandText(sql);
+    for (int i = 0; i < sdsConsultaLoc2->Params.Count(); ++i) {
+        sdsConsultaLoc2->Params[i].Assign(params.ParamByName(sdsConsultaLoc2->Params[i].Name));
+    }
+    return sdsConsultaLoc2->ExecSQL();
+}
+
+bool TdmCACServer::PostCacAtividade(int pEmpresa, int pRevenda, int pContato, const QString& pAtividade,
+                                    TJSONCallback*, int pFicha, const QString& pStatus,
+                                    const QString& pDtaContatoAgendado, const QString& pDtaContatoRealizado,
+                                    const QString& pObservacao, bool pEmTransacao, const QString& pChassi,
+                                    int pAvaliacao, const QString& pNumeroNotaFiscal,
+                                    const QString& pSerieNotaFiscal, const QString& pTipoTransacao,
+                                    const QString& pContador) {
+    // A failure used to leave the statements before it written (a temperature without its
+    // activity): the activity, the card and the order now go together.
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    const bool transacaoPropria = !conexao.InTransaction();
+    if (transacaoPropria) {
+        conexao.StartTransaction();
+    } else {
+        sdsExecutaDML->PSStartSavepoint();
+    }
+    try {
+        GravaAtividade(pEmpresa, pRevenda, pContato, pAtividade, pFicha, pStatus, pDtaContatoAgendado,
+                       pDtaContatoRealizado, pObservacao, pEmTransacao, pChassi, pAvaliacao,
+                       pNumeroNotaFiscal, pSerieNotaFiscal, pTipoTransacao, pContador);
+        if (transacaoPropria) {
+            conexao.Commit();
+        } else {
+            sdsExecutaDML->PSEndSavepoint(true);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        sdsConsultaLoc1->Close();
+        if (transacaoPropria) {
+            conexao.Rollback();
+        } else {
+            sdsExecutaDML->PSEndSavepoint(false);
+        }
+        qWarning("Atividade %s do contato %d não gravada: %s", qUtf8Printable(pAtividade), pContato,
+                 e.what());
+        return false;
+    }
+}
+
+void TdmCACServer::GravaAtividade(int pEmpresa, int pRevenda, int pContato, const QString& pAtividade,
+                                  int pFicha, const QString& pStatus, const QString& pDtaContatoAgendado,
+                                  const QString& pDtaContatoRealizado, const QString& pObservacao, bool,
+                                  const QString& pChassi, int pAvaliacao, const QString& pNumeroNotaFiscal,
+                                  const QString& pSerieNotaFiscal, const QString& pTipoTransacao,
+                                  const QString& pContador) {
+    static const QHash<QString, QString> kTemperaturas{
+        {QStringLiteral("NEG"), QStringLiteral("A")}, {QStringLiteral("D"), QStringLiteral("D")},
+        {QStringLiteral("ENT"), QStringLiteral("E")}, {QStringLiteral("BFT"), QStringLiteral("F")},
+        {QStringLiteral("I"), QStringLiteral("I")},   {QStringLiteral("DES"), QStringLiteral("K")},
+        {QStringLiteral("FSP"), QStringLiteral("P")}, {QStringLiteral("PNF"), QStringLiteral("P")},
+        {QStringLiteral("CBF"), QStringLiteral("P")}, {QStringLiteral("PFO"), QStringLiteral("U")},
+        {QStringLiteral("BRE"), QStringLiteral("X")}, {QStringLiteral("QOR"), QStringLiteral("A")},
+    };
+    TParams chave;
+    Inteiro(chave, QStringLiteral("EMPRESA"), pEmpresa);
+    Inteiro(chave, QStringLiteral("REVENDA"), pRevenda);
+    Inteiro(chave, QStringLiteral("CONTATO"), pContato);
+    TParams valores;
+    FormataValorCampo(valores, QStringLiteral("DTA_CONTATO_AGENDADO"), pDtaContatoAgendado,
+                      QStringLiteral("H"));
+    FormataValorCampo(valores, QStringLiteral("DTA_CONTATO_REALIZADO"), pDtaContatoRealizado,
+                      QStringLiteral("H"));
+    FormataValorCampo(valores, QStringLiteral("OBSERVACAO"), pObservacao, QStringLiteral("A"));
+
+    int ficha = pFicha;
+    if (ficha == 0) {
+        TSQLDataSet& primeira =
+            Consulta(QStringLiteral("select FICHA from CAC_ATIVIDADE where EMPRESA = :EMPRESA and "
+                                    "REVENDA = :REVENDA and CONTATO = :CONTATO order by "
+                                    "ID_ATIVIDADE"),
+                     chave);
+        ficha = primeira.IsEmpty() ? 0 : primeira.Fields(0).AsInteger();
+        primeira.Close();
+    }
+    const QString status = !pStatus.isEmpty()                   ? pStatus
+                           : pAtividade == QLatin1String("RTD") ? QStringLiteral("N")
+                                                                : QStringLiteral("R");
+    TParams atividade(chave);
+    Inteiro(atividade, QStringLiteral("FICHA"), ficha);
+    atividade.CreateParam(ftString, QStringLiteral("COD_ATIVIDADE")).SetAsString(pAtividade);
+    TSQLDataSet& pendente = Consulta(
+        QStringLiteral(
+            "select ID_ATIVIDADE from CAC_ATIVIDADE where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
+            "CONTATO = :CONTATO and FICHA = :FICHA and COD_ATIVIDADE = :COD_ATIVIDADE and STATUS = 'P' "
+            "order by ID_ATIVIDADE desc"),
+        atividade);
+    const qint64 idPendente = pendente.IsEmpty() ? 0 : pendente.Fields(0).AsLargeInt();
+    const bool existePendente = !pendente.IsEmpty();
+    pendente.Close();
+
+    if (existePendente && status != QLatin1String("P")) {
+        TParams linha(atividade);
+        Inteiro(linha, QStringLiteral("ID_ATIVIDADE"), idPendente);
+        linha.CreateParam(ftString, QStringLiteral("STATUS")).SetAsString(status);
+        linha.CreateParam(ftString, QStringLiteral("OBSERVACAO"))
+            .Assign(valores.ParamByName(QStringLiteral("OBSERVACAO")));
+        QString sql = QStringLiteral(
+            "update CAC_ATIVIDADE set STATUS = :STATUS, OBSERVACAO = :OBSERVACAO, INTEGRADO = 'N'");
+        if (pStatus == QLatin1String("R")) {
+            linha.CreateParam(ftDateTime, QStringLiteral("DTA_CONTATO_REALIZADO"))
+                .Assign(valores.ParamByName(QStringLiteral("DTA_CONTATO_REALIZADO")));
+            sql += QStringLiteral(", DTA_CONTATO_REALIZADO = :DTA_CONTATO_REALIZADO");
+        }
+        Executa(sql + QStringLiteral(
+                          " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and CONTATO = :CONTATO and "
+                          "FICHA = :FICHA and COD_ATIVIDADE = :COD_ATIVIDADE and ID_ATIVIDADE = "
+                          ":ID_ATIVIDADE"),
+                linha);
+    } else {
+        // Drawn inside the transaction that holds the activity: a failure gives the number back.
+        const qint64 id = dmGeral->BuscaProximoNumeroTran(dmConexao->SQLConnection, pEmpresa, pRevenda,
+                                                          QStringLiteral("CAC_ATIVIDADE"),
+                                                          QStringLiteral("ID_ATIVIDADE"), 1);
+        TParams linha(atividade);
+        Inteiro(linha, QStringLiteral("ID_ATIVIDADE"), id);
+        linha.CreateParam(ftString, QStringLiteral("STATUS")).SetAsString(status);
+        linha.CreateParam(ftDateTime, QStringLiteral("DTA_ATIVIDADE")).SetAsDateTime(Now());
+        for (int i = 0; i < valores.Count(); ++i) {
+            linha.CreateParam(valores[i].DataType, valores[i].Name).Assign(valores[i]);
+        }
+        FormataValorCampo(linha, QStringLiteral("CHASSI"), pChassi, QStringLiteral("A"));
+        InteiroOuNulo(linha, QStringLiteral("AVALIACAO"), pAvaliacao);
+        FormataValorCampo(linha, QStringLiteral("NUMERO_NOTA_FISCAL"), pNumeroNotaFiscal,
+                          QStringLiteral("N"));
+        FormataValorCampo(linha, QStringLiteral("SERIE_NOTA_FISCAL"), pSerieNotaFiscal, QStringLiteral("A"));
+        FormataValorCampo(linha, QStringLiteral("TIPO_TRANSACAO"), pTipoTransacao, QStringLiteral("A"));
+        FormataValorCampo(linha, QStringLiteral("CONTADOR"), pContador, QStringLiteral("N"));
+        linha.CreateParam(ftString, QStringLiteral("INTEGRADO")).SetAsString(QStringLiteral("N"));
+        Executa(TextoInsert(QStringLiteral("CAC_ATIVIDADE"), linha), linha);
+    }
+
+    const auto temperatura = kTemperaturas.constFind(pAtividade);
+    if (pStatus != QLatin1String("R") || pAtividade == QLatin1String("FSR") ||
+        temperatura == kTemperaturas.cend()) {
+        return;
+    }
+    TParams cartao;
+    Inteiro(cartao, QStringLiteral("EMPRESA"), pEmpresa);
+    Inteiro(cartao, QStringLiteral("REVENDA"), pRevenda);
+    Inteiro(cartao, QStringLiteral("FICHA"), ficha);
+    TSQLDataSet& atual =
+        Consulta(QStringLiteral("select TEMPERATURA from CAC_FICHA where EMPRESA = :EMPRESA and "
+                                "REVENDA = :REVENDA and FICHA = :FICHA"),
+                 cartao);
+    const QString anterior = atual.IsEmpty() ? QString() : atual.Fields(0).AsString();
+    atual.Close();
+    cartao.CreateParam(ftString, QStringLiteral("TEMPERATURA")).SetAsString(*temperatura);
+    Executa(QStringLiteral(
+                "update CAC_FICHA set TEMPERATURA = :TEMPERATURA where EMPRESA = :EMPRESA and REVENDA = "
+                ":REVENDA and FICHA = :FICHA"),
+            cartao);
+    if (Aplicacao->Marca() == QLatin1String("ZRVK") && pAtividade == QLatin1String("CBF")) {
+        TSQLDataSet& pedido = Consulta(
+            QStringLiteral(
+                "select P.PEDIDO from CAC_FICHA F, CAC_CONTATO C, VEI_PROPOSTA P where F.EMPRESA = "
+                ":EMPRESA and F.REVENDA = :REVENDA and F.FICHA = :FICHA and C.EMPRESA = F.EMPRESA and "
+                "C.REVENDA = F.REVENDA and C.CONTATO = F.CONTATO_PRINCIPAL and P.CONTATO = C.CONTATO"),
+            cartao);
+        if (pedido.IsEmpty() || pedido.Fields(0).IsNull()) {
+            pedido.Close();
+            throw ESQLError(QStringLiteral("Pedido do veículo da ficha %1 não encontrado.").arg(ficha));
+        }
+        TParams situacao;
+        Inteiro(situacao, QStringLiteral("EMPRESA"), pEmpresa);
+        Inteiro(situacao, QStringLiteral("PEDIDO"), pedido.Fields(0).AsLargeInt());
+        pedido.Close();
+        Executa(QStringLiteral(
+                    "update VEI_PEDIDO set SITUACAO = 8 where EMPRESA = :EMPRESA and PEDIDO = :PEDIDO"),
+                situacao);
+    }
+    if (anterior != *temperatura) {
+        GravaAtividade(pEmpresa, pRevenda, pContato, QStringLiteral("FSR"), ficha, QStringLiteral("R"),
+                       QString(), DateTimeToStr(Now()), pObservacao, true, QString(), 0, QString(), QString(),
+                       QString(), QString());
+    }
+}
+
+bool TdmCACServer::IncluiPendenciasFicha(int pEmpresa, int pRevenda, int pContato,
+                                         TJSONCallback* cbPfMensagem, const QString& pNovoUsado,
+                                         const QString& pChassi, const QString& pNota) {
+    if (Aplicacao->Marca() != QLatin1String("ZRVK")) {
+        return true;
+    }
+    if (pNovoUsado == QLatin1String("U")) {
+        RegistraEventoAvaliacao(pChassi, pContato);
+    }
+    TParams chave;
+    Inteiro(chave, QStringLiteral("EMPRESA"), pEmpresa);
+    Inteiro(chave, QStringLiteral("REVENDA"), pRevenda);
+    Inteiro(chave, QStringLiteral("CONTATO"), pContato);
+    TSQLDataSet& cartao =
+        Consulta(QStringLiteral("select FICHA from CAC_FICHA where EMPRESA = :EMPRESA and REVENDA = "
+                                ":REVENDA and CONTATO_PRINCIPAL = :CONTATO order by FICHA"),
+                 chave);
+    const int ficha = cartao.IsEmpty() ? 0 : cartao.Fields(0).AsInteger();
+    cartao.Close();
+    if (ficha > 0) {
+        PostCacAtividade(pEmpresa, pRevenda, pContato, QStringLiteral("BFT"), cbPfMensagem, ficha,
+                         QStringLiteral("R"), QString(), DateTimeToStr(Now()),
+                         QStringLiteral("FATURAMENTO DO VEICULO NOTA FISCAL: ") + pNota, true, QString(), 0,
+                         QString(), QString(), QString(), QString());
+    }
+    return true;
+}
+
+void TdmCACServer::RegistraEventoAvaliacao(const QString& Chassi, int Contato) {
+    if (Chassi.isEmpty()) {
+        return;
+    }
+    TParams params;
+    Inteiro(params, QStringLiteral("EMPRESA"), Aplicacao->Empresa);
+    Inteiro(params, QStringLiteral("REVENDA"), Aplicacao->Revenda);
+    params.CreateParam(ftString, QStringLiteral("CHASSI")).SetAsString(Chassi);
+    TSQLDataSet& avaliacao =
+        Consulta(QStringLiteral("select AVALIACAO from VEI_AVALIACAO where EMPRESA = :EMPRESA and "
+                                "CHASSI = :CHASSI and SITUACAO = 'A'"),
+                 params);
+    const qint64 numero = avaliacao.IsEmpty() ? 0 : avaliacao.Fields(0).AsLargeInt();
+    avaliacao.Close();
+    if (numero < 1) {
+        return;
+    }
+    Inteiro(params, QStringLiteral("AVALIACAO"), numero);
+    TSQLDataSet& proposta = Consulta(
+        QStringLiteral(
+            "select P.PROPOSTA from VEI_AVALIACAO_FICHA F, VEI_AVALIACAO_PROPOSTA A, VEI_PROPOSTA P where "
+            "F.EMPRESA = :EMPRESA and F.REVENDA = :REVENDA and F.AVALIACAO = :AVALIACAO and F.TIPO = 'A' "
+            "and A.EMPRESA = F.EMPRESA and A.AVALIACAO = F.AVALIACAO and P.EMPRESA = A.EMPRESA and "
+            "P.PROPOSTA = A.PROPOSTA"),
+        params);
+    const qint64 numeroProposta = proposta.IsEmpty() ? 0 : proposta.Fields(0).AsLargeInt();
+    proposta.Close();
+    if (numeroProposta < 1) {
+        return;
+    }
+    TParams nenhum;
+    TSQLDataSet& maior =
+        Consulta(QStringLiteral("select coalesce(max(ID), 0) + 1 from ZRV_LISTA_EVENTOS"), nenhum);
+    const qint64 id = maior.Fields(0).AsLargeInt();
+    maior.Close();
+    TParams evento;
+    Inteiro(evento, QStringLiteral("ID"), id);
+    Inteiro(evento, QStringLiteral("EMPRESA"), Aplicacao->Empresa);
+    Inteiro(evento, QStringLiteral("REVENDA"), Aplicacao->Revenda);
+    Inteiro(evento, QStringLiteral("CONTATO"), Contato);
+    evento.CreateParam(ftDateTime, QStringLiteral("DTA_EVENTO")).SetAsDateTime(Now());
+    Executa(QStringLiteral(
+                "insert into ZRV_LISTA_EVENTOS (ID, EMPRESA, REVENDA, CONTATO, EVENTO, DTA_EVENTO, STATUS) "
+                "values (:ID, :EMPRESA, :REVENDA, :CONTATO, 'FAU', :DTA_EVENTO, 'P')"),
+            evento);
 }

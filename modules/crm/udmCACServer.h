@@ -66,6 +66,18 @@ public:
     bool integraLeadsVW(int empresa, int revenda);
     int retornaUltimoLeadVWContato(int empresa, int revenda, int contato);
 
+    // Records or completes one activity of a sales card and keeps the card's temperature; false
+    // when anything failed, and then nothing of the call stays written.
+    bool PostCacAtividade(int pEmpresa, int pRevenda, int pContato, const QString& pAtividade,
+                          TJSONCallback* cbPfMensagem, int pFicha, const QString& pStatus,
+                          const QString& pDtaContatoAgendado, const QString& pDtaContatoRealizado,
+                          const QString& pObservacao, bool pEmTransacao, const QString& pChassi,
+                          int pAvaliacao, const QString& pNumeroNotaFiscal, const QString& pSerieNotaFiscal,
+                          const QString& pTipoTransacao, const QString& pContador);
+    // The invoicing of the card's vehicle as an activity, for branches of the own edition.
+    bool IncluiPendenciasFicha(int pEmpresa, int pRevenda, int pContato, TJSONCallback* cbPfMensagem,
+                               const QString& pNovoUsado, const QString& pChassi, const QString& pNota);
+
     // Working datasets shared by the operations.
     TSQLDataSet* sdsExecutaDML;
     TSQLDataSet* sdsConsultaLoc;
@@ -87,6 +99,15 @@ private:
     // The CRM library with the current context; raises when it was not started.
     TSiblingLibrary& CRM01();
     void IniciaDLLLeadsVW();
+    void GravaAtividade(int pEmpresa, int pRevenda, int pContato, const QString& pAtividade, int pFicha,
+                        const QString& pStatus, const QString& pDtaContatoAgendado,
+                        const QString& pDtaContatoRealizado, const QString& pObservacao, bool pEmTransacao,
+                        const QString& pChassi, int pAvaliacao, const QString& pNumeroNotaFiscal,
+                        const QString& pSerieNotaFiscal, const QString& pTipoTransacao,
+                        const QString& pContador);
+    void RegistraEventoAvaliacao(const QString& Chassi, int Contato);
+    // Runs a statement with bound values on sdsConsultaLoc2; the count of rows it touched.
+    int Executa(const QString& sql, const TParams& params);
     // The lead code a reason reports, -1 when it has none.
     int BuscaCodigoEnvioVW(int Empresa, int Revenda, int Motivo);
     // Raises with the reply's reason when the lead update was refused.

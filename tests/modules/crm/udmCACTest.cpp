@@ -497,3 +497,107 @@ TEST_F(ContatoCAC, EveryRegisterOpensThroughItsProvider) {
 }
 
 }  // namespace
+
+namespace {
+
+class AtividadeCAC : public ContatoCAC {
+protected:
+    void SetUp() override {
+        ContatoCAC::SetUp();
+        Executa(QStringLiteral(
+            "insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, SITUACAO, CLIENTE) values (1, 1, 70, "
+            "'A', 500)"));
+        Executa(QStringLiteral(
+            "insert into CAC_FICHA (EMPRESA, REVENDA, FICHA, CONTATO_PRINCIPAL, TEMPERATURA) values "
+            "(1, 1, 5, 70, 'A')"));
+    }
+    bool Atividade(TdmCAC& dm, const QString& codigo, const QString& status,
+                   const QString& observacao = QString()) {
+        return dm.PostCacAtividade(1, 1, 70, codigo, 5, status, QString(),
+                                   QStringLiteral("20/03/2026 10:00:00"), observacao, false, QString(), 0,
+                                   QString(), QString(), QString(), QString());
+    }
+    QStringList Atividades() {
+        return Linhas(
+            QStringLiteral("select ID_ATIVIDADE, COD_ATIVIDADE, STATUS, INTEGRADO, OBSERVACAO from "
+                           "CAC_ATIVIDADE order by ID_ATIVIDADE"));
+    }
+    QStringList Temperatura() { return Linhas(QStringLiteral("select TEMPERATURA from CAC_FICHA")); }
+};
+
+TEST_F(AtividadeCAC, RealisingAPendingActivityCompletesItAndRecordsAChangeOfTemperature) {
+    TdmCAC& dm = CriaCAC();
+    ASSERT_TRUE(Atividade(dm, QStringLiteral("NEG"), QStringLiteral("P")));
+    ASSERT_TRUE(Atividade(dm, QStringLiteral("NEG"), QStringLiteral("R"), QStringLiteral("Fechou")));
+    EXPECT_EQ(Atividades(), QStringList{QStringLiteral("1|NEG|R|N|Fechou")});
+    EXPECT_EQ(Temperatura(), QStringList{QStringLiteral("A")});
+
+    Executa(QStringLiteral("update CAC_FICHA set TEMPERATURA = 'P'"));
+    ASSERT_TRUE(Atividade(dm, QStringLiteral("NEG"), QStringLiteral("R")));
+
+    EXPECT_EQ(Atividades(),
+              (QStringList{QStringLiteral("1|NEG|R|N|Fechou"), QStringLiteral("2|NEG|R|N|<null>"),
+                           QStringLiteral("3|FSR|R|N|<null>")}));
+    EXPECT_EQ(Temperatura(), QStringList{QStringLiteral("A")});
+}
+
+TEST_F(AtividadeCAC, AnActivityWithoutStatusAndAPendingOneAgainAreNewRows) {
+    TdmCAC& dm = CriaCAC();
+
+    ASSERT_TRUE(Atividade(dm, QStringLiteral("RTD"), QString()));
+    ASSERT_TRUE(Atividade(dm, QStringLiteral("ENT"), QStringLiteral("P")));
+    ASSERT_TRUE(Atividade(dm, QStringLiteral("ENT"), QStringLiteral("P")));
+
+    EXPECT_EQ(Atividades(),
+              (QStringList{QStringLiteral("1|RTD|N|N|<null>"), QStringLiteral("2|ENT|P|N|<null>"),
+                           QStringLiteral("3|ENT|P|N|<null>")}));
+    EXPECT_EQ(Temperatura(), QStringList{QStringLiteral("A")});
+}
+
+// The own edition's card order follows a realised "CBF"; a card without an order fails the call
+// and leaves neither the activity nor the temperature behind.
+TEST_F(AtividadeCAC, TheOwnEditionMovesTheCardsOrderOrWritesNothing) {
+    Aplicacao->SetMarca(QStringLiteral("ZRVK"));
+    TdmCAC& dm = CriaCAC();
+
+    EXPECT_FALSE(Atividade(dm, QStringLiteral("CBF"), QStringLiteral("R")));
+    EXPECT_TRUE(Atividades().isEmpty());
+    EXPECT_EQ(Temperatura(), QStringList{QStringLiteral("A")});
+
+    Executa(QStringLiteral(
+        "insert into VEI_PROPOSTA (EMPRESA, PROPOSTA, CONTATO, PEDIDO) values (1, 3, 70, 33)"));
+    Executa(QStringLiteral("insert into VEI_PEDIDO (EMPRESA, PEDIDO, SITUACAO) values (1, 33, 1)"));
+    EXPECT_TRUE(Atividade(dm, QStringLiteral("CBF"), QStringLiteral("R")));
+
+    EXPECT_EQ(Linhas(QStringLiteral("select SITUACAO from VEI_PEDIDO")), QStringList{QStringLiteral("8")});
+    EXPECT_EQ(Temperatura(), QStringList{QStringLiteral("P")});
+    EXPECT_EQ(Atividades().size(), 2);
+}
+
+TEST_F(AtividadeCAC, TheInvoicedVehicleIsAnActivityOfTheOwnEditionOnly) {
+    TdmCAC& dm = CriaCAC();
+    EXPECT_TRUE(dm.IncluiPendenciasFicha(1, 1, 70, QStringLiteral("N"), QString(), QStringLiteral("123")));
+    EXPECT_TRUE(Atividades().isEmpty());
+
+    Aplicacao->SetMarca(QStringLiteral("ZRVK"));
+    Executa(QStringLiteral(
+        "insert into VEI_AVALIACAO (EMPRESA, AVALIACAO, CHASSI, SITUACAO) values (1, 4, '9BW1', "
+        "'A')"));
+    Executa(QStringLiteral(
+        "insert into VEI_AVALIACAO_FICHA (EMPRESA, REVENDA, AVALIACAO, TIPO) values (1, 1, 4, 'A')"));
+    Executa(
+        QStringLiteral("insert into VEI_AVALIACAO_PROPOSTA (EMPRESA, AVALIACAO, PROPOSTA) values (1, 4, 3)"));
+    Executa(QStringLiteral(
+        "insert into VEI_PROPOSTA (EMPRESA, PROPOSTA, CONTATO, PEDIDO) values (1, 3, 70, 33)"));
+    EXPECT_TRUE(dm.IncluiPendenciasFicha(1, 1, 70, QStringLiteral("U"), QStringLiteral("9BW1"),
+                                         QStringLiteral("123")));
+
+    EXPECT_EQ(Atividades(),
+              (QStringList{QStringLiteral("1|BFT|R|N|FATURAMENTO DO VEICULO NOTA FISCAL: 123"),
+                           QStringLiteral("2|FSR|R|N|FATURAMENTO DO VEICULO NOTA FISCAL: 123")}));
+    EXPECT_EQ(Temperatura(), QStringList{QStringLiteral("F")});
+    EXPECT_EQ(Linhas(QStringLiteral("select ID, CONTATO, EVENTO, STATUS from ZRV_LISTA_EVENTOS")),
+              QStringList{QStringLiteral("1|70|FAU|P")});
+}
+
+}  // namespace
