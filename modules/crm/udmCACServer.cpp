@@ -1,5 +1,7 @@
 #include "modules/crm/udmCACServer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QStringList>
 #include <cmath>
@@ -418,6 +420,7 @@ int TdmCACServer::NovaProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato
         }
         const auto* propria = dynamic_cast<const Exception*>(&e);
         msgErro = propria ? propria->Message() : QString::fromUtf8(e.what());
+        RegistraFalhaProvidenciaVW(iPfEmpresa, iPfRevenda, iPfContato, msgErro);
         return -1;
     }
 }
@@ -1336,4 +1339,44 @@ void TdmCACServer::RegistraEventoAvaliacao(const QString& Chassi, int Contato) {
                 "insert into ZRV_LISTA_EVENTOS (ID, EMPRESA, REVENDA, CONTATO, EVENTO, DTA_EVENTO, STATUS) "
                 "values (:ID, :EMPRESA, :REVENDA, :CONTATO, 'FAU', :DTA_EVENTO, 'P')"),
             evento);
+}
+
+// The log is a help for the automaker's support, never a reason to fail: its own failure is let go
+// with a warning.
+void TdmCACServer::RegistraFalhaProvidenciaVW(int empresa, int revenda, int contato, const QString& msgErro) {
+    try {
+        if (Aplicacao->Marca() != QLatin1String("VW") || Aplicacao->TipoMarca != QLatin1String("A")) {
+            return;
+        }
+        TParams chave;
+        Inteiro(chave, QStringLiteral("EMPRESA"), empresa);
+        Inteiro(chave, QStringLiteral("REVENDA"), revenda);
+        Inteiro(chave, QStringLiteral("CONTATO"), contato);
+        TSQLDataSet& agendamento = Consulta(
+            QStringLiteral(
+                "select AGENDAMENTO_OSS_GM from OFI_ATENDIMENTO where EMPRESA = :EMPRESA and REVENDA = "
+                ":REVENDA and CONTATO = :CONTATO and AGENDAMENTO_OSS_GM is not null"),
+            chave);
+        const bool agendado = !agendamento.IsEmpty() && !agendamento.Fields(0).AsString().trimmed().isEmpty();
+        agendamento.Close();
+        if (agendado) {
+            GravaLogSOBVW(QStringLiteral("Erro ao gravar providência - ") + msgErro);
+        }
+    } catch (const std::exception& e) {
+        qWarning("Log da providência não gravado: %s", e.what());
+    }
+}
+
+void TdmCACServer::GravaLogSOBVW(const QString& Texto) {
+    const QString nome = QStringLiteral("LogVornSOBVW") +
+                         FormatDateTime(QStringLiteral("yyyy_mm_dd"), Now()) + QStringLiteral(".txt");
+    QFile arquivo(QDir(Aplicacao->DirArquivos).filePath(nome));
+    if (!arquivo.open(QIODevice::Append | QIODevice::Text)) {
+        throw Exception(QStringLiteral("Não foi possível abrir ") + arquivo.fileName());
+    }
+    const QString linha = FormatDateTime(QStringLiteral("dd-mm-yy hh:nn:ss.zzz"), Now()) +
+                          QStringLiteral(" Emp.Rev ") + QString::number(Aplicacao->Empresa) +
+                          QStringLiteral(".") + QString::number(Aplicacao->Revenda) + QStringLiteral(" - ") +
+                          Texto + QStringLiteral("\n");
+    arquivo.write(linha.toUtf8());
 }

@@ -112,6 +112,9 @@ private:
     int BuscaCodigoEnvioVW(int Empresa, int Revenda, int Motivo);
     // Raises with the reply's reason when the lead update was refused.
     static void ConfereRespostaLead(const QString& resposta);
+    // A failed follow-up of a VW branch's appointment contact goes to the branch's log of the day.
+    void RegistraFalhaProvidenciaVW(int empresa, int revenda, int contato, const QString& msgErro);
+    static void GravaLogSOBVW(const QString& Texto);
     // Every field is written; the listed ones are the key, the joined ones are not written.
     static void AjustaProviderFlags(TDataSet& DataSet, const QStringList& chave, const QStringList& semFlag);
 

@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include "modules/crm/udmCACServer.h"
 #include "platform/data/DataSetProvider.h"
@@ -598,6 +600,35 @@ TEST_F(AtividadeCAC, TheInvoicedVehicleIsAnActivityOfTheOwnEditionOnly) {
     EXPECT_EQ(Temperatura(), QStringList{QStringLiteral("F")});
     EXPECT_EQ(Linhas(QStringLiteral("select ID, CONTATO, EVENTO, STATUS from ZRV_LISTA_EVENTOS")),
               QStringList{QStringLiteral("1|70|FAU|P")});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProvidenciaCAC, AFailedFollowUpOfAVWAppointmentIsLoggedForTheDay) {
+    Aplicacao->SetMarca(QStringLiteral("VW"));
+    Aplicacao->TipoMarca = QStringLiteral("A");
+    Aplicacao->DirArquivos = banco.Folder();
+    Executa(QStringLiteral(
+        "insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, ATENDIMENTO, CONTATO, AGENDAMENTO_OSS_GM) "
+        "values (1, 1, 1, 99, 'AG-1'), (1, 1, 2, 98, null)"));
+    TdmCAC& dm = CriaCAC();
+    QString erro;
+
+    EXPECT_EQ(Providencia(dm, 98, QStringLiteral("Sem agendamento"), 0, erro), -1);
+    EXPECT_EQ(Providencia(dm, 99, QStringLiteral("Agendado"), 0, erro), -1);
+
+    QFile log(QDir(banco.Folder())
+                  .filePath(QStringLiteral("LogVornSOBVW") +
+                            FormatDateTime(QStringLiteral("yyyy_mm_dd"), Now()) + QStringLiteral(".txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(texto.count(QStringLiteral("Erro ao gravar")), 1);
+    EXPECT_TRUE(
+        texto.endsWith(QStringLiteral(" Emp.Rev 1.1 - Erro ao gravar providência - Não foi possível criar a "
+                                      "providência.\r\nContato [99] não encontrado.\n")))
+        << texto.toStdString();
 }
 
 }  // namespace
