@@ -37,6 +37,7 @@ struct TRegistro {
     const char* sql;
     TProviderOptions opcoes = 0;
     TUpdateMode modo = upWhereAll;
+    const char* nomeSql = nullptr;  // the SQL dataset's name when it is not "sds" + nome
 };
 
 const TRegistro kRegistros[] = {
@@ -110,7 +111,7 @@ const TRegistro kRegistros[] = {
     {"AgendaPesquisa",
      "select * from CAC_AGENDA_PESQUISA where EMPRESA = :Empresa and REVENDA = :Revenda order by "
      "AGENDA_PESQUISA"},
-    {"cARGO", "select * from CAC_CARGO where EMPRESA = :Empresa order by CARGO"},
+    {"Cargo", "select * from CAC_CARGO where EMPRESA = :Empresa order by CARGO", 0, upWhereAll, "sdscARGO"},
     {"TipoAtendimento",
      "select * from CAC_TIPO_ATENDIMENTO where EMPRESA = :Empresa order by COD_TIPO_ATENDIMENTO"},
     {"GrupoGraficos", "select * from CAC_GRUPO_GRAFICOS where EMPRESA = :Empresa"},
@@ -270,8 +271,14 @@ TdmCACServer::TdmCACServer(QObject* owner) : TDataModuleServer(kVarianteCAC, own
     setObjectName(QStringLiteral("dmCACServer"));
     dmCACServer = this;
     for (const TRegistro& registro : kRegistros) {
-        Par(QString::fromLatin1(registro.nome), QString::fromLatin1(registro.sql), registro.opcoes,
-            registro.modo);
+        const QString nome = QString::fromLatin1(registro.nome);
+        if (registro.nomeSql != nullptr) {
+            Provider(QStringLiteral("dsp") + nome,
+                     DataSet(QString::fromLatin1(registro.nomeSql), QString::fromLatin1(registro.sql)),
+                     registro.opcoes, registro.modo);
+        } else {
+            Par(nome, QString::fromLatin1(registro.sql), registro.opcoes, registro.modo);
+        }
     }
     for (const char* nome : kComandosAbertos) {
         const bool chave = qstrcmp(nome, "FiltroSelecao") == 0;

@@ -632,3 +632,17 @@ TEST_F(ProvidenciaCAC, AFailedFollowUpOfAVWAppointmentIsLoggedForTheDay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A client dataset "cds" + name finds its provider by the pair's rule, whatever its SQL dataset is called.
+TEST_F(ContatoCAC, TheJobTitleRegisterKeepsItsDatasetNameAndTheProviderOfItsBaseName) {
+    TdmCAC& dm = CriaCAC();
+
+    TDataSetProvider* provider = dm.Servidor()->ProvedorDoDataSet(QStringLiteral("cdsCargo"), false);
+
+    ASSERT_NE(provider, nullptr);
+    EXPECT_EQ(provider->DataSet(), &dm.Servidor()->DataSetPorNome(QStringLiteral("sdscARGO")));
+}
+
+}  // namespace
