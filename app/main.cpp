@@ -14,6 +14,8 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "modules/billing/udmFaturamento2.h"
+#include "modules/crm/udmCAC.h"
+#include "modules/crm/udmFaturamento.h"
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "modules/general/udmSenhaFrm.h"
@@ -38,6 +40,8 @@ void EncerraAposLogin(TfrmMenu& menu) {
 struct TLiberaModulos {
     ~TLiberaModulos() {
         delete dmFaturamento2;
+        delete dmFaturamento;
+        delete dmCAC;
         delete dmSenhaFrm;
         delete dmRelatoriosQuelta;
         delete dmFuncoesGerais;
@@ -64,8 +68,11 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     dmSenhaFrm = new TdmSenhaFrm(&app);
-    // The incoming-invoice and customer-service modules are created here once they exist.
-    new TdmFaturamento2(&app);
+    // The incoming-invoice module is created here, before the customer-service one, once it exists.
+    dmCAC = new TdmCAC(&app);
+    // The invoicing pair the customer forms and the import's access-key check use.
+    dmFaturamento = new TdmFaturamento(&app);
+    dmFaturamento2 = new TdmFaturamento2(&app);
     // The parts module is created here once it exists.
 
     menu->resize(1024, 700);

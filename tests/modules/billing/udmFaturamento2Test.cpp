@@ -195,7 +195,7 @@ TEST_F(Faturamento2Test, MandatoryFieldsOfATableAreListedWithTheNameBound) {
 TEST_F(Faturamento2Test, MissingMandatoryFieldsOfACustomerByKindAndBrand) {
     for (const char* linha :
          {"('FAT_CLIENTE', 'FONE_PRINCIPAL', 'Telefone', 'S')", "('FAT_CLIENTE', 'CEP_ENTREGA', 'CEP', 'S')",
-          "('FAT_PESSOA_FISICA', 'CPF', 'CPF', 'S')", "('FAT_PESSOA_JURIDICA', 'CNPJ', 'CNPJ', 'S')"}) {
+          "('FAT_PESSOA_FISICA', 'CPF', 'CPF', 'S')", "('FAT_PESSOA_JURIDICA', 'CGC', 'CNPJ', 'S')"}) {
         Executa(QStringLiteral("insert into FAT_CAMPOS_OBRIGATORIOS values ") + QString::fromLatin1(linha));
     }
     Executa(QStringLiteral("insert into NIS_PARAMETRO values (1, 1, 1)"));
@@ -204,7 +204,7 @@ TEST_F(Faturamento2Test, MissingMandatoryFieldsOfACustomerByKindAndBrand) {
     Executa(QStringLiteral("insert into FAT_PESSOA_FISICA (CLIENTE) values (1)"));
     Executa(QStringLiteral(
         "insert into FAT_CLIENTE (CLIENTE, FISJUR, CLIENTE_ESTRANGEIRO) values (2, 'J', 'S')"));
-    Executa(QStringLiteral("insert into FAT_PESSOA_JURIDICA (CLIENTE, CNPJ) values (2, '1')"));
+    Executa(QStringLiteral("insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC) values (2, '1')"));
     struct Caso {
         int cliente;
         const char* marca;

@@ -1,0 +1,20 @@
+-- Parameters of the branch's own edition.
+
+CREATE TABLE ZRV_PARAMETRO (
+    EMPRESA     NUMBER(5) NOT NULL,
+    REVENDA     NUMBER(5) NOT NULL,
+    PARAMETRO   VARCHAR2(100),
+    CONSTRAINT PK_ZRV_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
+);
+
+-- Events of the branch's own edition waiting to be processed (STATUS "P").
+CREATE TABLE ZRV_LISTA_EVENTOS (
+    ID          NUMBER(15) NOT NULL,
+    EMPRESA     NUMBER(5),
+    REVENDA     NUMBER(5),
+    CONTATO     NUMBER(15),
+    EVENTO      VARCHAR2(10),
+    DTA_EVENTO  DATE,
+    STATUS      VARCHAR2(1),
+    CONSTRAINT PK_ZRV_LISTA_EVENTOS PRIMARY KEY (ID)
+);

@@ -1,0 +1,113 @@
+#pragma once
+// The client half of the customer-service pair: created at start-up, it is the door through which
+// the program opens contacts and purchase interests; its server twin does the work.
+
+#include <QString>
+
+#include "core/uDataModulePair.h"
+#include "modules/crm/udmCACServer.h"
+#include "platform/datetime/DateTime.h"
+
+class TSQLDataSetVorn;
+
+class TdmCAC : public TDataModuleClient {
+    Q_OBJECT
+public:
+    explicit TdmCAC(QObject* owner = nullptr);
+    ~TdmCAC() override;
+
+    void SetaConexao(QObject* apl);
+
+    // The contact of the session's company and branch.
+    int NovoContato(const QString& Situacao, const QString& Des_Contato, const QString& Ativo_Passivo,
+                    const QString& Origem, int Departamento, int Tipo, int Sub_Tipo, int Usuario,
+                    int Encaminhado, int Cliente, int Forma, int Origem_Trafego, TDateTime DataHoraContato,
+                    const QString& TipoAtendimento, const QString& TipoTrafego, int Ano_Agenda,
+                    int Mes_Agenda);
+    // The full form: afterwards cdsIncluiContato shows the new row of that company and branch (no
+    // row when the result is 0).
+    int NovoContato(const QString& Situacao, const QString& Des_Contato, const QString& Ativo_Passivo,
+                    const QString& Origem, int Departamento, int Tipo, int Sub_Tipo, int Usuario,
+                    int Encaminhado, int Cliente, int Forma, int Origem_Trafego, int Empresa, int Revenda,
+                    int ContatoOrigem, TDateTime DataHoraContato, const QString& TipoAtendimento,
+                    const QString& TipoTrafego, int Ano_Agenda, int Mes_Agenda);
+    // The company form: the full form without an origin contact.
+    int NovoContato(const QString& Situacao, const QString& Des_Contato, const QString& Ativo_Passivo,
+                    const QString& Origem, int Departamento, int Tipo, int Sub_Tipo, int Usuario,
+                    int Encaminhado, int Cliente, int Forma, int Origem_Trafego, int Empresa, int Revenda,
+                    TDateTime DataHoraContato, const QString& TipoAtendimento, const QString& TipoTrafego,
+                    int Ano_Agenda, int Mes_Agenda);
+    int NovoContatoTran(const QString& Situacao, const QString& Des_Contato, const QString& Ativo_Passivo,
+                        const QString& Origem, int Departamento, int Tipo, int Sub_Tipo, int Usuario,
+                        int Encaminhado, int Cliente, int Forma, int Origem_Trafego,
+                        const QString& TipoAtendimento, const QString& TipoTrafego, const QString& DDD_1,
+                        const QString& Telefone_1, const QString& Telefone_2, const QString& Telefone_3,
+                        int Revenda);
+    // Follow-ups: the number, or -1; every form hands the failure's reason back in MsgErro.
+    int NovaProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfUsuario,
+                        int iPfUsuarioEncaminhado, int iPfFormaContato, int iPfFormaNovoContato,
+                        const QString& sPfDescricao, TDateTime tPfDataNovoContato, int Ipfmotivo,
+                        QString& MsgErro, const QString& sPfTentativaValida, const QString& sPfVendaPerdida,
+                        const QString& sPfAgendaTipoProvidencia, const QString& sPfReclamacao,
+                        const QString& sPfJustificativa, const QString& sResgateSVT,
+                        const QString& sDescricacoMotivoSVToutros);
+    int NovaProvidenciaMsgErro(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfUsuario,
+                               int iPfUsuarioEncaminhado, int iPfFormaContato, int iPfFormaNovoContato,
+                               const QString& sPfDescricao, TDateTime tPfDataNovoContato, int Ipfmotivo,
+                               QString& MsgErro, const QString& sPfTentativaValida,
+                               const QString& sPfVendaPerdida, const QString& sPfAgendaTipoProvidencia,
+                               const QString& sPfReclamacao, const QString& sPfJustificativa,
+                               const QString& sResgateSVT, const QString& sDescricacoMotivoSVToutros);
+    int NovaProvidenciaMotivoSVT(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfUsuario,
+                                 int iPfUsuarioEncaminhado, int iPfFormaContato, int iPfFormaNovoContato,
+                                 const QString& sPfDescricao, TDateTime tPfDataNovoContato, int Ipfmotivo,
+                                 QString& MsgErro, const QString& sPfTentativaValida,
+                                 const QString& sPfVendaPerdida, const QString& sPfAgendaTipoProvidencia,
+                                 const QString& sPfReclamacao, const QString& sPfJustificativa,
+                                 const QString& sResgateSVT, const QString& sDescricaoMotivoSVToutros);
+    bool PostCacAtividade(int pEmpresa, int pRevenda, int pContato, const QString& pAtividade, int pFicha,
+                          const QString& pStatus, const QString& pDtaContatoAgendado,
+                          const QString& pDtaContatoRealizado, const QString& pObservacao, bool pEmTransacao,
+                          const QString& pChassi, int pAvaliacao, const QString& pNumeroNotaFiscal,
+                          const QString& pSerieNotaFiscal, const QString& pTipoTransacao,
+                          const QString& pContador);
+    bool IncluiPendenciasFicha(int pEmpresa, int pRevenda, int pContato, const QString& pNovoUsado,
+                               const QString& pChassi, const QString& pNota);
+    void FechaContato(int ixEmpresa, int ixRevenda, int ixContato, const QString& aSituacao,
+                      const QString& aResultado, TDateTime dDataFechamento);
+
+    // One purchase interest of a contact, numbered from the one counter of company 1, branch 1.
+    int NovoInteresse(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfAno, const QString& sPfModelo,
+                      const QString& sPfNovoUsado, const QString& sPfCombustivel, const QString& sPfChassi,
+                      double dPfQuantidade, double dPfValor);
+
+    bool bPbPrevenda() const { return dmCACServer_->getbPbPrevenda(); }
+    void setbPbPrevenda(bool valor) { dmCACServer_->setbPbPrevenda(valor); }
+    int iPbPrevenda() const { return dmCACServer_->getiPbPrevenda(); }
+    void setiPbPrevenda(int valor) { dmCACServer_->setiPbPrevenda(valor); }
+
+    TdmCACServer* Servidor() const { return dmCACServer_; }
+
+    // The one-row view of a contact (parameters Empresa, Revenda, Contato); posts are audited and
+    // applied at once.
+    TClientDataSet* cdsIncluiContato;
+    TClientDataSet* cdsIncluiInteresse;
+    TSQLDataSetVorn* sdsAux;
+    TSQLDataSetVorn* sdsAux2;
+
+    int VUltimoQuestionario = 0;
+    QString VPlaca;
+    QString sPbMensagemErro;
+
+private:
+    static void DeclaraChave(TClientDataSet& dataSet, const QString& tabela, const QString& chave);
+    void AbreIncluiContato(int Empresa, int Revenda, int Contato);
+
+    TdmCACServer* dmCACServer_ = nullptr;
+    int iPvEmpresa = -1;
+    int iPvRevenda = -1;
+    int iPvUsuario = -1;
+    bool bPvPermiteUber = false;
+};
+
+extern TdmCAC* dmCAC;

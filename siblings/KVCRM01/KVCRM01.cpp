@@ -1,0 +1,227 @@
+// The exported C functions of the CRM library and the sessions they keep.
+
+#include "siblings/KVCRM01/KVCRM01.h"
+
+#include <QHash>
+#include <QString>
+
+#include "core/uAplicacao.h"
+#include "platform/data/Params.h"
+#include "platform/datetime/DateTime.h"
+#include "platform/sql/SQLConnection.h"
+#include "siblings/SiblingExports.h"
+
+namespace {
+
+struct TSessaoCRM {
+    void* Conexao = nullptr;
+    void* Aplicacao = nullptr;
+};
+
+QHash<int32_t, TSessaoCRM>& Sessoes() {
+    static QHash<int32_t, TSessaoCRM> sessoes;
+    return sessoes;
+}
+
+// A refusal of the rules: its text goes back to the caller.
+class ERegraCRM : public Exception {
+public:
+    using Exception::Exception;
+};
+
+TSessaoCRM& SessaoComContexto(int32_t sessionId) {
+    const auto sessao = Sessoes().find(sessionId);
+    if (sessao == Sessoes().end() || sessao->Conexao == nullptr || sessao->Aplicacao == nullptr) {
+        throw ERegraCRM(QStringLiteral("Sessão do CRM não iniciada."));
+    }
+    return *sessao;
+}
+
+TParam& Texto(TParams& params, const QString& nome, const QString& valor) {
+    TParam& param = params.CreateParam(ftString, nome);
+    if (!valor.isEmpty()) {
+        param.SetAsString(valor);
+    }
+    return param;
+}
+
+int32_t CriaProvidencia(int32_t empresa, int32_t revenda, int32_t contato, int32_t usuario,
+                        int32_t usuarioEncaminhado, int32_t formaContato, int32_t formaNovoContato,
+                        const QString& descricao, const QString& dataNovoContato, const QString& agendaTipo,
+                        const QString& reclamacao, int32_t sessionId) {
+    TSessaoCRM& sessao = SessaoComContexto(sessionId);
+    auto& conexao = *static_cast<TSQLConnection*>(sessao.Conexao);
+    auto& aplicacao = *static_cast<TAplicacao*>(sessao.Aplicacao);
+    TParams chave;
+    chave.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(empresa);
+    chave.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(revenda);
+    chave.CreateParam(ftLargeint, QStringLiteral("CONTATO")).SetAsInteger(contato);
+    auto situacao =
+        conexao.OpenCursor(QStringLiteral("select SITUACAO from CAC_CONTATO where EMPRESA = :EMPRESA and "
+                                          "REVENDA = :REVENDA and CONTATO = :CONTATO"),
+                           &chave);
+    if (!situacao->Next()) {
+        throw ERegraCRM(QStringLiteral("Contato [%1] não encontrado.").arg(contato));
+    }
+    if (situacao->Value(0).toString() != QLatin1String("A")) {
+        throw ERegraCRM(QStringLiteral("Contato [%1] não está aberto.").arg(contato));
+    }
+    situacao.reset();
+    if (descricao.trimmed().isEmpty()) {
+        throw ERegraCRM(QStringLiteral("Descrição da providência não informada."));
+    }
+    TDateTime novoContato = 0;
+    if (!dataNovoContato.trimmed().isEmpty() && !TryStrToDateTime(dataNovoContato, novoContato)) {
+        throw ERegraCRM(QStringLiteral("Data do novo contato inválida: [%1].").arg(dataNovoContato));
+    }
+    auto ultima =
+        conexao.OpenCursor(QStringLiteral("select PROVIDENCIA from CAC_PROVIDENCIA where EMPRESA = :EMPRESA "
+                                          "and REVENDA = :REVENDA and CONTATO = :CONTATO order by "
+                                          "PROVIDENCIA desc"),
+                           &chave);
+    const int32_t providencia = ultima->Next() ? ultima->Value(0).toInt() + 1 : 1;
+    ultima.reset();
+
+    TParams linha(chave);
+    linha.CreateParam(ftInteger, QStringLiteral("PROVIDENCIA")).SetAsInteger(providencia);
+    linha.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(usuario);
+    linha.CreateParam(ftInteger, QStringLiteral("FORMA_CONTATO")).SetAsInteger(formaContato);
+    linha.CreateParam(ftDateTime, QStringLiteral("DTA_PROVIDENCIA"))
+        .SetAsDateTime(aplicacao.DataHora(false, true));
+    Texto(linha, QStringLiteral("DES_PROVIDENCIA"), descricao);
+    linha.CreateParam(ftInteger, QStringLiteral("USUARIO_ENCAMINHADO")).SetAsInteger(usuarioEncaminhado);
+    Texto(linha, QStringLiteral("AGENDA_TIPO_PROV"), agendaTipo.left(1));
+    Texto(linha, QStringLiteral("RECLAMACAO"), reclamacao.left(1));
+    conexao.Execute(
+        QStringLiteral("insert into CAC_PROVIDENCIA (EMPRESA, REVENDA, CONTATO, PROVIDENCIA, USUARIO, "
+                       "FORMA_CONTATO, DTA_PROVIDENCIA, DES_PROVIDENCIA, USUARIO_ENCAMINHADO, "
+                       "AGENDA_TIPO_PROV, RECLAMACAO) values (:EMPRESA, :REVENDA, :CONTATO, :PROVIDENCIA, "
+                       ":USUARIO, :FORMA_CONTATO, :DTA_PROVIDENCIA, :DES_PROVIDENCIA, "
+                       ":USUARIO_ENCAMINHADO, :AGENDA_TIPO_PROV, :RECLAMACAO)"),
+        &linha);
+
+    TParams contatoNovo(chave);
+    contatoNovo.CreateParam(ftInteger, QStringLiteral("USUARIO_ENCAMINHADO"))
+        .SetAsInteger(usuarioEncaminhado);
+    QString atribuicoes = QStringLiteral("USUARIO_ENCAMINHADO = :USUARIO_ENCAMINHADO");
+    if (novoContato > 0) {
+        contatoNovo.CreateParam(ftDateTime, QStringLiteral("DTA_NOVO_CONTATO")).SetAsDateTime(novoContato);
+        contatoNovo.CreateParam(ftInteger, QStringLiteral("FORMA_CONTATO")).SetAsInteger(formaNovoContato);
+        atribuicoes +=
+            QStringLiteral(", DTA_NOVO_CONTATO = :DTA_NOVO_CONTATO, FORMA_CONTATO = :FORMA_CONTATO");
+    }
+    conexao.Execute(
+        QStringLiteral("update CAC_CONTATO set ") + atribuicoes +
+            QStringLiteral(" where EMPRESA = :EMPRESA and REVENDA = :REVENDA and CONTATO = :CONTATO"),
+        &contatoNovo);
+    return providencia;
+}
+
+// -1 with the reason for any failure; the follow-up number otherwise.
+template <typename Body>
+int32_t ProvidenciaOuErro(SBTexto* msgErro, Body body) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        SB::Out(msgErro, SB::Motivo(e));
+        return -1;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+void DLL_Libera(SBTexto* texto) {
+    SB::Libera(texto);
+}
+
+int32_t DLL_InicializaCRM01(void* conexao, SBTextoIn versaoBD, int32_t sessionId) {
+    if (conexao == nullptr || SB::In(versaoBD).trimmed() != QLatin1String(KV_CRM_VERSAO_BD)) {
+        return 0;
+    }
+    Sessoes()[sessionId].Conexao = conexao;
+    return 1;
+}
+
+void DLL_AtualizaTAplicacaoCRM01(void* aplicacao, void* conexao, int32_t sessionId) {
+    const auto sessao = Sessoes().find(sessionId);
+    if (sessao == Sessoes().end()) {
+        return;
+    }
+    sessao->Aplicacao = aplicacao;
+    if (conexao != nullptr) {
+        sessao->Conexao = conexao;
+    }
+}
+
+void DLL_FinalizaCRM01(int32_t sessionId) {
+    Sessoes().remove(sessionId);
+}
+
+int32_t DLL_CriaNovaProvidenciaMsgErroCRM01(int32_t empresa, int32_t revenda, int32_t contato,
+                                            int32_t usuario, int32_t usuarioEncaminhado, int32_t formaContato,
+                                            int32_t formaNovoContato, SBTextoIn descricao,
+                                            SBTextoIn dataNovoContato, int32_t, SBTexto* msgErro, SBTextoIn,
+                                            SBTextoIn, SBTextoIn agendaTipoProvidencia, SBTextoIn reclamacao,
+                                            SBTextoIn, int32_t sessionId) {
+    return ProvidenciaOuErro(msgErro, [&] {
+        return CriaProvidencia(empresa, revenda, contato, usuario, usuarioEncaminhado, formaContato,
+                               formaNovoContato, SB::In(descricao), SB::In(dataNovoContato),
+                               SB::In(agendaTipoProvidencia), SB::In(reclamacao), sessionId);
+    });
+}
+
+int32_t DLL_CriaNovaProvidenciaMotivoSVT(int32_t empresa, int32_t revenda, int32_t contato, int32_t usuario,
+                                         int32_t usuarioEncaminhado, int32_t formaContato,
+                                         int32_t formaNovoContato, SBTextoIn descricao,
+                                         SBTextoIn dataNovoContato, int32_t, SBTexto* msgErro, SBTextoIn,
+                                         SBTextoIn, SBTextoIn agendaTipoProvidencia, SBTextoIn reclamacao,
+                                         SBTextoIn, SBTextoIn, SBTextoIn descricaoMotivoSVTOutros,
+                                         int32_t sessionId) {
+    return ProvidenciaOuErro(msgErro, [&] {
+        QString texto = SB::In(descricao);
+        const QString outros = SB::In(descricaoMotivoSVTOutros);
+        if (!outros.isEmpty()) {
+            texto += QStringLiteral(" - ") + outros;
+        }
+        return CriaProvidencia(empresa, revenda, contato, usuario, usuarioEncaminhado, formaContato,
+                               formaNovoContato, texto, SB::In(dataNovoContato),
+                               SB::In(agendaTipoProvidencia), SB::In(reclamacao), sessionId);
+    });
+}
+
+int32_t DLL_FechaContatoCRM01(SBTexto* erro, int32_t empresa, int32_t revenda, int32_t contato,
+                              SBTextoIn situacao, SBTextoIn resultado, SBTextoIn dataFechamento,
+                              int32_t sessionId) {
+    return SB::GuardedError(erro, [&] {
+        TSessaoCRM& sessao = SessaoComContexto(sessionId);
+        TDateTime fechamento = 0;
+        if (!TryStrToDateTime(SB::In(dataFechamento), fechamento)) {
+            throw ERegraCRM(QStringLiteral("Data de fechamento inválida: [%1].").arg(SB::In(dataFechamento)));
+        }
+        TParams params;
+        params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(empresa);
+        params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(revenda);
+        params.CreateParam(ftLargeint, QStringLiteral("CONTATO")).SetAsInteger(contato);
+        Texto(params, QStringLiteral("SITUACAO"), SB::In(situacao));
+        Texto(params, QStringLiteral("RESULTADO"), SB::In(resultado));
+        params.CreateParam(ftDateTime, QStringLiteral("DTA_FECHAMENTO")).SetAsDateTime(fechamento);
+        const int linhas =
+            static_cast<TSQLConnection*>(sessao.Conexao)
+                ->Execute(QStringLiteral("update CAC_CONTATO set SITUACAO = :SITUACAO, RESULTADO = "
+                                         ":RESULTADO, DTA_FECHAMENTO = :DTA_FECHAMENTO where EMPRESA = "
+                                         ":EMPRESA and REVENDA = :REVENDA and CONTATO = :CONTATO"),
+                          &params);
+        if (linhas == 0) {
+            throw ERegraCRM(QStringLiteral("Contato [%1] não encontrado.").arg(contato));
+        }
+    });
+}
+
+int32_t DLL_SessaoAtivaCRM01(int32_t sessionId) {
+    const auto sessao = Sessoes().constFind(sessionId);
+    return sessao != Sessoes().cend() && sessao->Conexao != nullptr ? 1 : 0;
+}
+
+}  // extern "C"
