@@ -56,7 +56,9 @@ TDataSetModel::TLinha TDataSetModel::LeLinhaAtual() const {
 }
 
 void TDataSetModel::Recarrega() {
-    if (FLendo) {
+    // Walking the rows would post or drop a row being edited: the post reloads instead.
+    const TDataSet* editado = DataSet();
+    if (FLendo || (editado && (editado->State() == dsEdit || editado->State() == dsInsert))) {
         return;
     }
     beginResetModel();

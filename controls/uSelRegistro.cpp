@@ -338,14 +338,6 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa) {
     dlg.SelecaoMultipla = MultiplaEscolha;
     dlg.BancoDados = BancoDados;
 
-    QStringList titulos;
-    QList<int> larguras;
-    QStringList mascaras;
-    for (int i = 0; i < Columns.Count(); ++i) {
-        titulos << Columns.Items(i).Titulo;
-        larguras << Columns.Items(i).Tamanho;
-        mascaras << Columns.Items(i).Mascara;
-    }
     const QStringList camposChave =
         FCampoChave.trimmed().isEmpty() ? QStringList() : FCampoChave.trimmed().split(QLatin1Char(';'));
 
@@ -367,34 +359,9 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa) {
     }
     TSQLDataSet& busca = *sdsAux;
 
-    // Columns missing for further fields take the fields' names.
-    for (int i = 0; i < busca.FieldCount(); ++i) {
-        if (i >= titulos.size()) {
-            titulos << busca.Fields(i).DisplayName();
-            larguras << 0;
-            mascaras << QString();
-        }
-        dlg.CriaCamposGrid(titulos.at(i), i);
-    }
-    for (int i = 0; i < busca.FieldCount(); ++i) {
-        const TField& campo = busca.Fields(i);
-        const TFieldType tipo = mascaras.at(i).isEmpty() ? campo.DataType() : ftFloat;
-        const bool texto = campo.DataType() == ftString || campo.DataType() == ftWideString ||
-                           campo.DataType() == ftFixedChar;
-        dlg.CriaCampos(RetiraAcentos(titulos.at(i)), tipo, texto ? campo.Size : 0);
-    }
-    dlg.CriaDataSet();
+    dlg.MontaCampos(busca, Columns);
     TClientDataSet& resultado = *dlg.cdsConsRegistro;
     const int desvio = MultiplaEscolha ? 1 : 0;
-    for (int i = 0; i < busca.FieldCount(); ++i) {
-        TField& campo = resultado.Fields(i + desvio);
-        if (larguras.at(i) > 0) {
-            campo.DisplayWidth = larguras.at(i);
-        }
-        if (!mascaras.at(i).isEmpty()) {
-            campo.DisplayFormat = mascaras.at(i);
-        }
-    }
 
     QSet<QString> anteriores;
     for (const QString& chave :

@@ -92,10 +92,19 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* owner) : QDialog(owner) {
     });
     connect(cxGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& atual) {
-                if (atual.isValid()) {
+                if (atual.isValid() && !FSeguindo) {
                     VaiParaLinhaVisivel(atual.row());
                 }
             });
+    // The grid follows the result's current row.
+    connect(FModelo, &TDataSetModel::LinhaAtualMudou, this, [this](int linha) {
+        const QModelIndex indice = FFiltro->mapFromSource(FModelo->index(linha, 0));
+        if (indice.isValid() && indice.row() != cxGrid->currentIndex().row()) {
+            FSeguindo = true;
+            cxGrid->setCurrentIndex(indice);
+            FSeguindo = false;
+        }
+    });
     FormCreate();
 }
 
@@ -248,6 +257,43 @@ QString TfrmFindRegistro::VerificaColunaInativo(const QString& pCommandText) {
         return achou;
     };
     return filtro.Aplica(pCommandText);
+}
+
+void TfrmFindRegistro::MontaCampos(TDataSet& origem, const TCamposColumns& colunas) {
+    QStringList titulos;
+    QList<int> larguras;
+    QStringList mascaras;
+    for (int i = 0; i < colunas.Count(); ++i) {
+        titulos << colunas.Items(i).Titulo;
+        larguras << colunas.Items(i).Tamanho;
+        mascaras << colunas.Items(i).Mascara;
+    }
+    for (int i = 0; i < origem.FieldCount(); ++i) {
+        if (i >= titulos.size()) {
+            titulos << origem.Fields(i).DisplayName();
+            larguras << 0;
+            mascaras << QString();
+        }
+        CriaCamposGrid(titulos.at(i), i);
+    }
+    for (int i = 0; i < origem.FieldCount(); ++i) {
+        const TField& campo = origem.Fields(i);
+        const TFieldType tipo = mascaras.at(i).isEmpty() ? campo.DataType() : ftFloat;
+        const bool texto = campo.DataType() == ftString || campo.DataType() == ftWideString ||
+                           campo.DataType() == ftFixedChar;
+        CriaCampos(RetiraAcentos(titulos.at(i)), tipo, texto ? campo.Size : 0);
+    }
+    CriaDataSet();
+    const int desvio = SelecaoMultipla ? 1 : 0;
+    for (int i = 0; i < origem.FieldCount(); ++i) {
+        TField& campo = cdsConsRegistro->Fields(i + desvio);
+        if (larguras.at(i) > 0) {
+            campo.DisplayWidth = larguras.at(i);
+        }
+        if (!mascaras.at(i).isEmpty()) {
+            campo.DisplayFormat = mascaras.at(i);
+        }
+    }
 }
 
 void TfrmFindRegistro::FinalizaSelecao() {

@@ -14,6 +14,7 @@
 #include "platform/data/FieldType.h"
 
 class QLineEdit;
+class TCamposColumns;
 class QPushButton;
 class QSortFilterProxyModel;
 class QStatusBar;
@@ -43,6 +44,9 @@ public:
     QString VerificaColunaInativo(const QString& pCommandText);
     bool VerificaTipoTelaManutencao();
     void FinalizaSelecao();
+    // The grid columns and the result's fields for the fields of origem, in order, with the titles,
+    // widths and masks of colunas; fields without a column take their names; then CriaDataSet.
+    void MontaCampos(TDataSet& origem, const TCamposColumns& colunas);
     // The connection the inactive-record filter asks.
     void SetConexaoInativos(TSQLConnection* conexao);
 
@@ -85,4 +89,5 @@ private:
     QStringList LstCampos;
     QStringList LstCamposDetalhe;
     QString FUltimaSelecao;
+    bool FSeguindo = false;
 };
