@@ -190,6 +190,22 @@ QVariant TDataSetModel::headerData(int secao, Qt::Orientation orientacao, int pa
     if (orientacao == Qt::Vertical) {
         return secao + 1;
     }
+    if (const auto titulo = FTitulos.constFind(CampoDaColuna(secao)); titulo != FTitulos.constEnd()) {
+        return *titulo;
+    }
     const TField* campo = DataSet() ? DataSet()->FindField(CampoDaColuna(secao)) : nullptr;
     return campo ? campo->DisplayName() : QVariant();
+}
+
+bool TDataSetModel::setHeaderData(int secao, Qt::Orientation orientacao, const QVariant& valor, int papel) {
+    if (orientacao != Qt::Horizontal || papel != Qt::EditRole || CampoDaColuna(secao).isEmpty()) {
+        return false;
+    }
+    if (valor.toString().isEmpty()) {
+        FTitulos.remove(CampoDaColuna(secao));
+    } else {
+        FTitulos.insert(CampoDaColuna(secao), valor.toString());
+    }
+    emit headerDataChanged(orientacao, secao, secao);
+    return true;
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <vector>
@@ -38,6 +39,9 @@ public:
     bool setData(const QModelIndex& indice, const QVariant& valor, int papel) override;
     Qt::ItemFlags flags(const QModelIndex& indice) const override;
     QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override;
+    // A caption of its own for a column's field; empty gives the field's display name back.
+    bool setHeaderData(int secao, Qt::Orientation orientacao, const QVariant& valor,
+                       int papel = Qt::EditRole) override;
 
 signals:
     // The dataset's current row moved (0-based; -1 without rows).
@@ -70,5 +74,6 @@ private:
     QStringList FColunas;
     QStringList FCampos;  // the fields of the columns as they stand
     std::vector<TLinha> FLinhas;
+    QHash<QString, QString> FTitulos;  // by field name
     bool FLendo = false;
 };
