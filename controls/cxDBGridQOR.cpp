@@ -1,12 +1,16 @@
 #include "controls/cxDBGridQOR.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLegend>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "controls/DataSetModel.h"
+#include "controls/cxGridDBChartView.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/sql/SQLDataSet.h"
@@ -79,6 +83,25 @@ void TcxDBGridQOR::SetZebrar(bool valor) {
     View->viewport()->update();
 }
 
+void TcxDBGridQOR::AdicionaGrafico(TcxGridDBChartView* grafico) {
+    if (!FAbas) {
+        FAbas = new QTabWidget(this);
+        layout()->removeWidget(View);
+        FAbas->addTab(View, View->objectName());
+        layout()->addWidget(FAbas);
+    }
+    FAbas->addTab(grafico, grafico->objectName());
+    FGraficos << grafico;
+    grafico->AplicaLegenda(LegendaGrafico);
+}
+
+void TcxDBGridQOR::SetarPadraoGraficoQOR(TcxGridDBChartView& grafico) {
+    grafico.chart()->legend()->hide();
+    if (FAbas) {
+        FAbas->setTabPosition(QTabWidget::North);
+    }
+}
+
 void TcxDBGridQOR::SetarVariaveisPadrao() {
     CorTitulo = CorGrupo = CorLinha = CorTotalTitulo = kPadrao;
     LegendaGrafico = 0;
@@ -91,6 +114,9 @@ void TcxDBGridQOR::AjustaPropriedadesDefault(bool bLcReiniciaCores) {
         LegendaGrafico = 0;
     }
     AplicaEstilos();
+    for (TcxGridDBChartView* grafico : FGraficos) {
+        grafico->AplicaLegenda(LegendaGrafico);
+    }
 }
 
 void TcxDBGridQOR::AplicaEstilos() {

@@ -23,7 +23,9 @@
 #include <QWidget>
 #include <functional>
 
+class QTabWidget;
 class TDataSetModel;
+class TcxGridDBChartView;
 class TDataSource;
 class TSQLConnection;
 
@@ -57,6 +59,11 @@ public:
     TDataSource* DataSource() const;
     void SetDataSource(TDataSource* fonte);
 
+    // A chart view beside the table view: the views become tabs at the top, named by the views.
+    void AdicionaGrafico(TcxGridDBChartView* grafico);
+    QList<TcxGridDBChartView*> Graficos() const { return FGraficos; }
+    // The suite's chart look: no legend, the views' tabs at the top.
+    void SetarPadraoGraficoQOR(TcxGridDBChartView& grafico);
     void SetarVariaveisPadrao();
     void AjustaPropriedadesDefault(bool bLcReiniciaCores);
     bool RestauraPadraoGrid();
@@ -79,6 +86,8 @@ private:
     void AplicaEstilos();
 
     TDataSetModel* FModelo;
+    QTabWidget* FAbas = nullptr;
+    QList<TcxGridDBChartView*> FGraficos;
     bool FZebrar = false;
     QString FLayoutsProjetados;
     QString FViewsTratadas;

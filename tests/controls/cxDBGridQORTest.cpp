@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractBarSeries>
+#include <QChart>
 #include <QHeaderView>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QTest>
 
 #include "controls/cxDBGridQOR.h"
+#include "controls/cxGridDBChartView.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
@@ -127,6 +132,38 @@ TEST_F(cxDBGridQORTest, ZebraTintsOddRowsOnly) {
     EXPECT_FALSE(modelo->data(modelo->index(0, 0), Qt::BackgroundRole).isValid());
     EXPECT_EQ(modelo->data(modelo->index(1, 0), Qt::BackgroundRole).value<QColor>(),
               TcxDBGridQOR::CorZebrado);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(cxDBGridQORTest, ChartViewCaptionsFollowTheLegendSetting) {
+    auto* grafico = new TcxGridDBChartView;
+    grafico->setObjectName("cxGridDBChartView1");
+    grafico->CampoCategoria = "EMITENTE";
+    grafico->CamposValores = {"VALOR"};
+    grafico->SetDataSource(&fonte);
+    grid->AdicionaGrafico(grafico);
+    grid->SetarPadraoGraficoQOR(*grafico);
+    auto* barras = qobject_cast<QAbstractBarSeries*>(grafico->chart()->series().value(0));
+    ASSERT_NE(barras, nullptr);
+    EXPECT_EQ(barras->count(), 1);
+    EXPECT_FALSE(barras->isLabelsVisible());
+    grid->LegendaGrafico = 2;
+    grid->AjustaPropriedadesDefault(false);
+    EXPECT_TRUE(barras->isLabelsVisible());
+    EXPECT_EQ(barras->labelsPosition(), QAbstractBarSeries::LabelsInsideBase);
+
+    grafico->SetDiagrama(TDiagramaGrafico::dgPizza);
+    auto* pizza = qobject_cast<QPieSeries*>(grafico->chart()->series().value(0));
+    ASSERT_NE(pizza, nullptr);
+    ASSERT_EQ(pizza->count(), 2);
+    EXPECT_EQ(pizza->slices().at(0)->labelPosition(), QPieSlice::LabelOutside);
+    grafico->AplicaLegenda(7);  // outside the table: left as it is
+    EXPECT_EQ(grafico->Legenda(), 2);
+    Mostra();
+    EXPECT_FALSE(grafico->grab().toImage().isNull());
 }
 
 }  // namespace
