@@ -13,6 +13,10 @@
 #include <QTextEdit>
 #include <functional>
 
+#include "controls/DatePicker.h"
+#include "controls/EditNumero.h"
+#include "controls/EditSelRegistro.h"
+#include "platform/datetime/DateTime.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/TextUtils.h"
 
@@ -149,12 +153,18 @@ void GravaControle(const QWidget& w, QString& Config) {
     if (auto* d = qobject_cast<const QDateEdit*>(&w)) {
         Entrada(Config, nome, TextoData(*d));
     }
+    if (auto* d = qobject_cast<const TDatePicker*>(&w)) {
+        Entrada(Config, nome, DateTimeToStr(d->Date()));
+    }
     if (lista && !EhListaMarcavel(*lista)) {
         QString itens;
         for (int i = 0; i < lista->count(); ++i) {
             itens += lista->item(i)->text() + QStringLiteral("\r\n");
         }
         Entrada(Config, nome, itens);
+    }
+    if (auto* s = qobject_cast<const TEditSelRegistro*>(&w)) {
+        Entrada(Config, nome, s->Text());
     }
 }
 
@@ -166,7 +176,9 @@ void RestauraControle(QWidget& w, const QString& Config) {
     const QString nome = w.objectName();
     QString valor;
     auto achou = [&](const QString& chave) { return Valor(Config, chave, valor); };
-    if (auto* e = qobject_cast<QLineEdit*>(&w); e && achou(nome)) {
+    if (auto* n = qobject_cast<TEditNumero*>(&w); n && achou(nome)) {
+        n->SetText(valor);  // formatted with its mask, and its value set
+    } else if (auto* e = qobject_cast<QLineEdit*>(&w); e && achou(nome)) {
         e->setText(valor);
     }
     if (auto* m = qobject_cast<QPlainTextEdit*>(&w); m && achou(nome)) {
@@ -204,6 +216,11 @@ void RestauraControle(QWidget& w, const QString& Config) {
     if (auto* d = qobject_cast<QDateEdit*>(&w); d && achou(nome)) {
         d->setDateTime(LeData(valor));
     }
+    if (auto* d = qobject_cast<TDatePicker*>(&w); d && achou(nome)) {
+        TFormatSettings processo = FormatSettings();
+        processo.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+        d->SetDate(StrToDateTime(valor, processo));
+    }
     if (lista && !EhListaMarcavel(*lista)) {
         lista->clear();
         if (achou(nome)) {
@@ -213,6 +230,9 @@ void RestauraControle(QWidget& w, const QString& Config) {
             }
             lista->addItems(linhas);
         }
+    }
+    if (auto* s = qobject_cast<TEditSelRegistro*>(&w); s && achou(nome)) {
+        s->SetText(valor);
     }
 }
 

@@ -5,7 +5,8 @@
 // QTextEdit (memo), a QGroupBox holding only radio buttons (radio group, not entered), QComboBox,
 // QCheckBox, QSpinBox, a QListWidget whose items carry a check state (check-list box), QDateEdit (date
 // picker), any other QListWidget (list box); QFrame (panel), QTabWidget (page control) and its pages are
-// entered.
+// entered. The suite's own controls have their kinds too: the numeric edit is an edit box whose text
+// is read back through its mask, the date picker keeps its date, the record lookup edit its code.
 
 #include <QString>
 

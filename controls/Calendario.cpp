@@ -38,6 +38,8 @@ void TDropDown::Mostra(int X, int Y, TDateTime Data) {
     Calendario->setSelectedDate(dia);
     Calendario->setCurrentPage(dia.year(), dia.month());
     move(X, Y);
+    dataInicial_ = Data;
+    escolheu_ = false;
     avisado_ = false;
     show();
     resize(Calendario->width() + 2, Calendario->height() + 2);
@@ -45,6 +47,7 @@ void TDropDown::Mostra(int X, int Y, TDateTime Data) {
 
 void TDropDown::CalendarioDblClick(const QPoint& posicao) {
     if (Calendario->rect().contains(posicao) && posicao.y() >= kAlturaTitulo) {
+        escolheu_ = true;
         close();
     }
 }
@@ -54,8 +57,9 @@ void TDropDown::FormDeactivate() {
         return;
     }
     avisado_ = true;
+    // Only a day chosen changes the date; a click elsewhere gives back the date it was shown with.
     if (OnFechaPopup) {
-        OnFechaPopup(this, QDateToDateTime(Calendario->selectedDate()));
+        OnFechaPopup(this, escolheu_ ? QDateToDateTime(Calendario->selectedDate()) : dataInicial_);
     }
     if (isVisible()) {
         close();

@@ -20,8 +20,9 @@ public:
     // A double click closes the drop-down when it lies on the calendar's days, not on its title
     // (the top 46 pixels). posicao is in the calendar's coordinates.
     void CalendarioDblClick(const QPoint& posicao);
-    // The drop-down lost activation: its date goes to OnFechaPopup, then it closes. Every way it
-    // goes away ends here, once for each time it was shown.
+    // The drop-down lost activation: OnFechaPopup gets the day chosen by a double click, or the
+    // date it was shown with when it went away otherwise; then it closes. Every way it goes away
+    // ends here, once for each time it was shown.
     void FormDeactivate();
 
     QCalendarWidget* Calendario;
@@ -36,4 +37,6 @@ protected:
 private:
     void VigiaCliques(QObject* objeto);
     bool avisado_ = true;
+    bool escolheu_ = false;
+    TDateTime dataInicial_ = 0;
 };

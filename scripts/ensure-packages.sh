@@ -4,7 +4,7 @@ set -euo pipefail
 
 QUELTA_PACKAGES=(
     cmake ninja-build g++ pkg-config sqlite3
-    qt6-base-dev libqt6sql6-sqlite libgl-dev
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libgl-dev
     libsqlite3-dev libpugixml-dev libcurl4-openssl-dev libssl-dev
     nlohmann-json3-dev zlib1g-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev

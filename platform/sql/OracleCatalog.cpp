@@ -24,5 +24,11 @@ QStringList OracleCatalogStatements() {
                        "UPPER(C.NAME) AS COLUMN_NAME, C.PK AS POSITION "
                        "FROM main.sqlite_master M, pragma_table_info(M.NAME, 'main') C "
                        "WHERE M.TYPE = 'table' AND M.NAME NOT LIKE 'sqlite_%' AND C.PK > 0"),
+        // Columns of the file's tables, for the questions whether a table has a column.
+        QStringLiteral("CREATE TEMP VIEW USER_TAB_COLUMNS AS "
+                       "SELECT UPPER(M.NAME) AS TABLE_NAME, UPPER(C.NAME) AS COLUMN_NAME, "
+                       "UPPER(C.TYPE) AS DATA_TYPE, C.CID + 1 AS COLUMN_ID "
+                       "FROM main.sqlite_master M, pragma_table_info(M.NAME, 'main') C "
+                       "WHERE M.TYPE = 'table' AND M.NAME NOT LIKE 'sqlite_%'"),
     };
 }

@@ -29,7 +29,7 @@ TEST(Calendario, ShowsAtThePointOnTheDateAndReportsItsDateOnceWhenItGoes) {
     EXPECT_EQ(dropDown.Calendario->selectedDate(), QDate::currentDate());
     dropDown.hide();
     EXPECT_EQ(fechamentos.size(), 2);
-    EXPECT_EQ(fechamentos.last(), Date());
+    EXPECT_EQ(fechamentos.last(), 0);  // nothing chosen: the date it was shown with
 }
 
 }  // namespace

@@ -111,7 +111,8 @@ TEST_F(DatePicker, DoubleClickOnTheEditSetsToday) {
     EXPECT_EQ(picker->Date(), Date());
 }
 
-TEST_F(DatePicker, DropDownOfAnEmptyPickerClosedElsewhereGivesToday) {
+// Closing the calendar by a click elsewhere chooses nothing: the picker keeps what it held.
+TEST_F(DatePicker, DropDownClosedElsewhereLeavesTheDateAsItWas) {
     picker->Clear();
     int cliques = 0;
     picker->OnClick = [&](QObject*) { ++cliques; };
@@ -128,7 +129,14 @@ TEST_F(DatePicker, DropDownOfAnEmptyPickerClosedElsewhereGivesToday) {
     QTest::mouseClick(picker->DropDown, Qt::LeftButton, {}, fora);
     EXPECT_FALSE(picker->DropDown->isVisible());
     EXPECT_FALSE(picker->IsDroppedDown());
-    EXPECT_EQ(picker->Date(), Date());
+    EXPECT_EQ(picker->Date(), 0);
+    EXPECT_EQ(picker->Text(), "");
+
+    picker->SetDate(EncodeDate(2024, 3, 15));
+    picker->MostraCalendario();
+    picker->DropDown->Calendario->setSelectedDate(QDate(2024, 3, 20));  // moved, not chosen
+    picker->DropDown->hide();
+    EXPECT_EQ(picker->Date(), EncodeDate(2024, 3, 15));
 }
 
 TEST_F(DatePicker, DoubleClickOnADayClosesTheCalendarOneOnTheTitleDoesNot) {

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractBarSeries>
+#include <QChart>
+#include <QHeaderView>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QTest>
+
+#include "controls/cxDBGridQOR.h"
+#include "controls/cxGridDBChartView.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Params.h"
+#include "platform/sql/SQLConnection.h"
+#include "support/PrintQString.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+
+namespace {
+
+class cxDBGridQORTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        janela.setObjectName("frmNotas");
+        janela.resize(500, 300);
+        cds.FieldDefs.Add("NOTA", ftInteger, 0);
+        cds.FieldDefs.Add("EMITENTE", ftString, 30);
+        cds.FieldDefs.Add("VALOR", ftFloat, 0);
+        cds.CreateDataSet();
+        cds.AppendRecord({1, "Alfa", 10.5});
+        cds.AppendRecord({2, "Beta", 20.0});
+        fonte.SetDataSet(&cds);
+        grid = new TcxDBGridQOR(&janela);
+        grid->resize(480, 280);
+        grid->Usuario = 7;
+        grid->SQLConnection = &banco.Connection();
+        grid->SetDataSource(&fonte);
+    }
+    void Mostra() {
+        janela.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    int Linhas() {
+        auto cursor = banco.Connection().OpenCursor("select count(*) from GER_GRID_USUARIO");
+        return cursor->Next() ? cursor->Value(0).toInt() : -1;
+    }
+
+    ScriptedDialogs dialogos;
+    TTestDatabase banco;
+    TClientDataSet cds;
+    TDataSource fonte;
+    QWidget janela;
+    TcxDBGridQOR* grid = nullptr;
+};
+
+TEST_F(cxDBGridQORTest, SavedLayoutComesBackAtFirstPaintAndUndoRestoresTheDesign) {
+    grid->View->setColumnHidden(2, true);
+    grid->View->setColumnWidth(1, 150);
+    grid->View->horizontalHeader()->moveSection(1, 0);
+    grid->CorLinha = "clWhite";
+    ASSERT_TRUE(grid->GravaPadraoGrid(false));
+    ASSERT_TRUE(grid->GravaPadraoGrid(false));
+    EXPECT_EQ(Linhas(), 1);
+
+    auto* outra = new TcxDBGridQOR(&janela);
+    outra->Usuario = 7;
+    outra->SQLConnection = &banco.Connection();
+    outra->SetDataSource(&fonte);
+    grid->hide();
+    int restauros = 0;
+    outra->AfterRestore = [&](QObject*) { ++restauros; };
+    Mostra();
+    EXPECT_EQ(restauros, 1);
+    EXPECT_TRUE(outra->View->isColumnHidden(2));
+    EXPECT_EQ(outra->View->columnWidth(1), 150);
+    EXPECT_EQ(outra->View->horizontalHeader()->visualIndex(1), 0);
+    EXPECT_EQ(outra->CorLinha, "clWhite");
+    EXPECT_EQ(outra->CorTitulo, "clDefault");
+    const QImage foto = outra->grab().toImage();
+    EXPECT_FALSE(foto.isNull());
+
+    outra->LimpaConfiguracao();
+    EXPECT_FALSE(outra->View->isColumnHidden(2));
+    EXPECT_EQ(outra->View->horizontalHeader()->visualIndex(1), 1);
+    EXPECT_EQ(outra->CorLinha, "clDefault");
+}
+
+TEST_F(cxDBGridQORTest, ColourBlockTagsMissingTakeDefaults) {
+    const QString texto =
+        "<CONFIGURACAO>\r\n<COR-BKG-TITULO>$00FF0000</COR-BKG-TITULO>\r\n</CONFIGURACAO>\r\n";
+    EXPECT_EQ(TcxDBGridQOR::ObtemTagConfiguracao(texto, "COR-BKG-TITULO"), "$00FF0000");
+    EXPECT_EQ(TcxDBGridQOR::ObtemTagConfiguracao(texto, "LEG-BKG-VALOR"), "");
+    EXPECT_EQ(
+        grid->StringConfigAuxiliar(),
+        "<CONFIGURACAO>\r\n<COR-BKG-TITULO>clDefault</COR-BKG-TITULO>\r\n<COR-BKG-GRUPO>clDefault</"
+        "COR-BKG-GRUPO>"
+        "\r\n<COR-BKG-LINHA>clDefault</COR-BKG-LINHA>\r\n<COR-BKG-TOTTITULO>clDefault</COR-BKG-TOTTITULO>\r\n"
+        "<LEG-BKG-VALOR>0</LEG-BKG-VALOR>\r\n</CONFIGURACAO>\r\n");
+}
+
+TEST_F(cxDBGridQORTest, UpdateOnlyWithoutARowChangesNothing) {
+    EXPECT_TRUE(grid->GravaPadraoGrid(true));
+    EXPECT_EQ(Linhas(), 0);
+    grid->SQLConnection = nullptr;
+    EXPECT_FALSE(grid->GravaPadraoGrid(false));
+    EXPECT_FALSE(grid->RestauraPadraoGrid());
+}
+
+// A stored layout that cannot be applied is reported once; painting again does not try it again.
+TEST_F(cxDBGridQORTest, BrokenLayoutIsReportedOnceNotAfterEveryPaint) {
+    TParams params;
+    params.CreateParam(ftBlob, "C").SetAsBlob("<LAYOUT-GRADE>\r\nCOLUNA=NOTA;1\r\n</LAYOUT-GRADE>\r\n");
+    banco.Connection().Execute(
+        "insert into GER_GRID_USUARIO (USUARIO, NOME_UNIT, NOME_GRID, CONTADOR, CONFIGURACAO) "
+        "values (7, 'FRMNOTAS', 'CXGRIDDBTABLEVIEW1', 0, :C)",
+        &params);
+    Mostra();
+    for (int i = 0; i < 3; ++i) {
+        grid->View->viewport()->repaint();
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(dialogos.Shown().size(), 1u);
+    EXPECT_TRUE(dialogos.Last().Message.Text.startsWith(
+        "Erro ao restaurar a configuração padrão da grade!\nErro ao restaurar as configurações da grade!\n"));
+}
+
+TEST_F(cxDBGridQORTest, ZebraTintsOddRowsOnly) {
+    grid->SetZebrar(true);
+    auto* modelo = grid->View->model();
+    EXPECT_FALSE(modelo->data(modelo->index(0, 0), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(modelo->data(modelo->index(1, 0), Qt::BackgroundRole).value<QColor>(),
+              TcxDBGridQOR::CorZebrado);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(cxDBGridQORTest, ChartViewCaptionsFollowTheLegendSetting) {
+    auto* grafico = new TcxGridDBChartView;
+    grafico->setObjectName("cxGridDBChartView1");
+    grafico->CampoCategoria = "EMITENTE";
+    grafico->CamposValores = {"VALOR"};
+    grafico->SetDataSource(&fonte);
+    grid->AdicionaGrafico(grafico);
+    grid->SetarPadraoGraficoQOR(*grafico);
+    auto* barras = qobject_cast<QAbstractBarSeries*>(grafico->chart()->series().value(0));
+    ASSERT_NE(barras, nullptr);
+    EXPECT_EQ(barras->count(), 1);
+    EXPECT_FALSE(barras->isLabelsVisible());
+    grid->LegendaGrafico = 2;
+    grid->AjustaPropriedadesDefault(false);
+    EXPECT_TRUE(barras->isLabelsVisible());
+    EXPECT_EQ(barras->labelsPosition(), QAbstractBarSeries::LabelsInsideBase);
+
+    grafico->SetDiagrama(TDiagramaGrafico::dgPizza);
+    auto* pizza = qobject_cast<QPieSeries*>(grafico->chart()->series().value(0));
+    ASSERT_NE(pizza, nullptr);
+    ASSERT_EQ(pizza->count(), 2);
+    EXPECT_EQ(pizza->slices().at(0)->labelPosition(), QPieSlice::LabelOutside);
+    grafico->AplicaLegenda(7);  // outside the table: left as it is
+    EXPECT_EQ(grafico->Legenda(), 2);
+    Mostra();
+    EXPECT_FALSE(grafico->grab().toImage().isNull());
+}
+
+}  // namespace
