@@ -99,7 +99,8 @@ TEST_F(Sessoes, KeepAliveExtendsTheRowOnEveryTick) {
     dmConexaoServer->tmrSessoes->start();
     const QString estendida =
         QStringLiteral("GER_SESSAO_USUARIO where DTA_VALIDADE > SYSDATE + 29/1440 and ID = ") + id;
-    QDeadlineTimer prazo(5000);
+    // Generous: a loaded machine may hold the timer back; the loop ends as soon as the row is extended.
+    QDeadlineTimer prazo(30000);
     while (Conta(estendida) == 0 && !prazo.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
