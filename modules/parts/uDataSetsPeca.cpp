@@ -1,0 +1,154 @@
+#include "modules/parts/uDataSetsPeca.h"
+
+namespace {
+
+constexpr TProviderOptions kNenhuma = 0;
+constexpr TProviderOptions kTexto = poAllowCommandText;
+constexpr TProviderOptions kTextoAspas = poAllowCommandText | poUseQuoteChar;
+constexpr auto kImediata = TAplicacaoPeca::Imediata;
+constexpr auto kNoLog = TAplicacaoPeca::NoLog;
+
+constexpr const char* kItemEstoque = "select * from PEC_ITEM_ESTOQUE where EMPRESA = :Empresa";
+constexpr const char* kPrecoItem = "PRECO_PUBLICO_ATUAL=###,###,###,##0.000";
+
+const TDataSetPeca kDataSets[] = {
+    // Registers keyed at every open.
+    {"Categoria", "select * from PEC_CATEGORIA where EMPRESA = :Empresa order by CATEGORIA", "Empresa",
+     kNenhuma, upWhereKeyOnly, "EMPRESA;CATEGORIA", "", "CATEGORIA=##0", kImediata},
+    {"SubCategoria",
+     "select * from PEC_SUB_CATEGORIA where EMPRESA = :Empresa and INATIVO = 'N' order by SUB_CATEGORIA",
+     "Empresa", kNenhuma, upWhereKeyOnly, "EMPRESA;SUB_CATEGORIA", "", "SUB_CATEGORIA=##0", kNoLog},
+    {"UnidadeMedida", "select * from PEC_UNIDADE_MEDIDA where UNIDADE_MEDIDA <= 'zz' order by UNIDADE_MEDIDA",
+     "", kNenhuma, upWhereKeyOnly, "UNIDADE_MEDIDA", "", "", kImediata},
+    {"TipoPedido", "select * from PEC_TIPO_PEDIDO where TIPO > 0 order by TIPO", "", kNenhuma, upWhereKeyOnly,
+     "TIPO", "", "TIPO=#0", kImediata},
+    {"GrupoDesconto", "select * from PEC_GRUPO_DESCONTO where EMPRESA = :Empresa order by GRUPO_DESCONTO",
+     "Empresa", kNenhuma, upWhereKeyOnly, "EMPRESA;GRUPO_DESCONTO", "",
+     "PCT_DESCONTO=##0.00|PCT_DESCONTO_VENDA=##0.00|DESCONTO_ALTERNATIVO=##0.00|PCT_DESC_MONOFASICAS=##0.00|"
+     "INDICE_GARANTIA=0.000000|INDICE_GARANTIA_BALCAO=0.000000|PCT_PRECO_PUBLICO=##0.0000",
+     kImediata},
+    {"GrupoDescontoUF",
+     "select * from PEC_GRUPO_DESCONTO_UF where EMPRESA = :Empresa and GRUPO_DESCONTO = :Grupo order by "
+     "GRUPO_DESCONTO, UF",
+     "Empresa;Grupo", kNenhuma, upWhereKeyOnly, "EMPRESA;GRUPO_DESCONTO;UF", "",
+     "PCT_INDICE_PUBLICO=###,##0.0000", kImediata},
+    {"Grupo", "select * from PEC_GRUPO where 0 <= :Empresa order by GRUPO", "Empresa", kNenhuma,
+     upWhereKeyOnly, "MARCA;GRUPO", "", "GRUPO=##0|INDICE=#0", kImediata},
+    {"GrpItem", "select * from PEC_GRUPO where 0 <= :Empresa and MARCA = :Marca order by GRUPO",
+     "Empresa;Marca", kNenhuma, upWhereKeyOnly, "MARCA;GRUPO", "", "GRUPO=##0|INDICE=#0", kNoLog},
+    // One company's sub-groups: the company belongs to the key, so no change reaches another's row.
+    {"SubGrpItem", "select * from PEC_SUBGRUPO where EMPRESA = :Empresa order by SUB_GRUPO", "Empresa",
+     kNenhuma, upWhereKeyOnly, "EMPRESA;SUB_GRUPO", "", "", kNoLog},
+    {"Parametros", "select * from PEC_PARAMETRO where EMPRESA = :Empresa and REVENDA = :Revenda",
+     "Empresa;Revenda", kNenhuma, upWhereKeyOnly, "EMPRESA;REVENDA", "", "", kNoLog},
+    {"LocalAtendimento",
+     "select * from PEC_LOCAL_ATENDIMENTO where EMPRESA = :Empresa and REVENDA = :Revenda order by LOCAL",
+     "Empresa;Revenda", kNenhuma, upWhereKeyOnly, "EMPRESA;REVENDA;LOCAL", "", "LOCAL=#0", kImediata},
+    {"AredPrecoMarkUp",
+     "select * from PEC_ARREDONDA_MARKUP where EMPRESA = :Empresa order by COD_ARREDONDA_MARKUP", "Empresa",
+     kNenhuma, upWhereKeyOnly, "EMPRESA;COD_ARREDONDA_MARKUP", "",
+     "COD_ARREDONDA_MARKUP=####0|VALOR1=###,###,###,##0.00|VALOR2=###,###,###,##0.00|"
+     "ARREDONDA_PARA=###,###,###,##0.00",
+     kImediata},
+    {"ReajusteMarkUp",
+     "select * from PEC_REAJUSTE_MARKUP where EMPRESA = :Empresa order by COD_REAJUSTE_MARKUP", "Empresa",
+     kNenhuma, upWhereKeyOnly, "EMPRESA;COD_REAJUSTE_MARKUP", "",
+     "COD_REAJUSTE_MARKUP=#####0|VALOR1=###,###,###,##0.00|VALOR2=###,###,###,##0.00|"
+     "PCT_REAJUSTE=###,###,###,##0.00",
+     kImediata},
+    // Registers located by every column.
+    {"Integracoes", "select * from PEC_INTEGRACOES where EMPRESA = :EMPRESA and REVENDA = :REVENDA",
+     "EMPRESA;REVENDA", kNenhuma, upWhereAll, nullptr, "", "", kImediata},
+    {"CorItemEstoque", "select * from PEC_COR_ITEM_ESTOQUE order by ID", "", kNenhuma, upWhereAll, nullptr,
+     "", "", kImediata},
+    // Stock items.
+    {"ItemEstoque", kItemEstoque, "Empresa", kTexto, upWhereKeyOnly, "EMPRESA;ITEM_ESTOQUE", "",
+     "PRECO_PUBLICO_ATUAL=###,###,###,##0.000|?INDICE_VARIRADAVURI=##0.0000|?CEST=0000000", kImediata},
+    {"ItemEstoqueCursor", kItemEstoque, "Empresa", kTexto, upWhereKeyOnly, "EMPRESA;ITEM_ESTOQUE", "",
+     "?CUSTO_MEDIO=###,###,##0.00", kImediata},
+    {"Selecionado", kItemEstoque, "Empresa", kTexto, upWhereKeyOnly, "EMPRESA;ITEM_ESTOQUE", "", "",
+     kImediata},
+    {"ItemSelec", kItemEstoque, "Empresa", kTexto, upWhereKeyOnly, "EMPRESA;ITEM_ESTOQUE", "",
+     "PRECO_PUBLICO_ATUAL=###,###,###,##0.000|BASE_PIS=#,##0.00|BASE_COFINS=#,##0.00|PCT_PIS_IMPORTA=#,##0."
+     "00|"
+     "ALIQUOTA_IPI=#,##0.00",
+     kNoLog},
+    {"IESelecionado",
+     "select * from PEC_ITEM_ESTOQUE where EMPRESA = :Empresa and ITEM_ESTOQUE = :ItemEstoque",
+     "Empresa;ItemEstoque", kNenhuma, upWhereKeyOnly, "EMPRESA;ITEM_ESTOQUE", "", "", kImediata},
+    {"IEConAnterior",
+     "select ITEM_ESTOQUE, DES_ITEM_ESTOQUE, ITEM_EDICAO from PEC_ITEM_ESTOQUE where EMPRESA = :Empresa and "
+     "ITEM_ESTOQUE = :Item_Estoque_Anterior",
+     "Empresa;Item_Estoque_Anterior", kNenhuma, upWhereKeyOnly, "EMPRESA;ITEM_ESTOQUE", "", "", kImediata},
+    {"IEConSubstituto",
+     "select ITEM_ESTOQUE, ITEM_EDICAO, DES_ITEM_ESTOQUE from PEC_ITEM_ESTOQUE where EMPRESA = :Empresa and "
+     "ITEM_ESTOQUE = :Item_Estoque_Substituto",
+     "Empresa;Item_Estoque_Substituto", kNenhuma, upWhereKeyOnly, "EMPRESA;ITEM_ESTOQUE", "", "", kImediata},
+    {"ItemRevenda",
+     "select * from PEC_ITEM_REVENDA where EMPRESA = :Empresa and REVENDA = :Revenda and ITEM_ESTOQUE = "
+     ":Item_Estoque",
+     "Empresa;Revenda;Item_Estoque", kNenhuma, upWhereKeyOnly, "EMPRESA;REVENDA;ITEM_ESTOQUE", "", "",
+     kImediata},
+    {"IERSelecionado",
+     "select * from PEC_ITEM_REVENDA where EMPRESA = :Empresa and REVENDA= :Revenda and ITEM_ESTOQUE = "
+     ":ItemEstoque",
+     "Empresa;Revenda;ItemEstoque", kNenhuma, upWhereKeyOnly, "EMPRESA;REVENDA;ITEM_ESTOQUE", "", "",
+     kImediata},
+    {"ItemAlternativo",
+     "select TBR.EMPRESA, TBR.ITEM_PUBLICO, IA.EMPRESA, IA.ITEM_ESTOQUE, IA.ITEM_ESTOQUE_REFERENCIADO, "
+     "IE.ITEM_ESTOQUE, IE.ITEM_EDICAO, IE.ITEM_ESTOQUE_PUB, IE.DES_ITEM_ESTOQUE, IE.PRECO_PUBLICO_ATUAL "
+     "from PEC_ITEM_ALTERNATIVO IA, PEC_ITEM_RELACAO TBR, PEC_ITEM_ESTOQUE IE "
+     "where IA.EMPRESA = :Empresa and IA.ITEM_ESTOQUE = :Item_Estoque and TBR.EMPRESA = IA.EMPRESA "
+     "and TBR.ITEM_PUBLICO = IA.ITEM_ESTOQUE_REFERENCIADO and IE.EMPRESA = IA.EMPRESA "
+     "and IE.ITEM_ESTOQUE = TBR.ITEM_ESTOQUE",
+     "Empresa;Item_Estoque", kNenhuma, upWhereAll, nullptr, "", kPrecoItem, kImediata},
+    {"Fornecedores",
+     "select PIF.EMPRESA, PIF.FORNECEDOR, PIF.ITEM_ESTOQUE, PIF.ITEM_XML_FORNECEDOR, FC.NOME, "
+     "PIE.DES_ITEM_ESTOQUE from PEC_ITEM_FORNECEDOR PIF "
+     "inner join FAT_CLIENTE FC on FC.CLIENTE = PIF.FORNECEDOR "
+     "inner join PEC_ITEM_ESTOQUE PIE on PIE.EMPRESA = PIF.EMPRESA and PIE.ITEM_ESTOQUE = PIF.ITEM_ESTOQUE "
+     "where PIF.EMPRESA = :Empresa and PIF.ITEM_ESTOQUE = :Item order by PIF.ITEM_ESTOQUE",
+     "Empresa;Item", kNenhuma, upWhereKeyOnly, "EMPRESA;FORNECEDOR;ITEM_ESTOQUE", "NOME;DES_ITEM_ESTOQUE", "",
+     kImediata},
+    {"PecasKit",
+     "select KIT, EMPRESA, ITEM_ESTOQUE, QUANTIDADE, VAL_UNITARIO, COEFICIENTE from PEC_PECAS_KIT where "
+     "EMPRESA = "
+     ":Empresa and KIT = :Kit order by ITEM_ESTOQUE",
+     "Empresa;Kit", kNenhuma, upWhereKeyOnly, "KIT;EMPRESA;ITEM_ESTOQUE", "", "", kImediata},
+    {"ItemKit", "select KIT from PEC_PECAS_KIT where EMPRESA = :Empresa and ITEM_ESTOQUE = :Item_Estoque",
+     "Empresa;Item_Estoque", kNenhuma, upWhereKeyOnly, "KIT;EMPRESA;ITEM_ESTOQUE", "", "", kImediata},
+    // Extensions of an invoice line's reconditioning and storage.
+    {"reconhist",
+     "select * from PEC_RECON_HISTORICO where EMPRESA = :empresa and REVENDA = :revenda and "
+     "NUMERO_NOTA_FISCAL = "
+     ":numero_nota_fiscal and SERIE_NOTA_FISCAL = :serie_nota_fiscal and TIPO_TRANSACAO = :tipo_transacao "
+     "and "
+     "ITEM_ESTOQUE = :item_estoque",
+     "empresa;revenda;numero_nota_fiscal;serie_nota_fiscal;tipo_transacao;item_estoque", kTextoAspas,
+     upWhereKeyOnly,
+     "EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;TIPO_TRANSACAO;ITEM_ESTOQUE;CONTADOR;ORDEM;"
+     "NRO_PRORROGACAO",
+     "", "", kImediata},
+    {"armazemhist",
+     "select * from PEC_ARMAZENAGEM_historico where EMPRESA = :empresa and REVENDA = :revenda and "
+     "NUMERO_NOTA_FISCAL = :numero_nota_fiscal and SERIE_NOTA_FISCAL = :serie_nota_fiscal and TIPO_TRANSACAO "
+     "= "
+     ":tipo_transacao and ITEM_ESTOQUE = :item_estoque",
+     "empresa;revenda;numero_nota_fiscal;serie_nota_fiscal;tipo_transacao;item_estoque", kTextoAspas,
+     upWhereKeyOnly,
+     "EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;TIPO_TRANSACAO;ITEM_ESTOQUE;CONTADOR;ORDEM;"
+     "NRO_PRORROGACAO",
+     "", "", kImediata},
+    // Work datasets: their users send the text.
+    {"AuxPecas", "", "", kTexto, upWhereAll, nullptr, "", "", kNoLog},
+    {"AuxPecas1", "", "", kTexto, upWhereAll, nullptr, "", "", kNoLog},
+    {"AAux", "", "", kTextoAspas, upWhereAll, nullptr, "", "", kNoLog},
+    {"BAux", "", "", kTextoAspas, upWhereAll, nullptr, "", "", kNoLog},
+    {"AlteraItem", "", "", kTextoAspas, upWhereAll, nullptr, "", "", kNoLog},
+};
+
+}  // namespace
+
+std::span<const TDataSetPeca> DataSetsPeca() {
+    return kDataSets;
+}
