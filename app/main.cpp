@@ -16,6 +16,8 @@
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "modules/general/udmSenhaFrm.h"
+#include "modules/parts/udmGeralBD.h"
+#include "modules/parts/udmPeca.h"
 
 namespace {
 
@@ -35,7 +37,9 @@ void EncerraAposLogin(TfrmMenu& menu) {
 // in reverse, so that none outlives the connection and the context it uses.
 struct TLiberaModulos {
     ~TLiberaModulos() {
+        delete dmPeca;
         delete dmSenhaFrm;
+        delete dmGeralBD;
         delete dmFuncoesGerais;
         delete dmGeral;
         delete Aplicacao;
@@ -60,8 +64,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     dmSenhaFrm = new TdmSenhaFrm(&app);
-    // The incoming-invoice, customer-service, billing and parts modules are created here once
-    // they exist.
+    // The incoming-invoice, customer-service and billing modules are created here once they exist,
+    // before the parts module, which comes last.
+    dmPeca = new TdmPeca(&app);
 
     menu->resize(1024, 700);
     menu->show();

@@ -31,6 +31,7 @@
 #include "modules/general/udmGeral.h"
 #include "modules/general/ufrmLogin.h"
 #include "modules/general/ufrmMntSenha.h"
+#include "modules/parts/udmGeralBD.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/text/FormatSettings.h"
@@ -164,7 +165,7 @@ bool TfrmMenu::IniciaSessao() {
     if (!dmGeral->ConexaoOK() || !ChaveConfere()) {
         return false;
     }
-    // The parts-selection module prepares its fields here once it exists.
+    dmGeralBD->PreparaCampos();
     return true;
 }
 
@@ -201,7 +202,8 @@ bool TfrmMenu::CriaModulos() {
     frmLogin->setParent(this, frmLogin->windowFlags());
     frmLogin->ParametrosLinha = ParametrosLinha;
     new TdmFuncoesGerais(qApp);
-    // The parts-selection and report modules are created here once they exist.
+    new TdmGeralBD(qApp);
+    // The report module is created here once it exists.
     return !encerrar;
 }
 
