@@ -50,6 +50,11 @@ const QString kLayoutMensagem = QStringLiteral(
 
 const QString kValor = QStringLiteral("###,###,##0.00");
 
+// The field kinds a layout may hold: texts, numbers, Booleans, dates and times, memos.
+bool ClassePrevista(TFieldType tipo) {
+    return tipo != ftUnknown && tipo != ftBlob && tipo != ftDataSet;
+}
+
 TField& Calculado(TDataSet& dataSet, const QString& nome, TFieldType tipo, const QString& rotulo,
                   int tamanho = 0) {
     TField& campo = dataSet.AddField(nome, tipo, fkCalculated, tamanho);
@@ -184,7 +189,7 @@ bool TdmGeralBD::PreparaCamposSds(const QString& sql, TDataSet& destino) {
     layout.Open();
     for (int i = 0; i < layout.FieldDefs.Count(); ++i) {
         const TFieldDef& definicao = layout.FieldDefs[i];
-        if (definicao.DataType == ftUnknown) {
+        if (!ClassePrevista(definicao.DataType)) {
             ExibeMensagem(QStringLiteral("Tipo de campo não previsto: ") + definicao.Name, mtError, {mbOK});
             layout.Close();
             return false;

@@ -59,7 +59,8 @@ private:
     void CriaComponentes();
     void cdsPadraoBeforeOpenGeralBD(TDataSet& dataSet);
     // Persistent fields of the statement's result in the dataset, in the result's order; false
-    // (reported) at a column whose kind has no field class.
+    // (reported) at a column whose kind has no field class here (binary, nested, unknown), with the
+    // columns after it left out.
     bool PreparaCamposSds(const QString& sql, TDataSet& destino);
 
     bool dtsspreparados = false;

@@ -65,3 +65,16 @@ TEST_F(ParGeralBD, SelectionCostOfZeroOrBelowShowsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// A result column of a kind that has no field class: reported, and the module stays unprepared.
+TEST_F(ParGeralBD, UnforeseenColumnKindIsReportedAndLeavesTheModuleUnprepared) {
+    Executa(QStringLiteral("alter table GER_MENSAGEM add column ANEXO BLOB"));
+    geralBD->PreparaCampos();
+    EXPECT_FALSE(geralBD->Preparado());
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Tipo de campo não previsto: ANEXO"));
+    EXPECT_NE(geralBD->cdsSelPeca->FindField(QStringLiteral("PRC_CUSTO")), nullptr);
+}
+
+}  // namespace
