@@ -1,5 +1,6 @@
 #include "modules/parts/uComandosPeca.h"
 
+#include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "modules/general/udmGeral.h"
 #include "platform/data/Params.h"
@@ -10,6 +11,10 @@ namespace Pecas {
 namespace {
 
 const QString kSavepoint = QStringLiteral("PECA_APLICACAO");
+
+bool SqlServer() {
+    return Aplicacao && Aplicacao->BancoDados == QStringLiteral("SQLSERVER");
+}
 
 TParams Parametros(TValores valores) {
     TParams params;
@@ -45,7 +50,8 @@ TBlocoAplicacao::TBlocoAplicacao() : propria_(!Conexao().InTransaction()) {
     if (propria_) {
         Conexao().StartTransaction();
     } else {
-        Conexao().ExecuteDirect(QStringLiteral("SAVEPOINT ") + kSavepoint);
+        Conexao().ExecuteDirect(
+            (SqlServer() ? QStringLiteral("SAVE TRANSACTION ") : QStringLiteral("SAVEPOINT ")) + kSavepoint);
     }
 }
 
@@ -63,7 +69,7 @@ void TBlocoAplicacao::Confirma() {
     aberto_ = false;
     if (propria_) {
         Conexao().Commit();
-    } else {
+    } else if (!SqlServer()) {
         Conexao().ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
     }
 }
@@ -73,6 +79,10 @@ void TBlocoAplicacao::Desfaz() {
     if (propria_) {
         Conexao().Rollback();
     } else {
+        if (SqlServer()) {
+            Conexao().ExecuteDirect(QStringLiteral("ROLLBACK TRANSACTION ") + kSavepoint);
+            return;
+        }
         Conexao().ExecuteDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
         Conexao().ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
     }

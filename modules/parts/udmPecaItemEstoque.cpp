@@ -184,17 +184,14 @@ void TdmPeca::cdsItemEstoqueBeforePost(TDataSet& item) {
     // The group's masks, read afresh at every post.
     QString mascaraEdicao;
     QString mascaraClassificacao;
+    TParams chaveGrupo;
+    chaveGrupo.CreateParam(ftUnknown, QStringLiteral("MARCA")).Value = Campo(item, "MARCA").AsString();
+    chaveGrupo.CreateParam(ftUnknown, QStringLiteral("GRUPO")).Value = Campo(item, "GRUPO").AsInteger();
     auto grupo = Pecas::Conexao().OpenCursor(
         QStringLiteral(
             "select MASCARA_EDICAO, MASCARA_CLASSIFICACAO from PEC_GRUPO where MARCA = :MARCA and GRUPO = "
             ":GRUPO"),
-        [&] {
-            static TParams params;
-            params.Clear();
-            params.CreateParam(ftUnknown, QStringLiteral("MARCA")).Value = Campo(item, "MARCA").AsString();
-            params.CreateParam(ftUnknown, QStringLiteral("GRUPO")).Value = Campo(item, "GRUPO").AsInteger();
-            return &params;
-        }());
+        &chaveGrupo);
     if (grupo->Next()) {
         mascaraEdicao = grupo->Value(0).toString();
         mascaraClassificacao = grupo->Value(1).toString();

@@ -1,6 +1,7 @@
 // The parts pair over the demo database: wiring, the datasets the import and the registers use,
 // the register rules and the parameter look-ups.
 #include "PecasNoBanco.h"
+#include "core/QORUtilsTexto.h"
 #include "modules/parts/uDataSetsPeca.h"
 #include "platform/sql/SQLConnection.h"
 
@@ -154,6 +155,26 @@ TEST_F(ParPeca, CategoryCarriesItsDiscountGroupToItsItems) {
         QStringList{QStringLiteral("1")});
 }
 
+// The brand reaches the statement bound, quote and all.
+TEST_F(ParPeca, NewClassificationMaskRecodesTheGroupsItems) {
+    Executa(QStringLiteral("insert into PEC_GRUPO (MARCA, GRUPO, DES_GRUPO) values ('D''AL', 1, 'Filtros')"));
+    Executa(QStringLiteral(
+        "update PEC_ITEM_ESTOQUE set MARCA = 'D''AL', ITEM_EDICAO = 'AB/12' where ITEM_ESTOQUE in (2, 13)"));
+    TClientDataSet& grupos = Abre("cdsGrupo", {{"Empresa", 0}});
+    ASSERT_TRUE(grupos.Locate(QStringLiteral("MARCA;GRUPO"), QVariantList{QStringLiteral("D'AL"), 1}));
+    dialogos.Answer(mrYes);
+    grupos.Edit();
+    grupos.FieldByName(QStringLiteral("MASCARA_CLASSIFICACAO")).SetAsString(QStringLiteral("0301"));
+    grupos.Post();
+    EXPECT_EQ(dialogos.Last().Message.Text,
+              QStringLiteral("Confirma repassar itens do grupo, alterando o código invertido?"));
+    const QString codigo =
+        ConverteCodigoClassificacao(MontaCodigoClassificacao(QStringLiteral("AB12"), QStringLiteral("0301")));
+    EXPECT_EQ(Linhas(QStringLiteral("select ITEM_ESTOQUE, CODIGO_INVERTIDO from PEC_ITEM_ESTOQUE where "
+                                    "CODIGO_INVERTIDO is not null order by 1")),
+              (QStringList{QStringLiteral("2|") + codigo, QStringLiteral("13|") + codigo}));
+}
+
 TEST_F(ParPeca, MarkupRangeSharingAnyValueWithAnotherIsRefused) {
     Executa(
         QStringLiteral("insert into PEC_REAJUSTE_MARKUP (EMPRESA, COD_REAJUSTE_MARKUP, PRECO_BASE, VALOR1, "
@@ -208,7 +229,7 @@ TEST_F(ParPeca, HistoryExtensionsAreNumberedFromTheirOwnTable) {
     const QString linha = QStringLiteral(
         " (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, ITEM_ESTOQUE, CONTADOR, "
         "ORDEM, "
-        "NRO_PRORROGACAO) values (1, 1, 500, '1', 'E21', 13, 0, 1, %1)");
+        "NRO_PRORROGACAO) values (1, 1, 500, 'A''1', 'E21', 13, 0, 1, %1)");
     Executa(QStringLiteral("insert into PEC_RECON_HISTORICO") + linha.arg(1));
     Executa(QStringLiteral("insert into PEC_RECON_HISTORICO") + linha.arg(2));
     Executa(QStringLiteral("insert into PEC_ARMAZENAGEM_HISTORICO") + linha.arg(1));
@@ -216,7 +237,7 @@ TEST_F(ParPeca, HistoryExtensionsAreNumberedFromTheirOwnTable) {
         {"empresa", 1},
         {"revenda", 1},
         {"numero_nota_fiscal", 500},
-        {"serie_nota_fiscal", QStringLiteral("1")},
+        {"serie_nota_fiscal", QStringLiteral("A'1")},
         {"tipo_transacao", QStringLiteral("E21")},
         {"item_estoque", 13}};
     for (const auto& [nome, esperado] : {std::pair{"cdsreconhist", 3}, std::pair{"cdsarmazemhist", 2}}) {
