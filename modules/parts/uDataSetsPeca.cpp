@@ -56,11 +56,60 @@ const TDataSetPeca kDataSets[] = {
      "COD_REAJUSTE_MARKUP=#####0|VALOR1=###,###,###,##0.00|VALOR2=###,###,###,##0.00|"
      "PCT_REAJUSTE=###,###,###,##0.00",
      kImediata},
+    {"ConfImpressora",
+     "select * from PEC_CONFIG_IMP where EMPRESA = :Empresa and REVENDA = :Revenda order by CONFIGURACAO",
+     "Empresa;Revenda", kNenhuma, upWhereKeyOnly, "EMPRESA;REVENDA;CONFIGURACAO", "",
+     "CONFIGURACAO=##0|RUA_INI=#0|RUA_FIM=#0|ESTANTE_INI=#0|ESTANTE_FIM=#0|NUMERO_INI=#0|NUMERO_FIM=#0",
+     kImediata},
+    {"LoteEconomico", "select * from PEC_LOTE_ECONOMICO where EMPRESA = :Empresa", "Empresa", kNenhuma,
+     upWhereKeyOnly, "EMPRESA;COD_LOTE", "", "", kImediata},
+    {"Embalagem", "select * from PEC_EMBALAGEM where EMPRESA = :Empresa order by ID_EMBALAGEM", "Empresa",
+     kNenhuma, upWhereKeyOnly, "EMPRESA;ID_EMBALAGEM", "", "", kImediata},
+    {"ClassFiscal", "select * from PEC_CLASS_FISCAL order by CLASSIFICACAO", "", kTextoAspas, upWhereKeyOnly,
+     "CLASSIFICACAO;COD_SEGMENTO_NCM", "", "?CEST=0000000", kImediata},
+    {"StatusNBM", "select * from PEC_CLASS_FISCAL where CLASSIFICACAO = :Classificacao", "Classificacao",
+     kNenhuma, upWhereKeyOnly, "CLASSIFICACAO", "", "", kImediata},
+    {"ModFrequencia", "select * from PEC_MODELO_FREQUENCIA where EMPRESA = :Empresa order by MODELO",
+     "Empresa", kNenhuma, upWhereKeyOnly, "EMPRESA;MODELO", "", "", kImediata},
+    {"ModConsumo", "select * from PEC_MODELO_CONSUMO where EMPRESA = :Empresa", "Empresa", kNenhuma,
+     upWhereKeyOnly, "EMPRESA;MODELO", "", "MODELO=##0", kImediata},
+    {"ModReposicao",
+     "select * from PEC_MODELO_REPOSICAO where EMPRESA = :Empresa and REVENDA = :Revenda and CLASS_ABC = "
+     ":Cabc and "
+     "CLASS_XYZ = :Cxyz",
+     "Empresa;Revenda;Cabc;Cxyz", kNenhuma, upWhereKeyOnly, "EMPRESA;REVENDA;CLASS_ABC;CLASS_XYZ", "", "",
+     kImediata},
+    {"PrecoMinimo", "select * from PEC_PRECO_MINIMO where EMPRESA = :Empresa and REVENDA = :Revenda",
+     "Empresa;Revenda", kNenhuma, upWhereKeyOnly,
+     "EMPRESA;REVENDA;DEPARTAMENTO;GRUPO_DESCONTO;CLASS_ABC;CLASS_XYZ", "", "DEPARTAMENTO=#0", kImediata},
+    {"PrecoMinimoUF",
+     "select * from PEC_PRCMINIMO_UF where EMPRESA = :Empresa and REVENDA = :Revenda and DEPARTAMENTO = "
+     ":Departamento and GRUPO_DESCONTO = :Grupo_Desconto and CLASS_ABC = :Class_ABC and CLASS_XYZ = "
+     ":Class_XYZ",
+     "Empresa;Revenda;Departamento;Grupo_Desconto;Class_ABC;Class_XYZ", kNenhuma, upWhereKeyOnly,
+     "EMPRESA;REVENDA;DEPARTAMENTO;GRUPO_DESCONTO;CLASS_ABC;CLASS_XYZ;UF", "", "", kImediata},
+    {"PrevisaoEntregaPedido",
+     "select PEP.*, case PEP.TIPO_PEDIDO when 'N' then 'Normal' when 'C' then 'Complementar' when 'E' then "
+     "'Emergência' when 'G' then 'Garantia' when 'P' then 'Promocional' else ' ' end DES_TIPO_PEDIDO from "
+     "PEC_PREVISAO_ENTREGA_PED PEP where PEP.EMPRESA = :Empresa and PEP.REVENDA = :Revenda order by "
+     "PEP.CODIGO",
+     "Empresa;Revenda", kNenhuma, upWhereKeyOnly, "EMPRESA;REVENDA;CODIGO;TIPO_PEDIDO", "DES_TIPO_PEDIDO", "",
+     kImediata},
     // Registers located by every column.
     {"Integracoes", "select * from PEC_INTEGRACOES where EMPRESA = :EMPRESA and REVENDA = :REVENDA",
      "EMPRESA;REVENDA", kNenhuma, upWhereAll, nullptr, "", "", kImediata},
     {"CorItemEstoque", "select * from PEC_COR_ITEM_ESTOQUE order by ID", "", kNenhuma, upWhereAll, nullptr,
      "", "", kImediata},
+    {"TamanhoItemEstoque", "select * from PEC_TAMANHO_ITEM_ESTOQUE order by ID", "", kNenhuma, upWhereAll,
+     nullptr, "", "", kImediata},
+    {"FlagItemEstoque", "select * from PEC_FLAG_ITEM_ESTOQUE order by ID", "", kNenhuma, upWhereAll, nullptr,
+     "", "", kImediata},
+    {"TagItemEstoque", "select * from PEC_TAG_ITEM_ESTOQUE order by ID", "", kNenhuma, upWhereAll, nullptr,
+     "", "", kImediata},
+    {"AgrupaItens",
+     "select * from PEC_AGRUPA_ITENS where EMPRESA = :EMPRESA and REVENDA = :REVENDA order by EMPRESA, "
+     "REVENDA, ID",
+     "EMPRESA;REVENDA", kNenhuma, upWhereAll, nullptr, "", "", kImediata},
     // Stock items.
     {"ItemEstoque", kItemEstoque, "Empresa", kTexto, upWhereKeyOnly, "EMPRESA;ITEM_ESTOQUE", "",
      "PRECO_PUBLICO_ATUAL=###,###,###,##0.000|?INDICE_VARIRADAVURI=##0.0000|?CEST=0000000", kImediata},
@@ -110,6 +159,18 @@ const TDataSetPeca kDataSets[] = {
      "where PIF.EMPRESA = :Empresa and PIF.ITEM_ESTOQUE = :Item order by PIF.ITEM_ESTOQUE",
      "Empresa;Item", kNenhuma, upWhereKeyOnly, "EMPRESA;FORNECEDOR;ITEM_ESTOQUE", "NOME;DES_ITEM_ESTOQUE", "",
      kImediata},
+    {"ItemSubstituido",
+     "select * from PEC_ITEM_SUBSTITUIDO where EMPRESA = :Empresa and ITEM_ESTOQUE = :Item_Estoque and "
+     "ITEM_ESTOQUE_ANT = :Item_Estoque_Ant",
+     "Empresa;Item_Estoque;Item_Estoque_Ant", kNenhuma, upWhereKeyOnly, "EMPRESA;ITEM_ESTOQUE;DTA_ALTERACAO",
+     "", "", kImediata},
+    {"Demanda",
+     "select * from PEC_DEMANDA_HISTORICA where EMPRESA = :Empresa and REVENDA = :Revenda and ITEM_ESTOQUE = "
+     ":ItemEstoque and ANO = :Ano and MES = :Mes",
+     "Empresa;Revenda;ItemEstoque;Ano;Mes", kNenhuma, upWhereKeyOnly, "EMPRESA;REVENDA;ITEM_ESTOQUE;ANO;MES",
+     "", "", kImediata},
+    {"Kit", "select * from PEC_KIT where KIT > 0 order by KIT", "", kTexto, upWhereKeyOnly, "EMPRESA;KIT", "",
+     "?KIT=####0", kImediata},
     {"PecasKit",
      "select KIT, EMPRESA, ITEM_ESTOQUE, QUANTIDADE, VAL_UNITARIO, COEFICIENTE from PEC_PECAS_KIT where "
      "EMPRESA = "

@@ -1,5 +1,7 @@
 #include "modules/parts/udmPeca.h"
 
+#include <tuple>
+
 #include "core/QORUtilsMensagens.h"
 #include "core/QORUtilsTexto.h"
 #include "core/uAplicacao.h"
@@ -10,6 +12,7 @@
 #include "modules/parts/uDataSetsPeca.h"
 #include "modules/parts/uEditadoPeca.h"
 #include "modules/parts/udmPecaServer.h"
+#include "platform/datetime/DateTime.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/TextUtils.h"
 
@@ -132,7 +135,6 @@ void TdmPeca::CriaComponentes() {
     sdsAAux = static_cast<TSQLDataSetVorn*>(porNome("sdsAAux"));
     sdsBAux = static_cast<TSQLDataSetVorn*>(porNome("sdsBAux"));
     sdsAlteraItem = static_cast<TSQLDataSetVorn*>(porNome("sdsAlteraItem"));
-    cdsCorItemEstoque->SetIndexFieldNames(QStringLiteral("ID"));
     LigaEventos();
 }
 
@@ -308,14 +310,6 @@ void TdmPeca::LigaEventos() {
                    [this, &dataSet] { LimpaConfiguracoesIntegracao(dataSet); });
     };
     cdsIntegracoes->BeforeDelete = [this](TDataSet& dataSet) { cdsIntegracoesBeforeDelete(dataSet); };
-    cdsCorItemEstoque->AfterInsert = [](TDataSet& dataSet) {
-        dataSet.FieldByName(QStringLiteral("ID"))
-            .SetAsInteger(Pecas::ProximoNumero(Aplicacao->Empresa, Aplicacao->Revenda,
-                                               QStringLiteral("PEC_COR_ITEM_ESTOQUE"), QStringLiteral("ID")));
-    };
-    cdsCorItemEstoque->BeforePost = [](TDataSet& dataSet) {
-        AbandonaSeVazio(dataSet, QStringLiteral("NOME"));
-    };
 
     for (TClientDataSet* historico : {cdsreconhist, cdsarmazemhist}) {
         historico->BeforeInsert = [this](TDataSet& dataSet) { HistoricoBeforeInsert(dataSet); };
@@ -327,6 +321,8 @@ void TdmPeca::LigaEventos() {
     cdsarmazemhist->OnNewRecord = [this](TDataSet& dataSet) {
         HistoricoNewRecord(dataSet, QStringLiteral("PEC_ARMAZENAGEM_HISTORICO"));
     };
+
+    LigaRegistrosComplementares();
 
     cdsItemEstoque->AfterInsert = [](TDataSet& dataSet) {
         if (dataSet.State() == dsBrowse) {
@@ -360,6 +356,154 @@ void TdmPeca::LigaEventos() {
              {"ITEM", cdsLcDelete->FieldByName(QStringLiteral("ITEM_ESTOQUE")).Value()}});
         AplicaExclusao(static_cast<TClientDataSet&>(dataSet), QStringLiteral("PEC_ITEM_REVENDA"),
                        [codigo] { return codigo.toString(); });
+    };
+}
+
+void TdmPeca::AposGravar(TClientDataSet& dataSet, std::function<void(TClientDataSet&)> passo) {
+    const TDataSet::TDataSetNotifyEvent anterior = dataSet.AfterPost;
+    dataSet.AfterPost = [anterior, passo](TDataSet& gravado) {
+        if (anterior) {
+            anterior(gravado);
+        }
+        // A refused post is back in edit.
+        if (gravado.State() == dsBrowse) {
+            passo(static_cast<TClientDataSet&>(gravado));
+        }
+    };
+}
+
+void TdmPeca::LigaRegistrosComplementares() {
+    auto porNome = [this](const char* nome) -> TClientDataSet& {
+        return DataSetPorNome(QString::fromLatin1(nome));
+    };
+    auto texto = [](TDataSet& dataSet, const char* campo, const char* valor) {
+        TField& alvo = dataSet.FieldByName(QString::fromLatin1(campo));
+        if (Vazio(alvo)) {
+            alvo.SetAsString(QString::fromLatin1(valor));
+        }
+    };
+    auto sessao = [](TDataSet& dataSet, bool revenda) {
+        dataSet.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+        if (revenda) {
+            dataSet.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
+        }
+    };
+    auto marcaParametros = [this](TClientDataSet&) { alterou_parametros = true; };
+
+    LigaRegistro(porNome("cdsConfImpressora"), QStringLiteral("PEC_CONFIG_IMP"),
+                 QStringLiteral("EMPRESA;REVENDA;CONFIGURACAO"));
+    LigaRegistro(porNome("cdsLoteEconomico"), QStringLiteral("PEC_LOTE_ECONOMICO"),
+                 QStringLiteral("EMPRESA;COD_LOTE"),
+                 [texto](TClientDataSet& cds) { texto(cds, "MULTIMARCAS_GM", "N"); });
+    LigaRegistro(porNome("cdsEmbalagem"), QStringLiteral("PEC_EMBALAGEM"),
+                 QStringLiteral("EMPRESA;ID_EMBALAGEM"),
+                 [sessao](TClientDataSet& cds) { sessao(cds, false); });
+    LigaRegistro(porNome("cdsClassFiscal"), QStringLiteral("PEC_CLASS_FISCAL"),
+                 QStringLiteral("CLASSIFICACAO;COD_SEGMENTO_NCM"), [texto](TClientDataSet& cds) {
+                     texto(cds, "MONOFASICA", "N");
+                     texto(cds, "UTILIZACAO_NCM", "P");
+                     texto(cds, "COD_SEGMENTO_NCM", "01");
+                     cds.FieldByName(QStringLiteral("DTA_ALTERACAO"))
+                         .SetAsString(FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), Now()));
+                 });
+    for (const auto& [nome, tabela, tipo] :
+         {std::tuple{"cdsModFrequencia", "PEC_MODELO_FREQUENCIA", "TIPO_PONTUACAO"},
+          std::tuple{"cdsModConsumo", "PEC_MODELO_CONSUMO", "TIPO_MODELO"}}) {
+        TClientDataSet& modelos = porNome(nome);
+        const QString campoTipo = QString::fromLatin1(tipo);
+        modelos.AfterInsert = [campoTipo](TDataSet& dataSet) {
+            dataSet.FieldByName(campoTipo).SetAsString(QStringLiteral("M"));
+        };
+        LigaRegistro(modelos, QString::fromLatin1(tabela), QStringLiteral("EMPRESA;MODELO"),
+                     [](TClientDataSet& cds) {
+                         for (int mes = 1; mes <= 12; ++mes) {
+                             TField& campo =
+                                 cds.FieldByName(QStringLiteral("MES%1").arg(mes, 2, 10, QLatin1Char('0')));
+                             if (campo.IsNull()) {
+                                 campo.SetAsFloat(0);
+                             }
+                         }
+                     });
+        AposGravar(modelos, marcaParametros);
+    }
+    AposGravar(porNome("cdsModReposicao"), marcaParametros);
+    TClientDataSet& precoMinimo = porNome("cdsPrecoMinimo");
+    precoMinimo.AfterInsert = [](TDataSet& dataSet) {
+        for (const auto& [campo, valor] : {std::pair{"CLASS_ABC", "A"}, std::pair{"CLASS_XYZ", "1"},
+                                           std::pair{"TIPO_CUSTO", "M"}, std::pair{"FORMULA_PADRAO", "N"}}) {
+            dataSet.FieldByName(QString::fromLatin1(campo)).SetAsString(QString::fromLatin1(valor));
+        }
+        for (const char* campo : {"PCT_IMPOSTOS", "PCT_DESPESAS", "MARGEM_CONTRIB"}) {
+            dataSet.FieldByName(QString::fromLatin1(campo)).SetAsFloat(0);
+        }
+    };
+    LigaRegistro(precoMinimo, QStringLiteral("PEC_PRECO_MINIMO"),
+                 QStringLiteral("EMPRESA;REVENDA;DEPARTAMENTO;GRUPO_DESCONTO;CLASS_ABC;CLASS_XYZ"),
+                 [sessao](TClientDataSet& cds) { sessao(cds, true); });
+    porNome("cdsPrecoMinimoUF").BeforePost = [sessao](TDataSet& dataSet) { sessao(dataSet, true); };
+    TClientDataSet& previsao = porNome("cdsPrevisaoEntregaPedido");
+    LigaRegistro(previsao, QStringLiteral("PEC_PREVISAO_ENTREGA_PED"),
+                 QStringLiteral("EMPRESA;REVENDA;CODIGO;TIPO_PEDIDO;CATEGORIA"),
+                 [sessao](TClientDataSet& cds) { sessao(cds, true); });
+    AposGravar(previsao, [](TClientDataSet& cds) { cds.Refresh(); });
+
+    for (const auto& [nome, tabela] : {std::pair{"cdsTamanhoItemEstoque", "PEC_TAMANHO_ITEM_ESTOQUE"},
+                                       std::pair{"cdsFlagItemEstoque", "PEC_FLAG_ITEM_ESTOQUE"},
+                                       std::pair{"cdsTagItemEstoque", "PEC_TAG_ITEM_ESTOQUE"},
+                                       std::pair{"cdsCorItemEstoque", "PEC_COR_ITEM_ESTOQUE"}}) {
+        TClientDataSet& registro = porNome(nome);
+        const QString tabelaNumero = QString::fromLatin1(tabela);
+        registro.SetIndexFieldNames(QStringLiteral("ID"));
+        registro.AfterInsert = [tabelaNumero](TDataSet& dataSet) {
+            dataSet.FieldByName(QStringLiteral("ID"))
+                .SetAsInteger(Pecas::ProximoNumero(Aplicacao->Empresa, Aplicacao->Revenda, tabelaNumero,
+                                                   QStringLiteral("ID")));
+        };
+        registro.BeforePost = [](TDataSet& dataSet) { AbandonaSeVazio(dataSet, QStringLiteral("NOME")); };
+    }
+    TClientDataSet& agrupa = porNome("cdsAgrupaItens");
+    agrupa.AfterInsert = [sessao](TDataSet& dataSet) {
+        sessao(dataSet, true);
+        dataSet.FieldByName(QStringLiteral("ID"))
+            .SetAsInteger(Pecas::ProximoNumero(Aplicacao->Empresa, Aplicacao->Revenda,
+                                               QStringLiteral("PEC_AGRUPA_ITENS"), QStringLiteral("ID")));
+    };
+    agrupa.BeforePost = [](TDataSet& dataSet) {
+        QString mensagem;
+        if (Vazio(dataSet.FieldByName(QStringLiteral("CODIGO")))) {
+            mensagem += QStringLiteral("Código deve ser preenchido! \n");
+        }
+        if (Vazio(dataSet.FieldByName(QStringLiteral("NOME")))) {
+            mensagem += QStringLiteral("Descrição deve ser preenchido!\n");
+        }
+        if (!mensagem.isEmpty()) {
+            ExibeMensagem(mensagem, mtInformation, {mbOK});
+            Abort();
+        }
+        dataSet.FieldByName(QStringLiteral("DTA_ALTER_COMMERCE"))
+            .SetAsDateTime(dmGeral->DataHoraBD(false, true));
+    };
+    TClientDataSet& kit = porNome("cdsKit");
+    kit.AfterInsert = [](TDataSet& dataSet) {
+        if (dataSet.State() == dsBrowse) {
+            dataSet.Insert();
+        }
+        if (dataSet.FieldByName(QStringLiteral("EMPRESA")).AsInteger() <= 0) {
+            dataSet.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+        }
+        dataSet.FieldByName(QStringLiteral("TIPO")).SetAsString(QStringLiteral("K"));
+        dataSet.FieldByName(QStringLiteral("CALCULA_PRECO")).SetAsString(QStringLiteral("N"));
+        dataSet.FieldByName(QStringLiteral("PRECO_PECAS")).SetAsFloat(0);
+        dataSet.FieldByName(QStringLiteral("PRECO_SERVICOS")).SetAsFloat(0);
+    };
+    cdsPecasKit->BeforePost = [this](TDataSet& dataSet) {
+        if (dataSet.FieldByName(QStringLiteral("KIT")).AsInteger() <= 0) {
+            dataSet.FieldByName(QStringLiteral("KIT"))
+                .SetValue(cdsPecasKit->Params.ParamByName(QStringLiteral("Kit")).Value);
+        }
+        if (dataSet.FieldByName(QStringLiteral("EMPRESA")).AsInteger() <= 0) {
+            dataSet.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+        }
     };
 }
 

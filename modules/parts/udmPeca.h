@@ -110,6 +110,8 @@ public:
     QString PEmpresa, PRevenda, Pnota, Pserie, Pordem, Ptrans, Pitem;
     bool alterou_edicao = false;
     bool alterou_classificacao = false;
+    // Set by every stored post of the demand models; nothing here resets it.
+    bool alterou_parametros = false;
 
     // Stock-item state: set by the before-post, read by the after-post of the same post.
     bool bPvInclusao = false;
@@ -138,6 +140,9 @@ private:
     bool AplicaExclusao(TClientDataSet& dataSet, const QString& tabela,
                         const std::function<QString()>& chave);
 
+    void LigaRegistrosComplementares();
+    // Runs the step after the dataset's own after-post, once the post is stored.
+    static void AposGravar(TClientDataSet& dataSet, std::function<void(TClientDataSet&)> passo);
     void cdsCategoriaAfterPost(TDataSet& dataSet);
     void cdsGrupoAfterPost(TDataSet& dataSet);
     void cdsReajusteMarkUpBeforePost(TClientDataSet& dataSet);
