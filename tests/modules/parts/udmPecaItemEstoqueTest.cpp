@@ -177,4 +177,25 @@ TEST_F(ItemEstoque, CodeLookupByUnitAndBoxBarcode) {
     }
 }
 
+TEST_F(ItemEstoque, BrandCodeCarriesLettersColourAndQuantity) {
+    Aplicacao->SetMarca(QStringLiteral("MBB"));
+    Executa(
+        QStringLiteral("update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_PUB = '1234507' where ITEM_ESTOQUE = 3"));
+    Executa(
+        QStringLiteral("update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_PUB = 'XY5555501' where ITEM_ESTOQUE = 4"));
+    TClientDataSet& itens = Itens();
+    const TItemEstoque semLetra = TdmPeca::GetItemEstoque(QStringLiteral("ABC 12345 07 00002,50"), itens, 0);
+    EXPECT_EQ(semLetra.LETRA, QStringLiteral("ABC"));
+    EXPECT_FALSE(semLetra.COM_LETRA);
+    EXPECT_EQ(semLetra.COD_ITEM, QStringLiteral("12345"));
+    EXPECT_EQ(semLetra.COD_COR, QStringLiteral("07"));
+    EXPECT_EQ(semLetra.QUANTIDADE, 2.5);
+    EXPECT_EQ(itens.FieldByName(QStringLiteral("ITEM_ESTOQUE")).AsInteger(), 3);
+
+    const TItemEstoque comLetra = TdmPeca::GetItemEstoque(QStringLiteral("XY 55555 01 00000000"), itens, 0);
+    EXPECT_TRUE(comLetra.COM_LETRA);
+    EXPECT_EQ(comLetra.COD_ITEM, QStringLiteral("55555"));
+    EXPECT_EQ(comLetra.QUANTIDADE, 1);  // zero read: the packaging quantity
+}
+
 }  // namespace
