@@ -151,6 +151,52 @@ const TDataSetPeca kDataSets[] = {
      "and TBR.ITEM_PUBLICO = IA.ITEM_ESTOQUE_REFERENCIADO and IE.EMPRESA = IA.EMPRESA "
      "and IE.ITEM_ESTOQUE = TBR.ITEM_ESTOQUE",
      "Empresa;Item_Estoque", kNenhuma, upWhereAll, nullptr, "", kPrecoItem, kImediata},
+    {"ItemAssociado",
+     "select TBR.EMPRESA, TBR.ITEM_PUBLICO, IA.EMPRESA, IA.ITEM_ESTOQUE, IA.ITEM_ESTOQUE_ASSOCIADO, "
+     "IE.ITEM_ESTOQUE, IE.ITEM_EDICAO, IE.ITEM_ESTOQUE_PUB, IE.DES_ITEM_ESTOQUE, IE.PRECO_PUBLICO_ATUAL "
+     "from PEC_ITEM_ASSOCIADO IA, PEC_ITEM_RELACAO TBR, PEC_ITEM_ESTOQUE IE "
+     "where IA.EMPRESA = :Empresa and IA.ITEM_ESTOQUE = :Item_Estoque and TBR.EMPRESA = IA.EMPRESA "
+     "and TBR.ITEM_PUBLICO = IA.ITEM_ESTOQUE_ASSOCIADO and IE.EMPRESA = IA.EMPRESA "
+     "and IE.ITEM_ESTOQUE = TBR.ITEM_ESTOQUE",
+     "Empresa;Item_Estoque", kNenhuma, upWhereAll, nullptr, "", kPrecoItem, kImediata},
+    {"ItensRevenda",
+     "select PIR.EMPRESA, PIR.REVENDA, PIR.ITEM_ESTOQUE, PIR.CLASS_ABC, PIR.CLASS_XYZ, PIR.DTA_PRIM_ENTRADA, "
+     "PIR.DEMANDA_BALCAO, PIR.DEMANDA_OFICINA, PIR.DEMANDA_TELEMARK, PIR.OCORRENCIA_VENDAS, PIR.VAL_ESTOQUE, "
+     "PIR.QTD_CONTABIL, PIR.QTD_PEDIDA, PIR.QTD_RES_OFICINA, PIR.QTD_NEGOCIACAO, PIR.QTD_ALOCADA, "
+     "PIR.QTD_ORCADA, "
+     "PIR.QTD_LITIGIO, PIR.QTD_TRANSITO, PIR.QTD_TERCEIROS, PIR.VAL_EST_MOEDA1, PIR.VAL_EST_MOEDA2, "
+     "PIR.VAL_EST_MOEDA3, PIR.ORDEM_TRANSACAO, PIR.BASE_ICMS_RETIDO, PIR.QTD_CONFERENCIA, "
+     "PIR.QTD_COMPROMETIDA, "
+     "PIR.QTD_FABRICACAO, PIE.MARCA, PIE.GRUPO from PEC_ITEM_REVENDA PIR inner join PEC_ITEM_ESTOQUE PIE on "
+     "PIE.EMPRESA = PIR.EMPRESA and PIE.ITEM_ESTOQUE = PIR.ITEM_ESTOQUE where PIR.EMPRESA = :Empresa and "
+     "PIR.REVENDA = :Revenda",
+     "Empresa;Revenda", kNenhuma, upWhereAll, nullptr, "", "", kImediata},
+    {"SelAgrupaItens",
+     "select PIR.EMPRESA, PIR.REVENDA, PIR.ITEM_ESTOQUE, PIR.AGRUPO_ITEM, PIE.ITEM_ESTOQUE_PUB, "
+     "PIE.DES_ITEM_ESTOQUE, PIE.DESCR_LONGA from PEC_ITEM_REVENDA PIR inner join PEC_ITEM_ESTOQUE PIE on "
+     "PIE.EMPRESA = PIR.EMPRESA and PIE.ITEM_ESTOQUE = PIR.ITEM_ESTOQUE where PIR.EMPRESA = :EMPRESA and "
+     "PIR.REVENDA = :REVENDA and PIR.AGRUPO_ITEM = :AGRUPA",
+     "EMPRESA;REVENDA;AGRUPA", kNenhuma, upWhereAll, nullptr, "", "", kImediata},
+    {"SelFlagItens",
+     "select EMPRESA, REVENDA, TIPO_COD, CODIGO, FLAG from PEC_FLAGS_ITEM_REVENDA where FLAG = :FLAG", "FLAG",
+     kNenhuma, upWhereAll, nullptr, "", "", kImediata},
+    {"SelTagItens",
+     "select EMPRESA, REVENDA, TIPO_COD, CODIGO, TAG from PEC_TAGS_ITEM_REVENDA where TAG = :TAG", "TAG",
+     kNenhuma, upWhereAll, nullptr, "", "", kImediata},
+    {"SelItensFlags",
+     "select PFI.FLAG, PFE.NOME from PEC_FLAGS_ITEM_REVENDA PFI inner join PEC_FLAG_ITEM_ESTOQUE PFE on "
+     "PFE.ID = "
+     "PFI.FLAG where PFI.EMPRESA = :EMPRESA and PFI.REVENDA = :REVENDA and PFI.TIPO_COD = :TIPO and "
+     "PFI.CODIGO = "
+     ":CODIGO",
+     "EMPRESA;REVENDA;TIPO;CODIGO", kNenhuma, upWhereAll, nullptr, "", "", kImediata},
+    {"SelItensTags",
+     "select PTI.TAG, PTE.NOME from PEC_TAGS_ITEM_REVENDA PTI inner join PEC_TAG_ITEM_ESTOQUE PTE on PTE.ID "
+     "= "
+     "PTI.TAG where PTI.EMPRESA = :EMPRESA and PTI.REVENDA = :REVENDA and PTI.TIPO_COD = :TIPO and "
+     "PTI.CODIGO = "
+     ":CODIGO",
+     "EMPRESA;REVENDA;TIPO;CODIGO", kNenhuma, upWhereAll, nullptr, "", "", kImediata},
     {"Fornecedores",
      "select PIF.EMPRESA, PIF.FORNECEDOR, PIF.ITEM_ESTOQUE, PIF.ITEM_XML_FORNECEDOR, FC.NOME, "
      "PIE.DES_ITEM_ESTOQUE from PEC_ITEM_FORNECEDOR PIF "
@@ -176,6 +222,26 @@ const TDataSetPeca kDataSets[] = {
      "EMPRESA = "
      ":Empresa and KIT = :Kit order by ITEM_ESTOQUE",
      "Empresa;Kit", kNenhuma, upWhereKeyOnly, "KIT;EMPRESA;ITEM_ESTOQUE", "", "", kImediata},
+    {"PecasKitCon",
+     "select TBR.EMPRESA, TBR.ITEM_PUBLICO, PK.KIT PK_KIT, PK.EMPRESA PK_EMPRESA, PK.ITEM_ESTOQUE "
+     "PK_ITEM_ESTOQUE, "
+     "PK.QUANTIDADE, IE.DES_ITEM_ESTOQUE, IE.ITEM_EDICAO, IE.ITEM_ESTOQUE_PUB, IE.PRECO_PUBLICO_ATUAL from "
+     "PEC_PECAS_KIT PK, PEC_ITEM_RELACAO TBR, PEC_ITEM_ESTOQUE IE where PK.EMPRESA = :Empresa and PK.KIT = "
+     ":Kit and "
+     "TBR.EMPRESA = PK.EMPRESA and TBR.ITEM_PUBLICO = PK.ITEM_ESTOQUE and IE.EMPRESA = TBR.EMPRESA and "
+     "IE.ITEM_ESTOQUE = TBR.ITEM_ESTOQUE order by IE.ITEM_EDICAO",
+     "Empresa;Kit", kNenhuma, upWhereAll, nullptr, "", "?KIT=####0", kImediata},
+    {"InserePecaKit",
+     "select PK.KIT, PK.EMPRESA, PK.ITEM_ESTOQUE, PK.QUANTIDADE, PK.VAL_UNITARIO, PK.COEFICIENTE, "
+     "IE.ITEM_ESTOQUE_PUB, "
+     "IE.DES_ITEM_ESTOQUE from PEC_PECAS_KIT PK inner join PEC_ITEM_ESTOQUE IE on IE.EMPRESA = PK.EMPRESA "
+     "and "
+     "IE.ITEM_ESTOQUE = PK.ITEM_ESTOQUE where PK.EMPRESA = :Empresa and PK.KIT = :Kit order by "
+     "IE.DES_ITEM_ESTOQUE",
+     "Empresa;Kit", kNenhuma, upWhereKeyOnly, "KIT;EMPRESA;ITEM_ESTOQUE", "ITEM_ESTOQUE_PUB;DES_ITEM_ESTOQUE",
+     "QUANTIDADE=###0.00|VAL_UNITARIO=###,###,##0.00|COEFICIENTE=####0.0000", kImediata},
+    {"KitValorPecas", "", "", kTexto, upWhereAll, nullptr, "", "", kNoLog},
+    {"KitValorServicos", "", "Empresa;Revenda;Kit", kTexto, upWhereAll, nullptr, "", "", kNoLog},
     {"ItemKit", "select KIT from PEC_PECAS_KIT where EMPRESA = :Empresa and ITEM_ESTOQUE = :Item_Estoque",
      "Empresa;Item_Estoque", kNenhuma, upWhereKeyOnly, "KIT;EMPRESA;ITEM_ESTOQUE", "", "", kImediata},
     // Extensions of an invoice line's reconditioning and storage.
@@ -203,6 +269,14 @@ const TDataSetPeca kDataSets[] = {
     // Work datasets: their users send the text.
     {"AuxPecas", "", "", kTexto, upWhereAll, nullptr, "", "", kNoLog},
     {"AuxPecas1", "", "", kTexto, upWhereAll, nullptr, "", "", kNoLog},
+    {"AuxGeraMarkUp", "", "", kTexto, upWhereAll, nullptr, "", "", kNoLog},
+    {"AuxMensagem", "", "", kTexto, upWhereAll, nullptr, "", "", kNoLog},
+    {"Aux2Mensagem", "select * from PEC_GRUPO where 0 >= :Empresa order by GRUPO", "Empresa", kTexto,
+     upWhereAll, nullptr, "", "", kNoLog},
+    {"TrNF01", "", "", kTexto, upWhereAll, nullptr, "", "", kNoLog},
+    {"ItemEstoqueG", "", "Empresa;Kit", kTexto, upWhereAll, nullptr, "", "", kNoLog},
+    {"ItemRevendaG", "", "Empresa;Kit", kTexto, upWhereAll, nullptr, "", "", kNoLog},
+    {"Classifica", "", "", kTextoAspas, upWhereAll, nullptr, "", "", kNoLog},
     {"AAux", "", "", kTextoAspas, upWhereAll, nullptr, "", "", kNoLog},
     {"BAux", "", "", kTextoAspas, upWhereAll, nullptr, "", "", kNoLog},
     {"AlteraItem", "", "", kTextoAspas, upWhereAll, nullptr, "", "", kNoLog},
@@ -212,4 +286,9 @@ const TDataSetPeca kDataSets[] = {
 
 std::span<const TDataSetPeca> DataSetsPeca() {
     return kDataSets;
+}
+
+bool ConsultaCliente(const QString& nome) {
+    return nome == QStringLiteral("AAux") || nome == QStringLiteral("BAux") ||
+           nome == QStringLiteral("AlteraItem") || nome == QStringLiteral("Classifica");
 }

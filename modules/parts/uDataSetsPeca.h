@@ -3,6 +3,7 @@
 // client's parameters, the columns that identify a row and those never written, and the display
 // formats the client gives its fields at every open. Both halves of the pair build from it.
 
+#include <QString>
 #include <span>
 
 #include "platform/data/DataSetProvider.h"
@@ -28,3 +29,6 @@ struct TDataSetPeca {
 };
 
 std::span<const TDataSetPeca> DataSetsPeca();
+// Whether the client's component of the declaration is a client query dataset ("sds" + name, the
+// suite's dataset class) rather than a client dataset ("cds" + name).
+bool ConsultaCliente(const QString& nome);

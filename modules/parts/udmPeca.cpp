@@ -23,12 +23,6 @@ using Pecas::TBlocoAplicacao;
 
 namespace {
 
-// The client query datasets of the module (the suite's dataset class) among the declared ones.
-bool ConsultaCliente(const QString& nome) {
-    return nome == QStringLiteral("AAux") || nome == QStringLiteral("BAux") ||
-           nome == QStringLiteral("AlteraItem");
-}
-
 QString Texto(const char* texto) {
     return QString::fromUtf8(texto);
 }

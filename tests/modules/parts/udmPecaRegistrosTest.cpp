@@ -27,7 +27,9 @@ TEST_F(Registros, EveryDesignedStatementOpens) {
         if (QString::fromUtf8(declaracao.Texto).isEmpty()) {
             continue;
         }
-        const QByteArray nome = QByteArray("cds") + declaracao.Nome;
+        const QByteArray nome =
+            (ConsultaCliente(QString::fromLatin1(declaracao.Nome)) ? QByteArray("sds") : QByteArray("cds")) +
+            declaracao.Nome;
         EXPECT_NO_THROW(Abre(nome.constData())) << nome.constData();
     }
 }

@@ -28,8 +28,7 @@ protected:
 TEST_F(ParPeca, EveryClientDatasetIsBoundToTheProviderOfItsName) {
     for (const TDataSetPeca& declaracao : DataSetsPeca()) {
         const QString nome = QString::fromLatin1(declaracao.Nome);
-        const bool consulta = nome == QStringLiteral("AAux") || nome == QStringLiteral("BAux") ||
-                              nome == QStringLiteral("AlteraItem");
+        const bool consulta = ConsultaCliente(nome);
         TClientDataSet& dataSet =
             peca->DataSetPorNome((consulta ? QStringLiteral("sds") : QStringLiteral("cds")) + nome);
         EXPECT_EQ(dataSet.ProviderName, QStringLiteral("dsp") + nome);
