@@ -3,6 +3,7 @@
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/general/udmGeral.h"
 #include "modules/parts/udmGeralBDServer.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
@@ -99,6 +100,43 @@ void cdsSelPecaAfterOpen(TDataSet& dataSet) {
     }
 }
 
+// The counter-sale availability of the row's item: "0,000" when negative.
+void Disponivel(int empresa, int revenda, int item, QString& texto) {
+    const double quantidade = dmGeral->MovimentaItem(empresa, revenda, item, 0, QStringLiteral("DISPONIVEL"),
+                                                     QStringLiteral("BALCAO"));
+    texto =
+        quantidade < 0 ? QStringLiteral("0,000") : FormatFloat(QStringLiteral("###,###,##0.000"), quantidade);
+}
+
+int Inteiro(const TDataSet& dataSet, const char* nome) {
+    return dataSet.FieldByName(QString::fromLatin1(nome)).AsInteger();
+}
+
+void cdsRevendaDISPONIVELGetText(TField& campo, QString& texto, bool) {
+    const TDataSet& linha = campo.DataSet();
+    Disponivel(Inteiro(linha, "EMPRESA"), Inteiro(linha, "REVENDA"), Inteiro(linha, "ITEM_ESTOQUE"), texto);
+}
+
+void cdsAlternativaDISPONIVELGetText(TField& campo, QString& texto, bool) {
+    const TDataSet& linha = campo.DataSet();
+    Disponivel(Inteiro(linha, "EMPRESA"), Inteiro(linha, "REVENDA"),
+               Inteiro(linha, "ITEM_ESTOQUE_REFERENCIADO"), texto);
+}
+
+void cdsKitConDISPONIVELGetText(TField& campo, QString& texto, bool) {
+    const TDataSet& linha = campo.DataSet();
+    Disponivel(Inteiro(linha, "PK_EMPRESA"), Aplicacao->Revenda, Inteiro(linha, "IE_ITEM_ESTOQUE"), texto);
+}
+
+// Attaches the availability text to the DISPONIVEL field of the opened list, when it has one.
+TDataSet::TDataSetNotifyEvent LigaDisponivel(void (*handler)(TField&, QString&, bool)) {
+    return [handler](TDataSet& dataSet) {
+        if (TField* disponivel = dataSet.FindField(QStringLiteral("DISPONIVEL"))) {
+            disponivel->OnGetText = handler;
+        }
+    };
+}
+
 void cdsSelPecaPRC_CUSTOGetText(TField& campo, QString& texto, bool) {
     const double custo = campo.AsFloat();
     texto = custo > 0 ? FormatFloat(kValor, custo) : QStringLiteral("0,00");
@@ -157,6 +195,9 @@ void TdmGeralBD::CriaComponentes() {
         };
     }
     cdsSelPeca->AfterOpen = &cdsSelPecaAfterOpen;
+    cdsRevenda->AfterOpen = LigaDisponivel(&cdsRevendaDISPONIVELGetText);
+    cdsAlternativa->AfterOpen = LigaDisponivel(&cdsAlternativaDISPONIVELGetText);
+    cdsKitCon->AfterOpen = LigaDisponivel(&cdsKitConDISPONIVELGetText);
     cdsDetPeca->AfterOpen = [](TDataSet& dataSet) {
         for (const char* nome : {"QTD_PERTENCE_TERCEIROS", "QTD_ENTREGA_FUTURA", "QTD_VENDA_FUTURA"}) {
             dataSet.FieldByName(QString::fromLatin1(nome)).DisplayFormat = kValor;
@@ -209,7 +250,8 @@ void TdmGeralBD::PreparaCampos() {
     }
     bool completo = PreparaCamposSds(kLayoutAlternativa, *cdsAlternativa);
     if (!cdsAlternativa->FindField(QStringLiteral("DISPONIVEL"))) {
-        Flutuante(*cdsAlternativa, QStringLiteral("DISPONIVEL"), QStringLiteral("Disponível"), kValor);
+        Flutuante(*cdsAlternativa, QStringLiteral("DISPONIVEL"), QStringLiteral("Disponível"), kValor)
+            .OnGetText = &cdsAlternativaDISPONIVELGetText;
     }
     completo = PreparaCamposSds(kLayoutSelecao, *cdsSelPeca) && completo;
     if (!cdsSelPeca->FindField(QStringLiteral("PRECO_REAL"))) {

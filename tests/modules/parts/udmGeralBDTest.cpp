@@ -64,6 +64,26 @@ TEST_F(ParGeralBD, SelectionCostOfZeroOrBelowShowsZero) {
     }
 }
 
+TEST_F(ParGeralBD, BranchListShowsTheCounterAvailability) {
+    Executa(QStringLiteral(
+        "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL) values (1, 2, 13, 0)"));
+    Executa(QStringLiteral(
+        "insert into PEC_SALDO_CANAL (EMPRESA, REVENDA, ITEM_ESTOQUE, OPCAO, CAMPO, QUANTIDADE) "
+        "values (1, 1, 13, 'BALCAO', 'DISPONIVEL', 1234.5)"));
+    Executa(QStringLiteral(
+        "insert into PEC_SALDO_CANAL (EMPRESA, REVENDA, ITEM_ESTOQUE, OPCAO, CAMPO, QUANTIDADE) "
+        "values (1, 2, 13, 'BALCAO', 'DISPONIVEL', -2)"));
+    TClientDataSet& revendas = *geralBD->cdsRevenda;
+    revendas.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+    revendas.Params.ParamByName(QStringLiteral("Item_Estoque")).SetAsInteger(13);
+    revendas.Open();
+    QStringList textos;
+    for (revendas.First(); !revendas.Eof(); revendas.Next()) {
+        textos.append(revendas.FieldByName(QStringLiteral("DISPONIVEL")).DisplayText());
+    }
+    EXPECT_EQ(textos, (QStringList{QStringLiteral("1.234,500"), QStringLiteral("0,000")}));
+}
+
 }  // namespace
 
 namespace {
