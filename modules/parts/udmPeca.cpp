@@ -421,6 +421,10 @@ void TdmPeca::LigaRegistrosComplementares() {
         AposGravar(modelos, marcaParametros);
     }
     AposGravar(porNome("cdsModReposicao"), marcaParametros);
+    // The supplier codes of an item are audited on posts only.
+    LigaRegistro(*cdsFornecedores, QStringLiteral("PEC_ITEM_FORNECEDOR"), QStringLiteral("ITEM_ESTOQUE"));
+    cdsFornecedores->BeforeDelete = nullptr;
+    cdsFornecedores->AfterDelete = &TDataModuleClient::cdsPadraoAfterDelete;
     TClientDataSet& precoMinimo = porNome("cdsPrecoMinimo");
     precoMinimo.AfterInsert = [](TDataSet& dataSet) {
         for (const auto& [campo, valor] : {std::pair{"CLASS_ABC", "A"}, std::pair{"CLASS_XYZ", "1"},

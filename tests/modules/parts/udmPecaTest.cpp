@@ -75,6 +75,8 @@ TEST_F(ParPeca, DatasetsOfTheImportOpenWithTheirFields) {
     EXPECT_TRUE(peca->cdsUnidadeMedida->Locate(QStringLiteral("UNIDADE_MEDIDA"), QStringLiteral("PC")));
     EXPECT_EQ(peca->cdsItemEstoque->FieldByName(QStringLiteral("PRECO_PUBLICO_ATUAL")).DisplayFormat,
               QStringLiteral("###,###,###,##0.000"));
+    // Only SQL Server keeps the designed texts of the opened statements.
+    EXPECT_EQ(peca->dmPecaServer->cdsComandosds->RecordCount(), 0);
 }
 
 TEST_F(ParPeca, ImportPostsFiscalCodesThroughTheSelectedItemOnly) {
