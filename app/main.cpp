@@ -19,6 +19,8 @@
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "modules/general/udmSenhaFrm.h"
+#include "modules/parts/udmGeralBD.h"
+#include "modules/parts/udmPeca.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
 
 namespace {
@@ -39,11 +41,13 @@ void EncerraAposLogin(TfrmMenu& menu) {
 // in reverse, so that none outlives the connection and the context it uses.
 struct TLiberaModulos {
     ~TLiberaModulos() {
+        delete dmPeca;
         delete dmFaturamento2;
         delete dmFaturamento;
         delete dmCAC;
         delete dmSenhaFrm;
         delete dmRelatoriosQuelta;
+        delete dmGeralBD;
         delete dmFuncoesGerais;
         delete dmGeral;
         delete Aplicacao;
@@ -73,7 +77,7 @@ int main(int argc, char* argv[]) {
     // The invoicing pair the customer forms and the import's access-key check use.
     dmFaturamento = new TdmFaturamento(&app);
     dmFaturamento2 = new TdmFaturamento2(&app);
-    // The parts module is created here once it exists.
+    dmPeca = new TdmPeca(&app);
 
     menu->resize(1024, 700);
     menu->show();

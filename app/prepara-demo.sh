@@ -11,7 +11,7 @@ mkdir -p "$2"
 work=$(cd "$2" && pwd)
 servidor="$work/servidor"
 banco="$servidor/quelta.db"
-bibliotecas=(ZURuvar01 RAVuvev01 KVPecas01 VIVarevovEdivad01 KVCRM01 VornLeadsVW)
+bibliotecas=(ZURuvar01 RAVuvev01 KVPecas01 VIVarevovEdivad01 VIRedad02 KVCRM01 VornLeadsVW)
 
 rm -rf "$servidor" "$work/atualizacao" "$work/QORXmlEntrada" "$work/quelta.ini"
 for biblioteca in "${bibliotecas[@]}"; do

@@ -31,6 +31,7 @@
 #include "modules/general/udmGeral.h"
 #include "modules/general/ufrmLogin.h"
 #include "modules/general/ufrmMntSenha.h"
+#include "modules/parts/udmGeralBD.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/datetime/DateTime.h"
@@ -165,7 +166,7 @@ bool TfrmMenu::IniciaSessao() {
     if (!dmGeral->ConexaoOK() || !ChaveConfere()) {
         return false;
     }
-    // The parts-selection module prepares its fields here once it exists.
+    dmGeralBD->PreparaCampos();
     return true;
 }
 
@@ -202,7 +203,7 @@ bool TfrmMenu::CriaModulos() {
     frmLogin->setParent(this, frmLogin->windowFlags());
     frmLogin->ParametrosLinha = ParametrosLinha;
     new TdmFuncoesGerais(qApp);
-    // The parts-selection module is created here once it exists.
+    new TdmGeralBD(qApp);
     new TdmRelatoriosQuelta(qApp);
     return !encerrar;
 }

@@ -137,6 +137,8 @@ public:
     void AtualizaTotalOutros(const TTotaisOutros& totais);
 
     // Other services.
+    double MovimentaItem(int PEmpresa, int PRevenda, int PCodigoInterno, double PQuantidade,
+                         const QString& PCampo, const QString& POpcao);
     bool LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
                                TDateTime pDataInicialMovimento, bool pEncerramento);
     QString ListaDLL();

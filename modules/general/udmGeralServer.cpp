@@ -582,6 +582,13 @@ bool TdmGeralServer::LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codig
     return Pecas01().LancaEncerramentoItem(PEmpresa, PRevenda, Codigo_Interno, data, pEncerramento);
 }
 
+double TdmGeralServer::MovimentaItem(int PEmpresa, int PRevenda, int PCodigoInterno, double PQuantidade,
+                                     const QString& PCampo, const QString& POpcao) {
+    Pecas01().AtualizaTAplicacao(Aplicacao, dmConexao->SQLConnection, IDSessao());
+    return Pecas01().MovimentaItemCon(dmConexao->SQLConnection, PEmpresa, PRevenda, PCodigoInterno, PCampo,
+                                      POpcao, PQuantidade, false);
+}
+
 // Libraries of the program's folder: ".dll" and ".bpl" as the suite names them, ".so" on this platform.
 QString TdmGeralServer::ListaDLL() {
     const QString pasta = QCoreApplication::applicationDirPath();

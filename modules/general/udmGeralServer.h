@@ -116,6 +116,10 @@ public:
     void AtualizaTotalOutros(const TTotaisOutros& totais);
 
     // Other services.
+    // The quantity of column PCampo of sale channel POpcao of an item after moving PQuantidade
+    // (0 only reads it); -1 when the move is refused.
+    double MovimentaItem(int PEmpresa, int PRevenda, int PCodigoInterno, double PQuantidade,
+                         const QString& PCampo, const QString& POpcao);
     bool LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
                                const QString& pDataInicialMovimento, bool pEncerramento);
     QString ListaDLL();

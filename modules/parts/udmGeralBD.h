@@ -1,0 +1,72 @@
+#pragma once
+// The client half of the part-selection pair: the selection, branch-stock, alternative and kit
+// datasets of the part-search screens, the profitability registers and the internal-mail datasets
+// the main window binds; their persistent, calculated and looked-up fields are made once.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "core/SQLDataSetVorn.h"
+#include "core/uDataModulePair.h"
+#include "platform/data/ClientDataSet.h"
+
+class TdmGeralBDServer;
+
+class TdmGeralBD : public TDataModuleClient {
+    Q_OBJECT
+public:
+    explicit TdmGeralBD(QObject* owner = nullptr);
+    ~TdmGeralBD() override;
+
+    void SetaConexao();
+    // Gives the client datasets their fields, once per module. A step that fails is reported and
+    // leaves the module unprepared, so that the next call tries again; raises what the report
+    // does not cover.
+    void PreparaCampos();
+    bool Preparado() const { return dtsspreparados; }
+
+    TdmGeralBDServer* dmGeralBDServer = nullptr;
+
+    // Public fields the part-search screens set before opening the selection.
+    QString sPbDeptoPromo, sPbValorizacao, sPbUFCLiente, sPbTipoTransacao, Origem;
+    double dPbPctPolitica1Gar = 0, dPbPctPolitica2Gar = 0, dPbPctPolitica3Gar = 0, dPbPctPolitica4Gar = 0;
+    bool bPbUtilizaPoliticaItem = false;
+    int iPbDepartamento = 0;
+    int iPbIndicadorPresenca = 0;
+    QStringList Promocoes;
+    QStringList Validades;
+
+    TClientDataSet* cdsRevenda;
+    TClientDataSet* cdsDetPeca;
+    TClientDataSet* cdsAlternativa;
+    TClientDataSet* cdsSelPeca;
+    TClientDataSet* cdsKitCon;
+    TClientDataSet* cdsMensagemRec;
+    TClientDataSet* cdsMensagemEnv;
+    TClientDataSet* cdsPrecoRegiao;
+    TClientDataSet* cdsObjetivoDepartamento;
+    TClientDataSet* cdscustoRentabilidade;
+    TClientDataSet* cdsCustoRentabilidadeLote;
+    TSQLDataSetVorn* sdsMensagemRec2;
+    TSQLDataSetVorn* sdsSelPeca2;
+    TSQLDataSetVorn* sdsItensPromo;
+    TSQLDataSetVorn* sdsAux;
+    // The users whose logins the mail datasets show.
+    TClientDataSet* cdsUsuarioCon;
+
+private:
+    void CriaComponentes();
+    void cdsPadraoBeforeOpenGeralBD(TDataSet& dataSet);
+    // Persistent fields of the statement's result in the dataset, in the result's order; false
+    // (reported) at a column whose kind has no field class here (binary, nested, unknown), with the
+    // columns after it left out.
+    bool PreparaCamposSds(const QString& sql, TDataSet& destino);
+
+    bool dtsspreparados = false;
+    int iPvItemEstoque = 0;
+    double dPvDisponivel = 0;
+    double dPvPrecoCusto = 0;
+};
+
+extern TdmGeralBD* dmGeralBD;

@@ -1,0 +1,171 @@
+#pragma once
+// The client half of the parts pair: the one instance dmPeca whose datasets forms and other
+// modules bind to, the editing rules of the parts registers and of the stock items, and the
+// forwarders to its server twin.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "core/SQLDataSetVorn.h"
+#include "core/uDataModulePair.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/datetime/DateTime.h"
+
+class TdmPecaServer;
+class TEditadoPeca;
+
+// An item read out of a scanned or typed code.
+struct TItemEstoque {
+    QString LETRA;
+    QString COD_ITEM;
+    QString COD_COR;
+    double QUANTIDADE = 0;
+    bool COM_LETRA = false;
+};
+
+// Switches the completeness list of a stock-item post on; off by default.
+extern bool bValidaCamposItem;
+
+class TdmPeca : public TDataModuleClient {
+    Q_OBJECT
+public:
+    explicit TdmPeca(QObject* owner = nullptr);
+    ~TdmPeca() override;
+
+    // Creates the server twin, binds every client dataset to it and opens the library session.
+    void SetaConexao(QObject* apl);
+
+    // Transaction types of the session's branch; empty without a parameters row.
+    QString BuscaTipoTransacao();
+    QString BuscaTipoTransacaoSimulacao();
+    QString sPbMensagemTran() const;
+    void setsPbMensagemTran(const QString& texto);
+
+    // Forwarders of the parameter look-ups.
+    bool UtilizaPoliticaAbc(int pEmpresa, int pRevenda);
+    bool UtilizaPoliticaOrigem(int pEmpresa, int pRevenda);
+    bool UtilizaPoliticaOrigemPercentual(int pEmpresa, int pRevenda, const QString& pOrigemPeca,
+                                         double& pPercent);
+    void BuscaAliquotaISS(int PCodTributacao, double& PAliquota_iss, double& PBase_ICMS,
+                          int& POperacao_fiscal, QString& PIsento_Outro);
+
+    // Stock-item rules.
+    bool InicializaAlertaProdutoTirvane();
+    void GravaAlertaProdutoTirvane();
+    bool ControleDatasAtualizacoesEcommerce();
+    QString DevolveCodigoEditado(const QString& ItemPublico, const QString& Mascara);
+    // Registers a stock item in the branch's warehouse system: true when the warehouse accepted it or
+    // nothing had to be sent (the branch does not use one, the item has no branch record or brand);
+    // sPfRetorno carries the message sent, then the reply.
+    bool InsereItemWMS(int iPfEmpresa, int iPfRevenda, int iPfItemEstoque, QString& sPfRetorno,
+                       bool bPfVerificarUtilizaIntegracao);
+    static TItemEstoque GetItemEstoque(const QString& cod_barra, TDataSet& dataset, int qtdEmbalagem);
+
+    // The client dataset (or client query dataset) of that component name; raises when none.
+    TClientDataSet& DataSetPorNome(const QString& nome) const;
+
+    TdmPecaServer* dmPecaServer = nullptr;
+
+    TClientDataSet* cdsCategoria;
+    TClientDataSet* cdsSubCategoria;
+    TClientDataSet* cdsUnidadeMedida;
+    TClientDataSet* cdsTipoPedido;
+    TClientDataSet* cdsGrupoDesconto;
+    TClientDataSet* cdsGrupoDescontoUF;
+    TClientDataSet* cdsGrupo;
+    TClientDataSet* cdsGrpItem;
+    TClientDataSet* cdsSubGrpItem;
+    TClientDataSet* cdsParametros;
+    TClientDataSet* cdsLocalAtendimento;
+    TClientDataSet* cdsAredPrecoMarkUp;
+    TClientDataSet* cdsReajusteMarkUp;
+    TClientDataSet* cdsIntegracoes;
+    TClientDataSet* cdsCorItemEstoque;
+    TClientDataSet* cdsItemEstoque;
+    TClientDataSet* cdsItemEstoqueCursor;
+    TClientDataSet* cdsSelecionado;
+    TClientDataSet* cdsItemSelec;
+    TClientDataSet* cdsIESelecionado;
+    TClientDataSet* cdsIEConAnterior;
+    TClientDataSet* cdsIEConSubstituto;
+    TClientDataSet* cdsItemRevenda;
+    TClientDataSet* cdsIERSelecionado;
+    TClientDataSet* cdsItemAlternativo;
+    TClientDataSet* cdsFornecedores;
+    TClientDataSet* cdsPecasKit;
+    TClientDataSet* cdsItemKit;
+    TClientDataSet* cdsreconhist;
+    TClientDataSet* cdsarmazemhist;
+    TClientDataSet* cdsAuxPecas;
+    TClientDataSet* cdsAuxPecas1;
+    TSQLDataSetVorn* sdsAAux;
+    TSQLDataSetVorn* sdsBAux;
+    TSQLDataSetVorn* sdsAlteraItem;
+
+    // The copy of a register's data taken just before a delete, for the delete's audit.
+    std::unique_ptr<TClientDataSet> cdsLcDelete;
+
+    // Key of the history row a new extension is based on.
+    QString PEmpresa, PRevenda, Pnota, Pserie, Pordem, Ptrans, Pitem;
+    bool alterou_edicao = false;
+    bool alterou_classificacao = false;
+    // Set by every stored post of the demand models; nothing here resets it.
+    bool alterou_parametros = false;
+
+    // Stock-item state: set by the before-post, read by the after-post of the same post.
+    bool bPvInclusao = false;
+    bool bPvAlertaNovoProduto = false;
+    bool bPbAlertaProdutoTirvane = false;
+    // Public price before an edit and its date, set by the caller; never reset here.
+    double dPbPrecoPublicoAnter = 0;
+    TDateTime dpbdatanter = 0;
+    // A relation dataset the caller may hand in; none by default.
+    TClientDataSet* cdsPbItemRelacao = nullptr;
+    std::unique_ptr<TEditadoPeca> ceditado;
+
+private:
+    void CriaComponentes();
+    void LigaEventos();
+    void LigaRegistro(TClientDataSet& dataSet, const QString& tabela, const QString& chave,
+                      std::function<void(TClientDataSet&)> antesGravar = {});
+    // The client's display formats of the dataset, given at every open.
+    static void AplicaFormatos(TDataSet& dataSet, const QString& formatos);
+
+    // Applies the post at once; the audit (when given) and the steps after it are written only when
+    // every change was applied, in one transaction with them. False, back in edit, otherwise.
+    bool AplicaPost(TClientDataSet& dataSet, const std::function<void()>& auditoria,
+                    const std::function<void()>& aposSucesso = {});
+    void AntesExcluir(TClientDataSet& dataSet);
+    bool AplicaExclusao(TClientDataSet& dataSet, const QString& tabela,
+                        const std::function<QString()>& chave);
+
+    void LigaRegistrosComplementares();
+    // Runs the step after the dataset's own after-post, once the post is stored.
+    static void AposGravar(TClientDataSet& dataSet, std::function<void(TClientDataSet&)> passo);
+    void cdsCategoriaAfterPost(TDataSet& dataSet);
+    void cdsGrupoAfterPost(TDataSet& dataSet);
+    void cdsReajusteMarkUpBeforePost(TClientDataSet& dataSet);
+    void cdsIntegracoesAfterInsert(TDataSet& dataSet);
+    void cdsIntegracoesBeforePost(TDataSet& dataSet);
+    void cdsIntegracoesBeforeDelete(TDataSet& dataSet);
+    bool LimpaConfiguracoesIntegracao(TDataSet& dataSet);
+    void HistoricoBeforeInsert(TDataSet& dataSet);
+    void HistoricoNewRecord(TDataSet& dataSet, const QString& tabela);
+
+    void cdsItemEstoqueBeforePost(TDataSet& dataSet);
+    void cdsItemEstoqueAfterPost(TDataSet& dataSet);
+    void cdsItemRevendaBeforePost(TDataSet& dataSet);
+    void cdsItemRevendaAfterPost(TDataSet& dataSet);
+    void CriaItemRelacao();
+    void GravaHistoricoPreco();
+    void CriaPrimeiraRevenda();
+    void EnviaItemWMS();
+
+    // Audit kind of the last post of an audited register, chosen before the post.
+    QString sPvTipoAuditoria;
+    QString sPvTipoAuditoriaRevenda;
+    QString sPvChaveRevenda;
+};
+
+extern TdmPeca* dmPeca;

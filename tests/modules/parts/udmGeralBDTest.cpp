@@ -1,0 +1,100 @@
+// The part-selection pair: wiring by name in any letter case and the fields it prepares once.
+#include "PecasNoBanco.h"
+#include "modules/parts/udmGeralBD.h"
+
+namespace {
+
+class ParGeralBD : public PecasNoBanco {
+protected:
+    void SetUp() override {
+        PecasNoBanco::SetUp();
+        geralBD = std::make_unique<TdmGeralBD>();
+    }
+    void TearDown() override {
+        geralBD.reset();
+        PecasNoBanco::TearDown();
+    }
+    std::unique_ptr<TdmGeralBD> geralBD;
+};
+
+TEST_F(ParGeralBD, DatasetsBindToProvidersWhateverTheLetterCase) {
+    EXPECT_EQ(geralBD->cdscustoRentabilidade->ProviderName, QStringLiteral("dspCustoRentabilidade"));
+    EXPECT_EQ(geralBD->cdsMensagemRec->ProviderName, QStringLiteral("dspMensagemRec"));
+    EXPECT_EQ(geralBD->sdsItensPromo->ProviderName, QStringLiteral("dspItensPromo"));
+    EXPECT_EQ(geralBD->cdsPrecoRegiao->ProviderName, QString());
+}
+
+TEST_F(ParGeralBD, FirstOpenPreparesTheFieldsOnce) {
+    Executa(QStringLiteral(
+        "insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO, SITUACAO) "
+        "values (TO_DATE('09/03/2026', 'DD/MM/YYYY'), 1, 7, 'Pedido chegou', 'N')"));
+    EXPECT_FALSE(geralBD->Preparado());
+    TClientDataSet& recebidas = *geralBD->cdsMensagemRec;
+    recebidas.Params.ParamByName(QStringLiteral("DataIni")).SetAsDateTime(EncodeDate(2026, 3, 1));
+    recebidas.Params.ParamByName(QStringLiteral("Usuario")).SetAsInteger(7);
+    recebidas.Open();
+    EXPECT_TRUE(geralBD->Preparado());
+    ASSERT_EQ(recebidas.RecordCount(), 1);
+    EXPECT_EQ(recebidas.FieldByName(QStringLiteral("ENVIADOPOR")).AsString(), QStringLiteral("DEMO"));
+    EXPECT_EQ(recebidas.FieldByName(QStringLiteral("LIDA")).AsString(), QStringLiteral("N"));
+    EXPECT_EQ(recebidas.FieldByName(QStringLiteral("ENVIADOPOR")).DisplayLabel, QStringLiteral("De"));
+
+    const int campos = geralBD->cdsSelPeca->FieldCount();
+    geralBD->PreparaCampos();
+    EXPECT_EQ(geralBD->cdsSelPeca->FieldCount(), campos);
+    EXPECT_EQ(geralBD->cdsSelPeca->Fields(0).FieldName(), QStringLiteral("DRT_MBB"));
+    EXPECT_EQ(geralBD->cdsSelPeca->FieldByName(QStringLiteral("PRC_CUSTO")).FieldKind(), fkCalculated);
+    EXPECT_NE(geralBD->cdsAlternativa->FindField(QStringLiteral("DISPONIVEL")), nullptr);
+}
+
+TEST_F(ParGeralBD, SelectionCostOfZeroOrBelowShowsZero) {
+    geralBD->PreparaCampos();
+    const TField& custo = geralBD->cdsSelPeca->FieldByName(QStringLiteral("PRC_CUSTO"));
+    TClientDataSet valores;
+    valores.FieldDefs.Add(QStringLiteral("CUSTO"), ftFloat);
+    valores.CreateDataSet();
+    valores.FieldByName(QStringLiteral("CUSTO")).OnGetText = custo.OnGetText;
+    for (const auto& [valor, esperado] :
+         {std::pair{0.0, "0,00"}, std::pair{-3.0, "0,00"}, std::pair{1234.5, "1.234,50"}}) {
+        valores.Append();
+        valores.FieldByName(QStringLiteral("CUSTO")).SetAsFloat(valor);
+        EXPECT_EQ(valores.FieldByName(QStringLiteral("CUSTO")).DisplayText(), QString::fromLatin1(esperado))
+            << valor;
+        valores.Cancel();
+    }
+}
+
+TEST_F(ParGeralBD, BranchListShowsTheCounterAvailability) {
+    Executa(QStringLiteral(
+        "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL) values (1, 2, 13, 0)"));
+    Executa(QStringLiteral(
+        "insert into PEC_SALDO_CANAL (EMPRESA, REVENDA, ITEM_ESTOQUE, OPCAO, CAMPO, QUANTIDADE) "
+        "values (1, 1, 13, 'BALCAO', 'DISPONIVEL', 1234.5)"));
+    Executa(QStringLiteral(
+        "insert into PEC_SALDO_CANAL (EMPRESA, REVENDA, ITEM_ESTOQUE, OPCAO, CAMPO, QUANTIDADE) "
+        "values (1, 2, 13, 'BALCAO', 'DISPONIVEL', -2)"));
+    TClientDataSet& revendas = *geralBD->cdsRevenda;
+    revendas.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+    revendas.Params.ParamByName(QStringLiteral("Item_Estoque")).SetAsInteger(13);
+    revendas.Open();
+    QStringList textos;
+    for (revendas.First(); !revendas.Eof(); revendas.Next()) {
+        textos.append(revendas.FieldByName(QStringLiteral("DISPONIVEL")).DisplayText());
+    }
+    EXPECT_EQ(textos, (QStringList{QStringLiteral("1.234,500"), QStringLiteral("0,000")}));
+}
+
+}  // namespace
+
+namespace {
+
+// A result column of a kind that has no field class: reported, and the module stays unprepared.
+TEST_F(ParGeralBD, UnforeseenColumnKindIsReportedAndLeavesTheModuleUnprepared) {
+    Executa(QStringLiteral("alter table GER_MENSAGEM add column ANEXO BLOB"));
+    geralBD->PreparaCampos();
+    EXPECT_FALSE(geralBD->Preparado());
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Tipo de campo não previsto: ANEXO"));
+    EXPECT_NE(geralBD->cdsSelPeca->FindField(QStringLiteral("PRC_CUSTO")), nullptr);
+}
+
+}  // namespace
