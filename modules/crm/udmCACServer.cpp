@@ -229,6 +229,13 @@ void InteiroOuNulo(TParams& params, const QString& nome, qint64 valor) {
     }
 }
 
+// The current campaign's number when its type is the contact's origin; 0 otherwise.
+int CampanhaDoContato(const QString& Origem) {
+    QString tipo;
+    const int campanha = dmGeral->BuscaNroCampanha(tipo);
+    return campanha > 0 && tipo == Origem ? campanha : 0;
+}
+
 // The whole second at or before a time, so that stored times compare as they are written.
 double SegundoInteiro(double quando) {
     return std::floor(quando * 86400.0 + 1e-6) / 86400.0;
@@ -906,7 +913,7 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
         InteiroOuNulo(linha, QStringLiteral("MELHOR_TELEFONE"), telefones[1] >= 1 ? 1 : 0);
         InteiroOuNulo(linha, QStringLiteral("DDD_2"), telefones[2]);
         InteiroOuNulo(linha, QStringLiteral("TELEFONE_2"), telefones[3]);
-        linha.CreateParam(ftLargeint, QStringLiteral("CAMPANHA"));
+        InteiroOuNulo(linha, QStringLiteral("CAMPANHA"), CampanhaDoContato(Origem));
         const bool lead = Aplicacao->Marca() == QLatin1String("RENA") && Origem == QLatin1String("V");
         TParam& codigoLead = linha.CreateParam(ftString, QStringLiteral("CODIGO_LEAD_NA_RENAULT"));
         TParam& codigoOrigem = linha.CreateParam(ftString, QStringLiteral("CODIGO_LEAD_NA_ORIGEM"));
@@ -941,6 +948,16 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
         sdsExecutaDML->ExecSQL();
         gravando = false;
 
+        // The call in progress led to this service: its phone contact is closed in the same
+        // transaction, and the call is let go only once everything is written.
+        const bool fechaLigacao =
+            dmGeral->NroLigacaoTelefonica() > 0 &&
+            (Origem == QLatin1String("O") || Origem == QLatin1String("V") || Origem == QLatin1String("P"));
+        if (fechaLigacao) {
+            dmGeral->FechaContatoLigacaoTel(Empresa, Revenda, Cliente, numero,
+                                            dmGeral->DDDLigacaoTelefonica(), dmGeral->NroLigacaoTelefonica(),
+                                            Origem);
+        }
         if (achouCliente) {
             RefreshTelefones(Cliente, telefones);
         }
@@ -948,6 +965,10 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
             conexao.Commit();
         } else {
             sdsExecutaDML->PSEndSavepoint(true);
+        }
+        if (fechaLigacao) {
+            dmGeral->SetNroLigacaoTelefonica(0);
+            dmGeral->SetDDDLigacaoTelefonica(0);
         }
         return int(numero);
     } catch (const Exception& erro) {
@@ -1059,6 +1080,9 @@ int TdmCACServer::NovoContatoTran(const QString& Situacao, const QString& Des_Co
     FormataValorCampo(linha, QStringLiteral("TELEFONE_1"), Telefone_1, QStringLiteral("N"));
     FormataValorCampo(linha, QStringLiteral("TELEFONE_2"), Telefone_2, QStringLiteral("N"));
     FormataValorCampo(linha, QStringLiteral("TELEFONE_3"), Telefone_3, QStringLiteral("N"));
+    if (const int campanha = CampanhaDoContato(Origem); campanha > 0) {
+        Inteiro(linha, QStringLiteral("CAMPANHA"), campanha);
+    }
     if (!tipoAtendimento.isEmpty()) {
         FormataValorCampo(linha, QStringLiteral("TIPO_ATENDIMENTO"), tipoAtendimento, QStringLiteral("A"));
     }

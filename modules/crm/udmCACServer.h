@@ -28,8 +28,9 @@ public:
     int getiPbPrevenda() const { return iPbPrevenda; }
     void setiPbPrevenda(int pValor) { iPbPrevenda = pValor; }
 
-    // Opens a contact: number, notices, row and the refresh of the customer's other open contacts,
-    // all in one transaction (a savepoint inside the caller's). 0 when no number could be drawn or
+    // Opens a contact: number, notices, row, the close of the phone contact of a call in progress
+    // and the refresh of the customer's other open contacts, all in one transaction (a savepoint
+    // inside the caller's). 0 when no number could be drawn or
     // the row was refused; the reason then went through cbPfMensagem and nothing stays written.
     int NovoContato(const QString& Situacao, const QString& Des_Contato, const QString& Ativo_Passivo,
                     const QString& Origem, int Departamento, int Tipo, int Sub_Tipo, int Usuario,

@@ -394,6 +394,64 @@ TDateTime TdmGeral::DataHoraBD(bool DataBanco, bool FusoHorario) {
     return StrToDateTime(dmGeralServer_->DataHoraBD(DataBanco, FusoHorario));
 }
 
+// ---- campaign and telephony ----
+
+bool TdmGeral::MostrarCampanhas() {
+    return dmGeralServer_->MostrarCampanhas();
+}
+
+void TdmGeral::SetaNroCampanha(int NroCampanha, const QString& TipoCampanha) {
+    Nro_Campanha = NroCampanha;
+    Tipo_Campanha = TipoCampanha;
+}
+
+int TdmGeral::BuscaNroCampanha(QString& TipoCampanha) const {
+    TipoCampanha = Tipo_Campanha;
+    return Nro_Campanha;
+}
+
+bool TdmGeral::UtilizaIntegracaoCentralTelefonica() {
+    return dmGeralServer_->UtilizaIntegracaoCentralTelefonica();
+}
+
+void TdmGeral::SetAtendeLigacao(bool pValor) {
+    dmGeralServer_->SetAtendeLigacao(pValor);
+}
+
+void TdmGeral::SetDDDLigacaoTelefonica(int pValor) {
+    dmGeralServer_->SetDDDLigacaoTelefonica(pValor);
+}
+
+void TdmGeral::SetNroLigacaoTelefonica(qint64 pValor) {
+    dmGeralServer_->SetNroLigacaoTelefonica(pValor);
+}
+
+void TdmGeral::SetaLigacaoTelefonica(int DDD, qint64 Numero) {
+    dmGeralServer_->SetaLigacaoTelefonica(DDD, Numero);
+}
+
+bool TdmGeral::AtendeLigacao() const {
+    return dmGeralServer_->AtendeLigacao();
+}
+
+int TdmGeral::DDDLigacaoTelefonica() const {
+    return dmGeralServer_->DDDLigacaoTelefonica();
+}
+
+qint64 TdmGeral::NroLigacaoTelefonica() const {
+    return dmGeralServer_->NroLigacaoTelefonica();
+}
+
+void TdmGeral::FechaContatoLigacaoTel(int Empresa, int Revenda, int Cliente, qint64 Contato, int DDD,
+                                      qint64 Telefone, const QString& Origem) {
+    dmGeralServer_->FechaContatoLigacaoTel(Empresa, Revenda, Cliente, Contato, DDD, Telefone, Origem);
+}
+
+bool TdmGeral::PossuiAtendimentoAberto(int Empresa, int Revenda, int Vendedor, const QString& Tipo,
+                                       QString& contatos, int Cliente) {
+    return dmGeralServer_->PossuiAtendimentoAberto(Empresa, Revenda, Vendedor, Tipo, contatos, Cliente);
+}
+
 // ---- web menus ----
 
 bool TdmGeral::VerificaMenuWebEAbreNavegador(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai) {

@@ -90,6 +90,25 @@ public:
                               const QString& Tipo, const QString& Banco, const QString& TipoServicoOS,
                               const QString& TipoVeiculo, const QString& pChassi);
 
+    // Campaign of the contacts opened next; kept here, apart from the server's pair.
+    bool MostrarCampanhas();
+    void SetaNroCampanha(int NroCampanha, const QString& TipoCampanha);
+    int BuscaNroCampanha(QString& TipoCampanha) const;
+
+    // Telephone switchboard; the call's state lives in the server.
+    bool UtilizaIntegracaoCentralTelefonica();
+    void SetAtendeLigacao(bool pValor);
+    void SetDDDLigacaoTelefonica(int pValor);
+    void SetNroLigacaoTelefonica(qint64 pValor);
+    void SetaLigacaoTelefonica(int DDD, qint64 Numero);
+    bool AtendeLigacao() const;
+    int DDDLigacaoTelefonica() const;
+    qint64 NroLigacaoTelefonica() const;
+    void FechaContatoLigacaoTel(int Empresa, int Revenda, int Cliente, qint64 Contato, int DDD,
+                                qint64 Telefone, const QString& Origem);
+    bool PossuiAtendimentoAberto(int Empresa, int Revenda, int Vendedor, const QString& Tipo,
+                                 QString& contatos, int Cliente);
+
     // Permissions, password, clock.
     bool PermissaoFuncao(int PUsuario, int PFuncao);
     bool PermissaoMenu(int TagMenu);
@@ -186,6 +205,8 @@ private:
     bool CarregaMenus(TClientDataSet& cache, bool primario);
 
     TdmGeralServer* dmGeralServer_ = nullptr;
+    int Nro_Campanha = 0;
+    QString Tipo_Campanha;
     std::deque<TErroPendente> errosPendentes_;
 };
 

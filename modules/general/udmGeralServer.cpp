@@ -10,6 +10,7 @@
 #include "core/QORUtilsMensagens.h"
 #include "core/QORUtilsRest.h"
 #include "core/QORUtilsSQL.h"
+#include "core/QORUtilsTexto.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "platform/data/Field.h"
@@ -249,6 +250,155 @@ void TdmGeralServer::GravaContatoPosVenda(TSQLConnection*, int Empresa, int Reve
     EntregaContextoGeral(dmConexao->SQLConnection);
     Geral01().GravaContatoPosVenda(Empresa, Revenda, Cliente, Contato, Usuario, Tipo, Banco, TipoServicoOS,
                                    TipoVeiculo, pChassi, IDSessao());
+}
+
+// ---- campaign ----
+
+bool TdmGeralServer::MostrarCampanhas() {
+    const QVariantList linha = PrimeiraLinha(
+        QStringLiteral("select MOSTRAR_CAMPANHAS from CAC_PARAMETRO where EMPRESA = :EMPRESA and REVENDA = "
+                       ":REVENDA"),
+        Parametros({{"EMPRESA", Aplicacao->Empresa}, {"REVENDA", Aplicacao->Revenda}}));
+    return !linha.isEmpty() && linha[0].toString() == QLatin1String("S");
+}
+
+void TdmGeralServer::SetaNroCampanha(int NroCampanha, const QString& TipoCampanha) {
+    Nro_Campanha = NroCampanha;
+    Tipo_Campanha = TipoCampanha;
+}
+
+int TdmGeralServer::BuscaNroCampanha(QString& TipoCampanha) const {
+    TipoCampanha = Tipo_Campanha;
+    return Nro_Campanha;
+}
+
+// ---- telephony ----
+
+bool TdmGeralServer::UtilizaIntegracaoCentralTelefonica() {
+    const QVariantList linha = PrimeiraLinha(
+        QStringLiteral("select INTEGRACAO_CENTRAL_TELEFONICA from CAC_PARAMETRO where EMPRESA = :EMPRESA and "
+                       "REVENDA = :REVENDA"),
+        Parametros({{"EMPRESA", Aplicacao->Empresa}, {"REVENDA", Aplicacao->Revenda}}));
+    return !linha.isEmpty() && linha[0].toString() == QLatin1String("S");
+}
+
+void TdmGeralServer::SetaLigacaoTelefonica(int DDD, qint64 Numero) {
+    FDDDLigacaoTelefonica = DDD;
+    FNroLigacaoTelefonica = Numero;
+}
+
+void TdmGeralServer::FechaContatoLigacaoTel(int Empresa, int Revenda, int Cliente, qint64 Contato, int DDD,
+                                            qint64 Telefone, const QString& Origem) {
+    FAtendeLigacao = false;
+    TParams chave = Parametros(
+        {{"EMPRESA", Empresa}, {"REVENDA", Revenda}, {"CLIENTE", Cliente}, {"TELEFONE", Telefone}});
+    QString sql = QStringLiteral(
+        "select CONTATO, FORMA_CONTATO from CAC_CONTATO where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
+        "CLIENTE = :CLIENTE and TELEFONE_1 = :TELEFONE and ORIGEM = 'T'");
+    // Without an area code the number is looked up in any of them.
+    if (DDD != 0) {
+        sql += QStringLiteral(" and DDD_1 = :DDD");
+        chave.CreateParam(ftInteger, QStringLiteral("DDD")).SetAsInteger(DDD);
+    }
+    const QVariantList ligacao = PrimeiraLinha(sql + QStringLiteral(" order by CONTATO desc"), chave);
+    if (ligacao.isEmpty()) {
+        return;
+    }
+    const qint64 contatoTel = ligacao[0].toLongLong();
+    const QVariant forma = ligacao[1];
+
+    QString texto;
+    const QChar origem = Origem.isEmpty() ? QChar() : Origem.at(0);
+    const QString prefixo = QStringLiteral("Aberto contato nro. ") + QString::number(Contato);
+    if (origem == QLatin1Char('O')) {
+        texto = prefixo + QStringLiteral(" na oficina.");
+    } else if (origem == QLatin1Char('P')) {
+        texto = prefixo + QStringLiteral(" em peças.");
+    } else if (origem == QLatin1Char('V')) {
+        texto = prefixo + QStringLiteral(" em veículos.");
+    }
+
+    // The close and its note are one piece of work: a failed note leaves the contact open.
+    TSQLConnection& conexao = *sqlCon;
+    const bool transacaoPropria = !conexao.InTransaction();
+    if (transacaoPropria) {
+        conexao.StartTransaction();
+    } else {
+        sdsAux->PSStartSavepoint();
+    }
+    try {
+        TParams contato = Parametros({{"EMPRESA", Empresa}, {"REVENDA", Revenda}, {"CONTATO", contatoTel}});
+        TParams fecha(contato);
+        fecha.CreateParam(ftDateTime, QStringLiteral("AGORA")).SetAsDateTime(Aplicacao->DataHora(true, true));
+        conexao.Execute(QStringLiteral("update CAC_CONTATO set DTA_FECHAMENTO = :AGORA, SITUACAO = 'F' where "
+                                       "EMPRESA = :EMPRESA and REVENDA = :REVENDA and CONTATO = :CONTATO"),
+                        &fecha);
+
+        const QVariantList ultima = PrimeiraLinha(
+            QStringLiteral("select max(PROVIDENCIA) from CAC_PROVIDENCIA where EMPRESA = :EMPRESA and "
+                           "REVENDA = :REVENDA and CONTATO = :CONTATO"),
+            contato);
+        const qint64 providencia = (ultima.isEmpty() ? 0 : ultima[0].toLongLong()) + 1;
+
+        TParams nota(contato);
+        nota.CreateParam(ftLargeint, QStringLiteral("PROVIDENCIA")).SetAsInteger(providencia);
+        nota.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
+        TParam& paramForma = nota.CreateParam(ftInteger, QStringLiteral("FORMA_CONTATO"));
+        if (!forma.isNull()) {
+            paramForma.SetAsInteger(forma.toInt());
+        }
+        nota.CreateParam(ftDateTime, QStringLiteral("DATA")).SetAsDateTime(Aplicacao->DataProcessamento);
+        nota.CreateParam(ftString, QStringLiteral("TEXTO")).SetAsString(texto);
+        conexao.Execute(
+            QStringLiteral("insert into CAC_PROVIDENCIA (EMPRESA, REVENDA, CONTATO, PROVIDENCIA, USUARIO, "
+                           "FORMA_CONTATO, TIPO_PROVIDENCIA, SUB_TIPO_PROVIDENCIA, DTA_PROVIDENCIA, "
+                           "DES_PROVIDENCIA, ATIVO_PASSIVO, USUARIO_ENCAMINHADO) values (:EMPRESA, :REVENDA, "
+                           ":CONTATO, :PROVIDENCIA, :USUARIO, :FORMA_CONTATO, 'F', 'R', :DATA, :TEXTO, 'P', "
+                           ":USUARIO)"),
+            &nota);
+        if (transacaoPropria) {
+            conexao.Commit();
+        } else {
+            sdsAux->PSEndSavepoint(true);
+        }
+    } catch (...) {
+        if (transacaoPropria) {
+            conexao.Rollback();
+        } else {
+            sdsAux->PSEndSavepoint(false);
+        }
+        throw;
+    }
+}
+
+bool TdmGeralServer::PossuiAtendimentoAberto(int Empresa, int Revenda, int Vendedor, const QString& Tipo,
+                                             QString& contatos, int Cliente) {
+    TParams params = Parametros({{"EMPRESA", Empresa}, {"REVENDA", Revenda}, {"VENDEDOR", Vendedor}});
+    params.CreateParam(ftString, QStringLiteral("ORIGEM")).SetAsString(Tipo);
+    params.CreateParam(ftDateTime, QStringLiteral("DATA")).SetAsDateTime(Aplicacao->DataProcessamento);
+    QString sql = QStringLiteral(
+        "select ATE.CONTATO from OFI_ATENDIMENTO ATE where ATE.EMPRESA = :EMPRESA and ATE.REVENDA = :REVENDA "
+        "and ATE.ORIGEM = :ORIGEM and ATE.SITUACAO in (0, 1) and ATE.VENDEDOR = :VENDEDOR and "
+        "ATE.DTA_VALIDADE < :DATA and not exists (select 1 from OFI_ORDEM_SERVICO OOS where OOS.EMPRESA = "
+        "ATE.EMPRESA and OOS.REVENDA = ATE.REVENDA and OOS.CONTATO = ATE.CONTATO)");
+    if (Cliente > 0) {
+        sql += QStringLiteral(" and ATE.CLIENTE_EMISSAO_NF = :CLIENTE");
+        params.CreateParam(ftInteger, QStringLiteral("CLIENTE")).SetAsInteger(Cliente);
+    }
+    sdsConsultaLoc->Close();
+    sdsConsultaLoc->SetCommandText(sql + QStringLiteral(" order by ATE.CONTATO"));
+    for (int i = 0; i < sdsConsultaLoc->Params.Count(); ++i) {
+        sdsConsultaLoc->Params[i].Assign(*params.FindParam(sdsConsultaLoc->Params[i].Name));
+    }
+    sdsConsultaLoc->Open();
+    bool achou = false;
+    for (sdsConsultaLoc->First(); !sdsConsultaLoc->Eof(); sdsConsultaLoc->Next()) {
+        contatos += sdsConsultaLoc->Fields(0).AsString() + QStringLiteral(", ");
+        achou = true;
+    }
+    sdsConsultaLoc->Close();
+    contatos = RetiraVirgulasExtremas(contatos);
+    return achou;
 }
 
 // ---- permissions, password, clock ----

@@ -81,6 +81,29 @@ public:
                               const QString& TipoServicoOS, const QString& TipoVeiculo,
                               const QString& pChassi);
 
+    // Campaign of the contacts opened next (this side's own pair; the client keeps another).
+    bool MostrarCampanhas();
+    void SetaNroCampanha(int NroCampanha, const QString& TipoCampanha);
+    int BuscaNroCampanha(QString& TipoCampanha) const;
+
+    // Telephone switchboard: the call being handled and the phone contact it opened.
+    bool UtilizaIntegracaoCentralTelefonica();
+    void SetAtendeLigacao(bool pValor) { FAtendeLigacao = pValor; }
+    void SetDDDLigacaoTelefonica(int pValor) { FDDDLigacaoTelefonica = pValor; }
+    void SetNroLigacaoTelefonica(qint64 pValor) { FNroLigacaoTelefonica = pValor; }
+    void SetaLigacaoTelefonica(int DDD, qint64 Numero);
+    bool AtendeLigacao() const { return FAtendeLigacao; }
+    int DDDLigacaoTelefonica() const { return FDDDLigacaoTelefonica; }
+    qint64 NroLigacaoTelefonica() const { return FNroLigacaoTelefonica; }
+    // Closes the customer's newest phone contact of that number with a follow-up naming Contato;
+    // both writes stand or fall together, inside the caller's transaction when there is one.
+    void FechaContatoLigacaoTel(int Empresa, int Revenda, int Cliente, qint64 Contato, int DDD,
+                                qint64 Telefone, const QString& Origem);
+    // The seller's services of kind Tipo still open and without a workshop order, appended to
+    // contatos as a ", " list.
+    bool PossuiAtendimentoAberto(int Empresa, int Revenda, int Vendedor, const QString& Tipo,
+                                 QString& contatos, int Cliente);
+
     // Permissions, password and the database clock.
     TDataPacket PermissaoFuncaoA(int PUsuario);
     bool PermissaoFuncao(int PUsuario, int PFuncao);
@@ -160,6 +183,12 @@ private:
     void EntregaContextoGeral(TSQLConnection* conexao);
     // First row of a statement on sdsConsultaLoc (null values when no row).
     QVariantList PrimeiraLinha(const QString& sql, const TParams& params);
+
+    int Nro_Campanha = 0;
+    QString Tipo_Campanha;
+    bool FAtendeLigacao = false;
+    int FDDDLigacaoTelefonica = 0;
+    qint64 FNroLigacaoTelefonica = 0;
 
     std::unique_ptr<TRAVuvev01> geral01_;
     std::unique_ptr<TKVPecas01> pecas01_;

@@ -646,3 +646,92 @@ TEST_F(ContatoCAC, TheJobTitleRegisterKeepsItsDatasetNameAndTheProviderOfItsBase
 }
 
 }  // namespace
+
+namespace {
+
+// Customer 500 called from (11) 987654321; the call opened phone contact 90.
+class LigacaoCAC : public ContatoCAC {
+protected:
+    void SetUp() override {
+        ContatoCAC::SetUp();
+        Executa(
+            QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, SITUACAO, CLIENTE, DDD_1, "
+                           "TELEFONE_1, ORIGEM, "
+                           "FORMA_CONTATO) values (1, 1, 90, 'A', 500, 11, 987654321, 'T', 6)"));
+        geral->SetAtendeLigacao(true);
+        geral->SetaLigacaoTelefonica(11, 987654321);
+    }
+};
+
+TEST_F(LigacaoCAC, AVisitDuringTheCallClosesItsPhoneContactAndLetsTheCallGo) {
+    TdmCAC& dm = CriaCAC();
+
+    const int contato = ContatoDeVisita(dm, QStringLiteral("Veio pela ligacao"));
+
+    ASSERT_EQ(contato, 1);
+    EXPECT_EQ(Linhas(QStringLiteral("select CONTATO, SITUACAO from CAC_CONTATO order by CONTATO")),
+              (QStringList{QStringLiteral("1|A"), QStringLiteral("90|F")}));
+    EXPECT_EQ(Linhas(QStringLiteral("select CONTATO, PROVIDENCIA, DES_PROVIDENCIA from CAC_PROVIDENCIA")),
+              QStringList{QStringLiteral("90|1|Aberto contato nro. 1 em veículos.")});
+    EXPECT_EQ(geral->NroLigacaoTelefonica(), 0);
+    EXPECT_EQ(geral->DDDLigacaoTelefonica(), 0);
+    EXPECT_FALSE(geral->AtendeLigacao());
+}
+
+// Origins other than workshop, parts and vehicles leave the call and its phone contact alone.
+TEST_F(LigacaoCAC, AnotherOriginKeepsTheCall) {
+    TdmCAC& dm = CriaCAC();
+
+    ASSERT_EQ(ContatoDeEntrada(dm, 500), 1);
+
+    EXPECT_EQ(Linhas(QStringLiteral("select SITUACAO from CAC_CONTATO where CONTATO = 90")),
+              QStringList{QStringLiteral("A")});
+    EXPECT_EQ(Conta(QStringLiteral("CAC_PROVIDENCIA")), 0);
+    EXPECT_EQ(geral->NroLigacaoTelefonica(), 987654321);
+    EXPECT_EQ(geral->DDDLigacaoTelefonica(), 11);
+}
+
+// The phone contact's close is part of the new contact: when it fails neither is written and the
+// call is still there to be closed later.
+TEST_F(LigacaoCAC, AFailedPhoneContactCloseUndoesTheNewContactAndKeepsTheCall) {
+    TdmCAC& dm = CriaCAC();
+    Executa(
+        QStringLiteral("create trigger RECUSA_PROVIDENCIA before insert on CAC_PROVIDENCIA begin select "
+                       "raise(abort, 'recusada'); end"));
+
+    EXPECT_ANY_THROW(ContatoDeVisita(dm, QStringLiteral("Veio pela ligacao")));
+
+    EXPECT_EQ(Linhas(QStringLiteral("select CONTATO, SITUACAO from CAC_CONTATO")),
+              QStringList{QStringLiteral("90|A")});
+    EXPECT_EQ(Conta(QStringLiteral("GER_MENSAGEM")), 0);
+    EXPECT_FALSE(dmConexao->SQLConnection->InTransaction());
+    EXPECT_EQ(geral->NroLigacaoTelefonica(), 987654321);
+    EXPECT_EQ(geral->DDDLigacaoTelefonica(), 11);
+}
+
+TEST_F(ContatoCAC, TheCampaignIsWrittenOnlyForContactsOfItsType) {
+    const struct {
+        int campanha;
+        const char* tipo;
+        const char* gravada;
+    } casos[] = {{0, "V", "<null>"}, {12, "V", "12"}, {12, "O", "<null>"}, {12, "", "<null>"}};
+    TdmCAC& dm = CriaCAC();
+    for (const auto& caso : casos) {
+        geral->SetaNroCampanha(caso.campanha, QString::fromLatin1(caso.tipo));
+        const int contato = ContatoDeVisita(dm, QStringLiteral("Campanha"));
+        EXPECT_EQ(Linhas(QStringLiteral("select CAMPANHA from CAC_CONTATO where CONTATO = %1").arg(contato)),
+                  QStringList{QString::fromLatin1(caso.gravada)})
+            << caso.campanha << caso.tipo;
+    }
+    // The transactional form follows the same rule.
+    geral->SetaNroCampanha(7, QStringLiteral("P"));
+    dmConexao->SQLConnection->StartTransaction();
+    const int contato = dm.NovoContatoTran(QStringLiteral("A"), QStringLiteral("Pedido"), QStringLiteral("A"),
+                                           QStringLiteral("P"), 10, 1, 1, 7, 7, 500, 2, 3, QString(),
+                                           QString(), QString(), QString(), QString(), QString(), 0);
+    dmConexao->SQLConnection->Commit();
+    EXPECT_EQ(Linhas(QStringLiteral("select CAMPANHA from CAC_CONTATO where CONTATO = %1").arg(contato)),
+              QStringList{QStringLiteral("7")});
+}
+
+}  // namespace

@@ -515,3 +515,193 @@ TEST_F(ParGeral, AfterSalesContactFailsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A call of customer 300 at (11) 987654321 and the phone contacts it may have opened.
+class LigacaoGeral : public ParGeral {
+protected:
+    void SetUp() override {
+        ParGeral::SetUp();
+        Aplicacao->Usuario = 7;
+        Aplicacao->DataProcessamento = EncodeDate(2026, 3, 14);
+    }
+    void ContatoTelefone(int contato, int ddd, const char* origem = "T", int cliente = 300) {
+        Executa(
+            QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, SITUACAO, CLIENTE, DDD_1, "
+                           "TELEFONE_1, ORIGEM, FORMA_CONTATO) values (1, 1, %1, 'A', %2, %3, 987654321, "
+                           "'%4', 6)")
+                .arg(contato)
+                .arg(cliente)
+                .arg(ddd)
+                .arg(QLatin1String(origem)));
+    }
+    QStringList Fechados() {
+        QStringList fechados;
+        auto cursor = banco.Connection().OpenCursor(QStringLiteral(
+            "select CONTATO, DTA_FECHAMENTO from CAC_CONTATO where SITUACAO = 'F' order by CONTATO"));
+        while (cursor->Next()) {
+            EXPECT_FALSE(cursor->Value(1).isNull());
+            fechados.append(cursor->Value(0).toString());
+        }
+        return fechados;
+    }
+    QStringList Providencias() {
+        QStringList linhas;
+        auto cursor = banco.Connection().OpenCursor(QStringLiteral(
+            "select CONTATO, PROVIDENCIA, USUARIO, FORMA_CONTATO, TIPO_PROVIDENCIA, SUB_TIPO_PROVIDENCIA, "
+            "DES_PROVIDENCIA, ATIVO_PASSIVO, USUARIO_ENCAMINHADO, DTA_PROVIDENCIA from CAC_PROVIDENCIA "
+            "order by CONTATO, PROVIDENCIA"));
+        while (cursor->Next()) {
+            QStringList colunas;
+            for (int i = 0; i < 9; ++i) {
+                colunas.append(cursor->Value(i).toString());
+            }
+            // The date is the processing date; the row given beforehand has none.
+            EXPECT_EQ(cursor->Value(9).isNull(), colunas[4].isEmpty());
+            linhas.append(colunas.join(QLatin1Char('|')));
+        }
+        return linhas;
+    }
+};
+
+TEST_F(LigacaoGeral, TheCallStateLivesInTheServerAndTheCampaignOnEachSide) {
+    TdmGeral& dm = CriaConectado();
+    dm.SetAtendeLigacao(true);
+    dm.SetaLigacaoTelefonica(11, 987654321);
+    EXPECT_TRUE(dm.Servidor()->AtendeLigacao());
+    EXPECT_EQ(dm.Servidor()->DDDLigacaoTelefonica(), 11);
+    EXPECT_EQ(dm.Servidor()->NroLigacaoTelefonica(), 987654321);
+    dm.SetDDDLigacaoTelefonica(0);
+    dm.SetNroLigacaoTelefonica(0);
+    EXPECT_EQ(dm.DDDLigacaoTelefonica(), 0);
+    EXPECT_EQ(dm.NroLigacaoTelefonica(), 0);
+
+    dm.SetaNroCampanha(5, "O");
+    QString tipo;
+    EXPECT_EQ(dm.BuscaNroCampanha(tipo), 5);
+    EXPECT_EQ(tipo, QStringLiteral("O"));
+    EXPECT_EQ(dm.Servidor()->BuscaNroCampanha(tipo), 0);
+    EXPECT_TRUE(tipo.isEmpty());
+
+    EXPECT_FALSE(dm.UtilizaIntegracaoCentralTelefonica());
+    EXPECT_FALSE(dm.MostrarCampanhas());
+    Executa(
+        "insert into CAC_PARAMETRO (EMPRESA, REVENDA, INTEGRACAO_CENTRAL_TELEFONICA, MOSTRAR_CAMPANHAS) "
+        "values (1, 1, 'S', 'S')");
+    EXPECT_TRUE(dm.UtilizaIntegracaoCentralTelefonica());
+    EXPECT_TRUE(dm.MostrarCampanhas());
+}
+
+// Only the newest phone contact of the number is closed; a workshop contact of the same number
+// and other area codes are left alone, and the follow-up continues the contact's numbering.
+TEST_F(LigacaoGeral, ClosesTheNewestPhoneContactOfTheNumberWithAFollowUp) {
+    TdmGeral& dm = CriaConectado();
+    ContatoTelefone(10, 11);
+    ContatoTelefone(11, 11);
+    ContatoTelefone(12, 21);
+    ContatoTelefone(13, 11, "O");
+    ContatoTelefone(14, 11, "T", 301);
+    Executa("insert into CAC_PROVIDENCIA (EMPRESA, REVENDA, CONTATO, PROVIDENCIA) values (1, 1, 11, 4)");
+    dm.SetAtendeLigacao(true);
+
+    dm.FechaContatoLigacaoTel(1, 1, 300, 250, 11, 987654321, "O");
+
+    EXPECT_FALSE(dm.AtendeLigacao());
+    EXPECT_EQ(Fechados(), QStringList{"11"});
+    EXPECT_EQ(Providencias(),
+              (QStringList{"11|4|||||||", "11|5|7|6|F|R|Aberto contato nro. 250 na oficina.|P|7"}));
+    EXPECT_FALSE(dmConexao->SQLConnection->InTransaction());
+
+    // Without an area code the number matches in any of them: the newest is now the one in 21.
+    dm.FechaContatoLigacaoTel(1, 1, 300, 251, 0, 987654321, "P");
+    EXPECT_EQ(Fechados(), (QStringList{"11", "12"}));
+
+    // No phone contact of that number: nothing is written.
+    dm.FechaContatoLigacaoTel(1, 1, 300, 252, 11, 912345678, "V");
+    EXPECT_EQ(Fechados(), (QStringList{"11", "12"}));
+}
+
+TEST_F(LigacaoGeral, TheFollowUpTextFollowsTheFirstLetterOfTheOrigin) {
+    TdmGeral& dm = CriaConectado();
+    const struct {
+        const char* origem;
+        const char* texto;
+    } casos[] = {{"O", "Aberto contato nro. 40 na oficina."},
+                 {"P", "Aberto contato nro. 40 em peças."},
+                 {"Vx", "Aberto contato nro. 40 em veículos."},
+                 {"E", ""},
+                 {"", ""}};
+    int contato = 20;
+    for (const auto& caso : casos) {
+        ContatoTelefone(++contato, 11);
+        dm.FechaContatoLigacaoTel(1, 1, 300, 40, 11, 987654321, QString::fromUtf8(caso.origem));
+        auto cursor = banco.Connection().OpenCursor(
+            QStringLiteral("select DES_PROVIDENCIA from CAC_PROVIDENCIA where CONTATO = %1").arg(contato));
+        ASSERT_TRUE(cursor->Next()) << caso.origem;
+        EXPECT_EQ(cursor->Value(0).toString(), QString::fromUtf8(caso.texto)) << caso.origem;
+    }
+}
+
+// A follow-up that cannot be written leaves the phone contact open, alone or inside the caller's
+// transaction, whose own work stays.
+TEST_F(LigacaoGeral, AFailedFollowUpLeavesThePhoneContactOpen) {
+    TdmGeral& dm = CriaConectado();
+    ContatoTelefone(10, 11);
+    Executa(
+        "create trigger RECUSA_PROVIDENCIA before insert on CAC_PROVIDENCIA begin select "
+        "raise(abort, 'recusada'); end");
+
+    EXPECT_ANY_THROW(dm.FechaContatoLigacaoTel(1, 1, 300, 250, 11, 987654321, "O"));
+    EXPECT_TRUE(Fechados().isEmpty());
+    EXPECT_FALSE(dmConexao->SQLConnection->InTransaction());
+
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    conexao.StartTransaction();
+    conexao.Execute(QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME) values (300, 'DA LIGACAO')"));
+    EXPECT_ANY_THROW(dm.FechaContatoLigacaoTel(1, 1, 300, 250, 11, 987654321, "O"));
+    ASSERT_TRUE(conexao.InTransaction());
+    conexao.Commit();
+    EXPECT_TRUE(Fechados().isEmpty());
+    EXPECT_EQ(Conta("select count(*) from FAT_CLIENTE where CLIENTE = 300"), 1);
+}
+
+TEST_F(LigacaoGeral, OpenServicesOfASellerAsAList) {
+    TdmGeral& dm = CriaConectado();
+    // contact, origin, situation, seller, customer, validity day of March
+    const struct {
+        int contato;
+        const char* origem;
+        int situacao, vendedor, cliente, dia;
+    } atendimentos[] = {{12, "O", 0, 4, 300, 10}, {13, "O", 1, 4, 301, 13}, {14, "O", 1, 4, 300, 10},
+                        {15, "O", 2, 4, 300, 10}, {16, "P", 0, 4, 300, 10}, {17, "O", 0, 5, 300, 10},
+                        {18, "O", 0, 4, 300, 14}};
+    int atendimento = 0;
+    for (const auto& a : atendimentos) {
+        Executa(QStringLiteral("insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, ATENDIMENTO, CONTATO, ORIGEM, "
+                               "SITUACAO, VENDEDOR, CLIENTE_EMISSAO_NF, DTA_VALIDADE) values (1, 1, %1, %2, "
+                               "'%3', %4, %5, %6, TO_DATE('%7/03/2026', 'DD/MM/YYYY'))")
+                    .arg(++atendimento)
+                    .arg(a.contato)
+                    .arg(QLatin1String(a.origem))
+                    .arg(a.situacao)
+                    .arg(a.vendedor)
+                    .arg(a.cliente)
+                    .arg(a.dia, 2, 10, QLatin1Char('0')));
+    }
+    Executa("insert into OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO) values (1, 1, 900, 14)");
+
+    QString contatos;
+    EXPECT_TRUE(dm.PossuiAtendimentoAberto(1, 1, 4, "O", contatos, 0));
+    EXPECT_EQ(contatos, QStringLiteral("12, 13"));
+
+    contatos.clear();
+    EXPECT_TRUE(dm.PossuiAtendimentoAberto(1, 1, 4, "O", contatos, 301));
+    EXPECT_EQ(contatos, QStringLiteral("13"));
+
+    contatos.clear();
+    EXPECT_FALSE(dm.PossuiAtendimentoAberto(1, 1, 6, "O", contatos, 0));
+    EXPECT_TRUE(contatos.isEmpty());
+}
+
+}  // namespace
