@@ -7,10 +7,14 @@
 
 #include "core/QORUtilsTexto.h"
 #include "fiscal/bindings/nfe400/procNFe_v400.h"
+#include "fiscal/nfe/uNFeCarga.h"
+#include "fiscal/nfe/uNFeCodigos.h"
 #include "fiscal/nfe/uNFeConversao.h"
+#include "fiscal/nfe/uNFeLeituraComum.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "platform/text/TextUtils.h"
 
+using namespace NFeCodigos;
 using namespace NFeConversao;
 using namespace procNFe_v400;
 
@@ -35,87 +39,6 @@ std::optional<TGrupo> Se(const TPai& pai, const char* tag, TGrupo (TPai::*getter
     return (pai.*getter)();
 }
 #define GRUPO(pai, tag) Se(pai, #tag, &std::remove_cvref_t<decltype(pai)>::Get_##tag)
-
-// ---- code tables ----
-
-// The value of a code in a small table of the layout; any other code gives `outro`.
-template <class T, std::size_t N>
-T PorCodigo(const QString& c, const std::pair<const char*, T> (&tabela)[N], T outro) {
-    for (const auto& [codigo, valor] : tabela) {
-        if (c == QLatin1String(codigo)) {
-            return valor;
-        }
-    }
-    return outro;
-}
-
-// A one-digit code of `codigos` stands for the enumeration value of its position.
-template <class T>
-T PorPosicao(const QString& c, std::string_view codigos, T outro) {
-    if (c.size() == 1) {
-        const std::size_t posicao = codigos.find(c.at(0).toLatin1());
-        if (c.at(0).unicode() < 128 && posicao != std::string_view::npos) {
-            return static_cast<T>(posicao);
-        }
-    }
-    return outro;
-}
-
-TTipoNota CodigoTpNF(const QString& c) {
-    return c == QLatin1String("1") ? tnSaida : tnEntrada;
-}
-
-TTipoImpressao CodigoTpImp(const QString& c) {
-    return c == QLatin1String("1") ? tiRetrato : tiPaisagem;
-}
-
-TTipoAmbiente CodigoTpAmb(const QString& c) {
-    return c == QLatin1String("1") ? taProducao : taHomologacao;
-}
-
-// Any other text leaves the value as it was.
-TFormaEmissao CodigoTpEmis(const QString& c, TFormaEmissao atual) {
-    static const std::pair<const char*, TFormaEmissao> tabela[] = {
-        {"1", feNormal}, {"2", feContingenciaOFF}, {"3", feContingenciaSCAN}, {"4", feDPEC},
-        {"6", feSVCAN},  {"7", feSVCRS},           {"9", feContingenciaNFCE}};
-    return PorCodigo(c, tabela, atual);
-}
-
-TFinalidade CodigoFinNFe(const QString& c) {
-    static const std::pair<const char*, TFinalidade> tabela[] = {
-        {"1", fnNormal}, {"2", fnComplementar}, {"4", fnDevolucaoRetorno}};
-    return PorCodigo(c, tabela, fnAjuste);
-}
-
-TProcessoEmissao CodigoProcEmi(const QString& c) {
-    static const std::pair<const char*, TProcessoEmissao> tabela[] = {
-        {"0", peAplicativoContribuinte}, {"1", peAvusaFisco}, {"2", peAvulsaSiteFisco}};
-    return PorCodigo(c, tabela, peAvulsaAplicativoFisco);
-}
-
-TModDetBaseCalculoICMS CodigoModBC(const QString& c) {
-    static const std::pair<const char*, TModDetBaseCalculoICMS> tabela[] = {
-        {"0", miMargemValorAgregado}, {"1", miPauta}, {"2", miPrecoTabelado}};
-    return PorCodigo(c, tabela, miValorOperacao);
-}
-
-// Table A: "0".."5" by position, anything else the operation value.
-TModDetBaseCalculoICMSST CodigoModBCSTA(const QString& c) {
-    return PorPosicao(c, "012345", msValorOperacao);
-}
-
-// Table B: "0".."4" by position and "6" the operation value, anything else the list price.
-TModDetBaseCalculoICMSST CodigoModBCSTB(const QString& c) {
-    if (c == QLatin1String("6")) {
-        return msValorOperacao;
-    }
-    const TModDetBaseCalculoICMSST a = CodigoModBCSTA(c);
-    return a <= msMargemValorAgregado ? a : msPauta;
-}
-
-TModalidadeFrete CodigoModFrete(const QString& c) {
-    return PorPosicao(c, "01234", pcSemFrete);
-}
 
 // ---- identification and parties ----
 
@@ -231,7 +154,7 @@ void CarregaDestinatario(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) 
         d.SetCNPJCPF(cnpj);
     } else {
         d.TipoPessoa = tpPessoaFisica;
-        d.SetCNPJCPF(dest.Get_CPF());
+        LeCPFOuEstrangeiro(dest.Get_CPF(), dest.Get_idEstrangeiro(), d);
     }
     d.xNome = dest.Get_xNome();
     const QString& modelo = nota.Identificacao->modNF;
@@ -337,21 +260,6 @@ void CarregaCredPresumido(const IXMLProd& prod, TProduto& p) {
     p.CCredPresumido = cred.Get_cCredPresumido();
     p.PCredPresumido = Real(cred.GetUTF8_pCredPresumido());
     p.VCredPresumido = Real(cred.GetUTF8_vCredPresumido());
-}
-
-TTipoOperacaoVeic CodigoTpOp(int codigo, TTipoOperacaoVeic atual) {
-    switch (codigo) {
-        case 0:
-            return toOutros;
-        case 1:
-            return toVendaConcessionaria;
-        case 2:
-            return toFaturamentoDireto;
-        case 3:
-            return toVendaDireta;
-        default:
-            return atual;
-    }
 }
 
 void CarregaVeiculo(const IXMLVeicProd& xml, TVeiculos& v) {
@@ -803,7 +711,12 @@ void CarregaTransporte(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         f.UF = transporta->Get_UF();
         f.IE = transporta->Get_IE();
         const QString cnpj = transporta->Get_CNPJ();
-        f.SetCNPFCPF(Vazio(cnpj) ? transporta->Get_CPF() : cnpj);
+        if (Vazio(cnpj)) {
+            f.TipoPessoa = tpPessoaFisica;  // a CPF keeps its 11 digits
+            f.SetCNPFCPF(transporta->Get_CPF());
+        } else {
+            f.SetCNPFCPF(cnpj);
+        }
     }
     if (const auto ret = GRUPO(transp, retTransp)) {
         f.vServ = Real(ret->GetUTF8_vServ());
@@ -845,48 +758,6 @@ void CarregaCobranca(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     }
 }
 
-void AdicionaObsCont(TNotaFiscalEletronica& nota, const QString& campo, const QString& texto) {
-    auto obs = std::make_unique<TObsCont>();
-    obs->xCampo = campo;
-    obs->xTexto = texto;
-    nota.ObsCont.push_back(std::move(obs));
-}
-
-// The suite's print options: "KEY=VALUE;" pieces of the options text.
-void AplicaOpcoesImpressao(TNotaFiscalEletronica& nota, const QString& opcoes) {
-    const auto sim = [](const QString& valor) { return valor == QLatin1String("S"); };
-    for (const QString& parte : opcoes.split(QLatin1Char(';'))) {
-        const QStringList campos = parte.split(QLatin1Char('='));
-        const QString& chave = campos.at(0);
-        const QString valor = campos.size() > 1 ? campos.at(1) : QString();
-        bool* alvo = nullptr;
-        QString* texto = nullptr;
-        if (chave == QLatin1String("PDESC")) {
-            alvo = &nota.ImpPerDesc;
-        } else if (chave == QLatin1String("VDESC")) {
-            alvo = &nota.ImpValDesc;
-        } else if (chave == QLatin1String("TDESC")) {
-            alvo = &nota.ImpTotDesc;
-        } else if (chave == QLatin1String("VTRANSP")) {
-            texto = &nota.TranspBranco;
-        } else if (chave == QLatin1String("SEMIPI")) {
-            alvo = &nota.NaoImpIPIItem;
-        } else if (chave == QLatin1String("IDHSAIDA")) {
-            alvo = &nota.ImpDtHrSaida;
-        } else if (chave == QLatin1String("IMPCRT")) {
-            texto = &nota.ImpCRT;
-        } else {
-            continue;
-        }
-        AdicionaObsCont(nota, chave, valor);
-        if (alvo) {
-            *alvo = sim(valor);
-        } else {
-            *texto = valor;
-        }
-    }
-}
-
 void CarregaInfAdic(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     const IXMLInfAdic infAdic = infNFe.Get_infAdic();
     nota.infAdFisco = infAdic.Get_infAdFisco();
@@ -913,12 +784,12 @@ void CarregaInfAdic(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         bool temObsQor = false;
         for (const IXMLObsCont obs : obsCont) {
             const QString campo = obs.Get_xCampo();
-            temObsQor = temObsQor || campo == QLatin1String("OBSQOR");
             if (campo.startsWith(QLatin1String("PAG"))) {
                 AdicionaObsCont(nota, campo, obs.Get_xTexto());
-            } else {
-                opcoes = obs.Get_xTexto();
+            } else if (campo == kMarcaOpcoes && !temObsQor) {
+                opcoes = obs.Get_xTexto();  // a third party's entries are not the suite's options
             }
+            temObsQor = temObsQor || campo == kMarcaOpcoes;
             if (campo == QLatin1String("REGDPEC")) {
                 nota.RegDpec = obs.Get_xTexto();
             }
@@ -938,7 +809,7 @@ void CarregaCompra(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     }
 }
 
-// A document without a protocol keeps an empty authorisation time.
+// An empty or unreadable receipt time leaves the authorisation time empty.
 void CarregaProtocolo(const IXMLTNfeProc& nfeProc, TNotaFiscalEletronica& nota) {
     const IXMLInfProt infProt = nfeProc.Get_protNFe().Get_infProt();
     TProtocolo& p = nota.Protocolo();
@@ -946,58 +817,19 @@ void CarregaProtocolo(const IXMLTNfeProc& nfeProc, TNotaFiscalEletronica& nota) 
     p.CMsg = infProt.Get_cMsg();
     p.XMsg = infProt.Get_xMsg();
     const QString dhRecbto = infProt.Get_dhRecbto();
-    p.DtHrAutorizacao = dhRecbto.isEmpty() ? 0 : DataHoraRecebimento(dhRecbto, Now());
-}
-
-// ---- preparation ----
-
-// Every "nfeProcB2B", in any case, becomes "XmlB2B"; found from its "2" so that a text without it
-// costs one fast scan.
-void TrocaNfeProcB2B(QString& xml) {
-    static const QString nome = QStringLiteral("nfeProcB2B");
-    const auto letraB = [&xml](qsizetype i) {
-        return xml.at(i) == QLatin1Char('b') || xml.at(i) == QLatin1Char('B');
-    };
-    for (qsizetype dois = xml.indexOf(QLatin1Char('2'), 8); dois >= 0 && dois + 1 < xml.size();
-         dois = xml.indexOf(QLatin1Char('2'), dois + 1)) {
-        if (letraB(dois - 1) && letraB(dois + 1) &&
-            QStringView(xml).mid(dois - 8, 10).compare(nome, Qt::CaseInsensitive) == 0) {
-            xml.replace(dois - 8, 10, QStringLiteral("XmlB2B"));
-            dois -= 4;
-        }
-    }
-}
-
-// The text to load, in UTF-8: the nfeProc element when its start tag is written as the authority
-// writes it, otherwise the NFe element wrapped in a new nfeProc. Converted straight from the
-// element's place in the text, without a copy of it.
-QByteArray TextoACarregar(QString xml) {
-    if (xml.contains(QLatin1Char('\r'))) {
-        xml.remove(QStringLiteral("\r\n "));
-    }
-    TrocaNfeProcB2B(xml);
-    const QString inicioNfeProc =
-        QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"") + TargetNamespace.left(5);
-    if (xml.contains(inicioNfeProc)) {
-        return RetornaTrechoTagXML(xml, QStringLiteral("nfeProc"), true).toUtf8();
-    }
-    return (QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"") + TargetNamespace + QStringLiteral("\">"))
-               .toUtf8() +
-           RetornaTrechoTagXML(xml, QStringLiteral("NFe"), true).toUtf8() + QByteArrayLiteral("</nfeProc>");
+    p.DtHrAutorizacao = DataHoraRecebimento(dhRecbto, 0);
 }
 
 }  // namespace
 
 // The document is only read: its getters add nothing for the many optional elements an invoice
 // leaves out, and give the same empty texts.
-void LeNFe400(const QString& Xml, TNotaFiscalEletronica& Nota) {
-    const IXMLDocument documento = TXMLDocument::Create();
-    documento->SetCreatesOnRead(false);
-    documento->LoadFromUTF8(TextoACarregar(Xml));
-    const IXMLTNfeProc nfeProc = GetnfeProc(documento);
-    const IXMLInfNFe infNFe = nfeProc.Get_NFe().Get_infNFe();
-    CarregaProtocolo(nfeProc, Nota);
-    Nota.SetChaveDeAcesso(infNFe.Get_Id().mid(3, 44));
+void LeNFe400(const TNFeCarregado& Carga, TNotaFiscalEletronica& Nota) {
+    const IXMLInfNFe infNFe = IXMLTNFe(Carga.NFe, Carga.Documento).Get_infNFe();
+    if (Carga.NfeProc) {
+        CarregaProtocolo(IXMLTNfeProc(Carga.NfeProc, Carga.Documento), Nota);
+    }
+    Nota.SetChaveDeAcesso(ChaveDoId(infNFe.Get_Id()));
     CarregaIde(infNFe, Nota);
     CarregaEmitente(infNFe, Nota);
     CarregaDestinatario(infNFe, Nota);
