@@ -436,6 +436,7 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
     }
     if (const auto g = GRUPO(xml, ICMS90); g && !Vazio(g->Get_CST())) {
         LeICMS70ou90(*g, icms);
+        RegraDesoneracao(*g, icms);
     }
 }
 
@@ -489,6 +490,8 @@ void LeICMSSimples(const IXMLICMS& xml, TIcms& icms) {
         icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
         icms.pST = Real(g->GetUTF8_pST());
         icms.vICMSSTRet = Real(g->GetUTF8_vICMSSTRet());
+        icms.vBCSTDest = Real(g->GetUTF8_vBCSTDest());
+        icms.vICMSSTDest = Real(g->GetUTF8_vICMSSTDest());
     }
 }
 
@@ -542,6 +545,10 @@ void CarregaPIS(const IXMLPIS& pis, TPIS& m) {
     if (const auto g = GRUPO(pis, PISAliq); g && !Vazio(g->Get_CST())) {
         LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &TXMLPISAliq::Get_pPIS, &TXMLPISAliq::Get_vPIS);
     }
+    if (const auto g = GRUPO(pis, PISQtde); g && !Vazio(g->Get_CST())) {
+        m.CST = g->Get_CST();  // the quantity and its rate have no place in the model
+        m.vPIS = Real(g->GetUTF8_vPIS());
+    }
     if (const auto g = GRUPO(pis, PISNT); g && !Vazio(g->Get_CST())) {
         m.CST = g->Get_CST();
     }
@@ -554,6 +561,10 @@ void CarregaCOFINS(const IXMLCOFINS& cofins, TCOFINS& m) {
     if (const auto g = GRUPO(cofins, COFINSAliq); g && !Vazio(g->Get_CST())) {
         LePISCOFINS(*g, m, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &TXMLCOFINSAliq::Get_pCOFINS,
                     &TXMLCOFINSAliq::Get_vCOFINS);
+    }
+    if (const auto g = GRUPO(cofins, COFINSQtde); g && !Vazio(g->Get_CST())) {
+        m.CST = g->Get_CST();
+        m.vCOFINS = Real(g->GetUTF8_vCOFINS());
     }
     if (const auto g = GRUPO(cofins, COFINSNT); g && !Vazio(g->Get_CST())) {
         m.CST = g->Get_CST();
