@@ -369,7 +369,8 @@ TEST(LeNFeAnterior, CarrierCpfAndForeignRecipient) {
 TEST(LeNFeAnterior, PrintOptionsOnlyFromTheSuitesOwnEntry) {
     const QString infAdic = QStringLiteral(
         "<infAdic><obsCont xCampo=\"Vendedor\"><xTexto>TDESC=S;PDESC=S</xTexto></obsCont>"
-        "<obsCont xCampo=\"OBSQOR\"><xTexto>VDESC=S;IMPCRT=S</xTexto></obsCont></infAdic>");
+        "<obsCont xCampo=\"OBSQOR\"><xTexto>VDESC=S;IMPCRT=S</xTexto></obsCont>"
+        "<obsCont xCampo=\"Pedido\"><xTexto>TDESC=S</xTexto></obsCont></infAdic>");
     for (const QString& versao : {QStringLiteral("3.10"), QStringLiteral("4.00")}) {
         SCOPED_TRACE(versao.toStdString());
         const auto nota = Le(NFe(versao, infAdic));
