@@ -24,21 +24,17 @@ bool Vazio(const QString& texto) {
     return Trim(texto).isEmpty();
 }
 
-// Whether the element holds a child element of that local name, without creating it.
-bool Tem(const TXMLNode& pai, const char* tag) {
-    return pai.HasElement(tag);
-}
-
-// An optional group, only when the element holds it. An absent group is not asked for: its getter
-// would create it empty, and it would read as the values a new item already has.
+// An optional group, only when the element holds it: the document does not create on read, so an
+// absent group is the empty handle, found in the same look-up that finds a present one.
 template <class TPai, class TGrupo>
-std::optional<TGrupo> Se(const TPai& pai, const char* tag, TGrupo (TPai::*getter)() const) {
-    if (!Tem(pai, tag)) {
+std::optional<TGrupo> Se(const TPai& pai, TGrupo (TPai::*getter)() const) {
+    TGrupo grupo = (pai.*getter)();
+    if (grupo.IsNull()) {
         return std::nullopt;
     }
-    return (pai.*getter)();
+    return grupo;
 }
-#define GRUPO(pai, tag) Se(pai, #tag, &std::remove_cvref_t<decltype(pai)>::Get_##tag)
+#define GRUPO(pai, tag) Se(pai, &std::remove_cvref_t<decltype(pai)>::Get_##tag)
 
 // ---- identification and parties ----
 
