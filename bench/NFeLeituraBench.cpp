@@ -13,10 +13,11 @@
 
 namespace {
 
-const QStringList kAmostras = {"nfe400-meridiano-regime-normal-10-itens.xml",
-                               "nfe400-vale-simples-nacional.xml", "nfe400-atlantico-importacao-di.xml",
-                               "nfe400-planalto-veiculo-novo.xml", "nfe400-horizonte-duplicatas-volumes.xml",
-                               "nfe310-cordilheira-regime-normal-4-itens.xml", "nfe200-cordilheira-autopecas-nfeproc.xml"};
+const QStringList kAmostras = {
+    "nfe400-meridiano-regime-normal-10-itens.xml", "nfe400-vale-simples-nacional.xml",
+    "nfe400-atlantico-importacao-di.xml",          "nfe400-planalto-veiculo-novo.xml",
+    "nfe400-horizonte-duplicatas-volumes.xml",     "nfe310-cordilheira-regime-normal-4-itens.xml",
+    "nfe200-cordilheira-autopecas-nfeproc.xml"};
 
 QString LeAmostra(const QString& nome) {
     QFile file(QStringLiteral(QUELTA_SAMPLES_DIR "/") + nome);

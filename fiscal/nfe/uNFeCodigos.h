@@ -51,8 +51,9 @@ inline TFormaPagamento CodigoIndPag(const QString& c) {
 // Any other text leaves the value as it was.
 inline TFormaEmissao CodigoTpEmis(const QString& c, TFormaEmissao atual) {
     static const std::pair<const char*, TFormaEmissao> tabela[] = {
-        {"1", feNormal}, {"2", feContingenciaOFF}, {"3", feContingenciaSCAN}, {"4", feDPEC},
-        {"5", feContingenciaFSDA}, {"6", feSVCAN}, {"7", feSVCRS}, {"9", feContingenciaNFCE}};
+        {"1", feNormal}, {"2", feContingenciaOFF},  {"3", feContingenciaSCAN},
+        {"4", feDPEC},   {"5", feContingenciaFSDA}, {"6", feSVCAN},
+        {"7", feSVCRS},  {"9", feContingenciaNFCE}};
     return PorCodigo(c, tabela, atual);
 }
 

@@ -36,6 +36,27 @@ std::optional<TGrupo> Se(const TPai& pai, TGrupo (TPai::*getter)() const) {
 }
 #define GRUPO(pai, tag) Se(pai, &std::remove_cvref_t<decltype(pai)>::Get_##tag)
 
+// The hot groups of every item, each taken in one pass over its children.
+XML_VIEW(VisaoProd, NFE400_Prod)
+XML_VIEW(VisaoICMS, NFE400_ICMS)
+XML_VIEW(VisaoImposto, NFE400_Imposto)
+XML_VIEW(VisaoDet, NFE400_Det)
+
+QString Texto(pugi::xml_node elemento) {
+    const std::string_view texto = XMLSingleText(elemento);
+    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
+}
+
+// An alternative of a one-pass view, bound only when present.
+template <class TGrupo>
+std::optional<TGrupo> Alternativa(pugi::xml_node elemento, const IXMLDocument& documento) {
+    if (!elemento) {
+        return std::nullopt;
+    }
+    return TGrupo(elemento, documento);
+}
+#define ALTERNATIVA(visao, tag) Alternativa<TXML##tag>((visao).tag, documento)
+
 // ---- identification and parties ----
 
 template <class TRef>
@@ -197,38 +218,37 @@ void CarregaLocais(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
 
 // ---- items: product data ----
 
-void CarregaProd(const IXMLProd& prod, TProduto& p) {
-    p.cProd = prod.Get_cProd();
-    p.cEAN = prod.Get_cEAN();
-    p.xProd = prod.Get_xProd();
-    p.NCM = prod.Get_NCM();
-    p.CEST = prod.Get_CEST();
-    p.EXTIPI = prod.Get_EXTIPI();
-    p.CFOP = prod.Get_CFOP();
-    p.uCom = prod.Get_uCom();
-    p.qCom = Real(prod.GetUTF8_qCom());
-    p.vUnCom = Real(prod.GetUTF8_vUnCom());
-    p.vProd = Real(prod.GetUTF8_vProd());
-    p.cEANTrib = prod.Get_cEANTrib();
-    p.uTrib = prod.Get_uTrib();
-    p.qTrib = Real(prod.GetUTF8_qTrib());
-    p.vUnTrib = Real(prod.GetUTF8_vUnTrib());
-    p.vFrete = Real(prod.GetUTF8_vFrete());
-    p.vSeg = Real(prod.GetUTF8_vSeg());
-    p.vDesc = Real(prod.GetUTF8_vDesc());
-    p.vOutro = Real(prod.GetUTF8_vOutro());
-    p.indTot = Inteiro(prod.GetUTF8_indTot(), 1);
-    p.xPed = prod.Get_xPed();
-    p.nItemPed = prod.Get_nItemPed();
+void CarregaProd(const VisaoProd& prod, TProduto& p) {
+    p.cProd = Texto(prod.cProd);
+    p.cEAN = Texto(prod.cEAN);
+    p.xProd = Texto(prod.xProd);
+    p.NCM = Texto(prod.NCM);
+    p.CEST = Texto(prod.CEST);
+    p.EXTIPI = Texto(prod.EXTIPI);
+    p.CFOP = Texto(prod.CFOP);
+    p.uCom = Texto(prod.uCom);
+    p.qCom = Real(XMLSingleText(prod.qCom));
+    p.vUnCom = Real(XMLSingleText(prod.vUnCom));
+    p.vProd = Real(XMLSingleText(prod.vProd));
+    p.cEANTrib = Texto(prod.cEANTrib);
+    p.uTrib = Texto(prod.uTrib);
+    p.qTrib = Real(XMLSingleText(prod.qTrib));
+    p.vUnTrib = Real(XMLSingleText(prod.vUnTrib));
+    p.vFrete = Real(XMLSingleText(prod.vFrete));
+    p.vSeg = Real(XMLSingleText(prod.vSeg));
+    p.vDesc = Real(XMLSingleText(prod.vDesc));
+    p.vOutro = Real(XMLSingleText(prod.vOutro));
+    p.indTot = Inteiro(XMLSingleText(prod.indTot), 1);
+    p.xPed = Texto(prod.xPed);
+    p.nItemPed = Texto(prod.nItemPed);
 }
 
 // Only the first DI and its first addition fit the model.
-void CarregaDI(const IXMLProd& prod, TProduto& p) {
-    const IXMLDIList lista = prod.Get_DI();
-    if (lista.Count() == 0) {
+void CarregaDI(const VisaoProd& prod, const IXMLDocument& documento, TProduto& p) {
+    if (!prod.DI) {
         return;
     }
-    const IXMLDI di = lista.Items(0);
+    const IXMLDI di(prod.DI, documento);
     TDI& d = *p.DI;
     d.nDI = di.Get_nDI();
     d.dDI = Data(di.Get_dDI());
@@ -247,12 +267,11 @@ void CarregaDI(const IXMLProd& prod, TProduto& p) {
     d.vDescDI = Real(adi.GetUTF8_vDescDI());
 }
 
-void CarregaCredPresumido(const IXMLProd& prod, TProduto& p) {
-    const IXMLGCredList lista = prod.Get_gCred();
-    if (lista.Count() == 0) {
+void CarregaCredPresumido(const VisaoProd& prod, const IXMLDocument& documento, TProduto& p) {
+    if (!prod.gCred) {
         return;
     }
-    const IXMLGCred cred = lista.Items(0);
+    const IXMLGCred cred(prod.gCred, documento);
     p.CCredPresumido = cred.Get_cCredPresumido();
     p.PCredPresumido = Real(cred.GetUTF8_pCredPresumido());
     p.VCredPresumido = Real(cred.GetUTF8_vCredPresumido());
@@ -343,11 +362,11 @@ void LeSNComST(const TXMLGrupo& xml, TIcms& icms) {
     icms.vICMSST = Real(xml.GetUTF8_vICMSST());
 }
 
-void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
-    if (const auto g = GRUPO(xml, ICMS40); g && !Vazio(g->Get_CST())) {
+void LeICMSNormal(const VisaoICMS& xml, const IXMLDocument& documento, TIcms& icms) {
+    if (const auto g = ALTERNATIVA(xml, ICMS40); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
     }
-    if (const auto g = GRUPO(xml, ICMS00); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS00); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBC());
         icms.vBC = Real(g->GetUTF8_vBC());
@@ -356,7 +375,7 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
         icms.pFCP = Real(g->GetUTF8_pFCP());
         icms.vFCP = Real(g->GetUTF8_vFCP());
     }
-    if (const auto g = GRUPO(xml, ICMS10); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS10); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBC());
         icms.vBC = Real(g->GetUTF8_vBC());
@@ -368,7 +387,7 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
         icms.pFCP = Real(g->GetUTF8_pFCP());
         icms.vFCP = Real(g->GetUTF8_vFCP());
     }
-    if (const auto g = GRUPO(xml, ICMSPart); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMSPart); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBC());
         icms.vBC = Real(g->GetUTF8_vBC());
@@ -380,7 +399,7 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
         icms.pBCOp = Real(g->GetUTF8_pBCOp());
         icms.UFST = g->Get_UFST();
     }
-    if (const auto g = GRUPO(xml, ICMS20); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS20); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBC());
         icms.pRedBC = Real(g->GetUTF8_pRedBC());
@@ -391,13 +410,13 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
         icms.vFCP = Real(g->GetUTF8_vFCP());
         RegraDesoneracao(*g, icms);
     }
-    if (const auto g = GRUPO(xml, ICMS30); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS30); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBCST = CodigoModBCSTA(g->Get_modBCST());
         LeST(*g, icms);
         RegraDesoneracao(*g, icms);
     }
-    if (const auto g = GRUPO(xml, ICMS40); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS40); g && !Vazio(g->Get_CST())) {
         icms.orig = g->Get_orig();
         icms.CST = g->Get_CST();
         RegraDesoneracao(*g, icms);
@@ -405,7 +424,7 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
             icms.vICMSDeson = 0;
         }
     }
-    if (const auto g = GRUPO(xml, ICMS51); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS51); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBC());
         icms.pRedBC = Real(g->GetUTF8_pRedBC());
@@ -415,7 +434,7 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
         icms.pDif = Real(g->GetUTF8_pDif());
         icms.vICMSDif = Real(g->GetUTF8_vICMSDif());
     }
-    if (const auto g = GRUPO(xml, ICMS60); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS60); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
         icms.pST = Real(g->GetUTF8_pST());
@@ -426,28 +445,28 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
         icms.vICMSEfet = Real(g->GetUTF8_vICMSEfet());
         icms.vICMSSubstituto = Real(g->GetUTF8_vICMSSubstituto());
     }
-    if (const auto g = GRUPO(xml, ICMS70); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS70); g && !Vazio(g->Get_CST())) {
         LeICMS70ou90(*g, icms);
         RegraDesoneracao(*g, icms);
     }
-    if (const auto g = GRUPO(xml, ICMS90); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS90); g && !Vazio(g->Get_CST())) {
         LeICMS70ou90(*g, icms);
         RegraDesoneracao(*g, icms);
     }
 }
 
-void LeICMSSimples(const IXMLICMS& xml, TIcms& icms) {
-    if (const auto g = GRUPO(xml, ICMSSN101); g && !Vazio(g->Get_CSOSN())) {
+void LeICMSSimples(const VisaoICMS& xml, const IXMLDocument& documento, TIcms& icms) {
+    if (const auto g = ALTERNATIVA(xml, ICMSSN101); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
         icms.pCredSN = Real(g->GetUTF8_pCredSN());
         icms.vCredICMSSN = Real(g->GetUTF8_vCredICMSSN());
         icms.orig = g->Get_orig();
     }
-    if (const auto g = GRUPO(xml, ICMSSN102); g && !Vazio(g->Get_CSOSN())) {
+    if (const auto g = ALTERNATIVA(xml, ICMSSN102); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
         icms.orig = g->Get_orig();
     }
-    if (const auto g = GRUPO(xml, ICMSSN201); g && !Vazio(g->Get_CSOSN())) {
+    if (const auto g = ALTERNATIVA(xml, ICMSSN201); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
         LeSNComST(*g, icms);
         icms.pCredSN = Real(g->GetUTF8_pCredSN());
@@ -456,20 +475,20 @@ void LeICMSSimples(const IXMLICMS& xml, TIcms& icms) {
         icms.orig = g->Get_orig();
         LeFCPST(*g, icms);
     }
-    if (const auto g = GRUPO(xml, ICMSSN202); g && !Vazio(g->Get_CSOSN())) {
+    if (const auto g = ALTERNATIVA(xml, ICMSSN202); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
         LeSNComST(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBCST());
         icms.orig = g->Get_orig();
         LeFCPST(*g, icms);
     }
-    if (const auto g = GRUPO(xml, ICMSSN500); g && !Vazio(g->Get_CSOSN())) {
+    if (const auto g = ALTERNATIVA(xml, ICMSSN500); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
         icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
         icms.vICMSSTRet = Real(g->GetUTF8_vICMSSTRet());
         icms.orig = g->Get_orig();
     }
-    if (const auto g = GRUPO(xml, ICMSSN900); g && !Vazio(g->Get_CSOSN())) {
+    if (const auto g = ALTERNATIVA(xml, ICMSSN900); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
         icms.vBC = Real(g->GetUTF8_vBC());
         icms.pICMS = Real(g->GetUTF8_pICMS());
@@ -481,7 +500,7 @@ void LeICMSSimples(const IXMLICMS& xml, TIcms& icms) {
         icms.orig = g->Get_orig();
         LeFCPST(*g, icms);
     }
-    if (const auto g = GRUPO(xml, ICMSST); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMSST); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
         icms.pST = Real(g->GetUTF8_pST());
@@ -493,24 +512,24 @@ void LeICMSSimples(const IXMLICMS& xml, TIcms& icms) {
 
 // Single-phase fuel groups: the CST and the values the model has a place for (own, retained,
 // deferred and earlier retained ICMS); quantities and ad rem rates have none.
-void LeICMSMonofasico(const IXMLICMS& xml, TIcms& icms) {
-    if (const auto g = GRUPO(xml, ICMS02); g && !Vazio(g->Get_CST())) {
+void LeICMSMonofasico(const VisaoICMS& xml, const IXMLDocument& documento, TIcms& icms) {
+    if (const auto g = ALTERNATIVA(xml, ICMS02); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.vICMS = Real(g->GetUTF8_vICMSMono());
     }
-    if (const auto g = GRUPO(xml, ICMS15); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS15); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.vICMS = Real(g->GetUTF8_vICMSMono());
         icms.vICMSST = Real(g->GetUTF8_vICMSMonoReten());
     }
-    if (const auto g = GRUPO(xml, ICMS53); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS53); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.vICMSOp = Real(g->GetUTF8_vICMSMonoOp());
         icms.pDif = Real(g->GetUTF8_pDif());
         icms.vICMSDif = Real(g->GetUTF8_vICMSMonoDif());
         icms.vICMS = Real(g->GetUTF8_vICMSMono());
     }
-    if (const auto g = GRUPO(xml, ICMS61); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS61); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.vICMSSTRet = Real(g->GetUTF8_vICMSMonoRet());
     }
@@ -580,64 +599,66 @@ void CarregaISSQN(const IXMLISSQN& issqn, TISSQN& m) {
     m.vISSRet = Real(issqn.GetUTF8_vISSRet());
 }
 
-void CarregaImpostos(const IXMLDet& det, TProduto& p) {
+void CarregaImpostos(const VisaoDet& det, const IXMLDocument& documento, TProduto& p) {
     TImposto& imp = *p.Imposto;
-    if (const auto imposto = GRUPO(det, imposto)) {
-        if (const auto icms = GRUPO(*imposto, ICMS)) {
-            LeICMSNormal(*icms, *imp.ICMS);
-            LeICMSSimples(*icms, *imp.ICMS);
-            LeICMSMonofasico(*icms, *imp.ICMS);
+    if (det.imposto) {
+        const VisaoImposto imposto(det.imposto);
+        if (imposto.ICMS) {
+            const VisaoICMS visao(imposto.ICMS);
+            LeICMSNormal(visao, documento, *imp.ICMS);
+            LeICMSSimples(visao, documento, *imp.ICMS);
+            LeICMSMonofasico(visao, documento, *imp.ICMS);
         }
-        if (const auto ii = GRUPO(*imposto, II)) {
+        if (const auto ii = ALTERNATIVA(imposto, II)) {
             imp.II->vII = Real(ii->GetUTF8_vII());
             imp.II->vDespAdu = Real(ii->GetUTF8_vDespAdu());
         }
-        if (const auto ipi = GRUPO(*imposto, IPI)) {
+        if (const auto ipi = Alternativa<TXMLTIpi>(imposto.IPI, documento)) {
             CarregaIPI(*ipi, *imp.IPI);
         }
-        if (const auto pis = GRUPO(*imposto, PIS)) {
+        if (const auto pis = ALTERNATIVA(imposto, PIS)) {
             CarregaPIS(*pis, *imp.Pis);
         }
-        if (const auto pisST = GRUPO(*imposto, PISST)) {
+        if (const auto pisST = ALTERNATIVA(imposto, PISST)) {
             imp.PisST->vBC = Real(pisST->GetUTF8_vBC());
             imp.PisST->pPIS = Real(pisST->GetUTF8_pPIS());
             imp.PisST->vPIS = Real(pisST->GetUTF8_vPIS());
         }
-        if (const auto cofins = GRUPO(*imposto, COFINS)) {
+        if (const auto cofins = ALTERNATIVA(imposto, COFINS)) {
             CarregaCOFINS(*cofins, *imp.Cofins);
         }
-        if (const auto cofinsST = GRUPO(*imposto, COFINSST)) {
+        if (const auto cofinsST = ALTERNATIVA(imposto, COFINSST)) {
             imp.CofinsST->vBC = Real(cofinsST->GetUTF8_vBC());
             imp.CofinsST->pCOFINS = Real(cofinsST->GetUTF8_pCOFINS());
             imp.CofinsST->vCOFINS = Real(cofinsST->GetUTF8_vCOFINS());
         }
-        if (const auto issqn = GRUPO(*imposto, ISSQN)) {
+        if (const auto issqn = ALTERNATIVA(imposto, ISSQN)) {
             CarregaISSQN(*issqn, *imp.ISSQN);
         }
     }
-    if (const auto devol = GRUPO(det, impostoDevol)) {
+    if (const auto devol = Alternativa<TXMLImpostoDevol>(det.impostoDevol, documento)) {
         p.ImpostoDevolvido->pDevol = Real(devol->GetUTF8_pDevol());
         p.ImpostoDevolvido->vIPIDevol = Real(devol->Get_IPI().GetUTF8_vIPIDevol());
     }
 }
 
-void CarregaItem(const IXMLDet& det, TProduto& p) {
-    const IXMLProd prod = det.Get_prod();
+void CarregaItem(const IXMLDet& det, const VisaoDet& visaoDet, const VisaoProd& prod, TProduto& p) {
+    const IXMLDocument& documento = det.OwnerDocument();
     CarregaProd(prod, p);
-    CarregaDI(prod, p);
-    CarregaCredPresumido(prod, p);
-    p.nFCI = prod.Get_nFCI();
-    if (const auto veiculo = GRUPO(prod, veicProd)) {
+    CarregaDI(prod, documento, p);
+    CarregaCredPresumido(prod, documento, p);
+    p.nFCI = Texto(prod.nFCI);
+    if (const auto veiculo = Alternativa<TXMLVeicProd>(prod.veicProd, documento)) {
         CarregaVeiculo(*veiculo, *p.veicProd);
     } else {
         p.veicProd->tpOp = toOutros;  // what an absent tpOp reads as
     }
-    if (const auto comb = GRUPO(prod, comb)) {
+    if (const auto comb = Alternativa<TXMLComb>(prod.comb, documento)) {
         if (const QString anp = comb->Get_cProdANP(); !anp.isEmpty()) {
             p.cProdANP = anp;
         }
     }
-    CarregaImpostos(det, p);
+    CarregaImpostos(visaoDet, documento, p);
     try {
         p.infAdProd = det.Get_infAdProd();
     } catch (const Exception&) {
@@ -651,12 +672,14 @@ void CarregaItens(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     int posicao = 0;
     for (const IXMLDet det : infNFe.Get_det()) {
         ++posicao;
-        if (Vazio(det.Get_prod().Get_cProd())) {
+        const VisaoDet visaoDet(det.DOMNode());
+        const VisaoProd prod(visaoDet.prod);
+        if (Vazio(Texto(prod.cProd))) {
             continue;
         }
         auto produto = std::make_unique<TProduto>();
         produto->nItem = Inteiro(det.Get_nItem(), posicao);
-        CarregaItem(det, *produto);
+        CarregaItem(det, visaoDet, prod, *produto);
         nota.Produtos.push_back(std::move(produto));
     }
 }

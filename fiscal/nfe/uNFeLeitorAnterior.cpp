@@ -440,7 +440,8 @@ void CarregaImpostos(const auto& det, TProduto& p) {
     const auto pis = imposto.Get_PIS();
     CarregaPISCOFINS(
         pis.Get_PISAliq(), pis.Get_PISQtde(), pis.Get_PISNT(), pis.Get_PISOutr(), *imp.Pis, &TPIS::pPIS,
-        &TPIS::vPIS, [](const auto& g) { return g.GetUTF8_pPIS(); }, [](const auto& g) { return g.GetUTF8_vPIS(); });
+        &TPIS::vPIS, [](const auto& g) { return g.GetUTF8_pPIS(); },
+        [](const auto& g) { return g.GetUTF8_vPIS(); });
     const auto pisST = imposto.Get_PISST();
     imp.PisST->vBC = Real(pisST.GetUTF8_vBC());
     imp.PisST->pPIS = Real(pisST.GetUTF8_pPIS());

@@ -50,4 +50,3 @@ void AplicaOpcoesImpressao(TNotaFiscalEletronica& nota, const QString& opcoes) {
         }
     }
 }
-

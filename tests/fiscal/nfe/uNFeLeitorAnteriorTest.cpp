@@ -1,6 +1,6 @@
 #include <QElapsedTimer>
-#include <functional>
 #include <QRegularExpression>
+#include <functional>
 
 #include "NFeTestes.h"
 #include "fiscal/nfe/uNFeSerializer.h"
@@ -33,15 +33,17 @@ const QString kNs = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 
 // The smallest NFe of a layout: its identification, then what the case adds.
 QString NFe(const QString& versao, const QString& corpo, const QString& id = QStringLiteral("NFe") + kChave) {
-    return QStringLiteral("<NFe xmlns=\"%1\"><infNFe versao=\"%2\" Id=\"%3\"><ide><cUF>35</cUF><mod>55</mod>"
-                          "</ide>%4</infNFe></NFe>")
+    return QStringLiteral(
+               "<NFe xmlns=\"%1\"><infNFe versao=\"%2\" Id=\"%3\"><ide><cUF>35</cUF><mod>55</mod>"
+               "</ide>%4</infNFe></NFe>")
         .arg(kNs, versao, id, corpo);
 }
 
 QString Proc(const QString& abertura, const QString& nfe, const QString& dhRecbto) {
     return abertura + nfe +
-           QStringLiteral("<protNFe versao=\"x\"><infProt><nProt>135120418730562</nProt><dhRecbto>%1"
-                          "</dhRecbto></infProt></protNFe></nfeProc>")
+           QStringLiteral(
+               "<protNFe versao=\"x\"><infProt><nProt>135120418730562</nProt><dhRecbto>%1"
+               "</dhRecbto></infProt></protNFe></nfeProc>")
                .arg(dhRecbto);
 }
 
@@ -130,9 +132,10 @@ TEST(LeNFeAnterior, Layout310Samples) {
 
 // Every sample reads the same whichever way an issuer writes it.
 TEST(LeNFeAnterior, SamplesOfEveryLayoutWrittenEveryWay) {
-    const char* amostras[] = {"nfe200-cordilheira-autopecas-nfeproc.xml", "nfe200-serrana-simples-nacional-nfe.XML",
-                              "nfe310-cordilheira-regime-normal-4-itens.xml", "nfe310-ribeirao-simples-nacional.XML",
-                              "nfe400-meridiano-regime-normal-10-itens.xml", "nfe400-atlantico-importacao-di.xml"};
+    const char* amostras[] = {
+        "nfe200-cordilheira-autopecas-nfeproc.xml",     "nfe200-serrana-simples-nacional-nfe.XML",
+        "nfe310-cordilheira-regime-normal-4-itens.xml", "nfe310-ribeirao-simples-nacional.XML",
+        "nfe400-meridiano-regime-normal-10-itens.xml",  "nfe400-atlantico-importacao-di.xml"};
     const QRegularExpression declaracao(QStringLiteral("^<\\?xml[^>]*\\?>\\s*"));
     const QRegularExpression inicioProc(QStringLiteral("<nfeProc ([^ >]+) ([^ >]+)>"));
     for (const char* nome : amostras) {
@@ -140,7 +143,8 @@ TEST(LeNFeAnterior, SamplesOfEveryLayoutWrittenEveryWay) {
         const QString base = LeAmostra(QString::fromLatin1(nome)).remove(declaracao);
         const auto esperado = Le(base);
         const QString trocado = QString(base).replace(inicioProc, QStringLiteral("<nfeProc   \\2\t\\1 >"));
-        const QString umaLinha = QString(base).replace(QRegularExpression(QStringLiteral(">\\s+<")), QStringLiteral("><"));
+        const QString umaLinha =
+            QString(base).replace(QRegularExpression(QStringLiteral(">\\s+<")), QStringLiteral("><"));
         const QString comDeclaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") + base;
         const QByteArray variantes[] = {
             trocado.toUtf8(),
@@ -197,7 +201,8 @@ TEST(LeNFeAnterior, LayoutFromTheDocumentsOwnVersionAttribute) {
         {NFe(QStringLiteral("1.10"), QString()), tv110},
         {NFe(QStringLiteral("2.00"), QString()), tv200},
         // A text inside a value is not the layout.
-        {NFe(QStringLiteral("4.00"), Item(QStringLiteral("<xProd>versao=\"3.10\"</xProd>"), QString())), tv400},
+        {NFe(QStringLiteral("4.00"), Item(QStringLiteral("<xProd>versao=\"3.10\"</xProd>"), QString())),
+         tv400},
     };
     for (const Caso& c : casos) {
         EXPECT_EQ(Le(c.xml)->Versao, c.versao) << c.xml.toStdString();
@@ -229,21 +234,24 @@ TEST(LeNFeAnterior, ParserMessageKeptBesideTheFixedText) {
 
 TEST(LeNFeAnterior, AccessKeyWhateverThePrefix) {
     EXPECT_EQ(Le(NFe(QStringLiteral("3.10"), QString(), kChave))->ChaveDeAcesso(), kChave);
-    EXPECT_EQ(Le(NFe(QStringLiteral("4.00"), QString(), QStringLiteral("ID") + kChave))->ChaveDeAcesso(), kChave);
+    EXPECT_EQ(Le(NFe(QStringLiteral("4.00"), QString(), QStringLiteral("ID") + kChave))->ChaveDeAcesso(),
+              kChave);
     // What is not 44 digits is not a key: the document builds its own.
-    EXPECT_EQ(Le(NFe(QStringLiteral("2.00"), QString(), QStringLiteral("NFe123")))->ChaveDeAcesso().size(), 44);
+    EXPECT_EQ(Le(NFe(QStringLiteral("2.00"), QString(), QStringLiteral("NFe123")))->ChaveDeAcesso().size(),
+              44);
 }
 
 TEST(LeNFeAnterior, CdataSectionsReadAsText) {
-    const auto nota = Le(NFe(QStringLiteral("2.00"),
-                             Item(QStringLiteral("<xProd><![CDATA[a<b & c]]></xProd>"), QString())));
+    const auto nota = Le(
+        NFe(QStringLiteral("2.00"), Item(QStringLiteral("<xProd><![CDATA[a<b & c]]></xProd>"), QString())));
     ASSERT_EQ(nota->Produtos.size(), 1u);
     EXPECT_EQ(nota->Produtos[0]->xProd, QStringLiteral("a<b e c"));
 }
 
 TEST(LeNFeAnterior, ImportDeclarationWithoutAddition) {
-    const auto nota = Le(NFe(QStringLiteral("2.00"),
-                             Item(QStringLiteral("<DI><nDI>1234</nDI><dDI>2013-05-20</dDI></DI>"), QString())));
+    const auto nota =
+        Le(NFe(QStringLiteral("2.00"),
+               Item(QStringLiteral("<DI><nDI>1234</nDI><dDI>2013-05-20</dDI></DI>"), QString())));
     ASSERT_EQ(nota->Produtos.size(), 1u);
     EXPECT_EQ(nota->Produtos[0]->DI->nDI, QStringLiteral("1234"));
     EXPECT_DATA(EncodeDate(2013, 5, 20), nota->Produtos[0]->DI->dDI);
@@ -297,46 +305,53 @@ TEST(LeNFeAnterior, TaxGroupsReadIntoTheModel) {
          [](const TImposto& i) { EXPECT_EQ(i.ICMS->modBCST, msValorOperacao); }},
         {"3.10", "<ICMS><ICMS10><orig>0</orig><CST>10</CST><modBCST>5</modBCST></ICMS10></ICMS>",
          [](const TImposto& i) { EXPECT_EQ(i.ICMS->modBCST, msPauta); }},
-        {"3.10", "<PIS><PISQtde><CST>03</CST><qBCProd>10</qBCProd><vAliqProd>0.5</vAliqProd><vPIS>5.00</vPIS>"
-                 "</PISQtde></PIS><COFINS><COFINSQtde><CST>03</CST><vCOFINS>7.50</vCOFINS></COFINSQtde></COFINS>",
+        {"3.10",
+         "<PIS><PISQtde><CST>03</CST><qBCProd>10</qBCProd><vAliqProd>0.5</vAliqProd><vPIS>5.00</vPIS>"
+         "</PISQtde></PIS><COFINS><COFINSQtde><CST>03</CST><vCOFINS>7.50</vCOFINS></COFINSQtde></COFINS>",
          [](const TImposto& i) {
              EXPECT_EQ(i.Pis->CST, QStringLiteral("03"));
              EXPECT_DOUBLE_EQ(i.Pis->vPIS, 5);
              EXPECT_EQ(i.Cofins->CST, QStringLiteral("03"));
              EXPECT_DOUBLE_EQ(i.Cofins->vCOFINS, 7.5);
          }},
-        {"2.00", "<ICMS><ICMSPart><orig>0</orig><CST>10</CST><vBC>100</vBC><pBCOp>40</pBCOp><UFST>MG</UFST>"
-                 "</ICMSPart></ICMS>",
+        {"2.00",
+         "<ICMS><ICMSPart><orig>0</orig><CST>10</CST><vBC>100</vBC><pBCOp>40</pBCOp><UFST>MG</UFST>"
+         "</ICMSPart></ICMS>",
          [](const TImposto& i) {
              EXPECT_EQ(i.ICMS->CST, QStringLiteral("10"));
              EXPECT_DOUBLE_EQ(i.ICMS->vBC, 100);
              EXPECT_DOUBLE_EQ(i.ICMS->pBCOp, 40);
              EXPECT_EQ(i.ICMS->UFST, QStringLiteral("MG"));
          }},
-        {"3.10", "<ICMS><ICMSST><orig>0</orig><CST>41</CST><vBCSTRet>10</vBCSTRet><vICMSSTRet>2</vICMSSTRet>"
-                 "<vBCSTDest>20</vBCSTDest><vICMSSTDest>3</vICMSSTDest></ICMSST></ICMS>",
+        {"3.10",
+         "<ICMS><ICMSST><orig>0</orig><CST>41</CST><vBCSTRet>10</vBCSTRet><vICMSSTRet>2</vICMSSTRet>"
+         "<vBCSTDest>20</vBCSTDest><vICMSSTDest>3</vICMSSTDest></ICMSST></ICMS>",
          [](const TImposto& i) {
              EXPECT_EQ(i.ICMS->CST, QStringLiteral("41"));
              EXPECT_DOUBLE_EQ(i.ICMS->vBCSTRet, 10);
              EXPECT_DOUBLE_EQ(i.ICMS->vICMSSTDest, 3);
          }},
-        {"2.00", "<ICMS><ICMSSN900><orig>0</orig><CSOSN>900</CSOSN><vBC>50</vBC><vICMS>9</vICMS></ICMSSN900></ICMS>",
+        {"2.00",
+         "<ICMS><ICMSSN900><orig>0</orig><CSOSN>900</CSOSN><vBC>50</vBC><vICMS>9</vICMS></ICMSSN900></ICMS>",
          [](const TImposto& i) { EXPECT_DOUBLE_EQ(i.ICMS->vICMS, 9); }},
-        {"3.10", "<ICMS><ICMS51><orig>0</orig><CST>51</CST><vICMSOp>18</vICMSOp><pDif>33.33</pDif>"
-                 "<vICMSDif>6</vICMSDif><vICMS>12</vICMS></ICMS51></ICMS>",
+        {"3.10",
+         "<ICMS><ICMS51><orig>0</orig><CST>51</CST><vICMSOp>18</vICMSOp><pDif>33.33</pDif>"
+         "<vICMSDif>6</vICMSDif><vICMS>12</vICMS></ICMS51></ICMS>",
          [](const TImposto& i) {
              EXPECT_DOUBLE_EQ(i.ICMS->vICMSOp, 18);
              EXPECT_DOUBLE_EQ(i.ICMS->pDif, 33.33);
              EXPECT_DOUBLE_EQ(i.ICMS->vICMSDif, 6);
          }},
-        {"3.10", "<ICMS><ICMS90><orig>0</orig><CST>90</CST><vICMSDeson>12.50</vICMSDeson><motDesICMS>9"
-                 "</motDesICMS></ICMS90></ICMS>",
+        {"3.10",
+         "<ICMS><ICMS90><orig>0</orig><CST>90</CST><vICMSDeson>12.50</vICMSDeson><motDesICMS>9"
+         "</motDesICMS></ICMS90></ICMS>",
          [](const TImposto& i) {
              EXPECT_DOUBLE_EQ(i.ICMS->vICMSDeson, 12.5);
              EXPECT_EQ(i.ICMS->motDesICMS, QStringLiteral("9"));
          }},
-        {"4.00", "<ICMS><ICMS90><orig>0</orig><CST>90</CST><vICMSDeson>12.50</vICMSDeson><motDesICMS>9"
-                 "</motDesICMS></ICMS90></ICMS><PIS><PISQtde><CST>03</CST><vPIS>5.00</vPIS></PISQtde></PIS>",
+        {"4.00",
+         "<ICMS><ICMS90><orig>0</orig><CST>90</CST><vICMSDeson>12.50</vICMSDeson><motDesICMS>9"
+         "</motDesICMS></ICMS90></ICMS><PIS><PISQtde><CST>03</CST><vPIS>5.00</vPIS></PISQtde></PIS>",
          [](const TImposto& i) {
              EXPECT_DOUBLE_EQ(i.ICMS->vICMSDeson, 12.5);
              EXPECT_EQ(i.Pis->CST, QStringLiteral("03"));
@@ -354,8 +369,9 @@ TEST(LeNFeAnterior, TaxGroupsReadIntoTheModel) {
 TEST(LeNFeAnterior, CarrierCpfAndForeignRecipient) {
     for (const QString& versao : {QStringLiteral("2.00"), QStringLiteral("3.10"), QStringLiteral("4.00")}) {
         SCOPED_TRACE(versao.toStdString());
-        const auto nota = Le(NFe(versao, QStringLiteral("<transp><modFrete>0</modFrete><transporta><CPF>12345678909"
-                                                        "</CPF></transporta></transp>")));
+        const auto nota =
+            Le(NFe(versao, QStringLiteral("<transp><modFrete>0</modFrete><transporta><CPF>12345678909"
+                                          "</CPF></transporta></transp>")));
         EXPECT_EQ(nota->Frete->CNPFCPF(), QStringLiteral("12345678909"));
     }
     for (const QString& versao : {QStringLiteral("3.10"), QStringLiteral("4.00")}) {
@@ -391,7 +407,8 @@ TEST(LeNFeAnterior, PrintOptionsOnlyFromTheSuitesOwnEntry) {
 // The wrapper's name in a long description costs no more than any other text.
 TEST(LeNFeAnterior, LongTextWithTheWrapperNameReadsInLinearTime) {
     const QString descricao = QStringLiteral("nfeProcB2B ").repeated(300000);
-    const QString xml = NFe(QStringLiteral("4.00"), Item(QStringLiteral("<xProd>%1</xProd>").arg(descricao), QString()));
+    const QString xml =
+        NFe(QStringLiteral("4.00"), Item(QStringLiteral("<xProd>%1</xProd>").arg(descricao), QString()));
     QElapsedTimer relogio;
     relogio.start();
     const auto nota = Le(xml);
@@ -406,7 +423,8 @@ TEST(LeNFeAnterior, FormatSettingsUnchangedAfterAnyReading) {
     FormatSettings().DateSeparator = QLatin1Char('/');
     FormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     const QString textos[] = {LeAmostra(QStringLiteral("nfe200-cordilheira-autopecas-nfeproc.xml")),
-                              LeAmostra(QStringLiteral("nfe310-ribeirao-simples-nacional.XML")), QStringLiteral("<NFe")};
+                              LeAmostra(QStringLiteral("nfe310-ribeirao-simples-nacional.XML")),
+                              QStringLiteral("<NFe")};
     for (const QString& xml : textos) {
         TNotaFiscalEletronica nota;
         QString erro;
