@@ -42,11 +42,6 @@ XML_VIEW(VisaoICMS, NFE400_ICMS)
 XML_VIEW(VisaoImposto, NFE400_Imposto)
 XML_VIEW(VisaoDet, NFE400_Det)
 
-QString Texto(pugi::xml_node elemento) {
-    const std::string_view texto = XMLSingleText(elemento);
-    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
-}
-
 // An alternative of a one-pass view, bound only when present.
 template <class TGrupo>
 std::optional<TGrupo> Alternativa(pugi::xml_node elemento, const IXMLDocument& documento) {

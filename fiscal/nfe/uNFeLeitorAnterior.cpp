@@ -18,6 +18,28 @@ namespace {
 // The two layouts differ in a few element names and in what layout 3.10 adds.
 enum class Layout { v200, v310 };
 
+// The hot groups of every item, each taken in one pass over its children.
+template <Layout L>
+struct Visoes;
+template <>
+struct Visoes<Layout::v200> {
+    XML_VIEW(Det, NFE200_Det)
+    XML_VIEW(Prod, NFE200_Prod)
+    XML_VIEW(Imposto, NFE200_Imposto)
+    XML_VIEW(ICMS, NFE200_ICMS)
+};
+template <>
+struct Visoes<Layout::v310> {
+    XML_VIEW(Det, NFE310_Det)
+    XML_VIEW(Prod, NFE310_Prod)
+    XML_VIEW(Imposto, NFE400_Imposto)
+    XML_VIEW(ICMS, NFE310_ICMS)
+};
+
+// The binding's handle of a view's child, of the class the parent's getter gives; a null node reads
+// as an absent group.
+#define FILHO(pai, visao, tag) decltype((pai).Get_##tag())((visao).tag, documento)
+
 bool Presente(const QString& codigo) {
     return !Trim(codigo).isEmpty();
 }
@@ -148,30 +170,30 @@ void CarregaDestinatario(const auto& infNFe, TNotaFiscalEletronica& nota) {
 // ---- items: product data ----
 
 void CarregaProd(const auto& prod, TProduto& p) {
-    p.cProd = prod.Get_cProd();
-    p.cEAN = prod.Get_cEAN();
-    p.xProd = prod.Get_xProd();
-    p.NCM = prod.Get_NCM();
-    if constexpr (requires { prod.Get_CEST(); }) {
-        p.CEST = prod.Get_CEST();
+    p.cProd = Texto(prod.cProd);
+    p.cEAN = Texto(prod.cEAN);
+    p.xProd = Texto(prod.xProd);
+    p.NCM = Texto(prod.NCM);
+    if constexpr (requires { prod.CEST; }) {
+        p.CEST = Texto(prod.CEST);
     }
-    p.EXTIPI = prod.Get_EXTIPI();
-    p.CFOP = prod.Get_CFOP();
-    p.uCom = prod.Get_uCom();
-    p.qCom = Real(prod.GetUTF8_qCom());
-    p.vUnCom = Real(prod.GetUTF8_vUnCom());
-    p.vProd = Real(prod.GetUTF8_vProd());
-    p.cEANTrib = prod.Get_cEANTrib();
-    p.uTrib = prod.Get_uTrib();
-    p.qTrib = Real(prod.GetUTF8_qTrib());
-    p.vUnTrib = Real(prod.GetUTF8_vUnTrib());
-    p.vFrete = Real(prod.GetUTF8_vFrete());
-    p.vSeg = Real(prod.GetUTF8_vSeg());
-    p.vDesc = Real(prod.GetUTF8_vDesc());
-    p.vOutro = Real(prod.GetUTF8_vOutro());
-    p.indTot = Inteiro(prod.GetUTF8_indTot(), 1);
-    p.xPed = prod.Get_xPed();
-    p.nItemPed = prod.Get_nItemPed();
+    p.EXTIPI = Texto(prod.EXTIPI);
+    p.CFOP = Texto(prod.CFOP);
+    p.uCom = Texto(prod.uCom);
+    p.qCom = Real(XMLSingleText(prod.qCom));
+    p.vUnCom = Real(XMLSingleText(prod.vUnCom));
+    p.vProd = Real(XMLSingleText(prod.vProd));
+    p.cEANTrib = Texto(prod.cEANTrib);
+    p.uTrib = Texto(prod.uTrib);
+    p.qTrib = Real(XMLSingleText(prod.qTrib));
+    p.vUnTrib = Real(XMLSingleText(prod.vUnTrib));
+    p.vFrete = Real(XMLSingleText(prod.vFrete));
+    p.vSeg = Real(XMLSingleText(prod.vSeg));
+    p.vDesc = Real(XMLSingleText(prod.vDesc));
+    p.vOutro = Real(XMLSingleText(prod.vOutro));
+    p.indTot = Inteiro(XMLSingleText(prod.indTot), 1);
+    p.xPed = Texto(prod.xPed);
+    p.nItemPed = Texto(prod.nItemPed);
 }
 
 // Only the first DI and its first addition fit the model; a DI without addition keeps it empty.
@@ -295,9 +317,9 @@ void LeCredito(const auto& g, TIcms& icms) {
 }
 
 template <Layout L>
-void CarregaICMS(const auto& xml, TIcms& icms) {
+void CarregaICMS(const auto& xml, const auto& visao, const IXMLDocument& documento, TIcms& icms) {
     const auto icms40 = [&] {
-        if (const auto g = xml.Get_ICMS40(); GrupoPresente(g)) {
+        if (const auto g = FILHO(xml, visao, ICMS40); GrupoPresente(g)) {
             LeCodigo(g, icms);
             LeDesoneracao<true>(g, icms);
         }
@@ -305,21 +327,21 @@ void CarregaICMS(const auto& xml, TIcms& icms) {
     if constexpr (L == Layout::v200) {
         icms40();
     }
-    if (const auto g = xml.Get_ICMS00(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMS00); GrupoPresente(g)) {
         LeCodigo(g, icms);
         LeProprio(g, icms);
     }
-    if (const auto g = xml.Get_ICMS10(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMS10); GrupoPresente(g)) {
         LeCodigo(g, icms);
         LeProprio(g, icms);
         LeST(g, icms);
     }
-    if (const auto g = xml.Get_ICMS20(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMS20); GrupoPresente(g)) {
         LeCodigo(g, icms);
         LeProprio(g, icms);
         LeDesoneracao(g, icms);
     }
-    if (const auto g = xml.Get_ICMS30(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMS30); GrupoPresente(g)) {
         LeCodigo(g, icms);
         LeST(g, icms);
         LeDesoneracao(g, icms);
@@ -327,7 +349,7 @@ void CarregaICMS(const auto& xml, TIcms& icms) {
     if constexpr (L == Layout::v310) {
         icms40();
     }
-    if (const auto g = xml.Get_ICMS51(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMS51); GrupoPresente(g)) {
         LeCodigo(g, icms);
         LeProprio(g, icms);
         if constexpr (requires { g.GetUTF8_pDif(); }) {  // the deferral, in layout 3.10
@@ -336,56 +358,56 @@ void CarregaICMS(const auto& xml, TIcms& icms) {
             icms.vICMSDif = Real(g.GetUTF8_vICMSDif());
         }
     }
-    if (const auto g = xml.Get_ICMS60(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMS60); GrupoPresente(g)) {
         LeCodigo(g, icms);
         LeRetido(g, icms);
     }
-    if (const auto g = xml.Get_ICMS70(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMS70); GrupoPresente(g)) {
         LeCodigo(g, icms);
         LeProprio(g, icms);
         LeST(g, icms);
         LeDesoneracao(g, icms);
     }
-    if (const auto g = xml.Get_ICMS90(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMS90); GrupoPresente(g)) {
         LeCodigo(g, icms);
         LeProprio(g, icms);
         LeST(g, icms);
         LeDesoneracao(g, icms);
     }
-    if (const auto g = xml.Get_ICMSPart(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMSPart); GrupoPresente(g)) {
         LeCodigo(g, icms);
         LeProprio(g, icms);
         LeST(g, icms);
         icms.pBCOp = Real(g.GetUTF8_pBCOp());
         icms.UFST = g.Get_UFST();
     }
-    if (const auto g = xml.Get_ICMSST(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMSST); GrupoPresente(g)) {
         LeCodigo(g, icms);
         LeRetido(g, icms);
         icms.vBCSTDest = Real(g.GetUTF8_vBCSTDest());
         icms.vICMSSTDest = Real(g.GetUTF8_vICMSSTDest());
     }
-    if (const auto g = xml.Get_ICMSSN101(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMSSN101); GrupoPresente(g)) {
         LeCodigo(g, icms);
         LeCredito(g, icms);
     }
-    if (const auto g = xml.Get_ICMSSN102(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMSSN102); GrupoPresente(g)) {
         LeCodigo(g, icms);
     }
-    if (const auto g = xml.Get_ICMSSN201(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMSSN201); GrupoPresente(g)) {
         LeCodigo(g, icms);
         LeST<false>(g, icms);
         LeCredito(g, icms);
     }
-    if (const auto g = xml.Get_ICMSSN202(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMSSN202); GrupoPresente(g)) {
         LeCodigo(g, icms);
         LeST<false>(g, icms);
     }
-    if (const auto g = xml.Get_ICMSSN500(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMSSN500); GrupoPresente(g)) {
         LeCodigo(g, icms);
         LeRetido(g, icms);
     }
-    if (const auto g = xml.Get_ICMSSN900(); GrupoPresente(g)) {
+    if (const auto g = FILHO(xml, visao, ICMSSN900); GrupoPresente(g)) {
         LeCodigo(g, icms);
         icms.vBC = Real(g.GetUTF8_vBC());
         icms.pICMS = Real(g.GetUTF8_pICMS());
@@ -421,12 +443,14 @@ void CarregaPISCOFINS(const auto& aliq, const auto& qtde, const auto& nt, const 
 }
 
 template <Layout L>
-void CarregaImpostos(const auto& det, TProduto& p) {
+void CarregaImpostos(const auto& det, const auto& visaoDet, const IXMLDocument& documento, TProduto& p) {
     TImposto& imp = *p.Imposto;
-    const auto imposto = det.Get_imposto();
-    CarregaICMS<L>(imposto.Get_ICMS(), *imp.ICMS);
+    const auto impostoXml = FILHO(det, visaoDet, imposto);
+    const typename Visoes<L>::Imposto visao(visaoDet.imposto);
+    const auto icms = FILHO(impostoXml, visao, ICMS);
+    CarregaICMS<L>(icms, typename Visoes<L>::ICMS(visao.ICMS), documento, *imp.ICMS);
 
-    const auto ipi = imposto.Get_IPI();
+    const auto ipi = FILHO(impostoXml, visao, IPI);
     if (const auto g = ipi.Get_IPITrib(); Presente(g.Get_CST())) {
         imp.IPI->CST = g.Get_CST();
         imp.IPI->vBC = Real(g.GetUTF8_vBC());
@@ -437,27 +461,27 @@ void CarregaImpostos(const auto& det, TProduto& p) {
         imp.IPI->CST = g.Get_CST();
     }
 
-    const auto pis = imposto.Get_PIS();
+    const auto pis = FILHO(impostoXml, visao, PIS);
     CarregaPISCOFINS(
         pis.Get_PISAliq(), pis.Get_PISQtde(), pis.Get_PISNT(), pis.Get_PISOutr(), *imp.Pis, &TPIS::pPIS,
         &TPIS::vPIS, [](const auto& g) { return g.GetUTF8_pPIS(); },
         [](const auto& g) { return g.GetUTF8_vPIS(); });
-    const auto pisST = imposto.Get_PISST();
+    const auto pisST = FILHO(impostoXml, visao, PISST);
     imp.PisST->vBC = Real(pisST.GetUTF8_vBC());
     imp.PisST->pPIS = Real(pisST.GetUTF8_pPIS());
     imp.PisST->vPIS = Real(pisST.GetUTF8_vPIS());
 
-    const auto cofins = imposto.Get_COFINS();
+    const auto cofins = FILHO(impostoXml, visao, COFINS);
     CarregaPISCOFINS(
         cofins.Get_COFINSAliq(), cofins.Get_COFINSQtde(), cofins.Get_COFINSNT(), cofins.Get_COFINSOutr(),
         *imp.Cofins, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, [](const auto& g) { return g.GetUTF8_pCOFINS(); },
         [](const auto& g) { return g.GetUTF8_vCOFINS(); });
-    const auto cofinsST = imposto.Get_COFINSST();
+    const auto cofinsST = FILHO(impostoXml, visao, COFINSST);
     imp.CofinsST->vBC = Real(cofinsST.GetUTF8_vBC());
     imp.CofinsST->pCOFINS = Real(cofinsST.GetUTF8_pCOFINS());
     imp.CofinsST->vCOFINS = Real(cofinsST.GetUTF8_vCOFINS());
 
-    const auto issqn = imposto.Get_ISSQN();
+    const auto issqn = FILHO(impostoXml, visao, ISSQN);
     imp.ISSQN->vBC = Real(issqn.GetUTF8_vBC());
     imp.ISSQN->vAliq = Real(issqn.GetUTF8_vAliq());
     imp.ISSQN->vISSQN = Real(issqn.GetUTF8_vISSQN());
@@ -472,19 +496,22 @@ void CarregaImpostos(const auto& det, TProduto& p) {
 template <Layout L>
 void CarregaItens(const auto& infNFe, TNotaFiscalEletronica& nota) {
     for (const auto det : infNFe.Get_det()) {
-        const auto prod = det.Get_prod();
-        if (!Presente(prod.Get_cProd())) {
+        const IXMLDocument& documento = det.OwnerDocument();
+        const typename Visoes<L>::Det visaoDet(det.DOMNode());
+        const typename Visoes<L>::Prod prod(visaoDet.prod);
+        if (!Presente(Texto(prod.cProd))) {
             continue;
         }
+        const auto prodXml = FILHO(det, visaoDet, prod);
         auto p = std::make_unique<TProduto>();
         CarregaProd(prod, *p);
-        CarregaDI(prod, *p);
-        p->nFCI = prod.Get_nFCI();
-        CarregaVeiculo(prod.Get_veicProd(), *p->veicProd);
-        if (const QString anp = prod.Get_comb().Get_cProdANP(); !anp.isEmpty()) {
+        CarregaDI(prodXml, *p);
+        p->nFCI = Texto(prod.nFCI);
+        CarregaVeiculo(FILHO(prodXml, prod, veicProd), *p->veicProd);
+        if (const QString anp = FILHO(prodXml, prod, comb).Get_cProdANP(); !anp.isEmpty()) {
             p->cProdANP = anp;
         }
-        CarregaImpostos<L>(det, *p);
+        CarregaImpostos<L>(det, visaoDet, documento, *p);
         try {
             p->infAdProd = det.Get_infAdProd();
         } catch (const Exception&) {
