@@ -248,6 +248,14 @@ TEST(LeNFeAnterior, CdataSectionsReadAsText) {
     EXPECT_EQ(nota->Produtos[0]->xProd, QStringLiteral("a<b e c"));
 }
 
+// A line break followed by a blank loses both, as stored files have always been read.
+TEST(LeNFeAnterior, LineBreakAndOneBlankInsideAValueAreRemoved) {
+    const auto nota =
+        Le(NFe(QStringLiteral("3.10"), Item(QStringLiteral("<xProd>a\r\n  b</xProd>"), QString())));
+    ASSERT_EQ(nota->Produtos.size(), 1u);
+    EXPECT_EQ(nota->Produtos[0]->xProd, QStringLiteral("a b"));
+}
+
 TEST(LeNFeAnterior, ImportDeclarationWithoutAddition) {
     const auto nota =
         Le(NFe(QStringLiteral("2.00"),
