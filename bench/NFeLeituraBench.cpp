@@ -6,15 +6,18 @@
 #include <QString>
 #include <QStringList>
 #include <fstream>
+#include <pugixml.hpp>
 #include <string>
 
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 
 namespace {
 
-const QStringList kAmostras = {"nfe400-meridiano-regime-normal-10-itens.xml",
-                               "nfe400-vale-simples-nacional.xml", "nfe400-atlantico-importacao-di.xml",
-                               "nfe400-planalto-veiculo-novo.xml", "nfe400-horizonte-duplicatas-volumes.xml"};
+const QStringList kAmostras = {
+    "nfe400-meridiano-regime-normal-10-itens.xml", "nfe400-vale-simples-nacional.xml",
+    "nfe400-atlantico-importacao-di.xml",          "nfe400-planalto-veiculo-novo.xml",
+    "nfe400-horizonte-duplicatas-volumes.xml",     "nfe310-cordilheira-regime-normal-4-itens.xml",
+    "nfe200-cordilheira-autopecas-nfeproc.xml"};
 
 QString LeAmostra(const QString& nome) {
     QFile file(QStringLiteral(QUELTA_SAMPLES_DIR "/") + nome);
@@ -58,7 +61,35 @@ void BM_XMLToNotaFiscal(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * xml.toUtf8().size());
 }
-BENCHMARK(BM_XMLToNotaFiscal)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XMLToNotaFiscal)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+
+// The same from the file's bytes, as the batch reads them.
+void BM_XMLToNotaFiscalUTF8(benchmark::State& state) {
+    const QString nome = kAmostras.at(state.range(0));
+    const QByteArray bytes = LeAmostra(nome).toUtf8();
+    state.SetLabel(nome.toStdString());
+    for (auto _ : state) {
+        TNotaFiscalEletronica nota;
+        QString erro;
+        benchmark::DoNotOptimize(XMLToNotaFiscal(bytes, nota, erro));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_XMLToNotaFiscalUTF8)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+
+// The floor: the XML library's own parse of the same bytes, nothing read from the tree.
+void BM_PugixmlSo(benchmark::State& state) {
+    const QString nome = kAmostras.at(state.range(0));
+    const QByteArray bytes = LeAmostra(nome).toUtf8();
+    state.SetLabel(nome.toStdString());
+    for (auto _ : state) {
+        pugi::xml_document documento;
+        benchmark::DoNotOptimize(documento.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                                                       pugi::parse_default, pugi::encoding_utf8));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PugixmlSo)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
 // 100,000 reads of the typical invoice after a warm-up: the resident set must not grow.
 void BM_Memoria100000Leituras(benchmark::State& state) {

@@ -7,10 +7,14 @@
 
 #include "core/QORUtilsTexto.h"
 #include "fiscal/bindings/nfe400/procNFe_v400.h"
+#include "fiscal/nfe/uNFeCarga.h"
+#include "fiscal/nfe/uNFeCodigos.h"
 #include "fiscal/nfe/uNFeConversao.h"
+#include "fiscal/nfe/uNFeLeituraComum.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "platform/text/TextUtils.h"
 
+using namespace NFeCodigos;
 using namespace NFeConversao;
 using namespace procNFe_v400;
 
@@ -20,102 +24,33 @@ bool Vazio(const QString& texto) {
     return Trim(texto).isEmpty();
 }
 
-// Whether the element holds a child element of that local name, without creating it.
-bool Tem(const TXMLNode& pai, const char* tag) {
-    return pai.HasElement(tag);
-}
-
-// An optional group, only when the element holds it. An absent group is not asked for: its getter
-// would create it empty, and it would read as the values a new item already has.
+// An optional group, only when the element holds it: the document does not create on read, so an
+// absent group is the empty handle, found in the same look-up that finds a present one.
 template <class TPai, class TGrupo>
-std::optional<TGrupo> Se(const TPai& pai, const char* tag, TGrupo (TPai::*getter)() const) {
-    if (!Tem(pai, tag)) {
+std::optional<TGrupo> Se(const TPai& pai, TGrupo (TPai::*getter)() const) {
+    TGrupo grupo = (pai.*getter)();
+    if (grupo.IsNull()) {
         return std::nullopt;
     }
-    return (pai.*getter)();
+    return grupo;
 }
-#define GRUPO(pai, tag) Se(pai, #tag, &std::remove_cvref_t<decltype(pai)>::Get_##tag)
+#define GRUPO(pai, tag) Se(pai, &std::remove_cvref_t<decltype(pai)>::Get_##tag)
 
-// ---- code tables ----
+// The hot groups of every item, each taken in one pass over its children.
+XML_VIEW(VisaoProd, NFE400_Prod)
+XML_VIEW(VisaoICMS, NFE400_ICMS)
+XML_VIEW(VisaoImposto, NFE400_Imposto)
+XML_VIEW(VisaoDet, NFE400_Det)
 
-// The value of a code in a small table of the layout; any other code gives `outro`.
-template <class T, std::size_t N>
-T PorCodigo(const QString& c, const std::pair<const char*, T> (&tabela)[N], T outro) {
-    for (const auto& [codigo, valor] : tabela) {
-        if (c == QLatin1String(codigo)) {
-            return valor;
-        }
+// An alternative of a one-pass view, bound only when present.
+template <class TGrupo>
+std::optional<TGrupo> Alternativa(pugi::xml_node elemento, const IXMLDocument& documento) {
+    if (!elemento) {
+        return std::nullopt;
     }
-    return outro;
+    return TGrupo(elemento, documento);
 }
-
-// A one-digit code of `codigos` stands for the enumeration value of its position.
-template <class T>
-T PorPosicao(const QString& c, std::string_view codigos, T outro) {
-    if (c.size() == 1) {
-        const std::size_t posicao = codigos.find(c.at(0).toLatin1());
-        if (c.at(0).unicode() < 128 && posicao != std::string_view::npos) {
-            return static_cast<T>(posicao);
-        }
-    }
-    return outro;
-}
-
-TTipoNota CodigoTpNF(const QString& c) {
-    return c == QLatin1String("1") ? tnSaida : tnEntrada;
-}
-
-TTipoImpressao CodigoTpImp(const QString& c) {
-    return c == QLatin1String("1") ? tiRetrato : tiPaisagem;
-}
-
-TTipoAmbiente CodigoTpAmb(const QString& c) {
-    return c == QLatin1String("1") ? taProducao : taHomologacao;
-}
-
-// Any other text leaves the value as it was.
-TFormaEmissao CodigoTpEmis(const QString& c, TFormaEmissao atual) {
-    static const std::pair<const char*, TFormaEmissao> tabela[] = {
-        {"1", feNormal}, {"2", feContingenciaOFF}, {"3", feContingenciaSCAN}, {"4", feDPEC},
-        {"6", feSVCAN},  {"7", feSVCRS},           {"9", feContingenciaNFCE}};
-    return PorCodigo(c, tabela, atual);
-}
-
-TFinalidade CodigoFinNFe(const QString& c) {
-    static const std::pair<const char*, TFinalidade> tabela[] = {
-        {"1", fnNormal}, {"2", fnComplementar}, {"4", fnDevolucaoRetorno}};
-    return PorCodigo(c, tabela, fnAjuste);
-}
-
-TProcessoEmissao CodigoProcEmi(const QString& c) {
-    static const std::pair<const char*, TProcessoEmissao> tabela[] = {
-        {"0", peAplicativoContribuinte}, {"1", peAvusaFisco}, {"2", peAvulsaSiteFisco}};
-    return PorCodigo(c, tabela, peAvulsaAplicativoFisco);
-}
-
-TModDetBaseCalculoICMS CodigoModBC(const QString& c) {
-    static const std::pair<const char*, TModDetBaseCalculoICMS> tabela[] = {
-        {"0", miMargemValorAgregado}, {"1", miPauta}, {"2", miPrecoTabelado}};
-    return PorCodigo(c, tabela, miValorOperacao);
-}
-
-// Table A: "0".."5" by position, anything else the operation value.
-TModDetBaseCalculoICMSST CodigoModBCSTA(const QString& c) {
-    return PorPosicao(c, "012345", msValorOperacao);
-}
-
-// Table B: "0".."4" by position and "6" the operation value, anything else the list price.
-TModDetBaseCalculoICMSST CodigoModBCSTB(const QString& c) {
-    if (c == QLatin1String("6")) {
-        return msValorOperacao;
-    }
-    const TModDetBaseCalculoICMSST a = CodigoModBCSTA(c);
-    return a <= msMargemValorAgregado ? a : msPauta;
-}
-
-TModalidadeFrete CodigoModFrete(const QString& c) {
-    return PorPosicao(c, "01234", pcSemFrete);
-}
+#define ALTERNATIVA(visao, tag) Alternativa<TXML##tag>((visao).tag, documento)
 
 // ---- identification and parties ----
 
@@ -231,7 +166,7 @@ void CarregaDestinatario(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) 
         d.SetCNPJCPF(cnpj);
     } else {
         d.TipoPessoa = tpPessoaFisica;
-        d.SetCNPJCPF(dest.Get_CPF());
+        LeCPFOuEstrangeiro(dest.Get_CPF(), dest.Get_idEstrangeiro(), d);
     }
     d.xNome = dest.Get_xNome();
     const QString& modelo = nota.Identificacao->modNF;
@@ -278,38 +213,37 @@ void CarregaLocais(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
 
 // ---- items: product data ----
 
-void CarregaProd(const IXMLProd& prod, TProduto& p) {
-    p.cProd = prod.Get_cProd();
-    p.cEAN = prod.Get_cEAN();
-    p.xProd = prod.Get_xProd();
-    p.NCM = prod.Get_NCM();
-    p.CEST = prod.Get_CEST();
-    p.EXTIPI = prod.Get_EXTIPI();
-    p.CFOP = prod.Get_CFOP();
-    p.uCom = prod.Get_uCom();
-    p.qCom = Real(prod.GetUTF8_qCom());
-    p.vUnCom = Real(prod.GetUTF8_vUnCom());
-    p.vProd = Real(prod.GetUTF8_vProd());
-    p.cEANTrib = prod.Get_cEANTrib();
-    p.uTrib = prod.Get_uTrib();
-    p.qTrib = Real(prod.GetUTF8_qTrib());
-    p.vUnTrib = Real(prod.GetUTF8_vUnTrib());
-    p.vFrete = Real(prod.GetUTF8_vFrete());
-    p.vSeg = Real(prod.GetUTF8_vSeg());
-    p.vDesc = Real(prod.GetUTF8_vDesc());
-    p.vOutro = Real(prod.GetUTF8_vOutro());
-    p.indTot = Inteiro(prod.GetUTF8_indTot(), 1);
-    p.xPed = prod.Get_xPed();
-    p.nItemPed = prod.Get_nItemPed();
+void CarregaProd(const VisaoProd& prod, TProduto& p) {
+    p.cProd = Texto(prod.cProd);
+    p.cEAN = Texto(prod.cEAN);
+    p.xProd = Texto(prod.xProd);
+    p.NCM = Texto(prod.NCM);
+    p.CEST = Texto(prod.CEST);
+    p.EXTIPI = Texto(prod.EXTIPI);
+    p.CFOP = Texto(prod.CFOP);
+    p.uCom = Texto(prod.uCom);
+    p.qCom = Real(XMLSingleText(prod.qCom));
+    p.vUnCom = Real(XMLSingleText(prod.vUnCom));
+    p.vProd = Real(XMLSingleText(prod.vProd));
+    p.cEANTrib = Texto(prod.cEANTrib);
+    p.uTrib = Texto(prod.uTrib);
+    p.qTrib = Real(XMLSingleText(prod.qTrib));
+    p.vUnTrib = Real(XMLSingleText(prod.vUnTrib));
+    p.vFrete = Real(XMLSingleText(prod.vFrete));
+    p.vSeg = Real(XMLSingleText(prod.vSeg));
+    p.vDesc = Real(XMLSingleText(prod.vDesc));
+    p.vOutro = Real(XMLSingleText(prod.vOutro));
+    p.indTot = Inteiro(XMLSingleText(prod.indTot), 1);
+    p.xPed = Texto(prod.xPed);
+    p.nItemPed = Texto(prod.nItemPed);
 }
 
 // Only the first DI and its first addition fit the model.
-void CarregaDI(const IXMLProd& prod, TProduto& p) {
-    const IXMLDIList lista = prod.Get_DI();
-    if (lista.Count() == 0) {
+void CarregaDI(const VisaoProd& prod, const IXMLDocument& documento, TProduto& p) {
+    if (!prod.DI) {
         return;
     }
-    const IXMLDI di = lista.Items(0);
+    const IXMLDI di(prod.DI, documento);
     TDI& d = *p.DI;
     d.nDI = di.Get_nDI();
     d.dDI = Data(di.Get_dDI());
@@ -328,30 +262,14 @@ void CarregaDI(const IXMLProd& prod, TProduto& p) {
     d.vDescDI = Real(adi.GetUTF8_vDescDI());
 }
 
-void CarregaCredPresumido(const IXMLProd& prod, TProduto& p) {
-    const IXMLGCredList lista = prod.Get_gCred();
-    if (lista.Count() == 0) {
+void CarregaCredPresumido(const VisaoProd& prod, const IXMLDocument& documento, TProduto& p) {
+    if (!prod.gCred) {
         return;
     }
-    const IXMLGCred cred = lista.Items(0);
+    const IXMLGCred cred(prod.gCred, documento);
     p.CCredPresumido = cred.Get_cCredPresumido();
     p.PCredPresumido = Real(cred.GetUTF8_pCredPresumido());
     p.VCredPresumido = Real(cred.GetUTF8_vCredPresumido());
-}
-
-TTipoOperacaoVeic CodigoTpOp(int codigo, TTipoOperacaoVeic atual) {
-    switch (codigo) {
-        case 0:
-            return toOutros;
-        case 1:
-            return toVendaConcessionaria;
-        case 2:
-            return toFaturamentoDireto;
-        case 3:
-            return toVendaDireta;
-        default:
-            return atual;
-    }
 }
 
 void CarregaVeiculo(const IXMLVeicProd& xml, TVeiculos& v) {
@@ -439,11 +357,11 @@ void LeSNComST(const TXMLGrupo& xml, TIcms& icms) {
     icms.vICMSST = Real(xml.GetUTF8_vICMSST());
 }
 
-void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
-    if (const auto g = GRUPO(xml, ICMS40); g && !Vazio(g->Get_CST())) {
+void LeICMSNormal(const VisaoICMS& xml, const IXMLDocument& documento, TIcms& icms) {
+    if (const auto g = ALTERNATIVA(xml, ICMS40); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
     }
-    if (const auto g = GRUPO(xml, ICMS00); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS00); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBC());
         icms.vBC = Real(g->GetUTF8_vBC());
@@ -452,7 +370,7 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
         icms.pFCP = Real(g->GetUTF8_pFCP());
         icms.vFCP = Real(g->GetUTF8_vFCP());
     }
-    if (const auto g = GRUPO(xml, ICMS10); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS10); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBC());
         icms.vBC = Real(g->GetUTF8_vBC());
@@ -464,7 +382,7 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
         icms.pFCP = Real(g->GetUTF8_pFCP());
         icms.vFCP = Real(g->GetUTF8_vFCP());
     }
-    if (const auto g = GRUPO(xml, ICMSPart); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMSPart); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBC());
         icms.vBC = Real(g->GetUTF8_vBC());
@@ -476,7 +394,7 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
         icms.pBCOp = Real(g->GetUTF8_pBCOp());
         icms.UFST = g->Get_UFST();
     }
-    if (const auto g = GRUPO(xml, ICMS20); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS20); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBC());
         icms.pRedBC = Real(g->GetUTF8_pRedBC());
@@ -487,13 +405,13 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
         icms.vFCP = Real(g->GetUTF8_vFCP());
         RegraDesoneracao(*g, icms);
     }
-    if (const auto g = GRUPO(xml, ICMS30); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS30); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBCST = CodigoModBCSTA(g->Get_modBCST());
         LeST(*g, icms);
         RegraDesoneracao(*g, icms);
     }
-    if (const auto g = GRUPO(xml, ICMS40); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS40); g && !Vazio(g->Get_CST())) {
         icms.orig = g->Get_orig();
         icms.CST = g->Get_CST();
         RegraDesoneracao(*g, icms);
@@ -501,7 +419,7 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
             icms.vICMSDeson = 0;
         }
     }
-    if (const auto g = GRUPO(xml, ICMS51); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS51); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBC());
         icms.pRedBC = Real(g->GetUTF8_pRedBC());
@@ -511,7 +429,7 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
         icms.pDif = Real(g->GetUTF8_pDif());
         icms.vICMSDif = Real(g->GetUTF8_vICMSDif());
     }
-    if (const auto g = GRUPO(xml, ICMS60); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS60); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
         icms.pST = Real(g->GetUTF8_pST());
@@ -522,27 +440,28 @@ void LeICMSNormal(const IXMLICMS& xml, TIcms& icms) {
         icms.vICMSEfet = Real(g->GetUTF8_vICMSEfet());
         icms.vICMSSubstituto = Real(g->GetUTF8_vICMSSubstituto());
     }
-    if (const auto g = GRUPO(xml, ICMS70); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS70); g && !Vazio(g->Get_CST())) {
         LeICMS70ou90(*g, icms);
         RegraDesoneracao(*g, icms);
     }
-    if (const auto g = GRUPO(xml, ICMS90); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS90); g && !Vazio(g->Get_CST())) {
         LeICMS70ou90(*g, icms);
+        RegraDesoneracao(*g, icms);
     }
 }
 
-void LeICMSSimples(const IXMLICMS& xml, TIcms& icms) {
-    if (const auto g = GRUPO(xml, ICMSSN101); g && !Vazio(g->Get_CSOSN())) {
+void LeICMSSimples(const VisaoICMS& xml, const IXMLDocument& documento, TIcms& icms) {
+    if (const auto g = ALTERNATIVA(xml, ICMSSN101); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
         icms.pCredSN = Real(g->GetUTF8_pCredSN());
         icms.vCredICMSSN = Real(g->GetUTF8_vCredICMSSN());
         icms.orig = g->Get_orig();
     }
-    if (const auto g = GRUPO(xml, ICMSSN102); g && !Vazio(g->Get_CSOSN())) {
+    if (const auto g = ALTERNATIVA(xml, ICMSSN102); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
         icms.orig = g->Get_orig();
     }
-    if (const auto g = GRUPO(xml, ICMSSN201); g && !Vazio(g->Get_CSOSN())) {
+    if (const auto g = ALTERNATIVA(xml, ICMSSN201); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
         LeSNComST(*g, icms);
         icms.pCredSN = Real(g->GetUTF8_pCredSN());
@@ -551,20 +470,20 @@ void LeICMSSimples(const IXMLICMS& xml, TIcms& icms) {
         icms.orig = g->Get_orig();
         LeFCPST(*g, icms);
     }
-    if (const auto g = GRUPO(xml, ICMSSN202); g && !Vazio(g->Get_CSOSN())) {
+    if (const auto g = ALTERNATIVA(xml, ICMSSN202); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
         LeSNComST(*g, icms);
         icms.modBC = CodigoModBC(g->Get_modBCST());
         icms.orig = g->Get_orig();
         LeFCPST(*g, icms);
     }
-    if (const auto g = GRUPO(xml, ICMSSN500); g && !Vazio(g->Get_CSOSN())) {
+    if (const auto g = ALTERNATIVA(xml, ICMSSN500); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
         icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
         icms.vICMSSTRet = Real(g->GetUTF8_vICMSSTRet());
         icms.orig = g->Get_orig();
     }
-    if (const auto g = GRUPO(xml, ICMSSN900); g && !Vazio(g->Get_CSOSN())) {
+    if (const auto g = ALTERNATIVA(xml, ICMSSN900); g && !Vazio(g->Get_CSOSN())) {
         icms.CST = g->Get_CSOSN();
         icms.vBC = Real(g->GetUTF8_vBC());
         icms.pICMS = Real(g->GetUTF8_pICMS());
@@ -576,34 +495,36 @@ void LeICMSSimples(const IXMLICMS& xml, TIcms& icms) {
         icms.orig = g->Get_orig();
         LeFCPST(*g, icms);
     }
-    if (const auto g = GRUPO(xml, ICMSST); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMSST); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
         icms.pST = Real(g->GetUTF8_pST());
         icms.vICMSSTRet = Real(g->GetUTF8_vICMSSTRet());
+        icms.vBCSTDest = Real(g->GetUTF8_vBCSTDest());
+        icms.vICMSSTDest = Real(g->GetUTF8_vICMSSTDest());
     }
 }
 
 // Single-phase fuel groups: the CST and the values the model has a place for (own, retained,
 // deferred and earlier retained ICMS); quantities and ad rem rates have none.
-void LeICMSMonofasico(const IXMLICMS& xml, TIcms& icms) {
-    if (const auto g = GRUPO(xml, ICMS02); g && !Vazio(g->Get_CST())) {
+void LeICMSMonofasico(const VisaoICMS& xml, const IXMLDocument& documento, TIcms& icms) {
+    if (const auto g = ALTERNATIVA(xml, ICMS02); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.vICMS = Real(g->GetUTF8_vICMSMono());
     }
-    if (const auto g = GRUPO(xml, ICMS15); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS15); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.vICMS = Real(g->GetUTF8_vICMSMono());
         icms.vICMSST = Real(g->GetUTF8_vICMSMonoReten());
     }
-    if (const auto g = GRUPO(xml, ICMS53); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS53); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.vICMSOp = Real(g->GetUTF8_vICMSMonoOp());
         icms.pDif = Real(g->GetUTF8_pDif());
         icms.vICMSDif = Real(g->GetUTF8_vICMSMonoDif());
         icms.vICMS = Real(g->GetUTF8_vICMSMono());
     }
-    if (const auto g = GRUPO(xml, ICMS61); g && !Vazio(g->Get_CST())) {
+    if (const auto g = ALTERNATIVA(xml, ICMS61); g && !Vazio(g->Get_CST())) {
         LeCSTOrig(*g, icms);
         icms.vICMSSTRet = Real(g->GetUTF8_vICMSMonoRet());
     }
@@ -634,6 +555,10 @@ void CarregaPIS(const IXMLPIS& pis, TPIS& m) {
     if (const auto g = GRUPO(pis, PISAliq); g && !Vazio(g->Get_CST())) {
         LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &TXMLPISAliq::Get_pPIS, &TXMLPISAliq::Get_vPIS);
     }
+    if (const auto g = GRUPO(pis, PISQtde); g && !Vazio(g->Get_CST())) {
+        m.CST = g->Get_CST();  // the quantity and its rate have no place in the model
+        m.vPIS = Real(g->GetUTF8_vPIS());
+    }
     if (const auto g = GRUPO(pis, PISNT); g && !Vazio(g->Get_CST())) {
         m.CST = g->Get_CST();
     }
@@ -646,6 +571,10 @@ void CarregaCOFINS(const IXMLCOFINS& cofins, TCOFINS& m) {
     if (const auto g = GRUPO(cofins, COFINSAliq); g && !Vazio(g->Get_CST())) {
         LePISCOFINS(*g, m, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &TXMLCOFINSAliq::Get_pCOFINS,
                     &TXMLCOFINSAliq::Get_vCOFINS);
+    }
+    if (const auto g = GRUPO(cofins, COFINSQtde); g && !Vazio(g->Get_CST())) {
+        m.CST = g->Get_CST();
+        m.vCOFINS = Real(g->GetUTF8_vCOFINS());
     }
     if (const auto g = GRUPO(cofins, COFINSNT); g && !Vazio(g->Get_CST())) {
         m.CST = g->Get_CST();
@@ -665,64 +594,66 @@ void CarregaISSQN(const IXMLISSQN& issqn, TISSQN& m) {
     m.vISSRet = Real(issqn.GetUTF8_vISSRet());
 }
 
-void CarregaImpostos(const IXMLDet& det, TProduto& p) {
+void CarregaImpostos(const VisaoDet& det, const IXMLDocument& documento, TProduto& p) {
     TImposto& imp = *p.Imposto;
-    if (const auto imposto = GRUPO(det, imposto)) {
-        if (const auto icms = GRUPO(*imposto, ICMS)) {
-            LeICMSNormal(*icms, *imp.ICMS);
-            LeICMSSimples(*icms, *imp.ICMS);
-            LeICMSMonofasico(*icms, *imp.ICMS);
+    if (det.imposto) {
+        const VisaoImposto imposto(det.imposto);
+        if (imposto.ICMS) {
+            const VisaoICMS visao(imposto.ICMS);
+            LeICMSNormal(visao, documento, *imp.ICMS);
+            LeICMSSimples(visao, documento, *imp.ICMS);
+            LeICMSMonofasico(visao, documento, *imp.ICMS);
         }
-        if (const auto ii = GRUPO(*imposto, II)) {
+        if (const auto ii = ALTERNATIVA(imposto, II)) {
             imp.II->vII = Real(ii->GetUTF8_vII());
             imp.II->vDespAdu = Real(ii->GetUTF8_vDespAdu());
         }
-        if (const auto ipi = GRUPO(*imposto, IPI)) {
+        if (const auto ipi = Alternativa<TXMLTIpi>(imposto.IPI, documento)) {
             CarregaIPI(*ipi, *imp.IPI);
         }
-        if (const auto pis = GRUPO(*imposto, PIS)) {
+        if (const auto pis = ALTERNATIVA(imposto, PIS)) {
             CarregaPIS(*pis, *imp.Pis);
         }
-        if (const auto pisST = GRUPO(*imposto, PISST)) {
+        if (const auto pisST = ALTERNATIVA(imposto, PISST)) {
             imp.PisST->vBC = Real(pisST->GetUTF8_vBC());
             imp.PisST->pPIS = Real(pisST->GetUTF8_pPIS());
             imp.PisST->vPIS = Real(pisST->GetUTF8_vPIS());
         }
-        if (const auto cofins = GRUPO(*imposto, COFINS)) {
+        if (const auto cofins = ALTERNATIVA(imposto, COFINS)) {
             CarregaCOFINS(*cofins, *imp.Cofins);
         }
-        if (const auto cofinsST = GRUPO(*imposto, COFINSST)) {
+        if (const auto cofinsST = ALTERNATIVA(imposto, COFINSST)) {
             imp.CofinsST->vBC = Real(cofinsST->GetUTF8_vBC());
             imp.CofinsST->pCOFINS = Real(cofinsST->GetUTF8_pCOFINS());
             imp.CofinsST->vCOFINS = Real(cofinsST->GetUTF8_vCOFINS());
         }
-        if (const auto issqn = GRUPO(*imposto, ISSQN)) {
+        if (const auto issqn = ALTERNATIVA(imposto, ISSQN)) {
             CarregaISSQN(*issqn, *imp.ISSQN);
         }
     }
-    if (const auto devol = GRUPO(det, impostoDevol)) {
+    if (const auto devol = Alternativa<TXMLImpostoDevol>(det.impostoDevol, documento)) {
         p.ImpostoDevolvido->pDevol = Real(devol->GetUTF8_pDevol());
         p.ImpostoDevolvido->vIPIDevol = Real(devol->Get_IPI().GetUTF8_vIPIDevol());
     }
 }
 
-void CarregaItem(const IXMLDet& det, TProduto& p) {
-    const IXMLProd prod = det.Get_prod();
+void CarregaItem(const IXMLDet& det, const VisaoDet& visaoDet, const VisaoProd& prod, TProduto& p) {
+    const IXMLDocument& documento = det.OwnerDocument();
     CarregaProd(prod, p);
-    CarregaDI(prod, p);
-    CarregaCredPresumido(prod, p);
-    p.nFCI = prod.Get_nFCI();
-    if (const auto veiculo = GRUPO(prod, veicProd)) {
+    CarregaDI(prod, documento, p);
+    CarregaCredPresumido(prod, documento, p);
+    p.nFCI = Texto(prod.nFCI);
+    if (const auto veiculo = Alternativa<TXMLVeicProd>(prod.veicProd, documento)) {
         CarregaVeiculo(*veiculo, *p.veicProd);
     } else {
         p.veicProd->tpOp = toOutros;  // what an absent tpOp reads as
     }
-    if (const auto comb = GRUPO(prod, comb)) {
+    if (const auto comb = Alternativa<TXMLComb>(prod.comb, documento)) {
         if (const QString anp = comb->Get_cProdANP(); !anp.isEmpty()) {
             p.cProdANP = anp;
         }
     }
-    CarregaImpostos(det, p);
+    CarregaImpostos(visaoDet, documento, p);
     try {
         p.infAdProd = det.Get_infAdProd();
     } catch (const Exception&) {
@@ -736,12 +667,14 @@ void CarregaItens(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     int posicao = 0;
     for (const IXMLDet det : infNFe.Get_det()) {
         ++posicao;
-        if (Vazio(det.Get_prod().Get_cProd())) {
+        const VisaoDet visaoDet(det.DOMNode());
+        const VisaoProd prod(visaoDet.prod);
+        if (Vazio(Texto(prod.cProd))) {
             continue;
         }
         auto produto = std::make_unique<TProduto>();
         produto->nItem = Inteiro(det.Get_nItem(), posicao);
-        CarregaItem(det, *produto);
+        CarregaItem(det, visaoDet, prod, *produto);
         nota.Produtos.push_back(std::move(produto));
     }
 }
@@ -803,7 +736,12 @@ void CarregaTransporte(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         f.UF = transporta->Get_UF();
         f.IE = transporta->Get_IE();
         const QString cnpj = transporta->Get_CNPJ();
-        f.SetCNPFCPF(Vazio(cnpj) ? transporta->Get_CPF() : cnpj);
+        if (Vazio(cnpj)) {
+            f.TipoPessoa = tpPessoaFisica;  // a CPF keeps its 11 digits
+            f.SetCNPFCPF(transporta->Get_CPF());
+        } else {
+            f.SetCNPFCPF(cnpj);
+        }
     }
     if (const auto ret = GRUPO(transp, retTransp)) {
         f.vServ = Real(ret->GetUTF8_vServ());
@@ -845,48 +783,6 @@ void CarregaCobranca(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     }
 }
 
-void AdicionaObsCont(TNotaFiscalEletronica& nota, const QString& campo, const QString& texto) {
-    auto obs = std::make_unique<TObsCont>();
-    obs->xCampo = campo;
-    obs->xTexto = texto;
-    nota.ObsCont.push_back(std::move(obs));
-}
-
-// The suite's print options: "KEY=VALUE;" pieces of the options text.
-void AplicaOpcoesImpressao(TNotaFiscalEletronica& nota, const QString& opcoes) {
-    const auto sim = [](const QString& valor) { return valor == QLatin1String("S"); };
-    for (const QString& parte : opcoes.split(QLatin1Char(';'))) {
-        const QStringList campos = parte.split(QLatin1Char('='));
-        const QString& chave = campos.at(0);
-        const QString valor = campos.size() > 1 ? campos.at(1) : QString();
-        bool* alvo = nullptr;
-        QString* texto = nullptr;
-        if (chave == QLatin1String("PDESC")) {
-            alvo = &nota.ImpPerDesc;
-        } else if (chave == QLatin1String("VDESC")) {
-            alvo = &nota.ImpValDesc;
-        } else if (chave == QLatin1String("TDESC")) {
-            alvo = &nota.ImpTotDesc;
-        } else if (chave == QLatin1String("VTRANSP")) {
-            texto = &nota.TranspBranco;
-        } else if (chave == QLatin1String("SEMIPI")) {
-            alvo = &nota.NaoImpIPIItem;
-        } else if (chave == QLatin1String("IDHSAIDA")) {
-            alvo = &nota.ImpDtHrSaida;
-        } else if (chave == QLatin1String("IMPCRT")) {
-            texto = &nota.ImpCRT;
-        } else {
-            continue;
-        }
-        AdicionaObsCont(nota, chave, valor);
-        if (alvo) {
-            *alvo = sim(valor);
-        } else {
-            *texto = valor;
-        }
-    }
-}
-
 void CarregaInfAdic(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     const IXMLInfAdic infAdic = infNFe.Get_infAdic();
     nota.infAdFisco = infAdic.Get_infAdFisco();
@@ -913,12 +809,12 @@ void CarregaInfAdic(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         bool temObsQor = false;
         for (const IXMLObsCont obs : obsCont) {
             const QString campo = obs.Get_xCampo();
-            temObsQor = temObsQor || campo == QLatin1String("OBSQOR");
             if (campo.startsWith(QLatin1String("PAG"))) {
                 AdicionaObsCont(nota, campo, obs.Get_xTexto());
-            } else {
-                opcoes = obs.Get_xTexto();
+            } else if (campo == kMarcaOpcoes && !temObsQor) {
+                opcoes = obs.Get_xTexto();  // a third party's entries are not the suite's options
             }
+            temObsQor = temObsQor || campo == kMarcaOpcoes;
             if (campo == QLatin1String("REGDPEC")) {
                 nota.RegDpec = obs.Get_xTexto();
             }
@@ -938,7 +834,7 @@ void CarregaCompra(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     }
 }
 
-// A document without a protocol keeps an empty authorisation time.
+// An empty or unreadable receipt time leaves the authorisation time empty.
 void CarregaProtocolo(const IXMLTNfeProc& nfeProc, TNotaFiscalEletronica& nota) {
     const IXMLInfProt infProt = nfeProc.Get_protNFe().Get_infProt();
     TProtocolo& p = nota.Protocolo();
@@ -946,58 +842,19 @@ void CarregaProtocolo(const IXMLTNfeProc& nfeProc, TNotaFiscalEletronica& nota) 
     p.CMsg = infProt.Get_cMsg();
     p.XMsg = infProt.Get_xMsg();
     const QString dhRecbto = infProt.Get_dhRecbto();
-    p.DtHrAutorizacao = dhRecbto.isEmpty() ? 0 : DataHoraRecebimento(dhRecbto, Now());
-}
-
-// ---- preparation ----
-
-// Every "nfeProcB2B", in any case, becomes "XmlB2B"; found from its "2" so that a text without it
-// costs one fast scan.
-void TrocaNfeProcB2B(QString& xml) {
-    static const QString nome = QStringLiteral("nfeProcB2B");
-    const auto letraB = [&xml](qsizetype i) {
-        return xml.at(i) == QLatin1Char('b') || xml.at(i) == QLatin1Char('B');
-    };
-    for (qsizetype dois = xml.indexOf(QLatin1Char('2'), 8); dois >= 0 && dois + 1 < xml.size();
-         dois = xml.indexOf(QLatin1Char('2'), dois + 1)) {
-        if (letraB(dois - 1) && letraB(dois + 1) &&
-            QStringView(xml).mid(dois - 8, 10).compare(nome, Qt::CaseInsensitive) == 0) {
-            xml.replace(dois - 8, 10, QStringLiteral("XmlB2B"));
-            dois -= 4;
-        }
-    }
-}
-
-// The text to load, in UTF-8: the nfeProc element when its start tag is written as the authority
-// writes it, otherwise the NFe element wrapped in a new nfeProc. Converted straight from the
-// element's place in the text, without a copy of it.
-QByteArray TextoACarregar(QString xml) {
-    if (xml.contains(QLatin1Char('\r'))) {
-        xml.remove(QStringLiteral("\r\n "));
-    }
-    TrocaNfeProcB2B(xml);
-    const QString inicioNfeProc =
-        QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"") + TargetNamespace.left(5);
-    if (xml.contains(inicioNfeProc)) {
-        return RetornaTrechoTagXML(xml, QStringLiteral("nfeProc"), true).toUtf8();
-    }
-    return (QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"") + TargetNamespace + QStringLiteral("\">"))
-               .toUtf8() +
-           RetornaTrechoTagXML(xml, QStringLiteral("NFe"), true).toUtf8() + QByteArrayLiteral("</nfeProc>");
+    p.DtHrAutorizacao = DataHoraRecebimento(dhRecbto, 0);
 }
 
 }  // namespace
 
 // The document is only read: its getters add nothing for the many optional elements an invoice
 // leaves out, and give the same empty texts.
-void LeNFe400(const QString& Xml, TNotaFiscalEletronica& Nota) {
-    const IXMLDocument documento = TXMLDocument::Create();
-    documento->SetCreatesOnRead(false);
-    documento->LoadFromUTF8(TextoACarregar(Xml));
-    const IXMLTNfeProc nfeProc = GetnfeProc(documento);
-    const IXMLInfNFe infNFe = nfeProc.Get_NFe().Get_infNFe();
-    CarregaProtocolo(nfeProc, Nota);
-    Nota.SetChaveDeAcesso(infNFe.Get_Id().mid(3, 44));
+void LeNFe400(const TNFeCarregado& Carga, TNotaFiscalEletronica& Nota) {
+    const IXMLInfNFe infNFe = IXMLTNFe(Carga.NFe, Carga.Documento).Get_infNFe();
+    if (Carga.NfeProc) {
+        CarregaProtocolo(IXMLTNfeProc(Carga.NfeProc, Carga.Documento), Nota);
+    }
+    Nota.SetChaveDeAcesso(ChaveDoId(infNFe.Get_Id()));
     CarregaIde(infNFe, Nota);
     CarregaEmitente(infNFe, Nota);
     CarregaDestinatario(infNFe, Nota);

@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "core/QORUtilsTexto.h"
+#include "fiscal/nfe/uNFeCarga.h"
 #include "fiscal/nfe/uNFeLeitor400.h"
+#include "fiscal/nfe/uNFeLeitorAnterior.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "platform/text/Exceptions.h"
 
@@ -39,26 +41,6 @@ QStringList Linhas(const QString& texto) {
         linhas.removeLast();  // the break that ends the last line opens no new line
     }
     return linhas;
-}
-
-// Which of the markers versao="3.10", versao="4.00" and versao="1.10" the NFe element holds, found
-// in one pass over its text.
-struct MarcasDeVersao {
-    bool v310 = false;
-    bool v400 = false;
-    bool v110 = false;
-};
-
-MarcasDeVersao ProcuraMarcas(QStringView elemento) {
-    static const QString inicio = QStringLiteral("versao=\"");
-    MarcasDeVersao marcas;
-    for (qsizetype at = elemento.indexOf(inicio); at >= 0; at = elemento.indexOf(inicio, at + 1)) {
-        const QStringView valor = elemento.mid(at + inicio.size(), 5);
-        marcas.v310 = marcas.v310 || valor == u"3.10\"";
-        marcas.v400 = marcas.v400 || valor == u"4.00\"";
-        marcas.v110 = marcas.v110 || valor == u"1.10\"";
-    }
-    return marcas;
 }
 
 }  // namespace
@@ -125,37 +107,40 @@ void TNFeSerializer::CarregaNT2016001() {
 }
 
 bool TNFeSerializer::XMLToNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro) {
+    return XMLToNota(Xml.toUtf8(), Nota, Erro);
+}
+
+// The layout is the versao of the document's own infNFe (or nfeProc); 1.10 is read as 2.00.
+bool TNFeSerializer::XMLToNota(QByteArray Utf8, TNotaFiscalEletronica& Nota, QString& Erro) {
     FErroXML.clear();
+    FErroParser.clear();
     FNota = &Nota;
-    const MarcasDeVersao marcas = ProcuraMarcas(RetornaTrechoTagXML(Xml, QStringLiteral("NFe"), true));
-    if (marcas.v310) {
-        LayoutSemLeitor(tv310);
-    } else if (marcas.v400) {
-        XMLToNota_v400(Xml);
-    } else {
-        LayoutSemLeitor(tv200);
-    }
-    if (marcas.v110) {
-        FNota->Versao = tv110;
+    try {
+        const TNFeCarregado carga = CarregaNFe(std::move(Utf8));
+        if (carga.Versao == QLatin1String("3.10")) {
+            FNota->Versao = tv310;
+            LeNFe310(carga, *FNota);
+        } else if (carga.Versao == QLatin1String("4.00")) {
+            FNota->Versao = tv400;
+            LeNFe400(carga, *FNota);
+        } else {
+            FNota->Versao = tv200;
+            LeNFe200(carga, *FNota);
+        }
+        if (carga.Versao == QLatin1String("1.10")) {
+            FNota->Versao = tv110;
+        }
+    } catch (const Exception& e) {
+        Falha(e.Message());
+    } catch (const std::bad_alloc&) {
+        Falha(QStringLiteral("Out of memory"));
     }
     FNota->GeraChave();
     Erro = FErroXML;
     return !FErroXML.isEmpty();
 }
 
-void TNFeSerializer::XMLToNota_v400(const QString& Xml) {
-    FNota->Versao = tv400;
-    try {
-        LeNFe400(Xml, *FNota);
-    } catch (const Exception&) {
-        FErroXML = kErroMontarNota;
-    } catch (const std::bad_alloc&) {
-        FErroXML = kErroMontarNota;
-    }
-}
-
-// Layouts 2.00 and 3.10 have no reader in this build: such a file is reported as unreadable.
-void TNFeSerializer::LayoutSemLeitor(TVersao versao) {
-    FNota->Versao = versao;
+void TNFeSerializer::Falha(const QString& mensagem) {
     FErroXML = kErroMontarNota;
+    FErroParser = mensagem;
 }

@@ -18,6 +18,10 @@ public:
 
     // Fills Nota by the layout the NFe element declares; True when the reading failed (text in Erro).
     bool XMLToNota(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro);
+    // The same from the file's UTF-8 bytes, without a round trip through wide text.
+    bool XMLToNota(QByteArray Utf8, TNotaFiscalEletronica& Nota, QString& Erro);
+    // The parser's or binding's own message of the last failed reading, for the log.
+    const QString& ErroParser() const { return FErroParser; }
 
     // The export taxable unit by NCM (exact keys).
     const QHash<QString, QString>& NT2016001() const { return nt2016001_; }
@@ -33,10 +37,10 @@ public:
 
 private:
     void CarregaNT2016001();
-    void XMLToNota_v400(const QString& Xml);
-    void LayoutSemLeitor(TVersao versao);
+    void Falha(const QString& mensagem);
 
     TNotaFiscalEletronica* FNota = nullptr;
     QString FErroXML;
+    QString FErroParser;
     QHash<QString, QString> nt2016001_;
 };

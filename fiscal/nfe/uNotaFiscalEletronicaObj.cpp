@@ -76,6 +76,8 @@ QString DigitoEmissao(TFormaEmissao tpEmis) {
             return QStringLiteral("3");
         case feDPEC:
             return QStringLiteral("4");
+        case feContingenciaFSDA:
+            return QStringLiteral("5");
         case feSVCAN:
             return QStringLiteral("6");
         case feSVCRS:
@@ -220,4 +222,9 @@ QString CalculaModulo11(const QString& Digitos, int PesoMaximo, bool RetornaRest
 bool XMLToNotaFiscal(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro) {
     TNFeSerializer serializer;
     return serializer.XMLToNota(Xml, Nota, Erro);
+}
+
+bool XMLToNotaFiscal(const QByteArray& Utf8, TNotaFiscalEletronica& Nota, QString& Erro) {
+    TNFeSerializer serializer;
+    return serializer.XMLToNota(Utf8, Nota, Erro);
 }

@@ -58,7 +58,8 @@ enum TFormaEmissao {
     feDPEC,
     feSVCAN,
     feSVCRS,
-    feContingenciaNFCE
+    feContingenciaNFCE,
+    feContingenciaFSDA
 };
 enum TTipoAmbiente { taProducao, taHomologacao };
 enum TFinalidade { fnNormal, fnComplementar, fnAjuste, fnDevolucaoRetorno };
@@ -530,3 +531,5 @@ QString CalculaModulo11(const QString& Digitos, int PesoMaximo, bool RetornaRest
 
 // The one entry that turns NF-e XML into a document: True on failure, with the reader's text in Erro.
 bool XMLToNotaFiscal(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro);
+// The same from the file's UTF-8 bytes.
+bool XMLToNotaFiscal(const QByteArray& Utf8, TNotaFiscalEletronica& Nota, QString& Erro);

@@ -133,3 +133,27 @@ inline constexpr const char* XMLSignatureNamespace = "http://www.w3.org/2000/09/
         using TXMLTextList::TXMLTextList; \
     };                                    \
     using intf = list;
+
+// A group's children found in one pass over them, dispatched by tag, from the same description as
+// the group's class: one member per text or complex child (the first of a repeated one), the null
+// node when absent. For readers; it neither creates nor changes anything.
+#define XML_VIEW_NONE(tag)
+#define XML_VIEW_MEMBER(tag, ...) pugi::xml_node tag;
+#define XML_VIEW_MATCH(tag, ...) \
+    if (!tag && local == #tag) { \
+        tag = child;             \
+        continue;                \
+    }
+#define XML_VIEW(view, DESCRIPTION)                                                                \
+    struct view {                                                                                  \
+        DESCRIPTION(XML_VIEW_NONE, XML_VIEW_MEMBER, XML_VIEW_MEMBER, XML_VIEW_MEMBER)              \
+        explicit view(pugi::xml_node host) {                                                       \
+            for (pugi::xml_node child = host.first_child(); child; child = child.next_sibling()) { \
+                if (child.type() != pugi::node_element || !XMLInNamespaceOf(child, host)) {        \
+                    continue;                                                                      \
+                }                                                                                  \
+                const std::string_view local = XMLLocalName(child.name());                         \
+                DESCRIPTION(XML_VIEW_NONE, XML_VIEW_MATCH, XML_VIEW_MATCH, XML_VIEW_MATCH)         \
+            }                                                                                      \
+        }                                                                                          \
+    };

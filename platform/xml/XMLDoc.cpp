@@ -635,3 +635,15 @@ IXMLDocument LoadXMLDocument(const QString& path) {
     document->LoadFromFile(path);
     return document;
 }
+
+std::string_view XMLLocalName(const char* name) {
+    return NameAndLocalPart(name).second;
+}
+
+bool XMLInNamespaceOf(pugi::xml_node child, pugi::xml_node parent) {
+    return InNamespaceOf(child, parent);
+}
+
+std::string_view XMLSingleText(pugi::xml_node element) {
+    return SingleTextValue(element);
+}

@@ -251,3 +251,10 @@ IXMLDocument NewXMLDocument(const QString& version);
 // A document loaded from text or from a file, active.
 IXMLDocument LoadXMLData(const QString& text);
 IXMLDocument LoadXMLDocument(const QString& path);
+
+// For readers that take a group's children in one pass (see XML_VIEW): the element's local name,
+// whether a child shares its parent's namespace, and the text of an element whose content must be a
+// single text (an empty or null element reads as the empty text; other content is an error).
+std::string_view XMLLocalName(const char* name);
+bool XMLInNamespaceOf(pugi::xml_node child, pugi::xml_node parent);
+std::string_view XMLSingleText(pugi::xml_node element);

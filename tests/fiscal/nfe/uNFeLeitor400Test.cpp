@@ -521,33 +521,26 @@ TEST(LeNFe400, ReadingDoesNotDependOnOrChangeFormatSettings) {
     EXPECT_EQ(FormatSettings().ShortDateFormat, QStringLiteral("mm.dd.yyyy"));
 }
 
-// The layout is the version marker inside the NFe element; 2.00 and 3.10 have no reader in this build.
-TEST(XMLToNota, LayoutByTheMarkerOfTheNFeElement) {
+// The layout is the versao attribute of infNFe, whatever its quoting; a versao elsewhere is not it.
+TEST(XMLToNota, LayoutByTheVersionOfInfNFe) {
     const QString base = LeFixture(QStringLiteral("nfe400-sem-protnfe.xml"));
-    const QString aspasSimples =
-        QString(base).replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao='4.00'"));
     struct Caso {
         QString xml;
-        bool falha;
         TVersao versao;
     };
     const Caso casos[] = {
-        {base, false, tv400},
-        {QString(base).replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao=\"3.10\"")), true,
-         tv310},
-        {aspasSimples, true, tv200},
-        {QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">") +
-             aspasSimples.mid(aspasSimples.indexOf(QStringLiteral("<NFe"))) + QStringLiteral("</nfeProc>"),
-         true, tv200},
+        {base, tv400},
+        {QString(base).replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao=\"3.10\"")), tv310},
+        {QString(base).replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao='4.00'")), tv400},
+        {QString(base).replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao=\"2.00\"")), tv200},
         {QString(base).replace(QStringLiteral("<verProc>teste</verProc>"),
                                QStringLiteral("<verProc>teste</verProc><xJust versao=\"1.10\"/>")),
-         false, tv110},
+         tv400},
     };
     for (const Caso& c : casos) {
         TNotaFiscalEletronica nota;
         QString erro;
-        EXPECT_EQ(XMLToNotaFiscal(c.xml, nota, erro), c.falha);
-        EXPECT_EQ(erro, c.falha ? QStringLiteral("Erro ao montar Nota") : QString());
+        EXPECT_FALSE(XMLToNotaFiscal(c.xml, nota, erro)) << erro.toStdString();
         EXPECT_EQ(nota.Versao, c.versao);
     }
 }

@@ -281,3 +281,21 @@ TEST(XMLDocTest, DocumentNotCreatingOnReadGivesTheSameTextsAndStaysAsLoaded) {
 }
 
 }  // namespace
+
+#define VIEW_TEST_GROUP(A, T, C, L) A(id) T(a) T(b) C(g, TXMLNode) L(item, TXMLNode)
+XML_VIEW(TestGroupView, VIEW_TEST_GROUP)
+
+// One pass gives what the getters find: the first of a repeated child, in the host's namespace only,
+// the null node for an absent one; a text that is not single fails only when read.
+TEST(XMLDocTest, ViewTakesAGroupsChildrenInOnePass) {
+    const TXMLNode root = Root(QStringLiteral(
+        "<r xmlns=\"urn:x\"><b xmlns=\"urn:y\">other</b><item>1</item><a>x<i/></a><b>2</b><item>3</item>"
+        "<g/></r>"));
+    const TestGroupView view(root.DOMNode());
+    EXPECT_EQ(XMLSingleText(view.b), "2");
+    EXPECT_EQ(XMLSingleText(view.item), "1");
+    EXPECT_TRUE(view.g);
+    EXPECT_EQ(XMLSingleText(view.g), "");
+    EXPECT_THROW(XMLSingleText(view.a), EXMLDocError);
+    EXPECT_FALSE(TestGroupView(root.ChildNodes("g").DOMNode()).b);
+}
