@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <memory>
 
 #include "core/uAplicacao.h"
@@ -39,6 +41,23 @@ protected:
         conexao.reset();
         dmConexao = nullptr;
         Aplicacao = nullptr;
+    }
+    // A statement run straight on the test database (arranging rows, forcing faults).
+    void Executa(const QString& sql) { banco.Connection().Execute(sql); }
+    // The rows of a query read on a second connection, each row's columns joined by "|" (null as
+    // "<null>").
+    QStringList Linhas(const QString& sql) {
+        QStringList linhas;
+        auto cursor = banco.OpenConnection()->OpenCursor(sql);
+        while (cursor->Next()) {
+            QStringList colunas;
+            for (int i = 0; i < cursor->ColumnCount(); ++i) {
+                const QVariant valor = cursor->Value(i);
+                colunas.append(valor.isNull() ? QStringLiteral("<null>") : valor.toString());
+            }
+            linhas.append(colunas.join(QLatin1Char('|')));
+        }
+        return linhas;
     }
     // The count of rows a query finds, read on a second connection.
     int Conta(const QString& tabelaEFiltro) {

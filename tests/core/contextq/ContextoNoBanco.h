@@ -28,7 +28,6 @@ protected:
         ConexaoDeTeste::TearDown();
     }
 
-    void Executa(const QString& sql) { banco.Connection().Execute(sql); }
     static QString Data(TDateTime data) {
         return QStringLiteral("TO_DATE('%1', 'DD/MM/YYYY')")
             .arg(FormatDateTime(QStringLiteral("dd/mm/yyyy"), data));

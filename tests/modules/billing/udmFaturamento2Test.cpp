@@ -32,20 +32,6 @@ protected:
         geral.reset();
         ConexaoDeTeste::TearDown();
     }
-    void Executa(const QString& sql) { banco.Connection().Execute(sql); }
-    QStringList Linhas(const QString& sql) {
-        QStringList linhas;
-        auto cursor = banco.OpenConnection()->OpenCursor(sql);
-        while (cursor->Next()) {
-            QStringList colunas;
-            for (int i = 0; i < cursor->ColumnCount(); ++i) {
-                const QVariant valor = cursor->Value(i);
-                colunas.append(valor.isNull() ? QStringLiteral("<null>") : valor.toString());
-            }
-            linhas.append(colunas.join(QLatin1Char('|')));
-        }
-        return linhas;
-    }
     // What the import does for each invoice it registers.
     void ImportaObservacoes(int contato, const QString& capa, const QString& danfe) {
         TClientDataSet& cds = *faturamento->cdsObservacaoNota2;

@@ -27,7 +27,6 @@ protected:
         faturamento.reset();
         ConexaoDeTeste::TearDown();
     }
-    void Executa(const QString& sql) { banco.Connection().Execute(sql); }
 
     ScriptedDialogs dialogos;
     std::unique_ptr<TdmFaturamento> faturamento;

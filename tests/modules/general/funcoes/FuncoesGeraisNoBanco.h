@@ -29,21 +29,6 @@ protected:
     void CriaGeral() { geral = std::make_unique<TdmGeral>(); }
     void CriaFuncoes() { funcoes = std::make_unique<TdmFuncoesGerais>(); }
 
-    void Executa(const QString& sql) { banco.Connection().Execute(sql); }
-    // The rows of a query, each row's columns joined by "|" (null as "<null>").
-    QStringList Linhas(const QString& sql) {
-        QStringList linhas;
-        auto cursor = banco.OpenConnection()->OpenCursor(sql);
-        while (cursor->Next()) {
-            QStringList colunas;
-            for (int i = 0; i < cursor->ColumnCount(); ++i) {
-                const QVariant valor = cursor->Value(i);
-                colunas.append(valor.isNull() ? QStringLiteral("<null>") : valor.toString());
-            }
-            linhas.append(colunas.join(QLatin1Char('|')));
-        }
-        return linhas;
-    }
 
     ScriptedDialogs dialogos;
     std::unique_ptr<TdmGeral> geral;

@@ -65,7 +65,6 @@ protected:
         geral.reset();
         ConexaoDeTeste::TearDown();
     }
-    void Executa(const QString& sql) { banco.Connection().Execute(sql); }
 
     // The command line the browser received; empty when it was not started within five seconds.
     QString LinhaDoNavegador() {

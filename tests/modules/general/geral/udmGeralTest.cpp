@@ -46,7 +46,6 @@ protected:
         EXPECT_TRUE(geral->ConexaoOK());
         return *geral;
     }
-    void Executa(const QString& sql) { banco.Connection().Execute(sql); }
     int Conta(const QString& sql) {
         auto cursor = banco.Connection().OpenCursor(sql);
         return cursor->Next() ? cursor->Value(0).toInt() : -1;
