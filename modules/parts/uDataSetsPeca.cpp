@@ -41,6 +41,10 @@ const TDataSetPeca kDataSets[] = {
      kNenhuma, upWhereKeyOnly, "EMPRESA;SUB_GRUPO", "", "", kNoLog},
     {"Parametros", "select * from PEC_PARAMETRO where EMPRESA = :Empresa and REVENDA = :Revenda",
      "Empresa;Revenda", kNenhuma, upWhereKeyOnly, "EMPRESA;REVENDA", "", "", kNoLog},
+    {"IndiceFinanceiro", "select * from FIN_INDICE_FINANCEIRO where EMPRESA = :Empresa order by INDICE",
+     "Empresa", kNenhuma, upWhereKeyOnly, "EMPRESA;INDICE", "", "", kImediata},
+    {"Segmento", "select * from FAT_SEGMENTO where SEGMENTO is not null order by SEGMENTO", "", kNenhuma,
+     upWhereKeyOnly, "SEGMENTO", "", "SEGMENTO=###0", kImediata},
     {"LocalAtendimento",
      "select * from PEC_LOCAL_ATENDIMENTO where EMPRESA = :Empresa and REVENDA = :Revenda order by LOCAL",
      "Empresa;Revenda", kNenhuma, upWhereKeyOnly, "EMPRESA;REVENDA;LOCAL", "", "LOCAL=#0", kImediata},
@@ -171,6 +175,23 @@ const TDataSetPeca kDataSets[] = {
      "PIE.EMPRESA = PIR.EMPRESA and PIE.ITEM_ESTOQUE = PIR.ITEM_ESTOQUE where PIR.EMPRESA = :Empresa and "
      "PIR.REVENDA = :Revenda",
      "Empresa;Revenda", kNenhuma, upWhereAll, nullptr, "", "", kImediata},
+    // The item's group names its frequency model and its consumption model, read as CMES01..CMES12.
+    {"ModFreq",
+     "select MF.*, IE.EMPRESA, PG.MODELO, IE.GRUPO, IE.MARCA, MC.MES01 CMES01, MC.MES02 CMES02, MC.MES03 "
+     "CMES03, MC.MES04 CMES04, MC.MES05 CMES05, MC.MES06 CMES06, MC.MES07 CMES07, MC.MES08 CMES08, "
+     "MC.MES09 CMES09, MC.MES10 CMES10, MC.MES11 CMES11, MC.MES12 CMES12 from PEC_ITEM_ESTOQUE IE "
+     "inner join PEC_GRUPO PG on PG.MARCA = IE.MARCA and PG.GRUPO = IE.GRUPO "
+     "inner join PEC_MODELO_FREQUENCIA MF on MF.EMPRESA = IE.EMPRESA and MF.MODELO = PG.MODELO "
+     "left join PEC_MODELO_CONSUMO MC on MC.EMPRESA = IE.EMPRESA and MC.MODELO = PG.MODELO_CONSUMO "
+     "where IE.EMPRESA = :Empresa and IE.ITEM_ESTOQUE = :ItemEstoque",
+     "Empresa;ItemEstoque", kNenhuma, upWhereAll, nullptr, "", "", kImediata},
+    // Its updates go to PEC_PRE_ORDEM_COMPRA whatever text the client sends (see the server twin).
+    {"PreOC", "select * from pec_pre_ordem_compra order by item_estoque_pub", "", kTexto, upWhereKeyOnly,
+     "EMPRESA;REVENDA;ITEM_ESTOQUE", "SEL",
+     "TAXA_ESGOTAMENTO=##0.0000|DISPONIVEL=###,###,##0.00|QTD_RESERVA=###,###,##0.00|"
+     "PONTO_REPOSICAO=###,###,##0.00|ESTOQUE_MEDIO=###,###,##0.00|ESTOQUE_MAXIMO=###,###,##0.00|"
+     "QTD_EMBALAGEM=###,###,##0.00|QTD_MODIFICADA=###,###,##0.00|PRECO_PUBLICO_ATUAL=###,###,##0.00",
+     kImediata},
     {"SelAgrupaItens",
      "select PIR.EMPRESA, PIR.REVENDA, PIR.ITEM_ESTOQUE, PIR.AGRUPO_ITEM, PIE.ITEM_ESTOQUE_PUB, "
      "PIE.DES_ITEM_ESTOQUE, PIE.DESCR_LONGA from PEC_ITEM_REVENDA PIR inner join PEC_ITEM_ESTOQUE PIE on "
@@ -231,6 +252,18 @@ const TDataSetPeca kDataSets[] = {
      "TBR.EMPRESA = PK.EMPRESA and TBR.ITEM_PUBLICO = PK.ITEM_ESTOQUE and IE.EMPRESA = TBR.EMPRESA and "
      "IE.ITEM_ESTOQUE = TBR.ITEM_ESTOQUE order by IE.ITEM_EDICAO",
      "Empresa;Kit", kNenhuma, upWhereAll, nullptr, "", "?KIT=####0", kImediata},
+    {"ServicosKit", "select * from PEC_KIT_SERVICO where EMPRESA = :Empresa and KIT = :Kit", "Empresa;Kit",
+     kTexto, upWhereKeyOnly, "EMPRESA;KIT;SERVICO", "", "", kImediata},
+    // One row per service line of the kit, whether or not its workshop records are complete.
+    {"ServicosKitCon",
+     "select KS.EMPRESA KSEMPRESA, KS.KIT KSKIT, SE.SERVICO, SE.ANO_MODELO, SE.MAODEOBRA COD_MO, "
+     "SE.MODELO_SERVICO COD_MS, SE.DETALHAMENTO_ENGENHARIA DET_ENG, KS.UNIDADE_TEMPO UNI_TEMPO, "
+     "MO.DES_RESUMIDA DES_MO, MO.AUTORIZACAO, MS.DES_MODELO_SERVICO DES_MS from PEC_KIT_SERVICO KS "
+     "left join OFI_SERVICO SE on SE.EMPRESA = KS.EMPRESA and SE.SERVICO = KS.SERVICO "
+     "left join OFI_MAODEOBRA MO on MO.EMPRESA = SE.EMPRESA and MO.MAODEOBRA = SE.MAODEOBRA "
+     "left join OFI_MODELO_SERVICO MS on MS.EMPRESA = SE.EMPRESA and MS.MODELO_SERVICO = SE.MODELO_SERVICO "
+     "where KS.EMPRESA = :Empresa and KS.KIT = :Kit order by 10",
+     "Empresa;Kit", kTexto, upWhereAll, nullptr, "", "UNI_TEMPO=#0.00", kImediata},
     {"InserePecaKit",
      "select PK.KIT, PK.EMPRESA, PK.ITEM_ESTOQUE, PK.QUANTIDADE, PK.VAL_UNITARIO, PK.COEFICIENTE, "
      "IE.ITEM_ESTOQUE_PUB, "
@@ -240,6 +273,13 @@ const TDataSetPeca kDataSets[] = {
      "IE.DES_ITEM_ESTOQUE",
      "Empresa;Kit", kNenhuma, upWhereKeyOnly, "KIT;EMPRESA;ITEM_ESTOQUE", "ITEM_ESTOQUE_PUB;DES_ITEM_ESTOQUE",
      "QUANTIDADE=###0.00|VAL_UNITARIO=###,###,##0.00|COEFICIENTE=####0.0000", kImediata},
+    {"InsereServicoKit",
+     "select KS.EMPRESA, KS.KIT, KS.SERVICO, KS.UNIDADE_TEMPO, KS.VAL_UNITARIO, SE.MAODEOBRA, "
+     "SE.MODELO_SERVICO, MO.DES_RESUMIDA from PEC_KIT_SERVICO KS inner join OFI_SERVICO SE on SE.EMPRESA = "
+     "KS.EMPRESA and SE.SERVICO = KS.SERVICO inner join OFI_MAODEOBRA MO on MO.EMPRESA = SE.EMPRESA and "
+     "MO.MAODEOBRA = SE.MAODEOBRA where KS.EMPRESA = :Empresa and KS.KIT = :Kit order by MO.DES_RESUMIDA",
+     "Empresa;Kit", kNenhuma, upWhereKeyOnly, "KIT;EMPRESA;SERVICO", "MAODEOBRA;MODELO_SERVICO;DES_RESUMIDA",
+     "UNIDADE_TEMPO=###0.00|VAL_UNITARIO=###,###,##0.00", kImediata},
     {"KitValorPecas", "", "", kTexto, upWhereAll, nullptr, "", "", kNoLog},
     {"KitValorServicos", "", "Empresa;Revenda;Kit", kTexto, upWhereAll, nullptr, "", "", kNoLog},
     {"ItemKit", "select KIT from PEC_PECAS_KIT where EMPRESA = :Empresa and ITEM_ESTOQUE = :Item_Estoque",

@@ -93,6 +93,12 @@ void TdmPeca::CriaComponentes() {
             UsaHandlersPadrao(*dataSet);
         }
     }
+    // The promotion selection lives in memory only: no provider answers its name.
+    TClientDataSet* promocao = ClientDataSet(QStringLiteral("cdsSelPromocao"));
+    promocao->FieldDefs.Add(QStringLiteral("ITEM_ESTOQUE"), ftInteger);
+    for (const char* campo : {"DESCONTO", "PRECO", "QUANTIDADE"}) {
+        promocao->FieldDefs.Add(QString::fromLatin1(campo), ftFloat);
+    }
     auto porNome = [this](const char* nome) { return &DataSetPorNome(QString::fromLatin1(nome)); };
     cdsCategoria = porNome("cdsCategoria");
     cdsSubCategoria = porNome("cdsSubCategoria");
@@ -236,6 +242,10 @@ void TdmPeca::LigaEventos() {
                  QStringLiteral("EMPRESA;SUB_CATEGORIA"));
     LigaRegistro(*cdsUnidadeMedida, QStringLiteral("PEC_UNIDADE_MEDIDA"), QStringLiteral("UNIDADE_MEDIDA"));
     LigaRegistro(*cdsTipoPedido, QStringLiteral("PEC_TIPO_PEDIDO"), QStringLiteral("TIPO"));
+    LigaRegistro(DataSetPorNome(QStringLiteral("cdsIndiceFinanceiro")),
+                 QStringLiteral("FIN_INDICE_FINANCEIRO"), QStringLiteral("EMPRESA;INDICE"));
+    LigaRegistro(DataSetPorNome(QStringLiteral("cdsSegmento")), QStringLiteral("FAT_SEGMENTO"),
+                 QStringLiteral("SEGMENTO"));
     LigaRegistro(*cdsGrupoDesconto, QStringLiteral("PEC_GRUPO_DESCONTO"),
                  QStringLiteral("EMPRESA;GRUPO_DESCONTO"), [](TClientDataSet& cds) {
                      if (cds.FieldByName(QStringLiteral("PCT_DESC_MONOFASICAS")).IsNull()) {
@@ -494,15 +504,17 @@ void TdmPeca::LigaRegistrosComplementares() {
         dataSet.FieldByName(QStringLiteral("PRECO_PECAS")).SetAsFloat(0);
         dataSet.FieldByName(QStringLiteral("PRECO_SERVICOS")).SetAsFloat(0);
     };
-    cdsPecasKit->BeforePost = [this](TDataSet& dataSet) {
-        if (dataSet.FieldByName(QStringLiteral("KIT")).AsInteger() <= 0) {
-            dataSet.FieldByName(QStringLiteral("KIT"))
-                .SetValue(cdsPecasKit->Params.ParamByName(QStringLiteral("Kit")).Value);
-        }
-        if (dataSet.FieldByName(QStringLiteral("EMPRESA")).AsInteger() <= 0) {
-            dataSet.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
-        }
-    };
+    for (TClientDataSet* linhas : {cdsPecasKit, &porNome("cdsServicosKit")}) {
+        linhas->BeforePost = [linhas](TDataSet& dataSet) {
+            if (dataSet.FieldByName(QStringLiteral("KIT")).AsInteger() <= 0) {
+                dataSet.FieldByName(QStringLiteral("KIT"))
+                    .SetValue(linhas->Params.ParamByName(QStringLiteral("Kit")).Value);
+            }
+            if (dataSet.FieldByName(QStringLiteral("EMPRESA")).AsInteger() <= 0) {
+                dataSet.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+            }
+        };
+    }
 }
 
 // The category's discount group reaches its items only once the category itself is stored.

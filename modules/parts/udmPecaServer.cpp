@@ -76,7 +76,25 @@ void TdmPecaServer::CriaComponentes() {
             };
         }
     }
+    // A user who may see purchase-order prices never writes the replacement prices back; the
+    // proposal's data must carry them.
+    TSQLDataSet& preOC = DataSetPorNome(QStringLiteral("sdsPreOC"));
+    preOC.AfterOpen = [marca = preOC.AfterOpen](TDataSet& aberto) {
+        marca(aberto);
+        if (Aplicacao && Aplicacao->VisualizarOrdemCompra) {
+            aberto.FieldByName(QStringLiteral("PRECO_REPOSICAO")).ProviderFlags = 0;
+            aberto.FieldByName(QStringLiteral("PRECO_REPOSICAO_QTD")).ProviderFlags = 0;
+        }
+    };
+    Provedor(QStringLiteral("dspPreOC"))->OnGetTableName = [this](TDataSetProvider& provider,
+                                                                  TDataSet& dataSet, QString& tabela) {
+        dspPreOCGetTableName(provider, dataSet, tabela);
+    };
     sdsAuxA = DataSet(QStringLiteral("sdsAuxA"));
+}
+
+void TdmPecaServer::dspPreOCGetTableName(TDataSetProvider&, TDataSet&, QString& TableName) {
+    TableName = QStringLiteral("PEC_PRE_ORDEM_COMPRA");
 }
 
 void TdmPecaServer::SetaConexao(QObject*) {

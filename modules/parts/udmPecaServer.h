@@ -28,6 +28,8 @@ public:
     bool BibliotecaAtiva() const { return bPvBibliotecaAtiva; }
 
     void FechaSds(const QString& pNomeSds);
+    // The table the purchase-order proposal's updates go to, whatever its statement reads from.
+    void dspPreOCGetTableName(TDataSetProvider& Sender, TDataSet& DataSet, QString& TableName);
 
     // Pricing switches of the branch's parts parameters: on only when exactly "S".
     bool UtilizaPoliticaAbc(int pEmpresa, int pRevenda);
