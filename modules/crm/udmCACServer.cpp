@@ -363,6 +363,54 @@ TSiblingLibrary& TdmCACServer::CRM01() {
     return *crm01_;
 }
 
+QString TdmCACServer::ParametrosSessao() const {
+    const nlohmann::ordered_json parametros{
+        {"empresa", Aplicacao->Empresa}, {"revenda", Aplicacao->Revenda}, {"usuario", Aplicacao->Usuario}};
+    return QString::fromStdString(parametros.dump());
+}
+
+QString TdmCACServer::ChamaTextoCRM(const char* entrada, const QString& parametros) {
+    TSiblingLibrary& crm = CRM01();
+    TSiblingText resposta(crm);
+    if (crm.Export<decltype(&DLL_ReagendaContatosCRM01)>(entrada)(resposta.Out(), SiblingTextArg(parametros),
+                                                                  iPvIDSessao) == 0) {
+        throw ELibraryError(resposta.Text());
+    }
+    return resposta.Text();
+}
+
+QString TdmCACServer::reagendaContatosVencidos() {
+    return ChamaTextoCRM("DLL_ReagendaContatosCRM01", ParametrosSessao());
+}
+
+QString TdmCACServer::resgateContatos(const QString& parametros) {
+    return ChamaTextoCRM("DLL_ResgateContatosCRM01", parametros);
+}
+
+QString TdmCACServer::bloqueiaUsuario(const QString& parametros) {
+    return ChamaTextoCRM("DLL_BloqueiaUsuarioCRM01", parametros);
+}
+
+void TdmCACServer::verificaTempoLimiteResgate() {
+    TSiblingLibrary& crm = CRM01();
+    TSiblingText erro(crm);
+    if (crm.Export<decltype(&DLL_VerificaTempoLimiteResgateCRM01)>("DLL_VerificaTempoLimiteResgateCRM01")(
+            erro.Out(), SiblingTextArg(ParametrosSessao()), iPvIDSessao) == 0) {
+        throw ELibraryError(erro.Text());
+    }
+}
+
+int TdmCACServer::BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario) {
+    const int usuario = CRM01().Export<decltype(&DLL_BuscaUsuarioResgateCRM01)>(
+        "DLL_BuscaUsuarioResgateCRM01")(iPfEmpresa, iPfRevenda, iPfUsuario, iPvIDSessao);
+    if (usuario < 0) {
+        throw ELibraryError(
+            QStringLiteral("A biblioteca do CRM não encontrou o usuário de resgate do usuário %1.")
+                .arg(iPfUsuario));
+    }
+    return usuario;
+}
+
 int TdmCACServer::NovaProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfUsuario,
                                   int iPfUsuarioEncaminhado, int iPfFormaContato, int iPfFormaNovoContato,
                                   const QString& sPfDescricao, const QString& tPfDataNovoContato,

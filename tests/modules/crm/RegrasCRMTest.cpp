@@ -1,0 +1,194 @@
+#include <cmath>
+
+#include "modules/crm/udmCACServer.h"
+#include "platform/datetime/DateTime.h"
+#include "tests/modules/crm/ParCACNoBanco.h"
+
+namespace {
+
+// The rescue and rescheduling rules of the CRM library, reached through the server module on the
+// library loaded by name. Session: company 1, branch 1, user 7.
+class RegrasCRM : public ParCACNoBanco {
+protected:
+    void SetUp() override {
+        ParCACNoBanco::SetUp();
+        // 7 answers to 9, 9 to the blocked 3, 6 to itself; 4 has no manager.
+        Usuario(7, 9, QStringLiteral("N"));
+        Usuario(9, 3, QString());
+        Usuario(3, 0, QStringLiteral("S"));
+        Usuario(6, 6, QString());
+        Usuario(4, 0, QString());
+        hoje = std::trunc(Aplicacao->DataHora(false, true));
+        Contato(1, 1, 1, QStringLiteral("A"), 7, hoje - 5 + 0.375);  // overdue
+        Contato(1, 1, 2, QStringLiteral("A"), 7, hoje + 5 + 0.5);
+        Contato(1, 1, 3, QStringLiteral("F"), 7, hoje - 5);
+        Contato(1, 2, 4, QStringLiteral("A"), 7, hoje - 5);
+        Contato(1, 1, 5, QStringLiteral("A"), 4, hoje - 5);
+    }
+
+    void Usuario(int usuario, int gerente, const QString& bloqueado) {
+        TParams params;
+        params.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(usuario);
+        TParam& chefe = params.CreateParam(ftInteger, QStringLiteral("GERENTE"));
+        if (gerente > 0) {
+            chefe.SetAsInteger(gerente);
+        }
+        TParam& bloqueio = params.CreateParam(ftString, QStringLiteral("BLOQUEADO"));
+        if (!bloqueado.isEmpty()) {
+            bloqueio.SetAsString(bloqueado);
+        }
+        banco.Connection().Execute(
+            QStringLiteral("insert into GER_USUARIO (USUARIO, GERENTE, BLOQUEADO) values "
+                           "(:USUARIO, :GERENTE, :BLOQUEADO)"),
+            &params);
+    }
+    void Contato(int empresa, int revenda, int contato, const QString& situacao, int usuario,
+                 TDateTime novo) {
+        TParams params;
+        params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(empresa);
+        params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(revenda);
+        params.CreateParam(ftInteger, QStringLiteral("CONTATO")).SetAsInteger(contato);
+        params.CreateParam(ftString, QStringLiteral("SITUACAO")).SetAsString(situacao);
+        params.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(usuario);
+        params.CreateParam(ftDateTime, QStringLiteral("NOVO")).SetAsDateTime(novo);
+        banco.Connection().Execute(
+            QStringLiteral(
+                "insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, SITUACAO, USUARIO_ENCAMINHADO, "
+                "DTA_NOVO_CONTATO) values (:EMPRESA, :REVENDA, :CONTATO, :SITUACAO, :USUARIO, :NOVO)"),
+            &params);
+    }
+    TDateTime NovoContato(int contato) {
+        auto cursor = banco.OpenConnection()->OpenCursor(
+            QStringLiteral("select DTA_NOVO_CONTATO from CAC_CONTATO where CONTATO = %1").arg(contato));
+        cursor->Next();
+        return cursor->Value(0).toDouble();
+    }
+    QStringList Donos() {
+        return Linhas(
+            QStringLiteral("select CONTATO, USUARIO_ENCAMINHADO, USUARIO_ENCAMINHADO_ORIGINAL from "
+                           "CAC_CONTATO order by CONTATO"));
+    }
+    // The reason a call raised with; empty when it did not raise.
+    template <typename Call>
+    static QString Recusa(Call call) {
+        try {
+            call();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return {};
+    }
+
+    TDateTime hoje = 0;
+    const QStringList donosIniciais{QStringLiteral("1|7|<null>"), QStringLiteral("2|7|<null>"),
+                                    QStringLiteral("3|7|<null>"), QStringLiteral("4|7|<null>"),
+                                    QStringLiteral("5|4|<null>")};
+};
+
+TEST_F(RegrasCRM, ReschedulesOnlyTheOverdueOpenContactsOfTheSessionsUserKeepingTheirTime) {
+    TdmCACServer& servidor = *CriaCAC().Servidor();
+
+    EXPECT_EQ(servidor.reagendaContatosVencidos(), QStringLiteral("{\"reagendados\":1}"));
+
+    const TDateTime umSegundo = 1.0 / 86400;
+    EXPECT_NEAR(NovoContato(1), hoje + 0.375, umSegundo);
+    EXPECT_NEAR(NovoContato(2), hoje + 5 + 0.5, umSegundo);
+    for (int intocado : {3, 4, 5}) {
+        EXPECT_NEAR(NovoContato(intocado), hoje - 5, umSegundo) << intocado;
+    }
+}
+
+TEST_F(RegrasCRM, RescuesEveryOpenContactOfAUserKeepingTheFirstOwner) {
+    TdmCACServer& servidor = *CriaCAC().Servidor();
+
+    EXPECT_EQ(servidor.resgateContatos(
+                  QStringLiteral("{\"empresa\":1,\"revenda\":1,\"usuario\":7,\"usuarioResgate\":9}")),
+              QStringLiteral("{\"resgatados\":2}"));
+    EXPECT_EQ(servidor.resgateContatos(
+                  QStringLiteral("{\"empresa\":1,\"revenda\":1,\"usuario\":9,\"usuarioResgate\":6}")),
+              QStringLiteral("{\"resgatados\":2}"));
+
+    EXPECT_EQ(Donos(),
+              (QStringList{QStringLiteral("1|6|7"), QStringLiteral("2|6|7"), QStringLiteral("3|7|<null>"),
+                           QStringLiteral("4|7|<null>"), QStringLiteral("5|4|<null>")}));
+}
+
+TEST_F(RegrasCRM, ARefusedRescueRaisesItsReasonAndMovesNothing) {
+    TdmCACServer& servidor = *CriaCAC().Servidor();
+    const struct {
+        const char* parametros;
+        const char* motivo;
+    } casos[] = {
+        {"{\"empresa\":1,\"revenda\":1,\"usuario\":7,\"usuarioResgate\":3}",
+         "Usuário de resgate [3] está bloqueado."},
+        {"{\"empresa\":1,\"revenda\":1,\"usuario\":7,\"usuarioResgate\":99}",
+         "Usuário de resgate [99] não encontrado."},
+        {"{\"empresa\":1,\"revenda\":1,\"usuario\":7,\"usuarioResgate\":7}",
+         "Usuário de resgate [7] não encontrado."},
+        {"{\"empresa\":1,\"revenda\":1,\"usuario\":7}",
+         "Parâmetros do CRM sem o membro numérico \"usuarioResgate\"."},
+        {"{\"empresa\":1,\"revenda\":\"1\",\"usuario\":7,\"usuarioResgate\":9}",
+         "Parâmetros do CRM sem o membro numérico \"revenda\"."},
+        {"empresa=1", "Parâmetros do CRM não são um objeto JSON."},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(Recusa([&] { servidor.resgateContatos(QString::fromUtf8(caso.parametros)); }),
+                  QString::fromUtf8(caso.motivo))
+            << caso.parametros;
+    }
+    EXPECT_EQ(Donos(), donosIniciais);
+}
+
+TEST_F(RegrasCRM, BlocksAUserWhoThenCannotRescue) {
+    TdmCACServer& servidor = *CriaCAC().Servidor();
+
+    EXPECT_EQ(servidor.bloqueiaUsuario(QStringLiteral("{\"usuario\":9}")),
+              QStringLiteral("{\"usuario\":9,\"bloqueado\":\"S\"}"));
+    EXPECT_EQ(Recusa([&] { servidor.bloqueiaUsuario(QStringLiteral("{\"usuario\":99}")); }),
+              QStringLiteral("Usuário [99] não encontrado."));
+
+    EXPECT_EQ(Linhas(QStringLiteral("select BLOQUEADO from GER_USUARIO where USUARIO = 9")),
+              QStringList{"S"});
+    EXPECT_EQ(servidor.BuscaUsuarioResgate(1, 1, 7), 0);
+}
+
+TEST_F(RegrasCRM, TheRescuerIsTheUsersManagerWhenItCanTakeOver) {
+    TdmCACServer& servidor = *CriaCAC().Servidor();
+    const struct {
+        int usuario;
+        int resgate;
+    } casos[] = {{7, 9}, {9, 0} /* blocked manager */, {6, 0} /* itself */, {4, 0}, {99, 0}};
+    for (const auto& caso : casos) {
+        EXPECT_EQ(servidor.BuscaUsuarioResgate(1, 1, caso.usuario), caso.resgate) << caso.usuario;
+    }
+}
+
+TEST_F(RegrasCRM, PastTheTimeLimitTheOverdueContactsGoToTheRescuer) {
+    TdmCACServer& servidor = *CriaCAC().Servidor();
+
+    servidor.verificaTempoLimiteResgate();
+
+    EXPECT_EQ(Donos(), (QStringList{QStringLiteral("1|9|7"), QStringLiteral("2|7|<null>"),
+                                    QStringLiteral("3|7|<null>"), QStringLiteral("4|7|<null>"),
+                                    QStringLiteral("5|4|<null>")}));
+
+    // A user without a rescuer keeps the contacts.
+    Aplicacao->Usuario = 4;
+    servidor.verificaTempoLimiteResgate();
+    EXPECT_EQ(Linhas(QStringLiteral("select USUARIO_ENCAMINHADO from CAC_CONTATO where CONTATO = 5")),
+              QStringList{"4"});
+}
+
+TEST_F(RegrasCRM, WithoutAStartedLibraryEveryRuleRaises) {
+    Aplicacao->VersaoBD = QStringLiteral("4.90");
+    TdmCACServer& servidor = *CriaCAC().Servidor();
+
+    EXPECT_THROW(servidor.reagendaContatosVencidos(), Exception);
+    EXPECT_THROW(servidor.resgateContatos(QStringLiteral("{}")), Exception);
+    EXPECT_THROW(servidor.bloqueiaUsuario(QStringLiteral("{\"usuario\":9}")), Exception);
+    EXPECT_THROW(servidor.verificaTempoLimiteResgate(), Exception);
+    EXPECT_THROW(servidor.BuscaUsuarioResgate(1, 1, 7), Exception);
+    EXPECT_EQ(Donos(), donosIniciais);
+}
+
+}  // namespace
