@@ -206,6 +206,14 @@ void TdmCAC::FechaContato(int ixEmpresa, int ixRevenda, int ixContato, const QSt
                                DateTimeToStr(dDataFechamento));
 }
 
+bool TdmCAC::AtualizaStatusProvidenciaHyundai(int iPfEmpresa, int iPfRevenda, int iPfContato,
+                                              int iPfProvidencia, bool bPvVisitaAgendada,
+                                              bool bPvVisitaReagedada, int pStatusVisita) {
+    return dmCACServer_->AtualizaStatusProvidenciaHyundai(iPfEmpresa, iPfRevenda, iPfContato, iPfProvidencia,
+                                                          bPvVisitaAgendada, bPvVisitaReagedada,
+                                                          pStatusVisita);
+}
+
 bool TdmCAC::PostCacAtividade(int pEmpresa, int pRevenda, int pContato, const QString& pAtividade, int pFicha,
                               const QString& pStatus, const QString& pDtaContatoAgendado,
                               const QString& pDtaContatoRealizado, const QString& pObservacao,

@@ -411,6 +411,46 @@ int TdmCACServer::BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsu
     return usuario;
 }
 
+bool TdmCACServer::AtualizaStatusProvidenciaHyundai(int iPfEmpresa, int iPfRevenda, int iPfContato,
+                                                    int iPfProvidencia, bool bPvVisitaAgendada,
+                                                    bool bPvVisitaReagedada, int pStatusVisita) {
+    QString coluna;
+    if (bPvVisitaAgendada) {
+        coluna = QStringLiteral("STATUS_VISITA_AGENDADA");
+    } else if (bPvVisitaReagedada) {
+        coluna = QStringLiteral("STATUS_VISITA_REAGENDADA");
+    } else if (pStatusVisita == 0) {
+        coluna = QStringLiteral("STATUS_CLIENTE_COMPARECEU");
+    } else if (pStatusVisita == 1) {
+        coluna = QStringLiteral("STATUS_CLIENTE_N_COMPARECEU");
+    } else if (pStatusVisita == 2) {
+        coluna = QStringLiteral("STATUS_CLIENTE_CANCELOU");
+    }
+    TParams chave;
+    Inteiro(chave, QStringLiteral("EMPRESA"), iPfEmpresa);
+    Inteiro(chave, QStringLiteral("REVENDA"), iPfRevenda);
+    int status = 0;
+    if (!coluna.isEmpty()) {
+        TSQLDataSet& parametro =
+            Consulta(QStringLiteral("select ") + coluna +
+                         QStringLiteral(" from HYU_PARAMETRO where EMPRESA = :EMPRESA and "
+                                        "REVENDA = :REVENDA"),
+                     chave);
+        status = parametro.IsEmpty() ? 0 : parametro.Fields(0).AsInteger();
+        parametro.Close();
+    }
+    TParams linha(chave);
+    Inteiro(linha, QStringLiteral("CONTATO"), iPfContato);
+    Inteiro(linha, QStringLiteral("PROVIDENCIA"), iPfProvidencia);
+    Inteiro(linha, QStringLiteral("STATUS_CONTATO"), status);
+    linha.CreateParam(ftDateTime, QStringLiteral("DTA_PROVIDENCIA")).SetAsDateTime(Now());
+    Executa(QStringLiteral("update CAC_PROVIDENCIA set STATUS_CONTATO = :STATUS_CONTATO, DTA_PROVIDENCIA = "
+                           ":DTA_PROVIDENCIA where EMPRESA = :EMPRESA and REVENDA = :REVENDA and CONTATO = "
+                           ":CONTATO and PROVIDENCIA = :PROVIDENCIA"),
+            linha);
+    return true;
+}
+
 int TdmCACServer::NovaProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfUsuario,
                                   int iPfUsuarioEncaminhado, int iPfFormaContato, int iPfFormaNovoContato,
                                   const QString& sPfDescricao, const QString& tPfDataNovoContato,

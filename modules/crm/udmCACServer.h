@@ -67,6 +67,11 @@ public:
     void verificaTempoLimiteResgate();
     int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario);
 
+    // Stamps a follow-up with the status the branch's Hyundai parameters give the visit's outcome
+    // (0 without parameters or for an unknown outcome) and the machine clock; failures raise.
+    bool AtualizaStatusProvidenciaHyundai(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfProvidencia,
+                                          bool bPvVisitaAgendada, bool bPvVisitaReagedada, int pStatusVisita);
+
     // VW lead updates: the library's reply (a JSON object; "Codigo" above 0 is a refusal). The
     // library is started on the first update of the module's life.
     QString AtualizaLeadVW(int empresa, int revenda, int contato, int usuarioAtualizacao,

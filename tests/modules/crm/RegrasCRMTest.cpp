@@ -192,3 +192,55 @@ TEST_F(RegrasCRM, WithoutAStartedLibraryEveryRuleRaises) {
 }
 
 }  // namespace
+
+namespace {
+
+class StatusHyundai : public ParCACNoBanco {
+protected:
+    void SetUp() override {
+        ParCACNoBanco::SetUp();
+        Executa(QStringLiteral(
+            "insert into HYU_PARAMETRO (EMPRESA, REVENDA, STATUS_VISITA_AGENDADA, STATUS_VISITA_REAGENDADA, "
+            "STATUS_CLIENTE_COMPARECEU, STATUS_CLIENTE_N_COMPARECEU, STATUS_CLIENTE_CANCELOU) values (1, 1, "
+            "11, "
+            "12, 13, 14, 15)"));
+        for (int revenda : {1, 2}) {
+            Executa(QStringLiteral("insert into CAC_PROVIDENCIA (EMPRESA, REVENDA, CONTATO, PROVIDENCIA, "
+                                   "DTA_PROVIDENCIA) values (1, %1, 40, 1, null)")
+                        .arg(revenda));
+        }
+    }
+    QString Status(int revenda) {
+        return Linhas(QStringLiteral("select STATUS_CONTATO from CAC_PROVIDENCIA where REVENDA = %1")
+                          .arg(revenda))
+            .value(0);
+    }
+};
+
+TEST_F(StatusHyundai, EachVisitOutcomeTakesTheStatusOfTheBranchsParameters) {
+    TdmCAC& dm = CriaCAC();
+    const struct {
+        bool agendada;
+        bool reagendada;
+        int visita;
+        const char* status;
+    } casos[] = {{true, true, 1, "11"},   {false, true, 1, "12"},  {false, false, 0, "13"},
+                 {false, false, 1, "14"}, {false, false, 2, "15"}, {false, false, 5, "0"}};
+    for (const auto& caso : casos) {
+        EXPECT_TRUE(
+            dm.AtualizaStatusProvidenciaHyundai(1, 1, 40, 1, caso.agendada, caso.reagendada, caso.visita));
+        EXPECT_EQ(Status(1), QString::fromLatin1(caso.status)) << caso.status;
+    }
+    EXPECT_EQ(Conta(QStringLiteral("CAC_PROVIDENCIA where REVENDA = 1 and DTA_PROVIDENCIA is not null")), 1);
+}
+
+TEST_F(StatusHyundai, WithoutParametersTheStatusIsZero) {
+    TdmCAC& dm = CriaCAC();
+
+    dm.AtualizaStatusProvidenciaHyundai(1, 2, 40, 1, true, false, 0);
+
+    EXPECT_EQ(Status(2), QStringLiteral("0"));
+    EXPECT_EQ(Status(1), QStringLiteral("<null>"));
+}
+
+}  // namespace
