@@ -25,6 +25,20 @@ TdmCAC::TdmCAC(QObject* owner) : TDataModuleClient(owner) {
     cdsIncluiInteresse->OnNewRecord = [](TDataSet& dataSet) {
         dataSet.FieldByName(QStringLiteral("PRETENDIDO_NU")).SetAsString(QStringLiteral("N"));
     };
+    const auto registroDaEmpresa = [this](const char* nome, const char* tabela, const char* chave) {
+        TClientDataSet* registro = ClientDataSet(QString::fromLatin1(nome));
+        registro->Params.CreateParam(ftInteger, QStringLiteral("Empresa"));
+        DeclaraChave(*registro, QString::fromLatin1(tabela), QString::fromLatin1(chave));
+        return registro;
+    };
+    cdsOrigemTrafego = registroDaEmpresa("cdsOrigemTrafego", "CAC_ORIGEM_TRAFEGO", "EMPRESA;ORIGEM_TRAFEGO");
+    cdsOrigemTrafego->OnNewRecord = [](TDataSet& dataSet) {
+        dataSet.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+    };
+    cdsTextoCarta = registroDaEmpresa("cdsTextoCarta", "CAC_TEXTO_CARTA", "EMPRESA;TEXTO_CARTA");
+    cdsCargo = registroDaEmpresa("cdsCargo", "CAC_CARGO", "EMPRESA;CARGO");
+    cdsPassatempo = ClientDataSet(QStringLiteral("cdsPassatempo"));
+    DeclaraChave(*cdsPassatempo, QStringLiteral("CAC_PASSATEMPO"), QStringLiteral("PASSATEMPO"));
     sdsAux = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsAux"));
     sdsAux2 = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsAux2"));
 

@@ -94,6 +94,11 @@ public:
     // applied at once.
     TClientDataSet* cdsIncluiContato;
     TClientDataSet* cdsIncluiInteresse;
+    // Audited registers of the company (parameter Empresa) or of everyone (cdsPassatempo).
+    TClientDataSet* cdsOrigemTrafego;
+    TClientDataSet* cdsTextoCarta;
+    TClientDataSet* cdsCargo;
+    TClientDataSet* cdsPassatempo;
     TSQLDataSetVorn* sdsAux;
     TSQLDataSetVorn* sdsAux2;
 

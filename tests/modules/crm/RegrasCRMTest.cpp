@@ -244,3 +244,57 @@ TEST_F(StatusHyundai, WithoutParametersTheStatusIsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+class RegistrosCAC : public ParCACNoBanco {};
+
+// Each register writes its post at once and audits it under its table with its key.
+TEST_F(RegistrosCAC, APostIsAppliedAtOnceAndAuditedWithTheRegistersKey) {
+    TdmCAC& dm = CriaCAC();
+    const struct {
+        TClientDataSet* registro;
+        const char* codigo;
+        const char* tabela;
+        const char* chave;
+    } casos[] = {{dm.cdsOrigemTrafego, "ORIGEM_TRAFEGO", "CAC_ORIGEM_TRAFEGO", "1-4"},
+                 {dm.cdsTextoCarta, "TEXTO_CARTA", "CAC_TEXTO_CARTA", "1-4"},
+                 {dm.cdsCargo, "CARGO", "CAC_CARGO", "1-4"},
+                 {dm.cdsPassatempo, "PASSATEMPO", "CAC_PASSATEMPO", "4"}};
+    for (const auto& caso : casos) {
+        TClientDataSet& registro = *caso.registro;
+        if (registro.Params.FindParam(QStringLiteral("Empresa")) != nullptr) {
+            registro.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+        }
+        registro.Open();
+        registro.Append();
+        if (TField* empresa = registro.FindField(QStringLiteral("EMPRESA")); empresa && empresa->IsNull()) {
+            empresa->SetAsInteger(1);
+        }
+        registro.FieldByName(QString::fromLatin1(caso.codigo)).SetAsInteger(4);
+        registro.Post();
+
+        EXPECT_EQ(registro.ChangeCount(), 0) << caso.tabela;
+        EXPECT_EQ(Conta(QString::fromLatin1(caso.tabela)), 1) << caso.tabela;
+        EXPECT_EQ(
+            Linhas(QStringLiteral("select L.TIPO_ALTERACAO, max(I.CONTEUDO_CHAVE) from GER_LOG_CADASTROS L, "
+                                  "GER_LOG_CADASTROS_ITENS I where I.LOG_CADASTROS = L.LOG_CADASTROS and "
+                                  "L.TABELA = '%1' group by L.TIPO_ALTERACAO")
+                       .arg(QString::fromLatin1(caso.tabela))),
+            QStringList{QStringLiteral("I|") + QString::fromLatin1(caso.chave)})
+            << caso.tabela;
+    }
+}
+
+TEST_F(RegistrosCAC, ANewTrafficOriginBelongsToTheSessionsCompany) {
+    Aplicacao->Empresa = 3;
+    TdmCAC& dm = CriaCAC();
+    dm.cdsOrigemTrafego->Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(3);
+    dm.cdsOrigemTrafego->Open();
+
+    dm.cdsOrigemTrafego->Append();
+
+    EXPECT_EQ(dm.cdsOrigemTrafego->FieldByName(QStringLiteral("EMPRESA")).AsInteger(), 3);
+}
+
+}  // namespace
