@@ -25,9 +25,13 @@ TdmCAC::TdmCAC(QObject* owner) : TDataModuleClient(owner) {
     cdsIncluiInteresse->OnNewRecord = [](TDataSet& dataSet) {
         dataSet.FieldByName(QStringLiteral("PRETENDIDO_NU")).SetAsString(QStringLiteral("N"));
     };
-    const auto registroDaEmpresa = [this](const char* nome, const char* tabela, const char* chave) {
+    const auto registroDaEmpresa = [this](const char* nome, const char* tabela, const char* chave,
+                                          bool daRevenda = false) {
         TClientDataSet* registro = ClientDataSet(QString::fromLatin1(nome));
         registro->Params.CreateParam(ftInteger, QStringLiteral("Empresa"));
+        if (daRevenda) {
+            registro->Params.CreateParam(ftInteger, QStringLiteral("Revenda"));
+        }
         DeclaraChave(*registro, QString::fromLatin1(tabela), QString::fromLatin1(chave));
         return registro;
     };
@@ -37,6 +41,12 @@ TdmCAC::TdmCAC(QObject* owner) : TDataModuleClient(owner) {
     };
     cdsTextoCarta = registroDaEmpresa("cdsTextoCarta", "CAC_TEXTO_CARTA", "EMPRESA;TEXTO_CARTA");
     cdsCargo = registroDaEmpresa("cdsCargo", "CAC_CARGO", "EMPRESA;CARGO");
+    cdsCampanha = registroDaEmpresa("cdsCampanha", "CAC_CAMPANHA", "EMPRESA;CAMPANHA");
+    cdsListaEventos = registroDaEmpresa("cdsListaEventos", "CAC_LISTA_EVENTOS", "EMPRESA;EVENTO");
+    cdsCategInteresse = registroDaEmpresa("cdsCategInteresse", "CAC_CATEGORIA_INTERESSE",
+                                          "EMPRESA;REVENDA;CATEGORIA_INTERESSE", true);
+    cdsPrazoIntencaoCompra = registroDaEmpresa("cdsPrazoIntencaoCompra", "CAC_PRAZO_INTENCAO_COMPRA",
+                                               "EMPRESA;REVENDA;PRAZO_INTENCAO_COMPRA", true);
     cdsPassatempo = ClientDataSet(QStringLiteral("cdsPassatempo"));
     DeclaraChave(*cdsPassatempo, QStringLiteral("CAC_PASSATEMPO"), QStringLiteral("PASSATEMPO"));
     sdsAux = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsAux"));

@@ -94,11 +94,16 @@ public:
     // applied at once.
     TClientDataSet* cdsIncluiContato;
     TClientDataSet* cdsIncluiInteresse;
-    // Audited registers of the company (parameter Empresa) or of everyone (cdsPassatempo).
+    // Audited registers of the company (parameter Empresa), of the branch (parameters Empresa and
+    // Revenda: interest categories, purchase-intention terms) or of everyone (cdsPassatempo).
     TClientDataSet* cdsOrigemTrafego;
     TClientDataSet* cdsTextoCarta;
     TClientDataSet* cdsCargo;
     TClientDataSet* cdsPassatempo;
+    TClientDataSet* cdsCampanha;
+    TClientDataSet* cdsListaEventos;
+    TClientDataSet* cdsCategInteresse;
+    TClientDataSet* cdsPrazoIntencaoCompra;
     TSQLDataSetVorn* sdsAux;
     TSQLDataSetVorn* sdsAux2;
 

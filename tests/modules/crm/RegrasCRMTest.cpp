@@ -260,16 +260,24 @@ TEST_F(RegistrosCAC, APostIsAppliedAtOnceAndAuditedWithTheRegistersKey) {
     } casos[] = {{dm.cdsOrigemTrafego, "ORIGEM_TRAFEGO", "CAC_ORIGEM_TRAFEGO", "1-4"},
                  {dm.cdsTextoCarta, "TEXTO_CARTA", "CAC_TEXTO_CARTA", "1-4"},
                  {dm.cdsCargo, "CARGO", "CAC_CARGO", "1-4"},
-                 {dm.cdsPassatempo, "PASSATEMPO", "CAC_PASSATEMPO", "4"}};
+                 {dm.cdsPassatempo, "PASSATEMPO", "CAC_PASSATEMPO", "4"},
+                 {dm.cdsCampanha, "CAMPANHA", "CAC_CAMPANHA", "1-4"},
+                 {dm.cdsListaEventos, "EVENTO", "CAC_LISTA_EVENTOS", "1-4"},
+                 {dm.cdsCategInteresse, "CATEGORIA_INTERESSE", "CAC_CATEGORIA_INTERESSE", "1-1-4"},
+                 {dm.cdsPrazoIntencaoCompra, "PRAZO_INTENCAO_COMPRA", "CAC_PRAZO_INTENCAO_COMPRA", "1-1-4"}};
     for (const auto& caso : casos) {
         TClientDataSet& registro = *caso.registro;
-        if (registro.Params.FindParam(QStringLiteral("Empresa")) != nullptr) {
-            registro.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+        for (const char* nome : {"Empresa", "Revenda"}) {
+            if (TParam* param = registro.Params.FindParam(QString::fromLatin1(nome))) {
+                param->SetAsInteger(1);
+            }
         }
         registro.Open();
         registro.Append();
-        if (TField* empresa = registro.FindField(QStringLiteral("EMPRESA")); empresa && empresa->IsNull()) {
-            empresa->SetAsInteger(1);
+        for (const char* nome : {"EMPRESA", "REVENDA"}) {
+            if (TField* campo = registro.FindField(QString::fromLatin1(nome)); campo && campo->IsNull()) {
+                campo->SetAsInteger(1);
+            }
         }
         registro.FieldByName(QString::fromLatin1(caso.codigo)).SetAsInteger(4);
         registro.Post();
