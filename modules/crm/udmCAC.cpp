@@ -25,6 +25,30 @@ TdmCAC::TdmCAC(QObject* owner) : TDataModuleClient(owner) {
     cdsIncluiInteresse->OnNewRecord = [](TDataSet& dataSet) {
         dataSet.FieldByName(QStringLiteral("PRETENDIDO_NU")).SetAsString(QStringLiteral("N"));
     };
+    const auto registroDaEmpresa = [this](const char* nome, const char* tabela, const char* chave,
+                                          bool daRevenda = false) {
+        TClientDataSet* registro = ClientDataSet(QString::fromLatin1(nome));
+        registro->Params.CreateParam(ftInteger, QStringLiteral("Empresa"));
+        if (daRevenda) {
+            registro->Params.CreateParam(ftInteger, QStringLiteral("Revenda"));
+        }
+        DeclaraChave(*registro, QString::fromLatin1(tabela), QString::fromLatin1(chave));
+        return registro;
+    };
+    cdsOrigemTrafego = registroDaEmpresa("cdsOrigemTrafego", "CAC_ORIGEM_TRAFEGO", "EMPRESA;ORIGEM_TRAFEGO");
+    cdsOrigemTrafego->OnNewRecord = [](TDataSet& dataSet) {
+        dataSet.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+    };
+    cdsTextoCarta = registroDaEmpresa("cdsTextoCarta", "CAC_TEXTO_CARTA", "EMPRESA;TEXTO_CARTA");
+    cdsCargo = registroDaEmpresa("cdsCargo", "CAC_CARGO", "EMPRESA;CARGO");
+    cdsCampanha = registroDaEmpresa("cdsCampanha", "CAC_CAMPANHA", "EMPRESA;CAMPANHA");
+    cdsListaEventos = registroDaEmpresa("cdsListaEventos", "CAC_LISTA_EVENTOS", "EMPRESA;EVENTO");
+    cdsCategInteresse = registroDaEmpresa("cdsCategInteresse", "CAC_CATEGORIA_INTERESSE",
+                                          "EMPRESA;REVENDA;CATEGORIA_INTERESSE", true);
+    cdsPrazoIntencaoCompra = registroDaEmpresa("cdsPrazoIntencaoCompra", "CAC_PRAZO_INTENCAO_COMPRA",
+                                               "EMPRESA;REVENDA;PRAZO_INTENCAO_COMPRA", true);
+    cdsPassatempo = ClientDataSet(QStringLiteral("cdsPassatempo"));
+    DeclaraChave(*cdsPassatempo, QStringLiteral("CAC_PASSATEMPO"), QStringLiteral("PASSATEMPO"));
     sdsAux = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsAux"));
     sdsAux2 = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsAux2"));
 
@@ -204,6 +228,14 @@ void TdmCAC::FechaContato(int ixEmpresa, int ixRevenda, int ixContato, const QSt
                           const QString& aResultado, TDateTime dDataFechamento) {
     dmCACServer_->FechaContato(ixEmpresa, ixRevenda, ixContato, aSituacao, aResultado,
                                DateTimeToStr(dDataFechamento));
+}
+
+bool TdmCAC::AtualizaStatusProvidenciaHyundai(int iPfEmpresa, int iPfRevenda, int iPfContato,
+                                              int iPfProvidencia, bool bPvVisitaAgendada,
+                                              bool bPvVisitaReagedada, int pStatusVisita) {
+    return dmCACServer_->AtualizaStatusProvidenciaHyundai(iPfEmpresa, iPfRevenda, iPfContato, iPfProvidencia,
+                                                          bPvVisitaAgendada, bPvVisitaReagedada,
+                                                          pStatusVisita);
 }
 
 bool TdmCAC::PostCacAtividade(int pEmpresa, int pRevenda, int pContato, const QString& pAtividade, int pFicha,

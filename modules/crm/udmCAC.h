@@ -75,6 +75,8 @@ public:
                                const QString& pChassi, const QString& pNota);
     void FechaContato(int ixEmpresa, int ixRevenda, int ixContato, const QString& aSituacao,
                       const QString& aResultado, TDateTime dDataFechamento);
+    bool AtualizaStatusProvidenciaHyundai(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfProvidencia,
+                                          bool bPvVisitaAgendada, bool bPvVisitaReagedada, int pStatusVisita);
 
     // One purchase interest of a contact, numbered from the one counter of company 1, branch 1.
     int NovoInteresse(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfAno, const QString& sPfModelo,
@@ -92,6 +94,16 @@ public:
     // applied at once.
     TClientDataSet* cdsIncluiContato;
     TClientDataSet* cdsIncluiInteresse;
+    // Audited registers of the company (parameter Empresa), of the branch (parameters Empresa and
+    // Revenda: interest categories, purchase-intention terms) or of everyone (cdsPassatempo).
+    TClientDataSet* cdsOrigemTrafego;
+    TClientDataSet* cdsTextoCarta;
+    TClientDataSet* cdsCargo;
+    TClientDataSet* cdsPassatempo;
+    TClientDataSet* cdsCampanha;
+    TClientDataSet* cdsListaEventos;
+    TClientDataSet* cdsCategInteresse;
+    TClientDataSet* cdsPrazoIntencaoCompra;
     TSQLDataSetVorn* sdsAux;
     TSQLDataSetVorn* sdsAux2;
 

@@ -363,6 +363,94 @@ TSiblingLibrary& TdmCACServer::CRM01() {
     return *crm01_;
 }
 
+QString TdmCACServer::ParametrosSessao() const {
+    const nlohmann::ordered_json parametros{
+        {"empresa", Aplicacao->Empresa}, {"revenda", Aplicacao->Revenda}, {"usuario", Aplicacao->Usuario}};
+    return QString::fromStdString(parametros.dump());
+}
+
+QString TdmCACServer::ChamaTextoCRM(const char* entrada, const QString& parametros) {
+    TSiblingLibrary& crm = CRM01();
+    TSiblingText resposta(crm);
+    if (crm.Export<decltype(&DLL_ReagendaContatosCRM01)>(entrada)(resposta.Out(), SiblingTextArg(parametros),
+                                                                  iPvIDSessao) == 0) {
+        throw ELibraryError(resposta.Text());
+    }
+    return resposta.Text();
+}
+
+QString TdmCACServer::reagendaContatosVencidos() {
+    return ChamaTextoCRM("DLL_ReagendaContatosCRM01", ParametrosSessao());
+}
+
+QString TdmCACServer::resgateContatos(const QString& parametros) {
+    return ChamaTextoCRM("DLL_ResgateContatosCRM01", parametros);
+}
+
+QString TdmCACServer::bloqueiaUsuario(const QString& parametros) {
+    return ChamaTextoCRM("DLL_BloqueiaUsuarioCRM01", parametros);
+}
+
+void TdmCACServer::verificaTempoLimiteResgate() {
+    TSiblingLibrary& crm = CRM01();
+    TSiblingText erro(crm);
+    if (crm.Export<decltype(&DLL_VerificaTempoLimiteResgateCRM01)>("DLL_VerificaTempoLimiteResgateCRM01")(
+            erro.Out(), SiblingTextArg(ParametrosSessao()), iPvIDSessao) == 0) {
+        throw ELibraryError(erro.Text());
+    }
+}
+
+int TdmCACServer::BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario) {
+    const int usuario = CRM01().Export<decltype(&DLL_BuscaUsuarioResgateCRM01)>(
+        "DLL_BuscaUsuarioResgateCRM01")(iPfEmpresa, iPfRevenda, iPfUsuario, iPvIDSessao);
+    if (usuario < 0) {
+        throw ELibraryError(
+            QStringLiteral("A biblioteca do CRM não encontrou o usuário de resgate do usuário %1.")
+                .arg(iPfUsuario));
+    }
+    return usuario;
+}
+
+bool TdmCACServer::AtualizaStatusProvidenciaHyundai(int iPfEmpresa, int iPfRevenda, int iPfContato,
+                                                    int iPfProvidencia, bool bPvVisitaAgendada,
+                                                    bool bPvVisitaReagedada, int pStatusVisita) {
+    QString coluna;
+    if (bPvVisitaAgendada) {
+        coluna = QStringLiteral("STATUS_VISITA_AGENDADA");
+    } else if (bPvVisitaReagedada) {
+        coluna = QStringLiteral("STATUS_VISITA_REAGENDADA");
+    } else if (pStatusVisita == 0) {
+        coluna = QStringLiteral("STATUS_CLIENTE_COMPARECEU");
+    } else if (pStatusVisita == 1) {
+        coluna = QStringLiteral("STATUS_CLIENTE_N_COMPARECEU");
+    } else if (pStatusVisita == 2) {
+        coluna = QStringLiteral("STATUS_CLIENTE_CANCELOU");
+    }
+    TParams chave;
+    Inteiro(chave, QStringLiteral("EMPRESA"), iPfEmpresa);
+    Inteiro(chave, QStringLiteral("REVENDA"), iPfRevenda);
+    int status = 0;
+    if (!coluna.isEmpty()) {
+        TSQLDataSet& parametro =
+            Consulta(QStringLiteral("select ") + coluna +
+                         QStringLiteral(" from HYU_PARAMETRO where EMPRESA = :EMPRESA and "
+                                        "REVENDA = :REVENDA"),
+                     chave);
+        status = parametro.IsEmpty() ? 0 : parametro.Fields(0).AsInteger();
+        parametro.Close();
+    }
+    TParams linha(chave);
+    Inteiro(linha, QStringLiteral("CONTATO"), iPfContato);
+    Inteiro(linha, QStringLiteral("PROVIDENCIA"), iPfProvidencia);
+    Inteiro(linha, QStringLiteral("STATUS_CONTATO"), status);
+    linha.CreateParam(ftDateTime, QStringLiteral("DTA_PROVIDENCIA")).SetAsDateTime(Now());
+    Executa(QStringLiteral("update CAC_PROVIDENCIA set STATUS_CONTATO = :STATUS_CONTATO, DTA_PROVIDENCIA = "
+                           ":DTA_PROVIDENCIA where EMPRESA = :EMPRESA and REVENDA = :REVENDA and CONTATO = "
+                           ":CONTATO and PROVIDENCIA = :PROVIDENCIA"),
+            linha);
+    return true;
+}
+
 int TdmCACServer::NovaProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfUsuario,
                                   int iPfUsuarioEncaminhado, int iPfFormaContato, int iPfFormaNovoContato,
                                   const QString& sPfDescricao, const QString& tPfDataNovoContato,

@@ -59,6 +59,19 @@ public:
     void FechaContato(int ixEmpresa, int ixRevenda, int ixContato, const QString& aSituacao,
                       const QString& aResultado, const QString& dDataFechamento);
 
+    // The CRM library's rescue and rescheduling rules for the session's company, branch and user;
+    // a refusal of the library raises with its reason.
+    QString reagendaContatosVencidos();
+    QString resgateContatos(const QString& parametros);
+    QString bloqueiaUsuario(const QString& parametros);
+    void verificaTempoLimiteResgate();
+    int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario);
+
+    // Stamps a follow-up with the status the branch's Hyundai parameters give the visit's outcome
+    // (0 without parameters or for an unknown outcome) and the machine clock; failures raise.
+    bool AtualizaStatusProvidenciaHyundai(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfProvidencia,
+                                          bool bPvVisitaAgendada, bool bPvVisitaReagedada, int pStatusVisita);
+
     // VW lead updates: the library's reply (a JSON object; "Codigo" above 0 is a refusal). The
     // library is started on the first update of the module's life.
     QString AtualizaLeadVW(int empresa, int revenda, int contato, int usuarioAtualizacao,
@@ -100,6 +113,10 @@ private:
     // The CRM library with the current context; raises when it was not started.
     TSiblingLibrary& CRM01();
     void IniciaDLLLeadsVW();
+    // A text entry of the CRM library with its text parameter: the answer, or raises with the reason.
+    QString ChamaTextoCRM(const char* entrada, const QString& parametros);
+    // The session's company, branch and user as the library's parameter text.
+    QString ParametrosSessao() const;
     void GravaAtividade(int pEmpresa, int pRevenda, int pContato, const QString& pAtividade, int pFicha,
                         const QString& pStatus, const QString& pDtaContatoAgendado,
                         const QString& pDtaContatoRealizado, const QString& pObservacao, bool pEmTransacao,

@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QString>
+#include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "core/uAplicacao.h"
 #include "platform/data/Params.h"
@@ -117,6 +119,163 @@ int32_t CriaProvidencia(int32_t empresa, int32_t revenda, int32_t contato, int32
     return providencia;
 }
 
+// The JSON parameter object of a rescue or rescheduling entry.
+nlohmann::json Parametros(const QString& texto) {
+    nlohmann::json objeto = nlohmann::json::parse(texto.toStdString(), nullptr, false);
+    if (!objeto.is_object()) {
+        throw ERegraCRM(QStringLiteral("Parâmetros do CRM não são um objeto JSON."));
+    }
+    return objeto;
+}
+
+int32_t Membro(const nlohmann::json& objeto, const char* nome) {
+    const auto membro = objeto.find(nome);
+    if (membro == objeto.end() || !membro->is_number_integer()) {
+        throw ERegraCRM(
+            QStringLiteral("Parâmetros do CRM sem o membro numérico \"%1\".").arg(QLatin1String(nome)));
+    }
+    return membro->get<int32_t>();
+}
+
+// Several statements stand or fall together; inside the caller's transaction they join it.
+template <typename Body>
+void EmTransacao(TSQLConnection& conexao, Body body) {
+    if (conexao.InTransaction()) {
+        body();
+        return;
+    }
+    conexao.StartTransaction();
+    try {
+        body();
+        conexao.Commit();
+    } catch (...) {
+        conexao.Rollback();
+        throw;
+    }
+}
+
+struct TDonoContatos {
+    int32_t Empresa = 0;
+    int32_t Revenda = 0;
+    int32_t Usuario = 0;
+};
+
+TDonoContatos Dono(const nlohmann::json& parametros) {
+    return {Membro(parametros, "empresa"), Membro(parametros, "revenda"), Membro(parametros, "usuario")};
+}
+
+TParams ChaveDono(const TDonoContatos& dono) {
+    TParams params;
+    params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(dono.Empresa);
+    params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(dono.Revenda);
+    params.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(dono.Usuario);
+    return params;
+}
+
+const QString kDoDono = QStringLiteral(
+    " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and USUARIO_ENCAMINHADO = :USUARIO and SITUACAO = 'A'");
+const QString kVencido = QStringLiteral(" and DTA_NOVO_CONTATO < :INICIO_DIA");
+
+TDateTime InicioDoDia(TSessaoCRM& sessao) {
+    return std::trunc(static_cast<TAplicacao*>(sessao.Aplicacao)->DataHora(false, true));
+}
+
+// The manager of a user when it is another user who exists and is not blocked; 0 otherwise.
+int32_t UsuarioResgate(TSQLConnection& conexao, int32_t usuario) {
+    TParams chave;
+    chave.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(usuario);
+    auto gerente = conexao.OpenCursor(
+        QStringLiteral("select G.USUARIO from GER_USUARIO U, GER_USUARIO G where U.USUARIO = :USUARIO and "
+                       "G.USUARIO = U.GERENTE and G.USUARIO <> U.USUARIO and "
+                       "(G.BLOQUEADO is null or G.BLOQUEADO <> 'S')"),
+        &chave);
+    return gerente->Next() ? gerente->Value(0).toInt() : 0;
+}
+
+// Moves the open contacts of a user (only the overdue ones when asked) to another user; the
+// first owner is kept. The count of contacts moved.
+int Resgata(TSQLConnection& conexao, const TDonoContatos& dono, int32_t usuarioResgate, bool soVencidos,
+            TDateTime inicioDia) {
+    TParams params = ChaveDono(dono);
+    params.CreateParam(ftInteger, QStringLiteral("USUARIO_RESGATE")).SetAsInteger(usuarioResgate);
+    QString filtro = kDoDono;
+    if (soVencidos) {
+        params.CreateParam(ftDateTime, QStringLiteral("INICIO_DIA")).SetAsDateTime(inicioDia);
+        filtro += kVencido;
+    }
+    return conexao.Execute(QStringLiteral("update CAC_CONTATO set USUARIO_ENCAMINHADO_ORIGINAL = "
+                                          "coalesce(USUARIO_ENCAMINHADO_ORIGINAL, USUARIO_ENCAMINHADO), "
+                                          "USUARIO_ENCAMINHADO = :USUARIO_RESGATE") +
+                               filtro,
+                           &params);
+}
+
+std::string Reagenda(const QString& texto, int32_t sessionId) {
+    TSessaoCRM& sessao = SessaoComContexto(sessionId);
+    auto& conexao = *static_cast<TSQLConnection*>(sessao.Conexao);
+    const TDonoContatos dono = Dono(Parametros(texto));
+    const TDateTime hoje = InicioDoDia(sessao);
+    TParams filtro = ChaveDono(dono);
+    filtro.CreateParam(ftDateTime, QStringLiteral("INICIO_DIA")).SetAsDateTime(hoje);
+    QList<QPair<qint64, TDateTime>> vencidos;
+    {
+        auto cursor = conexao.OpenCursor(
+            QStringLiteral("select CONTATO, DTA_NOVO_CONTATO from CAC_CONTATO") + kDoDono + kVencido,
+            &filtro);
+        while (cursor->Next()) {
+            vencidos.append({cursor->Value(0).toLongLong(), cursor->Value(1).toDouble()});
+        }
+    }
+    EmTransacao(conexao, [&] {
+        for (const auto& [contato, data] : vencidos) {
+            TParams linha;
+            linha.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(dono.Empresa);
+            linha.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(dono.Revenda);
+            linha.CreateParam(ftLargeint, QStringLiteral("CONTATO")).SetAsInteger(contato);
+            linha.CreateParam(ftDateTime, QStringLiteral("DTA_NOVO_CONTATO"))
+                .SetAsDateTime(hoje + (data - std::trunc(data)));
+            conexao.Execute(
+                QStringLiteral("update CAC_CONTATO set DTA_NOVO_CONTATO = :DTA_NOVO_CONTATO where "
+                               "EMPRESA = :EMPRESA and REVENDA = :REVENDA and CONTATO = :CONTATO"),
+                &linha);
+        }
+    });
+    return nlohmann::ordered_json{{"reagendados", vencidos.size()}}.dump();
+}
+
+std::string ResgateContatos(const QString& texto, int32_t sessionId) {
+    TSessaoCRM& sessao = SessaoComContexto(sessionId);
+    auto& conexao = *static_cast<TSQLConnection*>(sessao.Conexao);
+    const nlohmann::json parametros = Parametros(texto);
+    const TDonoContatos dono = Dono(parametros);
+    const int32_t resgate = Membro(parametros, "usuarioResgate");
+    TParams chave;
+    chave.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(resgate);
+    auto usuario = conexao.OpenCursor(
+        QStringLiteral("select BLOQUEADO from GER_USUARIO where USUARIO = :USUARIO"), &chave);
+    if (resgate == dono.Usuario || !usuario->Next()) {
+        throw ERegraCRM(QStringLiteral("Usuário de resgate [%1] não encontrado.").arg(resgate));
+    }
+    if (usuario->Value(0).toString() == QLatin1String("S")) {
+        throw ERegraCRM(QStringLiteral("Usuário de resgate [%1] está bloqueado.").arg(resgate));
+    }
+    usuario.reset();
+    return nlohmann::ordered_json{{"resgatados", Resgata(conexao, dono, resgate, false, 0)}}.dump();
+}
+
+std::string BloqueiaUsuario(const QString& texto, int32_t sessionId) {
+    TSessaoCRM& sessao = SessaoComContexto(sessionId);
+    const int32_t usuario = Membro(Parametros(texto), "usuario");
+    TParams chave;
+    chave.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(usuario);
+    if (static_cast<TSQLConnection*>(sessao.Conexao)
+            ->Execute(QStringLiteral("update GER_USUARIO set BLOQUEADO = 'S' where USUARIO = :USUARIO"),
+                      &chave) == 0) {
+        throw ERegraCRM(QStringLiteral("Usuário [%1] não encontrado.").arg(usuario));
+    }
+    return nlohmann::ordered_json{{"usuario", usuario}, {"bloqueado", "S"}}.dump();
+}
+
 // -1 with the reason for any failure; the follow-up number otherwise.
 template <typename Body>
 int32_t ProvidenciaOuErro(SBTexto* msgErro, Body body) {
@@ -216,6 +375,39 @@ int32_t DLL_FechaContatoCRM01(SBTexto* erro, int32_t empresa, int32_t revenda, i
         if (linhas == 0) {
             throw ERegraCRM(QStringLiteral("Contato [%1] não encontrado.").arg(contato));
         }
+    });
+}
+
+int32_t DLL_ReagendaContatosCRM01(SBTexto* resultado, SBTextoIn parametros, int32_t sessionId) {
+    return SB::GuardedResult(resultado,
+                             [&] { return QString::fromStdString(Reagenda(SB::In(parametros), sessionId)); });
+}
+
+int32_t DLL_ResgateContatosCRM01(SBTexto* resultado, SBTextoIn parametros, int32_t sessionId) {
+    return SB::GuardedResult(
+        resultado, [&] { return QString::fromStdString(ResgateContatos(SB::In(parametros), sessionId)); });
+}
+
+int32_t DLL_BloqueiaUsuarioCRM01(SBTexto* resultado, SBTextoIn parametros, int32_t sessionId) {
+    return SB::GuardedResult(
+        resultado, [&] { return QString::fromStdString(BloqueiaUsuario(SB::In(parametros), sessionId)); });
+}
+
+int32_t DLL_VerificaTempoLimiteResgateCRM01(SBTexto* erro, SBTextoIn parametros, int32_t sessionId) {
+    return SB::GuardedError(erro, [&] {
+        TSessaoCRM& sessao = SessaoComContexto(sessionId);
+        auto& conexao = *static_cast<TSQLConnection*>(sessao.Conexao);
+        const TDonoContatos dono = Dono(Parametros(SB::In(parametros)));
+        const int32_t resgate = UsuarioResgate(conexao, dono.Usuario);
+        if (resgate > 0) {
+            Resgata(conexao, dono, resgate, true, InicioDoDia(sessao));
+        }
+    });
+}
+
+int32_t DLL_BuscaUsuarioResgateCRM01(int32_t, int32_t, int32_t usuario, int32_t sessionId) {
+    return SB::Safe<int32_t>(-1, [&] {
+        return UsuarioResgate(*static_cast<TSQLConnection*>(SessaoComContexto(sessionId).Conexao), usuario);
     });
 }
 

@@ -37,7 +37,29 @@
 
    Closing (DLL_FechaContatoCRM01): SITUACAO, RESULTADO and DTA_FECHAMENTO (the closing date text
    read in the default format settings) of the contact; answers 1, or 0 with the reason in erro
-   when the session is not started, the date cannot be read or the contact does not exist. */
+   when the session is not started, the date cannot be read or the contact does not exist.
+
+   Contact rescue and rescheduling. The parameter texts are JSON objects with integer members; a
+   text that is not one, or lacks a member, is refused ("Parâmetros do CRM sem o membro numérico
+   "[name]"."). Only open contacts (SITUACAO "A") of the given company and branch forwarded to the
+   given user (USUARIO_ENCAMINHADO) are touched; "overdue" means a next-contact date
+   (DTA_NOVO_CONTATO) before the first moment of the context's day. Entries with a text result
+   answer 1 with a JSON object there, or 0 with the reason there instead; the others answer 1, or 0
+   with the reason in erro. A refusal writes nothing. Rules of ours:
+   - DLL_ReagendaContatosCRM01 {empresa, revenda, usuario}: every overdue contact moves to the
+     context's day, keeping its time of day; answers {"reagendados": count}.
+   - DLL_ResgateContatosCRM01 {empresa, revenda, usuario, usuarioResgate}: the contacts go to
+     usuarioResgate, which must be another user of GER_USUARIO, not blocked (BLOQUEADO "S"):
+     "Usuário de resgate [n] não encontrado." / "Usuário de resgate [n] está bloqueado."; the first
+     owner stays in USUARIO_ENCAMINHADO_ORIGINAL; answers {"resgatados": count}.
+   - DLL_BloqueiaUsuarioCRM01 {usuario}: GER_USUARIO.BLOQUEADO becomes "S" ("Usuário [n] não
+     encontrado."); answers {"usuario": n, "bloqueado": "S"}.
+   - DLL_BuscaUsuarioResgateCRM01: the rescuer of a user is the user's manager (GER_USUARIO.GERENTE)
+     when it is another user who exists and is not blocked; 0 when there is none, -1 when the
+     session is not started or the look-up failed. Company and branch are accepted, not used.
+   - DLL_VerificaTempoLimiteResgateCRM01 {empresa, revenda, usuario}: the time limit of a contact
+     is its next-contact date; the overdue contacts go to the user's rescuer as in the rescue
+     above; nothing moves when the user has no rescuer. */
 
 #include "siblings/SiblingAbi.h"
 
@@ -64,6 +86,12 @@ SB_EXPORT int32_t DLL_CriaNovaProvidenciaMotivoSVT(
 SB_EXPORT int32_t DLL_FechaContatoCRM01(SBTexto* erro, int32_t empresa, int32_t revenda, int32_t contato,
                                         SBTextoIn situacao, SBTextoIn resultado, SBTextoIn dataFechamento,
                                         int32_t sessionId);
+SB_EXPORT int32_t DLL_ReagendaContatosCRM01(SBTexto* resultado, SBTextoIn parametros, int32_t sessionId);
+SB_EXPORT int32_t DLL_ResgateContatosCRM01(SBTexto* resultado, SBTextoIn parametros, int32_t sessionId);
+SB_EXPORT int32_t DLL_BloqueiaUsuarioCRM01(SBTexto* resultado, SBTextoIn parametros, int32_t sessionId);
+SB_EXPORT int32_t DLL_VerificaTempoLimiteResgateCRM01(SBTexto* erro, SBTextoIn parametros, int32_t sessionId);
+SB_EXPORT int32_t DLL_BuscaUsuarioResgateCRM01(int32_t empresa, int32_t revenda, int32_t usuario,
+                                               int32_t sessionId);
 /* 1 while the session is started and holds a connection (for the host's checks). */
 SB_EXPORT int32_t DLL_SessaoAtivaCRM01(int32_t sessionId);
 
