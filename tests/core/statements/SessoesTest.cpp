@@ -94,13 +94,13 @@ TEST_F(Sessoes, KeepAliveExtendsTheRowOnEveryTick) {
     dmConexao->IncluiSessaoUsuario(7);
     const QString id = QString::number(dmConexao->RetornaIDSessaoUsuario(), 'f', 0);
     ASSERT_TRUE(dmConexao->ExecutaDML(
-        QStringLiteral("update GER_SESSAO_USUARIO set DTA_VALIDADE = SYSDATE where ID = ") + id));
+        // Still valid for a few minutes: the first tick's clean-up must not take it.
+        QStringLiteral("update GER_SESSAO_USUARIO set DTA_VALIDADE = SYSDATE + 5/1440 where ID = ") + id));
     dmConexaoServer->tmrSessoes->setInterval(10);
     dmConexaoServer->tmrSessoes->start();
     const QString estendida =
         QStringLiteral("GER_SESSAO_USUARIO where DTA_VALIDADE > SYSDATE + 29/1440 and ID = ") + id;
-    // Generous: a loaded machine may hold the timer back; the loop ends as soon as the row is extended.
-    QDeadlineTimer prazo(30000);
+    QDeadlineTimer prazo(10000);
     while (Conta(estendida) == 0 && !prazo.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
