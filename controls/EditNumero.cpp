@@ -64,9 +64,9 @@ QString Formata(const QString& mascara, double valor) {
 
 bool Calculadora(QWidget*, double& resultado) {
     QString texto;
-    TInputDialogSpec spec;
-    spec.Caption = QStringLiteral("Calculadora");
-    if (!TDialogService::Instance().ShowInput(spec, texto)) {
+    TInputDialogSpec entrada;
+    entrada.Caption = QStringLiteral("Calculadora");
+    if (!TDialogService::Instance().ShowInput(entrada, texto)) {
         return false;
     }
     texto = texto.trimmed();

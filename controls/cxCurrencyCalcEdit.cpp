@@ -105,11 +105,11 @@ void TcxMoedaEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TcxMoedaEdit::AbreCalculadora(QChar op) {
-    TInputDialogSpec spec;
-    spec.Caption = QStringLiteral("Calculadora");
-    spec.Prompt = FormatFloat(QStringLiteral("0.00"), FValue) + QLatin1Char(' ') + op;
+    TInputDialogSpec entrada;
+    entrada.Caption = QStringLiteral("Calculadora");
+    entrada.Prompt = FormatFloat(QStringLiteral("0.00"), FValue) + QLatin1Char(' ') + op;
     QString operando;
-    if (!TDialogService::Instance().ShowInput(spec, operando)) {
+    if (!TDialogService::Instance().ShowInput(entrada, operando)) {
         return;
     }
     double b = 0;

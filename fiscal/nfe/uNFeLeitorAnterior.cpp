@@ -106,20 +106,6 @@ void CarregaIde(const auto& infNFe, TNotaFiscalEletronica& nota) {
     }
 }
 
-void CarregaEndereco(const auto& xml, TEndereco& e) {
-    e.xLgr = xml.Get_xLgr();
-    e.nro = xml.Get_nro();
-    e.xCpl = xml.Get_xCpl();
-    e.xBairro = xml.Get_xBairro();
-    e.cMun = Inteiro(xml.GetUTF8_cMun());
-    e.xMun = xml.Get_xMun();
-    e.UF = xml.Get_UF();
-    e.CEP = Inteiro(xml.GetUTF8_CEP());
-    e.cPais = Inteiro(xml.GetUTF8_cPais());
-    e.xPais = xml.Get_xPais();
-    e.fone = xml.Get_fone();
-}
-
 void CarregaEmitente(const auto& infNFe, TNotaFiscalEletronica& nota) {
     const auto emitente = infNFe.Get_emit();
     TEmitente& e = *nota.Emitente;
@@ -219,34 +205,6 @@ void CarregaDI(const auto& prod, TProduto& p) {
     d.nSeqAdic = Inteiro(adi.GetUTF8_nSeqAdic());
     d.cFabricante = adi.Get_cFabricante();
     d.vDescDI = Real(adi.GetUTF8_vDescDI());
-}
-
-// Read whether the group is there or not: an absent one gives tpOp toOutros and empty values.
-void CarregaVeiculo(const auto& xml, TVeiculos& v) {
-    v.tpOp = CodigoTpOp(Inteiro(xml.GetUTF8_tpOp()), v.tpOp);
-    v.chassi = xml.Get_chassi();
-    v.cCor = xml.Get_cCor();
-    v.xCor = xml.Get_xCor();
-    v.pot = xml.Get_pot();
-    v.CM3 = xml.Get_cilin();
-    v.pesoL = xml.Get_pesoL();
-    v.pesoB = xml.Get_pesoB();
-    v.nSerie = xml.Get_nSerie();
-    v.tpComb = xml.Get_tpComb();
-    v.nMotor = xml.Get_nMotor();
-    v.CMKG = xml.Get_CMT();
-    v.dist = xml.Get_dist();
-    v.anoMod = Inteiro(xml.GetUTF8_anoMod());
-    v.anoFab = Inteiro(xml.GetUTF8_anoFab());
-    v.tpPint = xml.Get_tpPint();
-    v.tpVeic = Inteiro(xml.GetUTF8_tpVeic());
-    v.espVeic = Inteiro(xml.GetUTF8_espVeic());
-    v.VIN = xml.Get_VIN();
-    v.condVeic = Inteiro(xml.GetUTF8_condVeic());
-    v.cMod = xml.Get_cMod();
-    v.cCorDENATRAN = xml.Get_cCorDENATRAN();
-    v.lota = Inteiro(xml.GetUTF8_lota());
-    v.tpRest = Inteiro(xml.GetUTF8_tpRest());
 }
 
 // ---- items: taxes ----
