@@ -1,57 +1,24 @@
 #include "modules/crm/udmCAC.h"
 
+#include <QHash>
+#include <utility>
+
+#include "core/QORUtilsMensagens.h"
 #include "core/SQLDataSetVorn.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
+#include "platform/sql/SQLConnection.h"
+#include "platform/text/Exceptions.h"
 
 TdmCAC* dmCAC = nullptr;
 
 TdmCAC::TdmCAC(QObject* owner) : TDataModuleClient(owner) {
     setObjectName(QStringLiteral("dmCAC"));
     dmCAC = this;
-    cdsIncluiContato = ClientDataSet(QStringLiteral("cdsIncluiContato"));
-    for (const char* nome : {"Empresa", "Revenda", "Contato"}) {
-        cdsIncluiContato->Params.CreateParam(ftInteger, QString::fromLatin1(nome));
-    }
-    DeclaraChave(*cdsIncluiContato, QStringLiteral("CAC_CONTATO"), QStringLiteral("EMPRESA;REVENDA;CONTATO"));
-    cdsIncluiInteresse = ClientDataSet(QStringLiteral("cdsIncluiInteresse"));
-    for (const char* nome : {"Empresa", "Revenda", "Contato"}) {
-        cdsIncluiInteresse->Params.CreateParam(ftInteger, QString::fromLatin1(nome));
-    }
-    DeclaraChave(*cdsIncluiInteresse, QStringLiteral("CAC_INTERESSE"),
-                 QStringLiteral("EMPRESA;REVENDA;CONTATO;INTERESSE"));
-    cdsIncluiInteresse->OnNewRecord = [](TDataSet& dataSet) {
-        dataSet.FieldByName(QStringLiteral("PRETENDIDO_NU")).SetAsString(QStringLiteral("N"));
-    };
-    const auto registroDaEmpresa = [this](const char* nome, const char* tabela, const char* chave,
-                                          bool daRevenda = false) {
-        TClientDataSet* registro = ClientDataSet(QString::fromLatin1(nome));
-        registro->Params.CreateParam(ftInteger, QStringLiteral("Empresa"));
-        if (daRevenda) {
-            registro->Params.CreateParam(ftInteger, QStringLiteral("Revenda"));
-        }
-        DeclaraChave(*registro, QString::fromLatin1(tabela), QString::fromLatin1(chave));
-        return registro;
-    };
-    cdsOrigemTrafego = registroDaEmpresa("cdsOrigemTrafego", "CAC_ORIGEM_TRAFEGO", "EMPRESA;ORIGEM_TRAFEGO");
-    cdsOrigemTrafego->OnNewRecord = [](TDataSet& dataSet) {
-        dataSet.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
-    };
-    cdsTextoCarta = registroDaEmpresa("cdsTextoCarta", "CAC_TEXTO_CARTA", "EMPRESA;TEXTO_CARTA");
-    cdsCargo = registroDaEmpresa("cdsCargo", "CAC_CARGO", "EMPRESA;CARGO");
-    cdsCampanha = registroDaEmpresa("cdsCampanha", "CAC_CAMPANHA", "EMPRESA;CAMPANHA");
-    cdsListaEventos = registroDaEmpresa("cdsListaEventos", "CAC_LISTA_EVENTOS", "EMPRESA;EVENTO");
-    cdsCategInteresse = registroDaEmpresa("cdsCategInteresse", "CAC_CATEGORIA_INTERESSE",
-                                          "EMPRESA;REVENDA;CATEGORIA_INTERESSE", true);
-    cdsPrazoIntencaoCompra = registroDaEmpresa("cdsPrazoIntencaoCompra", "CAC_PRAZO_INTENCAO_COMPRA",
-                                               "EMPRESA;REVENDA;PRAZO_INTENCAO_COMPRA", true);
-    cdsPassatempo = ClientDataSet(QStringLiteral("cdsPassatempo"));
-    DeclaraChave(*cdsPassatempo, QStringLiteral("CAC_PASSATEMPO"), QStringLiteral("PASSATEMPO"));
-    sdsAux = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsAux"));
-    sdsAux2 = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsAux2"));
-
+    DeclaraRegistros();
+    LigaRegras();
     SetaConexao(Aplicacao);
     iPvEmpresa = -1;
     iPvRevenda = -1;
@@ -65,27 +32,593 @@ TdmCAC::~TdmCAC() {
     }
 }
 
-// Registers carry their table and key in aggregates, which the audit reads; posts and deletes are
-// audited and applied at once.
-void TdmCAC::DeclaraChave(TClientDataSet& dataSet, const QString& tabela, const QString& chave) {
-    dataSet.Aggregates.Add().Name = tabela;
-    dataSet.Aggregates.Add().Name = QStringLiteral("CHAVE:") + chave;
-    dataSet.BeforePost = [](TDataSet& ds) {
-        if (dmFuncoesGerais != nullptr) {
-            dmFuncoesGerais->GravaLogAlteracaoBeforePost(ds);
+namespace {
+
+// A client dataset of the area with its parameters: "Nome" an integer, "Nome:A" a text, "Nome:D" a
+// date-time.
+struct TDeclaracao {
+    const char* nome;
+    const char* parametros;
+};
+
+// Audited registers: the dataset, its table, the fields of the audit key and its parameters.
+struct TAuditado {
+    const char* nome;
+    const char* tabela;
+    const char* chave;
+    const char* parametros;
+};
+
+const TAuditado kAuditados[] = {
+    {"cdsIncluiContato", "CAC_CONTATO", "EMPRESA;REVENDA;CONTATO", "Empresa;Revenda;Contato"},
+    {"cdsOrigemTrafego", "CAC_ORIGEM_TRAFEGO", "EMPRESA;ORIGEM_TRAFEGO", "Empresa"},
+    {"cdsTextoCarta", "CAC_TEXTO_CARTA", "EMPRESA;TEXTO_CARTA", "Empresa"},
+    {"cdsFormaContato", "CAC_FORMA_CONTATO", "EMPRESA;FORMA_CONTATO", "Empresa"},
+    {"cdsEscolha", "CAC_ESCOLHA", "EMPRESA;ESCOLHA", "Empresa"},
+    {"cdsQuestionario", "CAC_QUESTIONARIO", "EMPRESA;QUESTIONARIO", "Empresa"},
+    {"cdsTipoContato", "CAC_TIPO_CONTATO", "EMPRESA;TIPO_CONTATO", "Empresa"},
+    {"cdsSubTipoContato", "CAC_SUB_TIPO_CONTATO", "EMPRESA;TIPO_CONTATO;SUB_TIPO_CONTATO",
+     "Empresa;Tipo_Contato"},
+    {"cdsPassatempo", "CAC_PASSATEMPO", "PASSATEMPO", ""},
+    {"cdsRamoAtividade", "CAC_RAMO_ATIVIDADE", "RAMO_ATIVIDADE", ""},
+    {"cdsSubRamoAtividade", "CAC_SUB_RAMO_ATIVIDADE", "RAMO_ATIVIDADE;SUB_RAMO_ATIVIDADE", "RAMO_ATIVIDADE"},
+    {"cdsCategInteresse", "CAC_CATEGORIA_INTERESSE", "EMPRESA;REVENDA;CATEGORIA_INTERESSE",
+     "Empresa;Revenda"},
+    {"cdsPrazoIntencaoCompra", "CAC_PRAZO_INTENCAO_COMPRA", "EMPRESA;REVENDA;PRAZO_INTENCAO_COMPRA",
+     "Empresa;Revenda"},
+    {"cdsParametro", "CAC_PARAMETRO", "EMPRESA;REVENDA", "Empresa;Revenda"},
+    {"cdsCampanha", "CAC_CAMPANHA", "EMPRESA;CAMPANHA", "Empresa"},
+    {"cdsMovimMarketShare", "CAC_MOVIMENTO_MARKET_SHARE", "EMPRESA;REVENDA;LANCAMENTO", ""},
+    {"cdsExeAutomatica", "CAC_EXE_AUTOMATICA", "EMPRESA;REVENDA;EXE_AUTOMATICA", "empresa;revenda"},
+    {"cdsListaEventos", "CAC_LISTA_EVENTOS", "EMPRESA;EVENTO", "Empresa"},
+    {"cdsAgendaPesquisa", "CAC_AGENDA_PESQUISA", "EMPRESA;REVENDA;AGENDA_PESQUISA", "Empresa;Revenda"},
+    {"cdsCargo", "CAC_CARGO", "EMPRESA;CARGO", "Empresa"},
+    {"cdsTipoAtendimento", "CAC_TIPO_ATENDIMENTO", "EMPRESA;COD_TIPO_ATENDIMENTO", "Empresa"},
+    // The group's code is the table's GRUPO_GRAFICOS.
+    {"cdsGrupoGraficos", "CAC_GRUPO_GRAFICOS", "EMPRESA;GRUPO_GRAFICOS", "Empresa"},
+    {"cdsStatusContato", "CAC_STATUS_CONTATO", "EMPRESA;STATUS_CONTATO", "Empresa"},
+    {"cdsSituacaoAgenda", "CAC_STATUS_AGENDA", "EMPRESA;STATUS_AGENDA", "Empresa"},
+    {"cdsTipoTrafego", "CAC_TIPO_TRAFEGO", "EMPRESA;TIPO_TRAFEGO", "Empresa"},
+    {"cdsCanalAcesso", "CAC_CANAL_ACESSO", "EMPRESA;CANAL_ACESSO", "Empresa"},
+    {"cdsPeriodoTroca", "CAC_PERIODO_TROCA", "EMPRESA;REVENDA;PERIODO_TROCA", "empresa;revenda"},
+    {"cdsAlertaContatosAtraso", "CAC_ALERTAS_CONTATOS", "EMPRESA;REVENDA", "empresa;revenda"},
+};
+
+// Plain registers: written at once, not audited.
+const TDeclaracao kSimples[] = {
+    {"cdsQuestao", "Empresa"},
+    {"cdsQueEscolhaCon", "Empresa;Questao"},
+    {"cdsQueQuestaoCon", "EMPRESA;QUESTIONARIO"},
+    {"cdsInteresse", ""},
+    {"cdsIncluiInteresse", "Empresa;Revenda;Contato"},
+    {"cdsProvidencia", "Empresa;Revenda;Contato"},
+    {"cdsCadQuestao", "Empresa"},
+    {"cdsFormaContato2", "Empresa"},
+    {"cdsTabelasInternas", ""},
+    {"cdsGravaContato", ""},
+    {"cdsContatoCliente", "Cliente"},
+    {"cdsFrequenciaVisita", ""},
+    {"cdsFrequenciaVisitaRegiao", "REGIAO"},
+    {"cdsBloqueioAgenda", "Empresa;Revenda;Vendedor;DataBloqueio:D"},
+    {"cdsHorarioRecepcao", "Empresa;Revenda"},
+    {"cdsPeriodotrocaCliente", "cliente"},
+    {"cdsZrvParametro", "Empresa;Revenda"},
+};
+
+// Queries without handlers of their own; the last two have no provider and are filled by their
+// users.
+const TDeclaracao kConsultas[] = {
+    {"cdsQueEscolha", "Empresa;Questao"},
+    {"cdsQueQuestao", "Empresa;Questionario"},
+    {"cdsBolsaVeiculo", "Empresa;Placa:A"},
+    {"cdsBolsaOpcional", "Empresa;MODELO:A;Placa:A"},
+    {"cdsClienteSel", ""},
+    {"cdsCampoFiltro", ""},
+    {"cdsConQuestionario", "Empresa"},
+    {"cdsVeiculos", ""},
+    {"cdsSelOS", ""},
+    {"cdsSelecao", ""},
+    {"cdsSelCliente", ""},
+    {"cdsFiltroSelecao", ""},
+    {"cdsDuplicata", ""},
+    {"cdsDupPagamento", ""},
+    {"cdsConContato", ""},
+    {"cdsConProvidencia", ""},
+    {"cdsValorContato", ""},
+    {"cdsResposta", ""},
+    {"cdsQQQuestao", ""},
+    {"cdsQEEscolha", ""},
+    {"cdsRegraAcesso", ""},
+    {"cdsConResposta", ""},
+    {"cdsBuscaSel", ""},
+    {"cdsConsulta", ""},
+    {"cdsRevisao", ""},
+    {"cdsServicoPeriodico", ""},
+    {"cdsConAux", ""},
+    {"cdsCheckResposta", ""},
+    {"cdsDetCliente", ""},
+    {"cdsLocal", ""},
+    {"cdsAgenda", ""},
+    {"cdsConFreqVisita", ""},
+};
+
+// How fields are shown (and typed): dataset, field, display format, edit mask. A field the
+// dataset does not have is left alone.
+struct TFormato {
+    const char* dataSet;
+    const char* campo;
+    const char* exibicao;
+    const char* mascara = "";
+};
+
+const TFormato kFormatos[] = {
+    {"cdsOrigemTrafego", "ORIGEM_TRAFEGO", "###0"},
+    {"cdsTextoCarta", "TEXTO_CARTA", "###0"},
+    {"cdsFormaContato", "FORMA_CONTATO", "###0"},
+    {"cdsFormaContato2", "FORMA_CONTATO", "###0"},
+    {"cdsEscolha", "ESCOLHA", "#########0"},
+    {"cdsQuestionario", "QUESTIONARIO", "#########0"},
+    {"cdsTipoContato", "TIPO_CONTATO", "#########0"},
+    {"cdsQuestao", "QUESTAO", "#########0"},
+    {"cdsMovimMarketShare", "QUANTIDADE", "#########0"},
+    {"cdsMovimMarketShare", "VALOR", "###,###,##0.00"},
+    {"cdsProvidencia", "MELHOR_HORARIO", "hh:nn:ss", "!90:00:\\0\\0;1;_"},
+    {"cdsAgenda", "HORA", "hh:nn"},
+};
+
+void CriaParametros(TClientDataSet& dataSet, const char* parametros) {
+    for (const QString& parametro :
+         QString::fromLatin1(parametros).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString nome = parametro.section(QLatin1Char(':'), 0, 0);
+        const QString tipo = parametro.section(QLatin1Char(':'), 1);
+        dataSet.Params.CreateParam(tipo == QLatin1String("A")   ? ftString
+                                   : tipo == QLatin1String("D") ? ftDateTime
+                                                                : ftInteger,
+                                   nome);
+    }
+}
+
+QString ChaveAuditoria(const TDataSet& dataSet, const QStringList& campos) {
+    QStringList partes;
+    for (const QString& campo : campos) {
+        partes.append(dataSet.FieldByName(campo).AsString());
+    }
+    return partes.join(QLatin1Char('-'));
+}
+
+bool Vazio(const TField& campo) {
+    return campo.IsNull() || campo.AsString().isEmpty();
+}
+
+void Texto(TDataSet& dataSet, const char* campo, const char* valor) {
+    dataSet.FieldByName(QString::fromLatin1(campo)).SetAsString(QString::fromLatin1(valor));
+}
+
+void Inteiro(TDataSet& dataSet, const char* campo, qint64 valor) {
+    dataSet.FieldByName(QString::fromLatin1(campo)).SetAsInteger(valor);
+}
+
+void EmpresaRevendaDaSessao(TDataSet& dataSet) {
+    Inteiro(dataSet, "EMPRESA", Aplicacao->Empresa);
+    Inteiro(dataSet, "REVENDA", Aplicacao->Revenda);
+}
+
+// A field's value as a bound parameter of the same kind.
+void Parametro(TParams& params, const QString& nome, const TField& campo) {
+    params.CreateParam(campo.DataType(), nome).Value = campo.Value();
+}
+
+// A register's change, its audit and the statements that go with it are written together: in a
+// transaction of their own, or in a savepoint of the caller's.
+class TBlocoGravacao {
+public:
+    explicit TBlocoGravacao(TSQLDataSet& comandos)
+        : comandos_(comandos), propria_(!dmConexao->SQLConnection->InTransaction()) {
+        if (propria_) {
+            dmConexao->SQLConnection->StartTransaction();
+        } else {
+            comandos_.PSStartSavepoint();
+        }
+    }
+    ~TBlocoGravacao() {
+        if (aberto_) {
+            try {
+                Termina(false);
+            } catch (...) {
+                // Already failing: the caller's exception is the one to report.
+            }
+        }
+    }
+    TBlocoGravacao(const TBlocoGravacao&) = delete;
+    TBlocoGravacao& operator=(const TBlocoGravacao&) = delete;
+
+    void Termina(bool confirma) {
+        aberto_ = false;
+        if (!propria_) {
+            comandos_.PSEndSavepoint(confirma);
+        } else if (confirma) {
+            dmConexao->SQLConnection->Commit();
+        } else {
+            dmConexao->SQLConnection->Rollback();
+        }
+    }
+
+private:
+    TSQLDataSet& comandos_;
+    bool propria_;
+    bool aberto_ = true;
+};
+
+}  // namespace
+
+TClientDataSet& TdmCAC::DataSetPorNome(const QString& nome) const {
+    auto* dataSet = findChild<TClientDataSet*>(nome, Qt::FindDirectChildrenOnly);
+    if (dataSet == nullptr) {
+        throw EDatabaseError(QStringLiteral("Dataset '%1' not found").arg(nome));
+    }
+    return *dataSet;
+}
+
+void TdmCAC::DeclaraRegistros() {
+    for (const TAuditado& registro : kAuditados) {
+        CriaParametros(*ClientDataSet(QString::fromLatin1(registro.nome)), registro.parametros);
+    }
+    for (const TDeclaracao& registro : kSimples) {
+        TClientDataSet& dataSet = *ClientDataSet(QString::fromLatin1(registro.nome));
+        CriaParametros(dataSet, registro.parametros);
+        UsaHandlersPadrao(dataSet);
+    }
+    for (const TDeclaracao& consulta : kConsultas) {
+        CriaParametros(*ClientDataSet(QString::fromLatin1(consulta.nome)), consulta.parametros);
+    }
+    sdsAux = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsAux"));
+    sdsAux2 = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsAux2"));
+
+    const auto membro = [this](const char* nome) { return &DataSetPorNome(QString::fromLatin1(nome)); };
+    cdsIncluiContato = membro("cdsIncluiContato");
+    cdsIncluiInteresse = membro("cdsIncluiInteresse");
+    cdsOrigemTrafego = membro("cdsOrigemTrafego");
+    cdsTextoCarta = membro("cdsTextoCarta");
+    cdsFormaContato = membro("cdsFormaContato");
+    cdsEscolha = membro("cdsEscolha");
+    cdsQuestionario = membro("cdsQuestionario");
+    cdsTipoContato = membro("cdsTipoContato");
+    cdsSubTipoContato = membro("cdsSubTipoContato");
+    cdsCargo = membro("cdsCargo");
+    cdsPassatempo = membro("cdsPassatempo");
+    cdsRamoAtividade = membro("cdsRamoAtividade");
+    cdsSubRamoAtividade = membro("cdsSubRamoAtividade");
+    cdsCampanha = membro("cdsCampanha");
+    cdsListaEventos = membro("cdsListaEventos");
+    cdsCategInteresse = membro("cdsCategInteresse");
+    cdsPrazoIntencaoCompra = membro("cdsPrazoIntencaoCompra");
+    cdsParametro = membro("cdsParametro");
+    cdsMovimMarketShare = membro("cdsMovimMarketShare");
+    cdsExeAutomatica = membro("cdsExeAutomatica");
+    cdsAgendaPesquisa = membro("cdsAgendaPesquisa");
+    cdsTipoAtendimento = membro("cdsTipoAtendimento");
+    cdsGrupoGraficos = membro("cdsGrupoGraficos");
+    cdsStatusContato = membro("cdsStatusContato");
+    cdsSituacaoAgenda = membro("cdsSituacaoAgenda");
+    cdsTipoTrafego = membro("cdsTipoTrafego");
+    cdsCanalAcesso = membro("cdsCanalAcesso");
+    cdsPeriodoTroca = membro("cdsPeriodoTroca");
+    cdsAlertaContatosAtraso = membro("cdsAlertaContatosAtraso");
+    cdsQuestao = membro("cdsQuestao");
+    cdsQueEscolhaCon = membro("cdsQueEscolhaCon");
+    cdsQueQuestaoCon = membro("cdsQueQuestaoCon");
+    cdsInteresse = membro("cdsInteresse");
+    cdsProvidencia = membro("cdsProvidencia");
+    cdsZrvParametro = membro("cdsZrvParametro");
+}
+
+void TdmCAC::LigaRegras() {
+    QHash<QString, TRegrasRegistro> regras;
+
+    // One contact form per form type: posting a type takes it from the company's other forms.
+    regras[QStringLiteral("cdsFormaContato")] = {
+        nullptr,
+        [](TClientDataSet& cds) {
+            const TField& tipo = cds.FieldByName(QStringLiteral("TIPO_FORMA_CONTATO"));
+            if (Vazio(tipo)) {
+                return;
+            }
+            TParams params;
+            params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+            Parametro(params, QStringLiteral("TIPO"), tipo);
+            Parametro(params, QStringLiteral("FORMA"), cds.FieldByName(QStringLiteral("FORMA_CONTATO")));
+            dmConexao->SQLConnection->Execute(
+                QStringLiteral(
+                    "update CAC_FORMA_CONTATO set TIPO_FORMA_CONTATO = null where EMPRESA = :EMPRESA "
+                    "and TIPO_FORMA_CONTATO = :TIPO and FORMA_CONTATO <> :FORMA"),
+                &params);
+        },
+        TRecusaPost::VoltaEdicao, true};
+    // One traffic type per kind: the company's others of that kind fall back to kind "O".
+    regras[QStringLiteral("cdsTipoTrafego")] = {
+        nullptr,
+        [](TClientDataSet& cds) {
+            const TField& tipo = cds.FieldByName(QStringLiteral("TIPO"));
+            if (Vazio(tipo)) {
+                return;
+            }
+            TParams params;
+            params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+            Parametro(params, QStringLiteral("TIPO"), tipo);
+            Parametro(params, QStringLiteral("TIPO_TRAFEGO"),
+                      cds.FieldByName(QStringLiteral("TIPO_TRAFEGO")));
+            dmConexao->SQLConnection->Execute(
+                QStringLiteral(
+                    "update CAC_TIPO_TRAFEGO set TIPO = 'O' where EMPRESA = :EMPRESA and TIPO = :TIPO "
+                    "and TIPO_TRAFEGO <> :TIPO_TRAFEGO"),
+                &params);
+        },
+        TRecusaPost::VoltaEdicao, true};
+    // A colour marks one active schedule status, and one active status is the interval.
+    regras[QStringLiteral("cdsSituacaoAgenda")].antesGravar = [](TClientDataSet& cds) {
+        const auto existeOutro = [&cds](const QString& filtro, const TField* valor) {
+            TParams params;
+            params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+            Parametro(params, QStringLiteral("STATUS"), cds.FieldByName(QStringLiteral("STATUS_AGENDA")));
+            if (valor != nullptr) {
+                Parametro(params, QStringLiteral("VALOR"), *valor);
+            }
+            return dmConexao->SQLConnection
+                ->OpenCursor(
+                    QStringLiteral("select STATUS_AGENDA from CAC_STATUS_AGENDA where EMPRESA = :EMPRESA "
+                                   "and STATUS_AGENDA <> :STATUS and ATIVO = 'S' and ") +
+                        filtro,
+                    &params)
+                ->Next();
+        };
+        const TField& cor = cds.FieldByName(QStringLiteral("COR"));
+        if (!Vazio(cor) && existeOutro(QStringLiteral("COR = :VALOR"), &cor)) {
+            ExibeMensagem(QStringLiteral("Cor selecionada para outra situação."), mtError, {mbOK});
+            Abort();
+        }
+        if (cds.FieldByName(QStringLiteral("TIPO")).AsString() == QLatin1String("I") &&
+            existeOutro(QStringLiteral("TIPO = 'I'"), nullptr)) {
+            ExibeMensagem(QStringLiteral("Já existe um status do tipo <Intervalo> cadastrado."), mtError,
+                          {mbOK});
+            Abort();
         }
     };
-    dataSet.AfterPost = &TDataModuleClient::cdsPadraoAfterPost;
-    dataSet.AfterDelete = [](TDataSet& ds) {
-        if (dmFuncoesGerais != nullptr) {
-            dmFuncoesGerais->GravaLogAlteracaoAfterDelete(ds);
+    // A subtype without code or description is quietly not posted.
+    regras[QStringLiteral("cdsSubTipoContato")] = {
+        [](TClientDataSet& cds) {
+            if (Vazio(cds.FieldByName(QStringLiteral("SUB_TIPO_CONTATO"))) ||
+                Vazio(cds.FieldByName(QStringLiteral("DES_SUB_TIPO_CONTATO")))) {
+                Abort();
+            }
+        },
+        nullptr, TRecusaPost::Descarta};
+    regras[QStringLiteral("cdsTipoContato")].recusa = TRecusaPost::Descarta;
+    // A pending change of the line of business's detail is written first.
+    regras[QStringLiteral("cdsRamoAtividade")].antesGravar = [this](TClientDataSet&) {
+        if (cdsSubRamoAtividade->Active()) {
+            cdsSubRamoAtividade->CheckBrowseMode();
         }
-        TDataModuleClient::cdsPadraoAfterDelete(ds);
+    };
+    // An alert takes the next number of its company and branch when it is first written.
+    regras[QStringLiteral("cdsAlertaContatosAtraso")].antesGravar = [](TClientDataSet& cds) {
+        if (cds.State() == dsInsert) {
+            Inteiro(cds, "SEQUENCIA_ALERTA",
+                    dmGeral->BuscaProximoNumero(cds.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
+                                                cds.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+                                                QStringLiteral("CAC_ALERTAS_CONTATOS"),
+                                                QStringLiteral("SEQUENCIA_ALERTA"), 1));
+        }
+    };
+    for (const TAuditado& registro : kAuditados) {
+        const QString nome = QString::fromLatin1(registro.nome);
+        Audita(DataSetPorNome(nome), QString::fromLatin1(registro.tabela),
+               QString::fromLatin1(registro.chave), regras.value(nome));
+    }
+
+    // Plain registers whose refused post drops the change, and the one that only writes its posts.
+    cdsQueEscolhaCon->AfterPost = &TDataModuleClient::cdsPadraoAfterDelete;
+    cdsZrvParametro->AfterDelete = nullptr;
+    cdsZrvParametro->AfterCancel = nullptr;
+    cdsZrvParametro->OnReconcileError = nullptr;
+    for (const char* nome : {"cdsQueEscolha", "cdsQueQuestao", "cdsBolsaOpcional"}) {
+        DataSetPorNome(QString::fromLatin1(nome)).OnReconcileError =
+            &TDataModuleClient::cdsPadraoReconcileError;
+    }
+
+    // Values of a new record.
+    cdsOrigemTrafego->OnNewRecord = [](TDataSet& ds) { Inteiro(ds, "EMPRESA", Aplicacao->Empresa); };
+    cdsEscolha->OnNewRecord = [](TDataSet& ds) { Texto(ds, "TIPO_ESCOLHA", "E"); };
+    cdsQuestionario->OnNewRecord = [](TDataSet& ds) {
+        Texto(ds, "ATIVO", "S");
+        Texto(ds, "CAMPO_OBRIGATORIO", "N");
+    };
+    cdsMovimMarketShare->OnNewRecord = [](TDataSet& ds) {
+        EmpresaRevendaDaSessao(ds);
+        Inteiro(ds, "LANCAMENTO",
+                dmGeral->BuscaProximoNumero(1, 1, QStringLiteral("CAC_MOVIMENTO_MARKET_SHARE"),
+                                            QStringLiteral("LANCAMENTO"), 1));
+    };
+    cdsExeAutomatica->OnNewRecord = [](TDataSet& ds) {
+        EmpresaRevendaDaSessao(ds);
+        ds.FieldByName(QStringLiteral("DTA_ULTIMA_EXECUCAO")).SetAsDateTime(EncodeDate(1900, 1, 1));
+    };
+    cdsAgendaPesquisa->OnNewRecord = [](TDataSet& ds) {
+        Texto(ds, "SITUACAO", "A");
+        Texto(ds, "TIPO_TEMPO", "H");
+        Texto(ds, "TIPO_RESULTADO", "C");
+    };
+    cdsTipoAtendimento->OnNewRecord = [](TDataSet& ds) { Texto(ds, "EFETIVO", "S"); };
+    cdsStatusContato->OnNewRecord = [](TDataSet& ds) {
+        Texto(ds, "ATIVO", "S");
+        Texto(ds, "TIPO_VISUALIZACAO", "T");
+    };
+    cdsSituacaoAgenda->OnNewRecord = [](TDataSet& ds) {
+        Texto(ds, "ATIVO", "S");
+        Texto(ds, "TIPO", "N");
+    };
+    cdsTipoTrafego->OnNewRecord = [](TDataSet& ds) {
+        Texto(ds, "ATIVO", "S");
+        Texto(ds, "TIPO", "O");
+    };
+    cdsCanalAcesso->OnNewRecord = [](TDataSet& ds) { Texto(ds, "ATIVO", "S"); };
+    cdsAlertaContatosAtraso->OnNewRecord = [](TDataSet& ds) {
+        EmpresaRevendaDaSessao(ds);
+        for (const char* campo : {"ENVIAR_EMAIL_VENDEDOR", "NOTIFICAR_GERENTE", "ENVIAR_EMAIL_GERENTE"}) {
+            Texto(ds, campo, "N");
+        }
+        Texto(ds, "STATUS_ATENDIMENTO", "A");
+        Inteiro(ds, "TEMPO_ATRASO", 0);
+        Inteiro(ds, "INTERVALO_EXIBICAO", 0);
+        Texto(ds, "TIPO_ALERTA", "A");
+        Texto(ds, "DES_TEXTO_ALERTA", "Contato em atraso (Dia.Hor:Min:Seg):");
+    };
+    cdsQuestao->OnNewRecord = [](TDataSet& ds) { Texto(ds, "TIPO_QUESTAO", "U"); };
+    cdsInteresse->OnNewRecord = [](TDataSet& ds) {
+        Texto(ds, "PRETENDIDO_NU", "N");
+        Inteiro(ds, "POSSIBILIDADE_FECHAR", 0);
+    };
+    cdsIncluiInteresse->OnNewRecord = [](TDataSet& ds) { Texto(ds, "PRETENDIDO_NU", "N"); };
+    cdsProvidencia->OnNewRecord = [](TDataSet& ds) { Inteiro(ds, "POSSIBILIDADE_FECHAR", 0); };
+
+    cdsQuestionario->BeforeClose = [](TDataSet& ds) {
+        ds.SetFiltered(false);
+        ds.SetFilter(QString());
+    };
+
+    LigaDetalhe(*cdsQuestao, *cdsQueEscolhaCon, {QStringLiteral("EMPRESA"), QStringLiteral("QUESTAO")},
+                false);
+    LigaDetalhe(*cdsQuestionario, *cdsQueQuestaoCon,
+                {QStringLiteral("EMPRESA"), QStringLiteral("QUESTIONARIO")}, false);
+    LigaDetalhe(*cdsRamoAtividade, *cdsSubRamoAtividade, {QStringLiteral("RAMO_ATIVIDADE")}, false);
+    LigaDetalhe(*cdsTipoContato, *cdsSubTipoContato,
+                {QStringLiteral("EMPRESA"), QStringLiteral("TIPO_CONTATO")}, true);
+
+    QHash<QString, QList<const TFormato*>> formatos;
+    for (const TFormato& formato : kFormatos) {
+        formatos[QString::fromLatin1(formato.dataSet)].append(&formato);
+    }
+    for (auto it = formatos.cbegin(); it != formatos.cend(); ++it) {
+        const QList<const TFormato*> lista = it.value();
+        DataSetPorNome(it.key()).AfterOpen = [lista](TDataSet& ds) {
+            for (const TFormato* formato : lista) {
+                if (TField* campo = ds.FindField(QString::fromLatin1(formato->campo))) {
+                    campo->DisplayFormat = QString::fromLatin1(formato->exibicao);
+                    campo->EditMask = QString::fromLatin1(formato->mascara);
+                }
+            }
+        };
+    }
+}
+
+// Every post and delete is written at once together with its audit, so that a change the
+// database refuses leaves no audit behind.
+void TdmCAC::Audita(TClientDataSet& dataSet, const QString& tabela, const QString& chave,
+                    const TRegrasRegistro& regras) {
+    const QStringList campos = chave.split(QLatin1Char(';'));
+    auto tipo = std::make_shared<QString>();
+    dataSet.BeforePost = [regras, tipo](TDataSet& ds) {
+        if (regras.antesGravar) {
+            regras.antesGravar(static_cast<TClientDataSet&>(ds));
+        }
+        *tipo = ds.State() == dsEdit     ? QStringLiteral("A")
+                : ds.State() == dsInsert ? QStringLiteral("I")
+                                         : QString();
+    };
+    dataSet.AfterPost = [this, tabela, campos, regras, tipo](TDataSet& ds) {
+        auto& cds = static_cast<TClientDataSet&>(ds);
+        const QString tipoAlteracao = std::exchange(*tipo, QString());
+        int erros = 0;
+        {
+            TBlocoGravacao bloco(*dmCACServer_->sdsExecutaDML);
+            if (regras.comAplicacao) {
+                regras.comAplicacao(cds);
+            }
+            if (!tipoAlteracao.isEmpty()) {
+                dmFuncoesGerais->GravaLogAlteracao(cds, tabela, ChaveAuditoria(cds, campos), tipoAlteracao,
+                                                   -1, -1);
+            }
+            erros = cds.ApplyUpdates(-1);
+            bloco.Termina(erros == 0);
+        }
+        if (erros > 0) {
+            if (regras.recusa == TRecusaPost::Descarta) {
+                cds.CancelUpdates();
+            } else {
+                cds.Edit();
+            }
+        } else if (regras.releAposGravar) {
+            cds.Refresh();
+        }
+    };
+    dataSet.BeforeDelete = [this](TDataSet& ds) {
+        auto& cds = static_cast<TClientDataSet&>(ds);
+        cdsLcDelete = std::make_unique<TClientDataSet>();
+        cdsLcDelete->SetData(cds.Data());
+        cdsLcDelete->SetRecNo(cds.RecNo());
+    };
+    dataSet.AfterDelete = [this, tabela, campos](TDataSet& ds) {
+        auto& cds = static_cast<TClientDataSet&>(ds);
+        int erros = 0;
+        try {
+            TBlocoGravacao bloco(*dmCACServer_->sdsExecutaDML);
+            dmFuncoesGerais->GravaLogAlteracao(*cdsLcDelete, tabela, ChaveAuditoria(*cdsLcDelete, campos),
+                                               QStringLiteral("E"), -1, -1);
+            erros = cds.ApplyUpdates(-1);
+            bloco.Termina(erros == 0);
+        } catch (...) {
+            cds.CancelUpdates();
+            throw;
+        }
+        if (erros > 0) {
+            cds.CancelUpdates();
+        }
     };
     dataSet.AfterCancel = &TDataModuleClient::cdsPadraoAfterCancel;
     dataSet.OnReconcileError = &TDataModuleClient::cdsPadraoReconcileError;
 }
 
+void TdmCAC::LigaDetalhe(TClientDataSet& mestre, TClientDataSet& detalhe, const QStringList& campos,
+                         bool soQuandoMuda) {
+    auto abrindo = std::make_shared<bool>(false);
+    detalhe.BeforeOpen = [this, &mestre, campos, abrindo](TDataSet& ds) {
+        cdsPadraoBeforeOpen(ds);
+        auto& cds = static_cast<TClientDataSet&>(ds);
+        if (!mestre.Active()) {
+            *abrindo = true;
+            try {
+                mestre.Open();
+            } catch (...) {
+                *abrindo = false;
+                throw;
+            }
+            *abrindo = false;
+        }
+        for (int i = 0; i < campos.size(); ++i) {
+            cds.Params[i].Value = mestre.IsEmpty() ? QVariant() : mestre.FieldByName(campos[i]).Value();
+        }
+    };
+    mestre.AfterScroll = [&mestre, &detalhe, campos, soQuandoMuda, abrindo](TDataSet&) {
+        if (*abrindo) {
+            return;
+        }
+        if (soQuandoMuda && detalhe.Active()) {
+            bool igual = true;
+            for (int i = 0; i < campos.size() && igual; ++i) {
+                igual = detalhe.Params[i].Value == mestre.FieldByName(campos[i]).Value();
+            }
+            if (igual) {
+                return;
+            }
+        }
+        detalhe.Close();
+        detalhe.Open();
+    };
+    detalhe.OnNewRecord = [&mestre, campos](TDataSet& ds) {
+        for (const QString& campo : campos) {
+            ds.FieldByName(campo).SetValue(mestre.FieldByName(campo).Value());
+        }
+    };
+}
 void TdmCAC::SetaConexao(QObject*) {
     dmCACServer_ = CriaServidorPar<TdmCACServer>();
     for (TSQLDataSetVorn* vorn : {sdsAux, sdsAux2}) {

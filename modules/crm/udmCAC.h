@@ -3,6 +3,9 @@
 // the program opens contacts and purchase interests; its server twin does the work.
 
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
 
 #include "core/uDataModulePair.h"
 #include "modules/crm/udmCACServer.h"
@@ -90,29 +93,81 @@ public:
 
     TdmCACServer* Servidor() const { return dmCACServer_; }
 
+    // Registers and queries of the area, each bound to the server provider of its name. Audited
+    // registers write every post and delete at once and log it under their table; plain ones only
+    // write it at once. Any of them by name: DataSetPorNome.
+    TClientDataSet& DataSetPorNome(const QString& nome) const;
+
     // The one-row view of a contact (parameters Empresa, Revenda, Contato); posts are audited and
     // applied at once.
     TClientDataSet* cdsIncluiContato;
     TClientDataSet* cdsIncluiInteresse;
-    // Audited registers of the company (parameter Empresa), of the branch (parameters Empresa and
-    // Revenda: interest categories, purchase-intention terms) or of everyone (cdsPassatempo).
+    // Audited registers of the company (parameter Empresa), of the branch (Empresa and Revenda) or
+    // of everyone.
     TClientDataSet* cdsOrigemTrafego;
     TClientDataSet* cdsTextoCarta;
+    TClientDataSet* cdsFormaContato;
+    TClientDataSet* cdsEscolha;
+    TClientDataSet* cdsQuestionario;
+    TClientDataSet* cdsTipoContato;
+    TClientDataSet* cdsSubTipoContato;
     TClientDataSet* cdsCargo;
     TClientDataSet* cdsPassatempo;
+    TClientDataSet* cdsRamoAtividade;
+    TClientDataSet* cdsSubRamoAtividade;
     TClientDataSet* cdsCampanha;
     TClientDataSet* cdsListaEventos;
     TClientDataSet* cdsCategInteresse;
     TClientDataSet* cdsPrazoIntencaoCompra;
+    TClientDataSet* cdsParametro;
+    TClientDataSet* cdsMovimMarketShare;
+    TClientDataSet* cdsExeAutomatica;
+    TClientDataSet* cdsAgendaPesquisa;
+    TClientDataSet* cdsTipoAtendimento;
+    TClientDataSet* cdsGrupoGraficos;
+    TClientDataSet* cdsStatusContato;
+    TClientDataSet* cdsSituacaoAgenda;
+    TClientDataSet* cdsTipoTrafego;
+    TClientDataSet* cdsCanalAcesso;
+    TClientDataSet* cdsPeriodoTroca;
+    TClientDataSet* cdsAlertaContatosAtraso;
+    // Plain registers with rules of their own; the others are reached by name.
+    TClientDataSet* cdsQuestao;
+    TClientDataSet* cdsQueEscolhaCon;
+    TClientDataSet* cdsQueQuestaoCon;
+    TClientDataSet* cdsInteresse;
+    TClientDataSet* cdsProvidencia;
+    TClientDataSet* cdsZrvParametro;
     TSQLDataSetVorn* sdsAux;
     TSQLDataSetVorn* sdsAux2;
+
+    // The copy of a register taken just before one of its records is deleted; the audit of the
+    // delete reads the deleted values from it once the delete was written.
+    std::unique_ptr<TClientDataSet> cdsLcDelete;
 
     int VUltimoQuestionario = 0;
     QString VPlaca;
     QString sPbMensagemErro;
 
 private:
-    static void DeclaraChave(TClientDataSet& dataSet, const QString& tabela, const QString& chave);
+    // What a register does when the database refuses its post: back to edit for correction, or
+    // the change dropped.
+    enum class TRecusaPost { VoltaEdicao, Descarta };
+    struct TRegrasRegistro {
+        // Checks before the post; raising stops it with the record still in edit.
+        std::function<void(TClientDataSet&)> antesGravar;
+        // Statements written with the record's change, in the same transaction.
+        std::function<void(TClientDataSet&)> comAplicacao;
+        TRecusaPost recusa = TRecusaPost::VoltaEdicao;
+        bool releAposGravar = false;
+    };
+    void DeclaraRegistros();
+    void LigaRegras();
+    void Audita(TClientDataSet& dataSet, const QString& tabela, const QString& chave,
+                const TRegrasRegistro& regras);
+    // A detail that follows the current record of its master through its parameters.
+    void LigaDetalhe(TClientDataSet& mestre, TClientDataSet& detalhe, const QStringList& campos,
+                     bool soQuandoMuda);
     void AbreIncluiContato(int Empresa, int Revenda, int Contato);
 
     TdmCACServer* dmCACServer_ = nullptr;
