@@ -81,6 +81,24 @@ public:
     bool AtualizaStatusProvidenciaHyundai(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfProvidencia,
                                           bool bPvVisitaAgendada, bool bPvVisitaReagedada, int pStatusVisita);
 
+    // The CRM library's rescue, rescheduling and mail rules and the VW lead update, on the server
+    // twin; a refusal raises.
+    QString reagendaContatosVencidos() { return dmCACServer_->reagendaContatosVencidos(); }
+    QString resgateContatos(const QString& parametros) { return dmCACServer_->resgateContatos(parametros); }
+    QString bloqueiaUsuario(const QString& parametros) { return dmCACServer_->bloqueiaUsuario(parametros); }
+    void verificaTempoLimiteResgate() { dmCACServer_->verificaTempoLimiteResgate(); }
+    int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario) {
+        return dmCACServer_->BuscaUsuarioResgate(iPfEmpresa, iPfRevenda, iPfUsuario);
+    }
+    void EnviaCorreioMarketingPerseguicao() { dmCACServer_->EnviaCorreioMarketingPerseguicao(); }
+    QString AtualizaLeadVW(int empresa, int revenda, int contato, int usuarioAtualizacao,
+                           int codigoAtualizacao, const QString& dataReagendamento, int idLead, bool reenvio,
+                           int sequenciaReenvio, const QString& dataAtualizacaoReenvio) {
+        return dmCACServer_->AtualizaLeadVW(empresa, revenda, contato, usuarioAtualizacao, codigoAtualizacao,
+                                            dataReagendamento, idLead, reenvio, sequenciaReenvio,
+                                            dataAtualizacaoReenvio);
+    }
+
     // One purchase interest of a contact, numbered from the one counter of company 1, branch 1.
     int NovoInteresse(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfAno, const QString& sPfModelo,
                       const QString& sPfNovoUsado, const QString& sPfCombustivel, const QString& sPfChassi,

@@ -400,6 +400,17 @@ void TdmCACServer::verificaTempoLimiteResgate() {
     }
 }
 
+void TdmCACServer::EnviaCorreioMarketingPerseguicao() {
+    const nlohmann::ordered_json parametros{{"empresa", Aplicacao->Empresa}, {"revenda", Aplicacao->Revenda}};
+    TSiblingLibrary& crm = CRM01();
+    TSiblingText erro(crm);
+    if (crm.Export<decltype(&DLL_EnviaCorreioMarketingPerseguicaoCRM01)>(
+            "DLL_EnviaCorreioMarketingPerseguicaoCRM01")(
+            erro.Out(), SiblingTextArg(QString::fromStdString(parametros.dump())), iPvIDSessao) == 0) {
+        throw ELibraryError(erro.Text());
+    }
+}
+
 int TdmCACServer::BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario) {
     const int usuario = CRM01().Export<decltype(&DLL_BuscaUsuarioResgateCRM01)>(
         "DLL_BuscaUsuarioResgateCRM01")(iPfEmpresa, iPfRevenda, iPfUsuario, iPvIDSessao);

@@ -66,6 +66,8 @@ public:
     QString bloqueiaUsuario(const QString& parametros);
     void verificaTempoLimiteResgate();
     int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario);
+    // The pursuit marketing mail of the session's company and branch; a refusal raises.
+    void EnviaCorreioMarketingPerseguicao();
 
     // Stamps a follow-up with the status the branch's Hyundai parameters give the visit's outcome
     // (0 without parameters or for an unknown outcome) and the machine clock; failures raise.

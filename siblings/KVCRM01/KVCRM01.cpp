@@ -405,6 +405,18 @@ int32_t DLL_VerificaTempoLimiteResgateCRM01(SBTexto* erro, SBTextoIn parametros,
     });
 }
 
+int32_t DLL_EnviaCorreioMarketingPerseguicaoCRM01(SBTexto* erro, SBTextoIn parametros, int32_t sessionId) {
+    return SB::GuardedError(erro, [&] {
+        SessaoComContexto(sessionId);
+        const nlohmann::json valores = Parametros(SB::In(parametros));
+        Membro(valores, "empresa");
+        Membro(valores, "revenda");
+        throw ERegraCRM(
+            QStringLiteral("Correio de marketing de perseguição não disponível: destinatários, texto e "
+                           "servidor de correio não definidos."));
+    });
+}
+
 int32_t DLL_BuscaUsuarioResgateCRM01(int32_t, int32_t, int32_t usuario, int32_t sessionId) {
     return SB::Safe<int32_t>(-1, [&] {
         return UsuarioResgate(*static_cast<TSQLConnection*>(SessaoComContexto(sessionId).Conexao), usuario);

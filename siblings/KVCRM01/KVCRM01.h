@@ -59,7 +59,13 @@
      session is not started or the look-up failed. Company and branch are accepted, not used.
    - DLL_VerificaTempoLimiteResgateCRM01 {empresa, revenda, usuario}: the time limit of a contact
      is its next-contact date; the overdue contacts go to the user's rescuer as in the rescue
-     above; nothing moves when the user has no rescuer. */
+     above; nothing moves when the user has no rescuer.
+
+   Pursuit marketing mail (DLL_EnviaCorreioMarketingPerseguicaoCRM01 {empresa, revenda}): the
+   session and the parameters are checked as above; the mail itself is not sent, because who
+   receives it, its text and the mail server it goes through are not defined for this library. The
+   entry answers 0 with "Correio de marketing de perseguição não disponível: destinatários, texto e
+   servidor de correio não definidos." and writes nothing. */
 
 #include "siblings/SiblingAbi.h"
 
@@ -90,6 +96,8 @@ SB_EXPORT int32_t DLL_ReagendaContatosCRM01(SBTexto* resultado, SBTextoIn parame
 SB_EXPORT int32_t DLL_ResgateContatosCRM01(SBTexto* resultado, SBTextoIn parametros, int32_t sessionId);
 SB_EXPORT int32_t DLL_BloqueiaUsuarioCRM01(SBTexto* resultado, SBTextoIn parametros, int32_t sessionId);
 SB_EXPORT int32_t DLL_VerificaTempoLimiteResgateCRM01(SBTexto* erro, SBTextoIn parametros, int32_t sessionId);
+SB_EXPORT int32_t DLL_EnviaCorreioMarketingPerseguicaoCRM01(SBTexto* erro, SBTextoIn parametros,
+                                                            int32_t sessionId);
 SB_EXPORT int32_t DLL_BuscaUsuarioResgateCRM01(int32_t empresa, int32_t revenda, int32_t usuario,
                                                int32_t sessionId);
 /* 1 while the session is started and holds a connection (for the host's checks). */

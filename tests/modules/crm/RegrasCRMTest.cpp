@@ -179,6 +179,16 @@ TEST_F(RegrasCRM, PastTheTimeLimitTheOverdueContactsGoToTheRescuer) {
               QStringList{"4"});
 }
 
+// Who receives the pursuit mail, its text and its mail server are not defined: the library checks
+// the session's company and branch it is handed and refuses, and the refusal reaches the caller.
+TEST_F(RegrasCRM, ThePursuitMailIsRefusedWithItsReason) {
+    TdmCAC& dm = CriaCAC();
+
+    EXPECT_EQ(Recusa([&] { dm.EnviaCorreioMarketingPerseguicao(); }),
+              QStringLiteral("Correio de marketing de perseguição não disponível: destinatários, texto e "
+                             "servidor de correio não definidos."));
+}
+
 TEST_F(RegrasCRM, WithoutAStartedLibraryEveryRuleRaises) {
     Aplicacao->VersaoBD = QStringLiteral("4.90");
     TdmCACServer& servidor = *CriaCAC().Servidor();
@@ -188,6 +198,7 @@ TEST_F(RegrasCRM, WithoutAStartedLibraryEveryRuleRaises) {
     EXPECT_THROW(servidor.bloqueiaUsuario(QStringLiteral("{\"usuario\":9}")), Exception);
     EXPECT_THROW(servidor.verificaTempoLimiteResgate(), Exception);
     EXPECT_THROW(servidor.BuscaUsuarioResgate(1, 1, 7), Exception);
+    EXPECT_THROW(servidor.EnviaCorreioMarketingPerseguicao(), Exception);
     EXPECT_EQ(Donos(), donosIniciais);
 }
 
