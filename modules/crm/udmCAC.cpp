@@ -550,11 +550,19 @@ void TdmCAC::Audita(TClientDataSet& dataSet, const QString& tabela, const QStrin
             cds.Refresh();
         }
     };
-    dataSet.BeforeDelete = [this](TDataSet& ds) {
+    // The copy holds every row, whatever the register's filter: the deleted record is found by its
+    // key, not by its position in the view.
+    dataSet.BeforeDelete = [this, chave, campos](TDataSet& ds) {
         auto& cds = static_cast<TClientDataSet&>(ds);
+        QVariantList valores;
+        for (const QString& campo : campos) {
+            valores.append(cds.FieldByName(campo).Value());
+        }
         cdsLcDelete = std::make_unique<TClientDataSet>();
         cdsLcDelete->SetData(cds.Data());
-        cdsLcDelete->SetRecNo(cds.RecNo());
+        if (!cdsLcDelete->Locate(chave, valores)) {
+            cdsLcDelete->SetRecNo(cds.RecNo());
+        }
     };
     dataSet.AfterDelete = [this, tabela, campos](TDataSet& ds) {
         auto& cds = static_cast<TClientDataSet&>(ds);

@@ -591,6 +591,24 @@ TEST_F(RegrasRegistrosCAC, DeletingAnAlertAuditsItsCompanyAndBranchFromTheCopyTa
     EXPECT_EQ(dm.cdsLcDelete->FieldByName(QStringLiteral("SEQUENCIA_ALERTA")).AsInteger(), 7);
 }
 
+TEST_F(RegrasRegistrosCAC, AFilteredRegisterAuditsTheRecordItDeleted) {
+    for (int questionario : {1, 2}) {
+        Executa(QStringLiteral(
+                    "insert into CAC_QUESTIONARIO (EMPRESA, QUESTIONARIO, DES_QUESTIONARIO) values (1, "
+                    "%1, 'Q%1')")
+                    .arg(questionario));
+    }
+    TdmCAC& dm = CriaCAC();
+    TClientDataSet& questionarios = Abre(*dm.cdsQuestionario);
+    questionarios.SetFilter(QStringLiteral("QUESTIONARIO = 2"));
+    questionarios.SetFiltered(true);
+
+    questionarios.Delete();
+
+    EXPECT_EQ(Linhas(QStringLiteral("select QUESTIONARIO from CAC_QUESTIONARIO")), QStringList{"1"});
+    EXPECT_EQ(Auditorias(), QStringList{"E|CAC_QUESTIONARIO|1-2"});
+}
+
 // A row changed behind the register's back: the database refuses the register's stale change.
 TEST_F(RegrasRegistrosCAC, AChangeTheDatabaseRefusesLeavesNoAudit) {
     Executa(
