@@ -341,6 +341,7 @@ void GeraDest(const TContexto<L>& c) {
         GeraEndereco(dest.Get_enderDest(), *d.enderDest);
         dest.Set_IE(!homologacao && !ie.isEmpty() ? ie : QStringLiteral("-"));
         dest.Set_ISUF(d.ISUF);
+        dest.Set_email(d.Email);
         return;
     } else {
         if (exterior) {
