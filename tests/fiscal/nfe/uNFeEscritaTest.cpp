@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "NFeTestes.h"
+#include "fiscal/nfe/uNFeEscrita.h"
 #include "fiscal/nfe/uNFeSerializer.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "platform/text/FormatSettings.h"
@@ -588,10 +589,13 @@ TEST(NFeEscrita, CorrectedBehaviour) {
              EXPECT_EQ(s.Texto("cobr/fat/vLiq"), QStringLiteral("100.00"));
          }},
         {"empty emission type of 3.10", tv310,
-         [](TNotaFiscalEletronica& n) { n.Identificacao->tpEmis = feContingenciaNFCE; },
+         [](TNotaFiscalEletronica& n) {
+             n.Identificacao->tpEmis = feContingenciaNFCE;
+             n.Identificacao->dhCont = EncodeDateTime(2024, 4, 5, 9, 0, 0, 0);
+         },
          [](const TResultado&, const TSaida& s, TNotaFiscalEletronica&) {
              EXPECT_EQ(s.Texto("ide/tpEmis"), QStringLiteral("9"));
-             EXPECT_TRUE(s.Tem("ide/dhCont"));
+             EXPECT_EQ(s.Texto("ide/dhCont"), QStringLiteral("2024-04-05T09:00:00-03:00"));
          }},
         {"FS-DA contingency has its code", tv200,
          [](TNotaFiscalEletronica& n) {
@@ -792,4 +796,13 @@ TEST(NFeEscrita, ProcessWideFormatSettingsAreNeitherUsedNorChanged) {
     const TResultado r = Escreve(*nota);
     EXPECT_EQ(TSaida(r.xml).Texto("det/prod/vProd"), QStringLiteral("100.00"));
     EXPECT_EQ(FormatSettings().DecimalSeparator, QLatin1Char(','));
+}
+
+// Halves go away from zero on the decimal digits, as the patterns of the layouts expect.
+TEST(NFeEscrita, AmountsRoundHalvesAwayFromZero) {
+    const std::pair<double, const char*> casos[] = {
+        {0.125, "0.13"}, {2.675, "2.68"}, {-0.125, "-0.13"}, {0.004, "0.00"}, {1234567.891, "1234567.89"}};
+    for (const auto& [valor, esperado] : casos) {
+        EXPECT_EQ(NFeEscrita::Valor(valor), QLatin1String(esperado)) << valor;
+    }
 }
