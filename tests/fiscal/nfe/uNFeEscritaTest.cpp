@@ -69,7 +69,7 @@ private:
     pugi::xml_document doc_;
 };
 
-// A small invoice that every layout can write: issuer and recipient in SP, one item, one title.
+// A small invoice that every layout can write: issuer and recipient in SP, one item.
 std::unique_ptr<TNotaFiscalEletronica> NotaSimples(TVersao versao) {
     auto nota = std::make_unique<TNotaFiscalEletronica>();
     TNotaFiscalEletronica& n = *nota;
@@ -470,7 +470,7 @@ TEST(NFeEscrita, TaxableUnitOfExportItemsComesFromTheTable) {
     }
 }
 
-// ---- what the writer mends ----
+// ---- what the writer writes soundly ----
 
 // Each case changes the small invoice and looks at the output it gives.
 struct TCasoCorrecao {
