@@ -9,6 +9,7 @@
 
 #include "core/QORUtilsTexto.h"
 #include "fiscal/nfe/uNFeCarga.h"
+#include "fiscal/nfe/uNFeEscrita.h"
 #include "fiscal/nfe/uNFeLeitor400.h"
 #include "fiscal/nfe/uNFeLeitorAnterior.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
@@ -17,6 +18,11 @@
 namespace {
 
 const QString kErroMontarNota = QStringLiteral("Erro ao montar Nota");
+const QString kVersaoNaoSuportada =
+    QStringLiteral("Versão de layout da NF-e não suportada pelo gerador de XML");
+
+// The CFOPs of exports, with "7***" standing for every CFOP that begins with 7.
+const QString kCFOPsExportacao = QStringLiteral("1501;2501;5501;5502;5504;5505;6501;6502;6504;6505;7***");
 
 // A byte-order mark selects UTF-8 or UTF-16; without one the file is in the ANSI code page.
 QString DecodificaTexto(const QByteArray& bytes) {
@@ -143,4 +149,44 @@ bool TNFeSerializer::XMLToNota(QByteArray Utf8, TNotaFiscalEletronica& Nota, QSt
 void TNFeSerializer::Falha(const QString& mensagem) {
     FErroXML = kErroMontarNota;
     FErroParser = mensagem;
+}
+
+// Errors reach the caller as text: an invoice that cannot be written whole gives no text at all.
+bool TNFeSerializer::NotaToXML(TNotaFiscalEletronica& Nota, QString& Xml, QString& Erro) {
+    using NFeEscrita::TLayout;
+    FNota = &Nota;
+    FErroXML.clear();
+    FXML.clear();
+    try {
+        switch (Nota.Versao) {
+            case tv400:
+                FXML = NFeEscrita::GeraNFe<TLayout::v400>(Nota, *this);
+                break;
+            case tv310:
+                FXML = NFeEscrita::GeraNFe<TLayout::v310>(Nota, *this);
+                break;
+            case tv200:
+                FXML = NFeEscrita::GeraNFe<TLayout::v200>(Nota, *this);
+                break;
+            default:
+                throw Exception(kVersaoNaoSuportada);
+        }
+    } catch (const Exception& e) {
+        FXML.clear();
+        FErroXML += QStringLiteral("\n\r") + e.Message();
+    }
+    Xml = FXML;
+    Erro = FErroXML;
+    return FErroXML.isEmpty();
+}
+
+QString TNFeSerializer::RetornaUTribExportacao(const QString& CFOP, const QString& NCM,
+                                               const QString& Padrao) const {
+    if (CFOP.isEmpty() || nt2016001_.isEmpty()) {
+        return Padrao;
+    }
+    const bool exportacao =
+        kCFOPsExportacao.contains(CFOP) || kCFOPsExportacao.contains(CFOP.left(1) + QStringLiteral("***"));
+    const QString unidade = exportacao ? nt2016001_.value(NCM) : QString();
+    return unidade.isEmpty() ? Padrao : unidade;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The serializer through which NF-e XML text becomes a TNotaFiscalEletronica: the reading entry that
-// picks the reader by the layout the file declares, and the export-unit table for the writer.
+// The serializer between NF-e XML text and a TNotaFiscalEletronica: the reading entry that picks the
+// reader by the layout the file declares, and the writer of layouts 4.00, 3.10 and 2.00 with its
+// export-unit table.
 
 #include <QHash>
 #include <QString>
@@ -23,6 +24,18 @@ public:
     // The parser's or binding's own message of the last failed reading, for the log.
     const QString& ErroParser() const { return FErroParser; }
 
+    // The invoice as the NFe element of its layout (Versao 4.00, 3.10 or 2.00): True with the text in
+    // Xml; False with the error text in Erro and Xml empty. The invoice is read, not changed, but for
+    // an empty modNF (and any in 2.00) becoming "55" and an empty access key being generated.
+    bool NotaToXML(TNotaFiscalEletronica& Nota, QString& Xml, QString& Erro);
+
+    // The CNPJ root of the one issuer whose invoices are always written for the test environment.
+    QString RaizCNPJSempreHomologacao = QStringLiteral("99999999");
+
+    // The taxable unit of an export item: the table's unit for its NCM when the CFOP is one of an
+    // export, else Padrao (the item's own).
+    QString RetornaUTribExportacao(const QString& CFOP, const QString& NCM, const QString& Padrao) const;
+
     // The export taxable unit by NCM (exact keys).
     const QHash<QString, QString>& NT2016001() const { return nt2016001_; }
 
@@ -41,6 +54,7 @@ private:
 
     TNotaFiscalEletronica* FNota = nullptr;
     QString FErroXML;
+    QString FXML;
     QString FErroParser;
     QHash<QString, QString> nt2016001_;
 };
