@@ -1,5 +1,7 @@
 #include "fiscal/nfe/uNFeEscritaImposto.h"
 
+#include <initializer_list>
+
 #include "fiscal/nfe/uNFeEscritaFormato.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/NumberText.h"

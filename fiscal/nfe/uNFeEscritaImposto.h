@@ -1,7 +1,7 @@
 #pragma once
 // The tax part of one item of the NF-e writer: the service or goods decision, the ICMS group of the
-// issuer's regime (CST or CSOSN), IPI, II, PIS, PISST, COFINS, COFINSST, the late ISSQN step and the
-// destination-state ICMS, each written under det/imposto in the schema order of its layout.
+// issuer's regime (CST or CSOSN), IPI, II, PIS, PISST, COFINS, COFINSST, ISSQN (written whole, in schema
+// order) and the destination-state ICMS, each written under det/imposto in the schema order of its layout.
 //
 // The writer calls it once per item, after prod and before the item tail. The model is only read.
 // Elements the writer has already set (ide, emit, dest) are read back through nfeProc. A value that
