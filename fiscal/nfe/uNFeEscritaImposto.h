@@ -1,11 +1,13 @@
 #pragma once
 // The tax part of one item of the NF-e writer: the service or goods decision, the ICMS group of the
-// issuer's regime (CST or CSOSN), IPI, II, PIS, PISST, COFINS, COFINSST, the late ISSQN step and the
-// destination-state ICMS, each written under det/imposto in the schema order of its layout.
+// issuer's regime (CST or CSOSN), IPI, II, PIS, PISST, COFINS, COFINSST, ISSQN (written whole, in schema
+// order) and the destination-state ICMS, each written under det/imposto in the schema order of its layout.
 //
 // The writer calls it once per item, after prod and before the item tail. The model is only read.
 // Elements the writer has already set (ide, emit, dest) are read back through nfeProc. A value that
-// cannot be written raises Exception with its text; the writer turns that into its error text.
+// cannot be written (an ICMS or IPI code without a group in the layout, a mode of the ST base the
+// layout has no code for, import duty on a service item) raises Exception with its text; the writer
+// turns that into its error text.
 
 #include "fiscal/bindings/nfe200/procNFe_v200.h"
 #include "fiscal/bindings/nfe310/procNFe_v310.h"

@@ -310,6 +310,7 @@ void LeICMS70ou90(const TXMLGrupo& xml, TIcms& icms) {
 // The Simples Nacional groups with substitution carry its base mode in modBC.
 template <class TXMLGrupo>
 void LeSNComST(const TXMLGrupo& xml, TIcms& icms) {
+    icms.modBCST = CodigoModBCSTB(xml.Get_modBCST());
     icms.vBCST = Real(xml.GetUTF8_vBCST());
     icms.pICMSST = Real(xml.GetUTF8_pICMSST());
     icms.vICMSST = Real(xml.GetUTF8_vICMSST());
@@ -497,6 +498,13 @@ void LePISCOFINS(const TXMLGrupo& xml, TModelo& m, double TModelo::*aliquota, do
     m.*valor = Real((xml.*vTrib)());
 }
 
+// The quantity form of PIS and COFINS: taxed quantity and amount per unit.
+template <class TXMLGrupo, class TModelo>
+void LeQuantidade(const TXMLGrupo& xml, TModelo& m) {
+    m.qBCProd = Real(xml.GetUTF8_qBCProd());
+    m.vAliqProd = Real(xml.GetUTF8_vAliqProd());
+}
+
 void CarregaIPI(const IXMLTIpi& ipi, TIPI& m) {
     if (const auto g = GRUPO(ipi, IPITrib); g && !Vazio(g->Get_CST())) {
         m.CST = g->Get_CST();
@@ -514,7 +522,8 @@ void CarregaPIS(const IXMLPIS& pis, TPIS& m) {
         LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &TXMLPISAliq::Get_pPIS, &TXMLPISAliq::Get_vPIS);
     }
     if (const auto g = GRUPO(pis, PISQtde); g && !Vazio(g->Get_CST())) {
-        m.CST = g->Get_CST();  // the quantity and its rate have no place in the model
+        m.CST = g->Get_CST();
+        LeQuantidade(*g, m);
         m.vPIS = Real(g->GetUTF8_vPIS());
     }
     if (const auto g = GRUPO(pis, PISNT); g && !Vazio(g->Get_CST())) {
@@ -522,6 +531,7 @@ void CarregaPIS(const IXMLPIS& pis, TPIS& m) {
     }
     if (const auto g = GRUPO(pis, PISOutr); g && !Vazio(g->Get_CST())) {
         LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &TXMLPISOutr::Get_pPIS, &TXMLPISOutr::Get_vPIS);
+        LeQuantidade(*g, m);
     }
 }
 
@@ -532,6 +542,7 @@ void CarregaCOFINS(const IXMLCOFINS& cofins, TCOFINS& m) {
     }
     if (const auto g = GRUPO(cofins, COFINSQtde); g && !Vazio(g->Get_CST())) {
         m.CST = g->Get_CST();
+        LeQuantidade(*g, m);
         m.vCOFINS = Real(g->GetUTF8_vCOFINS());
     }
     if (const auto g = GRUPO(cofins, COFINSNT); g && !Vazio(g->Get_CST())) {
@@ -540,6 +551,7 @@ void CarregaCOFINS(const IXMLCOFINS& cofins, TCOFINS& m) {
     if (const auto g = GRUPO(cofins, COFINSOutr); g && !Vazio(g->Get_CST())) {
         LePISCOFINS(*g, m, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &TXMLCOFINSOutr::Get_pCOFINS,
                     &TXMLCOFINSOutr::Get_vCOFINS);
+        LeQuantidade(*g, m);
     }
 }
 
@@ -576,6 +588,7 @@ void CarregaImpostos(const VisaoDet& det, const IXMLDocument& documento, TProdut
             imp.PisST->vBC = Real(pisST->GetUTF8_vBC());
             imp.PisST->pPIS = Real(pisST->GetUTF8_pPIS());
             imp.PisST->vPIS = Real(pisST->GetUTF8_vPIS());
+            LeQuantidade(*pisST, *imp.PisST);
         }
         if (const auto cofins = ALTERNATIVA(imposto, COFINS)) {
             CarregaCOFINS(*cofins, *imp.Cofins);
@@ -584,6 +597,7 @@ void CarregaImpostos(const VisaoDet& det, const IXMLDocument& documento, TProdut
             imp.CofinsST->vBC = Real(cofinsST->GetUTF8_vBC());
             imp.CofinsST->pCOFINS = Real(cofinsST->GetUTF8_pCOFINS());
             imp.CofinsST->vCOFINS = Real(cofinsST->GetUTF8_vCOFINS());
+            LeQuantidade(*cofinsST, *imp.CofinsST);
         }
         if (const auto issqn = ALTERNATIVA(imposto, ISSQN)) {
             CarregaISSQN(*issqn, *imp.ISSQN);

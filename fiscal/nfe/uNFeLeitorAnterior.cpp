@@ -375,6 +375,12 @@ void CarregaICMS(const auto& xml, const auto& visao, const IXMLDocument& documen
     }
 }
 
+// The quantity form of PIS and COFINS: taxed quantity and amount per unit.
+void LeQuantidade(const auto& g, auto& m) {
+    m.qBCProd = Real(g.GetUTF8_qBCProd());
+    m.vAliqProd = Real(g.GetUTF8_vAliqProd());
+}
+
 // The PIS and COFINS alternatives: rate, quantity, not taxed, other; the later present one wins.
 template <class TModelo>
 void CarregaPISCOFINS(const auto& aliq, const auto& qtde, const auto& nt, const auto& outr, TModelo& m,
@@ -390,6 +396,7 @@ void CarregaPISCOFINS(const auto& aliq, const auto& qtde, const auto& nt, const 
     }
     if (Presente(qtde.Get_CST())) {
         m.CST = qtde.Get_CST();
+        LeQuantidade(qtde, m);
         m.*valor = Real(lerValor(qtde));
     }
     if (Presente(nt.Get_CST())) {
@@ -397,6 +404,7 @@ void CarregaPISCOFINS(const auto& aliq, const auto& qtde, const auto& nt, const 
     }
     if (Presente(outr.Get_CST())) {
         leValores(outr);
+        LeQuantidade(outr, m);
     }
 }
 
@@ -428,6 +436,7 @@ void CarregaImpostos(const auto& det, const auto& visaoDet, const IXMLDocument& 
     imp.PisST->vBC = Real(pisST.GetUTF8_vBC());
     imp.PisST->pPIS = Real(pisST.GetUTF8_pPIS());
     imp.PisST->vPIS = Real(pisST.GetUTF8_vPIS());
+    LeQuantidade(pisST, *imp.PisST);
 
     const auto cofins = FILHO(impostoXml, visao, COFINS);
     CarregaPISCOFINS(
@@ -438,6 +447,7 @@ void CarregaImpostos(const auto& det, const auto& visaoDet, const IXMLDocument& 
     imp.CofinsST->vBC = Real(cofinsST.GetUTF8_vBC());
     imp.CofinsST->pCOFINS = Real(cofinsST.GetUTF8_pCOFINS());
     imp.CofinsST->vCOFINS = Real(cofinsST.GetUTF8_vCOFINS());
+    LeQuantidade(cofinsST, *imp.CofinsST);
 
     const auto issqn = FILHO(impostoXml, visao, ISSQN);
     imp.ISSQN->vBC = Real(issqn.GetUTF8_vBC());

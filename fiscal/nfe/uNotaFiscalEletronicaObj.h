@@ -322,20 +322,24 @@ struct TII {
 struct TPIS {
     QString CST;
     double vBC = 0, pPIS = 0, vPIS = 0;
+    double qBCProd = 0, vAliqProd = 0;  // the quantity form: taxed quantity and amount per unit
 };
 
 struct TPISST {
     double vBC = 0, pPIS = 0, vPIS = 0;
+    double qBCProd = 0, vAliqProd = 0;
     QString indSomaPISST;
 };
 
 struct TCOFINS {
     QString CST;
     double vBC = 0, pCOFINS = 0, vCOFINS = 0;
+    double qBCProd = 0, vAliqProd = 0;
 };
 
 struct TCOFINSST {
     double vBC = 0, pCOFINS = 0, vCOFINS = 0;
+    double qBCProd = 0, vAliqProd = 0;
     QString indSomaCOFINSST;
 };
 
