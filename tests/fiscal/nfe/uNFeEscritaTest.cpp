@@ -125,6 +125,15 @@ std::unique_ptr<TNotaFiscalEletronica> NotaSimples(TVersao versao) {
     p->vUnTrib = 50;
     p->vProd = 100;
     p->indTot = 1;
+    // A goods item of the normal regime: ICMS 00 and PIS/COFINS 01 on the item's value.
+    p->Imposto->ICMS->orig = QStringLiteral("0");
+    p->Imposto->ICMS->CST = QStringLiteral("00");
+    p->Imposto->ICMS->modBC = miValorOperacao;
+    p->Imposto->ICMS->vBC = 100;
+    p->Imposto->ICMS->pICMS = 18;
+    p->Imposto->ICMS->vICMS = 18;
+    p->Imposto->Pis->CST = QStringLiteral("01");
+    p->Imposto->Cofins->CST = QStringLiteral("01");
     n.Produtos.push_back(std::move(p));
     n.TotalICMS->vProd = 100;
     n.TotalICMS->vNF = 100;
