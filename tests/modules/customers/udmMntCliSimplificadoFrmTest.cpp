@@ -9,8 +9,9 @@ class Cadastro : public ClientesNoBanco {
 protected:
     void SetUp() override {
         ClientesNoBanco::SetUp();
-        Executa(QStringLiteral("insert into GER_ESTADO (UF, NOME, CEP_INICIAL, CEP_FINAL) values "
-                               "('SP', 'SAO PAULO', 1000000, 19999999)"));
+        Executa(
+            QStringLiteral("insert into GER_ESTADO (UF, NOME, CEP_INICIAL, CEP_FINAL) values "
+                           "('SP', 'SAO PAULO', 1000000, 19999999)"));
         Executa(QStringLiteral("insert into FAT_CEP (CEP, UF, CIDADE) values (13300000, 'SP', 'ITU')"));
     }
     TParametrosbtnOKClick Pessoa() {
@@ -34,14 +35,33 @@ TEST_F(Cadastro, EachCheckStopsWithItsOwnCode) {
         QString status;
     };
     const Caso casos[] = {
-        {"CPF required", [](auto& p) { p.FObrigaCPF = true; p.FedtCNPJText.clear(); }, "00001"},
-        {"unknown postal code with a city", [](auto& p) { p.FedtCEPText = "99999999"; p.FedtCidadeText = "ITU"; },
+        {"CPF required",
+         [](auto& p) {
+             p.FObrigaCPF = true;
+             p.FedtCNPJText.clear();
+         },
+         "00001"},
+        {"unknown postal code with a city",
+         [](auto& p) {
+             p.FedtCEPText = "99999999";
+             p.FedtCidadeText = "ITU";
+         },
          "00002"},
-        {"state differs", [](auto& p) { p.FedtCEPText = "13300000"; p.FedtCidadeText = "ITU"; p.FcbxUFText = "RJ"; },
+        {"state differs",
+         [](auto& p) {
+             p.FedtCEPText = "13300000";
+             p.FedtCidadeText = "ITU";
+             p.FcbxUFText = "RJ";
+         },
          "00003"},
         {"short mobile", [](auto& p) { p.FedtCelularText = "9912345"; }, "00005"},
         {"eleven zeros", [](auto& p) { p.FedtCNPJText = "00000000000"; }, "00007"},
-        {"bad CNPJ", [](auto& p) { p.FradTipoPessoaItemIndex = 1; p.FedtCNPJText = "11222333000180"; }, "00008"},
+        {"bad CNPJ",
+         [](auto& p) {
+             p.FradTipoPessoaItemIndex = 1;
+             p.FedtCNPJText = "11222333000180";
+         },
+         "00008"},
         {"category required", [](auto& p) { p.FBPVCategoria = true; }, "00011"},
         {"no name", [](auto& p) { p.FedtNometext.clear(); }, "00009"},
     };
@@ -81,7 +101,8 @@ TEST_F(Cadastro, AMaskedCnpjIsStoredAsDigitsAndFoundAgain) {
     p.FedtCelularText.clear();
     const auto segundo = logica.btnOKClick(p);
     EXPECT_FALSE(segundo.ModalResultOK);
-    EXPECT_TRUE(dialogos.Last().Message.Text.startsWith(QStringLiteral("Cliente [MARIA DOESTE] já cadastrado")));
+    EXPECT_TRUE(
+        dialogos.Last().Message.Text.startsWith(QStringLiteral("Cliente [MARIA DOESTE] já cadastrado")));
     EXPECT_EQ(Conta(QStringLiteral("FAT_CLIENTE")), 1);
 }
 

@@ -14,12 +14,16 @@ protected:
             "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR, LIMITE_CREDITO, MUNICIPIO_ENTREGA) values "
             "(1, 'SITIO D''OESTE', 'F', 2000, 'ITU'), (2, 'ACME LTDA', 'J', 800, 'ITU'), "
             "(3, 'JOSE', 'F', 100, 'SOROCABA')"));
-        Executa(QStringLiteral("insert into FAT_PESSOA_FISICA (CLIENTE, CPF, DTA_NASCIMENTO) values "
-                               "(1, '11144477735', TO_DATE('1980-01-01', 'YYYY-MM-DD')), (3, '52998224725', TO_DATE('1990-01-01', 'YYYY-MM-DD'))"));
-        Executa(QStringLiteral("insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC, DTA_FUNDACAO) values "
-                               "(2, '11222333000181', TO_DATE('2001-05-05', 'YYYY-MM-DD'))"));
-        Executa(QStringLiteral("insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, CLIENTE, DTA_VENCIMENTO, "
-                               "VAL_SALDO) values (1, 1, 1, 1, TO_DATE('2026-01-01', 'YYYY-MM-DD'), 500)"));
+        Executa(
+            QStringLiteral("insert into FAT_PESSOA_FISICA (CLIENTE, CPF, DTA_NASCIMENTO) values "
+                           "(1, '11144477735', TO_DATE('1980-01-01', 'YYYY-MM-DD')), (3, '52998224725', "
+                           "TO_DATE('1990-01-01', 'YYYY-MM-DD'))"));
+        Executa(
+            QStringLiteral("insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC, DTA_FUNDACAO) values "
+                           "(2, '11222333000181', TO_DATE('2001-05-05', 'YYYY-MM-DD'))"));
+        Executa(
+            QStringLiteral("insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, CLIENTE, DTA_VENCIMENTO, "
+                           "VAL_SALDO) values (1, 1, 1, 1, TO_DATE('2026-01-01', 'YYYY-MM-DD'), 500)"));
     }
     QStringList Nomes(TClientDataSet& cds) {
         QStringList nomes;
@@ -39,11 +43,14 @@ TEST_F(PesquisaClientes, FiltersTakeTypedTextAsValues) {
         QStringList esperado;
     };
     const Caso casos[] = {
-        {"a name with an apostrophe", [](auto& f) { f.FEdtNomeText = QStringLiteral("SITIO D'OESTE"); },
+        {"a name with an apostrophe",
+         [](auto& f) { f.FEdtNomeText = QStringLiteral("SITIO D'OESTE"); },
          {QStringLiteral("SITIO D'OESTE")}},
         {"a hostile name finds nothing and breaks nothing",
-         [](auto& f) { f.FEdtNomeText = QStringLiteral("X' OR '1'='1"); }, {}},
-        {"an empty CPF adds no condition", [](auto& f) { f.FEdtCidadeText = QStringLiteral("ITU"); },
+         [](auto& f) { f.FEdtNomeText = QStringLiteral("X' OR '1'='1"); },
+         {}},
+        {"an empty CPF adds no condition",
+         [](auto& f) { f.FEdtCidadeText = QStringLiteral("ITU"); },
          {QStringLiteral("ACME LTDA"), QStringLiteral("SITIO D'OESTE")}},
         {"the hidden birth-date box of a company search does not filter",
          [](auto& f) {
@@ -56,7 +63,8 @@ TEST_F(PesquisaClientes, FiltersTakeTypedTextAsValues) {
          },
          {QStringLiteral("ACME LTDA")}},
         {"all kinds with a CNPJ: found as a company on the second pass",
-         [](auto& f) { f.FEdtCGCCPFText = QStringLiteral("11222333000181"); }, {QStringLiteral("ACME LTDA")}},
+         [](auto& f) { f.FEdtCGCCPFText = QStringLiteral("11222333000181"); },
+         {QStringLiteral("ACME LTDA")}},
         {"a balance range written with thousands",
          [](auto& f) {
              f.FEdtCidadeText = QStringLiteral("ITU");
