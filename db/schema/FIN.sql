@@ -7,3 +7,15 @@ CREATE TABLE FIN_INDICE_FINANCEIRO (
     DES_INDICE      VARCHAR2(40),
     CONSTRAINT PK_FIN_INDICE_FINANCEIRO PRIMARY KEY (EMPRESA, INDICE)
 );
+
+-- Receivables of a customer: the open balance of each title and when it falls due; they give the
+-- customer's credit position.
+CREATE TABLE FIN_TITULO (
+    EMPRESA         NUMBER(5) NOT NULL,
+    REVENDA         NUMBER(5) NOT NULL,
+    TITULO          NUMBER(10) NOT NULL,
+    CLIENTE         NUMBER(10) NOT NULL,
+    DTA_VENCIMENTO  DATE,
+    VAL_SALDO       NUMBER(15,2),
+    CONSTRAINT PK_FIN_TITULO PRIMARY KEY (EMPRESA, REVENDA, TITULO)
+);

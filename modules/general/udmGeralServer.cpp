@@ -510,7 +510,11 @@ QString TdmGeralServer::RequisicaoJSON(const QString& PUrl, const QString& PTipo
             ExecutaRequisicao(PUrl, PTipo, PCorpo, PAjustaCodificacao, QStringLiteral("application/json"));
     }
     if (monitor && !retorno.isEmpty()) {
-        RegistraMonitor(QStringLiteral("Response: ") + retorno);
+        // Replies may carry credentials (a service's password or token): the trace never shows them.
+        static const QRegularExpression kSegredo(
+            QStringLiteral("(\"(?:senha|password|token|access_token)\"\\s*:\\s*)\"(?:[^\"\\\\]|\\\\.)*\""),
+            QRegularExpression::CaseInsensitiveOption);
+        RegistraMonitor(QStringLiteral("Response: ") + QString(retorno).replace(kSegredo, QStringLiteral("\\1\"***\"")));
     }
     return retorno;
 }

@@ -1,0 +1,39 @@
+#pragma once
+// The connection, the general pairs and the invoicing pairs on a fresh embedded database, as the
+// customer forms find them: company 1, branch 1, user 0 (every permission); dialogs scripted.
+
+#include <memory>
+
+#include "modules/billing/udmFaturamento2.h"
+#include "modules/crm/udmFaturamento.h"
+#include "modules/general/udmFuncoesGerais.h"
+#include "modules/general/udmGeral.h"
+#include "support/ConexaoDeTeste.h"
+#include "support/PrintQString.h"
+#include "support/ScriptedDialogs.h"
+
+class ClientesNoBanco : public ConexaoDeTeste {
+protected:
+    void SetUp() override {
+        ConexaoDeTeste::SetUp();
+        Aplicacao->Usuario = 0;
+        Aplicacao->DataProcessamento = EncodeDate(2026, 3, 14);
+        geral = std::make_unique<TdmGeral>();
+        funcoes = std::make_unique<TdmFuncoesGerais>();
+        faturamento = std::make_unique<TdmFaturamento>();
+        faturamento2 = std::make_unique<TdmFaturamento2>();
+    }
+    void TearDown() override {
+        faturamento2.reset();
+        faturamento.reset();
+        funcoes.reset();
+        geral.reset();
+        ConexaoDeTeste::TearDown();
+    }
+
+    ScriptedDialogs dialogos;
+    std::unique_ptr<TdmGeral> geral;
+    std::unique_ptr<TdmFuncoesGerais> funcoes;
+    std::unique_ptr<TdmFaturamento> faturamento;
+    std::unique_ptr<TdmFaturamento2> faturamento2;
+};
