@@ -518,7 +518,7 @@ void TdmNotasEntrada::RegrasCapa(TClientDataSet& posting, TClientDataSet& capa, 
                     Campo(capa, "SERIE_NOTA_FISCAL").SetAsString(Serie_Nota);
                 }
             }
-            BuscaContador(capa, dl ? *cdsNotaEntradaDL : *cdsNotaEntrada);
+            BuscaContador(capa);
             Campo(capa, "USUARIO").SetAsInteger(Aplicacao->Usuario);
             Campo(capa, "STATUS").SetAsString(QStringLiteral("A"));
             Campo(capa, "MODALIDADE").SetAsString(Modalidade_Nota);
@@ -548,7 +548,7 @@ void TdmNotasEntrada::RegrasCapa(TClientDataSet& posting, TClientDataSet& capa, 
 // Draws the two operation numbers, finds the first free counter of the key and writes the two
 // operation rows, all inside the post's transaction: the numerator's row lock keeps a competing
 // post of the branch waiting until this one is applied, and a refused post leaves nothing behind.
-void TdmNotasEntrada::BuscaContador(TClientDataSet& capa, TClientDataSet& busca) {
+void TdmNotasEntrada::BuscaContador(TClientDataSet& capa) {
     TSQLConnection* conexao = dmConexao->SQLConnection;
     const int empresa = Aplicacao->Empresa;
     const int revenda = Aplicacao->Revenda;
@@ -557,34 +557,31 @@ void TdmNotasEntrada::BuscaContador(TClientDataSet& capa, TClientDataSet& busca)
     const qint64 fatOperacao = dmGeral->BuscaProximoNumeroTran(
         conexao, empresa, revenda, QStringLiteral("FAT_OPERACAO"), QStringLiteral("OPERACAO"), 1);
 
+    // The counters the key already uses, read at once: the first gap from 0 is the new counter.
+    TParams chave = ChaveDaNota(capa);
+    chave.ParamByName(QStringLiteral("CONTADOR")).SetAsInteger(kLimiteContador);
+    sdsAuxiliar->Close();
+    sdsAuxiliar->CommandText = QStringLiteral(
+        "select CONTADOR from FAT_MOVIMENTO_CAPA where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
+        "NUMERO_NOTA_FISCAL = :NUMERO_NOTA_FISCAL and SERIE_NOTA_FISCAL = :SERIE_NOTA_FISCAL and "
+        "TIPO_TRANSACAO = "
+        ":TIPO_TRANSACAO and CONTADOR >= 0 and CONTADOR < :CONTADOR order by CONTADOR");
+    sdsAuxiliar->Params = chave;
+    sdsAuxiliar->Open();
     int contador = 0;
-    for (;; ++contador) {
-        if (contador >= kLimiteContador) {
-            TerminaTransacao(false);
-            Recusa(QStringLiteral(
-                       "Não há contador livre para esta nota fiscal: os contadores de 0 a %1 já estão "
-                       "em uso.")
-                       .arg(kLimiteContador - 1),
-                   mtError);
-        }
-        busca.Close();
-        busca.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(Campo(capa, "EMPRESA").AsInteger());
-        busca.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(Campo(capa, "REVENDA").AsInteger());
-        busca.Params.ParamByName(QStringLiteral("NumeroNota"))
-            .SetAsInteger(Campo(capa, "NUMERO_NOTA_FISCAL").AsLargeInt());
-        busca.Params.ParamByName(QStringLiteral("SerieNota"))
-            .SetAsString(Campo(capa, "SERIE_NOTA_FISCAL").AsString());
-        busca.Params.ParamByName(QStringLiteral("TipoTransacao"))
-            .SetAsString(Campo(capa, "TIPO_TRANSACAO").AsString());
-        busca.Params.ParamByName(QStringLiteral("Contador")).SetAsInteger(contador);
-        busca.Open();
-        const bool livre = busca.IsEmpty();
-        busca.Close();
-        if (livre) {
-            break;
-        }
+    for (sdsAuxiliar->First(); !sdsAuxiliar->Eof() && sdsAuxiliar->Fields(0).AsInteger() <= contador;
+         sdsAuxiliar->Next()) {
+        contador = sdsAuxiliar->Fields(0).AsInteger() + 1;
     }
-
+    sdsAuxiliar->Close();
+    if (contador >= kLimiteContador) {
+        TerminaTransacao(false);
+        Recusa(
+            QStringLiteral("Não há contador livre para esta nota fiscal: os contadores de 0 a %1 já estão em "
+                           "uso.")
+                .arg(kLimiteContador - 1),
+            mtError);
+    }
     const TDateTime momento = Aplicacao->DataHora(false, true);
     TParams params;
     params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(empresa);

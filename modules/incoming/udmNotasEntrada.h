@@ -156,7 +156,7 @@ private:
     // The header rules of both header datasets; dl selects the variant's differences.
     void RegrasCapa(TClientDataSet& posting, TClientDataSet& capa, bool dl);
     // The free counter of the key, with the two operation numbers drawn for it.
-    void BuscaContador(TClientDataSet& capa, TClientDataSet& busca);
+    void BuscaContador(TClientDataSet& capa);
     void AtualizaContato(TClientDataSet& capa);
     void ReferenciaRemessa(TClientDataSet& capa);
     void GravaAuditoria(TClientDataSet& posting, const QString& tipo);
