@@ -76,6 +76,7 @@ CREATE TABLE GER_REVENDA (
     APROVACAO_NOVO_PRODUTO      VARCHAR2(1),
     -- "S": the branch's parts live in a warehouse run by a warehouse management system.
     USAR_INTEGRACAO_WMS         VARCHAR2(1),
+    DIR_ARQUIVOS_XML                VARCHAR2(255),
     CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );
 
