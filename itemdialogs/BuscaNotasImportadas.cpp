@@ -105,6 +105,8 @@ TFrmBuscaNotasImportadas::TFrmBuscaNotasImportadas(QWidget* owner) : QDialog(own
     edtDataFin = new TDatePicker(periodo);
     edtDataIni->AllowNoDate = true;
     edtDataFin->AllowNoDate = true;
+    edtDataIni->Clear();
+    edtDataFin->Clear();
     datas->addWidget(new QLabel(QStringLiteral("Data Inicial"), periodo), 0, 0);
     datas->addWidget(edtDataIni, 0, 1);
     datas->addWidget(new QLabel(QStringLiteral("Data Final"), periodo), 1, 0);

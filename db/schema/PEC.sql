@@ -126,7 +126,7 @@ CREATE TABLE PEC_ITEM_ESTOQUE (
     CLASSE_FABRICA              VARCHAR2(5),
     DEMANDA_DIARIA_GMB          NUMBER(12,4),
     ITEM_DE_FABRICA             VARCHAR2(1),
-    ACRESCIMO_DESCONTO          NUMBER(7,4),
+    ACRESCIMO_DESCONTO          VARCHAR2(1),
     IPI_VENDA                   VARCHAR2(1),
     FORNECEDOR                  NUMBER(10),
     LOTE_ECONOMICO              NUMBER(6),
