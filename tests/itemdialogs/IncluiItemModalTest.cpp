@@ -75,6 +75,9 @@ TEST_F(IncluiItem, RelationRowIsWrittenByColumnNames) {
     EXPECT_EQ(Linhas(QStringLiteral("select ITEM_PUBLICO, ITEM_ESTOQUE, OBSERVACAO from PEC_ITEM_RELACAO "
                                     "where ITEM_ESTOQUE = 26")),
               QStringList{QStringLiteral("26|26|<null>")});
+    // The parts module's own relation row, written when the item is stored, names them too.
+    EXPECT_EQ(Conta(QStringLiteral("GER_LOG_ERRO")), 0);
+    EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(IncluiItem, PublicCodeIsLaidIntoTheGroupsEditMask) {
