@@ -1,7 +1,7 @@
 #pragma once
 // The search of received documents ("Busca de Notas Pendentes de Importação"): picks an NF-e or
 // CT-e that the document download stored in FAT_XMLNFE_RECEBIDO, writes its XML to a file named
-// after its access key and hands back that file and the issuer's customer code.
+// after its access key and hands back that file and the emitter's customer code.
 
 #include <QDialog>
 #include <memory>

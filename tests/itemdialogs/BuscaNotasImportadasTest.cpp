@@ -33,7 +33,7 @@ protected:
         Executa(QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME) values (902, 'Beta Pecas')"));
         Executa(
             QStringLiteral("insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC) values (902, '01234567000188')"));
-        // SEQUENCIA, issuer, recipient, number, date, imported, freight, key.
+        // SEQUENCIA, emitter, recipient, number, date, imported, freight, key.
         Documento(1, "12345678000195", "11222333000181", 123, "05/03/2026", "N", nullptr, kChave1);
         Documento(2, "12345678000195", "99888777000166", 124, "06/03/2026", "N", "S",
                   "35260312345678000195570010000001241000001240");
@@ -156,7 +156,7 @@ TEST_F(BuscaNotas, CnpjIsShownWithItsMaskAndLeadingZero) {
               QStringLiteral("Beta Pecas"));
 }
 
-TEST_F(BuscaNotas, ChosenDocumentIsWrittenAsUtf8InTheBranchFolderWithTheIssuer) {
+TEST_F(BuscaNotas, ChosenDocumentIsWrittenAsUtf8InTheBranchFolderWithTheEmitter) {
     const QString pastaRevenda = pasta.filePath(QStringLiteral("revenda/xml"));
     Executa(QStringLiteral("update GER_REVENDA set DIR_ARQUIVOS_XML = '%1'").arg(pastaRevenda));
     auto busca = Dialogo(pasta.filePath(QStringLiteral("sistema")));

@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(IncluiItem, UserWithoutAnItemFunctionIsRefusedAndTheRowStaysPending) {
+TEST_F(IncluiItem, UserWithoutAnItemFunctionIsRefusedAndNothingIsStored) {
     auto inclusao = Novo(QStringLiteral("JC-100"));
     inclusao->btnOkClick();
     EXPECT_EQ(
