@@ -78,6 +78,7 @@ CREATE TABLE GER_REVENDA (
     USAR_INTEGRACAO_WMS         VARCHAR2(1),
     -- Days an incoming invoice may be entered before the processing date (retroactive entry).
     DIAS_UTILIZAR_NFRETROATIVA  NUMBER(5),
+    DIR_ARQUIVOS_XML                VARCHAR2(255),
     CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );
 
