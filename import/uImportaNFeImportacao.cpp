@@ -459,8 +459,9 @@ bool TfrmImportaNFe::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
             .arg(Nota.Produtos.at(static_cast<size_t>(Indice))->cProd.Value());
     if (bPbTrasquel) {
         sPbMsgErroTrasquel = texto;
+    } else {
+        ExibeMensagem(texto, mtError, {mbOK});
     }
-    ExibeMensagem(texto, mtError, {mbOK});
     return false;
 }
 
