@@ -215,4 +215,83 @@ TEST_F(ImportacaoNFe, EachSampleWithItemsIsRefusedWholeWhileTheItemEngineIsMissi
     }
 }
 
+const char* const kAmostras[] = {
+    "nfe400-meridiano-regime-normal-10-itens.xml", "nfe400-vale-simples-nacional.xml",
+    "nfe400-atlantico-importacao-di.xml",          "nfe400-planalto-veiculo-novo.xml",
+    "nfe400-horizonte-duplicatas-volumes.xml",     "nfe310-cordilheira-regime-normal-4-itens.xml",
+    "nfe310-ribeirao-simples-nacional.XML",        "nfe200-cordilheira-autopecas-nfeproc.xml",
+    "nfe200-serrana-simples-nacional-nfe.XML"};
+
+QString Numero(double valor) {
+    return QString::number(valor, 'g', 15);
+}
+
+// Until the item engine lands, a stand-in item step lets the rest of the import run: the header and
+// the options row must carry the file's values and the batch's choices.
+TEST_F(ImportacaoNFe, EachSampleWritesTheHeaderAndOptionsRowOfItsFile) {
+    for (const char* nome : kAmostras) {
+        QFile xml(Amostra(nome));
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        TNotaFiscalEletronica nota;
+        QString erro;
+        ASSERT_FALSE(XMLToNotaFiscal(xml.readAll(), nota, erro)) << nome;
+        const TTotalICMS& total = *nota.TotalICMS;
+        const QString chave = QStringLiteral(" where NUMERO_NOTA_FISCAL = %1 and SERIE_NOTA_FISCAL = '%2'")
+                                  .arg(Numero(nota.Identificacao->nNF))
+                                  .arg(nota.Identificacao->serie);
+
+        const Resultado r = ImportaEmLote<DialogoComItens>(Amostra(nome));
+
+        ASSERT_TRUE(r.importada) << nome << " " << r.erro.toStdString() << r.excecao.toStdString();
+        const QString emissao = FormatDateTime(QStringLiteral("dd/mm/yyyy"), nota.Identificacao->dhEmi);
+        const QString frete = nota.Frete->modFrete == pcEmitente       ? QStringLiteral("E")
+                              : nota.Frete->modFrete == pcDestinatario ? QStringLiteral("D")
+                                                                       : QStringLiteral("S");
+        const QStringList esperado{QStringLiteral("0"),
+                                   QString::number(FornecedorDoArquivo(Amostra(nome))),
+                                   QStringLiteral("10"),
+                                   QStringLiteral("1"),
+                                   QStringLiteral("A"),
+                                   QStringLiteral("P21"),
+                                   nota.ChaveDeAcesso(),
+                                   nota.Identificacao->modNF,
+                                   QStringLiteral("E"),
+                                   QStringLiteral("N"),
+                                   emissao,
+                                   emissao,  // a batch enters the invoice on its issue date
+                                   Numero(total.vProd),
+                                   Numero(total.vNF),
+                                   Numero(total.vIPI),
+                                   Numero(total.vBCST),
+                                   Numero(total.vST),
+                                   Numero(total.vFrete),
+                                   Numero(total.vSeg),
+                                   Numero(total.vII),
+                                   frete,
+                                   Numero(total.vICMSDeson),
+                                   total.vIPI > 0.001 ? QStringLiteral("S") : QStringLiteral("N")};
+        EXPECT_EQ(
+            Linhas(QStringLiteral(
+                       "select CONTADOR, CLIENTE, DEPARTAMENTO, VIA_TRANSPORTE, STATUS, TIPO_TRANSACAO, "
+                       "NFE_CHAVE_ACESSO, COD_MODELO_NF_USOFISCAL, TIPO_NF, CALC_IMPOSTOS_FABRICA, "
+                       "TO_CHAR(DTA_DOCUMENTO, 'DD/MM/YYYY'), TO_CHAR(DTA_ENTRADA_SAIDA, 'DD/MM/YYYY'), "
+                       "TOT_MERCADORIA, TOT_NOTA_FISCAL, TOT_IPI, VAL_BASE_ICM_RETIDO, VAL_ICMS_RETIDO, "
+                       "VAL_FRETE, VAL_SEGURO, IMPOSTO_IMPORTACAO, FRETE_POR_CONTA, "
+                       "VAL_ICMS_COMO_DESCONTO, CALCULAR_IPI from FAT_MOVIMENTO_CAPA") +
+                   chave),
+            QStringList{esperado.join(QLatin1Char('|'))})
+            << nome;
+        EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM") + chave), static_cast<int>(nota.Produtos.size()))
+            << nome;
+        EXPECT_EQ(Linhas(QStringLiteral("select CONTADOR, TIPO_TRANSACAO, CONTATO, USUARIO, IMPORTA_MVA, "
+                                        "IMPORTA_CST, BUSCA_NCM, BAIXA_PEDIDO, ASSOCIAR_PEDIDOS, "
+                                        "ICMS_DESONERADO_DESC_NOTA, TAG_ITEM_XML from "
+                                        "FAT_PARAMETROS_IMPORTACAO_XML") +
+                         chave),
+                  QStringList{QStringLiteral("0|P21|<null>|7|R|X|I|P|S|N|C")})
+            << nome;
+    }
+    EXPECT_FALSE(dmConexao->EmTransacao());
+}
+
 }  // namespace
