@@ -173,6 +173,22 @@ protected:
         return tudo;
     }
 
+    // What one side of a comparison of Banco() holds and the other does not, marked "-" and "+".
+    static QStringList Diferencas(const QStringList& antes, const QStringList& depois) {
+        QStringList diferencas;
+        for (const QString& linha : antes) {
+            if (!depois.contains(linha)) {
+                diferencas.append(QStringLiteral("- ") + linha);
+            }
+        }
+        for (const QString& linha : depois) {
+            if (!antes.contains(linha)) {
+                diferencas.append(QStringLiteral("+ ") + linha);
+            }
+        }
+        return diferencas;
+    }
+
     QStringList Capas() {
         return Linhas(QStringLiteral(
             "select NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, STATUS from "
@@ -210,7 +226,7 @@ TEST_F(ImportacaoNFe, EachSampleWithItemsIsRefusedWholeWhileTheItemEngineIsMissi
                                          "instalado.")
                               .arg(nota.Produtos.front()->cProd.Value()))
             << nome;
-        EXPECT_EQ(Banco(), antes) << nome;
+        EXPECT_EQ(Diferencas(antes, Banco()), QStringList()) << nome;
         EXPECT_FALSE(dmConexao->EmTransacao()) << nome;
     }
 }
@@ -293,5 +309,70 @@ TEST_F(ImportacaoNFe, EachSampleWritesTheHeaderAndOptionsRowOfItsFile) {
     }
     EXPECT_FALSE(dmConexao->EmTransacao());
 }
+
+// The batch's status mark of an imported invoice, inside the import's transaction.
+void MarcaNota(TNotaFiscalEletronica& nota) {
+    TParams p;
+    p.CreateParam(ftString, QStringLiteral("CHAVE")).SetAsString(nota.ChaveDeAcesso());
+    dmConexao->SQLConnection->Execute(
+        QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET STATUS = 'L' WHERE NFE_CHAVE_ACESSO = :CHAVE"), &p);
+}
+
+struct Falha {
+    const char* etapa;
+    const char* gatilho;  // where the database refuses, or none
+    int recusa;           // the item the item step refuses, or -1
+};
+
+class FalhaInjetada : public ImportacaoNFe, public ::testing::WithParamInterface<Falha> {};
+
+// Whatever stage fails, nothing of the invoice stays (no open header, no contact, no options row),
+// and the same file imports on the next try instead of meeting an invoice that already exists.
+TEST_P(FalhaInjetada, LeavesTheDatabaseAsItWasAndTheSameFileImportsNext) {
+    const Falha falha = GetParam();
+    auto prepara = [&falha](DialogoComItens& d) {
+        d.recusa = falha.recusa;
+        d.AntesDeConfirmar = MarcaNota;
+    };
+    const QStringList antes = Banco();
+    if (falha.gatilho) {
+        Executa(QStringLiteral("create trigger FALHA_INJETADA ") + QLatin1String(falha.gatilho) +
+                QStringLiteral(" begin select raise(abort, 'falha injetada'); end"));
+    }
+
+    const Resultado r = ImportaEmLote<DialogoComItens>(Amostra(kMeridiano), QStringLiteral("P21"), prepara);
+
+    EXPECT_FALSE(r.importada);
+    if (falha.gatilho) {
+        EXPECT_FALSE(r.excecao.isEmpty());
+    } else {
+        EXPECT_EQ(r.erro, QStringLiteral("item recusado"));
+    }
+    EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
+    EXPECT_FALSE(dmConexao->EmTransacao());
+
+    Executa(QStringLiteral("drop trigger if exists FALHA_INJETADA"));
+    const Resultado nova =
+        ImportaEmLote<DialogoComItens>(Amostra(kMeridiano), QStringLiteral("P21"),
+                                       [](DialogoComItens& d) { d.AntesDeConfirmar = MarcaNota; });
+    EXPECT_TRUE(nova.importada) << nova.erro.toStdString() << nova.excecao.toStdString();
+    EXPECT_EQ(Capas(), QStringList{QStringLiteral("48213|1|P21|0|L")});
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM")), 10);
+    EXPECT_EQ(Conta(QStringLiteral("FAT_PARAMETROS_IMPORTACAO_XML")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("FAT_DADO_ADICIONAL")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Etapas, FalhaInjetada,
+    ::testing::Values(
+        Falha{"HeaderPost", "before insert on FAT_MOVIMENTO_CAPA", -1},
+        Falha{"Contact", "before insert on CAC_CONTATO", -1},
+        Falha{"AdditionalData", "before insert on FAT_DADO_ADICIONAL", -1},
+        Falha{"OptionsRow", "before insert on FAT_PARAMETROS_IMPORTACAO_XML", -1},
+        Falha{"ThirdItemWritten", "before insert on FAT_MOVIMENTO_ITEM when new.ORDEM = 3", -1},
+        Falha{"ThirdItemRefused", nullptr, 2},
+        Falha{"HeaderTotals", "before update of CALCULAR_ICMS_ST_BRUTO on FAT_MOVIMENTO_CAPA", -1},
+        Falha{"StatusMark", "before update of STATUS on FAT_MOVIMENTO_CAPA when new.STATUS = 'L'", -1}),
+    [](const ::testing::TestParamInfo<Falha>& info) { return std::string(info.param.etapa); });
 
 }  // namespace
