@@ -76,9 +76,13 @@ CREATE TABLE GER_REVENDA (
     APROVACAO_NOVO_PRODUTO      VARCHAR2(1),
     -- "S": the branch's parts live in a warehouse run by a warehouse management system.
     USAR_INTEGRACAO_WMS         VARCHAR2(1),
+    -- Import of incoming NF-e: starting folder of the XML files, refusal of files addressed to
+    -- another CNPJ, FCI taken by first-in first-out.
+    DIR_ARQUIVOS_XML            VARCHAR2(255),
+    CONSISTIR_CNPXML            VARCHAR2(1),
+    FCI_USA_PEPS                VARCHAR2(1),
     -- Days an incoming invoice may be entered before the processing date (retroactive entry).
     DIAS_UTILIZAR_NFRETROATIVA  NUMBER(5),
-    DIR_ARQUIVOS_XML                VARCHAR2(255),
     CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );
 

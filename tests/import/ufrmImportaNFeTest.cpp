@@ -1,0 +1,588 @@
+// The import dialog on a fresh demo database: the sample invoices imported as the batch imports them,
+// each invoice written whole or not at all (failures injected at every stage), the batch's answers,
+// the saved options, and the dialog on screen.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <functional>
+#include <memory>
+
+#include "app/ufrmMenu.h"
+#include "controls/EditNumero.h"
+#include "controls/EditSelRegistro.h"
+#include "core/uAplicacao.h"
+#include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/ufrmImportaNFe.h"
+#include "modules/billing/udmFaturamento2.h"
+#include "modules/crm/udmCAC.h"
+#include "modules/general/udmFuncoesGerais.h"
+#include "modules/general/udmGeral.h"
+#include "modules/incoming/udmNotasEntrada.h"
+#include "platform/data/Params.h"
+#include "platform/datetime/DateTime.h"
+#include "platform/sql/SQLConnection.h"
+#include "platform/text/Exceptions.h"
+#include "platform/ui/DialogService.h"
+#include "support/ConexaoDeTeste.h"
+#include "support/PrintQString.h"
+#include "support/ScriptedDialogs.h"
+
+namespace {
+
+QString Amostra(const char* nome) {
+    return QString::fromUtf8(qgetenv("QUELTA_SOURCE_DIR")) + QStringLiteral("/samples/") +
+           QLatin1String(nome);
+}
+
+const char* const kMeridiano = "nfe400-meridiano-regime-normal-10-itens.xml";
+
+// Stands in for the item engine: each item becomes a bare row of the invoice's items, so that a
+// rollback has rows to undo; the item of index recusa is refused with the engine's kind of text.
+class DialogoComItens : public TfrmImportaNFe {
+public:
+    int recusa = -1;
+    bool ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) override {
+        if (Indice == recusa) {
+            sPbMsgErroTrasquel = QStringLiteral("item recusado");
+            return false;
+        }
+        TClientDataSet& capa = *dmNotasEntrada->cdsNFEntradaCon;
+        const TProduto& produto = *Nota.Produtos.at(static_cast<size_t>(Indice));
+        TParams p;
+        for (const char* campo : {"EMPRESA", "REVENDA", "NUMERO_NOTA_FISCAL", "CONTADOR"}) {
+            p.CreateParam(ftInteger, QString::fromLatin1(campo))
+                .SetAsInteger(capa.FieldByName(QString::fromLatin1(campo)).AsInteger());
+        }
+        for (const char* campo : {"SERIE_NOTA_FISCAL", "TIPO_TRANSACAO"}) {
+            p.CreateParam(ftString, QString::fromLatin1(campo))
+                .SetAsString(capa.FieldByName(QString::fromLatin1(campo)).AsString());
+        }
+        p.CreateParam(ftInteger, QStringLiteral("ORDEM")).SetAsInteger(Indice + 1);
+        p.CreateParam(ftFloat, QStringLiteral("QUANTIDADE")).SetAsFloat(produto.qCom);
+        p.CreateParam(ftFloat, QStringLiteral("BASE")).SetAsFloat(produto.Imposto->ICMS->vBC);
+        p.CreateParam(ftFloat, QStringLiteral("ICMS")).SetAsFloat(produto.Imposto->ICMS->vICMS);
+        dmConexao->SQLConnection->Execute(
+            QStringLiteral(
+                "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, QUANTIDADE, BASE_ICMS, VAL_ICMS) "
+                "values (:EMPRESA, :REVENDA, :NUMERO_NOTA_FISCAL, :SERIE_NOTA_FISCAL, "
+                ":TIPO_TRANSACAO, :CONTADOR, :ORDEM, :QUANTIDADE, :BASE, :ICMS)"),
+            &p);
+        return true;
+    }
+};
+
+struct Resultado {
+    bool importada = false;
+    QString erro;
+    QString advertencia;
+    QString excecao;
+};
+
+class ImportacaoNFe : public ConexaoDeTeste {
+protected:
+    ImportacaoNFe() : ConexaoDeTeste(true) {}
+    void SetUp() override {
+        ConexaoDeTeste::SetUp();
+        Aplicacao->DataProcessamento = EncodeDate(2026, 3, 14);
+        geral = std::make_unique<TdmGeral>();
+        funcoes = std::make_unique<TdmFuncoesGerais>();
+        notas = std::make_unique<TdmNotasEntrada>();
+        cac = std::make_unique<TdmCAC>();
+        faturamento2 = std::make_unique<TdmFaturamento2>();
+    }
+    void TearDown() override {
+        menu.reset();
+        faturamento2.reset();
+        cac.reset();
+        notas.reset();
+        funcoes.reset();
+        geral.reset();
+        ConexaoDeTeste::TearDown();
+    }
+
+    // The supplier of the file, found by its issuer's CNPJ as the batch finds it.
+    int FornecedorDoArquivo(const QString& arquivo) {
+        QFile xml(arquivo);
+        EXPECT_TRUE(xml.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+        TNotaFiscalEletronica nota;
+        QString erro;
+        if (XMLToNotaFiscal(xml.readAll(), nota, erro)) {
+            return 505;
+        }
+        const QStringList cliente =
+            Linhas(QStringLiteral("select CLIENTE from FAT_PESSOA_JURIDICA where CGC = '") +
+                   nota.Emitente->CNPJ.Value() + QStringLiteral("'"));
+        EXPECT_EQ(cliente.size(), 1) << arquivo.toStdString();
+        return cliente.value(0).toInt();
+    }
+
+    // The batch's steps for one file: create and show the dialog, fill it, run it, read it, close it.
+    template <typename Dialogo = TfrmImportaNFe>
+    Resultado ImportaEmLote(const QString& arquivo, const QString& transacao = QStringLiteral("P21"),
+                            const std::function<void(Dialogo&)>& ajusta = {}) {
+        Dialogo dialogo;
+        dialogo.show();
+        dialogo.edtCodFornecedor->SetText(QString::number(FornecedorDoArquivo(arquivo)));
+        dialogo.edtTransacao->setText(transacao);
+        dialogo.cbxTipoTransacao->SetKeyValue(QString(transacao).remove(QLatin1Char('\'')));
+        dialogo.cbxTipoTransacaoClick();
+        dialogo.edtDepartamento->SetText(QStringLiteral("10"));
+        dialogo.edtNFe->setText(arquivo);
+        dialogo.cbxViaTransporte->SetKeyValue(QStringLiteral("1"));
+        dialogo.bPbTrasquel = true;
+        if (ajusta) {
+            ajusta(dialogo);
+        }
+        Resultado r;
+        try {
+            dialogo.ImportaXMLPub(false);
+        } catch (const std::exception& e) {
+            r.excecao = QString::fromUtf8(e.what());
+        }
+        r.importada = dialogo.bPbNotaImportada;
+        r.erro = dialogo.sPbMsgErroTrasquel;
+        r.advertencia = dialogo.sPbMsgAdvertTrasquel;
+        dialogo.close();
+        return r;
+    }
+
+    // Every row of every table, read on a second connection: the database as a whole.
+    QStringList Banco() {
+        auto outra = banco.OpenConnection();
+        QStringList tabelas;
+        auto nomes = outra->OpenCursor(QStringLiteral("select name from sqlite_master where type = 'table'"));
+        while (nomes->Next()) {
+            tabelas.append(nomes->Value(0).toString());
+        }
+        QStringList tudo;
+        for (const QString& tabela : tabelas) {
+            auto linhas = outra->OpenCursor(QStringLiteral("select * from ") + tabela);
+            while (linhas->Next()) {
+                QString linha = tabela;
+                for (int i = 0; i < linhas->ColumnCount(); ++i) {
+                    linha += QLatin1Char('|') + linhas->Value(i).toString();
+                }
+                tudo.append(linha);
+            }
+        }
+        return tudo;
+    }
+
+    // What one side of a comparison of Banco() holds and the other does not, marked "-" and "+".
+    static QStringList Diferencas(const QStringList& antes, const QStringList& depois) {
+        QStringList diferencas;
+        for (const QString& linha : antes) {
+            if (!depois.contains(linha)) {
+                diferencas.append(QStringLiteral("- ") + linha);
+            }
+        }
+        for (const QString& linha : depois) {
+            if (!antes.contains(linha)) {
+                diferencas.append(QStringLiteral("+ ") + linha);
+            }
+        }
+        return diferencas;
+    }
+
+    QStringList Capas() {
+        return Linhas(QStringLiteral(
+            "select NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, STATUS from "
+            "FAT_MOVIMENTO_CAPA order by NUMERO_NOTA_FISCAL, CONTADOR"));
+    }
+
+    ScriptedDialogs dialogos;
+    std::unique_ptr<TdmGeral> geral;
+    std::unique_ptr<TdmFuncoesGerais> funcoes;
+    std::unique_ptr<TdmNotasEntrada> notas;
+    std::unique_ptr<TdmCAC> cac;
+    std::unique_ptr<TdmFaturamento2> faturamento2;
+    std::unique_ptr<TfrmMenu> menu;
+};
+
+TEST_F(ImportacaoNFe, EachSampleWithItemsIsRefusedWholeWhileTheItemEngineIsMissing) {
+    for (const char* nome :
+         {"nfe400-meridiano-regime-normal-10-itens.xml", "nfe400-vale-simples-nacional.xml",
+          "nfe400-atlantico-importacao-di.xml", "nfe400-planalto-veiculo-novo.xml",
+          "nfe400-horizonte-duplicatas-volumes.xml", "nfe310-cordilheira-regime-normal-4-itens.xml",
+          "nfe310-ribeirao-simples-nacional.XML", "nfe200-cordilheira-autopecas-nfeproc.xml",
+          "nfe200-serrana-simples-nacional-nfe.XML"}) {
+        const QStringList antes = Banco();
+        QFile xml(Amostra(nome));
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        TNotaFiscalEletronica nota;
+        QString erro;
+        ASSERT_FALSE(XMLToNotaFiscal(xml.readAll(), nota, erro)) << nome;
+
+        const Resultado r = ImportaEmLote(Amostra(nome));
+
+        EXPECT_FALSE(r.importada) << nome;
+        EXPECT_EQ(r.excecao, QString()) << nome;
+        EXPECT_EQ(r.erro, QStringLiteral("Importação do item 1 [%1] indisponível: o motor de itens não está "
+                                         "instalado.")
+                              .arg(nota.Produtos.front()->cProd.Value()))
+            << nome;
+        EXPECT_EQ(Diferencas(antes, Banco()), QStringList()) << nome;
+        EXPECT_FALSE(dmConexao->EmTransacao()) << nome;
+    }
+}
+
+const char* const kAmostras[] = {
+    "nfe400-meridiano-regime-normal-10-itens.xml", "nfe400-vale-simples-nacional.xml",
+    "nfe400-atlantico-importacao-di.xml",          "nfe400-planalto-veiculo-novo.xml",
+    "nfe400-horizonte-duplicatas-volumes.xml",     "nfe310-cordilheira-regime-normal-4-itens.xml",
+    "nfe310-ribeirao-simples-nacional.XML",        "nfe200-cordilheira-autopecas-nfeproc.xml",
+    "nfe200-serrana-simples-nacional-nfe.XML"};
+
+QString Numero(double valor) {
+    return QString::number(valor, 'g', 15);
+}
+
+// Until the item engine lands, a stand-in item step lets the rest of the import run: the header and
+// the options row must carry the file's values and the batch's choices.
+TEST_F(ImportacaoNFe, EachSampleWritesTheHeaderAndOptionsRowOfItsFile) {
+    for (const char* nome : kAmostras) {
+        QFile xml(Amostra(nome));
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        TNotaFiscalEletronica nota;
+        QString erro;
+        ASSERT_FALSE(XMLToNotaFiscal(xml.readAll(), nota, erro)) << nome;
+        const TTotalICMS& total = *nota.TotalICMS;
+        const QString chave = QStringLiteral(" where NUMERO_NOTA_FISCAL = %1 and SERIE_NOTA_FISCAL = '%2'")
+                                  .arg(Numero(nota.Identificacao->nNF))
+                                  .arg(nota.Identificacao->serie);
+
+        const Resultado r = ImportaEmLote<DialogoComItens>(Amostra(nome));
+
+        ASSERT_TRUE(r.importada) << nome << " " << r.erro.toStdString() << r.excecao.toStdString();
+        const QString emissao = FormatDateTime(QStringLiteral("dd/mm/yyyy"), nota.Identificacao->dhEmi);
+        const QString frete = nota.Frete->modFrete == pcEmitente       ? QStringLiteral("E")
+                              : nota.Frete->modFrete == pcDestinatario ? QStringLiteral("D")
+                                                                       : QStringLiteral("S");
+        const QStringList esperado{QStringLiteral("0"),
+                                   QString::number(FornecedorDoArquivo(Amostra(nome))),
+                                   QStringLiteral("10"),
+                                   QStringLiteral("1"),
+                                   QStringLiteral("A"),
+                                   QStringLiteral("P21"),
+                                   nota.ChaveDeAcesso(),
+                                   nota.Identificacao->modNF,
+                                   QStringLiteral("E"),
+                                   QStringLiteral("N"),
+                                   emissao,
+                                   emissao,  // a batch enters the invoice on its issue date
+                                   Numero(total.vProd),
+                                   Numero(total.vNF),
+                                   Numero(total.vIPI),
+                                   Numero(total.vBCST),
+                                   Numero(total.vST),
+                                   Numero(total.vFrete),
+                                   Numero(total.vSeg),
+                                   Numero(total.vII),
+                                   frete,
+                                   Numero(total.vICMSDeson),
+                                   total.vIPI > 0.001 ? QStringLiteral("S") : QStringLiteral("N")};
+        EXPECT_EQ(
+            Linhas(QStringLiteral(
+                       "select CONTADOR, CLIENTE, DEPARTAMENTO, VIA_TRANSPORTE, STATUS, TIPO_TRANSACAO, "
+                       "NFE_CHAVE_ACESSO, COD_MODELO_NF_USOFISCAL, TIPO_NF, CALC_IMPOSTOS_FABRICA, "
+                       "TO_CHAR(DTA_DOCUMENTO, 'DD/MM/YYYY'), TO_CHAR(DTA_ENTRADA_SAIDA, 'DD/MM/YYYY'), "
+                       "TOT_MERCADORIA, TOT_NOTA_FISCAL, TOT_IPI, VAL_BASE_ICM_RETIDO, VAL_ICMS_RETIDO, "
+                       "VAL_FRETE, VAL_SEGURO, IMPOSTO_IMPORTACAO, FRETE_POR_CONTA, "
+                       "VAL_ICMS_COMO_DESCONTO, CALCULAR_IPI from FAT_MOVIMENTO_CAPA") +
+                   chave),
+            QStringList{esperado.join(QLatin1Char('|'))})
+            << nome;
+        EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM") + chave), static_cast<int>(nota.Produtos.size()))
+            << nome;
+        EXPECT_EQ(Linhas(QStringLiteral("select CONTADOR, TIPO_TRANSACAO, CONTATO, USUARIO, IMPORTA_MVA, "
+                                        "IMPORTA_CST, BUSCA_NCM, BAIXA_PEDIDO, ASSOCIAR_PEDIDOS, "
+                                        "ICMS_DESONERADO_DESC_NOTA, TAG_ITEM_XML from "
+                                        "FAT_PARAMETROS_IMPORTACAO_XML") +
+                         chave),
+                  QStringList{QStringLiteral("0|P21|<null>|7|R|X|I|P|S|N|C")})
+            << nome;
+    }
+    EXPECT_FALSE(dmConexao->EmTransacao());
+}
+
+// The batch's status mark of an imported invoice, inside the import's transaction.
+void MarcaNota(TNotaFiscalEletronica& nota) {
+    TParams p;
+    p.CreateParam(ftString, QStringLiteral("CHAVE")).SetAsString(nota.ChaveDeAcesso());
+    dmConexao->SQLConnection->Execute(
+        QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET STATUS = 'L' WHERE NFE_CHAVE_ACESSO = :CHAVE"), &p);
+}
+
+struct Falha {
+    const char* etapa;
+    const char* gatilho;  // where the database refuses, or none
+    int recusa;           // the item the item step refuses, or -1
+};
+
+class FalhaInjetada : public ImportacaoNFe, public ::testing::WithParamInterface<Falha> {};
+
+// Whatever stage fails, nothing of the invoice stays (no open header, no contact, no options row),
+// and the same file imports on the next try instead of meeting an invoice that already exists.
+TEST_P(FalhaInjetada, LeavesTheDatabaseAsItWasAndTheSameFileImportsNext) {
+    const Falha falha = GetParam();
+    auto prepara = [&falha](DialogoComItens& d) {
+        d.recusa = falha.recusa;
+        d.AntesDeConfirmar = MarcaNota;
+    };
+    const QStringList antes = Banco();
+    if (falha.gatilho) {
+        Executa(QStringLiteral("create trigger FALHA_INJETADA ") + QLatin1String(falha.gatilho) +
+                QStringLiteral(" begin select raise(abort, 'falha injetada'); end"));
+    }
+
+    const Resultado r = ImportaEmLote<DialogoComItens>(Amostra(kMeridiano), QStringLiteral("P21"), prepara);
+
+    EXPECT_FALSE(r.importada);
+    if (falha.gatilho) {
+        EXPECT_FALSE(r.excecao.isEmpty());
+    } else {
+        EXPECT_EQ(r.erro, QStringLiteral("item recusado"));
+    }
+    EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
+    EXPECT_FALSE(dmConexao->EmTransacao());
+
+    Executa(QStringLiteral("drop trigger if exists FALHA_INJETADA"));
+    const Resultado nova =
+        ImportaEmLote<DialogoComItens>(Amostra(kMeridiano), QStringLiteral("P21"),
+                                       [](DialogoComItens& d) { d.AntesDeConfirmar = MarcaNota; });
+    EXPECT_TRUE(nova.importada) << nova.erro.toStdString() << nova.excecao.toStdString();
+    EXPECT_EQ(Capas(), QStringList{QStringLiteral("48213|1|P21|0|L")});
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM")), 10);
+    EXPECT_EQ(Conta(QStringLiteral("FAT_PARAMETROS_IMPORTACAO_XML")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("FAT_DADO_ADICIONAL")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Etapas, FalhaInjetada,
+    ::testing::Values(
+        Falha{"HeaderPost", "before insert on FAT_MOVIMENTO_CAPA", -1},
+        Falha{"Contact", "before insert on CAC_CONTATO", -1},
+        Falha{"AdditionalData", "before insert on FAT_DADO_ADICIONAL", -1},
+        Falha{"OptionsRow", "before insert on FAT_PARAMETROS_IMPORTACAO_XML", -1},
+        Falha{"ThirdItemWritten", "before insert on FAT_MOVIMENTO_ITEM when new.ORDEM = 3", -1},
+        Falha{"ThirdItemRefused", nullptr, 2},
+        Falha{"HeaderTotals", "before update of CALCULAR_ICMS_ST_BRUTO on FAT_MOVIMENTO_CAPA", -1},
+        Falha{"StatusMark", "before update of STATUS on FAT_MOVIMENTO_CAPA when new.STATUS = 'L'", -1}),
+    [](const ::testing::TestParamInfo<Falha>& info) { return std::string(info.param.etapa); });
+
+QString TextoDoItem(const char* amostra) {
+    QFile xml(Amostra(amostra));
+    TNotaFiscalEletronica nota;
+    QString erro;
+    if (!xml.open(QIODevice::ReadOnly) || XMLToNotaFiscal(xml.readAll(), nota, erro)) {
+        return QString();
+    }
+    return QStringLiteral("Importação do item 1 [%1] indisponível: o motor de itens não está instalado.")
+        .arg(nota.Produtos.front()->cProd.Value());
+}
+
+TEST_F(ImportacaoNFe, TheSameFileAgainInBatchIsStoredUnderTheNextCounter) {
+    ASSERT_TRUE(ImportaEmLote<DialogoComItens>(Amostra(kMeridiano)).importada);
+    const Resultado segunda = ImportaEmLote<DialogoComItens>(Amostra(kMeridiano));
+
+    EXPECT_TRUE(segunda.importada) << segunda.erro.toStdString() << segunda.excecao.toStdString();
+    EXPECT_EQ(Capas(), (QStringList{QStringLiteral("48213|1|P21|0|A"), QStringLiteral("48213|1|P21|1|A")}));
+    EXPECT_EQ(Linhas(QStringLiteral("select CONTADOR, count(*) from FAT_MOVIMENTO_ITEM group by CONTADOR")),
+              (QStringList{QStringLiteral("0|10"), QStringLiteral("1|10")}));
+    EXPECT_EQ(Linhas(QStringLiteral("select CONTADOR from FAT_PARAMETROS_IMPORTACAO_XML order by CONTADOR")),
+              (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+}
+
+// A file the reader cannot fill stops with the reader's own text, before anything is written.
+TEST_F(ImportacaoNFe, AnUnreadableFileFailsWithTheReadersText) {
+    for (const char* nome : {"nfe400-malformado-xml-quebrado.xml", "nfe400-malformado-sem-infnfe.xml",
+                             "nfe400-malformado-raiz-errada.xml", "nfe400-malformado-namespace-errado.xml"}) {
+        const QStringList antes = Banco();
+
+        const Resultado r = ImportaEmLote(Amostra(nome));
+
+        EXPECT_FALSE(r.importada) << nome;
+        EXPECT_EQ(r.excecao, QString()) << nome;
+        EXPECT_EQ(r.erro, QStringLiteral("Erro ao montar Nota")) << nome;
+        EXPECT_EQ(Diferencas(antes, Banco()), QStringList()) << nome;
+    }
+}
+
+// Refreshing an open invoice from its file replaces its items only when the new ones are accepted.
+TEST_F(ImportacaoNFe, ARefusedRefreshKeepsTheInvoicesFormerItems) {
+    Executa(QStringLiteral("update PEC_PARAMETRO set OPCAO_ATUALIZA_NOTAS_NFENTRADA = 'S'"));
+    Executa(QStringLiteral(
+        "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, CLIENTE, DEPARTAMENTO, STATUS, MODALIDADE, TOT_NOTA_FISCAL) values (1, 1, "
+        "48213, '1', 'P21', 0, 505, 10, 'A', 'V', 99)"));
+    for (int ordem : {1, 2}) {
+        Executa(
+            QStringLiteral("insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                           "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, QUANTIDADE) values (1, 1, "
+                           "48213, '1', 'P21', 0, %1, 5)")
+                .arg(ordem));
+    }
+    const QStringList antes = Banco();
+    dialogos.Answer(mrNo);   // no new counter
+    dialogos.Answer(mrYes);  // refresh the invoice from the file
+
+    const Resultado r =
+        ImportaEmLote(Amostra(kMeridiano), QStringLiteral("P21"),
+                      std::function<void(TfrmImportaNFe&)>([](TfrmImportaNFe& d) { d.bPbTrasquel = false; }));
+
+    EXPECT_FALSE(r.importada);
+    EXPECT_EQ(r.excecao, QString());
+    EXPECT_EQ(dialogos.Last().Message.Text, TextoDoItem(kMeridiano));
+    EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
+}
+
+// The dialog service answers a run without a person by the batch's rules and notes each answer in
+// the run's log; a changed mode is put back.
+class SemUsuario {
+public:
+    explicit SemUsuario(const QString& log) : modo_(Dialogs().Mode()), log_(Dialogs().HeadlessLogFile()) {
+        Dialogs().SetMode(TDialogMode::Headless);
+        Dialogs().SetHeadlessLogFile(log);
+    }
+    ~SemUsuario() {
+        Dialogs().SetHeadlessLogFile(log_);
+        Dialogs().SetMode(modo_);
+    }
+
+private:
+    TDialogMode modo_;
+    QString log_;
+};
+
+TEST_F(ImportacaoNFe, WithoutAPersonTheQuestionsTakeTheBatchAnswersAndNoteThem) {
+    // An invoice of a devolution transaction that already exists, with an item of an import (CFOP 3).
+    QFile original(Amostra(kMeridiano));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QString arquivo = banco.Folder() + QStringLiteral("/importacao-cfop-3102.xml");
+    QFile copia(arquivo);
+    ASSERT_TRUE(copia.open(QIODevice::WriteOnly));
+    copia.write(original.readAll().replace("<CFOP>5102</CFOP>", "<CFOP>3102</CFOP>"));
+    copia.close();
+    Executa(QStringLiteral(
+        "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, CLIENTE, STATUS, MODALIDADE) values (1, 1, 48213, '1', 'P23', 0, 505, "
+        "'A', "
+        "'V')"));
+    const QString log = banco.Folder() + QStringLiteral("/logeis.txt");
+    const QStringList antes = Banco();
+    Resultado r;
+    Resultado preNota;
+    {
+        SemUsuario semUsuario(log);
+        r = ImportaEmLote(arquivo, QStringLiteral("P23"));
+        Aplicacao->MostrarParametrosTirvane = true;
+        preNota = ImportaEmLote(Amostra(kMeridiano), QStringLiteral("P21"),
+                                std::function<void(TfrmImportaNFe&)>(
+                                    [](TfrmImportaNFe& d) { d.rdgTagItemXML->SetItemIndex(1); }));
+    }
+
+    EXPECT_EQ(r.erro, TextoDoItem(kMeridiano));
+    EXPECT_EQ(preNota.erro, TextoDoItem(kMeridiano));
+    QFile registro(log);
+    ASSERT_TRUE(registro.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString texto = QString::fromUtf8(registro.readAll());
+    for (const QString& resposta :
+         {QStringLiteral("Nota fiscal de origem da devolução existe no sistema? -> Não"),
+          QStringLiteral("Incluir a nota fiscal com um novo número no contador ? -> Sim"),
+          QStringLiteral(
+              "Importar os valores da tag <vOutro> (Embalagem) para a capa e para os itens? -> Não"),
+          QStringLiteral("Deseja gerar uma Pré-Nota para o XML importado? -> Não")}) {
+        EXPECT_TRUE(texto.contains(resposta)) << resposta.toStdString() << "\n" << texto.toStdString();
+    }
+    EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
+}
+
+// The pre-note's freight belongs to it: without it the file is not imported, and the contact the
+// pre-note drew its number from goes with the rest.
+TEST_F(ImportacaoNFe, APreNoteWhoseFreightFailsLeavesNothingBehind) {
+    Aplicacao->MostrarParametrosTirvane = true;
+    const QStringList antes = Banco();
+    dialogos.Answer(mrYes);  // generate a pre-note
+
+    const Resultado r = ImportaEmLote<DialogoComItens>(
+        Amostra(kMeridiano), QStringLiteral("P21"),
+        std::function<void(DialogoComItens&)>([](DialogoComItens& d) { d.rdgTagItemXML->SetItemIndex(1); }));
+
+    EXPECT_EQ(dialogos.Shown().front().Message.Text,
+              QStringLiteral("Deseja gerar uma Pré-Nota para o XML importado?"));
+    EXPECT_FALSE(r.importada);
+    EXPECT_EQ(r.erro, QStringLiteral("Erro ao carregar o frete"));
+    EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
+}
+
+// A batch fills the dialog with its own transaction and department: they are not the person's
+// options, which the next dialog on screen brings back.
+TEST_F(ImportacaoNFe, ClosingABatchDialogKeepsThePersonsSavedOptions) {
+    menu = std::make_unique<TfrmMenu>();
+    {
+        TfrmImportaNFe dialogo;
+        dialogo.show();
+        dialogo.edtTransacao->setText(QStringLiteral("P22"));
+        dialogo.edtDepartamento->SetText(QStringLiteral("20"));
+        dialogo.close();
+    }
+    const QString salvas =
+        QStringLiteral("select CONTADOR, CONFIGURACAO from GER_DEFAULT where FORMULARIO = 'frmImportaNFe'");
+    const QStringList daPessoa = Linhas(salvas);
+    ASSERT_EQ(daPessoa.size(), 2);
+
+    ImportaEmLote(Amostra(kMeridiano));
+
+    EXPECT_EQ(Linhas(salvas), daPessoa);
+    TfrmImportaNFe dialogo;
+    dialogo.show();
+    EXPECT_EQ(dialogo.edtTransacao->text(), QStringLiteral("P22"));
+    EXPECT_EQ(dialogo.edtDepartamento->Text(), QStringLiteral("20"));
+}
+
+// The dialog on screen: what it shows for a branch without brand rules, the supplier found from the
+// chosen file, the origin group of a devolution, a picture, and OK importing the file.
+TEST_F(ImportacaoNFe, OnScreenAPersonChoosesTheFileAndPressesOK) {
+    TfrmImportaNFe dialogo;
+    dialogo.show();
+    EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Importar dados de NF-e"));
+    EXPECT_TRUE(dialogo.rdgTagItemXML->isHidden());
+    EXPECT_TRUE(dialogo.pnlCodigocomCor->isHidden());
+    EXPECT_TRUE(dialogo.rgdNotaOrigem->isHidden());
+    EXPECT_EQ(dialogo.rgBaixaPedido->ItemIndex(), 0);
+
+    dialogo.edtNFe->setText(Amostra(kMeridiano));
+    dialogo.edtNFeExit();
+    EXPECT_EQ(dialogo.edtCodFornecedor->Text(), QStringLiteral("505"));
+    EXPECT_EQ(dialogo.edtNomeFornecedor->text(), QStringLiteral("Meridiano Distribuidora de Autopecas S.A."));
+    EXPECT_EQ(dialogo.edtUFFornecedor->text(), QStringLiteral("SP"));
+    dialogo.edtTransacao->setText(QStringLiteral("P23"));
+    dialogo.edtTransacaoExit();
+    EXPECT_FALSE(dialogo.rgdNotaOrigem->isHidden());
+    dialogo.edtTransacao->setText(QStringLiteral("P21"));
+    dialogo.edtTransacaoExit();
+    EXPECT_TRUE(dialogo.rgdNotaOrigem->isHidden());
+    dialogo.edtDepartamento->SetText(QStringLiteral("10"));
+    dialogo.cbxViaTransporte->SetKeyValue(QStringLiteral("1"));
+
+    const QImage foto = dialogo.grab().toImage();
+    ASSERT_FALSE(foto.isNull());
+    EXPECT_TRUE(foto.save(banco.Folder() + QStringLiteral("/importa-nfe.png")));
+    const QStringList antes = Banco();
+
+    dialogo.btnOK->click();
+
+    EXPECT_EQ(dialogos.Last().Message.Text, TextoDoItem(kMeridiano));
+    EXPECT_FALSE(dialogo.bPbNotaImportada);
+    EXPECT_FALSE(dialogo.isVisible());
+    EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
+}
+
+}  // namespace
