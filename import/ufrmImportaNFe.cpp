@@ -25,9 +25,12 @@
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaNFeAuxiliares.h"
+#include "itemdialogs/BuscaNotasImportadas.h"
+#include "modules/customers/BuscaUmCliente.h"
 #include "modules/general/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "platform/data/DataSource.h"
+#include "platform/ui/DialogService.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/TextUtils.h"
 
@@ -357,6 +360,8 @@ void TfrmImportaNFe::CriaControles() {
         accept();
     });
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnBuscarBanco, &QPushButton::clicked, this, [this] { btnBuscarBancoClick(); });
+    connect(btnSelFornecedor, &QToolButton::clicked, this, [this] { btnSelFornecedorClick(); });
     connect(btnValidar, &QPushButton::clicked, this, [this] { btnValidarClick(); });
     connect(edtNFe, &QLineEdit::editingFinished, this, [this] { edtNFeExit(); });
     connect(edtCodFornecedor, &QLineEdit::editingFinished, this, [this] { edtCodFornecedorExit(); });
@@ -674,6 +679,40 @@ void TfrmImportaNFe::edtNFeExit() {
             QStringLiteral("Fornecedor [") + nota.Emitente->CNPJ.Value() + Texto("] não cadastrado."),
             mtWarning, {mbOK});
     }
+}
+
+// A stored XML instead of a file on disk: its file and its issuer become the dialog's.
+void TfrmImportaNFe::btnBuscarBancoClick() {
+    TFrmBuscaNotasImportadas busca(this);
+    busca.BancoDados = Aplicacao->BancoDados;
+    busca.DirArquivos = Aplicacao->DirArquivos;
+    busca.CNPJDestinatario = Aplicacao->CNPJ;
+    if (busca.Executa() != mrOk) {
+        return;
+    }
+    edtNFe->setText(busca.CaminhoNotaGravada);
+    if (!busca.CodigoClienteEmitente.isEmpty()) {
+        edtCodFornecedor->setText(busca.CodigoClienteEmitente);
+    } else {
+        edtCodFornecedor->clear();
+        ExibeMensagem(Texto("Fornecedor não cadastrado."), mtWarning, {mbOK});
+    }
+    edtCodFornecedorExit();
+}
+
+void TfrmImportaNFe::btnSelFornecedorClick() {
+    if (Dialogs().Mode() == TDialogMode::Headless) {
+        return;
+    }
+    TfrmBuscaUmCliente busca(this);
+    busca.lblPlacaVei->setVisible(false);
+    busca.EdtPlacaVei->setVisible(false);
+    busca.ChkExibeVeic->setVisible(false);
+    if (busca.exec() != QDialog::Accepted) {
+        return;
+    }
+    edtCodFornecedor->setText(QString::number(busca.CodigoSelecionado));
+    edtCodFornecedorExit();
 }
 
 void TfrmImportaNFe::edtCodFornecedorExit() {

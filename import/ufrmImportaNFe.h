@@ -69,6 +69,8 @@ public:
     // Interactive handlers.
     void edtNFeExit();
     void edtCodFornecedorExit();
+    void btnBuscarBancoClick();
+    void btnSelFornecedorClick();
     void edtTransacaoExit();
     void cbxTipoTransacaoCloseUp();
     void cbxTipoTransacaoExit();

@@ -9,7 +9,12 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -23,6 +28,7 @@
 #include "modules/crm/udmCAC.h"
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
+#include "modules/customers/BuscaUmCliente.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"
@@ -583,6 +589,36 @@ TEST_F(ImportacaoNFe, OnScreenAPersonChoosesTheFileAndPressesOK) {
     EXPECT_FALSE(dialogo.bPbNotaImportada);
     EXPECT_FALSE(dialogo.isVisible());
     EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
+}
+
+// The supplier button opens the customer search without its vehicle controls; a chosen customer
+// becomes the supplier, a cancel leaves the supplier as it was.
+TEST_F(ImportacaoNFe, TheSupplierButtonTakesTheCustomerChosenInTheSearch) {
+    TfrmImportaNFe dialogo;
+    dialogo.show();
+    const auto responde = [](int codigo) {
+        QTimer::singleShot(0, [codigo] {
+            auto* busca = qobject_cast<TfrmBuscaUmCliente*>(QApplication::activeModalWidget());
+            ASSERT_NE(busca, nullptr);
+            EXPECT_TRUE(busca->EdtPlacaVei->isHidden());
+            EXPECT_TRUE(busca->ChkExibeVeic->isHidden());
+            if (codigo == 0) {
+                busca->reject();
+                return;
+            }
+            busca->CodigoSelecionado = codigo;
+            busca->accept();
+        });
+    };
+
+    responde(505);
+    dialogo.btnSelFornecedor->click();
+    EXPECT_EQ(dialogo.edtCodFornecedor->Text(), QStringLiteral("505"));
+    EXPECT_EQ(dialogo.edtNomeFornecedor->text(), QStringLiteral("Meridiano Distribuidora de Autopecas S.A."));
+
+    responde(0);
+    dialogo.btnSelFornecedor->click();
+    EXPECT_EQ(dialogo.edtCodFornecedor->Text(), QStringLiteral("505"));
 }
 
 }  // namespace
