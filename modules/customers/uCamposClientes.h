@@ -3,6 +3,7 @@
 // look-up combos filled from a list dataset (key shown by its description), and the plain
 // data-aware edit of the postal-code maintenance.
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QString>
 #include <functional>
@@ -23,6 +24,26 @@ void CarregaLookup(TDBComboBoxQOR& combo, TDataSet& lista, const QString& campoC
                    const std::function<bool(TDataSet&)>& filtro = std::function<bool(TDataSet&)>());
 // The chosen key as a whole number; 0 when none is chosen or it is not a number.
 int ChaveLookup(const TDBComboBoxQOR& combo);
+
+class QAbstractButton;
+class QButtonGroup;
+
+// A framed group of exclusive choices laid in columns; ItemIndex -1 when none is chosen.
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    TRadioGroup(const QString& titulo, const QStringList& itens, int colunas, QWidget* pai = nullptr);
+    int ItemIndex() const;
+    void SetItemIndex(int indice);
+    QAbstractButton* Item(int indice) const;
+
+signals:
+    // The user chose an item.
+    void Clicado();
+
+private:
+    QButtonGroup* grupo_;
+};
 
 // A text edit bound to a field: shows the field, puts the dataset into edit when typed into, and
 // writes the text on leaving or post.
