@@ -226,20 +226,22 @@ void TfrmMntPadraoAva::FormShow() {
 
 void TfrmMntPadraoAva::ConfiguraTeclas(QWidget* container) {
     for (QWidget* w : container->findChildren<QWidget*>()) {
-        if (EhDeEntrada(w) && !w->property("TeclasProprias").toBool()) {
-            w->installEventFilter(this);
-            w->setProperty("TeclasProprias", true);
+        if (!EhDeEntrada(w) || w->property("TeclasProprias").toBool()) {
+            continue;
         }
-    }
-    for (QLineEdit* edicao : container->findChildren<QLineEdit*>()) {
-        connect(
-            edicao, &QLineEdit::textChanged, this,
-            [this, edicao] {
-                if (pnlFiltro->isAncestorOf(edicao)) {
-                    EdtConsultaChange();
-                }
-            },
-            Qt::UniqueConnection);
+        w->installEventFilter(this);
+        w->setProperty("TeclasProprias", true);
+        if (!pnlFiltro->isAncestorOf(w)) {
+            continue;
+        }
+        // A filter field that changes decides whether there is something to search by.
+        if (auto* edicao = qobject_cast<QLineEdit*>(w)) {
+            connect(edicao, &QLineEdit::textChanged, this, &TfrmMntPadraoAva::EdtConsultaChange);
+        } else if (auto* marca = qobject_cast<QCheckBox*>(w)) {
+            connect(marca, &QCheckBox::toggled, this, &TfrmMntPadraoAva::EdtConsultaChange);
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            connect(combo, &QComboBox::currentIndexChanged, this, &TfrmMntPadraoAva::EdtConsultaChange);
+        }
     }
 }
 
