@@ -23,10 +23,12 @@ class FormCadastro : public ClientesNoBanco {
 protected:
     void SetUp() override {
         ClientesNoBanco::SetUp();
-        Executa(QStringLiteral("insert into GER_ESTADO (UF, NOME, CEP_INICIAL, CEP_FINAL) values "
-                               "('SP', 'SAO PAULO', 1000000, 19999999)"));
-        Executa(QStringLiteral("insert into FAT_CEP (CEP, UF, CIDADE, LOGRADOURO, BAIRRO) values "
-                               "(13300000, 'SP', 'ITU', 'RUA D''OESTE', 'CENTRO')"));
+        Executa(
+            QStringLiteral("insert into GER_ESTADO (UF, NOME, CEP_INICIAL, CEP_FINAL) values "
+                           "('SP', 'SAO PAULO', 1000000, 19999999)"));
+        Executa(
+            QStringLiteral("insert into FAT_CEP (CEP, UF, CIDADE, LOGRADOURO, BAIRRO) values "
+                           "(13300000, 'SP', 'ITU', 'RUA D''OESTE', 'CENTRO')"));
     }
 };
 
@@ -64,9 +66,10 @@ TEST_F(FormCadastro, LeavingTheDocumentSetsThePersonKind) {
         EXPECT_EQ(form.TipoPessoa(), caso.tipo);
         if (caso.mostrado == nullptr) {
             ASSERT_EQ(dialogos.Shown().size(), antes + 1);
-            EXPECT_EQ(dialogos.Last().Message.Text,
-                      QStringLiteral("O CPF / CNPJ informado \"1114447773500\", é incorreto. Por favor informe um "
-                                     "número válido ou deixe o campo em branco."));
+            EXPECT_EQ(
+                dialogos.Last().Message.Text,
+                QStringLiteral("O CPF / CNPJ informado \"1114447773500\", é incorreto. Por favor informe um "
+                               "número válido ou deixe o campo em branco."));
         } else {
             EXPECT_EQ(dialogos.Shown().size(), antes);
             EXPECT_EQ(form.edtCNPJ->text(), QString::fromLatin1(caso.mostrado));
@@ -106,7 +109,8 @@ TEST_F(FormCadastro, DealerIntegrationReportsEveryFaultInOneWarning) {
     form.btnOK->click();
     EXPECT_NE(form.result(), QDialog::Accepted);
     const QString texto = dialogos.Last().Message.Text;
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("Atenção:\r\nEssa empresa utiliza o Processo Nissan Dealer")));
+    EXPECT_TRUE(
+        texto.startsWith(QStringLiteral("Atenção:\r\nEssa empresa utiliza o Processo Nissan Dealer")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Número Telefone excedeu o limite de caracteres")));
     EXPECT_TRUE(texto.contains(QStringLiteral("E-mail de Casa em Formato Inválido")));
     EXPECT_EQ(Conta(QStringLiteral("FAT_CLIENTE")), 0);
@@ -119,8 +123,9 @@ TEST_F(FormCadastro, AnUnknownPostalCodeWithoutTheMenuIsCleared) {
     form.edtCEP->setText(QStringLiteral("13999999"));
     dialogos.Answer(mrYes);
     form.edtCEPExit();
-    EXPECT_EQ(dialogos.Last().Message.Text,
-              QStringLiteral("Sem permissão de acesso ao menu. \r\nMenu: [58050 - Faturamento > Cadastros > CEP]"));
+    EXPECT_EQ(
+        dialogos.Last().Message.Text,
+        QStringLiteral("Sem permissão de acesso ao menu. \r\nMenu: [58050 - Faturamento > Cadastros > CEP]"));
     EXPECT_TRUE(form.edtCEP->text().isEmpty());
 }
 
