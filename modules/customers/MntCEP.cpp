@@ -105,7 +105,6 @@ TfrmMntCEP::TfrmMntCEP(QWidget* owner) : TfrmMntPadraoAva(owner) {
     QWidget* p = pnlCampos;
     auto* grade = new QGridLayout(p);
     edtCEP = Campo(p, "edtCEP", "CEP", 9, dtsCadastro);
-    edtCEP->setValidator(nullptr);
     DBLookupComboBox2 = Combo(p, "DBLookupComboBox2", "TIPOVIA", dtsCadastro);
     CarregaLookup(*DBLookupComboBox2, *cdsTipoVia, QStringLiteral("TIPOVIA"), QStringLiteral("DES_TIPOVIA"));
     DBEdit5 = Campo(p, "DBEdit5", "TIPOVIA", 5, dtsCadastro, TCaixa::Maiusculas);

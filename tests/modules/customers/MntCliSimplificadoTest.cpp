@@ -11,11 +11,13 @@
 
 #include "ClientesNoBanco.h"
 #include "controls/DBComboBoxQOR.h"
+#include "controls/DatePicker.h"
 #include "core/uAplicacao.h"
 #include "modules/customers/IncluirCEP.h"
 #include "modules/customers/MntCliSimplificado.h"
 #include "modules/customers/uCamposClientes.h"
 #include "platform/data/ClientDataSet.h"
+#include "support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -151,6 +153,49 @@ TEST_F(FormCadastro, AnUnknownPostalCodeOpensItsInclusion) {
     EXPECT_TRUE(retrato);
     EXPECT_EQ(Linhas(QStringLiteral("select UF, CIDADE from FAT_CEP where CEP = 13400000")),
               QStringList{QStringLiteral("SP|PIRACICABA")});
+}
+
+TEST_F(FormCadastro, APersonKnownToTheLoyaltyServiceFillsTheForm) {
+    LoopbackHttpServer servidor;
+    servidor.Server().Post("/token", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"access_token":"abc","expires_in":60,"token_type":"bearer"})",
+                        "application/json");
+    });
+    servidor.Server().Get(R"(/Geral/Cadastros/CadastrosPalvin/ObterCadastroPalvin/1/1)",
+                          [](const httplib::Request&, httplib::Response& res) {
+                              res.set_content(
+                                  R"({"Empresa":1,"Revenda":1,"TenantId":77,"UtilizaPalvin":"S"})",
+                                  "application/json");
+                          });
+    servidor.Server().Post("/Palvin/ConsultaCliente", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(
+            R"({"Result":true,"Id":42,"Nome":"MARIA FIEL","Documento2":"RG55",)"
+            R"("DataNascimento":"1985-02-03T00:00:00",)"
+            R"("Enderecos":[{"Cep":"13300000","Bairro":"CENTRO","Cidade":"ITU","Uf":"SP",)"
+            R"("Complemento":"AP 1","Logradouro":"RUA A"}],)"
+            R"("Telefones":[{"TipoTelefone":1,"Ddd":"11","Telefone":"44445555"},)"
+            R"({"TipoTelefone":2,"Ddd":"11","Telefone":"988887777"}],)"
+            R"("Redes":[{"TipoRede":1,"Endereco":"casa@x.com"},{"TipoRede":1,"Endereco":"obra@x.com"}]})",
+            "application/json");
+    });
+    servidor.Start();
+    Aplicacao->SetAPIVornDMS(servidor.BaseUrl());
+
+    TfrmMntCliSimplificado form;
+    form.show();
+    ASSERT_EQ(form.ConfiguracaoPalvin.UtilizaPalvin, QStringLiteral("S"));
+    form.edtCNPJ->setText(QStringLiteral("11144477735"));
+    form.edtCNPJExit();
+    EXPECT_EQ(form.iPvIdPalvin, 42);
+    EXPECT_EQ(form.edtNome->text(), QStringLiteral("MARIA FIEL"));
+    EXPECT_EQ(form.edtInscricaoEstadual->text(), QStringLiteral("RG55"));
+    EXPECT_EQ(form.edtDataNascimento->Text(), QStringLiteral("03/02/1985"));
+    EXPECT_EQ(form.edtCidade->text(), QStringLiteral("ITU"));
+    EXPECT_EQ(form.cbxUF->currentText(), QStringLiteral("SP"));
+    EXPECT_EQ(form.edtTelefone->text(), QStringLiteral("44445555"));
+    EXPECT_EQ(form.edtCelular->text(), QStringLiteral("988887777"));
+    EXPECT_EQ(form.edtEmailCasa->text(), QStringLiteral("casa@x.com"));
+    EXPECT_EQ(form.edtEmailTrabalho->text(), QStringLiteral("obra@x.com"));
 }
 
 }  // namespace
