@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -13,6 +14,9 @@
 #include "controls/DataSetModel.h"
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
+#include "modules/customers/MntCliSimplificado.h"
+#include "modules/customers/PesqCliente.h"
+#include "modules/customers/uServicosClientes.h"
 #include "modules/customers/udmBuscaUmClienteFrm.h"
 #include "platform/data/Field.h"
 
@@ -45,6 +49,9 @@ TfrmBuscaUmCliente::TfrmBuscaUmCliente(QWidget* owner) : QDialog(owner) {
     dtsCliente = new TDataSource(this);
     dtsVeiculo = new TDataSource(this);
     dtsVeiculo->SetDataSet(cdsPvConVeiculo);
+    dtsCliente->SetDataSet(cdsPvConCliente);
+    tmrFechaTela = new QTimer(this);
+    tmrFechaTela->setInterval(500);
 
     auto* layout = new QVBoxLayout(this);
     auto* filtros = new QGridLayout;
@@ -69,9 +76,19 @@ TfrmBuscaUmCliente::TfrmBuscaUmCliente(QWidget* owner) : QDialog(owner) {
     SpdBuscaCli->setToolTip(QStringLiteral("Selecionar cliente através do filtro"));
     SpdBuscaCli->setText(QStringLiteral("..."));
     filtros->addWidget(SpdBuscaCli, 1, 4);
+    btnIncluiCliente = new QToolButton(this);
+    btnIncluiCliente->setObjectName(QStringLiteral("btnIncluiCliente"));
+    btnIncluiCliente->setToolTip(QStringLiteral("Incluir novo cliente"));
+    btnIncluiCliente->setText(QStringLiteral("+"));
+    filtros->addWidget(btnIncluiCliente, 1, 5);
+    BtnProcurar = new QPushButton(QStringLiteral("Avançado"), this);
+    BtnProcurar->setObjectName(QStringLiteral("BtnProcurar"));
+    BtnProcurar->setAutoDefault(false);
+    filtros->addWidget(BtnProcurar, 1, 6);
     BtnLimpar = new QPushButton(QStringLiteral("Limpar"), this);
     BtnLimpar->setObjectName(QStringLiteral("BtnLimpar"));
-    filtros->addWidget(BtnLimpar, 1, 5);
+    BtnLimpar->setAutoDefault(false);
+    filtros->addWidget(BtnLimpar, 1, 7);
     layout->addLayout(filtros);
 
     GrdClientes = new TDBGridQOR(this);
@@ -107,8 +124,10 @@ TfrmBuscaUmCliente::TfrmBuscaUmCliente(QWidget* owner) : QDialog(owner) {
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setEnabled(false);
+    btnOk->setDefault(true);
     btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setAutoDefault(false);
     botoes->addWidget(btnOk);
     botoes->addWidget(btnCancelar);
     layout->addLayout(botoes);
@@ -117,6 +136,12 @@ TfrmBuscaUmCliente::TfrmBuscaUmCliente(QWidget* owner) : QDialog(owner) {
     setTabOrder(EdtPlacaVei, edtDN);
 
     connect(SpdBuscaCli, &QToolButton::clicked, this, &TfrmBuscaUmCliente::SpdBuscaCliClick);
+    connect(btnIncluiCliente, &QToolButton::clicked, this, &TfrmBuscaUmCliente::btnIncluiClienteClick);
+    connect(BtnProcurar, &QPushButton::clicked, this, &TfrmBuscaUmCliente::BtnProcurarClick);
+    connect(tmrFechaTela, &QTimer::timeout, this, [this] {
+        tmrFechaTela->stop();
+        btnOk->click();
+    });
     connect(BtnLimpar, &QPushButton::clicked, this, &TfrmBuscaUmCliente::BtnLimparClick);
     connect(ChkExibeVeic, &QCheckBox::clicked, this, &TfrmBuscaUmCliente::ChkExibeVeicClick);
     connect(btnOk, &QPushButton::clicked, this, &TfrmBuscaUmCliente::btnOkClick);
@@ -132,13 +157,42 @@ TfrmBuscaUmCliente::TfrmBuscaUmCliente(QWidget* owner) : QDialog(owner) {
             CarregaVeiculos();
         }
     });
-    // Entering the name or phone empties the plate; entering the plate or number empties the name.
-    for (QLineEdit* edicao : {EdtNomeCli, edtCelularCli}) {
-        connect(edicao, &QLineEdit::returnPressed, this, &TfrmBuscaUmCliente::SpdBuscaCliClick);
+    for (QLineEdit* edicao : {EdtNomeCli, edtCelularCli, EdtPlacaVei, edtDN}) {
+        edicao->installEventFilter(this);
     }
-    for (QLineEdit* edicao : {EdtPlacaVei, edtDN}) {
-        connect(edicao, &QLineEdit::returnPressed, this, &TfrmBuscaUmCliente::SpdBuscaCliClick);
+}
+
+bool TfrmBuscaUmCliente::eventFilter(QObject* watched, QEvent* event) {
+    const bool nomeOuTelefone = watched == EdtNomeCli || watched == edtCelularCli;
+    const bool placaOuNumero = watched == EdtPlacaVei || watched == edtDN;
+    if (!nomeOuTelefone && !placaOuNumero) {
+        return QDialog::eventFilter(watched, event);
     }
+    switch (event->type()) {
+        case QEvent::FocusIn:
+            // Entering the name or phone empties the plate; the plate or number empties the name.
+            (nomeOuTelefone ? EdtPlacaVei : EdtNomeCli)->clear();
+            btnOk->setDefault(false);
+            break;
+        case QEvent::FocusOut:
+            btnOk->setDefault(true);
+            break;
+        case QEvent::KeyPress: {
+            const int tecla = static_cast<QKeyEvent*>(event)->key();
+            if (tecla == Qt::Key_Escape) {
+                btnCancelarClick();
+                return true;
+            }
+            if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+                nomeOuTelefone ? SpdBuscaCliClick() : BtnProcurarClick();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TfrmBuscaUmCliente::~TfrmBuscaUmCliente() {
@@ -158,9 +212,14 @@ void TfrmBuscaUmCliente::showEvent(QShowEvent* event) {
     mostrado_ = true;
     BtnLimparClick();
     EdtNomeCli->setFocus();
-    if (!NomeSelecionado.isEmpty()) {
+    if (!InclusaoCliente && !NomeSelecionado.isEmpty()) {
         EdtNomeCli->setText(NomeSelecionado);
         SpdBuscaCliClick();
+    }
+    const TResultadoBuscaOnShow permissoes = dmLogica->BuscaOnShow();
+    btnIncluiCliente->setEnabled(permissoes.PermissaoFuncao82 && permissoes.PermissaoFuncao83);
+    if (InclusaoCliente) {
+        btnIncluiCliente->click();
     }
 }
 
@@ -194,11 +253,83 @@ void TfrmBuscaUmCliente::SpdBuscaCliClick() {
         ChkExibeVeic->setEnabled(true);
         btnOk->setEnabled(true);
         GrdClientes->setFocus();
-    } else {
+    } else if (!resultado.PermissaoFuncao82 || !resultado.PermissaoFuncao83) {
         ExibeMensagem(kNadaEncontrado, mtWarning, {mbOK});
         EdtNomeCli->setFocus();
         btnOk->setEnabled(false);
+    } else if (ExibeMensagem(kNadaEncontrado + QStringLiteral(" Deseja incluir novo cliente?"),
+                             mtConfirmation, {mbYes, mbNo}) == mrYes) {
+        TfrmMntCliSimplificado cadastro(this);
+        cadastro.edtNome->setText(EdtNomeCli->text());
+        BtnLimparClick();
+        if (cadastro.exec() == QDialog::Accepted) {
+            BuscaCadastrado(cadastro.Nr_Cliente, bBuscaFornecedoreServicoTerceiro);
+        }
+    } else {
+        btnOk->setEnabled(false);
     }
+}
+
+void TfrmBuscaUmCliente::BuscaCadastrado(int codigo, bool fornecedorServico) {
+    iPvClienteSelecionado = codigo;
+    if (fornecedorServico && codigo > 0) {
+        ExecutaSQL(
+            QStringLiteral("Update FAT_CLIENTE set FORNEC_SERVICO_TERCEIRO = 'S' where CLIENTE = :CLIENTE"),
+            TValoresSQL().Inteiro(QStringLiteral("CLIENTE"), codigo).Params);
+    }
+    SpdBuscaCliClick();
+    iPvClienteSelecionado = 0;
+    tmrFechaTela->start();
+}
+
+void TfrmBuscaUmCliente::btnIncluiClienteClick() {
+    TfrmMntCliSimplificado cadastro(this);
+    cadastro.edtNome->setText(EdtNomeCli->text());
+    cadastro.bPbMarcaUsoNissan = bPbMarcaUsoNissan;
+    BtnLimparClick();
+    if (InclusaoCliente) {
+        cadastro.edtNome->setText(NomeSelecionado);
+        if (sPbTelefone.startsWith(QLatin1Char('9'))) {
+            cadastro.edtCelular->setText(sPbTelefone);
+        } else if (!sPbTelefone.isEmpty()) {
+            cadastro.edtTelefone->setText(sPbTelefone);
+        }
+        if (cadastro.bObrigaCPFParametro) {
+            cadastro.SetTipoPessoa(cpfCNPJ.length() > 11 ? 1 : 0);
+        } else if (cpfCNPJ.length() == 11) {
+            cadastro.SetTipoPessoa(0);
+        } else if (cpfCNPJ.length() == 14) {
+            cadastro.SetTipoPessoa(1);
+        }
+        cadastro.radTipoPessoaClick();
+        cadastro.edtCNPJ->setText(cpfCNPJ);
+        cadastro.edtEmailCasa->setText(email);
+        cadastro.edtEmailTrabalho->setText(email);
+    }
+    if (cadastro.exec() == QDialog::Accepted) {
+        BuscaCadastrado(cadastro.Nr_Cliente, false);
+    }
+}
+
+void TfrmBuscaUmCliente::BtnProcurarClick() {
+    BtnLimparClick();
+    TfrmPesqCliente pesquisa(this);
+    pesquisa.dtsConCliente->SetDataSet(cdsPvConCliente);
+    pesquisa.OnObterDadosDataSet = [this](const TDataPacket& dados) { ObterDadosDataSet(dados); };
+    pesquisa.bBuscaFornecedoreServicoTerceiro = bBuscaFornecedoreServicoTerceiro;
+    pesquisa.bPbBuscaPossivelConjugeDependente = bPbBuscaPossivelConjugeDependente;
+    pesquisa.exec();
+    if (cdsPvConCliente->Active() && !cdsPvConCliente->IsEmpty()) {
+        ChkExibeVeic->setEnabled(true);
+        btnOk->setEnabled(true);
+    } else {
+        ExibeMensagem(kNadaEncontrado, mtWarning, {mbOK});
+        btnOk->setEnabled(false);
+    }
+}
+
+void TfrmBuscaUmCliente::ObterDadosDataSet(const TDataPacket& Dados) {
+    cdsPvConCliente->SetData(Dados);
 }
 
 void TfrmBuscaUmCliente::BtnLimparClick() {

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
+class QTimer;
 class QToolButton;
 class TDBGridQOR;
 class TdmBuscaUmClienteFrm;
@@ -32,6 +33,10 @@ public:
     bool bPbBuscaPossivelConjugeDependente = false;
     bool Consulta_LGPD = false;
     int iPvClienteSelecionado = 0;
+    // Open the registration at once, pre-filled from NomeSelecionado, sPbTelefone, cpfCNPJ and email.
+    bool InclusaoCliente = false;
+    QString cpfCNPJ, email;
+    bool bPbMarcaUsoNissan = false;
 
     QLineEdit* EdtNomeCli;
     QLineEdit* edtCelularCli;
@@ -40,6 +45,8 @@ public:
     QLabel* lblDN;
     QLineEdit* edtDN;
     QToolButton* SpdBuscaCli;
+    QToolButton* btnIncluiCliente;
+    QPushButton* BtnProcurar;
     QPushButton* BtnLimpar;
     TDBGridQOR* GrdClientes;
     TDBGridQOR* GrdVeiculos;
@@ -48,9 +55,14 @@ public:
     QPushButton* btnCancelar;
     TDataSource* dtsCliente;
     TDataSource* dtsVeiculo;
+    QTimer* tmrFechaTela;
 
     void SpdBuscaCliClick();
+    void BtnProcurarClick();
+    void btnIncluiClienteClick();
     void BtnLimparClick();
+    // The rows the advanced search found.
+    void ObterDadosDataSet(const TDataPacket& Dados);
     void ChkExibeVeicClick();
     void btnOkClick();
     void btnCancelarClick();
@@ -58,10 +70,13 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CarregaVeiculos();
     void LimpaSelecao();
+    // Searches the customer just registered and closes with it shortly after.
+    void BuscaCadastrado(int codigo, bool fornecedorServico);
     TdmBuscaUmClienteFrm* dmLogica;
     TClientDataSet* cdsPvConCliente = nullptr;
     TClientDataSet* cdsPvConVeiculo = nullptr;

@@ -2,6 +2,10 @@
 // The connection, the general pairs and the invoicing pairs on a fresh embedded database, as the
 // customer forms find them: company 1, branch 1, user 0 (every permission); dialogs scripted.
 
+#include <QImage>
+#include <QPixmap>
+#include <QSet>
+#include <QWidget>
 #include <memory>
 
 #include "modules/billing/udmFaturamento2.h"
@@ -37,3 +41,18 @@ protected:
     std::unique_ptr<TdmFaturamento> faturamento;
     std::unique_ptr<TdmFaturamento2> faturamento2;
 };
+
+// The window's picture holds something drawn: more than one colour.
+inline bool RetratoNaoVazio(QWidget& janela) {
+    const QImage imagem = janela.grab().toImage();
+    if (imagem.isNull() || imagem.width() < 10 || imagem.height() < 10) {
+        return false;
+    }
+    QSet<QRgb> cores;
+    for (int y = 0; y < imagem.height() && cores.size() < 2; y += 3) {
+        for (int x = 0; x < imagem.width() && cores.size() < 2; x += 3) {
+            cores.insert(imagem.pixel(x, y));
+        }
+    }
+    return cores.size() > 1;
+}

@@ -1,0 +1,151 @@
+#include "modules/customers/uCamposClientes.h"
+
+#include <QButtonGroup>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+
+#include "platform/data/Field.h"
+
+namespace {
+
+void AplicaCaixa(QLineEdit* edicao, TCaixa caixa) {
+    if (caixa == TCaixa::Normal) {
+        return;
+    }
+    QObject::connect(edicao, &QLineEdit::textEdited, edicao, [edicao, caixa](const QString& texto) {
+        const QString convertido = caixa == TCaixa::Maiusculas ? texto.toUpper() : texto.toLower();
+        if (convertido != texto) {
+            const int cursor = edicao->cursorPosition();
+            edicao->setText(convertido);
+            edicao->setCursorPosition(cursor);
+        }
+    });
+}
+
+}  // namespace
+
+QLineEdit* EdicaoTexto(QWidget* pai, const char* nome, int tamanho, TCaixa caixa) {
+    auto* edicao = new QLineEdit(pai);
+    edicao->setObjectName(QString::fromLatin1(nome));
+    edicao->setMaxLength(tamanho);
+    AplicaCaixa(edicao, caixa);
+    return edicao;
+}
+
+QLineEdit* EdicaoDigitos(QWidget* pai, const char* nome, int tamanho) {
+    auto* edicao = new QLineEdit(pai);
+    edicao->setObjectName(QString::fromLatin1(nome));
+    edicao->setMaxLength(tamanho);
+    edicao->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edicao));
+    return edicao;
+}
+
+void CarregaLookup(TDBComboBoxQOR& combo, TDataSet& lista, const QString& campoChave,
+                   const QString& campoLista, const std::function<bool(TDataSet&)>& filtro) {
+    const QString atual = combo.Value();
+    QStringList itens;
+    QStringList valores;
+    if (lista.Active()) {
+        for (lista.First(); !lista.Eof(); lista.Next()) {
+            if (filtro && !filtro(lista)) {
+                continue;
+            }
+            valores << lista.FieldByName(campoChave).AsString();
+            itens << lista.FieldByName(campoLista).AsString();
+        }
+        lista.First();
+    }
+    combo.Values = valores;
+    combo.SetItems(itens);
+    if (!atual.isEmpty()) {
+        combo.SetValue(atual);
+    }
+}
+
+int ChaveLookup(const TDBComboBoxQOR& combo) {
+    bool ok = false;
+    const double chave = combo.Value().toDouble(&ok);
+    return ok ? static_cast<int>(chave) : 0;
+}
+
+TRadioGroup::TRadioGroup(const QString& titulo, const QStringList& itens, int colunas, QWidget* pai)
+    : QGroupBox(titulo, pai), grupo_(new QButtonGroup(this)) {
+    auto* grade = new QGridLayout(this);
+    for (int i = 0; i < itens.size(); ++i) {
+        auto* botao = new QRadioButton(itens.at(i), this);
+        grupo_->addButton(botao, i);
+        grade->addWidget(botao, i / colunas, i % colunas);
+    }
+    connect(grupo_, &QButtonGroup::idClicked, this, &TRadioGroup::Clicado);
+}
+
+int TRadioGroup::ItemIndex() const {
+    return grupo_->checkedId();
+}
+
+void TRadioGroup::SetItemIndex(int indice) {
+    grupo_->setExclusive(false);
+    for (QAbstractButton* botao : grupo_->buttons()) {
+        botao->setChecked(grupo_->id(botao) == indice);
+    }
+    grupo_->setExclusive(true);
+}
+
+QAbstractButton* TRadioGroup::Item(int indice) const {
+    return grupo_->button(indice);
+}
+
+TDBEdit::TDBEdit(QWidget* owner, TCaixa caixa) : QLineEdit(owner), FCaixa(caixa) {
+    AplicaCaixa(this, caixa);
+    FDataLink.OnDataChange = [this] {
+        const TField* campo = FDataLink.Field();
+        FMostrando = true;
+        setText(campo != nullptr ? campo->AsString() : QString());
+        FMostrando = false;
+    };
+    FDataLink.OnUpdateData = [this] {
+        if (TField* campo = FDataLink.Field()) {
+            const QString valor = text();
+            if (valor.isEmpty()) {
+                campo->Clear();
+            } else {
+                campo->SetAsString(valor);
+            }
+        }
+    };
+    connect(this, &QLineEdit::textChanged, this, &TDBEdit::Digitado);
+}
+
+TDBEdit::~TDBEdit() {
+    FDataLink.OnDataChange = nullptr;
+    FDataLink.OnUpdateData = nullptr;
+    FDataLink.SetDataSource(nullptr);
+}
+
+void TDBEdit::Digitado(const QString&) {
+    if (FMostrando || FDataLink.Field() == nullptr) {
+        return;
+    }
+    const QString texto = text();
+    if (!FDataLink.Edit()) {
+        FDataLink.Reset();
+        return;
+    }
+    // Entering edit shows the field again; the typed text stays.
+    if (text() != texto) {
+        FMostrando = true;
+        setText(texto);
+        FMostrando = false;
+    }
+    FDataLink.SetModified();
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent* event) {
+    if (FDataLink.Modified()) {
+        FDataLink.UpdateRecord();
+    }
+    QLineEdit::focusOutEvent(event);
+}

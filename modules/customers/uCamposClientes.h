@@ -1,0 +1,70 @@
+#pragma once
+// Small builders the customer forms share: edits typed in one letter case or in digits only, the
+// look-up combos filled from a list dataset (key shown by its description), and the plain
+// data-aware edit of the postal-code maintenance.
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QString>
+#include <functional>
+
+#include "controls/DBComboBoxQOR.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/FieldDataLink.h"
+
+enum class TCaixa { Normal, Maiusculas, Minusculas };
+
+QLineEdit* EdicaoTexto(QWidget* pai, const char* nome, int tamanho, TCaixa caixa = TCaixa::Maiusculas);
+QLineEdit* EdicaoDigitos(QWidget* pai, const char* nome, int tamanho);
+
+// The combo lists the rows of lista (those rows the filter keeps), showing campoLista and keeping
+// campoChave; the current choice is kept when its key is still listed.
+void CarregaLookup(TDBComboBoxQOR& combo, TDataSet& lista, const QString& campoChave,
+                   const QString& campoLista,
+                   const std::function<bool(TDataSet&)>& filtro = std::function<bool(TDataSet&)>());
+// The chosen key as a whole number; 0 when none is chosen or it is not a number.
+int ChaveLookup(const TDBComboBoxQOR& combo);
+
+class QAbstractButton;
+class QButtonGroup;
+
+// A framed group of exclusive choices laid in columns; ItemIndex -1 when none is chosen.
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    TRadioGroup(const QString& titulo, const QStringList& itens, int colunas, QWidget* pai = nullptr);
+    int ItemIndex() const;
+    void SetItemIndex(int indice);
+    QAbstractButton* Item(int indice) const;
+
+signals:
+    // The user chose an item.
+    void Clicado();
+
+private:
+    QButtonGroup* grupo_;
+};
+
+// A text edit bound to a field: shows the field, puts the dataset into edit when typed into, and
+// writes the text on leaving or post.
+class TDBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget* owner = nullptr, TCaixa caixa = TCaixa::Normal);
+    ~TDBEdit() override;
+
+    TDataSource* DataSource() const { return FDataLink.DataSource(); }
+    void SetDataSource(TDataSource* fonte) { FDataLink.SetDataSource(fonte); }
+    QString DataField() const { return FDataLink.FieldName(); }
+    void SetDataField(const QString& campo) { FDataLink.SetFieldName(campo); }
+    TField* Field() const { return FDataLink.Field(); }
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void Digitado(const QString& texto);
+    TFieldDataLink FDataLink;
+    TCaixa FCaixa;
+    bool FMostrando = false;
+};
