@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "controls/DBCheckBoxQOR.h"
+#include "controls/DBEdit.h"
 #include "controls/DBComboBoxQOR.h"
 #include "modules/customers/uCamposClientes.h"
 #include "platform/data/ClientDataSet.h"

@@ -14,6 +14,7 @@
 
 #include "controls/DBCheckBoxQOR.h"
 #include "controls/DBComboBoxQOR.h"
+#include "controls/DBEdit.h"
 #include "controls/DBEditNumero.h"
 #include "controls/DBGridQOR.h"
 #include "controls/DataSetModel.h"
@@ -41,8 +42,9 @@ QLabel* Rotulo(QWidget* pai, const QString& texto) {
 }
 
 TDBEdit* Campo(QWidget* pai, const char* nome, const char* campo, int tamanho, TDataSource* fonte,
-               TCaixa caixa = TCaixa::Normal) {
-    auto* edicao = new TDBEdit(pai, caixa);
+               bool maiusculas = false) {
+    auto* edicao = new TDBEdit(pai);
+    edicao->Maiusculas = maiusculas;
     edicao->setObjectName(QString::fromLatin1(nome));
     edicao->setMaxLength(tamanho);
     edicao->SetDataSource(fonte);
@@ -107,14 +109,14 @@ TfrmMntCEP::TfrmMntCEP(QWidget* owner) : TfrmMntPadraoAva(owner) {
     edtCEP = Campo(p, "edtCEP", "CEP", 9, dtsCadastro);
     DBLookupComboBox2 = Combo(p, "DBLookupComboBox2", "TIPOVIA", dtsCadastro);
     CarregaLookup(*DBLookupComboBox2, *cdsTipoVia, QStringLiteral("TIPOVIA"), QStringLiteral("DES_TIPOVIA"));
-    DBEdit5 = Campo(p, "DBEdit5", "TIPOVIA", 5, dtsCadastro, TCaixa::Maiusculas);
+    DBEdit5 = Campo(p, "DBEdit5", "TIPOVIA", 5, dtsCadastro, true);
     DBLookupComboBox1 = Combo(p, "DBLookupComboBox1", "UF", dtsCadastro);
     CarregaLookup(*DBLookupComboBox1, *cdsEstado, QStringLiteral("UF"), QStringLiteral("NOME"));
     DBLookupComboBox3 = Combo(p, "DBLookupComboBox3", "UF", dtsCadastro);
     CarregaLookup(*DBLookupComboBox3, *cdsEstado, QStringLiteral("UF"), QStringLiteral("UF"));
-    DBEdit3 = Campo(p, "DBEdit3", "CIDADE", 50, dtsCadastro, TCaixa::Maiusculas);
-    DBEdit4 = Campo(p, "DBEdit4", "LOGRADOURO", 50, dtsCadastro, TCaixa::Maiusculas);
-    DBEdit1 = Campo(p, "DBEdit1", "BAIRRO", 50, dtsCadastro, TCaixa::Maiusculas);
+    DBEdit3 = Campo(p, "DBEdit3", "CIDADE", 50, dtsCadastro, true);
+    DBEdit4 = Campo(p, "DBEdit4", "LOGRADOURO", 50, dtsCadastro, true);
+    DBEdit1 = Campo(p, "DBEdit1", "BAIRRO", 50, dtsCadastro, true);
     edtMunicipio = new TDBEditSelRegistro(p);
     edtMunicipio->setObjectName(QStringLiteral("edtMunicipio"));
     edtMunicipio->MensagemInvalido = QStringLiteral("Registro não encontrado!");

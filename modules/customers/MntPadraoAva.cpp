@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/DBEdit.h"
 #include "controls/DBCheckBoxQOR.h"
 #include "controls/DBEditNumero.h"
 #include "controls/DBGridQOR.h"

@@ -1,7 +1,6 @@
 #include "modules/customers/uCamposClientes.h"
 
 #include <QButtonGroup>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -98,54 +97,3 @@ QAbstractButton* TRadioGroup::Item(int indice) const {
     return grupo_->button(indice);
 }
 
-TDBEdit::TDBEdit(QWidget* owner, TCaixa caixa) : QLineEdit(owner), FCaixa(caixa) {
-    AplicaCaixa(this, caixa);
-    FDataLink.OnDataChange = [this] {
-        const TField* campo = FDataLink.Field();
-        FMostrando = true;
-        setText(campo != nullptr ? campo->AsString() : QString());
-        FMostrando = false;
-    };
-    FDataLink.OnUpdateData = [this] {
-        if (TField* campo = FDataLink.Field()) {
-            const QString valor = text();
-            if (valor.isEmpty()) {
-                campo->Clear();
-            } else {
-                campo->SetAsString(valor);
-            }
-        }
-    };
-    connect(this, &QLineEdit::textChanged, this, &TDBEdit::Digitado);
-}
-
-TDBEdit::~TDBEdit() {
-    FDataLink.OnDataChange = nullptr;
-    FDataLink.OnUpdateData = nullptr;
-    FDataLink.SetDataSource(nullptr);
-}
-
-void TDBEdit::Digitado(const QString&) {
-    if (FMostrando || FDataLink.Field() == nullptr) {
-        return;
-    }
-    const QString texto = text();
-    if (!FDataLink.Edit()) {
-        FDataLink.Reset();
-        return;
-    }
-    // Entering edit shows the field again; the typed text stays.
-    if (text() != texto) {
-        FMostrando = true;
-        setText(texto);
-        FMostrando = false;
-    }
-    FDataLink.SetModified();
-}
-
-void TDBEdit::focusOutEvent(QFocusEvent* event) {
-    if (FDataLink.Modified()) {
-        FDataLink.UpdateRecord();
-    }
-    QLineEdit::focusOutEvent(event);
-}

@@ -10,7 +10,6 @@
 
 #include "controls/DBComboBoxQOR.h"
 #include "platform/data/DataSet.h"
-#include "platform/data/FieldDataLink.h"
 
 enum class TCaixa { Normal, Maiusculas, Minusculas };
 
@@ -45,26 +44,3 @@ private:
     QButtonGroup* grupo_;
 };
 
-// A text edit bound to a field: shows the field, puts the dataset into edit when typed into, and
-// writes the text on leaving or post.
-class TDBEdit : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit TDBEdit(QWidget* owner = nullptr, TCaixa caixa = TCaixa::Normal);
-    ~TDBEdit() override;
-
-    TDataSource* DataSource() const { return FDataLink.DataSource(); }
-    void SetDataSource(TDataSource* fonte) { FDataLink.SetDataSource(fonte); }
-    QString DataField() const { return FDataLink.FieldName(); }
-    void SetDataField(const QString& campo) { FDataLink.SetFieldName(campo); }
-    TField* Field() const { return FDataLink.Field(); }
-
-protected:
-    void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    void Digitado(const QString& texto);
-    TFieldDataLink FDataLink;
-    TCaixa FCaixa;
-    bool FMostrando = false;
-};

@@ -8,6 +8,7 @@
 
 #include "ClientesNoBanco.h"
 #include "controls/DBComboBoxQOR.h"
+#include "controls/DBEdit.h"
 #include "controls/EditSelRegistro.h"
 #include "modules/customers/BuscaCEP.h"
 #include "modules/customers/IncluirCEP.h"

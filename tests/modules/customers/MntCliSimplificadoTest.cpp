@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "ClientesNoBanco.h"
+#include "controls/DBEdit.h"
 #include "controls/DBComboBoxQOR.h"
 #include "controls/DatePicker.h"
 #include "core/uAplicacao.h"

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ClientesNoBanco.h"
+#include "controls/DBEdit.h"
 #include "controls/DBGridQOR.h"
 #include "controls/DataSetModel.h"
 #include "controls/EditSelRegistro.h"

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "ClientesNoBanco.h"
+#include "controls/DBEdit.h"
 #include "controls/DBComboBoxQOR.h"
 #include "controls/EditNumero.h"
 #include "modules/customers/BuscaUmCliente.h"
