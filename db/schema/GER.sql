@@ -429,3 +429,6 @@ CREATE TABLE GER_MARCA (
     NOME_MARCA  VARCHAR2(60),
     CONSTRAINT PK_GER_MARCA PRIMARY KEY (MARCA)
 );
+
+-- Origin digit of the goods a tax code applies to (the import looks codes up by origin and CST).
+ALTER TABLE GER_CODIGO_TRIBUTACAO ADD ORIGEM NUMBER(1);
