@@ -1,0 +1,92 @@
+#include "import/uImportaItemApoio.h"
+
+#include <QDebug>
+
+#include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/sql/SQLDataSet.h"
+#include "platform/text/Exceptions.h"
+
+namespace {
+
+void Prepara(TSQLDataSet& sds, const QString& sql, const TLista& parametros) {
+    sds.SetSQLConnection(dmConexao->SQLConnection);
+    sds.SetCommandText(sql);
+    for (const auto& [nome, valor] : parametros) {
+        TParam& param = sds.Params.ParamByName(QString::fromLatin1(nome));
+        switch (valor.typeId()) {
+            case QMetaType::QString:
+                param.SetAsString(valor.toString());
+                break;
+            case QMetaType::Double:
+                param.SetAsFloat(valor.toDouble());
+                break;
+            default:
+                if (valor.isNull()) {
+                    param.Clear();
+                } else {
+                    param.SetAsInteger(valor.toLongLong());
+                }
+        }
+    }
+}
+
+}  // namespace
+
+TListaLinhas LinhasDe(const QString& sql, const TLista& parametros) {
+    TSQLDataSet sds;
+    Prepara(sds, sql, parametros);
+    sds.Open();
+    TListaLinhas linhas;
+    for (sds.First(); !sds.Eof(); sds.Next()) {
+        QVariantList linha;
+        for (int i = 0; i < sds.FieldCount(); ++i) {
+            linha.append(sds.Fields(i).Value());
+        }
+        linhas.push_back(std::move(linha));
+    }
+    sds.Close();
+    return linhas;
+}
+
+QVariantList LinhaDe(const QString& sql, const TLista& parametros) {
+    TListaLinhas linhas = LinhasDe(sql, parametros);
+    return linhas.empty() ? QVariantList() : linhas.front();
+}
+
+QString TextoDe(const QString& sql, const TLista& parametros) {
+    const QVariantList linha = LinhaDe(sql, parametros);
+    return linha.isEmpty() || linha[0].isNull() ? QString() : linha[0].toString();
+}
+
+int Executa(const QString& sql, const TLista& parametros) {
+    TSQLDataSet sds;
+    Prepara(sds, sql, parametros);
+    return sds.ExecSQL();
+}
+
+bool IncluiItemRevenda(int Item) {
+    try {
+        Executa(QStringLiteral("insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE) values (:E, :R, :I)"),
+                {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"I", Item}});
+        return true;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Registro do item %1 na revenda:").arg(Item) << e.what();
+        return false;
+    }
+}
+
+double CustoItemOrigem(TClientDataSet* cdsPvItens, int ItemEstoque, int Tipo) {
+    if (!cdsPvItens || !cdsPvItens->Active() || cdsPvItens->IsEmpty() || (Tipo != 1 && Tipo != 2) ||
+        !cdsPvItens->Locate(QStringLiteral("ITEM_ESTOQUE"), ItemEstoque)) {
+        return 0;
+    }
+    const double quantidade = cdsPvItens->FieldByName(QStringLiteral("QUANTIDADE")).AsFloat();
+    if (quantidade == 0) {
+        return 0;
+    }
+    const QString coluna = Tipo == 1 ? QStringLiteral("VAL_CUSTO_MEDIO") : QStringLiteral("VAL_CUSTO_MEDIO_SEM_ICMSRET");
+    return cdsPvItens->FieldByName(coluna).AsFloat() / quantidade;
+}
