@@ -69,7 +69,8 @@ int Executa(const QString& sql, const TLista& parametros) {
 
 bool IncluiItemRevenda(int Item) {
     try {
-        Executa(QStringLiteral("insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE) values (:E, :R, :I)"),
+        Executa(QStringLiteral(
+                    "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE) values (:E, :R, :I)"),
                 {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"I", Item}});
         return true;
     } catch (const std::exception& e) {
@@ -87,6 +88,7 @@ double CustoItemOrigem(TClientDataSet* cdsPvItens, int ItemEstoque, int Tipo) {
     if (quantidade == 0) {
         return 0;
     }
-    const QString coluna = Tipo == 1 ? QStringLiteral("VAL_CUSTO_MEDIO") : QStringLiteral("VAL_CUSTO_MEDIO_SEM_ICMSRET");
+    const QString coluna =
+        Tipo == 1 ? QStringLiteral("VAL_CUSTO_MEDIO") : QStringLiteral("VAL_CUSTO_MEDIO_SEM_ICMSRET");
     return cdsPvItens->FieldByName(coluna).AsFloat() / quantidade;
 }

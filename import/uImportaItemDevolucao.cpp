@@ -18,13 +18,20 @@ std::unique_ptr<TClientDataSet> CriaListaDevolucao() {
         TFieldType tipo;
         int tamanho;
     } campos[] = {
-        {"CONTA_NOTA_DEVOL", ftInteger, 0},         {"EMPRESA", ftInteger, 0},
-        {"REVENDA", ftInteger, 0},                  {"NUMERO_NOTA_FISCAL", ftFloat, 0},
-        {"SERIE_NOTA_FISCAL", ftString, 5},         {"TIPO_TRANSACAO", ftString, 3},
-        {"CONTADOR", ftInteger, 0},                 {"ORDEM", ftInteger, 0},
-        {"ITEM_ESTOQUE", ftInteger, 0},             {"NF_REFERENCIAL_NOTA", ftFloat, 0},
-        {"NF_REFERENCIAL_SERIE", ftString, 5},      {"NF_REFERENCIAL_TRANSACAO", ftString, 3},
-        {"NF_REFERENCIAL_CONTADOR", ftInteger, 0},  {"NFE_REFERENCIAL_CHAVE_ACESSO", ftString, 44},
+        {"CONTA_NOTA_DEVOL", ftInteger, 0},
+        {"EMPRESA", ftInteger, 0},
+        {"REVENDA", ftInteger, 0},
+        {"NUMERO_NOTA_FISCAL", ftFloat, 0},
+        {"SERIE_NOTA_FISCAL", ftString, 5},
+        {"TIPO_TRANSACAO", ftString, 3},
+        {"CONTADOR", ftInteger, 0},
+        {"ORDEM", ftInteger, 0},
+        {"ITEM_ESTOQUE", ftInteger, 0},
+        {"NF_REFERENCIAL_NOTA", ftFloat, 0},
+        {"NF_REFERENCIAL_SERIE", ftString, 5},
+        {"NF_REFERENCIAL_TRANSACAO", ftString, 3},
+        {"NF_REFERENCIAL_CONTADOR", ftInteger, 0},
+        {"NFE_REFERENCIAL_CHAVE_ACESSO", ftString, 44},
     };
     for (const auto& campo : campos) {
         lista->FieldDefs.Add(QString::fromLatin1(campo.nome), campo.tipo, campo.tamanho);
@@ -42,10 +49,10 @@ void IniciaListaDevolucao(TOpcoesItemXML& opcoes) {
     }
 }
 
-void IncluiItemDevolucao(TOpcoesItemXML& opcoes, int Empresa, int Revenda, double Numero, const QString& Serie,
-                         const QString& Transacao, int Contador, int Ordem, int Item, const QString& NumeroRef,
-                         const QString& SerieRef, const QString& TransacaoRef, int ContadorRef,
-                         const QString& ChaveRef) {
+void IncluiItemDevolucao(TOpcoesItemXML& opcoes, int Empresa, int Revenda, double Numero,
+                         const QString& Serie, const QString& Transacao, int Contador, int Ordem, int Item,
+                         const QString& NumeroRef, const QString& SerieRef, const QString& TransacaoRef,
+                         int ContadorRef, const QString& ChaveRef) {
     TClientDataSet& lista = *opcoes.cdsItemDevolucao;
     ++opcoes.iPvContaNotaDevol;
     lista.Append();
@@ -67,8 +74,8 @@ void IncluiItemDevolucao(TOpcoesItemXML& opcoes, int Empresa, int Revenda, doubl
 }
 
 void BuscaNotaOrigemDevolucao(TOpcoesItemXML& opcoes, TNotaFiscalEletronica& Nota, int ItemEstoque,
-                              double Quantidade, int Empresa, int Revenda, double Numero, const QString& Serie,
-                              const QString& Transacao, int Contador, int Ordem) {
+                              double Quantidade, int Empresa, int Revenda, double Numero,
+                              const QString& Serie, const QString& Transacao, int Contador, int Ordem) {
     const auto& referencias = Nota.Identificacao->NFref;
     if (referencias.empty() || !opcoes.cdsItemDevolucao) {
         return;
@@ -89,19 +96,21 @@ void BuscaNotaOrigemDevolucao(TOpcoesItemXML& opcoes, TNotaFiscalEletronica& Not
         const int serie = Copy(chave, 23, 3).toInt(&serieOk);
         const qint64 numero = Copy(chave, 26, 9).toLongLong(&numeroOk);
         if (Length(chave) < 34 || !serieOk || !numeroOk) {
-            throw Exception(QString::fromUtf8("A chave de acesso referenciada [%1] do item [%2] não é uma chave de NF-e "
-                                              "válida; a nota não foi importada.")
-                                .arg(chave)
-                                .arg(Ordem));
+            throw Exception(
+                QString::fromUtf8("A chave de acesso referenciada [%1] do item [%2] não é uma chave de NF-e "
+                                  "válida; a nota não foi importada.")
+                    .arg(chave)
+                    .arg(Ordem));
         }
         chaves.push_back({chave, serie, numero});
     }
     double restante = Quantidade;
     for (const TReferencia& referencia : chaves) {
         const QVariantList origem = LinhaDe(
-            QStringLiteral("select NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR from "
-                           "FAT_MOVIMENTO_CAPA where EMPRESA = :E and REVENDA = :R and NUMERO_NOTA_FISCAL = :N and "
-                           "SERIE_NOTA_FISCAL = :S and NFE_CHAVE_ACESSO = :K"),
+            QStringLiteral(
+                "select NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR from "
+                "FAT_MOVIMENTO_CAPA where EMPRESA = :E and REVENDA = :R and NUMERO_NOTA_FISCAL = :N and "
+                "SERIE_NOTA_FISCAL = :S and NFE_CHAVE_ACESSO = :K"),
             {{"E", Empresa},
              {"R", Revenda},
              {"N", referencia.Numero},
@@ -111,9 +120,10 @@ void BuscaNotaOrigemDevolucao(TOpcoesItemXML& opcoes, TNotaFiscalEletronica& Not
             continue;
         }
         const QVariantList item = LinhaDe(
-            QStringLiteral("select QUANTIDADE from FAT_MOVIMENTO_ITEM where EMPRESA = :E and REVENDA = :R and "
-                           "NUMERO_NOTA_FISCAL = :N and SERIE_NOTA_FISCAL = :S and TIPO_TRANSACAO = :T and CONTADOR = "
-                           ":C and ITEM_ESTOQUE = :I"),
+            QStringLiteral(
+                "select QUANTIDADE from FAT_MOVIMENTO_ITEM where EMPRESA = :E and REVENDA = :R and "
+                "NUMERO_NOTA_FISCAL = :N and SERIE_NOTA_FISCAL = :S and TIPO_TRANSACAO = :T and CONTADOR = "
+                ":C and ITEM_ESTOQUE = :I"),
             {{"E", Empresa},
              {"R", Revenda},
              {"N", origem[0].toLongLong()},
@@ -126,8 +136,8 @@ void BuscaNotaOrigemDevolucao(TOpcoesItemXML& opcoes, TNotaFiscalEletronica& Not
         }
         const double quantidadeOrigem = item[0].toDouble();
         IncluiItemDevolucao(opcoes, Empresa, Revenda, Numero, Serie, Transacao, Contador, Ordem, ItemEstoque,
-                            origem[0].toString(), origem[1].toString(), origem[2].toString(), origem[3].toInt(),
-                            referencia.Chave);
+                            origem[0].toString(), origem[1].toString(), origem[2].toString(),
+                            origem[3].toInt(), referencia.Chave);
         if (quantidadeOrigem >= restante) {
             return;
         }
@@ -146,11 +156,15 @@ bool GravaItemDevolucao(TOpcoesItemXML& opcoes, const QString& Form) {
     }
     const QString sql = QStringLiteral(
         "insert into FAT_MOVIMENTO_ITEM_DEVOLUCAO (CONTA_NOTA_DEVOL, EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
-        "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, NF_REFERENCIAL_NOTA, NF_REFERENCIAL_SERIE, "
-        "NF_REFERENCIAL_TRANSACAO, NF_REFERENCIAL_CONTADOR, NFE_REFERENCIAL_CHAVE_ACESSO) values (:CONTA, :E, :R, :N, "
+        "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, NF_REFERENCIAL_NOTA, "
+        "NF_REFERENCIAL_SERIE, "
+        "NF_REFERENCIAL_TRANSACAO, NF_REFERENCIAL_CONTADOR, NFE_REFERENCIAL_CHAVE_ACESSO) values (:CONTA, "
+        ":E, :R, :N, "
         ":S, :T, :C, :O, :I, :NR, :SR, :TR, :CR, :K)");
     for (lista->First(); !lista->Eof(); lista->Next()) {
-        auto campo = [lista](const char* nome) -> TField& { return lista->FieldByName(QString::fromLatin1(nome)); };
+        auto campo = [lista](const char* nome) -> TField& {
+            return lista->FieldByName(QString::fromLatin1(nome));
+        };
         try {
             Executa(sql, {{"CONTA", campo("CONTA_NOTA_DEVOL").AsInteger()},
                           {"E", campo("EMPRESA").AsInteger()},
@@ -172,9 +186,10 @@ bool GravaItemDevolucao(TOpcoesItemXML& opcoes, const QString& Form) {
                 dmConexao->RollbackTransacao();
             }
             if (dmGeral) {
-                dmGeral->MensagemErro(Form, QStringLiteral("Erro ao gravar tabela FAT_MOVIMENTO_ITEM_DEVOLUCAO."), sql,
-                                      QString::fromUtf8(e.what()), Aplicacao->Usuario, Aplicacao->Empresa,
-                                      Aplicacao->Revenda, Aplicacao->DataHora(true, false));
+                dmGeral->MensagemErro(
+                    Form, QStringLiteral("Erro ao gravar tabela FAT_MOVIMENTO_ITEM_DEVOLUCAO."), sql,
+                    QString::fromUtf8(e.what()), Aplicacao->Usuario, Aplicacao->Empresa, Aplicacao->Revenda,
+                    Aplicacao->DataHora(true, false));
             }
             return false;
         }

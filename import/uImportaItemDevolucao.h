@@ -17,12 +17,12 @@ void IniciaListaDevolucao(TOpcoesItemXML& opcoes);
 // Looks the stored item up in the referenced invoices and collects links until its quantity is
 // covered. A referenced NF-e key that cannot be one is refused (exception) before anything is kept.
 void BuscaNotaOrigemDevolucao(TOpcoesItemXML& opcoes, TNotaFiscalEletronica& Nota, int ItemEstoque,
-                              double Quantidade, int Empresa, int Revenda, double Numero, const QString& Serie,
-                              const QString& Transacao, int Contador, int Ordem);
-void IncluiItemDevolucao(TOpcoesItemXML& opcoes, int Empresa, int Revenda, double Numero, const QString& Serie,
-                         const QString& Transacao, int Contador, int Ordem, int Item, const QString& NumeroRef,
-                         const QString& SerieRef, const QString& TransacaoRef, int ContadorRef,
-                         const QString& ChaveRef);
+                              double Quantidade, int Empresa, int Revenda, double Numero,
+                              const QString& Serie, const QString& Transacao, int Contador, int Ordem);
+void IncluiItemDevolucao(TOpcoesItemXML& opcoes, int Empresa, int Revenda, double Numero,
+                         const QString& Serie, const QString& Transacao, int Contador, int Ordem, int Item,
+                         const QString& NumeroRef, const QString& SerieRef, const QString& TransacaoRef,
+                         int ContadorRef, const QString& ChaveRef);
 
 // Writes the collected links, all or none, inside the invoice's transaction when one is open (in
 // one of its own otherwise). False after a failed row, reported through the error log.

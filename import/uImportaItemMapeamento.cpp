@@ -26,8 +26,8 @@ void CopiaCadastro(TClientDataSet& lista, const QVariantList& item) {
     lista.FieldByName(QStringLiteral("DES_ITEM_ESTOQUE")).SetAsString(item[3].toString());
 }
 
-const QString ColunasCadastro =
-    QStringLiteral("POSICAO_FISCAL, CEST, CODIGO_EXTARIFARIO, DES_ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, ITEM_ESTOQUE");
+const QString ColunasCadastro = QStringLiteral(
+    "POSICAO_FISCAL, CEST, CODIGO_EXTARIFARIO, DES_ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, ITEM_ESTOQUE");
 
 }  // namespace
 
@@ -66,7 +66,8 @@ std::unique_ptr<TClientDataSet> CriaListaItensXML() {
     for (const auto& campo : campos) {
         lista->FieldDefs.Add(QString::fromLatin1(campo.nome), campo.tipo, campo.tamanho);
     }
-    lista->IndexDefs.Add(QStringLiteral("IDX_ITEM_XML"), QStringLiteral("ITEM_ESTOQUE_XML"), ixPrimary | ixUnique);
+    lista->IndexDefs.Add(QStringLiteral("IDX_ITEM_XML"), QStringLiteral("ITEM_ESTOQUE_XML"),
+                         ixPrimary | ixUnique);
     lista->SetIndexFieldNames(QStringLiteral("ITEM_ESTOQUE_XML"));
     lista->CreateDataSet();
     return lista;
@@ -74,12 +75,12 @@ std::unique_ptr<TClientDataSet> CriaListaItensXML() {
 
 TMapeamentoItem ItemMapeado(TClientDataSet& cdsitemseleciona, const QString& codigoXML) {
     TMapeamentoItem mapeado;
-    if (cdsitemseleciona.Active() &&
-        cdsitemseleciona.Locate(QStringLiteral("ITEM_ESTOQUE_XML"), codigoXML)) {
+    if (cdsitemseleciona.Active() && cdsitemseleciona.Locate(QStringLiteral("ITEM_ESTOQUE_XML"), codigoXML)) {
         mapeado.Encontrado = true;
         mapeado.ItemEstoque = cdsitemseleciona.FieldByName(QStringLiteral("ITEM_ESTOQUE")).AsString();
         mapeado.TemItemFornecedor =
-            cdsitemseleciona.FieldByName(QStringLiteral("TEM_PEC_ITEM_FORNECEDOR")).AsString() == QLatin1String("S");
+            cdsitemseleciona.FieldByName(QStringLiteral("TEM_PEC_ITEM_FORNECEDOR")).AsString() ==
+            QLatin1String("S");
     }
     return mapeado;
 }
@@ -101,10 +102,10 @@ void AtualizaItensConformeXML(TOpcoesItemXML& opcoes, const TOpcoesMapeamento& m
         return nullptr;
     };
 
-    const QString chave = opcoes.bPbGerarPreNota
-                              ? IntToStr(opcoes.iPvNumeroPreNF) + QStringLiteral("-") + opcoes.sPvSeriePreNF
-                              : IntToStr(static_cast<qint64>(Nota.Identificacao->nNF)) + QStringLiteral("-") +
-                                    opcoes.sPbSerie;
+    const QString chave =
+        opcoes.bPbGerarPreNota
+            ? IntToStr(opcoes.iPvNumeroPreNF) + QStringLiteral("-") + opcoes.sPvSeriePreNF
+            : IntToStr(static_cast<qint64>(Nota.Identificacao->nNF)) + QStringLiteral("-") + opcoes.sPbSerie;
     lista.First();
     if (lista.IsEmpty() || lista.FieldByName(QStringLiteral("NUMERONF_XML")).AsString() != chave) {
         lista.EmptyDataSet();
@@ -116,10 +117,11 @@ void AtualizaItensConformeXML(TOpcoesItemXML& opcoes, const TOpcoesMapeamento& m
             }
             const QString base = Aplicacao->MostrarParametrosTirvane ? codigoXML : UpperCase(item.cProd);
             const QString codigo = LimpaCodigoItem(opcoes, base, true);
-            const QVariantList cadastro = LinhaDe(QStringLiteral("select ") + ColunasCadastro +
-                                                      QStringLiteral(" from PEC_ITEM_ESTOQUE where EMPRESA = :E and "
-                                                                     "ITEM_ESTOQUE_PUB = :C"),
-                                                  {{"E", Aplicacao->Empresa}, {"C", codigo}});
+            const QVariantList cadastro =
+                LinhaDe(QStringLiteral("select ") + ColunasCadastro +
+                            QStringLiteral(" from PEC_ITEM_ESTOQUE where EMPRESA = :E and "
+                                           "ITEM_ESTOQUE_PUB = :C"),
+                        {{"E", Aplicacao->Empresa}, {"C", codigo}});
             lista.Append();
             lista.FieldByName(QStringLiteral("ORDEM")).SetAsInteger(static_cast<int>(i));
             lista.FieldByName(QStringLiteral("NUMERONF_XML")).SetAsString(chave);
@@ -144,10 +146,11 @@ void AtualizaItensConformeXML(TOpcoesItemXML& opcoes, const TOpcoesMapeamento& m
             if (!salva || salva->at(2).toString() != QLatin1String("S")) {
                 continue;
             }
-            const QVariantList cadastro = LinhaDe(QStringLiteral("select ") + ColunasCadastro +
-                                                      QStringLiteral(" from PEC_ITEM_ESTOQUE where EMPRESA = :E and "
-                                                                     "ITEM_ESTOQUE = :I"),
-                                                  {{"E", Aplicacao->Empresa}, {"I", salva->at(0).toInt()}});
+            const QVariantList cadastro =
+                LinhaDe(QStringLiteral("select ") + ColunasCadastro +
+                            QStringLiteral(" from PEC_ITEM_ESTOQUE where EMPRESA = :E and "
+                                           "ITEM_ESTOQUE = :I"),
+                        {{"E", Aplicacao->Empresa}, {"I", salva->at(0).toInt()}});
             if (cadastro.isEmpty()) {
                 continue;
             }
@@ -168,34 +171,40 @@ void AtualizaItensConformeXML(TOpcoesItemXML& opcoes, const TOpcoesMapeamento& m
         }
         for (lista.First(); !lista.Eof(); lista.Next()) {
             const bool substituir =
-                lista.FieldByName(QStringLiteral("SUBSTITUIR_ITEM_CADASTRADO")).AsString() == QLatin1String("S");
-            if (Trim(lista.FieldByName(QStringLiteral("DES_ITEM_ESTOQUE")).AsString()).isEmpty() && !substituir) {
+                lista.FieldByName(QStringLiteral("SUBSTITUIR_ITEM_CADASTRADO")).AsString() ==
+                QLatin1String("S");
+            if (Trim(lista.FieldByName(QStringLiteral("DES_ITEM_ESTOQUE")).AsString()).isEmpty() &&
+                !substituir) {
                 continue;
             }
             // A row whose public code matches no stock item has nothing to tie the XML code to.
             const QVariantList item =
                 LinhaDe(QStringLiteral("select ITEM_ESTOQUE from PEC_ITEM_ESTOQUE where EMPRESA = :E and "
                                        "ITEM_ESTOQUE_PUB = :C"),
-                        {{"E", Aplicacao->Empresa}, {"C", lista.FieldByName(QStringLiteral("ITEM_ESTOQUE")).AsString()}});
+                        {{"E", Aplicacao->Empresa},
+                         {"C", lista.FieldByName(QStringLiteral("ITEM_ESTOQUE")).AsString()}});
             if (item.isEmpty()) {
                 continue;
             }
             const int itemEstoque = item[0].toInt();
             const QString codigoXML = lista.FieldByName(QStringLiteral("ITEM_ESTOQUE_XML")).AsString();
-            Executa(QStringLiteral("update PEC_ITEM_FORNECEDOR set ITEM_XML_FORNECEDOR = '' where EMPRESA = :E and "
-                                   "FORNECEDOR = :F and ITEM_XML_FORNECEDOR = :X and ITEM_ESTOQUE <> :I"),
+            Executa(QStringLiteral(
+                        "update PEC_ITEM_FORNECEDOR set ITEM_XML_FORNECEDOR = '' where EMPRESA = :E and "
+                        "FORNECEDOR = :F and ITEM_XML_FORNECEDOR = :X and ITEM_ESTOQUE <> :I"),
                     {{"E", Aplicacao->Empresa}, {"F", fornecedor}, {"X", codigoXML}, {"I", itemEstoque}});
             const TLista valores{{"E", Aplicacao->Empresa},
                                  {"F", fornecedor},
                                  {"I", itemEstoque},
                                  {"X", codigoXML},
                                  {"S", substituir ? QStringLiteral("S") : QStringLiteral("N")}};
-            if (Executa(QStringLiteral("update PEC_ITEM_FORNECEDOR set ITEM_XML_FORNECEDOR = :X, "
-                                       "SUBSTITUIR_ITEM_CADASTRADO = :S where EMPRESA = :E and FORNECEDOR = :F and "
-                                       "ITEM_ESTOQUE = :I"),
+            if (Executa(QStringLiteral(
+                            "update PEC_ITEM_FORNECEDOR set ITEM_XML_FORNECEDOR = :X, "
+                            "SUBSTITUIR_ITEM_CADASTRADO = :S where EMPRESA = :E and FORNECEDOR = :F and "
+                            "ITEM_ESTOQUE = :I"),
                         valores) == 0) {
-                Executa(QStringLiteral("insert into PEC_ITEM_FORNECEDOR (EMPRESA, FORNECEDOR, ITEM_ESTOQUE, "
-                                       "ITEM_XML_FORNECEDOR, SUBSTITUIR_ITEM_CADASTRADO) values (:E, :F, :I, :X, :S)"),
+                Executa(QStringLiteral(
+                            "insert into PEC_ITEM_FORNECEDOR (EMPRESA, FORNECEDOR, ITEM_ESTOQUE, "
+                            "ITEM_XML_FORNECEDOR, SUBSTITUIR_ITEM_CADASTRADO) values (:E, :F, :I, :X, :S)"),
                         valores);
             }
         }
@@ -228,8 +237,9 @@ QString FretePorConta(TModalidadeFrete modalidade) {
 bool GravaDadosPreNota(const TOpcoesItemXML& opcoes, TNotaFiscalEletronica& Nota, int ViaTransporte) {
     try {
         const TFrete& frete = *Nota.Frete;
-        const QVariantList existente = LinhaDe(
-            QStringLiteral("select CLIENTE from FAT_PESSOA_JURIDICA where CGC = :C"), {{"C", frete.CNPFCPF()}});
+        const QVariantList existente =
+            LinhaDe(QStringLiteral("select CLIENTE from FAT_PESSOA_JURIDICA where CGC = :C"),
+                    {{"C", frete.CNPFCPF()}});
         qint64 transportador = 0;
         if (!existente.isEmpty()) {
             transportador = existente[0].toLongLong();
@@ -238,25 +248,29 @@ bool GravaDadosPreNota(const TOpcoesItemXML& opcoes, TNotaFiscalEletronica& Nota
             transportador = dmGeral->BuscaProximoNumeroTran(dmConexao->SQLConnection, Aplicacao->Empresa,
                                                             Aplicacao->Revenda, QStringLiteral("FAT_CLIENTE"),
                                                             QStringLiteral("CLIENTE"), 1);
-            Executa(QStringLiteral("insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC, INSCRICAO_ESTADUAL, CONTADOR, "
-                                   "DTA_FUNDACAO, BC_REDUZ, INCIDE_PIS_ST, INCIDE_COFINS_ST, INCIDE_CSLL, "
-                                   "EH_ORGAO_PUBLICO, CALCULA_PCC_PECAS, CALCULA_PCC_VEICULOS, "
-                                   "PRESTADOR_CAD_PREF_GOIANIA, INDICADOR_INSCRICAO_ESTADUAL) values (:CLI, :CGC, :IE, "
-                                   ":CONT, SYSDATE, 'N', 'N', 'N', 'N', 'N', 'N', 'N', 'N', 1)"),
+            Executa(QStringLiteral(
+                        "insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC, INSCRICAO_ESTADUAL, CONTADOR, "
+                        "DTA_FUNDACAO, BC_REDUZ, INCIDE_PIS_ST, INCIDE_COFINS_ST, INCIDE_CSLL, "
+                        "EH_ORGAO_PUBLICO, CALCULA_PCC_PECAS, CALCULA_PCC_VEICULOS, "
+                        "PRESTADOR_CAD_PREF_GOIANIA, INDICADOR_INSCRICAO_ESTADUAL) values (:CLI, :CGC, :IE, "
+                        ":CONT, SYSDATE, 'N', 'N', 'N', 'N', 'N', 'N', 'N', 'N', 1)"),
                     {{"CLI", transportador},
                      {"CGC", frete.CNPFCPF()},
                      {"IE", frete.IE.Value()},
                      {"CONT", opcoes.iPvContadorPreNF}});
         }
-        const TLista chave{{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", opcoes.iPvNumeroPreNF}};
-        if (LinhaDe(QStringLiteral("select CONTATO from FAT_DADO_ADICIONAL where EMPRESA = :E and REVENDA = :R and "
-                                   "CONTATO = :C and ORIGEM = 'P'"),
+        const TLista chave{
+            {"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", opcoes.iPvNumeroPreNF}};
+        if (LinhaDe(QStringLiteral(
+                        "select CONTATO from FAT_DADO_ADICIONAL where EMPRESA = :E and REVENDA = :R and "
+                        "CONTATO = :C and ORIGEM = 'P'"),
                     chave)
                 .isEmpty()) {
-            Executa(QStringLiteral("insert into FAT_DADO_ADICIONAL (EMPRESA, REVENDA, CONTATO, ORIGEM, TRANSPORTADOR, "
-                                   "FRETE_POR_CONTA, VIA_TRANSPORTE, PESO_BRUTO, PESO_LIQUIDO, QTD_VOLUMES, "
-                                   "ESPECIE_VOLUME, OBSERVACAO_CAPA_NOTA, INDICADOR_PRESENCA, CONSUMIDOR_FINAL) values "
-                                   "(:E, :R, :C, 'P', :T, :FPC, :VIA, :PB, :PL, :QV, :ESP, :OBS, 1, 'N')"),
+            Executa(QStringLiteral(
+                        "insert into FAT_DADO_ADICIONAL (EMPRESA, REVENDA, CONTATO, ORIGEM, TRANSPORTADOR, "
+                        "FRETE_POR_CONTA, VIA_TRANSPORTE, PESO_BRUTO, PESO_LIQUIDO, QTD_VOLUMES, "
+                        "ESPECIE_VOLUME, OBSERVACAO_CAPA_NOTA, INDICADOR_PRESENCA, CONSUMIDOR_FINAL) values "
+                        "(:E, :R, :C, 'P', :T, :FPC, :VIA, :PB, :PL, :QV, :ESP, :OBS, 1, 'N')"),
                     {{"E", Aplicacao->Empresa},
                      {"R", Aplicacao->Revenda},
                      {"C", opcoes.iPvNumeroPreNF},

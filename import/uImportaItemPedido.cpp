@@ -18,14 +18,17 @@
 
 namespace {
 
-QString Situacoes() { return QStringLiteral(" and PIP.SITUACAO not in ('3', '9')"); }
+QString Situacoes() {
+    return QStringLiteral(" and PIP.SITUACAO not in ('3', '9')");
+}
 
 // The order lines, their RIM ties and their headers; the conditions of the tie to the invoice.
 QString JuncaoRIM() {
     return QStringLiteral(
         " from PEC_ITEM_PEDIDO PIP left join NIS_RIM_ITEM_PEDIDO_NOTA PNT on (PNT.EMPRESA = PIP.EMPRESA and "
         "PNT.REVENDA = PIP.REVENDA and PNT.PEDIDO = PIP.PEDIDO and PNT.ITEM_ESTOQUE = PIP.ITEM_ESTOQUE) join "
-        "PEC_PEDIDO PPE on (PPE.EMPRESA = PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO)");
+        "PEC_PEDIDO PPE on (PPE.EMPRESA = PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = "
+        "PIP.PEDIDO)");
 }
 QString OndeRIM() {
     return QStringLiteral(" where PIP.EMPRESA = :E and PIP.REVENDA = :R and PNT.NUM_NOTA_FISCAL = :NF");
@@ -61,9 +64,12 @@ void TImportaItemXML::PedidosDaNotaAtualizada(TTrabalho& t) {
         return;
     }
     const QString codigo = Trim(t.CodigoItem);
-    lista->SetFilter(QStringLiteral("(ITEM_ESTOQUE_PUB = ") + QuotedStr(codigo) + QStringLiteral(") AND (ATUALIZADO = 'N') "));
+    lista->SetFilter(QStringLiteral("(ITEM_ESTOQUE_PUB = ") + QuotedStr(codigo) +
+                     QStringLiteral(") AND (ATUALIZADO = 'N') "));
     lista->SetFiltered(true);
-    auto campo = [lista](const char* nome) -> TField& { return lista->FieldByName(QString::fromLatin1(nome)); };
+    auto campo = [lista](const char* nome) -> TField& {
+        return lista->FieldByName(QString::fromLatin1(nome));
+    };
     const int quantos = lista->RecordCount();
     lista->First();
     if (quantos > 1) {
@@ -73,7 +79,9 @@ void TImportaItemXML::PedidosDaNotaAtualizada(TTrabalho& t) {
                 return campo("ORDEM").AsString() == ordem && campo("QUANTIDADE").AsFloat() == t.Prod->qCom &&
                        campo("VAL_TOTAL_NOTA_ITEM").AsFloat() == t.Prod->vProd;
             },
-            [&] { return campo("ORDEM").AsString() == ordem && campo("QUANTIDADE").AsFloat() == t.Prod->qCom; },
+            [&] {
+                return campo("ORDEM").AsString() == ordem && campo("QUANTIDADE").AsFloat() == t.Prod->qCom;
+            },
             [&] { return campo("ORDEM").AsString() == ordem; },
             [&] { return campo("QUANTIDADE").AsFloat() == t.Prod->qCom; },
         };
@@ -96,7 +104,8 @@ void TImportaItemXML::PedidosDaNotaAtualizada(TTrabalho& t) {
     if (quantos > 0) {
         item_.FieldByName(QStringLiteral("PEDIDO")).SetAsString(Trim(campo("PEDIDO").AsString()));
         item_.FieldByName(QStringLiteral("REVENDA_PEDIDO")).SetAsString(IntToStr(Aplicacao->Revenda));
-        item_.FieldByName(QStringLiteral("CAIXA_ENTREGA")).SetAsString(Trim(campo("CAIXA_ENTREGA").AsString()));
+        item_.FieldByName(QStringLiteral("CAIXA_ENTREGA"))
+            .SetAsString(Trim(campo("CAIXA_ENTREGA").AsString()));
         lista->Edit();
         campo("ATUALIZADO").SetAsString(QStringLiteral("S"));
         lista->Post();
@@ -109,7 +118,8 @@ void TImportaItemXML::PedidosDaNotaAtualizada(TTrabalho& t) {
 bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString& status, bool& encontrou) {
     const QString marca = Aplicacao->Marca();
     const QVariantList parametro =
-        LinhaDe(QStringLiteral("select VALIDA_FORNECEDOR_PEDIDO from PEC_PARAMETRO where EMPRESA = :E and REVENDA = :R"),
+        LinhaDe(QStringLiteral(
+                    "select VALIDA_FORNECEDOR_PEDIDO from PEC_PARAMETRO where EMPRESA = :E and REVENDA = :R"),
                 {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}});
     const bool validaFornecedor =
         !parametro.isEmpty() && (parametro[0].toString() == QLatin1String("S") || opcoes_.UsaNissanRIM);
@@ -121,8 +131,11 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
     const QString xPedNota = Trim(t.Nota->Compra->xPed);
     const bool zorvek = marca == QLatin1String("ZRVK") && !xPedNota.isEmpty();
     const bool xmlTemPedido = !t.Prod->xPed.Value().isEmpty() || zorvek;
-    const TLista base{{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"I", t.ItemEstoque},
-                      {"M", t.ItemSubstituido}, {"F", t.Fornecedor}};
+    const TLista base{{"E", Aplicacao->Empresa},
+                      {"R", Aplicacao->Revenda},
+                      {"I", t.ItemEstoque},
+                      {"M", t.ItemSubstituido},
+                      {"F", t.Fornecedor}};
     auto com = [&base](std::initializer_list<std::pair<const char*, QVariant>> mais) {
         TLista lista = base;
         lista.insert(lista.end(), mais.begin(), mais.end());
@@ -142,7 +155,7 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
         }
         QString coluna = QStringLiteral("PIP.PEDIDO");
         if (opcoes_.rgBaixaPedido != 0) {
-            coluna = zorvek                         ? QStringLiteral("PPE.PEDIDO_ZORVEK")
+            coluna = zorvek                       ? QStringLiteral("PPE.PEDIDO_ZORVEK")
                      : opcoes_.rgBaixaPedido == 2 ? QStringLiteral("PIP.PEDIDO_DIMS")
                                                   : QStringLiteral("PIP.PEDIDO_MONTADORA");
         }
@@ -152,24 +165,32 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
         QString sql;
         if ((checaFornecedor || zorvek) && opcoes_.UsaNissanRIM) {
             pedidoXML = ExtraiNumeroPedido(t.Prod->infAdProd);
-            sql = QStringLiteral("select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
-                                 "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where "
-                                 "PIP.EMPRESA = :E and PIP.REVENDA = :R") +
+            sql = QStringLiteral(
+                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
+                      "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where "
+                      "PIP.EMPRESA = :E and PIP.REVENDA = :R") +
                   Situacoes() + nissan + QStringLiteral(" and PPE.CLIENTE = :F order by PPE.DTA_EMISSAO");
         } else if (checaFornecedor || zorvek) {
-            sql = QStringLiteral("select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
-                                 "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where "
-                                 "PIP.EMPRESA = :E and PIP.REVENDA = :R") +
-                  Situacoes() + QStringLiteral(" and ") + coluna + QStringLiteral(" = :P and PIP.ITEM_ESTOQUE = :I") +
+            sql = QStringLiteral(
+                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
+                      "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where "
+                      "PIP.EMPRESA = :E and PIP.REVENDA = :R") +
+                  Situacoes() + QStringLiteral(" and ") + coluna +
+                  QStringLiteral(" = :P and PIP.ITEM_ESTOQUE = :I") +
                   (zorvek ? QString() : QStringLiteral(" and PPE.CLIENTE = :F")) +
                   QStringLiteral(" order by PIP.DTA_EMISSAO");
         } else if (opcoes_.UsaNissanRIM) {
             pedidoXML = ExtraiNumeroPedido(t.Prod->infAdProd);
-            sql = QStringLiteral("select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = :R") +
+            sql = QStringLiteral(
+                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = "
+                      ":R") +
                   Situacoes() + nissan + QStringLiteral(" order by PIP.DTA_EMISSAO");
         } else {
-            sql = QStringLiteral("select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = :R") +
-                  Situacoes() + QStringLiteral(" and ") + coluna + QStringLiteral(" = :P and PIP.ITEM_ESTOQUE = :I") +
+            sql = QStringLiteral(
+                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = "
+                      ":R") +
+                  Situacoes() + QStringLiteral(" and ") + coluna +
+                  QStringLiteral(" = :P and PIP.ITEM_ESTOQUE = :I") +
                   QStringLiteral(" order by PIP.DTA_EMISSAO");
         }
         encontrado = TextoDe(sql, com({{"P", pedidoXML}}));
@@ -180,9 +201,10 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
         QString sql;
         TLista parametros = base;
         if (checaFornecedor && opcoes_.UsaNissanRIM) {
-            const QString itemNissan = TextoDe(
-                QStringLiteral("select ITEM_ESTOQUE from NIS_ITEM_ESTOQUE where EMPRESA = :E and ITEM_CODE_RIM_NISSAN = :C"),
-                {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
+            const QString itemNissan =
+                TextoDe(QStringLiteral("select ITEM_ESTOQUE from NIS_ITEM_ESTOQUE where EMPRESA = :E and "
+                                       "ITEM_CODE_RIM_NISSAN = :C"),
+                        {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
             const int nissan = itemNissan.isEmpty() ? t.ItemEstoque : itemNissan.toInt();
             parametros = com({{"NF", nNF}, {"N", nissan}});
             const int quantos =
@@ -199,16 +221,22 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
                     return false;
                 }
                 parametros.push_back({"P", escolhido});
-                sql = QStringLiteral("select PIP.PEDIDO") + juncaoRIM + Situacoes() +
-                      QStringLiteral(" and PIP.ITEM_ESTOQUE in (:I, :M, :N) and PIP.PEDIDO = :P order by PPE.DTA_EMISSAO");
+                sql =
+                    QStringLiteral("select PIP.PEDIDO") + juncaoRIM + Situacoes() +
+                    QStringLiteral(
+                        " and PIP.ITEM_ESTOQUE in (:I, :M, :N) and PIP.PEDIDO = :P order by PPE.DTA_EMISSAO");
             }
         } else if (checaFornecedor) {
-            sql = QStringLiteral("select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
-                                 "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where "
-                                 "PIP.EMPRESA = :E and PIP.REVENDA = :R") +
-                  Situacoes() + QStringLiteral(" and PIP.ITEM_ESTOQUE = :I and PPE.CLIENTE = :F order by PIP.DTA_EMISSAO");
+            sql = QStringLiteral(
+                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
+                      "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where "
+                      "PIP.EMPRESA = :E and PIP.REVENDA = :R") +
+                  Situacoes() +
+                  QStringLiteral(" and PIP.ITEM_ESTOQUE = :I and PPE.CLIENTE = :F order by PIP.DTA_EMISSAO");
         } else {
-            sql = QStringLiteral("select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = :R") +
+            sql = QStringLiteral(
+                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = "
+                      ":R") +
                   Situacoes() + QStringLiteral(" and PIP.ITEM_ESTOQUE = :I order by PIP.DTA_EMISSAO");
         }
         encontrado = TextoDe(sql, parametros);
@@ -230,20 +258,26 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
     QString sql;
     if (checaFornecedor && opcoes_.UsaNissanRIM) {
         sql = QStringLiteral(
-            "select PIP.SITUACAO from PEC_ITEM_PEDIDO PIP left join NIS_RIM_ITEM_PEDIDO_NOTA PNT on (PNT.EMPRESA = "
+            "select PIP.SITUACAO from PEC_ITEM_PEDIDO PIP left join NIS_RIM_ITEM_PEDIDO_NOTA PNT on "
+            "(PNT.EMPRESA = "
             "PIP.EMPRESA and PNT.REVENDA = PIP.REVENDA and PNT.PEDIDO = PIP.PEDIDO and PNT.ITEM_ESTOQUE = "
-            "PIP.ITEM_ESTOQUE) join PEC_PEDIDO PPE on (PPE.EMPRESA = PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and "
-            "PPE.PEDIDO = PIP.PEDIDO) where PIP.EMPRESA = :E and PIP.REVENDA = :R and PIP.ITEM_ESTOQUE in (:I, :M) and "
-            "(PPE.CLIENTE = :F or (PIP.CD_FORNECEDOR_RIM = (select CGC from FAT_PESSOA_JURIDICA where CLIENTE = :F) "
+            "PIP.ITEM_ESTOQUE) join PEC_PEDIDO PPE on (PPE.EMPRESA = PIP.EMPRESA and PPE.REVENDA = "
+            "PIP.REVENDA and "
+            "PPE.PEDIDO = PIP.PEDIDO) where PIP.EMPRESA = :E and PIP.REVENDA = :R and PIP.ITEM_ESTOQUE in "
+            "(:I, :M) and "
+            "(PPE.CLIENTE = :F or (PIP.CD_FORNECEDOR_RIM = (select CGC from FAT_PESSOA_JURIDICA where "
+            "CLIENTE = :F) "
             "and PNT.NUM_NOTA_FISCAL = :NF)) order by PIP.DTA_EMISSAO");
     } else if (checaFornecedor) {
-        sql = QStringLiteral("select PIP.SITUACAO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
-                             "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where PIP.EMPRESA = "
-                             ":E and PIP.REVENDA = :R and PIP.ITEM_ESTOQUE = :I and PPE.CLIENTE = :F order by "
-                             "PIP.DTA_EMISSAO");
+        sql = QStringLiteral(
+            "select PIP.SITUACAO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
+            "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where PIP.EMPRESA = "
+            ":E and PIP.REVENDA = :R and PIP.ITEM_ESTOQUE = :I and PPE.CLIENTE = :F order by "
+            "PIP.DTA_EMISSAO");
     } else {
-        sql = QStringLiteral("select PIP.SITUACAO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = :R "
-                             "and PIP.ITEM_ESTOQUE = :I order by PIP.DTA_EMISSAO");
+        sql = QStringLiteral(
+            "select PIP.SITUACAO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = :R "
+            "and PIP.ITEM_ESTOQUE = :I order by PIP.DTA_EMISSAO");
     }
     const QString situacao = TextoDe(sql, com({{"NF", static_cast<qint64>(t.Nota->Identificacao->nNF)}}));
     if (situacao == QLatin1String("9")) {
@@ -259,10 +293,12 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
 // one and takes the earliest, saying so in its warning text. A null text: the choice was cancelled.
 QString TImportaItemXML::EscolhePedidoNissan(TTrabalho& t, const TLista& parametros) {
     const TListaLinhas linhas = LinhasDe(
-        QStringLiteral("select PPE.PEDIDO, PPE.CLIENTE, F.NOME, 'N' as SELECIONAR, EST.ITEM_ESTOQUE_PUB") + JuncaoRIM() +
+        QStringLiteral("select PPE.PEDIDO, PPE.CLIENTE, F.NOME, 'N' as SELECIONAR, EST.ITEM_ESTOQUE_PUB") +
+            JuncaoRIM() +
             QStringLiteral(" join PEC_ITEM_ESTOQUE EST on (EST.EMPRESA = PIP.EMPRESA and EST.ITEM_ESTOQUE = "
                            "PIP.ITEM_ESTOQUE) join FAT_CLIENTE F on (F.CLIENTE = PPE.CLIENTE)") +
-            OndeRIM() + Situacoes() + QStringLiteral(" and PIP.ITEM_ESTOQUE in (:I, :M, :N) order by PPE.DTA_EMISSAO"),
+            OndeRIM() + Situacoes() +
+            QStringLiteral(" and PIP.ITEM_ESTOQUE in (:I, :M, :N) order by PPE.DTA_EMISSAO"),
         parametros);
     if (linhas.empty()) {
         return QString();
@@ -270,7 +306,8 @@ QString TImportaItemXML::EscolhePedidoNissan(TTrabalho& t, const TLista& paramet
     if (opcoes_.bPbTrasquel || !opcoes_.SelecionaPedidoNissan) {
         const QString pedido = linhas.front()[0].toString();
         opcoes_.sPbMsgAdvertTrasquel =
-            QString::fromUtf8("O item [%1] tem %2 pedidos ligados à nota; foi baixado o pedido [%3], o mais antigo.")
+            QString::fromUtf8(
+                "O item [%1] tem %2 pedidos ligados à nota; foi baixado o pedido [%3], o mais antigo.")
                 .arg(t.CodigoItem)
                 .arg(linhas.size())
                 .arg(pedido);
@@ -307,9 +344,9 @@ void TImportaItemXML::AnotaPedidoNaoEncontrado(TTrabalho& t, const QString& pedi
     opcoes_.strPvArquivoPedidosNaoEncontrado.append(
         FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), Now()) + QStringLiteral(" - ") +
         QStringLiteral("Empresa/Revenda [") + IntToStr(Aplicacao->Empresa) + QStringLiteral(".") +
-        IntToStr(Aplicacao->Revenda) + QStringLiteral("] ") + QString::fromUtf8("Número da Nota: ") + IntToStr(numero) +
-        QStringLiteral(" ") + QString::fromUtf8("Série: ") + serie + QStringLiteral(" ") + QStringLiteral("Contador: ") +
-        IntToStr(contador) + QStringLiteral(" ") + QString::fromUtf8("Número do Pedido no XML: ") + pedidoXML +
-        QStringLiteral(" - ") + status + QStringLiteral(" ") + QString::fromUtf8("Código do Item: ") + t.CodigoItem +
-        QStringLiteral(" ."));
+        IntToStr(Aplicacao->Revenda) + QStringLiteral("] ") + QString::fromUtf8("Número da Nota: ") +
+        IntToStr(numero) + QStringLiteral(" ") + QString::fromUtf8("Série: ") + serie + QStringLiteral(" ") +
+        QStringLiteral("Contador: ") + IntToStr(contador) + QStringLiteral(" ") +
+        QString::fromUtf8("Número do Pedido no XML: ") + pedidoXML + QStringLiteral(" - ") + status +
+        QStringLiteral(" ") + QString::fromUtf8("Código do Item: ") + t.CodigoItem + QStringLiteral(" ."));
 }

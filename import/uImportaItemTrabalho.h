@@ -41,4 +41,3 @@ struct TImportaItemXML::TTrabalho {
     bool FCIAtualizado = false;
     int Fornecedor = 0;
 };
-

@@ -7,8 +7,8 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
-#include "import/uImportaItemDevolucao.h"
 #include "import/uImportaItemApoio.h"
+#include "import/uImportaItemDevolucao.h"
 #include "import/uImportaItemMapeamento.h"
 #include "import/uImportaItemTrabalho.h"
 #include "modules/general/udmFuncoesGerais.h"
@@ -29,7 +29,9 @@ bool Iguais(double a, double b) {
     return std::fabs(a - b) <= tolerancia;
 }
 
-QString S(const char* texto) { return QString::fromUtf8(texto); }
+QString S(const char* texto) {
+    return QString::fromUtf8(texto);
+}
 
 }  // namespace
 
@@ -91,7 +93,9 @@ QString ExtraiNumeroPedido(const QString& Texto) {
     return numero.isEmpty() ? Texto : numero;
 }
 
-QString RetiraPrefixoPedido(const QString& Texto) { return Copy(Texto, 4); }
+QString RetiraPrefixoPedido(const QString& Texto) {
+    return Copy(Texto, 4);
+}
 
 TImportaItemXML::TImportaItemXML(TOpcoesItemXML& opcoes, TClientDataSet& cdsNFEntradaItem)
     : opcoes_(opcoes), item_(cdsNFEntradaItem) {}
@@ -135,8 +139,9 @@ QString TImportaItemXML::UnidadeSefaz(const QString& unidade) const {
     if (unidade.isEmpty()) {
         return {};
     }
-    return TextoDe(QStringLiteral("select UNIDADE_MEDIDA_SEFAZ from PEC_UNIDADE_MEDIDA where UNIDADE_MEDIDA = :U"),
-                   {{"U", unidade}});
+    return TextoDe(
+        QStringLiteral("select UNIDADE_MEDIDA_SEFAZ from PEC_UNIDADE_MEDIDA where UNIDADE_MEDIDA = :U"),
+        {{"U", unidade}});
 }
 
 bool TImportaItemXML::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
@@ -151,8 +156,8 @@ bool TImportaItemXML::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
 
     // Stage 1.
     {
-        const QVariantList fonte =
-            LinhaDe(QStringLiteral("select TIPO_FONTE from FAT_FONTE where FONTE = :F"), {{"F", opcoes_.Fonte}});
+        const QVariantList fonte = LinhaDe(
+            QStringLiteral("select TIPO_FONTE from FAT_FONTE where FONTE = :F"), {{"F", opcoes_.Fonte}});
         t.FonteTipoZero = !fonte.isEmpty() && StrToIntDef(Trim(fonte[0].toString()), 0) == 0;
     }
     t.LetraMVA = opcoes_.rdgImportaMVA != 0 ? QStringLiteral("R") : QStringLiteral("X");
@@ -255,12 +260,15 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
         "%1.UNIDADE_MEDIDA, %1.ITEM_DE_FABRICA, %1.UNIDADE_MEDIDA_CONVERSAO, %1.POSICAO_FISCAL as NCM");
     const QString substituto =
         QStringLiteral("select ") + colunas.arg(QStringLiteral("PIE1"), QStringLiteral("PEC")) +
-        QStringLiteral(" from PEC_ITEM_ESTOQUE PEC join PEC_ITEM_ESTOQUE PIE1 on (PIE1.EMPRESA = PEC.EMPRESA and "
-                       "PIE1.ITEM_ESTOQUE = PEC.ITEM_ESTOQUE_SUBSTITUTO) where PEC.EMPRESA = :E and "
-                       "PEC.ITEM_ESTOQUE_PUB = :C");
-    const QString direto = QStringLiteral("select ") + colunas.arg(QStringLiteral("PEC"), QStringLiteral("PEC")) +
-                           QStringLiteral(" from PEC_ITEM_ESTOQUE PEC where PEC.EMPRESA = :E and "
-                                          "PEC.ITEM_ESTOQUE_PUB = :C");
+        QStringLiteral(
+            " from PEC_ITEM_ESTOQUE PEC join PEC_ITEM_ESTOQUE PIE1 on (PIE1.EMPRESA = PEC.EMPRESA and "
+            "PIE1.ITEM_ESTOQUE = PEC.ITEM_ESTOQUE_SUBSTITUTO) where PEC.EMPRESA = :E and "
+            "PEC.ITEM_ESTOQUE_PUB = :C");
+    const QString direto = QStringLiteral("select ") +
+                           colunas.arg(QStringLiteral("PEC"), QStringLiteral("PEC")) +
+                           QStringLiteral(
+                               " from PEC_ITEM_ESTOQUE PEC where PEC.EMPRESA = :E and "
+                               "PEC.ITEM_ESTOQUE_PUB = :C");
     QVariantList linha = LinhaDe(substituto, {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
     if (linha.isEmpty()) {
         linha = LinhaDe(direto, {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
@@ -308,11 +316,12 @@ bool TImportaItemXML::ItemNaoCadastrado(TTrabalho& t) {
     if (novo <= 0) {
         return Recusa(t, {});
     }
-    const QVariantList linha = LinhaDe(
-        QStringLiteral("select CODIGO_TRIBUTACAO_E, COALESCE(CODIGO_TRIBUTACAO_BONIF, CODIGO_TRIBUTACAO_E), "
-                       "UNIDADE_MEDIDA, UNIDADE_MEDIDA_CONVERSAO from PEC_ITEM_ESTOQUE where EMPRESA = :E and "
-                       "ITEM_ESTOQUE = :I"),
-        {{"E", Aplicacao->Empresa}, {"I", novo}});
+    const QVariantList linha =
+        LinhaDe(QStringLiteral(
+                    "select CODIGO_TRIBUTACAO_E, COALESCE(CODIGO_TRIBUTACAO_BONIF, CODIGO_TRIBUTACAO_E), "
+                    "UNIDADE_MEDIDA, UNIDADE_MEDIDA_CONVERSAO from PEC_ITEM_ESTOQUE where EMPRESA = :E and "
+                    "ITEM_ESTOQUE = :I"),
+                {{"E", Aplicacao->Empresa}, {"I", novo}});
     t.ItemEstoque = t.ItemSubstituido = novo;
     t.NCMCadastro = t.Prod->NCM;
     t.ItemFabrica.clear();
@@ -329,10 +338,11 @@ bool TImportaItemXML::ItemNaoCadastrado(TTrabalho& t) {
 
 // Stage 6.
 bool TImportaItemXML::UnidadeTributacaoRevenda(TTrabalho& t) {
-    const QString doFornecedor = Trim(TextoDe(
-        QStringLiteral("select UNIDADE_MEDIDA_CONVERSAO from PEC_UNIDADE_CONV_FORNITEM where EMPRESA = :E and "
-                       "CLIENTE = :F and ITEM_ESTOQUE = :I"),
-        {{"E", Aplicacao->Empresa}, {"F", t.Fornecedor}, {"I", t.ItemEstoque}}));
+    const QString doFornecedor = Trim(
+        TextoDe(QStringLiteral(
+                    "select UNIDADE_MEDIDA_CONVERSAO from PEC_UNIDADE_CONV_FORNITEM where EMPRESA = :E and "
+                    "CLIENTE = :F and ITEM_ESTOQUE = :I"),
+                {{"E", Aplicacao->Empresa}, {"F", t.Fornecedor}, {"I", t.ItemEstoque}}));
     if (!doFornecedor.isEmpty()) {
         t.UnidadeConversao = doFornecedor;
         t.UnidadeSefaz = UnidadeSefaz(t.UnidadeConversao);
@@ -342,13 +352,15 @@ bool TImportaItemXML::UnidadeTributacaoRevenda(TTrabalho& t) {
                              .arg(t.CodigoItem));
     }
     t.TributacaoCadastro = t.Prod->indTot != 0 ? t.TributacaoNormal : t.TributacaoBonif;
-    const bool temRevenda = !LinhaDe(QStringLiteral("select ITEM_ESTOQUE from PEC_ITEM_REVENDA where EMPRESA = :E and "
-                                                    "REVENDA = :R and ITEM_ESTOQUE = :I"),
-                                     {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"I", t.ItemEstoque}})
-                                 .isEmpty();
+    const bool temRevenda =
+        !LinhaDe(QStringLiteral("select ITEM_ESTOQUE from PEC_ITEM_REVENDA where EMPRESA = :E and "
+                                "REVENDA = :R and ITEM_ESTOQUE = :I"),
+                 {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"I", t.ItemEstoque}})
+             .isEmpty();
     if (!temRevenda && !IncluiItemRevenda(t.ItemEstoque)) {
-        return Recusa(t, S("Não foi possível incluir o item [%1] no estoque da revenda; o item não foi importado.")
-                             .arg(t.CodigoItem));
+        return Recusa(
+            t, S("Não foi possível incluir o item [%1] no estoque da revenda; o item não foi importado.")
+                   .arg(t.CodigoItem));
     }
     return true;
 }
@@ -359,39 +371,46 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
     const QString cst = icms.CST.Value();
     const QString uf = opcoes_.UFFornecedor;
     auto cfopDe = [&](int tributacao) {
-        return dmGeral->RetornaCFO(Aplicacao->Empresa, Aplicacao->Revenda, uf, opcoes_.TipoTransacao, t.Fornecedor,
-                                   tributacao, QLatin1Char('P'), QString(), t.NCMCadastro, 0, 0);
+        return dmGeral->RetornaCFO(Aplicacao->Empresa, Aplicacao->Revenda, uf, opcoes_.TipoTransacao,
+                                   t.Fornecedor, tributacao, QLatin1Char('P'), QString(), t.NCMCadastro, 0,
+                                   0);
     };
     t.CFOP = -1;
     if (!cst.isEmpty()) {
         const double pctBase = icms.pRedBC > 0 ? 100 - icms.pRedBC : (cst == QLatin1String("60") ? 0 : 100);
         TListaLinhas candidatos;
         if (t.LetraCST == QLatin1String("T")) {
-            candidatos = LinhasDe(QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
-                                                 "EMPRESA = :E and CODIGO_TRIBUTACAO = :C"),
-                                  {{"E", Aplicacao->Empresa}, {"C", t.TributacaoCadastro}});
+            candidatos =
+                LinhasDe(QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
+                                        "EMPRESA = :E and CODIGO_TRIBUTACAO = :C"),
+                         {{"E", Aplicacao->Empresa}, {"C", t.TributacaoCadastro}});
         } else {
             // The base is compared as the pattern "##0.000000" writes it.
-            const QString base = StringReplace(FormatFloat(QStringLiteral("##0.000000"), pctBase), QStringLiteral(","),
-                                               QStringLiteral("."), {});
-            candidatos = LinhasDe(QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
-                                                 "EMPRESA = :E and ORIGEM = :O and CODIGO_CST = :CST and BASE_ICM = :B"),
-                                  {{"E", Aplicacao->Empresa},
-                                   {"O", StrToIntDef(icms.orig, 0)},
-                                   {"CST", cst},
-                                   {"B", base.toDouble()}});
+            const QString base = StringReplace(FormatFloat(QStringLiteral("##0.000000"), pctBase),
+                                               QStringLiteral(","), QStringLiteral("."), {});
+            candidatos = LinhasDe(
+                QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
+                               "EMPRESA = :E and ORIGEM = :O and CODIGO_CST = :CST and BASE_ICM = :B"),
+                {{"E", Aplicacao->Empresa},
+                 {"O", StrToIntDef(icms.orig, 0)},
+                 {"CST", cst},
+                 {"B", base.toDouble()}});
         }
         bool semCandidato = false;
         bool aliquotaConfere = false;
         if (candidatos.empty()) {
             semCandidato = true;
             QString texto =
-                QStringList{S("Não foi encontrado uma parametrização no Código de Tributação para os seguintes dados "
-                              "do XML: "),
-                            S("    Item: [%1] ").arg(t.Prod->cProd.Value()), S("    Origem: [%1] ").arg(icms.orig),
-                            S("    CST: [%1] ").arg(cst),
-                            S("    Base de Cálculo do ICMS: [%1] ").arg(FormatFloat(QStringLiteral("##0.000000"), pctBase)),
-                            S("Faça a inclusão ou alteração no Menu Configuração > Cadastros > Código de Tributação.")}
+                QStringList{
+                    S("Não foi encontrado uma parametrização no Código de Tributação para os seguintes dados "
+                      "do XML: "),
+                    S("    Item: [%1] ").arg(t.Prod->cProd.Value()),
+                    S("    Origem: [%1] ").arg(icms.orig),
+                    S("    CST: [%1] ").arg(cst),
+                    S("    Base de Cálculo do ICMS: [%1] ")
+                        .arg(FormatFloat(QStringLiteral("##0.000000"), pctBase)),
+                    S("Faça a inclusão ou alteração no Menu Configuração > Cadastros > Código de "
+                      "Tributação.")}
                     .join(CRLF) +
                 CRLF;
             if (t.LetraCST == QLatin1String("X")) {
@@ -407,8 +426,9 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
                     (t.Prod->CFOP == QLatin1String("5949") || t.Prod->CFOP == QLatin1String("6949")) &&
                     UpperCase(t.Nota->Identificacao->natOp).contains(QStringLiteral("REMESSA EM GARANTIA"))) {
                     const QVariantList remessa = LinhaDe(
-                        QStringLiteral("select CODFISCAL_OPERACAO from FAT_CODFISCAL_OPERACAO where EMPRESA = :E and "
-                                       "REVENDA = :R and SIMPLES_REMESSA_FCA = 'S'"),
+                        QStringLiteral(
+                            "select CODFISCAL_OPERACAO from FAT_CODFISCAL_OPERACAO where EMPRESA = :E and "
+                            "REVENDA = :R and SIMPLES_REMESSA_FCA = 'S'"),
                         {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}});
                     t.CFOP = remessa.isEmpty() ? -1 : remessa[0].toInt();
                 }
@@ -417,10 +437,10 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
                     t.CFOP = cfopDe(t.Tributacao);
                 }
                 if (t.CFOP > 0) {
-                    const QVariantList cfop =
-                        LinhaDe(QStringLiteral("select ALIQUOTA_ICMS, CODIGO_LIVROFISCAL from FAT_CODFISCAL_OPERACAO "
-                                               "where EMPRESA = :E and REVENDA = :R and CODFISCAL_OPERACAO = :C"),
-                                {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", t.CFOP}});
+                    const QVariantList cfop = LinhaDe(
+                        QStringLiteral("select ALIQUOTA_ICMS, CODIGO_LIVROFISCAL from FAT_CODFISCAL_OPERACAO "
+                                       "where EMPRESA = :E and REVENDA = :R and CODFISCAL_OPERACAO = :C"),
+                        {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", t.CFOP}});
                     const double aliquota = cfop.isEmpty() ? 0 : cfop[0].toDouble();
                     const QString livro = cfop.isEmpty() ? QString() : Copy(cfop[1].toString(), 1, 1);
                     bool compara = true;
@@ -445,16 +465,18 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
             t.Tributacao = t.TributacaoCadastro;
             t.CFOP = cfopDe(t.Tributacao);
             if (t.CFOP < 0) {
-                return Recusa(t, S("[Erro 2109] Não foi possível encontrar referência de Código Fiscal de Operação "
-                                   "para o item [%1]. A referência deve ser cadastrada em [Faturamento - Cadastros - "
-                                   "Referência Código Fiscal Operação] ou [Faturamento - Cadastros - Ref. NCM x Cód. "
-                                   "Trib x CFOP].")
-                                     .arg(t.CodigoItem));
+                return Recusa(
+                    t, S("[Erro 2109] Não foi possível encontrar referência de Código Fiscal de Operação "
+                         "para o item [%1]. A referência deve ser cadastrada em [Faturamento - Cadastros - "
+                         "Referência Código Fiscal Operação] ou [Faturamento - Cadastros - Ref. NCM x Cód. "
+                         "Trib x CFOP].")
+                           .arg(t.CodigoItem));
             }
             aliquotaConfere = true;
         }
         if (!semCandidato && !aliquotaConfere) {
-            Aviso(S("A Alíquota do ICMS do Código Fiscal [%1] é diferente da Alíquota do XML [%2] do Item [%3]. ")
+            Aviso(S("A Alíquota do ICMS do Código Fiscal [%1] é diferente da Alíquota do XML [%2] do Item "
+                    "[%3]. ")
                       .arg(t.CFOP)
                       .arg(FormatFloat(QStringLiteral("#,##0.00"), icms.pICMS), t.Prod->cProd.Value()) +
                   CRLF + S("Faça a correção no Menu Configuração > Cadastros > Código Fiscal."));
@@ -468,8 +490,9 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
 // Stage 8.
 void TImportaItemXML::FlagsCFOP(TTrabalho& t) {
     const QVariantList cfop =
-        LinhaDe(QStringLiteral("select CALCULAR_ICMS_ST_BRUTO, SOMA_ICMS_RETIDO_NOTA from FAT_CODFISCAL_OPERACAO where "
-                               "EMPRESA = :E and REVENDA = :R and CODFISCAL_OPERACAO = :C"),
+        LinhaDe(QStringLiteral(
+                    "select CALCULAR_ICMS_ST_BRUTO, SOMA_ICMS_RETIDO_NOTA from FAT_CODFISCAL_OPERACAO where "
+                    "EMPRESA = :E and REVENDA = :R and CODFISCAL_OPERACAO = :C"),
                 {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", t.CFOP}});
     opcoes_.sPvCalcularICMSSTBruto = cfop.isEmpty() ? QStringLiteral("N") : cfop[0].toString();
     t.SomaICMSRetidoNota = cfop.isEmpty() ? QStringLiteral("N") : cfop[1].toString();
@@ -487,24 +510,27 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
     const QString unidadeXML = UpperCase(p.uCom);
     if (t.Unidade != unidadeXML && !t.UnidadeConversao.isEmpty()) {
         if (t.UnidadeConversao == unidadeXML || (!t.UnidadeSefaz.isEmpty() && t.UnidadeSefaz == unidadeXML)) {
-            const QVariantList fator =
-                LinhaDe(QStringLiteral("select FATOR_CONVERSAO_MEDIDA from PEC_UNIDADE_MEDIDA where UNIDADE_MEDIDA = :U"),
-                        {{"U", t.UnidadeConversao}});
+            const QVariantList fator = LinhaDe(
+                QStringLiteral(
+                    "select FATOR_CONVERSAO_MEDIDA from PEC_UNIDADE_MEDIDA where UNIDADE_MEDIDA = :U"),
+                {{"U", t.UnidadeConversao}});
             const double fatorConversao = fator.isEmpty() ? 1 : fator[0].toDouble();
             campo("UNIDADE_MEDIDA_ENTRADA").SetAsString(t.UnidadeConversao);
             campo("QUAT_SEM_FATOR_CONV").SetAsFloat(p.qCom);
             campo("QUANTIDADE").SetAsFloat(TruncaValor(2, p.qCom * fatorConversao));
         } else {
             return Recusa(
-                t, QStringList{S("[Erro 2627] Unidade de medida do item [%1] do arquivo XML [%2] está diferente da "
-                                 "unidade de medida de conversão do seu cadastro [%3].")
-                                   .arg(t.CodigoItem, p.uCom, t.UnidadeConversao),
-                               S("Verifique e iguale a unidade de medida de conversão no cadastro desta peça, à "
-                                 "unidade de medida informada no"),
-                               S("arquivo XML, ou limpe o campo <Unidade de Medida de Conversão> do cadastro deste "
-                                 "item, para efetuar"),
-                               S("nova importação desta nota!")}
-                       .join(CRLF));
+                t,
+                QStringList{
+                    S("[Erro 2627] Unidade de medida do item [%1] do arquivo XML [%2] está diferente da "
+                      "unidade de medida de conversão do seu cadastro [%3].")
+                        .arg(t.CodigoItem, p.uCom, t.UnidadeConversao),
+                    S("Verifique e iguale a unidade de medida de conversão no cadastro desta peça, à "
+                      "unidade de medida informada no"),
+                    S("arquivo XML, ou limpe o campo <Unidade de Medida de Conversão> do cadastro deste "
+                      "item, para efetuar"),
+                    S("nova importação desta nota!")}
+                    .join(CRLF));
         }
     }
     const double quantidade = campo("QUANTIDADE").AsFloat();
@@ -515,7 +541,8 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
     campo("VAL_ISENTO_FSEE").SetAsFloat(opcoes_.bPvImportarvOutro ? p.vOutro : 0);
     campo("DESCONTO_ICMS_RETIDO").SetAsFloat(0);
     campo("VAL_CUSTO_MEDIO").SetAsFloat(CustoItemOrigem(opcoes_.cdsPvItens, t.ItemEstoque, 1) * quantidade);
-    campo("VAL_CUSTO_MEDIO_SEM_ICMSRET").SetAsFloat(CustoItemOrigem(opcoes_.cdsPvItens, t.ItemEstoque, 2) * quantidade);
+    campo("VAL_CUSTO_MEDIO_SEM_ICMSRET")
+        .SetAsFloat(CustoItemOrigem(opcoes_.cdsPvItens, t.ItemEstoque, 2) * quantidade);
     const QString fisco = t.Nota->infAdFisco;
     if (fisco.contains(QStringLiteral("43.708/03")) || fisco.contains(QStringLiteral("43.708.03")) ||
         fisco.contains(QStringLiteral("43/708/03")) || fisco.contains(QStringLiteral("4370803")) ||
@@ -544,8 +571,9 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
     if (opcoes_.SubtipoTransacao != QLatin1String("D") && p.Imposto->II->vII == 0) {
         double pctPis = 0, pctCofins = 0, basePis = 0, baseCofins = 0;
         dmGeral->RetornaPctPisPctCofins(Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.UFFornecedor,
-                                        opcoes_.TipoTransacao, t.Fornecedor, t.Tributacao, QStringLiteral("P"),
-                                        QString(), t.NCMCadastro, pctPis, pctCofins, basePis, baseCofins);
+                                        opcoes_.TipoTransacao, t.Fornecedor, t.Tributacao,
+                                        QStringLiteral("P"), QString(), t.NCMCadastro, pctPis, pctCofins,
+                                        basePis, baseCofins);
         if (pctPis > 0) {
             campo("PCT_PIS").SetAsFloat(pctPis);
         }
@@ -563,7 +591,8 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
         if (baseCofins > 0) {
             campo("BASE_COFINS").SetAsFloat(SimpleRoundTo(p.vProd * baseCofins / 100));
             if (pctCofins > 0) {
-                campo("VAL_COFINS").SetAsFloat(SimpleRoundTo(campo("BASE_COFINS").AsFloat() * pctCofins / 100));
+                campo("VAL_COFINS")
+                    .SetAsFloat(SimpleRoundTo(campo("BASE_COFINS").AsFloat() * pctCofins / 100));
             }
         }
         opcoes_.dPvBasePIS = basePis > 0 ? campo("BASE_PIS").AsFloat() : 0;
@@ -589,38 +618,41 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
 }
 
 double TImportaItemXML::MargemLucro(TTrabalho& t) const {
-    return dmFuncoesGerais->BuscaPercMargemLucro(Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor, t.Tributacao,
-                                                 opcoes_.TipoTransacao, opcoes_.UFFornecedor, t.NCMCadastro,
-                                                 t.ItemFabrica);
+    return dmFuncoesGerais->BuscaPercMargemLucro(Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor,
+                                                 t.Tributacao, opcoes_.TipoTransacao, opcoes_.UFFornecedor,
+                                                 t.NCMCadastro, t.ItemFabrica);
 }
 
 // Stage 10.
 bool TImportaItemXML::MargemST(TTrabalho& t) {
     TIcms& icms = *t.ICMS;
-    const QVariantList recolher =
-        LinhaDe(QStringLiteral("select ICMS_RETIDO_RECOLHER from FAT_CODFISCAL_OPERACAO where EMPRESA = :E and "
-                               "REVENDA = :R and CODFISCAL_OPERACAO = :C"),
-                {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", t.CFOP}});
-    const QString aRecolher = recolher.isEmpty() || recolher[0].isNull() ? QStringLiteral("N") : recolher[0].toString();
+    const QVariantList recolher = LinhaDe(
+        QStringLiteral("select ICMS_RETIDO_RECOLHER from FAT_CODFISCAL_OPERACAO where EMPRESA = :E and "
+                       "REVENDA = :R and CODFISCAL_OPERACAO = :C"),
+        {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", t.CFOP}});
+    const QString aRecolher =
+        recolher.isEmpty() || recolher[0].isNull() ? QStringLiteral("N") : recolher[0].toString();
     item_.FieldByName(QStringLiteral("TEM_ICMSRET_ARECOLHER")).SetAsString(aRecolher);
     TField& margem = item_.FieldByName(QStringLiteral("PCT_MARGEM_LUCRO_ITEM"));
     margem.Clear();
     if (icms.vICMSST > 0) {
         if (icms.pMVAST > 0 && t.LetraMVA == QLatin1String("X")) {
-            margem.SetAsFloat(Aplicacao->Marca() == QLatin1String("RENA") && icms.pMVAST < 1 ? icms.pMVAST * 100
-                                                                                               : icms.pMVAST);
+            margem.SetAsFloat(Aplicacao->Marca() == QLatin1String("RENA") && icms.pMVAST < 1
+                                  ? icms.pMVAST * 100
+                                  : icms.pMVAST);
         } else {
             margem.SetAsFloat(MargemLucro(t));
             if (t.LetraMVA == QLatin1String("R") && aRecolher == QLatin1String("S") &&
                 t.LetraCST == QLatin1String("T") && margem.AsFloat() < icms.pMVAST &&
                 item_.FieldByName(QStringLiteral("VAL_BASE_ICM_RETIDO")).AsFloat() > 0) {
-                return Recusa(t, S("[Erro 3712] O item de substituição tributária [%1] do XML, possui MVA [%2] maior "
-                                   "que o MVA informado na referência do código fiscal de operação [%3].")
-                                         .arg(t.Prod->cProd.Value(), FormatFloat(QStringLiteral("0.00"), icms.pMVAST),
-                                              FormatFloat(QStringLiteral("0.00"), margem.AsFloat())) +
-                                     CRLF +
-                                     S("Faça a correção no Menu Faturamento > Cadastros > Referência Código Fiscal "
-                                       "da Operação, para prosseguir com a entrada da nota fiscal."));
+                return Recusa(
+                    t, S("[Erro 3712] O item de substituição tributária [%1] do XML, possui MVA [%2] maior "
+                         "que o MVA informado na referência do código fiscal de operação [%3].")
+                               .arg(t.Prod->cProd.Value(), FormatFloat(QStringLiteral("0.00"), icms.pMVAST),
+                                    FormatFloat(QStringLiteral("0.00"), margem.AsFloat())) +
+                           CRLF +
+                           S("Faça a correção no Menu Faturamento > Cadastros > Referência Código Fiscal "
+                             "da Operação, para prosseguir com a entrada da nota fiscal."));
             }
         }
     }
@@ -645,7 +677,8 @@ void TImportaItemXML::ColocacaoICMS(TTrabalho& t) {
         campo("VAL_ICMS").SetAsFloat(icms.vICMS);
     };
     auto semRegular = [&] {
-        for (const char* nome : {"BASE_ICMS", "ALIQUOTA_ICMS", "VAL_ICMS", "BASE_ICMS_FSEE", "VAL_ICMS_FRETE_SEGURO"}) {
+        for (const char* nome :
+             {"BASE_ICMS", "ALIQUOTA_ICMS", "VAL_ICMS", "BASE_ICMS_FSEE", "VAL_ICMS_FRETE_SEGURO"}) {
             campo(nome).Clear();
         }
     };
@@ -668,7 +701,8 @@ void TImportaItemXML::ColocacaoICMS(TTrabalho& t) {
                 icms.vBCST > 0)) {
         if (cst == QLatin1String("00")) {
             regular();
-            for (const char* nome : {"BASE_ICMS_AUX_OUTROS", "ALIQ_ICMS_AUX_OUTROS", "VALOR_ICMS_AUX_OUTROS"}) {
+            for (const char* nome :
+                 {"BASE_ICMS_AUX_OUTROS", "ALIQ_ICMS_AUX_OUTROS", "VALOR_ICMS_AUX_OUTROS"}) {
                 campo(nome).Clear();
             }
         } else if (cst == QLatin1String("20")) {
@@ -716,8 +750,9 @@ void TImportaItemXML::TributacaoOperacao(TTrabalho& t) {
     TIcms& icms = *t.ICMS;
     auto campo = [this](const char* nome) -> TField& { return item_.FieldByName(QString::fromLatin1(nome)); };
     t.TributacaoAntesOperacao = t.Tributacao;
-    t.Tributacao = dmGeral->RetornaCodTributacao(Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.TipoTransacao,
-                                                 t.Tributacao, t.Fornecedor, t.NCMCadastro, 0);
+    t.Tributacao =
+        dmGeral->RetornaCodTributacao(Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.TipoTransacao,
+                                      t.Tributacao, t.Fornecedor, t.NCMCadastro, 0);
     campo("CODTRIBUTACAO_ITEM").SetAsInteger(t.Tributacao);
     const QVariantList operacao =
         LinhaDe(QStringLiteral("select OPERACAO_FISCAL from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
@@ -754,7 +789,8 @@ void TImportaItemXML::FreteCredito(TTrabalho& t) {
 void TImportaItemXML::AtualizaCadastro(TTrabalho& t) {
     TProduto& p = *t.Prod;
     auto atualiza = [&](const QString& tabela, const QString& coluna, const QVariant& valor, bool daRevenda) {
-        QString sql = QStringLiteral("update %1 set %2 = :V where EMPRESA = :E and ITEM_ESTOQUE = :I").arg(tabela, coluna);
+        QString sql = QStringLiteral("update %1 set %2 = :V where EMPRESA = :E and ITEM_ESTOQUE = :I")
+                          .arg(tabela, coluna);
         TLista parametros{{"V", valor}, {"E", Aplicacao->Empresa}, {"I", t.ItemEstoque}};
         if (daRevenda) {
             sql += QStringLiteral(" and REVENDA = :R");
@@ -777,7 +813,8 @@ void TImportaItemXML::AtualizaCadastro(TTrabalho& t) {
             atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("COD_EAN_GTIN"), p.cEAN, false);
         }
         if (!p.cEANTrib.isEmpty()) {
-            atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("COD_EAN_TRIB_GTIN"), p.cEANTrib, false);
+            atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("COD_EAN_TRIB_GTIN"), p.cEANTrib,
+                     false);
         }
     }
 }
@@ -793,8 +830,9 @@ void TImportaItemXML::IdentidadeFiscal(TTrabalho& t) {
     campo("ORIGEM_CST_NF_ENTRADA").SetAsString(icms.orig);
     campo("CST_NF_ENTRADA").SetAsString(icms.CST.Value());
     const QVariantList codigo =
-        LinhaDe(QStringLiteral("select OPERACAO_FISCAL, SUBSTITUICAO from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
-                               "CODIGO_TRIBUTACAO = :C"),
+        LinhaDe(QStringLiteral(
+                    "select OPERACAO_FISCAL, SUBSTITUICAO from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
+                    "CODIGO_TRIBUTACAO = :C"),
                 {{"E", Aplicacao->Empresa}, {"C", t.Tributacao}});
     const int tipoB = codigo.isEmpty() ? 0 : codigo[0].toInt();
     const QString substituicao = codigo.isEmpty() ? QString() : codigo[1].toString();
@@ -802,7 +840,8 @@ void TImportaItemXML::IdentidadeFiscal(TTrabalho& t) {
         opcoes_.bPbItemComTrocaTributacao = true;
     }
     if (tipoB == 3) {
-        for (const char* nome : {"BASE_ICMS", "ALIQUOTA_ICMS", "VAL_ICMS", "BASE_ICMS_FSEE", "VAL_ICMS_FRETE_SEGURO"}) {
+        for (const char* nome :
+             {"BASE_ICMS", "ALIQUOTA_ICMS", "VAL_ICMS", "BASE_ICMS_FSEE", "VAL_ICMS_FRETE_SEGURO"}) {
             campo(nome).Clear();
         }
     }
@@ -836,23 +875,25 @@ void TImportaItemXML::GravaLinha(TTrabalho& t) {
     }
     item_.Post();
 
-    BuscaNotaOrigemDevolucao(opcoes_, *t.Nota, campo("ITEM_ESTOQUE").AsInteger(), campo("QUANTIDADE").AsFloat(),
-                             campo("EMPRESA").AsInteger(), campo("REVENDA").AsInteger(),
-                             campo("NUMERO_NOTA_FISCAL").AsFloat(), campo("SERIE_NOTA_FISCAL").AsString(),
-                             campo("TIPO_TRANSACAO").AsString(), campo("CONTADOR").AsInteger(),
-                             campo("ORDEM").AsInteger());
+    BuscaNotaOrigemDevolucao(opcoes_, *t.Nota, campo("ITEM_ESTOQUE").AsInteger(),
+                             campo("QUANTIDADE").AsFloat(), campo("EMPRESA").AsInteger(),
+                             campo("REVENDA").AsInteger(), campo("NUMERO_NOTA_FISCAL").AsFloat(),
+                             campo("SERIE_NOTA_FISCAL").AsString(), campo("TIPO_TRANSACAO").AsString(),
+                             campo("CONTADOR").AsInteger(), campo("ORDEM").AsInteger());
 
     // Once an item takes PIS and COFINS from the NCM reference, the header holds the sums of the
     // stored items, so that it agrees with them whatever items follow.
-    if (opcoes_.dPvBasePIS > 0 && opcoes_.dPvBaseCofins > 0 && opcoes_.dPvValorPIS > 0 && opcoes_.dPvValorCofins > 0) {
+    if (opcoes_.dPvBasePIS > 0 && opcoes_.dPvBaseCofins > 0 && opcoes_.dPvValorPIS > 0 &&
+        opcoes_.dPvValorCofins > 0) {
         opcoes_.bPvPisCofinsPorReferencia = true;
     }
     if (opcoes_.bPvPisCofinsPorReferencia && opcoes_.cdsCapa) {
         const QVariantList somas = LinhaDe(
-            QStringLiteral("select COALESCE(SUM(BASE_PIS), 0), COALESCE(SUM(VAL_PIS), 0), COALESCE(SUM(BASE_COFINS), "
-                           "0), COALESCE(SUM(VAL_COFINS), 0) from FAT_MOVIMENTO_ITEM where EMPRESA = :E and REVENDA = "
-                           ":R and NUMERO_NOTA_FISCAL = :N and SERIE_NOTA_FISCAL = :S and TIPO_TRANSACAO = :T and "
-                           "CONTADOR = :C"),
+            QStringLiteral(
+                "select COALESCE(SUM(BASE_PIS), 0), COALESCE(SUM(VAL_PIS), 0), COALESCE(SUM(BASE_COFINS), "
+                "0), COALESCE(SUM(VAL_COFINS), 0) from FAT_MOVIMENTO_ITEM where EMPRESA = :E and REVENDA = "
+                ":R and NUMERO_NOTA_FISCAL = :N and SERIE_NOTA_FISCAL = :S and TIPO_TRANSACAO = :T and "
+                "CONTADOR = :C"),
             {{"E", Aplicacao->Empresa},
              {"R", Aplicacao->Revenda},
              {"N", t.Numero},

@@ -163,7 +163,8 @@ private:
     // Purchase orders (steps A, B and C).
     void PedidosDaNotaAtualizada(TTrabalho& t);
     bool PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString& status, bool& encontrou);
-    QString EscolhePedidoNissan(TTrabalho& t, const std::vector<std::pair<const char*, QVariant>>& parametros);
+    QString EscolhePedidoNissan(TTrabalho& t,
+                                const std::vector<std::pair<const char*, QVariant>>& parametros);
     void AnotaPedidoNaoEncontrado(TTrabalho& t, const QString& pedidoXML, const QString& status, bool daNota);
 
     double MargemLucro(TTrabalho& t) const;
