@@ -15,7 +15,12 @@ void Prepara(TSQLDataSet& sds, const QString& sql, const TLista& parametros) {
     sds.SetSQLConnection(dmConexao->SQLConnection);
     sds.SetCommandText(sql);
     for (const auto& [nome, valor] : parametros) {
-        TParam& param = sds.Params.ParamByName(QString::fromLatin1(nome));
+        // A shared list may name more values than one statement takes.
+        TParam* encontrado = sds.Params.FindParam(QString::fromLatin1(nome));
+        if (!encontrado) {
+            continue;
+        }
+        TParam& param = *encontrado;
         switch (valor.typeId()) {
             case QMetaType::QString:
                 param.SetAsString(valor.toString());

@@ -13,6 +13,7 @@
 #include "platform/data/DataSetProvider.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLDataSet.h"
+#include "platform/text/Exceptions.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
@@ -199,6 +200,95 @@ TEST_F(ItemEngine, RegisterUpdatesAndBranchRecordAreUndoneWithTheInvoice) {
               QStringList{QStringLiteral("<null>")});
     EXPECT_EQ(Conta(QStringLiteral("PEC_ITEM_REVENDA where ITEM_ESTOQUE = 13")), 0);
     EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM")), 0);
+}
+
+TEST_F(ItemEngine, NcmReferenceWritesAmountsIntoThePisAndCofinsBases) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    Executa(
+        "update FAT_REF_NCM_COD_TRIB set PCT_PIS = 1.65, PCT_BASE_PIS = 100, PCT_COFINS = 7.6, "
+        "PCT_BASE_COFINS = "
+        "100 where COD_TRIBUTACAO_ORI = 100");
+    ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    // 449.76 is the item's value: 1.65 % of it is 7.42, 7.6 % is 34.18.
+    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_PIS || '|' || PCT_PIS || '|' || VAL_PIS")),
+              QStringLiteral("449,76|1,65|7,42"));
+    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_COFINS || '|' || PCT_COFINS || '|' || VAL_COFINS")),
+              QStringLiteral("449,76|7,6|34,18"));
+}
+
+TEST_F(ItemEngine, OrderFallbackByStockItemOnlyWhenTheXmlNamesNone) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    Executa(
+        "insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, SITUACAO, DTA_EMISSAO) values "
+        "(1, 1, "
+        "'P1', 13, '1', TO_DATE('01/02/2026', 'DD/MM/YYYY'))");
+    opcoes.chkAPedidos = true;
+    ASSERT_TRUE(Importa(0));
+    EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO")), QStringLiteral("<null>"));
+    ASSERT_EQ(opcoes.strPvArquivoPedidosNaoEncontrado.size(), 1);
+    EXPECT_TRUE(opcoes.strPvArquivoPedidosNaoEncontrado[0].endsWith(QString::fromUtf8(
+        "Número do Pedido no XML: PC-2025-0318 - Inexistente. Código do Item: MER-10452 .")))
+        << opcoes.strPvArquivoPedidosNaoEncontrado[0].toStdString();
+
+    nota.Produtos[0]->xPed = QString();
+    ASSERT_TRUE(Importa(0));
+    EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO || '|' || REVENDA_PEDIDO")), QStringLiteral("P1|1"));
+}
+
+TEST_F(ItemEngine, ReturnedItemIsLinkedToItsOriginAndTheLinksAreWrittenInTheInvoicesTransaction) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    const QString chave = QStringLiteral("35250107318446000108550010000012341000000017");
+    Executa(
+        "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, "
+        "CONTADOR, NFE_CHAVE_ACESSO) values (1, 1, 1234, '1', 'S01', 1, "
+        "'35250107318446000108550010000012341000000017')");
+    Executa(
+        "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, "
+        "CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 1234, '1', 'S01', 1, 1, 13, 30.5)");
+    auto referencia = std::make_unique<TNFref>();
+    referencia->refNFe = chave;
+    nota.Identificacao->NFref.push_back(std::move(referencia));
+    dmConexao->IniciaTransacao();
+    ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    ASSERT_TRUE(GravaItemDevolucao(opcoes, QStringLiteral("TfrmImportaNFe")));
+    EXPECT_EQ(devolucoes->RecordCount(), 0);
+    dmConexao->RollbackTransacao();
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM_DEVOLUCAO")), 0);
+
+    dmConexao->IniciaTransacao();
+    ASSERT_TRUE(Importa(0));
+    ASSERT_TRUE(GravaItemDevolucao(opcoes, QStringLiteral("TfrmImportaNFe")));
+    dmConexao->ComitaTransacao();
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select CONTA_NOTA_DEVOL, ORDEM, ITEM_ESTOQUE, NF_REFERENCIAL_NOTA, "
+                  "NF_REFERENCIAL_SERIE, NF_REFERENCIAL_TRANSACAO from FAT_MOVIMENTO_ITEM_DEVOLUCAO")),
+              QStringList{QStringLiteral("1|1|13|1234|1|S01")});
+}
+
+TEST_F(ItemEngine, ShortReferencedKeyIsRefusedBeforeAnyLinkIsKept) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    auto referencia = std::make_unique<TNFref>();
+    referencia->refNFe = QStringLiteral("3525010731844600010855001");
+    nota.Identificacao->NFref.push_back(std::move(referencia));
+    EXPECT_THROW(Importa(0), Exception);
+    EXPECT_EQ(devolucoes->RecordCount(), 0);
+}
+
+TEST_F(ItemEngine, FailedLinkLeavesNoLinkBehind) {
+    IncluiItemDevolucao(opcoes, 1, 1, 10, QStringLiteral("1"), QStringLiteral("E01"), 1, 1, 13,
+                        QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("S01"), 1,
+                        QStringLiteral("K"));
+    IncluiItemDevolucao(opcoes, 1, 1, 10, QStringLiteral("1"), QStringLiteral("E01"), 1, 2, 14,
+                        QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("S01"), 1,
+                        QStringLiteral("K"));
+    opcoes.iPvContaNotaDevol = 0;
+    IncluiItemDevolucao(opcoes, 1, 1, 10, QStringLiteral("1"), QStringLiteral("E01"), 1, 3, 15,
+                        QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("S01"), 1,
+                        QStringLiteral("K"));
+    EXPECT_FALSE(GravaItemDevolucao(opcoes, QStringLiteral("TfrmImportaNFe")));
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM_DEVOLUCAO")), 0);
 }
 
 TEST(CodigoDoItem, CleaningAndPrefixSuffixRules) {
