@@ -1,13 +1,8 @@
 #include "import/uImportaItemApoio.h"
 
-#include <QDebug>
-
-#include "core/uAplicacao.h"
 #include "core/udmConexao.h"
-#include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLDataSet.h"
-#include "platform/text/Exceptions.h"
 
 namespace {
 
@@ -70,30 +65,4 @@ int Executa(const QString& sql, const TLista& parametros) {
     TSQLDataSet sds;
     Prepara(sds, sql, parametros);
     return sds.ExecSQL();
-}
-
-bool IncluiItemRevenda(int Item) {
-    try {
-        Executa(QStringLiteral(
-                    "insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE) values (:E, :R, :I)"),
-                {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"I", Item}});
-        return true;
-    } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Registro do item %1 na revenda:").arg(Item) << e.what();
-        return false;
-    }
-}
-
-double CustoItemOrigem(TClientDataSet* cdsPvItens, int ItemEstoque, int Tipo) {
-    if (!cdsPvItens || !cdsPvItens->Active() || cdsPvItens->IsEmpty() || (Tipo != 1 && Tipo != 2) ||
-        !cdsPvItens->Locate(QStringLiteral("ITEM_ESTOQUE"), ItemEstoque)) {
-        return 0;
-    }
-    const double quantidade = cdsPvItens->FieldByName(QStringLiteral("QUANTIDADE")).AsFloat();
-    if (quantidade == 0) {
-        return 0;
-    }
-    const QString coluna =
-        Tipo == 1 ? QStringLiteral("VAL_CUSTO_MEDIO") : QStringLiteral("VAL_CUSTO_MEDIO_SEM_ICMSRET");
-    return cdsPvItens->FieldByName(coluna).AsFloat() / quantidade;
 }

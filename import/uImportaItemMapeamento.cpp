@@ -5,6 +5,7 @@
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemApoio.h"
 #include "import/uImportaItemXML.h"
+#include "import/uImportaNFeAuxiliares.h"
 #include "modules/general/udmGeral.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -38,7 +39,7 @@ QString CodigoXMLDoItem(const TOpcoesItemXML& opcoes, const TProduto& item) {
     if (opcoes.rdgTagItemXML == 0) {
         return item.cProd;
     }
-    return opcoes.rdgTagItemXML == 1 ? ExtraiCodigoDescricao(item.xProd) : QString();
+    return opcoes.rdgTagItemXML == 1 ? ImportaNFe::ExtraiCodigoDescricao(item.xProd) : QString();
 }
 
 std::unique_ptr<TClientDataSet> CriaListaItensXML() {

@@ -10,6 +10,7 @@
 #include "import/uImportaItemMapeamento.h"
 #include "import/uImportaItemTrabalho.h"
 #include "import/uImportaItemXML.h"
+#include "import/uImportaNFeAuxiliares.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/Field.h"
@@ -145,7 +146,7 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
 
     if (xmlTemPedido) {
         if (marca == QLatin1String("KIA")) {
-            pedidoXML = RetiraPrefixoPedido(t.Prod->xPed);
+            pedidoXML = ImportaNFe::RetiraPrefixoPedido(t.Prod->xPed);
         } else if (zorvek) {
             pedidoXML = xPedNota;
         } else if (marca == QLatin1String("VOLV") && Aplicacao->TipoMarca == QLatin1String("Q")) {
@@ -164,7 +165,7 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
             " and PIP.ITEM_ESTOQUE in (:I, :M)");
         QString sql;
         if ((checaFornecedor || zorvek) && opcoes_.UsaNissanRIM) {
-            pedidoXML = ExtraiNumeroPedido(t.Prod->infAdProd);
+            pedidoXML = ImportaNFe::ExtraiNumeroPedido(t.Prod->infAdProd);
             sql = QStringLiteral(
                       "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
                       "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where "
@@ -180,7 +181,7 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
                   (zorvek ? QString() : QStringLiteral(" and PPE.CLIENTE = :F")) +
                   QStringLiteral(" order by PIP.DTA_EMISSAO");
         } else if (opcoes_.UsaNissanRIM) {
-            pedidoXML = ExtraiNumeroPedido(t.Prod->infAdProd);
+            pedidoXML = ImportaNFe::ExtraiNumeroPedido(t.Prod->infAdProd);
             sql = QStringLiteral(
                       "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = "
                       ":R") +

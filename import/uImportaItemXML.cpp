@@ -11,6 +11,7 @@
 #include "import/uImportaItemDevolucao.h"
 #include "import/uImportaItemMapeamento.h"
 #include "import/uImportaItemTrabalho.h"
+#include "import/uImportaNFeAuxiliares.h"
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "platform/data/ClientDataSet.h"
@@ -76,25 +77,6 @@ QString LimpaCodigoItem(const TOpcoesItemXML& opcoes, const QString& codigo, boo
         resultado += adicionar;
     }
     return resultado;
-}
-
-QString ExtraiCodigoDescricao(const QString& Texto) {
-    const QString resto = Copy(Texto, 6);
-    const int p = Pos(QStringLiteral(" "), resto);
-    return p > 0 ? Copy(resto, 1, p) : QString();
-}
-
-QString ExtraiNumeroPedido(const QString& Texto) {
-    const QString marca = QStringLiteral("Numero Pedido :");
-    const int p1 = Pos(QStringLiteral("Caixa(s)"), Texto);
-    const int p2 = Pos(marca, Texto);
-    const int inicio = p2 + Length(marca);
-    const QString numero = Trim(Copy(Texto, inicio, p1 - inicio));
-    return numero.isEmpty() ? Texto : numero;
-}
-
-QString RetiraPrefixoPedido(const QString& Texto) {
-    return Copy(Texto, 4);
 }
 
 TImportaItemXML::TImportaItemXML(TOpcoesItemXML& opcoes, TClientDataSet& cdsNFEntradaItem)
@@ -338,11 +320,8 @@ bool TImportaItemXML::ItemNaoCadastrado(TTrabalho& t) {
 
 // Stage 6.
 bool TImportaItemXML::UnidadeTributacaoRevenda(TTrabalho& t) {
-    const QString doFornecedor = Trim(
-        TextoDe(QStringLiteral(
-                    "select UNIDADE_MEDIDA_CONVERSAO from PEC_UNIDADE_CONV_FORNITEM where EMPRESA = :E and "
-                    "CLIENTE = :F and ITEM_ESTOQUE = :I"),
-                {{"E", Aplicacao->Empresa}, {"F", t.Fornecedor}, {"I", t.ItemEstoque}}));
+    const QString doFornecedor = Trim(ImportaNFe::RetornaUnidadeConversaoFornecedor(
+        QString::number(t.Fornecedor), QString::number(t.ItemEstoque)));
     if (!doFornecedor.isEmpty()) {
         t.UnidadeConversao = doFornecedor;
         t.UnidadeSefaz = UnidadeSefaz(t.UnidadeConversao);
@@ -357,7 +336,7 @@ bool TImportaItemXML::UnidadeTributacaoRevenda(TTrabalho& t) {
                                 "REVENDA = :R and ITEM_ESTOQUE = :I"),
                  {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"I", t.ItemEstoque}})
              .isEmpty();
-    if (!temRevenda && !IncluiItemRevenda(t.ItemEstoque)) {
+    if (!temRevenda && !ImportaNFe::IncluiItemRevenda(t.ItemEstoque)) {
         return Recusa(
             t, S("Não foi possível incluir o item [%1] no estoque da revenda; o item não foi importado.")
                    .arg(t.CodigoItem));
@@ -510,11 +489,7 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
     const QString unidadeXML = UpperCase(p.uCom);
     if (t.Unidade != unidadeXML && !t.UnidadeConversao.isEmpty()) {
         if (t.UnidadeConversao == unidadeXML || (!t.UnidadeSefaz.isEmpty() && t.UnidadeSefaz == unidadeXML)) {
-            const QVariantList fator = LinhaDe(
-                QStringLiteral(
-                    "select FATOR_CONVERSAO_MEDIDA from PEC_UNIDADE_MEDIDA where UNIDADE_MEDIDA = :U"),
-                {{"U", t.UnidadeConversao}});
-            const double fatorConversao = fator.isEmpty() ? 1 : fator[0].toDouble();
+            const double fatorConversao = ImportaNFe::RetornaFatorConversao(t.UnidadeConversao);
             campo("UNIDADE_MEDIDA_ENTRADA").SetAsString(t.UnidadeConversao);
             campo("QUAT_SEM_FATOR_CONV").SetAsFloat(p.qCom);
             campo("QUANTIDADE").SetAsFloat(TruncaValor(2, p.qCom * fatorConversao));
@@ -540,9 +515,13 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
     campo("VAL_EMBALAGEM").SetAsFloat(opcoes_.bPvImportarvOutro ? p.vOutro : 0);
     campo("VAL_ISENTO_FSEE").SetAsFloat(opcoes_.bPvImportarvOutro ? p.vOutro : 0);
     campo("DESCONTO_ICMS_RETIDO").SetAsFloat(0);
-    campo("VAL_CUSTO_MEDIO").SetAsFloat(CustoItemOrigem(opcoes_.cdsPvItens, t.ItemEstoque, 1) * quantidade);
-    campo("VAL_CUSTO_MEDIO_SEM_ICMSRET")
-        .SetAsFloat(CustoItemOrigem(opcoes_.cdsPvItens, t.ItemEstoque, 2) * quantidade);
+    auto custoOrigem = [this, &t](int tipo) {
+        return opcoes_.cdsPvItens
+                   ? ImportaNFe::RetornaCustoItemOrigem(*opcoes_.cdsPvItens, t.ItemEstoque, tipo)
+                   : 0.0;
+    };
+    campo("VAL_CUSTO_MEDIO").SetAsFloat(custoOrigem(1) * quantidade);
+    campo("VAL_CUSTO_MEDIO_SEM_ICMSRET").SetAsFloat(custoOrigem(2) * quantidade);
     const QString fisco = t.Nota->infAdFisco;
     if (fisco.contains(QStringLiteral("43.708/03")) || fisco.contains(QStringLiteral("43.708.03")) ||
         fisco.contains(QStringLiteral("43/708/03")) || fisco.contains(QStringLiteral("4370803")) ||
@@ -626,12 +605,7 @@ double TImportaItemXML::MargemLucro(TTrabalho& t) const {
 // Stage 10.
 bool TImportaItemXML::MargemST(TTrabalho& t) {
     TIcms& icms = *t.ICMS;
-    const QVariantList recolher = LinhaDe(
-        QStringLiteral("select ICMS_RETIDO_RECOLHER from FAT_CODFISCAL_OPERACAO where EMPRESA = :E and "
-                       "REVENDA = :R and CODFISCAL_OPERACAO = :C"),
-        {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", t.CFOP}});
-    const QString aRecolher =
-        recolher.isEmpty() || recolher[0].isNull() ? QStringLiteral("N") : recolher[0].toString();
+    const QString aRecolher = ImportaNFe::RetornaICMSRetidoRecolher(t.CFOP);
     item_.FieldByName(QStringLiteral("TEM_ICMSRET_ARECOLHER")).SetAsString(aRecolher);
     TField& margem = item_.FieldByName(QStringLiteral("PCT_MARGEM_LUCRO_ITEM"));
     margem.Clear();

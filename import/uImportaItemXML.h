@@ -118,12 +118,6 @@ struct TOpcoesItemXML {
 // The item code as the options clean it: the five character removals, then (without the mapping
 // step) the removal and the addition of a prefix or suffix.
 QString LimpaCodigoItem(const TOpcoesItemXML& opcoes, const QString& codigo, bool comPrefixoSufixo);
-// The code carried in a description: from its sixth character up to and including the next blank.
-QString ExtraiCodigoDescricao(const QString& Texto);
-// The order number between "Numero Pedido :" and "Caixa(s)" of an item's additional information.
-QString ExtraiNumeroPedido(const QString& Texto);
-// An order number without its three-character prefix.
-QString RetiraPrefixoPedido(const QString& Texto);
 
 class TImportaItemXML {
 public:

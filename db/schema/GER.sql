@@ -76,6 +76,13 @@ CREATE TABLE GER_REVENDA (
     APROVACAO_NOVO_PRODUTO      VARCHAR2(1),
     -- "S": the branch's parts live in a warehouse run by a warehouse management system.
     USAR_INTEGRACAO_WMS         VARCHAR2(1),
+    -- Import of incoming NF-e: starting folder of the XML files, refusal of files addressed to
+    -- another CNPJ, FCI taken by first-in first-out.
+    DIR_ARQUIVOS_XML            VARCHAR2(255),
+    CONSISTIR_CNPXML            VARCHAR2(1),
+    FCI_USA_PEPS                VARCHAR2(1),
+    -- Days an incoming invoice may be entered before the processing date (retroactive entry).
+    DIAS_UTILIZAR_NFRETROATIVA  NUMBER(5),
     CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );
 
@@ -309,6 +316,7 @@ CREATE TABLE GER_DEPARTAMENTO (
     DES_DEPARTAMENTO VARCHAR2(60),
     NOME            VARCHAR2(60),
     MODALIDADE      VARCHAR2(2),
+    IDENTIFICACAO   VARCHAR2(1),
     CONSTRAINT PK_GER_DEPARTAMENTO PRIMARY KEY (EMPRESA, REVENDA, DEPARTAMENTO)
 );
 
@@ -367,6 +375,7 @@ CREATE TABLE GER_MOTIVO (
     MOTIVO              NUMBER(6) NOT NULL,
     DES_MOTIVO          VARCHAR2(60),
     SITUACAO_LEAD_VW    NUMBER(6),
+    INATIVO_CONSULTAS   VARCHAR2(1),
     CONSTRAINT PK_GER_MOTIVO PRIMARY KEY (EMPRESA, REVENDA, MOTIVO)
 );
 
@@ -428,6 +437,25 @@ CREATE TABLE GER_MARCA (
     MARCA       VARCHAR2(10) NOT NULL,
     NOME_MARCA  VARCHAR2(60),
     CONSTRAINT PK_GER_MARCA PRIMARY KEY (MARCA)
+);
+
+-- Operations of a branch: every posted incoming invoice draws one, with its moment and its user.
+CREATE TABLE GER_OPERACAO (
+    EMPRESA         NUMBER(5) NOT NULL,
+    REVENDA         NUMBER(5) NOT NULL,
+    OPERACAO        NUMBER(10) NOT NULL,
+    DTA_OPERACAO    DATE,
+    DES_OPERACAO    VARCHAR2(60),
+    USUARIO         NUMBER(6),
+    CONSTRAINT PK_GER_OPERACAO PRIMARY KEY (EMPRESA, REVENDA, OPERACAO)
+);
+
+CREATE TABLE GER_USUARIO_ROMANEIO (
+    EMPRESA         NUMBER(5) NOT NULL,
+    REVENDA         NUMBER(5) NOT NULL,
+    USUARIO         NUMBER(6) NOT NULL,
+    IMPRESSORA      VARCHAR2(100),
+    CONSTRAINT PK_GER_USUARIO_ROMANEIO PRIMARY KEY (EMPRESA, REVENDA, USUARIO)
 );
 
 -- Origin digit of the goods a tax code applies to (the import looks codes up by origin and CST).
