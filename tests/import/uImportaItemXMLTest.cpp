@@ -9,6 +9,7 @@
 #include "import/uImportaItemXML.h"
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
+#include "modules/parts/udmPeca.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetProvider.h"
 #include "platform/data/Field.h"
@@ -29,6 +30,7 @@ protected:
         ConexaoDeTeste::SetUp();
         geral = std::make_unique<TdmGeral>();
         funcoes = std::make_unique<TdmFuncoesGerais>();
+        peca = std::make_unique<TdmPeca>();
         Executa(
             "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, ORIGEM, CODIGO_CST, BASE_ICM, "
             "OPERACAO_FISCAL, SUBSTITUICAO) values (1, 100, 0, '00', 100, 1, 'N')");
@@ -38,18 +40,18 @@ protected:
         for (const char* sql :
              {"insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, "
               "UF, "
-              "CATEGORIA, COD_TRIBUTACAO_ORI, CODFISCAL_OPERACAO) values (1, 1, 0, 99999999, 'E01', 'SP', 0, "
+              "CATEGORIA, COD_TRIBUTACAO_ORI, CODFISCAL_OPERACAO) values (1, 1, 0, 99999999, 'E01', 'SP', 1, "
               "100, 1102)",
               "insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, "
               "UF, "
-              "CATEGORIA, COD_TRIBUTACAO_ORI, CODFISCAL_OPERACAO) values (1, 1, 0, 99999999, 'E01', 'SP', 0, "
+              "CATEGORIA, COD_TRIBUTACAO_ORI, CODFISCAL_OPERACAO) values (1, 1, 0, 99999999, 'E01', 'SP', 1, "
               "110, 1403)",
-              "insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, ALIQUOTA_ICMS, "
-              "CODIGO_LIVROFISCAL, SOMA_ICMS_RETIDO_NOTA, ICMS_RETIDO_RECOLHER) values (1, 1, 1102, 18, "
-              "'1102', 'N', 'N')",
-              "insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, ALIQUOTA_ICMS, "
-              "CODIGO_LIVROFISCAL, SOMA_ICMS_RETIDO_NOTA, ICMS_RETIDO_RECOLHER) values (1, 1, 1403, 18, "
-              "'1403', 'S', 'N')",
+              "update FAT_CODFISCAL_OPERACAO set ALIQUOTA_ICMS = 18, CODIGO_LIVROFISCAL = '1102', "
+              "SOMA_ICMS_RETIDO_NOTA = 'N', ICMS_RETIDO_RECOLHER = 'N' where EMPRESA = 1 and REVENDA = 1 and "
+              "CODFISCAL_OPERACAO = 1102",
+              "update FAT_CODFISCAL_OPERACAO set ALIQUOTA_ICMS = 18, CODIGO_LIVROFISCAL = '1403', "
+              "SOMA_ICMS_RETIDO_NOTA = 'S', ICMS_RETIDO_RECOLHER = 'N' where EMPRESA = 1 and REVENDA = 1 and "
+              "CODFISCAL_OPERACAO = 1403",
               "update PEC_ITEM_ESTOQUE set CODIGO_TRIBUTACAO_E = 100 where EMPRESA = 1"}) {
             Executa(QString::fromLatin1(sql));
         }
@@ -84,6 +86,7 @@ protected:
         itens.reset();
         dsp.reset();
         sds.reset();
+        peca.reset();
         funcoes.reset();
         geral.reset();
         ConexaoDeTeste::TearDown();
@@ -108,6 +111,7 @@ protected:
     ScriptedDialogs dialogos;
     std::unique_ptr<TdmGeral> geral;
     std::unique_ptr<TdmFuncoesGerais> funcoes;
+    std::unique_ptr<TdmPeca> peca;
     std::unique_ptr<TSQLDataSet> sds;
     std::unique_ptr<TDataSetProvider> dsp;
     std::unique_ptr<TClientDataSet> itens;
@@ -221,7 +225,7 @@ TEST_F(ItemEngine, OrderFallbackByStockItemOnlyWhenTheXmlNamesNone) {
     Executa(
         "insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, SITUACAO, DTA_EMISSAO) values "
         "(1, 1, "
-        "'P1', 13, '1', TO_DATE('01/02/2026', 'DD/MM/YYYY'))");
+        "7001, 13, '1', TO_DATE('01/02/2026', 'DD/MM/YYYY'))");
     opcoes.chkAPedidos = true;
     ASSERT_TRUE(Importa(0));
     EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO")), QStringLiteral("<null>"));
@@ -232,7 +236,7 @@ TEST_F(ItemEngine, OrderFallbackByStockItemOnlyWhenTheXmlNamesNone) {
 
     nota.Produtos[0]->xPed = QString();
     ASSERT_TRUE(Importa(0));
-    EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO || '|' || REVENDA_PEDIDO")), QStringLiteral("P1|1"));
+    EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO || '|' || REVENDA_PEDIDO")), QStringLiteral("7001|1"));
 }
 
 TEST_F(ItemEngine, ReturnedItemIsLinkedToItsOriginAndTheLinksAreWrittenInTheInvoicesTransaction) {
@@ -284,7 +288,7 @@ TEST_F(ItemEngine, FailedLinkLeavesNoLinkBehind) {
                         QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("S01"), 1,
                         QStringLiteral("K"));
     opcoes.iPvContaNotaDevol = 0;
-    IncluiItemDevolucao(opcoes, 1, 1, 10, QStringLiteral("1"), QStringLiteral("E01"), 1, 3, 15,
+    IncluiItemDevolucao(opcoes, 1, 1, 10, QStringLiteral("1"), QStringLiteral("E01"), 1, 1, 15,
                         QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("S01"), 1,
                         QStringLiteral("K"));
     EXPECT_FALSE(GravaItemDevolucao(opcoes, QStringLiteral("TfrmImportaNFe")));
