@@ -18,6 +18,7 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uImportaNFeAuxiliares.h"
 #include "import/ufrmImportaNFe.h"
 #include "modules/general/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
@@ -417,7 +418,7 @@ void TfrmImportaNFe::SomaItensNaCapa(TNotaFiscalEletronica& Nota) {
         campo("VAL_BC_FCP_OUTROS").SetAsFloat(soma(10));
         campo("VAL_FCP_OUTROS").SetAsFloat(soma(11));
     }
-    capa.Post();
+    ImportaNFe::PostaAplicado(capa, QString::fromUtf8("A capa da nota fiscal não foi gravada."));
 }
 
 void TfrmImportaNFe::GravaPedidosNaoEncontrados() {
