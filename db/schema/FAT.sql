@@ -287,6 +287,7 @@ CREATE TABLE FAT_MOVIMENTO_CAPA (
     TIPO_TRANSACAO                  VARCHAR2(3) NOT NULL,
     CONTADOR                        NUMBER(5) NOT NULL,
     MODALIDADE                      VARCHAR2(1),
+    FONTE                           NUMBER(5),
     STATUS                          VARCHAR2(1),
     DTA_DOCUMENTO                   DATE,
     DTA_ENTRADA_SAIDA               DATE,
