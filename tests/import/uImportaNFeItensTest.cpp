@@ -11,6 +11,7 @@
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
 #include "core/uAplicacao.h"
+#include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/ufrmImportaNFe.h"
 #include "modules/billing/udmFaturamento2.h"
@@ -20,6 +21,7 @@
 #include "modules/incoming/udmNotasEntrada.h"
 #include "modules/parts/udmPeca.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/sql/SQLConnection.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
@@ -101,6 +103,29 @@ protected:
         r.advertencia = dialogo.sPbMsgAdvertTrasquel;
         dialogo.close();
         return r;
+    }
+
+    // Every row of every table: the database as a whole.
+    QStringList Banco() {
+        TSQLConnection& conexao = *dmConexao->SQLConnection;
+        QStringList tabelas;
+        auto nomes =
+            conexao.OpenCursor(QStringLiteral("select name from sqlite_master where type = 'table'"));
+        while (nomes->Next()) {
+            tabelas.append(nomes->Value(0).toString());
+        }
+        QStringList tudo;
+        for (const QString& tabela : tabelas) {
+            auto linhas = conexao.OpenCursor(QStringLiteral("select * from ") + tabela);
+            while (linhas->Next()) {
+                QString linha = tabela;
+                for (int i = 0; i < linhas->ColumnCount(); ++i) {
+                    linha += QLatin1Char('|') + linhas->Value(i).toString();
+                }
+                tudo.append(linha);
+            }
+        }
+        return tudo;
     }
 
     ScriptedDialogs dialogos;
@@ -232,5 +257,51 @@ TEST_P(CadaAmostra, ImportsEveryItemUnderItsNumberWithItsTaxColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Amostras, CadaAmostra, ::testing::Range(0, static_cast<int>(std::size(kAmostras))));
+
+TEST_F(ItensDasAmostras, AMissingItemInABatchNamesItsCodeAndLeavesTheDatabaseAsItWas) {
+    // The third item's stock item is known by another code now, and its supplier mapping is gone.
+    Executa(QStringLiteral(
+        "update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_PUB = 'MER-30119-A' where ITEM_ESTOQUE = 15"));
+    Executa(QStringLiteral("delete from PEC_ITEM_FORNECEDOR where ITEM_ESTOQUE = 15"));
+    const QStringList antes = Banco();
+
+    const Resultado r = ImportaEmLote(QStringLiteral("nfe400-meridiano-regime-normal-10-itens.xml"));
+
+    EXPECT_FALSE(r.importada);
+    EXPECT_EQ(r.excecao, QString());
+    EXPECT_EQ(r.erro, QStringLiteral("ERRO6MER-30119"));
+    EXPECT_EQ(Banco(), antes);
+    EXPECT_FALSE(dmConexao->EmTransacao());
+}
+
+TEST_F(ItensDasAmostras, ARefusedItemUndoesTheInvoiceAndItsBranchRecordsAndTheFileImportsNextTime) {
+    // Neither item of this file has a branch record yet; the second one is invoiced in a unit its
+    // register cannot convert, so it is refused after the first item's record was created.
+    const QString arquivo = QStringLiteral("nfe200-cordilheira-autopecas-nfeproc.xml");
+    ASSERT_EQ(Conta(QStringLiteral("PEC_ITEM_REVENDA where ITEM_ESTOQUE in (26, 27)")), 0);
+    Executa(
+        QStringLiteral("update PEC_ITEM_ESTOQUE set UNIDADE_MEDIDA = 'PC', UNIDADE_MEDIDA_CONVERSAO = 'CX' "
+                       "where ITEM_ESTOQUE = 27"));
+    const QStringList antes = Banco();
+
+    const Resultado recusada = ImportaEmLote(arquivo);
+
+    EXPECT_FALSE(recusada.importada);
+    EXPECT_EQ(recusada.excecao, QString());
+    EXPECT_TRUE(
+        recusada.erro.startsWith(S("[Erro 2627] Unidade de medida do item [CD-77305] do arquivo XML [UN]")))
+        << recusada.erro.toStdString();
+    EXPECT_EQ(Banco(), antes);
+
+    Executa(
+        QStringLiteral("update PEC_ITEM_ESTOQUE set UNIDADE_MEDIDA = 'UN', UNIDADE_MEDIDA_CONVERSAO = null "
+                       "where ITEM_ESTOQUE = 27"));
+    const Resultado importada = ImportaEmLote(arquivo);
+
+    ASSERT_TRUE(importada.importada) << importada.erro.toStdString() << importada.excecao.toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("select ORDEM, ITEM_ESTOQUE from FAT_MOVIMENTO_ITEM order by ORDEM")),
+              (QStringList{QStringLiteral("1|26"), QStringLiteral("2|27")}));
+    EXPECT_EQ(Conta(QStringLiteral("PEC_ITEM_REVENDA where ITEM_ESTOQUE in (26, 27)")), 2);
+}
 
 }  // namespace
