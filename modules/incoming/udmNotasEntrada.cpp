@@ -480,8 +480,8 @@ void TdmNotasEntrada::RegrasCapa(TClientDataSet& posting, TClientDataSet& capa, 
                 ":REVENDA "
                 "and NUMERO_NOTA_FISCAL = :NUMERO_NOTA_FISCAL and SERIE_NOTA_FISCAL = :SERIE_NOTA_FISCAL and "
                 "TIPO_TRANSACAO = :TIPO_TRANSACAO and CLIENTE = :CLIENTE and CONTADOR = :CONTADOR");
-            sdsAuxiliar->Params = ChaveDaNota(capa);
             // An empty counter is checked as counter 0.
+            sdsAuxiliar->Params = ChaveDaNota(capa);
             sdsAuxiliar->Params.CreateParam(ftInteger, QStringLiteral("CLIENTE"))
                 .SetAsInteger(Campo(capa, "CLIENTE").AsLargeInt());
             sdsAuxiliar->Open();

@@ -221,10 +221,10 @@ TEST_F(AuxiliaresImportacao, OriginItemCostPerUnitAndZeroWithoutQuantity) {
 
 TEST_F(AuxiliaresImportacao, IcmsWithheldOfACfopOrN) {
     Executa(
-        QStringLiteral("insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, "
-                       "ICMS_RETIDO_RECOLHER) values (1, 1, 1403, 'S')"));
+        QStringLiteral("update FAT_CODFISCAL_OPERACAO set ICMS_RETIDO_RECOLHER = 'S' where EMPRESA = 1 and "
+                       "REVENDA = 1 and CODFISCAL_OPERACAO = 1403"));
     EXPECT_EQ(RetornaICMSRetidoRecolher(1403), QStringLiteral("S"));
-    EXPECT_EQ(RetornaICMSRetidoRecolher(1102), QStringLiteral("N"));
+    EXPECT_EQ(RetornaICMSRetidoRecolher(1999), QStringLiteral("N"));  // no row for this CFOP
 }
 
 TEST_F(AuxiliaresImportacao, BranchRecordOfAStockItemIsCreatedOnceThroughThePartsRules) {
