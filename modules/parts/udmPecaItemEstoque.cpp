@@ -266,7 +266,8 @@ void TdmPeca::CriaItemRelacao() {
             .isValid()) {
         return;
     }
-    const QString comando = QStringLiteral("INSERT INTO PEC_ITEM_RELACAO VALUES (:EMPRESA, :ITEM, :ITEM)");
+    const QString comando = QStringLiteral(
+        "INSERT INTO PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) VALUES (:EMPRESA, :ITEM, :ITEM)");
     try {
         Executa(comando, {{"EMPRESA", empresa}, {"ITEM", numero}});
     } catch (const std::exception& erro) {
