@@ -2,8 +2,13 @@
 // the incoming-invoice pair's datasets, and the engine's outcome comes back into the dialog.
 
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QFrame>
 #include <QLineEdit>
+#include <QPushButton>
+#include <cmath>
 
+#include "controls/DBEdit.h"
 #include "controls/EditNumero.h"
 #include "core/uAplicacao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
@@ -12,9 +17,99 @@
 #include "import/uImportaItemMapeamento.h"
 #include "import/uImportaItemXML.h"
 #include "import/ufrmImportaNFe.h"
+#include "itemdialogs/IncluiItemModal.h"
+#include "itemdialogs/MntItemXML.h"
 #include "modules/incoming/udmNotasEntrada.h"
+#include "modules/parts/udmPeca.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/text/Exceptions.h"
+#include "platform/ui/DialogService.h"
+
+namespace {
+
+bool Iguais(double a, double b) {
+    const double menor = std::min(std::fabs(a), std::fabs(b));
+    return std::fabs(a - b) <= std::max(menor * 1E-12, 1E-12);
+}
+
+// The new stock item window, started with what the XML says of the item; the new item's number, or 0.
+int IncluiItemNaTela(QWidget* dono, const TProduto& produto, const QString& codigo, bool semGTIN) {
+    TfrmIncluiItemModal janela(dono);
+    TDataSet& item = janela.Item();
+    item.Insert();
+    auto campo = [&item](const char* nome) -> TField& { return item.FieldByName(QString::fromLatin1(nome)); };
+    campo("ITEM_ESTOQUE_PUB").SetAsString(codigo);
+    campo("DES_ITEM_ESTOQUE").SetAsString(produto.xProd.Value());
+    campo("POSICAO_FISCAL").SetAsString(produto.NCM.Value());
+    if (!produto.EXTIPI.trimmed().isEmpty()) {
+        campo("CODIGO_EXTARIFARIO").SetAsString(produto.EXTIPI.trimmed());
+    }
+    campo("ALIQUOTA_IPI").SetAsFloat(produto.Imposto->IPI->pIPI);
+    if (!semGTIN) {
+        if (!produto.cEAN.isEmpty()) {
+            campo("COD_EAN_GTIN").SetAsString(produto.cEAN);
+        }
+        if (!produto.cEANTrib.isEmpty()) {
+            campo("COD_EAN_TRIB_GTIN").SetAsString(produto.cEANTrib);
+        }
+    }
+    if (dmPeca->cdsUnidadeMedida->Active() &&
+        dmPeca->cdsUnidadeMedida->Locate(QStringLiteral("UNIDADE_MEDIDA"), produto.uCom)) {
+        campo("UNIDADE_MEDIDA").SetAsString(produto.uCom.toUpper());
+    }
+    auto base = [&](const char* nome, double vBC) {
+        if (Iguais(vBC, produto.vProd)) {
+            campo(nome).SetAsFloat(100);
+        } else if (vBC == 0) {
+            campo(nome).SetAsFloat(0);
+        }
+    };
+    base("BASE_PIS", produto.Imposto->Pis->vBC);
+    base("BASE_COFINS", produto.Imposto->Cofins->vBC);
+    janela.DBEdtChaves->setReadOnly(true);
+    janela.DBEdtChaves->setFocusPolicy(Qt::NoFocus);
+    if (janela.Executa() != mrOk) {
+        if (item.State() == dsInsert || item.State() == dsEdit) {
+            item.Cancel();
+        }
+        return 0;
+    }
+    return janela.ItemEstoqueSelecionado;
+}
+
+// The dialog's Nissan order panel over the candidates: true when a person chose one (left current).
+bool EscolhePedidoNaTela(TfrmImportaNFe& dialogo, TClientDataSet& candidatos) {
+    if (Dialogs().Mode() != TDialogMode::OnScreen) {
+        return false;
+    }
+    dialogo.dtsSelecionaItemNissan->SetDataSet(&candidatos);
+    dialogo.pnlSelecionarPedidoNissan->show();
+    dialogo.pnlSelecionarPedidoNissan->raise();
+    QEventLoop laco;
+    bool escolheu = false;
+    const auto ok = QObject::connect(dialogo.btnSelecionaPedNissan, &QPushButton::clicked, &laco, [&] {
+        escolheu = true;
+        laco.quit();
+    });
+    const auto cancela =
+        QObject::connect(dialogo.btnCancelaPedNissan, &QPushButton::clicked, &laco, [&] { laco.quit(); });
+    laco.exec();
+    QObject::disconnect(ok);
+    QObject::disconnect(cancela);
+    dialogo.pnlSelecionarPedidoNissan->hide();
+    dialogo.dtsSelecionaItemNissan->SetDataSet(nullptr);
+    return escolheu;
+}
+
+// The item-mapping window over the mapping step's list.
+void MostraMapeamentoNaTela(QWidget* dono, TClientDataSet& lista) {
+    TfrmMntItemXML janela(dono);
+    janela.dtsCadastro->SetDataSet(&lista);
+    janela.Executa();
+}
+
+}  // namespace
 
 TOpcoesItemXML& TfrmImportaNFe::OpcoesDoItem() {
     if (!opcoesItem_) {
@@ -95,8 +190,15 @@ TOpcoesItemXML& TfrmImportaNFe::OpcoesDoItem() {
     o.bNaoImportaXMLSemPedido = bNaoImportaXMLSemPedido;
     o.sPvPedidosNaoEncontrado = sPvPedidosNaoEncontrado;
     o.strPvArquivoPedidosNaoEncontrado = strPvArquivoPedidosNaoEncontrado;
-    o.IncluiItemNovo = IncluiItemNovo;
-    o.SelecionaPedidoNissan = SelecionaPedidoNissan;
+    // Without windows of its own, the dialog opens the suite's: the new stock item and its Nissan
+    // order panel. A batch never reaches them.
+    o.IncluiItemNovo = IncluiItemNovo ? IncluiItemNovo : [this](const TProduto& item, const QString& codigo) {
+        return IncluiItemNaTela(this, item, codigo, bPvOpcaoNaoAtualizarGTINviaXML);
+    };
+    o.SelecionaPedidoNissan =
+        SelecionaPedidoNissan ? SelecionaPedidoNissan : [this](TClientDataSet& candidatos) {
+            return EscolhePedidoNaTela(*this, candidatos);
+        };
     return o;
 }
 
@@ -138,7 +240,9 @@ bool TfrmImportaNFe::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
 bool TfrmImportaNFe::AtualizaItensConformeXML(TNotaFiscalEletronica& Nota) {
     TOpcoesMapeamento mapeamento;
     mapeamento.bPvSubtItensComConfirmacaoAutomatica = bPvSubtItensComConfirmacaoAutomatica;
-    mapeamento.MostraMapeamento = MostraMapeamento;
+    mapeamento.MostraMapeamento = MostraMapeamento ? MostraMapeamento : [this](TClientDataSet& lista) {
+        MostraMapeamentoNaTela(this, lista);
+    };
     ::AtualizaItensConformeXML(OpcoesDoItem(), mapeamento, Nota);
     return true;
 }

@@ -110,7 +110,7 @@ public:
     // The windows the item engine opens with a person: the new stock item for an XML item it does
     // not know (the new item's number, 0 when not confirmed), the choice among Nissan orders (the
     // chosen row left current; false when not confirmed) and the item mapping over its list. Unset,
-    // the item is refused with its message; a batch run never opens them.
+    // the dialog opens the suite's windows; a batch run never opens them.
     std::function<int(const TProduto& item, const QString& codigo)> IncluiItemNovo;
     std::function<bool(TClientDataSet& candidatos)> SelecionaPedidoNissan;
     std::function<void(TClientDataSet& lista)> MostraMapeamento;
