@@ -35,6 +35,10 @@ bool Iguais(double a, double b) {
 
 // The new stock item window, started with what the XML says of the item; the new item's number, or 0.
 int IncluiItemNaTela(QWidget* dono, const TProduto& produto, const QString& codigo, bool semGTIN) {
+    // Only a person at the screen can register an item.
+    if (Dialogs().Mode() != TDialogMode::OnScreen) {
+        return 0;
+    }
     TfrmIncluiItemModal janela(dono);
     TDataSet& item = janela.Item();
     item.Insert();
@@ -104,6 +108,9 @@ bool EscolhePedidoNaTela(TfrmImportaNFe& dialogo, TClientDataSet& candidatos) {
 
 // The item-mapping window over the mapping step's list.
 void MostraMapeamentoNaTela(QWidget* dono, TClientDataSet& lista) {
+    if (Dialogs().Mode() != TDialogMode::OnScreen) {
+        return;
+    }
     TfrmMntItemXML janela(dono);
     janela.dtsCadastro->SetDataSet(&lista);
     janela.Executa();

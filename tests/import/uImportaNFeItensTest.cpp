@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <functional>
 #include <memory>
 
 #include "controls/EditNumero.h"
@@ -79,7 +80,7 @@ protected:
     }
 
     // The batch's steps for one file: fill the dialog, run it, read its outcome, close it.
-    Resultado ImportaEmLote(const QString& nome) {
+    Resultado ImportaEmLote(const QString& nome, const std::function<void(TfrmImportaNFe&)>& ajusta = {}) {
         const auto nota = Nota(nome);
         TfrmImportaNFe dialogo;
         dialogo.show();
@@ -92,6 +93,9 @@ protected:
         dialogo.edtNFe->setText(Amostra(nome));
         dialogo.cbxViaTransporte->SetKeyValue(QStringLiteral("1"));
         dialogo.bPbTrasquel = true;
+        if (ajusta) {
+            ajusta(dialogo);
+        }
         Resultado r;
         try {
             dialogo.ImportaXMLPub(false);
@@ -302,6 +306,37 @@ TEST_F(ItensDasAmostras, ARefusedItemUndoesTheInvoiceAndItsBranchRecordsAndTheFi
     EXPECT_EQ(Linhas(QStringLiteral("select ORDEM, ITEM_ESTOQUE from FAT_MOVIMENTO_ITEM order by ORDEM")),
               (QStringList{QStringLiteral("1|26"), QStringLiteral("2|27")}));
     EXPECT_EQ(Conta(QStringLiteral("PEC_ITEM_REVENDA where ITEM_ESTOQUE in (26, 27)")), 2);
+}
+
+TEST_F(ItensDasAmostras, WithAPersonAMissingItemIsRegisteredThroughTheNewItemWindowAndImported) {
+    Executa(QStringLiteral(
+        "update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_PUB = 'MER-30119-A' where ITEM_ESTOQUE = 15"));
+    Executa(QStringLiteral("delete from PEC_ITEM_FORNECEDOR where ITEM_ESTOQUE = 15"));
+    QStringList pedidos;
+    const Resultado r = ImportaEmLote(
+        QStringLiteral("nfe400-meridiano-regime-normal-10-itens.xml"), [&pedidos](TfrmImportaNFe& d) {
+            d.bPbTrasquel = false;
+            // The person registers the item the window proposes, under the next number.
+            d.IncluiItemNovo = [&pedidos](const TProduto& item, const QString& codigo) {
+                pedidos << codigo + QLatin1Char('|') + item.xProd.Value();
+                // Written as the window writes it: on the program's connection, in the invoice's transaction.
+                dmConexao->SQLConnection->Execute(QStringLiteral(
+                    "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, "
+                    "UNIDADE_MEDIDA, CODIGO_TRIBUTACAO_E) values (1, 31, 'MER-30119', 'PC', 21)"));
+                return 31;
+            };
+        });
+
+    ASSERT_TRUE(r.importada) << r.erro.toStdString() << r.excecao.toStdString();
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral("MER-30119|Disco de freio ventilado 256mm")});
+    EXPECT_EQ(
+        dialogos.Shown().front().Message.Text,
+        S("Necessário incluir item [MER-30119]. Ou verifique o [Código Substituto] na tela [Manutenção de "
+          "itens do XML]"));
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select ITEM_ESTOQUE, CODTRIBUTACAO_ITEM from FAT_MOVIMENTO_ITEM where ORDEM = 3")),
+              QStringList{QStringLiteral("31|21")});
+    EXPECT_EQ(Conta(QStringLiteral("PEC_ITEM_REVENDA where ITEM_ESTOQUE = 31")), 1);
 }
 
 }  // namespace
