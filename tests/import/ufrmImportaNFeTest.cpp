@@ -212,33 +212,6 @@ protected:
     std::unique_ptr<TfrmMenu> menu;
 };
 
-TEST_F(ImportacaoNFe, EachSampleWithItemsIsRefusedWholeWhileTheItemEngineIsMissing) {
-    for (const char* nome :
-         {"nfe400-meridiano-regime-normal-10-itens.xml", "nfe400-vale-simples-nacional.xml",
-          "nfe400-atlantico-importacao-di.xml", "nfe400-planalto-veiculo-novo.xml",
-          "nfe400-horizonte-duplicatas-volumes.xml", "nfe310-cordilheira-regime-normal-4-itens.xml",
-          "nfe310-ribeirao-simples-nacional.XML", "nfe200-cordilheira-autopecas-nfeproc.xml",
-          "nfe200-serrana-simples-nacional-nfe.XML"}) {
-        const QStringList antes = Banco();
-        QFile xml(Amostra(nome));
-        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-        TNotaFiscalEletronica nota;
-        QString erro;
-        ASSERT_FALSE(XMLToNotaFiscal(xml.readAll(), nota, erro)) << nome;
-
-        const Resultado r = ImportaEmLote(Amostra(nome));
-
-        EXPECT_FALSE(r.importada) << nome;
-        EXPECT_EQ(r.excecao, QString()) << nome;
-        EXPECT_EQ(r.erro, QStringLiteral("Importação do item 1 [%1] indisponível: o motor de itens não está "
-                                         "instalado.")
-                              .arg(nota.Produtos.front()->cProd.Value()))
-            << nome;
-        EXPECT_EQ(Diferencas(antes, Banco()), QStringList()) << nome;
-        EXPECT_FALSE(dmConexao->EmTransacao()) << nome;
-    }
-}
-
 const char* const kAmostras[] = {
     "nfe400-meridiano-regime-normal-10-itens.xml", "nfe400-vale-simples-nacional.xml",
     "nfe400-atlantico-importacao-di.xml",          "nfe400-planalto-veiculo-novo.xml",
@@ -250,8 +223,8 @@ QString Numero(double valor) {
     return QString::number(valor, 'g', 15);
 }
 
-// Until the item engine lands, a stand-in item step lets the rest of the import run: the header and
-// the options row must carry the file's values and the batch's choices.
+// A stand-in item step lets the rest of the import run on its own: the header and the options row
+// must carry the file's values and the batch's choices.
 TEST_F(ImportacaoNFe, EachSampleWritesTheHeaderAndOptionsRowOfItsFile) {
     for (const char* nome : kAmostras) {
         QFile xml(Amostra(nome));
@@ -383,16 +356,17 @@ INSTANTIATE_TEST_SUITE_P(
         Falha{"StatusMark", "before update of STATUS on FAT_MOVIMENTO_CAPA when new.STATUS = 'L'", -1}),
     [](const ::testing::TestParamInfo<Falha>& info) { return std::string(info.param.etapa); });
 
-QString TextoDoItem(const char* amostra) {
-    QFile xml(Amostra(amostra));
-    TNotaFiscalEletronica nota;
-    QString erro;
-    if (!xml.open(QIODevice::ReadOnly) || XMLToNotaFiscal(xml.readAll(), nota, erro)) {
-        return QString();
-    }
-    return QStringLiteral("Importação do item 1 [%1] indisponível: o motor de itens não está instalado.")
-        .arg(nota.Produtos.front()->cProd.Value());
-}
+// The first item of the Meridiano sample made unknown: its stock item goes by another code and its
+// supplier mapping is gone, so the item engine refuses it.
+const char* const kEscondePrimeiroItem[] = {
+    "update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_PUB = 'MER-10452-A' where ITEM_ESTOQUE = 13",
+    "delete from PEC_ITEM_FORNECEDOR where ITEM_ESTOQUE = 13"};
+
+// What the item engine says of that item: to a person, and to a batch.
+const char* const kTextoDoItem =
+    "Necessário incluir item [MER-10452]. Ou verifique o [Código Substituto] na tela [Manutenção de itens do "
+    "XML]";
+const char* const kErroDoItem = "ERRO6MER-10452";
 
 TEST_F(ImportacaoNFe, TheSameFileAgainInBatchIsStoredUnderTheNextCounter) {
     ASSERT_TRUE(ImportaEmLote<DialogoComItens>(Amostra(kMeridiano)).importada);
@@ -435,6 +409,9 @@ TEST_F(ImportacaoNFe, ARefusedRefreshKeepsTheInvoicesFormerItems) {
                            "48213, '1', 'P21', 0, %1, 5)")
                 .arg(ordem));
     }
+    for (const char* sql : kEscondePrimeiroItem) {
+        Executa(QString::fromLatin1(sql));
+    }
     const QStringList antes = Banco();
     dialogos.Answer(mrNo);   // no new counter
     dialogos.Answer(mrYes);  // refresh the invoice from the file
@@ -445,7 +422,7 @@ TEST_F(ImportacaoNFe, ARefusedRefreshKeepsTheInvoicesFormerItems) {
 
     EXPECT_FALSE(r.importada);
     EXPECT_EQ(r.excecao, QString());
-    EXPECT_EQ(dialogos.Last().Message.Text, TextoDoItem(kMeridiano));
+    EXPECT_EQ(dialogos.Last().Message.Text, QString::fromUtf8(kTextoDoItem));
     EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
 }
 
@@ -482,6 +459,9 @@ TEST_F(ImportacaoNFe, WithoutAPersonTheQuestionsTakeTheBatchAnswersAndNoteThem) 
         "'A', "
         "'V')"));
     const QString log = banco.Folder() + QStringLiteral("/logeis.txt");
+    for (const char* sql : kEscondePrimeiroItem) {
+        Executa(QString::fromLatin1(sql));
+    }
     const QStringList antes = Banco();
     Resultado r;
     Resultado preNota;
@@ -494,8 +474,9 @@ TEST_F(ImportacaoNFe, WithoutAPersonTheQuestionsTakeTheBatchAnswersAndNoteThem) 
                                     [](TfrmImportaNFe& d) { d.rdgTagItemXML->SetItemIndex(1); }));
     }
 
-    EXPECT_EQ(r.erro, TextoDoItem(kMeridiano));
-    EXPECT_EQ(preNota.erro, TextoDoItem(kMeridiano));
+    EXPECT_EQ(r.erro, QString::fromLatin1(kErroDoItem));
+    // With the item tag of the retail edition the code is the one its description carries.
+    EXPECT_EQ(preNota.erro, QStringLiteral("ERRO6o"));
     QFile registro(log);
     ASSERT_TRUE(registro.open(QIODevice::ReadOnly | QIODevice::Text));
     const QString texto = QString::fromUtf8(registro.readAll());
@@ -510,11 +491,14 @@ TEST_F(ImportacaoNFe, WithoutAPersonTheQuestionsTakeTheBatchAnswersAndNoteThem) 
     EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
 }
 
-// The pre-note's freight belongs to it: without it the file is not imported, and the contact the
-// pre-note drew its number from goes with the rest.
+// The pre-note's freight belongs to it: without it (here the new carrier's register refuses its row)
+// the file is not imported, and the contact the pre-note drew its number from goes with the rest.
 TEST_F(ImportacaoNFe, APreNoteWhoseFreightFailsLeavesNothingBehind) {
     Aplicacao->MostrarParametrosTirvane = true;
     const QStringList antes = Banco();
+    Executa(
+        QStringLiteral("create trigger FALHA_FRETE before insert on FAT_PESSOA_JURIDICA begin select "
+                       "raise(abort, 'falha injetada'); end"));
     dialogos.Answer(mrYes);  // generate a pre-note
 
     const Resultado r = ImportaEmLote<DialogoComItens>(
@@ -525,6 +509,7 @@ TEST_F(ImportacaoNFe, APreNoteWhoseFreightFailsLeavesNothingBehind) {
               QStringLiteral("Deseja gerar uma Pré-Nota para o XML importado?"));
     EXPECT_FALSE(r.importada);
     EXPECT_EQ(r.erro, QStringLiteral("Erro ao carregar o frete"));
+    Executa(QStringLiteral("drop trigger FALHA_FRETE"));
     EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
 }
 
@@ -581,11 +566,14 @@ TEST_F(ImportacaoNFe, OnScreenAPersonChoosesTheFileAndPressesOK) {
     const QImage foto = dialogo.grab().toImage();
     ASSERT_FALSE(foto.isNull());
     EXPECT_TRUE(foto.save(banco.Folder() + QStringLiteral("/importa-nfe.png")));
+    for (const char* sql : kEscondePrimeiroItem) {
+        Executa(QString::fromLatin1(sql));
+    }
     const QStringList antes = Banco();
 
     dialogo.btnOK->click();
 
-    EXPECT_EQ(dialogos.Last().Message.Text, TextoDoItem(kMeridiano));
+    EXPECT_EQ(dialogos.Last().Message.Text, QString::fromUtf8(kTextoDoItem));
     EXPECT_FALSE(dialogo.bPbNotaImportada);
     EXPECT_FALSE(dialogo.isVisible());
     EXPECT_EQ(Diferencas(antes, Banco()), QStringList());

@@ -1,0 +1,401 @@
+// The sample invoices imported through the import dialog in batch mode onto a fresh demo database,
+// with the real item engine: every item stored under its number in the document with its stock item,
+// tax code, CFOP and tax values; a missing item and a refused item leave the database as it was.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <functional>
+#include <memory>
+
+#include "controls/EditNumero.h"
+#include "controls/EditSelRegistro.h"
+#include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/ufrmImportaNFe.h"
+#include "modules/billing/udmFaturamento2.h"
+#include "modules/crm/udmCAC.h"
+#include "modules/general/udmFuncoesGerais.h"
+#include "modules/general/udmGeral.h"
+#include "modules/incoming/udmNotasEntrada.h"
+#include "modules/parts/udmPeca.h"
+#include "platform/datetime/DateTime.h"
+#include "platform/sql/SQLConnection.h"
+#include "support/ConexaoDeTeste.h"
+#include "support/PrintQString.h"
+#include "support/ScriptedDialogs.h"
+
+namespace {
+
+QString Amostra(const QString& nome) {
+    return QStringLiteral(QUELTA_SOURCE_DIR "/samples/") + nome;
+}
+
+// The samples' items the parts demo does not register (its tests count on its 25 items): two of
+// the autoparts distributor, two of the Simples Nacional accessory shop and the new vehicle, each
+// with the supplier's code for it.
+const char* const kItensForaDoDemo[] = {
+    "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, ITEM_EDICAO, "
+    "DES_ITEM_ESTOQUE, MARCA, GRUPO, GRUPO_DESCONTO, CATEGORIA, UNIDADE_MEDIDA, "
+    "QTD_EMBALAGEM, PRECO_PUBLICO_ATUAL, PRECO_GARANTIA, PRECO_A_VISTA, PRECO_CUSTO, "
+    "POSICAO_FISCAL, ORIGEM_PECA, SITUACAO, DTA_DO_CADASTRO, MANUFATURA_PROPRIA_TERCEIROS, "
+    "ARREDONDA_TRUNCA, BASE_DA_TROCA) VALUES (1, 26, 'CD-40112', 'CD-40112', 'Pastilha de "
+    "freio traseira jogo', 'QLT', 2, 1, 1, 'JG', 1, 86.50, 86.50, 86.50, 0, '87083090', 'N', "
+    "'A', TO_DATE('05/01/2026', 'DD/MM/YYYY'), 'T', 'T', 'N')",
+    "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, ITEM_EDICAO, "
+    "DES_ITEM_ESTOQUE, MARCA, GRUPO, GRUPO_DESCONTO, CATEGORIA, UNIDADE_MEDIDA, "
+    "QTD_EMBALAGEM, PRECO_PUBLICO_ATUAL, PRECO_GARANTIA, PRECO_A_VISTA, PRECO_CUSTO, "
+    "POSICAO_FISCAL, ORIGEM_PECA, SITUACAO, DTA_DO_CADASTRO, MANUFATURA_PROPRIA_TERCEIROS, "
+    "ARREDONDA_TRUNCA, BASE_DA_TROCA) VALUES (1, 27, 'CD-77305', 'CD-77305', 'Amortecedor "
+    "dianteiro', 'QLT', 2, 1, 1, 'UN', 1, 212.00, 212.00, 212.00, 0, '87088000', 'N', 'A', "
+    "TO_DATE('05/01/2026', 'DD/MM/YYYY'), 'T', 'T', 'N')",
+    "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, ITEM_EDICAO, "
+    "DES_ITEM_ESTOQUE, MARCA, GRUPO, GRUPO_DESCONTO, CATEGORIA, UNIDADE_MEDIDA, "
+    "QTD_EMBALAGEM, PRECO_PUBLICO_ATUAL, PRECO_GARANTIA, PRECO_A_VISTA, PRECO_CUSTO, "
+    "POSICAO_FISCAL, ORIGEM_PECA, SITUACAO, DTA_DO_CADASTRO, MANUFATURA_PROPRIA_TERCEIROS, "
+    "ARREDONDA_TRUNCA, BASE_DA_TROCA) VALUES (1, 28, 'SR-0415', 'SR-0415', 'Jogo de tapetes "
+    "de borracha', 'QLT', 2, 2, 2, 'JG', 1, 45.90, 45.90, 45.90, 0, '40169990', 'N', 'A', "
+    "TO_DATE('05/01/2026', 'DD/MM/YYYY'), 'T', 'T', 'N')",
+    "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, ITEM_EDICAO, "
+    "DES_ITEM_ESTOQUE, MARCA, GRUPO, GRUPO_DESCONTO, CATEGORIA, UNIDADE_MEDIDA, "
+    "QTD_EMBALAGEM, PRECO_PUBLICO_ATUAL, PRECO_GARANTIA, PRECO_A_VISTA, PRECO_CUSTO, "
+    "POSICAO_FISCAL, ORIGEM_PECA, SITUACAO, DTA_DO_CADASTRO, MANUFATURA_PROPRIA_TERCEIROS, "
+    "ARREDONDA_TRUNCA, BASE_DA_TROCA) VALUES (1, 29, 'SR-1102', 'SR-1102', 'Calha de chuva "
+    "dianteira', 'QLT', 2, 2, 2, 'PC', 1, 38.50, 38.50, 38.50, 0, '87082999', 'N', 'A', "
+    "TO_DATE('05/01/2026', 'DD/MM/YYYY'), 'T', 'T', 'N')",
+    "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, ITEM_EDICAO, "
+    "DES_ITEM_ESTOQUE, MARCA, GRUPO, GRUPO_DESCONTO, CATEGORIA, UNIDADE_MEDIDA, "
+    "QTD_EMBALAGEM, PRECO_PUBLICO_ATUAL, PRECO_GARANTIA, PRECO_A_VISTA, PRECO_CUSTO, "
+    "POSICAO_FISCAL, ORIGEM_PECA, SITUACAO, DTA_DO_CADASTRO, MANUFATURA_PROPRIA_TERCEIROS, "
+    "ARREDONDA_TRUNCA, BASE_DA_TROCA) VALUES (1, 30, 'PLN-ST15-2026-BR', 'PLN-ST15-2026-BR', "
+    "'Veiculo Sertao 1.5 2026 0km', 'QLT', 1, 1, 1, 'UN', 1, 98450.00, 98450.00, 98450.00, 0, "
+    "'87032310', 'N', 'A', TO_DATE('05/01/2026', 'DD/MM/YYYY'), 'T', 'T', 'N')",
+    "INSERT INTO PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) VALUES (1, 26, 26)",
+    "INSERT INTO PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) VALUES (1, 27, 27)",
+    "INSERT INTO PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) VALUES (1, 28, 28)",
+    "INSERT INTO PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) VALUES (1, 29, 29)",
+    "INSERT INTO PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) VALUES (1, 30, 30)",
+    "INSERT INTO PEC_ITEM_FORNECEDOR (EMPRESA, FORNECEDOR, ITEM_ESTOQUE, ITEM_XML_FORNECEDOR) "
+    "VALUES (1, 509, 26, 'CD-40112')",
+    "INSERT INTO PEC_ITEM_FORNECEDOR (EMPRESA, FORNECEDOR, ITEM_ESTOQUE, ITEM_XML_FORNECEDOR) "
+    "VALUES (1, 509, 27, 'CD-77305')",
+    "INSERT INTO PEC_ITEM_FORNECEDOR (EMPRESA, FORNECEDOR, ITEM_ESTOQUE, ITEM_XML_FORNECEDOR) "
+    "VALUES (1, 510, 28, 'SR-0415')",
+    "INSERT INTO PEC_ITEM_FORNECEDOR (EMPRESA, FORNECEDOR, ITEM_ESTOQUE, ITEM_XML_FORNECEDOR) "
+    "VALUES (1, 510, 29, 'SR-1102')",
+    "INSERT INTO PEC_ITEM_FORNECEDOR (EMPRESA, FORNECEDOR, ITEM_ESTOQUE, ITEM_XML_FORNECEDOR) "
+    "VALUES (1, 508, 30, 'PLN-ST15-2026-BR')",
+};
+
+struct Resultado {
+    bool importada = false;
+    QString erro;
+    QString advertencia;
+    QString excecao;
+};
+
+class ItensDasAmostras : public ConexaoDeTeste {
+protected:
+    ItensDasAmostras() : ConexaoDeTeste(true) {}
+    void SetUp() override {
+        ConexaoDeTeste::SetUp();
+        Aplicacao->DataProcessamento = EncodeDate(2026, 3, 14);
+        geral = std::make_unique<TdmGeral>();
+        funcoes = std::make_unique<TdmFuncoesGerais>();
+        peca = std::make_unique<TdmPeca>();
+        notas = std::make_unique<TdmNotasEntrada>();
+        cac = std::make_unique<TdmCAC>();
+        faturamento2 = std::make_unique<TdmFaturamento2>();
+        for (const char* sql : kItensForaDoDemo) {
+            Executa(QString::fromLatin1(sql));
+        }
+    }
+    void TearDown() override {
+        faturamento2.reset();
+        cac.reset();
+        notas.reset();
+        peca.reset();
+        funcoes.reset();
+        geral.reset();
+        ConexaoDeTeste::TearDown();
+    }
+
+    static std::unique_ptr<TNotaFiscalEletronica> Nota(const QString& nome) {
+        QFile xml(Amostra(nome));
+        EXPECT_TRUE(xml.open(QIODevice::ReadOnly)) << nome.toStdString();
+        auto nota = std::make_unique<TNotaFiscalEletronica>();
+        QString erro;
+        EXPECT_FALSE(XMLToNotaFiscal(xml.readAll(), *nota, erro)) << nome.toStdString() << erro.toStdString();
+        return nota;
+    }
+
+    int Fornecedor(const TNotaFiscalEletronica& nota) {
+        return Linhas(QStringLiteral("select CLIENTE from FAT_PESSOA_JURIDICA where CGC = '") +
+                      nota.Emitente->CNPJ.Value() + QStringLiteral("'"))
+            .value(0)
+            .toInt();
+    }
+
+    // The batch's steps for one file: fill the dialog, run it, read its outcome, close it.
+    Resultado ImportaEmLote(const QString& nome, const std::function<void(TfrmImportaNFe&)>& ajusta = {}) {
+        const auto nota = Nota(nome);
+        TfrmImportaNFe dialogo;
+        dialogo.show();
+        dialogo.edtCodFornecedor->SetText(QString::number(Fornecedor(*nota)));
+        dialogo.edtCodFornecedorExit();
+        dialogo.edtTransacao->setText(QStringLiteral("P21"));
+        dialogo.cbxTipoTransacao->SetKeyValue(QStringLiteral("P21"));
+        dialogo.cbxTipoTransacaoClick();
+        dialogo.edtDepartamento->SetText(QStringLiteral("10"));
+        dialogo.edtNFe->setText(Amostra(nome));
+        dialogo.cbxViaTransporte->SetKeyValue(QStringLiteral("1"));
+        dialogo.bPbTrasquel = true;
+        if (ajusta) {
+            ajusta(dialogo);
+        }
+        Resultado r;
+        try {
+            dialogo.ImportaXMLPub(false);
+        } catch (const std::exception& e) {
+            r.excecao = QString::fromUtf8(e.what());
+        }
+        r.importada = dialogo.bPbNotaImportada;
+        r.erro = dialogo.sPbMsgErroTrasquel;
+        r.advertencia = dialogo.sPbMsgAdvertTrasquel;
+        dialogo.close();
+        return r;
+    }
+
+    // Every row of every table: the database as a whole.
+    QStringList Banco() {
+        TSQLConnection& conexao = *dmConexao->SQLConnection;
+        QStringList tabelas;
+        auto nomes =
+            conexao.OpenCursor(QStringLiteral("select name from sqlite_master where type = 'table'"));
+        while (nomes->Next()) {
+            tabelas.append(nomes->Value(0).toString());
+        }
+        QStringList tudo;
+        for (const QString& tabela : tabelas) {
+            auto linhas = conexao.OpenCursor(QStringLiteral("select * from ") + tabela);
+            while (linhas->Next()) {
+                QString linha = tabela;
+                for (int i = 0; i < linhas->ColumnCount(); ++i) {
+                    linha += QLatin1Char('|') + linhas->Value(i).toString();
+                }
+                tudo.append(linha);
+            }
+        }
+        return tudo;
+    }
+
+    ScriptedDialogs dialogos;
+    std::unique_ptr<TdmGeral> geral;
+    std::unique_ptr<TdmFuncoesGerais> funcoes;
+    std::unique_ptr<TdmPeca> peca;
+    std::unique_ptr<TdmNotasEntrada> notas;
+    std::unique_ptr<TdmCAC> cac;
+    std::unique_ptr<TdmFaturamento2> faturamento2;
+};
+
+QString S(const char* texto) {
+    return QString::fromUtf8(texto);
+}
+
+// The item columns compared, as Linhas joins them.
+const char* const kColunas =
+    "ORDEM, ITEM_ESTOQUE, CODTRIBUTACAO_ITEM, CODFISCAL_OPERACAO, CFOP_NF_ENTRADA, CST_NF_ENTRADA, "
+    "QUANTIDADE, "
+    "VAL_TOTAL_NOTA_ITEM, BASE_ICMS, ALIQUOTA_ICMS, VAL_ICMS, VAL_BASE_ICM_RETIDO, VAL_ICMS_RETIDO, "
+    "PCT_MARGEM_LUCRO_ITEM, PER_CREDITO_ICMS_SIMPLES_NAC, VAL_CREDITO_ICMS_SIMPLES_NAC, IMPOSTO_IMPORTACAO, "
+    "NFE_NUMERO_DI";
+
+struct Amostra_ {
+    const char* arquivo;
+    QString advertencia;  // the last warning of the batch: a CFOP whose rate is not the XML's
+    QStringList itens;    // by nItem, in the columns above
+};
+
+// Worked out from each file's items and the demo's tax codes 20 to 27 and their CFOP references
+// (P21, category 1): the tax code by origin, CST and base percentage, the CFOP by the supplier's
+// state, the values as the file gives them.
+const Amostra_ kAmostras[] = {
+    // normal regime from the branch's state: CST 00 on tax code 20 and CFOP 1102, CST 10 on 21 and 1403 with
+    // the XML's ST base, ST value and the reference's 71.78 % margin
+    {"nfe400-meridiano-regime-normal-10-itens.xml",
+     QString(),
+     {"1|13|20|1102|5102|00|24|449.76|449.76|18|80.96|0|0|<null>|0|0|0|<null>",
+      "2|14|21|1403|5403|10|12|1155.84|1155.84|18|208.05|2084.77|167.21|71.78|0|0|0|<null>",
+      "3|15|21|1403|5403|10|8|1140|1140|18|205.2|2021.94|158.75|71.78|0|0|0|<null>",
+      "4|16|21|1403|5403|10|4|1251.6|1251.6|18|225.29|2257.5|181.06|71.78|0|0|0|<null>",
+      "5|17|20|1102|5102|00|10|584.7|584.7|18|105.25|0|0|<null>|0|0|0|<null>",
+      "6|18|20|1102|5102|00|40|1515.6|1515.6|18|272.81|0|0|<null>|0|0|0|<null>",
+      "7|19|21|1403|5403|10|6|985.2|985.2|18|177.34|1747.38|137.19|71.78|0|0|0|<null>",
+      "8|20|20|1102|5102|00|20|598|598|18|107.64|0|0|<null>|0|0|0|<null>",
+      "9|21|21|1403|5403|10|5|1340|1340|18|241.2|2376.66|186.6|71.78|0|0|0|<null>",
+      "10|22|21|1403|5403|10|3|2068.5|2068.5|18|372.33|3730.94|299.24|71.78|0|0|0|<null>"}},
+    // Simples Nacional: CSOSN 101 keeps its credit (2.56 % of 823.50), 102 and 500 are other operations
+    // without ICMS
+    {"nfe400-vale-simples-nacional.xml",
+     S("A Alíquota do ICMS do Código Fiscal [1403] é diferente da Alíquota do XML [0,00] do Item "
+       "[VA-PEL-330]. \r\nFaça a correção no Menu Configuração > Cadastros > Código Fiscal."),
+     {"1|23|25|1102|5102|101|15|823.5|0|0|0|0|0|<null>|2.56|21.08|0|<null>",
+      "2|24|26|1102|5102|102|30|672|<null>|<null>|<null>|0|0|<null>|0|0|0|<null>",
+      "3|25|27|1403|5405|500|4|756|<null>|<null>|<null>|0|0|<null>|0|0|0|<null>"}},
+    // import with DI: origin 1 finds tax code 24; the import duty and the DI number come from the item
+    {"nfe400-atlantico-importacao-di.xml",
+     QString(),
+     {"1|8|24|1102|5949|00|10|12400|12400|18|2232|0|0|<null>|0|0|1776.6|2508812345",
+      "2|9|24|1102|5949|00|40|3460|3460|18|622.8|0|0|<null>|0|0|497.7|2508812345"}},
+    // vehicle from another state: CST 10 at 12 % gives CFOP 2403
+    {"nfe400-planalto-veiculo-novo.xml",
+     QString(),
+     {"1|30|21|2403|6401|10|1|98450|98450|12|11814|104652.35|744.28|0|0|0|0|<null>"}},
+    // CST 60 (tax code 23, no ICMS of its own) and CST 20 with the base cut by 33.33 % (tax code 22)
+    {"nfe400-horizonte-duplicatas-volumes.xml",
+     S("A Alíquota do ICMS do Código Fiscal [1403] é diferente da Alíquota do XML [0,00] do Item "
+       "[HZ-ATF-DX3]. \r\nFaça a correção no Menu Configuração > Cadastros > Código Fiscal."),
+     {"1|10|23|1403|5405|60|240|7632|<null>|<null>|<null>|0|0|<null>|0|0|0|<null>",
+      "2|11|23|1403|5405|60|120|3294|<null>|<null>|<null>|0|0|<null>|0|0|0|<null>",
+      "3|12|22|1102|5101|20|96|1814.4|1239.66|18|223.14|0|0|<null>|0|0|0|<null>"}},
+    // normal regime ICMS 00, 10, 20 and 60
+    {"nfe310-cordilheira-regime-normal-4-itens.xml",
+     S("A Alíquota do ICMS do Código Fiscal [1403] é diferente da Alíquota do XML [0,00] do Item [CD-70418]. "
+       "\r\nFaça a correção no Menu Configuração > Cadastros > Código Fiscal."),
+     {"1|1|20|1102|5102|00|12|1158|1158|18|208.44|0|0|<null>|0|0|0|<null>",
+      "2|2|21|1403|5405|10|40|756|756|18|136.08|1298.66|97.68|71.78|0|0|0|<null>",
+      "3|3|22|1102|5102|20|4|851|567.36|18|102.13|0|0|<null>|0|0|0|<null>",
+      "4|4|23|1403|5405|60|30|426|<null>|<null>|<null>|0|0|<null>|0|0|0|<null>"}},
+    // Simples Nacional from another state: CFOPs 2102 and 2403
+    {"nfe310-ribeirao-simples-nacional.XML",
+     S("A Alíquota do ICMS do Código Fiscal [2403] é diferente da Alíquota do XML [0,00] do Item [RC-0315]. "
+       "\r\nFaça a correção no Menu Configuração > Cadastros > Código Fiscal."),
+     {"1|5|25|2102|6102|101|2|778|0|0|0|0|0|<null>|2.56|19.92|0|<null>",
+      "2|6|26|2102|6102|102|5|324.5|<null>|<null>|<null>|0|0|<null>|0|0|0|<null>",
+      "3|7|27|2403|6403|500|1|259.9|<null>|<null>|<null>|0|0|<null>|0|0|0|<null>"}},
+    // NF-e 2.00 within its processing envelope
+    {"nfe200-cordilheira-autopecas-nfeproc.xml",
+     QString(),
+     {"1|26|20|1102|5102|00|12|1038|1038|18|186.84|0|0|<null>|0|0|0|<null>",
+      "2|27|21|1403|5403|10|4|848|839.52|18|151.11|1442.13|108.47|71.78|0|0|0|<null>"}},
+    // NF-e 2.00, Simples Nacional from another state
+    {"nfe200-serrana-simples-nacional-nfe.XML",
+     S("A Alíquota do ICMS do Código Fiscal [2102] é diferente da Alíquota do XML [0,00] do Item [SR-1102]. "
+       "\r\nFaça a correção no Menu Configuração > Cadastros > Código Fiscal."),
+     {"1|28|25|2102|6102|101|10|459|0|0|0|0|0|<null>|2.56|11.75|0|<null>",
+      "2|29|26|2102|6102|102|6|231|<null>|<null>|<null>|0|0|<null>|0|0|0|<null>"}},
+};
+
+class CadaAmostra : public ItensDasAmostras, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CadaAmostra, ImportsEveryItemUnderItsNumberWithItsTaxColumns) {
+    const Amostra_& amostra = kAmostras[GetParam()];
+    const QString nome = QString::fromLatin1(amostra.arquivo);
+    const auto nota = Nota(nome);
+
+    const Resultado r = ImportaEmLote(nome);
+
+    ASSERT_TRUE(r.importada) << r.erro.toStdString() << r.excecao.toStdString();
+    EXPECT_EQ(r.excecao, QString());
+    EXPECT_EQ(r.erro, QString());
+    EXPECT_EQ(r.advertencia, amostra.advertencia);
+    EXPECT_EQ(Linhas(QStringLiteral("select ") + QLatin1String(kColunas) +
+                     QStringLiteral(" from FAT_MOVIMENTO_ITEM order by ORDEM")),
+              amostra.itens);
+    // The header and the options row of the same invoice, as the file gives them.
+    const QString chave = QStringLiteral(" where NUMERO_NOTA_FISCAL = %1 and SERIE_NOTA_FISCAL = '%2'")
+                              .arg(QString::number(nota->Identificacao->nNF, 'f', 0))
+                              .arg(nota->Identificacao->serie);
+    EXPECT_EQ(Linhas(QStringLiteral("select TOT_MERCADORIA, TOT_NOTA_FISCAL, NFE_CHAVE_ACESSO from "
+                                    "FAT_MOVIMENTO_CAPA") +
+                     chave),
+              QStringList{QStringLiteral("%1|%2|%3")
+                              .arg(QString::number(nota->TotalICMS->vProd, 'g', 15),
+                                   QString::number(nota->TotalICMS->vNF, 'g', 15), nota->ChaveDeAcesso())});
+    EXPECT_EQ(Conta(QStringLiteral("FAT_PARAMETROS_IMPORTACAO_XML") + chave), 1);
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM") + chave), static_cast<int>(nota->Produtos.size()));
+    EXPECT_FALSE(dmConexao->EmTransacao());
+}
+
+INSTANTIATE_TEST_SUITE_P(Amostras, CadaAmostra, ::testing::Range(0, static_cast<int>(std::size(kAmostras))));
+
+TEST_F(ItensDasAmostras, AMissingItemInABatchNamesItsCodeAndLeavesTheDatabaseAsItWas) {
+    // The third item's stock item is known by another code now, and its supplier mapping is gone.
+    Executa(QStringLiteral(
+        "update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_PUB = 'MER-30119-A' where ITEM_ESTOQUE = 15"));
+    Executa(QStringLiteral("delete from PEC_ITEM_FORNECEDOR where ITEM_ESTOQUE = 15"));
+    const QStringList antes = Banco();
+
+    const Resultado r = ImportaEmLote(QStringLiteral("nfe400-meridiano-regime-normal-10-itens.xml"));
+
+    EXPECT_FALSE(r.importada);
+    EXPECT_EQ(r.excecao, QString());
+    EXPECT_EQ(r.erro, QStringLiteral("ERRO6MER-30119"));
+    EXPECT_EQ(Banco(), antes);
+    EXPECT_FALSE(dmConexao->EmTransacao());
+}
+
+TEST_F(ItensDasAmostras, ARefusedItemUndoesTheInvoiceAndItsBranchRecordsAndTheFileImportsNextTime) {
+    // Neither item of this file has a branch record yet; the second one is invoiced in a unit its
+    // register cannot convert, so it is refused after the first item's record was created.
+    const QString arquivo = QStringLiteral("nfe200-cordilheira-autopecas-nfeproc.xml");
+    ASSERT_EQ(Conta(QStringLiteral("PEC_ITEM_REVENDA where ITEM_ESTOQUE in (26, 27)")), 0);
+    Executa(
+        QStringLiteral("update PEC_ITEM_ESTOQUE set UNIDADE_MEDIDA = 'PC', UNIDADE_MEDIDA_CONVERSAO = 'CX' "
+                       "where ITEM_ESTOQUE = 27"));
+    const QStringList antes = Banco();
+
+    const Resultado recusada = ImportaEmLote(arquivo);
+
+    EXPECT_FALSE(recusada.importada);
+    EXPECT_EQ(recusada.excecao, QString());
+    EXPECT_TRUE(
+        recusada.erro.startsWith(S("[Erro 2627] Unidade de medida do item [CD-77305] do arquivo XML [UN]")))
+        << recusada.erro.toStdString();
+    EXPECT_EQ(Banco(), antes);
+
+    Executa(
+        QStringLiteral("update PEC_ITEM_ESTOQUE set UNIDADE_MEDIDA = 'UN', UNIDADE_MEDIDA_CONVERSAO = null "
+                       "where ITEM_ESTOQUE = 27"));
+    const Resultado importada = ImportaEmLote(arquivo);
+
+    ASSERT_TRUE(importada.importada) << importada.erro.toStdString() << importada.excecao.toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("select ORDEM, ITEM_ESTOQUE from FAT_MOVIMENTO_ITEM order by ORDEM")),
+              (QStringList{QStringLiteral("1|26"), QStringLiteral("2|27")}));
+    EXPECT_EQ(Conta(QStringLiteral("PEC_ITEM_REVENDA where ITEM_ESTOQUE in (26, 27)")), 2);
+}
+
+TEST_F(ItensDasAmostras, WithAPersonAMissingItemIsRegisteredThroughTheNewItemWindowAndImported) {
+    Executa(QStringLiteral(
+        "update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_PUB = 'MER-30119-A' where ITEM_ESTOQUE = 15"));
+    Executa(QStringLiteral("delete from PEC_ITEM_FORNECEDOR where ITEM_ESTOQUE = 15"));
+    QStringList pedidos;
+    const Resultado r = ImportaEmLote(
+        QStringLiteral("nfe400-meridiano-regime-normal-10-itens.xml"), [&pedidos](TfrmImportaNFe& d) {
+            d.bPbTrasquel = false;
+            // The person registers the item the window proposes, under the next number.
+            d.IncluiItemNovo = [&pedidos](const TProduto& item, const QString& codigo) {
+                pedidos << codigo + QLatin1Char('|') + item.xProd.Value();
+                // Written as the window writes it: on the program's connection, in the invoice's transaction.
+                dmConexao->SQLConnection->Execute(QStringLiteral(
+                    "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, "
+                    "UNIDADE_MEDIDA, CODIGO_TRIBUTACAO_E) values (1, 31, 'MER-30119', 'PC', 21)"));
+                return 31;
+            };
+        });
+
+    ASSERT_TRUE(r.importada) << r.erro.toStdString() << r.excecao.toStdString();
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral("MER-30119|Disco de freio ventilado 256mm")});
+    EXPECT_EQ(
+        dialogos.Shown().front().Message.Text,
+        S("Necessário incluir item [MER-30119]. Ou verifique o [Código Substituto] na tela [Manutenção de "
+          "itens do XML]"));
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select ITEM_ESTOQUE, CODTRIBUTACAO_ITEM from FAT_MOVIMENTO_ITEM where ORDEM = 3")),
+              QStringList{QStringLiteral("31|21")});
+    EXPECT_EQ(Conta(QStringLiteral("PEC_ITEM_REVENDA where ITEM_ESTOQUE = 31")), 1);
+}
+
+}  // namespace
