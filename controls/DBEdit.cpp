@@ -7,7 +7,8 @@ TDBEdit::TDBEdit(QWidget* owner) : QLineEdit(owner) {
     FDataLink.OnUpdateData = [this] { GravaCampo(); };
     FDataLink.OnEditingChange = [this] { AtualizaSomenteLeitura(); };
     FDataLink.OnActiveChange = [this] { MostraCampo(); };
-    connect(this, &QLineEdit::textEdited, this, [this] { Mudou(); });
+    // Any change of the text counts, typed or set by the program, as a data-aware edit's does.
+    connect(this, &QLineEdit::textChanged, this, [this] { Mudou(); });
 }
 
 TDBEdit::~TDBEdit() {
@@ -51,15 +52,24 @@ void TDBEdit::Mudou() {
         return;
     }
     if (Maiusculas && text() != text().toUpper()) {
+        // Setting the upper-case text comes back here with the text to keep.
         const int cursor = cursorPosition();
         setText(text().toUpper());
         setCursorPosition(cursor);
+        return;
     }
-    if (FDataLink.Edit()) {
-        FDataLink.SetModified();
-    } else {
+    const QString texto = text();
+    if (!FDataLink.Edit()) {
         FDataLink.Reset();
+        return;
     }
+    // Entering edit shows the field again; the new text stays.
+    if (text() != texto) {
+        FMostrando = true;
+        setText(texto);
+        FMostrando = false;
+    }
+    FDataLink.SetModified();
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
