@@ -19,6 +19,7 @@
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "modules/general/udmSenhaFrm.h"
+#include "modules/incoming/udmNotasEntrada.h"
 #include "modules/parts/udmGeralBD.h"
 #include "modules/parts/udmPeca.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
@@ -45,6 +46,7 @@ struct TLiberaModulos {
         delete dmFaturamento2;
         delete dmFaturamento;
         delete dmCAC;
+        delete dmNotasEntrada;
         delete dmSenhaFrm;
         delete dmRelatoriosQuelta;
         delete dmGeralBD;
@@ -72,7 +74,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     dmSenhaFrm = new TdmSenhaFrm(&app);
-    // The incoming-invoice module is created here, before the customer-service one, once it exists.
+    dmNotasEntrada = new TdmNotasEntrada(&app);
     dmCAC = new TdmCAC(&app);
     // The invoicing pair the customer forms and the import's access-key check use.
     dmFaturamento = new TdmFaturamento(&app);

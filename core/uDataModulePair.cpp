@@ -56,8 +56,7 @@ QList<qsizetype> Marcadores(const QString& texto, const QString& nome) {
 // Writes one parameter's value into the text; false when the text holds no place for it. A
 // placeholder becomes the marker and the quoted value; a marker left by an earlier open gets the
 // new value in place of the old one, so that repeated opens neither keep old values nor add blanks.
-bool InlineParametro(QString& texto, const QString& nome, const QString& valor) {
-    const QString valorSQL = QuotedStr(valor);
+bool InlineParametro(QString& texto, const QString& nome, const QString& valorSQL) {
     const QString marcador = QStringLiteral("/*") + nome + QStringLiteral("*/");
     const QList<qsizetype> placeholders = Marcadores(texto, nome);
     if (!placeholders.isEmpty()) {
@@ -131,7 +130,11 @@ void AdaptaComandoAbertura(TSQLDataSet& dataSet, const TVariantePar& variante, c
         for (int i = 0; i < dataSet.Params.Count(); ++i) {
             const TParam& param = dataSet.Params[i];
             const QString valor = param.AsString();
-            if (!valor.isEmpty() && InlineParametro(texto, param.Name, valor)) {
+            if (valor.isEmpty() && !variante.InlinaVazios) {
+                continue;
+            }
+            const QString literal = param.IsNull() ? QStringLiteral("NULL") : QuotedStr(valor);
+            if (InlineParametro(texto, param.Name, literal)) {
                 inlinou = true;
             }
         }

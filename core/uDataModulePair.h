@@ -38,6 +38,7 @@ struct TVariantePar {
     bool GuardaTextos = false;      // designed texts kept in cdsComandosds
     bool RevendaDoContexto = true;  // branch argument of the translation: the context's, else 1
     bool TrocaQuebraLinha = true;   // line feeds become blanks before inlining
+    bool InlinaVazios = false;      // empty values are written too ('' or NULL), never left bound
 };
 
 // The provider name of a client dataset under a naming rule: the first prefix replaced by "dsp";

@@ -6,6 +6,9 @@ CREATE TABLE FAT_TIPO_TRANSACAO (
     DES_TIPO_TRANSACAO  VARCHAR2(60),
     ENTRADA_SAIDA       VARCHAR2(1),
     SUBTIPO_TRANSACAO   VARCHAR2(3),
+    -- The parts department an incoming invoice of this transaction belongs to.
+    DEPARTAMENTO_PECAS  NUMBER(6),
+    TIPO                VARCHAR2(1),
     CONSTRAINT PK_FAT_TIPO_TRANSACAO PRIMARY KEY (TIPO_TRANSACAO)
 );
 
@@ -20,6 +23,7 @@ CREATE TABLE FAT_CLIENTE (
     CLIENTE     NUMBER(10) NOT NULL,
     NOME        VARCHAR2(60),
     UF_ENTREGA  VARCHAR2(2),
+    ENQUADRADO_NO_SIMPLES VARCHAR2(1),
     CATEGORIA   NUMBER(5),
     BLOQUEADO_PARA_DESCONTO VARCHAR2(1),
     FISJUR      VARCHAR2(1),
@@ -48,6 +52,8 @@ CREATE TABLE FAT_REF_CODIGO_FISCAL (
     TIPO_TRANSACAO          VARCHAR2(3) NOT NULL,
     UF                      VARCHAR2(2) NOT NULL,
     PCT_MARGEM_LUCRO_CFOP   NUMBER(9,4),
+    CODFISCAL_OPERACAO      NUMBER(6),
+    CODIGO_TRIBUTACAO       NUMBER(6),
     CONSTRAINT PK_FAT_REF_CODIGO_FISCAL
         PRIMARY KEY (EMPRESA, REVENDA, CATEGORIA, CODIGO_TRIBUTACAO_ORI, TIPO_TRANSACAO, UF)
 );
@@ -64,6 +70,7 @@ CREATE TABLE FAT_REF_NCM_COD_TRIB (
     COD_TRIBUTACAO_ORI              NUMBER(5) NOT NULL,
     PCT_MARGEM_LUCRO_NCM            NUMBER(9,4),
     PCT_MARGEM_LUCRO_NCM_PARALELO   NUMBER(9,4),
+    CODFISCAL_OPERACAO              NUMBER(6),
     CONSTRAINT PK_FAT_REF_NCM_COD_TRIB PRIMARY KEY
         (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF, CATEGORIA, COD_TRIBUTACAO_ORI)
 );
@@ -102,6 +109,8 @@ CREATE TABLE FAT_CODFISCAL_OPERACAO (
     REVENDA             NUMBER(5) NOT NULL,
     CODFISCAL_OPERACAO  NUMBER(6) NOT NULL,
     ALIQUOTA_ICMS       NUMBER(7,4),
+    ICMS_RETIDO_RECOLHER VARCHAR2(1),
+    DES_CODFISCAL_OPERACAO VARCHAR2(60),
     CONSTRAINT PK_FAT_CODFISCAL_OPERACAO PRIMARY KEY (EMPRESA, REVENDA, CODFISCAL_OPERACAO)
 );
 
@@ -118,6 +127,10 @@ CREATE TABLE FAT_DADO_ADICIONAL (
     TRANSPORTADOR           NUMBER(10),
     FRETE_POR_CONTA         VARCHAR2(1),
     OBSERVACAO_DANFE        CLOB,
+    -- The process reference of the NF-e (procRef).
+    NUM_PROC                VARCHAR2(60),
+    INDICADOR_ORIGEM_PROCESSO NUMBER(1),
+    TIPO_ATO_CONCESSORIO    VARCHAR2(2),
     CONSTRAINT PK_FAT_DADO_ADICIONAL PRIMARY KEY (EMPRESA, REVENDA, CONTATO, ORIGEM)
 );
 
@@ -347,4 +360,363 @@ CREATE TABLE FAT_COD_MUNICIPIO (
     UF              VARCHAR2(2),
     MUNICIPIO       VARCHAR2(60),
     CONSTRAINT PK_FAT_COD_MUNICIPIO PRIMARY KEY (COD_MUNICIPIO)
+);
+
+-- The options an incoming NF-e was imported with, one row per invoice key.
+CREATE TABLE FAT_PARAMETROS_IMPORTACAO_XML (
+    EMPRESA                     NUMBER(5) NOT NULL,
+    REVENDA                     NUMBER(5) NOT NULL,
+    NUMERO_NOTA_FISCAL          NUMBER(10) NOT NULL,
+    SERIE_NOTA_FISCAL           VARCHAR2(5) NOT NULL,
+    TIPO_TRANSACAO              VARCHAR2(3) NOT NULL,
+    CONTADOR                    NUMBER(5) NOT NULL,
+    CONTATO                     NUMBER(10),
+    USUARIO                     NUMBER(6),
+    DTA_ENTRADA                 DATE,
+    TOTAL_BASE_ICMS_XML         NUMBER(15,2),
+    TOTAL_VALOR_ICMS_XML        NUMBER(15,2),
+    TEM_BASE_ICMS_REDUZIDO      VARCHAR2(1),
+    IMPORTA_MVA                 VARCHAR2(1),
+    IMPORTA_CST                 VARCHAR2(1),
+    BUSCA_NCM                   VARCHAR2(1),
+    BAIXA_PEDIDO                VARCHAR2(1),
+    ASSOCIAR_PEDIDOS            VARCHAR2(1),
+    ICMS_DESONERADO_DESC_NOTA   VARCHAR2(1),
+    TAG_ITEM_XML                VARCHAR2(1),
+    CONSTRAINT PK_FAT_PARAMETROS_IMPORTACAO_XML PRIMARY KEY (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL,
+        SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+);
+
+-- The invoices an item of a returned-goods invoice came from.
+CREATE TABLE FAT_MOVIMENTO_ITEM_DEVOLUCAO (
+    CONTA_NOTA_DEVOL            NUMBER(6) NOT NULL,
+    EMPRESA                     NUMBER(5) NOT NULL,
+    REVENDA                     NUMBER(5) NOT NULL,
+    NUMERO_NOTA_FISCAL          NUMBER(10) NOT NULL,
+    SERIE_NOTA_FISCAL           VARCHAR2(5) NOT NULL,
+    TIPO_TRANSACAO              VARCHAR2(3) NOT NULL,
+    CONTADOR                    NUMBER(5) NOT NULL,
+    ORDEM                       NUMBER(5) NOT NULL,
+    ITEM_ESTOQUE                NUMBER(10),
+    NF_REFERENCIAL_NOTA         NUMBER(10),
+    NF_REFERENCIAL_SERIE        VARCHAR2(5),
+    NF_REFERENCIAL_TRANSACAO    VARCHAR2(3),
+    NF_REFERENCIAL_CONTADOR     NUMBER(5),
+    NFE_REFERENCIAL_CHAVE_ACESSO VARCHAR2(44),
+    CONSTRAINT PK_FAT_MOVIMENTO_ITEM_DEVOLUCAO PRIMARY KEY (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL,
+        SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, CONTA_NOTA_DEVOL)
+);
+
+-- Incoming and outgoing invoices: the header (FAT_MOVIMENTO_CAPA) and its items
+-- (FAT_MOVIMENTO_ITEM). CONTADOR separates invoices that share company, branch, number, series and
+-- transaction.
+CREATE TABLE FAT_MOVIMENTO_CAPA (
+    EMPRESA                         NUMBER(5) NOT NULL,
+    REVENDA                         NUMBER(5) NOT NULL,
+    NUMERO_NOTA_FISCAL              NUMBER(10) NOT NULL,
+    SERIE_NOTA_FISCAL               VARCHAR2(3) NOT NULL,
+    TIPO_TRANSACAO                  VARCHAR2(3) NOT NULL,
+    CONTADOR                        NUMBER(5) NOT NULL,
+    MODALIDADE                      VARCHAR2(1),
+    STATUS                          VARCHAR2(1),
+    DTA_DOCUMENTO                   DATE,
+    DTA_ENTRADA_SAIDA               DATE,
+    DTA_PROCESSAMENTO               DATE,
+    CLIENTE                         NUMBER(10),
+    DEPARTAMENTO                    NUMBER(6),
+    CONTATO                         NUMBER(10),
+    OPERACAO                        NUMBER(10),
+    FATOPERACAO                     NUMBER(10),
+    FATOPERACAO_ORIGINAL            NUMBER(10),
+    USUARIO                         NUMBER(6),
+    INTEGRACAO_LIVRO_FISCAL         VARCHAR2(1),
+    INTEGRA_SPED_PIS_COFINS         VARCHAR2(1),
+    CANCELAR                        VARCHAR2(1),
+    VIA_TRANSPORTE                  NUMBER(3),
+    CAIXA                           NUMBER(5),
+    CALC_IMPOSTOS_FABRICA           VARCHAR2(1),
+    NFE_CHAVE_ACESSO                VARCHAR2(44),
+    NFE_REFERENCIAL_CHAVE_ACESSO    VARCHAR2(44),
+    NFE_PROTOCOLO_CANCEL            VARCHAR2(20),
+    CSTAT                           NUMBER(4),
+    COD_MODELO_NF_USOFISCAL         VARCHAR2(2),
+    SERIE_CFE_SAT                   VARCHAR2(10),
+    NUMERO_CFE_SAT                  NUMBER(10),
+    TIPO_NF                         VARCHAR2(1),
+    NF_REFERENCIAL_NOTA             NUMBER(10),
+    NF_REFERENCIAL_SERIE            VARCHAR2(3),
+    NF_REFERENCIAL_CONTADOR         NUMBER(5),
+    NF_REFERENCIAL_TRANSACAO        VARCHAR2(3),
+    EMPRESA_ORIGINAL_TRANS          NUMBER(5),
+    REVENDA_ORIGINAL_TRANS          NUMBER(5),
+    OPERACAO_ORIGINAL_TRANS         NUMBER(10),
+    NF_ORIGINAL_TRANS               NUMBER(10),
+    FRETE_POR_CONTA                 VARCHAR2(1),
+    TRANSPORTADOR                   NUMBER(10),
+    VALDESCONTO                     NUMBER(15,2),
+    VALDESCONTO_MO                  NUMBER(15,2),
+    VAL_BASE_ICMS                   NUMBER(15,2),
+    VAL_ICMS                        NUMBER(15,2),
+    BASE_ICMS_FSEE                  NUMBER(15,2),
+    VAL_ICM_FRETE_SEGURO            NUMBER(15,2),
+    BASE_ICMS_AUX_OUTROS            NUMBER(15,2),
+    VALOR_ICMS_AUX_OUTROS           NUMBER(15,2),
+    VAL_BASE_PIS                    NUMBER(15,2),
+    VAL_PIS                         NUMBER(15,2),
+    VAL_BASE_COFINS                 NUMBER(15,2),
+    VAL_COFINS                      NUMBER(15,2),
+    VAL_DESP_ADUANEIRA              NUMBER(15,2),
+    TOT_MERCADORIA                  NUMBER(15,2),
+    TOT_NOTA_FISCAL                 NUMBER(15,2),
+    VAL_BASE_IPI                    NUMBER(15,2),
+    TOT_IPI                         NUMBER(15,2),
+    IMPOSTO_IMPORTACAO              NUMBER(15,2),
+    VAL_BASE_ICM_RETIDO             NUMBER(15,2),
+    VAL_ICMS_RETIDO                 NUMBER(15,2),
+    BASEST_NAO_DESTACADO            NUMBER(15,2),
+    VALORST_NAO_DESTACADO           NUMBER(15,2),
+    VAL_SEGURO                      NUMBER(15,2),
+    VAL_FRETE                       NUMBER(15,2),
+    VAL_EMBALAGEM                   NUMBER(15,2),
+    VAL_ISENTO_FSEE                 NUMBER(15,2),
+    VAL_ENCARGOS_FINANCEIROS        NUMBER(15,2),
+    VAL_BCFCP_ST                    NUMBER(15,2),
+    VAL_FCP_ST                      NUMBER(15,2),
+    VAL_ICMS_DIFERIDO               NUMBER(15,2),
+    DESCONTO_ICMS_RETIDO            NUMBER(15,2),
+    VAL_ICMS_COMO_DESCONTO          NUMBER(15,2),
+    MOTIVO_DESONERACAO              VARCHAR2(2),
+    REGIME_ESPECIAL_ST              VARCHAR2(1),
+    CALCULAR_IPI                    VARCHAR2(1),
+    ICMSDESONERADO_DESCONTADONOTA   VARCHAR2(1),
+    FRETE_USA_CODTRBUT_ITEM         VARCHAR2(1),
+    CONSIDERA_ICMS_ST_XML           VARCHAR2(1),
+    PESO_BRUTO                      NUMBER(15,3),
+    PESO_LIQUIDO                    NUMBER(15,3),
+    QTD_VOLUMES                     NUMBER(10),
+    ESPECIE_VOLUME                  VARCHAR2(60),
+    CONSTRAINT PK_FAT_MOVIMENTO_CAPA PRIMARY KEY
+        (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+);
+
+CREATE TABLE FAT_MOVIMENTO_ITEM (
+    EMPRESA                         NUMBER(5) NOT NULL,
+    REVENDA                         NUMBER(5) NOT NULL,
+    NUMERO_NOTA_FISCAL              NUMBER(10) NOT NULL,
+    SERIE_NOTA_FISCAL               VARCHAR2(3) NOT NULL,
+    TIPO_TRANSACAO                  VARCHAR2(3) NOT NULL,
+    CONTADOR                        NUMBER(5) NOT NULL,
+    ORDEM                           NUMBER(5) NOT NULL,
+    ITEM_ESTOQUE                    NUMBER(10),
+    ORDEM_TRANSACAO                 NUMBER(5),
+    CODFISCAL_OPERACAO              NUMBER(6),
+    CODTRIBUTACAO_ITEM              NUMBER(6),
+    XPROD_XML                       VARCHAR2(120),
+    NCM                             VARCHAR2(10),
+    N_ITEM_NF_ENTRADA               NUMBER(5),
+    CFOP_NF_ENTRADA                 NUMBER(6),
+    ORIGEM_CST_NF_ENTRADA           VARCHAR2(1),
+    CST_NF_ENTRADA                  VARCHAR2(3),
+    QUANTIDADE                      NUMBER(15,4),
+    QUAT_SEM_FATOR_CONV             NUMBER(15,4),
+    UNIDADE_MEDIDA_ENTRADA          VARCHAR2(6),
+    INDTOT                          NUMBER(1),
+    VAL_UNITARIO_NOTA_ITEM          NUMBER(17,6),
+    VAL_TOTAL_NOTA_ITEM             NUMBER(15,2),
+    VAL_TOTAL_REAL_ITEM             NUMBER(15,2),
+    VAL_DESCONTO                    NUMBER(15,2),
+    PER_DESCONTO                    NUMBER(9,4),
+    VAL_EMBALAGEM                   NUMBER(15,2),
+    VAL_ISENTO_FSEE                 NUMBER(15,2),
+    VAL_OUTROS                      NUMBER(15,2),
+    VAL_FRETE                       NUMBER(15,2),
+    DESCONTO_ICMS_RETIDO            NUMBER(15,2),
+    VAL_CUSTO_MEDIO                 NUMBER(17,4),
+    VAL_CUSTO_MEDIO_SEM_ICMSRET     NUMBER(17,4),
+    VAL_ICMS_COMO_DESCONTO          NUMBER(15,2),
+    BASE_ICMS                       NUMBER(15,2),
+    ALIQUOTA_ICMS                   NUMBER(7,4),
+    VAL_ICMS                        NUMBER(15,2),
+    BASE_ICMS_FSEE                  NUMBER(15,2),
+    VAL_ICMS_FRETE_SEGURO           NUMBER(15,2),
+    BASE_ICMS_AUX_OUTROS            NUMBER(15,2),
+    ALIQ_ICMS_AUX_OUTROS            NUMBER(7,4),
+    VALOR_ICMS_AUX_OUTROS           NUMBER(15,2),
+    PCT_BASE_REDUZIDA_XML           NUMBER(7,4),
+    PCT_BASE_REDUZIDA_ST_XML        NUMBER(7,4),
+    ALIQUOTA_DIFERENCA_ICMS         NUMBER(7,4),
+    VAL_ICMS_DIFERIDO               NUMBER(15,2),
+    VAL_ICMS_DIFERIDO_FSEE          NUMBER(15,2),
+    VAL_BASE_ICM_RETIDO             NUMBER(15,2),
+    VAL_ICMS_RETIDO                 NUMBER(15,2),
+    ALIQ_ICMS_RETIDO                NUMBER(7,4),
+    BASEST_NAO_DESTACADO            NUMBER(15,2),
+    VALORST_NAO_DESTACADO           NUMBER(15,2),
+    TEM_ICMSRET_ARECOLHER           VARCHAR2(1),
+    SOMA_ICMSRET_TOTALNOTA          VARCHAR2(1),
+    PCT_MARGEM_LUCRO_ITEM           NUMBER(9,4),
+    VAL_BCFCP_ST                    NUMBER(15,2),
+    ALIQ_FCP_ST                     NUMBER(7,4),
+    VAL_FCP_ST                      NUMBER(15,2),
+    VAL_BC_FCP                      NUMBER(15,2),
+    ALIQ_ICMS_COMB_POBRE            NUMBER(7,4),
+    VAL_ICMS_COMB_POBREZA           NUMBER(15,2),
+    VAL_BC_FCP_OUTROS               NUMBER(15,2),
+    ALIQ_FCP_OUTROS                 NUMBER(7,4),
+    VAL_FCP_OUTROS                  NUMBER(15,2),
+    BASE_ICMS_RET_ULT_COMPRA        NUMBER(15,2),
+    ALIQ_ICMS_RET_ULT_COMPRA        NUMBER(7,4),
+    VAL_ICMS_RET_ULT_COMPRA         NUMBER(15,2),
+    BASE_ICMS_ULT_COMPRA            NUMBER(15,2),
+    ALIQ_ICMS_ULT_COMPRA            NUMBER(7,4),
+    VAL_ICMS_ULT_COMPRA             NUMBER(15,2),
+    BASE_PIS                        NUMBER(15,2),
+    PCT_PIS                         NUMBER(7,4),
+    VAL_PIS                         NUMBER(15,2),
+    BASE_COFINS                     NUMBER(15,2),
+    PCT_COFINS                      NUMBER(7,4),
+    VAL_COFINS                      NUMBER(15,2),
+    VAL_BASE_IPI                    NUMBER(15,2),
+    ALIQUOTA_IPI                    NUMBER(7,4),
+    VAL_IPI                         NUMBER(15,2),
+    IMPOSTO_IMPORTACAO              NUMBER(15,2),
+    PRC_IMPORTACAO_CI               NUMBER(7,4),
+    VAL_DESP_ADUANEIRA              NUMBER(15,2),
+    VAL_AFRMM                       NUMBER(15,2),
+    PER_CREDITO_ICMS_SIMPLES_NAC    NUMBER(7,4),
+    VAL_CREDITO_ICMS_SIMPLES_NAC    NUMBER(15,2),
+    PER_CRED_ICMS_SIMP_NAC_OUTRO    NUMBER(7,4),
+    VAL_CRED_ICMS_SIMP_NAC_OUTRO    NUMBER(15,2),
+    COD_BENEF_CREDPRESUMIDO         VARCHAR2(10),
+    ALIQ_CREDPRESUMIDO              NUMBER(7,4),
+    VAL_CREDPRESUMIDO               NUMBER(15,2),
+    CALCULADO                       VARCHAR2(1),
+    ATUALIZA_DEMANDA                VARCHAR2(1),
+    PEDIDO                          NUMBER(10),
+    REVENDA_PEDIDO                  NUMBER(5),
+    CAIXA_ENTREGA                   VARCHAR2(30),
+    CODIGO_FCI                      VARCHAR2(36),
+    NRO_AVISO_RECEBIMENTO_WMS       NUMBER(10),
+    NFE_NUMERO_DI                   VARCHAR2(12),
+    NFE_DATA_DI                     DATE,
+    NFE_LOCAL_DESEMBARACO           VARCHAR2(60),
+    NFE_UF_DESEMBARACO              VARCHAR2(2),
+    NFE_DATA_DESEMBARACO            DATE,
+    NFE_COD_EXPORTADOR              VARCHAR2(60),
+    NFE_NUMERO_ADICAO               NUMBER(5),
+    NFE_SEQ_ADICAO                  NUMBER(5),
+    NFE_CODITEM_FABRICANTE          VARCHAR2(60),
+    NFE_VAL_DESC_ADICAO             NUMBER(15,2),
+    CONSTRAINT PK_FAT_MOVIMENTO_ITEM PRIMARY KEY
+        (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM)
+);
+
+-- Free-description items of an invoice (services and charges without a stock item).
+CREATE TABLE FAT_MOVIMENTO_DESC_LIVRE (
+    EMPRESA                         NUMBER(5) NOT NULL,
+    REVENDA                         NUMBER(5) NOT NULL,
+    NUMERO_NOTA_FISCAL              NUMBER(10) NOT NULL,
+    SERIE_NOTA_FISCAL               VARCHAR2(3) NOT NULL,
+    TIPO_TRANSACAO                  VARCHAR2(3) NOT NULL,
+    CONTADOR                        NUMBER(5) NOT NULL,
+    ORDEM                           NUMBER(5) NOT NULL,
+    DESCRICAO                       VARCHAR2(200),
+    TIPO                            VARCHAR2(1),
+    QUANTIDADE                      NUMBER(15,4),
+    VAL_UNITARIO_NOTA_ITEM          NUMBER(17,6),
+    VAL_TOTAL_NOTA_ITEM             NUMBER(15,2),
+    INDTOT                          NUMBER(1),
+    INCIDE_IRRF                     VARCHAR2(1),
+    VAL_DESCONTO                    NUMBER(15,2),
+    VAL_DESCONTO_IRRF               NUMBER(15,2),
+    CALCULAR_PISST_COFINSST_CSLL    VARCHAR2(1),
+    CONSTRAINT PK_FAT_MOVIMENTO_DESC_LIVRE PRIMARY KEY
+        (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM)
+);
+
+-- Billing operations of a branch, drawn beside the general operation of every posted invoice.
+CREATE TABLE FAT_OPERACAO (
+    EMPRESA         NUMBER(5) NOT NULL,
+    REVENDA         NUMBER(5) NOT NULL,
+    OPERACAO        NUMBER(10) NOT NULL,
+    DTA_OPERACAO    DATE,
+    CONSTRAINT PK_FAT_OPERACAO PRIMARY KEY (EMPRESA, REVENDA, OPERACAO)
+);
+
+CREATE TABLE FAT_VIA_TRANSPORTE (
+    VIA_TRANSPORTE      NUMBER(3) NOT NULL,
+    DES_VIA_TRANSPORTE  VARCHAR2(60),
+    CONSTRAINT PK_FAT_VIA_TRANSPORTE PRIMARY KEY (VIA_TRANSPORTE)
+);
+
+CREATE TABLE FAT_CONDICAO_PAGAMENTO (
+    EMPRESA         NUMBER(5) NOT NULL,
+    CONDICAO        NUMBER(6) NOT NULL,
+    DES_CONDICAO    VARCHAR2(60),
+    NROPAGAMENTOS   NUMBER(3),
+    PERACRESCIMO    NUMBER(7,4),
+    PERDESCONTO     NUMBER(7,4),
+    CONSTRAINT PK_FAT_CONDICAO_PAGAMENTO PRIMARY KEY (EMPRESA, CONDICAO)
+);
+
+-- Service codes (CFPS) of a transaction by state, place and services.
+CREATE TABLE FAT_REF_CFPS (
+    EMPRESA                 NUMBER(5) NOT NULL,
+    REVENDA                 NUMBER(5) NOT NULL,
+    TIPO_TRANSACAO          VARCHAR2(3) NOT NULL,
+    UF                      VARCHAR2(2) NOT NULL,
+    DENTRO_FORA_MUNICIPIO   VARCHAR2(1) NOT NULL,
+    COM_SEM_SERVICOS        VARCHAR2(1) NOT NULL,
+    SERVICO                 NUMBER(6) NOT NULL,
+    CFPS                    NUMBER(6),
+    CONSTRAINT PK_FAT_REF_CFPS PRIMARY KEY
+        (EMPRESA, REVENDA, TIPO_TRANSACAO, UF, DENTRO_FORA_MUNICIPIO, COM_SEM_SERVICOS, SERVICO)
+);
+
+CREATE TABLE FAT_FRENTE_CAIXA (
+    EMPRESA         NUMBER(5) NOT NULL,
+    REVENDA         NUMBER(5) NOT NULL,
+    CONTATO         NUMBER(10) NOT NULL,
+    SEQUENCIA       NUMBER(5) NOT NULL,
+    ENVIADO_SEFAZ   VARCHAR2(1),
+    CONSTRAINT PK_FAT_FRENTE_CAIXA PRIMARY KEY (EMPRESA, REVENDA, CONTATO, SEQUENCIA)
+);
+
+-- Rows that hang on an invoice by its six key columns.
+CREATE TABLE FAT_NOTAS_VENDEDOR (
+    EMPRESA             NUMBER(5) NOT NULL,
+    REVENDA             NUMBER(5) NOT NULL,
+    NUMERO_NOTA_FISCAL  NUMBER(10) NOT NULL,
+    SERIE_NOTA_FISCAL   VARCHAR2(3) NOT NULL,
+    TIPO_TRANSACAO      VARCHAR2(3) NOT NULL,
+    CONTADOR            NUMBER(5) NOT NULL,
+    VENDEDOR            NUMBER(6) NOT NULL,
+    TIPO_VENDEDOR       VARCHAR2(1),
+    CONSTRAINT PK_FAT_NOTAS_VENDEDOR PRIMARY KEY
+        (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, VENDEDOR)
+);
+
+CREATE TABLE FAT_MOVIMENTO_NFE (
+    EMPRESA             NUMBER(5) NOT NULL,
+    REVENDA             NUMBER(5) NOT NULL,
+    NUMERO_NOTA_FISCAL  NUMBER(10) NOT NULL,
+    SERIE_NOTA_FISCAL   VARCHAR2(3) NOT NULL,
+    TIPO_TRANSACAO      VARCHAR2(3) NOT NULL,
+    CONTADOR            NUMBER(5) NOT NULL,
+    SITUACAO            VARCHAR2(2),
+    CONSTRAINT PK_FAT_MOVIMENTO_NFE PRIMARY KEY
+        (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+);
+
+CREATE TABLE FAT_MOVIMENTO_NFE_HISTORICO (
+    EMPRESA             NUMBER(5) NOT NULL,
+    REVENDA             NUMBER(5) NOT NULL,
+    NUMERO_NOTA_FISCAL  NUMBER(10) NOT NULL,
+    SERIE_NOTA_FISCAL   VARCHAR2(3) NOT NULL,
+    TIPO_TRANSACAO      VARCHAR2(3) NOT NULL,
+    CONTADOR            NUMBER(5) NOT NULL,
+    SEQUENCIA           NUMBER(5) NOT NULL,
+    DESCRICAO           VARCHAR2(200),
+    CONSTRAINT PK_FAT_MOVIMENTO_NFE_HISTORICO PRIMARY KEY
+        (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, SEQUENCIA)
 );

@@ -184,7 +184,7 @@ TEST_F(Faturamento2Test, MissingMandatoryFieldsOfACustomerByKindAndBrand) {
           "('FAT_PESSOA_FISICA', 'CPF', 'CPF', 'S')", "('FAT_PESSOA_JURIDICA', 'CGC', 'CNPJ', 'S')"}) {
         Executa(QStringLiteral("insert into FAT_CAMPOS_OBRIGATORIOS values ") + QString::fromLatin1(linha));
     }
-    Executa(QStringLiteral("insert into NIS_PARAMETRO values (1, 1, 1)"));
+    Executa(QStringLiteral("insert into NIS_PARAMETRO (EMPRESA, REVENDA, UTILIZA_NISSAN_DI) values (1, 1, 1)"));
     Executa(QStringLiteral(
         "insert into FAT_CLIENTE (CLIENTE, FISJUR, CLIENTE_ESTRANGEIRO) values (1, 'F', 'N')"));
     Executa(QStringLiteral("insert into FAT_PESSOA_FISICA (CLIENTE) values (1)"));

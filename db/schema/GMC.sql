@@ -1,0 +1,9 @@
+-- Processes of the brand integration already run, by process date and identification.
+CREATE TABLE GMC_LOG (
+    EMPRESA         NUMBER(5) NOT NULL,
+    REVENDA         NUMBER(5) NOT NULL,
+    DTA_PROCESSO    DATE NOT NULL,
+    IDENTIFICACAO   VARCHAR2(60) NOT NULL,
+    OBSERVACAO      VARCHAR2(200),
+    CONSTRAINT PK_GMC_LOG PRIMARY KEY (EMPRESA, REVENDA, DTA_PROCESSO, IDENTIFICACAO)
+);

@@ -1,0 +1,47 @@
+#pragma once
+// Small routines the import dialog's engines share: codes and order numbers taken from item texts,
+// unit conversion look-ups, a stock item's branch record, the typed values of the import's
+// statements, the order choice of branches on the RIM order system, and the cost of an item of a
+// validated returned-goods origin.
+
+#include <QString>
+
+class TDataSet;
+class TParam;
+
+namespace ImportaNFe {
+
+// The item code carried in a description: from its sixth character up to the first blank after
+// it (the blank left out); empty when no blank follows.
+QString ExtraiCodigoDescricao(const QString& Texto);
+// The order number between "Numero Pedido :" and "Caixa(s)" of an item's additional text; the
+// whole text when that part is empty.
+QString ExtraiNumeroPedido(const QString& Texto);
+// Base units in one unit of PEC_UNIDADE_MEDIDA; 1 for an unknown unit. A factor stored as 0 (or
+// null) cannot convert a quantity and is an error.
+double RetornaFatorConversao(const QString& Unidade);
+// The unit in which the supplier invoices the stock item; empty when none is registered.
+QString RetornaUnidadeConversaoFornecedor(const QString& Fornecedor, const QString& Item);
+// Creates the branch record of a stock item through the parts module's rules; false on any error.
+bool IncluiItemRevenda(int Item);
+// Gives a statement parameter the value of one column of the import's statements. The first letter
+// of Tipo says how Valor is read: "A" text, "D" date, "H" date and time (program's formats), "F" a
+// number written with a decimal comma and thousands points, "N" a plain number; an empty Valor is
+// null. Any other letter is an error, as is a date that does not read.
+void FormataCampoInsert(TParam& Param, const QString& Valor, const QString& Tipo);
+// True only for a branch of brand "NISS" whose NIS_PARAMETRO says it works with the RIM orders.
+bool UtilizaRIMNissan();
+// The order-choice rows behave as radio buttons: after the current row was ticked ("S"), every
+// other ticked row is unticked. The current row stays current.
+void MantemUmPedidoSelecionado(TDataSet& Pedidos);
+// True when some row is ticked; the first ticked row is then current, else the current row stays.
+bool PedidoNissanSelecionado(TDataSet& Pedidos);
+// Unit cost of a stock item of the origin invoice's items (Tipo 1 with ICMS withheld, 2 without);
+// 0 for a missing item, another Tipo or a stored quantity of 0.
+double RetornaCustoItemOrigem(TDataSet& ItensOrigem, int ItemEstoque, int Tipo);
+// ICMS_RETIDO_RECOLHER of the CFOP for the session's company and branch; "N" without a row.
+QString RetornaICMSRetidoRecolher(int CFOP);
+// The order text without its three-character prefix.
+QString RetiraPrefixoPedido(const QString& Texto);
+
+}  // namespace ImportaNFe

@@ -1,0 +1,840 @@
+// The import dialog's window: its controls, its create, show and close steps and the handlers a
+// person uses. The import itself is in uImportaNFeImportacao.cpp and the header engine in
+// uImportaNFeCapa.cpp.
+
+#include "import/ufrmImportaNFe.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/ufrmMenu.h"
+#include "controls/EditNumero.h"
+#include "controls/EditSelRegistro.h"
+#include "controls/cxDBGridQOR.h"
+#include "core/QORUtilsMensagens.h"
+#include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uImportaNFeAuxiliares.h"
+#include "modules/general/udmGeral.h"
+#include "modules/incoming/udmNotasEntrada.h"
+#include "platform/data/DataSource.h"
+#include "platform/text/Exceptions.h"
+#include "platform/text/TextUtils.h"
+
+namespace {
+
+const QString kSim = QStringLiteral("S");
+
+QString Texto(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QCheckBox* Caixa(QWidget* pai, const char* nome, const char* titulo) {
+    auto* caixa = new QCheckBox(Texto(titulo), pai);
+    caixa->setObjectName(QString::fromLatin1(nome));
+    return caixa;
+}
+
+QLineEdit* Edit(QWidget* pai, const char* nome) {
+    auto* edit = new QLineEdit(pai);
+    edit->setObjectName(QString::fromLatin1(nome));
+    return edit;
+}
+
+// The first column of the first row of a query, or an empty text.
+QString Primeiro(const QString& sql) {
+    return dmConexao->ExecutaSQLString(sql);
+}
+
+}  // namespace
+
+// ---- the two small control kinds ----
+
+TLookupCombo::TLookupCombo(QWidget* parent) : QComboBox(parent) {}
+
+void TLookupCombo::CarregaLista(TDataSet& lista, const QString& campoChave, const QString& campoLista) {
+    const QVariant atual = KeyValue();
+    clear();
+    if (!lista.Active()) {
+        return;
+    }
+    for (lista.First(); !lista.Eof(); lista.Next()) {
+        addItem(lista.FieldByName(campoLista).AsString(), lista.FieldByName(campoChave).AsString());
+    }
+    SetKeyValue(atual);
+}
+
+QVariant TLookupCombo::KeyValue() const {
+    return currentIndex() < 0 ? QVariant() : currentData();
+}
+
+void TLookupCombo::SetKeyValue(const QVariant& chave) {
+    setCurrentIndex(chave.isNull() ? -1 : findData(chave.toString()));
+}
+
+TRadioGroup::TRadioGroup(const QString& titulo, const QStringList& itens, QWidget* parent)
+    : QGroupBox(titulo, parent) {
+    setLayout(new QVBoxLayout);
+    for (const QString& item : itens) {
+        AdicionaItem(item);
+    }
+}
+
+int TRadioGroup::ItemIndex() const {
+    const auto botoes = findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < botoes.size(); ++i) {
+        if (botoes[i]->isChecked()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void TRadioGroup::SetItemIndex(int indice) {
+    const auto botoes = findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (indice >= 0 && indice < botoes.size()) {
+        botoes[indice]->setChecked(true);
+    }
+}
+
+void TRadioGroup::AdicionaItem(const QString& item) {
+    auto* botao = new QRadioButton(item, this);
+    layout()->addWidget(botao);
+    connect(botao, &QRadioButton::clicked, this, &TRadioGroup::Clicado);
+}
+
+int TRadioGroup::Count() const {
+    return static_cast<int>(findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly).size());
+}
+
+QString TRadioGroup::Item(int indice) const {
+    const auto botoes = findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
+    return indice >= 0 && indice < botoes.size() ? botoes[indice]->text() : QString();
+}
+
+// ---- the dialog ----
+
+TfrmImportaNFe::TfrmImportaNFe(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmImportaNFe"));
+    setWindowTitle(QStringLiteral("Importar dados de NF-e"));
+    QFont fonte(QStringLiteral("Tahoma"));
+    fonte.setPointSize(8);
+    setFont(fonte);
+    CriaControles();
+}
+
+TfrmImportaNFe::~TfrmImportaNFe() = default;
+
+void TfrmImportaNFe::CriaControles() {
+    auto* layout = new QVBoxLayout(this);
+
+    grpNFe = new QGroupBox(Texto("Nota fiscal eletrônica"), this);
+    auto* linhaNFe = new QHBoxLayout(grpNFe);
+    edtNFe = Edit(grpNFe, "edtNFe");
+    btnNFe = new QToolButton(grpNFe);
+    btnNFe->setText(QStringLiteral("..."));
+    btnBuscarBanco = new QPushButton(QStringLiteral("Buscar do Banco de Dados"), grpNFe);
+    btnBuscarBanco->setObjectName(QStringLiteral("btnBuscarBanco"));
+    linhaNFe->addWidget(edtNFe);
+    linhaNFe->addWidget(btnNFe);
+    linhaNFe->addWidget(btnBuscarBanco);
+    layout->addWidget(grpNFe);
+
+    // The option panel saved per user: a plain frame, as the saved options enter it.
+    pnlGravaDefault = new QFrame(this);
+    pnlGravaDefault->setObjectName(QStringLiteral("pnlGravaDefault"));
+    auto* opcoes = new QVBoxLayout(pnlGravaDefault);
+    auto rotulo = [&](const char* texto) {
+        auto* l = new QLabel(Texto(texto), pnlGravaDefault);
+        opcoes->addWidget(l);
+        return l;
+    };
+    rotulo("Tipo de transação");
+    edtTransacao = Edit(pnlGravaDefault, "edtTransacao");
+    cbxTipoTransacao = new TLookupCombo(pnlGravaDefault);
+    cbxTipoTransacao->setObjectName(QStringLiteral("cbxTipoTransacao"));
+    auto* linhaTransacao = new QHBoxLayout;
+    linhaTransacao->addWidget(edtTransacao, 1);
+    linhaTransacao->addWidget(cbxTipoTransacao, 4);
+    opcoes->addLayout(linhaTransacao);
+    rotulo("Via de transporte");
+    cbxViaTransporte = new TLookupCombo(pnlGravaDefault);
+    cbxViaTransporte->setObjectName(QStringLiteral("cbxViaTransporte"));
+    opcoes->addWidget(cbxViaTransporte);
+    rotulo("Fornecedor");
+    edtCodFornecedor = new TEditNumero(pnlGravaDefault);
+    edtCodFornecedor->setObjectName(QStringLiteral("edtCodFornecedor"));
+    edtCodFornecedor->MascaraEdicao = QStringLiteral("#######0");
+    edtCodFornecedor->DisplayFormat = QStringLiteral("######0");
+    edtCodFornecedor->DecimalPlaces = 0;
+    edtCodFornecedor->ShowButton = false;
+    edtCodFornecedor->setMaxLength(8);
+    edtNomeFornecedor = Edit(pnlGravaDefault, "edtNomeFornecedor");
+    edtNomeFornecedor->setReadOnly(true);
+    edtUFFornecedor = Edit(pnlGravaDefault, "edtUFFornecedor");
+    edtUFFornecedor->setReadOnly(true);
+    btnSelFornecedor = new QToolButton(pnlGravaDefault);
+    btnSelFornecedor->setObjectName(QStringLiteral("btnSelFornecedor"));
+    auto* linhaFornecedor = new QHBoxLayout;
+    linhaFornecedor->addWidget(edtCodFornecedor, 1);
+    linhaFornecedor->addWidget(edtNomeFornecedor, 4);
+    linhaFornecedor->addWidget(edtUFFornecedor, 1);
+    linhaFornecedor->addWidget(btnSelFornecedor);
+    opcoes->addLayout(linhaFornecedor);
+    rotulo("Departamento");
+    edtDepartamento = new TEditSelRegistro(pnlGravaDefault);
+    edtDepartamento->setObjectName(QStringLiteral("edtDepartamento"));
+    opcoes->addWidget(edtDepartamento);
+    pnlCodigocomCor = new QFrame(pnlGravaDefault);
+    pnlCodigocomCor->setObjectName(QStringLiteral("pnlCodigocomCor"));
+    ckbCodigocomCor = Caixa(pnlCodigocomCor, "ckbCodigocomCor", "Código com Cor");
+    (new QVBoxLayout(pnlCodigocomCor))->addWidget(ckbCodigocomCor);
+    opcoes->addWidget(pnlCodigocomCor);
+    edtCNPJouCPF = Edit(pnlGravaDefault, "edtCNPJouCPF");
+    edtCNPJouCPF->setReadOnly(true);
+    edtCNPJouCPF->setVisible(false);
+
+    grpRemover = new QGroupBox(Texto("Remover caracteres no código público do item"), pnlGravaDefault);
+    auto* remover = new QGridLayout(grpRemover);
+    ckbRemoverZeros = Caixa(grpRemover, "ckbRemoverZeros", "Zeros à esquerda");
+    ckbRemoverEspacos = Caixa(grpRemover, "ckbRemoverEspacos", "Espaços");
+    ckbRemoverBarras = Caixa(grpRemover, "ckbRemoverBarras", "Barras");
+    ckbRemoveponto = Caixa(grpRemover, "ckbRemoveponto", "Pontos");
+    ckbRemovertraco = Caixa(grpRemover, "ckbRemovertraco", "Hífen");
+    remover->addWidget(ckbRemoverZeros, 0, 0);
+    remover->addWidget(ckbRemoverEspacos, 0, 1);
+    remover->addWidget(ckbRemoverBarras, 0, 2);
+    remover->addWidget(ckbRemoveponto, 1, 0);
+    remover->addWidget(ckbRemovertraco, 1, 1);
+    const QStringList posicoes{QStringLiteral("Prefixo"), QStringLiteral("Sufixo"), QStringLiteral("Nenhum")};
+    rgpRetirar = new TRadioGroup(QString(), posicoes, grpRemover);
+    rgpRetirar->setObjectName(QStringLiteral("rgpRetirar"));
+    rgpRetirar->SetItemIndex(0);
+    EdtRetirar = Edit(grpRemover, "EdtRetirar");
+    EdtRetirar->setMaxLength(3);
+    remover->addWidget(rgpRetirar, 2, 0, 1, 2);
+    remover->addWidget(EdtRetirar, 2, 2);
+    opcoes->addWidget(grpRemover);
+
+    grpAcrescentar = new QGroupBox(Texto("Acrescentar no código público do item"), pnlGravaDefault);
+    auto* acrescentar = new QHBoxLayout(grpAcrescentar);
+    radTipo = new TRadioGroup(QString(), posicoes, grpAcrescentar);
+    radTipo->setObjectName(QStringLiteral("radTipo"));
+    radTipo->SetItemIndex(0);
+    edtSufixo = Edit(grpAcrescentar, "edtSufixo");
+    edtSufixo->setMaxLength(3);
+    acrescentar->addWidget(radTipo);
+    acrescentar->addWidget(edtSufixo);
+    opcoes->addWidget(grpAcrescentar);
+
+    chkRegimeEspecialST = Caixa(pnlGravaDefault, "chkRegimeEspecialST",
+                                "Esta NF possui desconto do ICMS Retido \"ajuste de preço\".");
+    chkRegimeEspecialST->setToolTip(
+        Texto("Regime especial de Substituição Tributária - NF com Desconto aplicado "
+              "no ICMS Retido que equivale ao \"ajuste de preço\"."));
+    opcoes->addWidget(chkRegimeEspecialST);
+    rdgImportaMVA =
+        new TRadioGroup(QStringLiteral("Importar o % do MVA do:"),
+                        {QStringLiteral("Arquivo xml"), Texto("Referência do CFOP")}, pnlGravaDefault);
+    rdgImportaMVA->setObjectName(QStringLiteral("rdgImportaMVA"));
+    rdgImportaMVA->SetItemIndex(1);
+    rdgImportacst = new TRadioGroup(Texto("Considerar para Referência do CFOP: "),
+                                    {QStringLiteral("CST (Arquivo xml)"), Texto("Código de Tributação")},
+                                    pnlGravaDefault);
+    rdgImportacst->setObjectName(QStringLiteral("rdgImportacst"));
+    rdgImportacst->SetItemIndex(0);
+    rdgBuscaNCM =
+        new TRadioGroup(QStringLiteral("Considerar o NCM do:"),
+                        {QStringLiteral("Arquivo xml"), QStringLiteral("Cadastro do Item")}, pnlGravaDefault);
+    rdgBuscaNCM->setObjectName(QStringLiteral("rdgBuscaNCM"));
+    rdgBuscaNCM->SetItemIndex(1);
+    rgBaixaPedido =
+        new TRadioGroup(QStringLiteral("Realizar baixa do pedido através do"),
+                        {QStringLiteral("Pedido"), QStringLiteral("Pedido Montadora")}, pnlGravaDefault);
+    rgBaixaPedido->setObjectName(QStringLiteral("rgBaixaPedido"));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{rdgImportaMVA, rdgImportacst, rdgBuscaNCM, rgBaixaPedido}) {
+        opcoes->addWidget(w);
+    }
+    for (TRadioGroup* grupo :
+         {rgpRetirar, radTipo, rdgImportaMVA, rdgImportacst, rdgBuscaNCM, rgBaixaPedido}) {
+        connect(grupo, &TRadioGroup::Clicado, this, &TfrmImportaNFe::radTipoClick);
+    }
+    layout->addWidget(pnlGravaDefault);
+
+    grpAtualizaPEdido = new QGroupBox(QStringLiteral("Pedidos"), this);
+    grpAtualizaPEdido->setObjectName(QStringLiteral("grpAtualizaPEdido"));
+    chkAPedidos =
+        Caixa(grpAtualizaPEdido, "chkAPedidos", "Associar automaticamente os itens aos pedidos. (870) ");
+    chkAPedidos->setChecked(true);
+    (new QVBoxLayout(grpAtualizaPEdido))->addWidget(chkAPedidos);
+    layout->addWidget(grpAtualizaPEdido);
+
+    grpICMSDesonerado = new QGroupBox(QStringLiteral("ICMS Desonerado"), this);
+    chkICMSDesoneradoDescNota =
+        Caixa(grpICMSDesonerado, "chkICMSDesoneradoDescNota", "ICMS Desonerado descontado do total da nota.");
+    chkICMSDesoneradoDescNota->setToolTip(
+        Texto("Ao marcá-lo, considera que o valor do ICMS Desonerado foi descontado do total da nota."));
+    (new QVBoxLayout(grpICMSDesonerado))->addWidget(chkICMSDesoneradoDescNota);
+    layout->addWidget(grpICMSDesonerado);
+
+    rgdNotaOrigem = new QGroupBox(Texto("Nota Fiscal de Origem (Devolução)"), this);
+    rgdNotaOrigem->setObjectName(QStringLiteral("rgdNotaOrigem"));
+    auto* origem = new QHBoxLayout(rgdNotaOrigem);
+    edtNotaOrigem = Edit(rgdNotaOrigem, "edtNotaOrigem");
+    edtNotaOrigem->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtNotaOrigem));
+    edtNotaOrigem->setAlignment(Qt::AlignRight);
+    edtSerieOrigem = Edit(rgdNotaOrigem, "edtSerieOrigem");
+    cbxTransacaoOrigem = new TLookupCombo(rgdNotaOrigem);
+    cbxTransacaoOrigem->setObjectName(QStringLiteral("cbxTransacaoOrigem"));
+    cbxTransacaoOrigem->view()->setMinimumWidth(300);
+    btnValidar = new QPushButton(QStringLiteral("Validar"), rgdNotaOrigem);
+    ImageOK = new QLabel(QStringLiteral("OK"), rgdNotaOrigem);
+    ImageNOK = new QLabel(QStringLiteral("X"), rgdNotaOrigem);
+    ImageOK->setVisible(false);
+    ImageNOK->setVisible(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{edtNotaOrigem, edtSerieOrigem, cbxTransacaoOrigem,
+                                                      btnValidar, ImageOK, ImageNOK}) {
+        origem->addWidget(w);
+    }
+    rgdNotaOrigem->setVisible(false);
+    layout->addWidget(rgdNotaOrigem);
+
+    rdgTagItemXML =
+        new TRadioGroup(QStringLiteral("Utilizar a seguinte TAG do XML para importação do código do item"),
+                        {QStringLiteral("<cProd>"), QStringLiteral("<xProd>")}, this);
+    rdgTagItemXML->setObjectName(QStringLiteral("rdgTagItemXML"));
+    rdgTagItemXML->SetItemIndex(0);
+    rdgTagItemXML->setVisible(false);
+    layout->addWidget(rdgTagItemXML);
+
+    auto* botoes = new QHBoxLayout;
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    botoes->addStretch();
+    botoes->addWidget(btnOK);
+    botoes->addWidget(btnCancelar);
+    layout->addLayout(botoes);
+
+    pnlSelecionarPedidoNissan = new QFrame(this);
+    pnlSelecionarPedidoNissan->setObjectName(QStringLiteral("pnlSelecionarPedidoNissan"));
+    pnlSelecionarPedidoNissan->resize(400, 250);
+    pnlSelecionarPedidoNissan->setVisible(false);
+    auto* nissan = new QVBoxLayout(pnlSelecionarPedidoNissan);
+    dtsSelecionaItemNissan = new TDataSource(this);
+    grdSelecionaItemNissan = new TcxDBGridQOR(pnlSelecionarPedidoNissan);
+    grdSelecionaItemNissan->SetDataSource(dtsSelecionaItemNissan);
+    nissan->addWidget(grdSelecionaItemNissan);
+    btnSelecionouPedNissan = new QPushButton(QStringLiteral("&Ok"), pnlSelecionarPedidoNissan);
+    btnCancelarPedNissan = new QPushButton(QStringLiteral("&Cancelar"), pnlSelecionarPedidoNissan);
+    btnSelecionaPedNissan = new QPushButton(pnlSelecionarPedidoNissan);
+    btnCancelaPedNissan = new QPushButton(pnlSelecionarPedidoNissan);
+    btnSelecionaPedNissan->setVisible(false);
+    btnCancelaPedNissan->setVisible(false);
+    nissan->addWidget(btnSelecionouPedNissan);
+    nissan->addWidget(btnCancelarPedNissan);
+
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnValidar, &QPushButton::clicked, this, [this] { btnValidarClick(); });
+    connect(edtNFe, &QLineEdit::editingFinished, this, [this] { edtNFeExit(); });
+    connect(edtCodFornecedor, &QLineEdit::editingFinished, this, [this] { edtCodFornecedorExit(); });
+    connect(edtTransacao, &QLineEdit::editingFinished, this, [this] { edtTransacaoExit(); });
+    connect(cbxTipoTransacao, &QComboBox::activated, this, [this] {
+        cbxTipoTransacaoClick();
+        cbxTipoTransacaoCloseUp();
+    });
+    connect(cbxTransacaoOrigem, &QComboBox::activated, this, [this] { cbxTipoTransacaoClick(); });
+    connect(btnSelecionouPedNissan, &QPushButton::clicked, this, [this] { btnSelecionouPedNissanClick(); });
+    connect(btnCancelarPedNissan, &QPushButton::clicked, this, [this] { btnCancelarPedNissanClick(); });
+    connect(btnNFe, &QToolButton::clicked, this, [this] {
+        const QString arquivo = QFileDialog::getOpenFileName(this, QString(), sPvDirArquivosXML,
+                                                             Texto("Nota Fiscal Eletrônica (*.xml)"));
+        if (!arquivo.isEmpty()) {
+            edtNFe->setText(arquivo);
+            edtNFeExit();
+        }
+    });
+}
+
+void TfrmImportaNFe::CriaListasDeTrabalho() {
+    cdsitemseleciona = std::make_unique<TClientDataSet>(this);
+    TFieldDefs& item = cdsitemseleciona->FieldDefs;
+    item.Add(QStringLiteral("ORDEM"), ftInteger);
+    item.Add(QStringLiteral("NUMERONF_XML"), ftString, 50);
+    item.Add(QStringLiteral("ITEM_ESTOQUE_XML"), ftString, 40);
+    item.Add(QStringLiteral("DES_ITEM_ESTOQUE_XML"), ftString, 500);
+    item.Add(QStringLiteral("ITEM_ESTOQUE"), ftString, 40);
+    item.Add(QStringLiteral("DES_ITEM_ESTOQUE"), ftString, 500);
+    for (const char* campo : {"CEST_XML", "CEST_CAD", "NCM_XML", "NCM_CAD", "EXTIPI_XML", "EXTIPI_CAD"}) {
+        item.Add(QString::fromLatin1(campo), ftInteger);
+    }
+    item.Add(QStringLiteral("SUBSTITUIR_ITEM_CADASTRADO"), ftString, 1);
+    item.Add(QStringLiteral("TEM_PEC_ITEM_FORNECEDOR"), ftString, 1);
+    cdsitemseleciona->IndexDefs.Add(QStringLiteral("IDX_ITEM"), QStringLiteral("ITEM_ESTOQUE_XML"),
+                                    ixPrimary);
+    cdsitemseleciona->CreateDataSet();
+    cdsitemseleciona->SetIndexFieldNames(QStringLiteral("ITEM_ESTOQUE_XML"));
+
+    cdsItemDevolucao = std::make_unique<TClientDataSet>(this);
+    TFieldDefs& devolucao = cdsItemDevolucao->FieldDefs;
+    for (const char* campo : {"CONTA_NOTA_DEVOL", "EMPRESA", "REVENDA"}) {
+        devolucao.Add(QString::fromLatin1(campo), ftInteger);
+    }
+    devolucao.Add(QStringLiteral("NUMERO_NOTA_FISCAL"), ftFloat);
+    devolucao.Add(QStringLiteral("SERIE_NOTA_FISCAL"), ftString, 5);
+    devolucao.Add(QStringLiteral("TIPO_TRANSACAO"), ftString, 3);
+    for (const char* campo : {"CONTADOR", "ORDEM", "ITEM_ESTOQUE"}) {
+        devolucao.Add(QString::fromLatin1(campo), ftInteger);
+    }
+    devolucao.Add(QStringLiteral("NF_REFERENCIAL_NOTA"), ftFloat);
+    devolucao.Add(QStringLiteral("NF_REFERENCIAL_SERIE"), ftString, 5);
+    devolucao.Add(QStringLiteral("NF_REFERENCIAL_TRANSACAO"), ftString, 3);
+    devolucao.Add(QStringLiteral("NF_REFERENCIAL_CONTADOR"), ftInteger);
+    devolucao.Add(QStringLiteral("NFE_REFERENCIAL_CHAVE_ACESSO"), ftString, 44);
+    cdsItemDevolucao->IndexDefs.Add(QStringLiteral("IDX_CHAVE"), QStringLiteral("CONTA_NOTA_DEVOL"), 0);
+    cdsItemDevolucao->CreateDataSet();
+}
+
+void TfrmImportaNFe::FormCreate() {
+    const int empresa = Aplicacao->Empresa;
+    const int revenda = Aplicacao->Revenda;
+    edtDepartamento->Connection = dmConexao->SQLConnection;
+    edtDepartamento->Columns.Add(Texto("Cód."), 6, true, QString());
+    edtDepartamento->Columns.Add(QStringLiteral("Departamento"), 40, false, QString());
+    edtDepartamento->CommandText = QStringLiteral(
+                                       "SELECT DEPARTAMENTO, NOME FROM GER_DEPARTAMENTO WHERE EMPRESA = %1 "
+                                       "AND REVENDA = %2 ORDER BY NOME")
+                                       .arg(empresa)
+                                       .arg(revenda);
+    edtDepartamento->FieldIndex = QStringLiteral("DEPARTAMENTO");
+    edtDepartamento->FieldLabel = QStringLiteral("NOME");
+    edtDepartamento->MensagemInvalido = Texto("Registro não encontrado!");
+    edtDepartamento->Open();
+
+    if (!dmConexao->RetornaDataset(
+            cdsPvTransacaoD,
+            QStringLiteral("SELECT TIPO_TRANSACAO, DES_TIPO_TRANSACAO FROM FAT_TIPO_TRANSACAO "
+                           "WHERE TIPO = 'S' ORDER BY DES_TIPO_TRANSACAO")) ||
+        !dmConexao->RetornaDataset(cdsPvItens,
+                                   QStringLiteral("SELECT * FROM FAT_MOVIMENTO_ITEM WHERE EMPRESA = -1 AND "
+                                                  "REVENDA = -1 AND NUMERO_NOTA_FISCAL = -1 AND "
+                                                  "SERIE_NOTA_FISCAL = 'ZZ' AND TIPO_TRANSACAO = 'ZZ' "
+                                                  "AND CONTADOR = -1 AND ORDEM = -1"))) {
+        throw Exception(dmConexao->GetMensagemErro());
+    }
+    cbxTransacaoOrigem->CarregaLista(*cdsPvTransacaoD, QStringLiteral("TIPO_TRANSACAO"),
+                                     QStringLiteral("DES_TIPO_TRANSACAO"));
+
+    TClientDataSet& transacoes = *dmNotasEntrada->cdsTipoTransacao;
+    transacoes.Close();
+    transacoes.Open();
+    transacoes.SetIndexFieldNames(QStringLiteral("DES_TIPO_TRANSACAO"));
+    cbxTipoTransacao->CarregaLista(transacoes, QStringLiteral("TIPO_TRANSACAO"),
+                                   QStringLiteral("DES_TIPO_TRANSACAO"));
+    TClientDataSet& vias = *dmNotasEntrada->cdsViaTransporte;
+    vias.Close();
+    vias.Open();
+    vias.SetIndexFieldNames(QStringLiteral("DES_VIA_TRANSPORTE"));
+    cbxViaTransporte->CarregaLista(vias, QStringLiteral("VIA_TRANSPORTE"),
+                                   QStringLiteral("DES_VIA_TRANSPORTE"));
+
+    const QString chave = QStringLiteral(
+        " WHERE EMPRESA = :Empresa AND REVENDA = :Revenda AND NUMERO_NOTA_FISCAL = "
+        ":NumeroNota AND SERIE_NOTA_FISCAL = :SerieNota AND TIPO_TRANSACAO = "
+        ":TipoTransacao AND CONTADOR = :Contador");
+    for (TClientDataSet* dados : {dmNotasEntrada->cdsNFEntradaCon, dmNotasEntrada->cdsNFEntradaItem}) {
+        dados->Close();
+        dados->CommandText =
+            (dados == dmNotasEntrada->cdsNFEntradaCon ? QStringLiteral("SELECT * FROM FAT_MOVIMENTO_CAPA")
+                                                      : QStringLiteral("SELECT * FROM FAT_MOVIMENTO_ITEM")) +
+            chave;
+        dados->Params.Clear();
+        dados->Params.CreateParam(ftInteger, QStringLiteral("Empresa"));
+        dados->Params.CreateParam(ftInteger, QStringLiteral("Revenda"));
+        dados->Params.CreateParam(ftInteger, QStringLiteral("NumeroNota"));
+        dados->Params.CreateParam(ftString, QStringLiteral("SerieNota"));
+        dados->Params.CreateParam(ftString, QStringLiteral("TipoTransacao"));
+        dados->Params.CreateParam(ftInteger, QStringLiteral("Contador"));
+    }
+
+    std::unique_ptr<TClientDataSet> revendaRow;
+    if (!dmConexao->RetornaDataset(revendaRow,
+                                   QStringLiteral("SELECT DIR_ARQUIVOS_XML, CONSISTIR_CNPXML, FCI_USA_PEPS "
+                                                  "FROM GER_REVENDA WHERE EMPRESA = %1 AND REVENDA = %2")
+                                       .arg(empresa)
+                                       .arg(revenda))) {
+        throw Exception(dmConexao->GetMensagemErro());
+    }
+    if (!revendaRow->IsEmpty()) {
+        sPvDirArquivosXML = revendaRow->FieldByName(QStringLiteral("DIR_ARQUIVOS_XML")).AsString();
+        sPbObrigaXMLCNPJ = revendaRow->FieldByName(QStringLiteral("CONSISTIR_CNPXML")).AsString();
+        bPvFCIUsaFEPS = revendaRow->FieldByName(QStringLiteral("FCI_USA_PEPS")).AsString() == kSim;
+    }
+
+    bPvIncluirNota = true;
+    std::unique_ptr<TClientDataSet> parametros;
+    if (!dmConexao->RetornaDataset(
+            parametros, QStringLiteral("SELECT OPCAO_ATUALIZA_NOTAS_NFENTRADA, ATUALIZA_FCI, "
+                                       "ATUALIZAR_CEST_PECASVEIC, SUBSTITUIR_ITENS_XML, "
+                                       "NAO_IMPORTAR_XML_SEM_PEDIDO, NAO_ATU_GTIN_VIA_XML, "
+                                       "VALIDA_NCM_IMPORTA_XML FROM PEC_PARAMETRO WHERE EMPRESA = %1 AND "
+                                       "REVENDA = %2")
+                            .arg(empresa)
+                            .arg(revenda))) {
+        throw Exception(dmConexao->GetMensagemErro());
+    }
+    auto opcao = [&parametros](const char* campo) {
+        return !parametros->IsEmpty() &&
+               parametros->FieldByName(QString::fromLatin1(campo)).AsString() == kSim;
+    };
+    bPvOpcaoAtualizaNota = opcao("OPCAO_ATUALIZA_NOTAS_NFENTRADA");
+    bPvOpcaoAtualizaFCI = opcao("ATUALIZA_FCI");
+    bPvOpcaoAtualizaCEST = opcao("ATUALIZAR_CEST_PECASVEIC");
+    bPvOpcaoAtualizaItem = opcao("SUBSTITUIR_ITENS_XML");
+    bPvOpcaoNaoImportaXMLSemPed = opcao("NAO_IMPORTAR_XML_SEM_PEDIDO");
+    bPvOpcaoNaoAtualizarGTINviaXML = opcao("NAO_ATU_GTIN_VIA_XML");
+    bPvOpcaoValidaNCMImportaXML = opcao("VALIDA_NCM_IMPORTA_XML");
+
+    iPbEmpresaOrigem = iPbRevendaOrigem = iPbOperacaoOrigem = 0;
+    rPbNFOrigem = 0;
+    iPbContador = 0;
+    iPvClienteDevol = 0;
+    iPvFatOperacaoOriginal = 0;
+    bPbGerarPreNota = false;
+    if (bPvOpcaoValidaNCMImportaXML) {
+        rdgBuscaNCM->SetItemIndex(0);
+        rdgBuscaNCM->setEnabled(false);
+    }
+    UsaNissanRIM = ImportaNFe::UtilizaRIMNissan();
+}
+
+void TfrmImportaNFe::FormShow() {
+    if (frmMenu) {
+        frmMenu->RestauraDefault(*this, *pnlGravaDefault, 0, false, false);
+        frmMenu->RestauraDefault(*this, *grpAtualizaPEdido, 2, false, false);
+    }
+    // The saved options may not loosen the NCM rule of the branch.
+    if (bPvOpcaoValidaNCMImportaXML) {
+        rdgBuscaNCM->SetItemIndex(0);
+    }
+    const QString marca = Aplicacao->Marca();
+    rgBaixaPedido->SetItemIndex(marca == QLatin1String("ZRVK") ? 1 : 0);
+    if (marca == QLatin1String("MBB") && rgBaixaPedido->Count() < 3) {
+        rgBaixaPedido->AdicionaItem(QStringLiteral("Pedido DIMS"));
+    }
+    pnlCodigocomCor->setVisible(marca == QLatin1String("YAMA"));
+    CriaListasDeTrabalho();
+
+    edtCodFornecedorExit();
+    cbxTipoTransacaoClick();
+    if (!cbxTipoTransacao->currentText().isEmpty()) {
+        edtTransacao->setText(cbxTipoTransacao->KeyValue().toString());
+    }
+    if (!edtTransacao->text().isEmpty()) {
+        AplicaDepartamentoTransacao(edtTransacao->text());
+    }
+    const bool podeAssociar = dmGeral->PermissaoFuncao(Aplicacao->Usuario, 870) && !UsaNissanRIM;
+    grpAtualizaPEdido->setEnabled(podeAssociar);
+    chkAPedidos->setEnabled(podeAssociar);
+    if (!podeAssociar) {
+        chkAPedidos->setChecked(true);
+    }
+    rdgTagItemXML->setVisible(Aplicacao->MostrarParametrosTirvane);
+    if (edtNFe->isEnabled()) {
+        edtNFe->setFocus();
+    }
+    if (UsaNissanRIM) {
+        rgBaixaPedido->SetItemIndex(1);
+    }
+    sPbNaturezaOperacao.clear();
+}
+
+void TfrmImportaNFe::FormClose() {
+    cdsPvItens.reset();
+    cdsPvTransacaoD.reset();
+    cdsPvAtualizaItemNotaConformeXML.reset();
+    // A batch fills the dialog with its own values: they are no choice of the person who uses it.
+    if (!bPbTrasquel && frmMenu) {
+        frmMenu->GravaDefault(*this, *pnlGravaDefault, true, 0, QString());
+        frmMenu->GravaDefault(*this, *grpAtualizaPEdido, true, 2, QString());
+    }
+}
+
+void TfrmImportaNFe::AplicaDepartamentoTransacao(const QString& Transacao) {
+    TParams params;
+    params.CreateParam(ftString, QStringLiteral("TRANSACAO")).SetAsString(Transacao);
+    auto cursor = dmConexao->SQLConnection->OpenCursor(
+        QStringLiteral("SELECT DEPARTAMENTO_PECAS FROM FAT_TIPO_TRANSACAO WHERE TIPO_TRANSACAO = :TRANSACAO"),
+        &params);
+    const QString departamento = cursor->Next() ? Trim(cursor->Value(0).toString()) : QString();
+    if (!departamento.isEmpty()) {
+        edtDepartamento->SetText(departamento);
+        edtDepartamento->SetEnabled(false);
+    } else {
+        edtDepartamento->SetEnabled(true);
+    }
+}
+
+QString TfrmImportaNFe::TransacaoEscolhida() const {
+    return cbxTipoTransacao->KeyValue().toString();
+}
+
+QString TfrmImportaNFe::SubtipoTransacao(const QString& Transacao) const {
+    TParams params;
+    params.CreateParam(ftString, QStringLiteral("TRANSACAO")).SetAsString(Transacao);
+    auto cursor = dmConexao->SQLConnection->OpenCursor(
+        QStringLiteral("SELECT SUBTIPO_TRANSACAO FROM FAT_TIPO_TRANSACAO WHERE TIPO_TRANSACAO = :TRANSACAO"),
+        &params);
+    return cursor->Next() ? cursor->Value(0).toString() : QString();
+}
+
+void TfrmImportaNFe::edtNFeExit() {
+    if (edtNFe->text().isEmpty()) {
+        return;
+    }
+    QFile arquivo(edtNFe->text());
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    TNotaFiscalEletronica nota;
+    QString erro;
+    if (XMLToNotaFiscal(arquivo.readAll(), nota, erro)) {
+        ExibeMensagem(erro, mtError, {mbOK});
+        return;
+    }
+    bool importacao = false;
+    for (const auto& produto : nota.Produtos) {
+        importacao = importacao || produto->CFOP.startsWith(QLatin1Char('3'));
+    }
+    if (!importacao) {
+        bPvImportarvOutro = true;
+    } else {
+        TMessageDialogSpec pergunta = DialogoLocalizado(
+            QStringLiteral("Importar os valores da tag <vOutro> (Embalagem) para a capa e para os itens?"),
+            mtConfirmation, {mbYes, mbNo});
+        pergunta.HeadlessAnswer = mbNo;
+        bPvImportarvOutro = Dialogs().ShowMessage(pergunta) == mrYes;
+    }
+    TParams params;
+    QString sql;
+    if (nota.Emitente->CPF.Value() != QLatin1String("00000000000") && !nota.Emitente->CPF.Value().isEmpty()) {
+        params.CreateParam(ftString, QStringLiteral("DOC")).SetAsString(nota.Emitente->CPF);
+        sql = QStringLiteral("SELECT CLIENTE FROM FAT_PESSOA_FISICA WHERE CPF = :DOC");
+    } else {
+        params.CreateParam(ftString, QStringLiteral("DOC")).SetAsString(nota.Emitente->CNPJ);
+        sql = QStringLiteral("SELECT CLIENTE FROM FAT_PESSOA_JURIDICA WHERE CGC = :DOC");
+    }
+    auto cursor = dmConexao->SQLConnection->OpenCursor(sql, &params);
+    const int cliente = cursor->Next() ? cursor->Value(0).toInt() : 0;
+    if (cliente > 0) {
+        edtCodFornecedor->SetText(QString::number(cliente));
+        edtCodFornecedorExit();
+    } else {
+        edtCodFornecedor->SetText(QString());
+        edtCodFornecedorExit();
+        ExibeMensagem(
+            QStringLiteral("Fornecedor [") + nota.Emitente->CNPJ.Value() + Texto("] não cadastrado."),
+            mtWarning, {mbOK});
+    }
+}
+
+void TfrmImportaNFe::edtCodFornecedorExit() {
+    edtNomeFornecedor->clear();
+    edtUFFornecedor->clear();
+    edtCNPJouCPF->clear();
+    const QString codigo = edtCodFornecedor->Text();
+    if (codigo.isEmpty()) {
+        return;
+    }
+    TParams params;
+    params.CreateParam(ftInteger, QStringLiteral("CLIENTE"))
+        .SetAsInteger(static_cast<qint64>(edtCodFornecedor->ValorFloat()));
+    auto cursor = dmConexao->SQLConnection->OpenCursor(
+        QStringLiteral(
+            "SELECT FC.NOME, FC.UF_ENTREGA, FC.FISJUR, PF.CPF, PJ.CGC FROM FAT_CLIENTE FC LEFT JOIN "
+            "FAT_PESSOA_FISICA PF ON PF.CLIENTE = FC.CLIENTE LEFT JOIN FAT_PESSOA_JURIDICA PJ ON "
+            "PJ.CLIENTE = FC.CLIENTE WHERE FC.CLIENTE = :CLIENTE"),
+        &params);
+    if (!cursor->Next()) {
+        edtCodFornecedor->SetText(QString());
+        return;
+    }
+    edtNomeFornecedor->setText(Trim(cursor->Value(0).toString()));
+    edtUFFornecedor->setText(Trim(cursor->Value(1).toString()));
+    edtCNPJouCPF->setText(cursor->Value(2).toString() == QLatin1String("J") ? cursor->Value(4).toString()
+                                                                            : cursor->Value(3).toString());
+}
+
+void TfrmImportaNFe::edtTransacaoExit() {
+    cbxTipoTransacao->SetKeyValue(QVariant());
+    const QString transacao = edtTransacao->text();
+    if (transacao.isEmpty()) {
+        return;
+    }
+    cbxTipoTransacao->SetKeyValue(transacao);
+    if (cbxTipoTransacao->currentIndex() >= 0) {
+        AplicaDepartamentoTransacao(transacao);
+        cbxTipoTransacaoClick();
+        return;
+    }
+    if (dmGeral->PermissaoFuncao(Aplicacao->Usuario, 362)) {
+        ExibeMensagem(
+            Texto("[Erro 3722] Transação informada é inválida.") + QStringLiteral("\r\n") +
+                Texto("Em caso de dúvidas, verifique o Menu Faturamento > Cadastros > Tipos de Transação e "
+                      "verifique o campo Utilização da transação desejada."),
+            mtError, {mbOK});
+        edtTransacao->clear();
+    } else {
+        ExibeMensagem(
+            Texto("O usuário não tem a função 362 habilitada. Para realizar entradas com a finalidade de "
+                  "devolução, habilite esta função em: Configuração > Cadastros > Menus/Usuários > "
+                  "Usuários e Permissões."),
+            mtWarning, {mbOK});
+    }
+}
+
+void TfrmImportaNFe::cbxTipoTransacaoCloseUp() {
+    if (!cbxTipoTransacao->currentText().isEmpty()) {
+        edtTransacao->setText(TransacaoEscolhida());
+    }
+    if (!edtTransacao->text().isEmpty()) {
+        AplicaDepartamentoTransacao(edtTransacao->text());
+    }
+}
+
+void TfrmImportaNFe::cbxTipoTransacaoExit() {
+    if (!cbxTipoTransacao->currentText().isEmpty()) {
+        edtTransacao->setText(TransacaoEscolhida());
+        AplicaDepartamentoTransacao(edtTransacao->text());
+    }
+}
+
+void TfrmImportaNFe::cbxTipoTransacaoClick() {
+    const bool devolucao = SubtipoTransacao(TransacaoEscolhida()) == QLatin1String("D");
+    rgdNotaOrigem->setVisible(devolucao);
+    if (!devolucao) {
+        edtNotaOrigem->clear();
+        edtSerieOrigem->clear();
+        cbxTransacaoOrigem->SetKeyValue(QVariant());
+        ImageOK->setVisible(false);
+        ImageNOK->setVisible(false);
+        iPbEmpresaOrigem = iPbRevendaOrigem = iPbOperacaoOrigem = 0;
+        rPbNFOrigem = 0;
+    }
+}
+
+void TfrmImportaNFe::btnValidarClick() {
+    TParams params;
+    params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+    params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
+    params.CreateParam(ftFloat, QStringLiteral("NUMERO")).SetAsFloat(edtNotaOrigem->text().toDouble());
+    params.CreateParam(ftString, QStringLiteral("SERIE")).SetAsString(edtSerieOrigem->text());
+    params.CreateParam(ftString, QStringLiteral("TRANSACAO"))
+        .SetAsString(cbxTransacaoOrigem->KeyValue().toString());
+    params.CreateParam(ftInteger, QStringLiteral("CLIENTE"))
+        .SetAsInteger(static_cast<qint64>(edtCodFornecedor->ValorFloat()));
+    auto cursor = dmConexao->SQLConnection->OpenCursor(
+        QStringLiteral(
+            "SELECT EMPRESA, REVENDA, FATOPERACAO, NUMERO_NOTA_FISCAL, CLIENTE FROM FAT_MOVIMENTO_CAPA WHERE "
+            "EMPRESA = :EMPRESA AND REVENDA = :REVENDA AND NUMERO_NOTA_FISCAL = :NUMERO AND "
+            "SERIE_NOTA_FISCAL = :SERIE AND TIPO_TRANSACAO = :TRANSACAO AND CONTADOR = 0 AND CLIENTE = "
+            ":CLIENTE"),
+        &params);
+    if (!cursor->Next()) {
+        ImageNOK->move(270, ImageNOK->y());
+        ImageNOK->setVisible(true);
+        ImageOK->setVisible(false);
+        iPbEmpresaOrigem = iPbRevendaOrigem = iPbOperacaoOrigem = 0;
+        rPbNFOrigem = 0;
+        return;
+    }
+    ImageOK->move(270, ImageOK->y());
+    ImageOK->setVisible(true);
+    ImageNOK->setVisible(false);
+    iPbEmpresaOrigem = cursor->Value(0).toInt();
+    iPbRevendaOrigem = cursor->Value(1).toInt();
+    iPbOperacaoOrigem = cursor->Value(2).toInt();
+    rPbNFOrigem = cursor->Value(3).toDouble();
+    if (SubtipoTransacao(TransacaoEscolhida()) == QLatin1String("D")) {
+        iPvClienteDevol = cursor->Value(4).toInt();
+        iPvFatOperacaoOriginal = iPbOperacaoOrigem;
+    }
+    if (!dmConexao->RetornaDataset(
+            cdsPvItens,
+            QStringLiteral("SELECT * FROM FAT_MOVIMENTO_ITEM WHERE EMPRESA = %1 AND REVENDA = %2 AND "
+                           "NUMERO_NOTA_FISCAL = %3 AND SERIE_NOTA_FISCAL = %4 AND TIPO_TRANSACAO = %5 "
+                           "AND CONTADOR = 0 ORDER BY ITEM_ESTOQUE")
+                .arg(iPbEmpresaOrigem)
+                .arg(iPbRevendaOrigem)
+                .arg(QString::number(rPbNFOrigem, 'f', 0), QuotedStr(edtSerieOrigem->text()),
+                     QuotedStr(cbxTransacaoOrigem->KeyValue().toString())))) {
+        throw Exception(dmConexao->GetMensagemErro());
+    }
+}
+
+void TfrmImportaNFe::btnSelecionouPedNissanClick() {
+    if (dtsSelecionaItemNissan->DataSet() &&
+        ImportaNFe::PedidoNissanSelecionado(*dtsSelecionaItemNissan->DataSet())) {
+        btnSelecionaPedNissan->click();
+    }
+}
+
+void TfrmImportaNFe::btnCancelarPedNissanClick() {
+    if (ExibeMensagem(Texto("Ao cancelar a seleção, nenhum item da NFe será processado. Deseja prosseguir?"),
+                      mtConfirmation, {mbYes, mbNo}) == mrYes) {
+        btnCancelaPedNissan->click();
+    }
+}
+
+void TfrmImportaNFe::radTipoClick() {
+    if (radTipo->ItemIndex() == 2) {
+        edtSufixo->clear();
+    }
+}
+
+void TfrmImportaNFe::vwResultadoPropertiesChange() {
+    if (dtsSelecionaItemNissan->DataSet()) {
+        ImportaNFe::MantemUmPedidoSelecionado(*dtsSelecionaItemNissan->DataSet());
+    }
+}
+
+double TfrmImportaNFe::RetornaCustoItemOrigem(int ItemEstoque, int Tipo) {
+    return cdsPvItens ? ImportaNFe::RetornaCustoItemOrigem(*cdsPvItens, ItemEstoque, Tipo) : 0;
+}
+
+void TfrmImportaNFe::RetornaICMSRetidoRecolher(int CFOP, QString& Resultado) {
+    Resultado = ImportaNFe::RetornaICMSRetidoRecolher(CFOP);
+}
+
+std::unique_ptr<TClientDataSet> TfrmImportaNFe::AbreItemEstoquePub(const QString& ItemEstoquePub) {
+    std::unique_ptr<TClientDataSet> item;
+    if (!dmConexao->RetornaDataset(
+            item,
+            QStringLiteral("SELECT ITEM_ESTOQUE, ITEM_ESTOQUE AS ITEM_SUBSTITUIDO, CODIGO_TRIBUTACAO_E, "
+                           "NVL(CODIGO_TRIBUTACAO_BONIF, CODIGO_TRIBUTACAO_E) AS CODIGO_TRIBUTACAO_BONIF, "
+                           "ITEM_DE_FABRICA, UNIDADE_MEDIDA, UNIDADE_MEDIDA_CONVERSAO, POSICAO_FISCAL AS NCM "
+                           "FROM PEC_ITEM_ESTOQUE WHERE EMPRESA = %1 AND ITEM_ESTOQUE_PUB = %2")
+                .arg(Aplicacao->Empresa)
+                .arg(QuotedStr(ItemEstoquePub)))) {
+        throw Exception(dmConexao->GetMensagemErro());
+    }
+    return item;
+}
+
+void TfrmImportaNFe::RetiraPrefixoPedido(const QString& Texto, QString& Resultado) {
+    Resultado = ImportaNFe::RetiraPrefixoPedido(Texto);
+}

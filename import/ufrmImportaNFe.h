@@ -1,0 +1,247 @@
+#pragma once
+// The import dialog of one NF-e file: its options, the work lists of its engines, and the import
+// itself (btnOKClick). A person chooses the file and presses OK; the batch fills the same controls,
+// sets bPbTrasquel and calls ImportaXMLPub. One import is one database transaction: the invoice is
+// written whole or not at all.
+
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "platform/data/ClientDataSet.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TEditNumero;
+class TEditSelRegistro;
+class TNotaFiscalEletronica;
+class TcxDBGridQOR;
+class TDataSource;
+
+// A combo whose entries are the rows of a list: the key of the chosen row is its value.
+class TLookupCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TLookupCombo(QWidget* parent = nullptr);
+    // Takes the rows of the list (its key and shown fields) in their order.
+    void CarregaLista(TDataSet& lista, const QString& campoChave, const QString& campoLista);
+    // Null when no entry is chosen.
+    QVariant KeyValue() const;
+    // Chooses the entry of that key; a key not in the list chooses none.
+    void SetKeyValue(const QVariant& chave);
+};
+
+// A group of radio buttons standing for one choice (the index of the button pressed).
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    TRadioGroup(const QString& titulo, const QStringList& itens, QWidget* parent = nullptr);
+    int ItemIndex() const;
+    void SetItemIndex(int indice);
+    void AdicionaItem(const QString& item);
+    int Count() const;
+    QString Item(int indice) const;
+
+signals:
+    void Clicado();
+};
+
+class TfrmImportaNFe : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmImportaNFe(QWidget* parent = nullptr);
+    ~TfrmImportaNFe() override;
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+
+    // Interactive handlers.
+    void edtNFeExit();
+    void edtCodFornecedorExit();
+    void edtTransacaoExit();
+    void cbxTipoTransacaoCloseUp();
+    void cbxTipoTransacaoExit();
+    void cbxTipoTransacaoClick();
+    void btnValidarClick();
+    void btnSelecionouPedNissanClick();
+    void btnCancelarPedNissanClick();
+    void radTipoClick();
+    void vwResultadoPropertiesChange();
+    void AplicaDepartamentoTransacao(const QString& Transacao);
+
+    // The import: the batch passes false (the item mapping confirms itself).
+    void ImportaXMLPub(bool pMostrarSUBSTITUIR_ITENS_XML);
+    void btnOKClick();
+
+    // Header engine; false when the existing header of the key is not open.
+    bool ImportaCapaXML(TNotaFiscalEletronica& Nota);
+    bool ExisteNotaCapa(const QString& Serie, const QString& TipoTransacao, int Contador, double NumeroNota);
+    void ExcluiParametrosImportacaoXML(const QString& Serie, const QString& TipoTransacao, int Contador,
+                                       double NumeroNota);
+    bool ConfirmaNovoContador(bool ComObservacaoRIM);
+
+    // Item engine: one XML item into one row of FAT_MOVIMENTO_ITEM; false refuses the item.
+    bool ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice);
+
+    // Look-ups of the dialog that the item engine calls.
+    double RetornaCustoItemOrigem(int ItemEstoque, int Tipo);
+    void RetornaICMSRetidoRecolher(int CFOP, QString& Resultado);
+    std::unique_ptr<TClientDataSet> AbreItemEstoquePub(const QString& ItemEstoquePub);
+    void RetiraPrefixoPedido(const QString& Texto, QString& Resultado);
+
+    // Run inside the import's transaction once the invoice stands, before the commit (the batch
+    // marks its invoice here); an exception undoes the whole import.
+    std::function<void(TNotaFiscalEletronica&)> AntesDeConfirmar;
+
+    // Controls, as the form places them.
+    QGroupBox* grpNFe;
+    QLineEdit* edtNFe;
+    QToolButton* btnNFe;
+    QPushButton* btnBuscarBanco;
+    QFrame* pnlGravaDefault;
+    QLineEdit* edtTransacao;
+    TLookupCombo* cbxTipoTransacao;
+    TLookupCombo* cbxViaTransporte;
+    TEditNumero* edtCodFornecedor;
+    QLineEdit* edtNomeFornecedor;
+    QLineEdit* edtUFFornecedor;
+    QToolButton* btnSelFornecedor;
+    TEditSelRegistro* edtDepartamento;
+    QFrame* pnlCodigocomCor;
+    QCheckBox* ckbCodigocomCor;
+    QLineEdit* edtCNPJouCPF;
+    QGroupBox* grpRemover;
+    QCheckBox* ckbRemoverZeros;
+    QCheckBox* ckbRemoverEspacos;
+    QCheckBox* ckbRemoverBarras;
+    QCheckBox* ckbRemoveponto;
+    QCheckBox* ckbRemovertraco;
+    TRadioGroup* rgpRetirar;
+    QLineEdit* EdtRetirar;
+    QGroupBox* grpAcrescentar;
+    TRadioGroup* radTipo;
+    QLineEdit* edtSufixo;
+    QCheckBox* chkRegimeEspecialST;
+    TRadioGroup* rdgImportaMVA;
+    TRadioGroup* rdgImportacst;
+    TRadioGroup* rdgBuscaNCM;
+    TRadioGroup* rgBaixaPedido;
+    QGroupBox* grpAtualizaPEdido;
+    QCheckBox* chkAPedidos;
+    QGroupBox* grpICMSDesonerado;
+    QCheckBox* chkICMSDesoneradoDescNota;
+    QGroupBox* rgdNotaOrigem;
+    QLineEdit* edtNotaOrigem;
+    QLineEdit* edtSerieOrigem;
+    TLookupCombo* cbxTransacaoOrigem;
+    QPushButton* btnValidar;
+    QLabel* ImageOK;
+    QLabel* ImageNOK;
+    TRadioGroup* rdgTagItemXML;
+    QPushButton* btnOK;
+    QPushButton* btnCancelar;
+    QFrame* pnlSelecionarPedidoNissan;
+    TcxDBGridQOR* grdSelecionaItemNissan;
+    QPushButton* btnSelecionouPedNissan;
+    QPushButton* btnCancelarPedNissan;
+    QPushButton* btnSelecionaPedNissan;
+    QPushButton* btnCancelaPedNissan;
+
+    TDataSource* dtsSelecionaItemNissan;
+
+    // Work lists.
+    std::unique_ptr<TClientDataSet> cdsitemseleciona;
+    std::unique_ptr<TClientDataSet> cdsItemDevolucao;
+    std::unique_ptr<TClientDataSet> cdsPvTransacaoD;
+    std::unique_ptr<TClientDataSet> cdsPvItens;
+    std::unique_ptr<TClientDataSet> cdsPvAtualizaItemNotaConformeXML;
+    std::unique_ptr<TClientDataSet> cdsFreteNFe;
+
+    // Run state and outcome.
+    bool bPbTrasquel = false;
+    bool bPbNotaImportada = false;
+    QString sPbMsgErroTrasquel;
+    QString sPbMsgAdvertTrasquel;
+    int iPbContador = 0;
+    QString sPbSerie;
+    QString sPbNaturezaOperacao;
+    QString sPbTemBaseICMSReduzido;
+    QString sPbCliForSimplesNacional;
+    QString sPbInfCpl;
+    bool bPbGerarPreNota = false;
+    int iPbNumeroPreNF = 0;
+    bool bPbItemComTrocaTributacao = false;
+    QString sPbObrigaXMLCNPJ;
+    int iPbEmpresaOrigem = 0;
+    int iPbRevendaOrigem = 0;
+    int iPbOperacaoOrigem = 0;
+    double rPbNFOrigem = 0;
+    int ipbempresatra = 0;
+    int ipbrevendatra = 0;
+    int iPbOperacaotra = 0;
+    double iPbNFOrigemtran = 0;
+    int Tipo_Contato = 0;
+    int Sub_Tipo_Contato = 0;
+    int Forma_Contato = 0;
+    int Origem_Trafego = 0;
+
+private:
+    void CriaControles();
+    void CriaListasDeTrabalho();
+    // Import of the open model inside the transaction (steps from the header on).
+    void ImportaNoBanco(TNotaFiscalEletronica& Nota);
+    void SomaItensNaCapa(TNotaFiscalEletronica& Nota);
+    void GravaPedidosNaoEncontrados();
+    bool AtualizaItensConformeXML(TNotaFiscalEletronica& Nota);
+    bool GravaDadosPreNota(TNotaFiscalEletronica& Nota);
+    void GravaItemDevolucao();
+    bool PreNotaEscolhida() const;
+    // Message of the dialog: in batch mode an error goes to sPbMsgErroTrasquel too.
+    void Erro(const QString& Texto);
+    QString TransacaoEscolhida() const;
+    QString SubtipoTransacao(const QString& Transacao) const;
+    void ReabreCapa(double Numero, const QString& Serie, const QString& Transacao, int Contador);
+    void LeOrigemDaDevolucao();
+
+    bool bPvIncluirNota = true;
+    bool bPvOpcaoAtualizaNota = false;
+    bool bPvOpcaoAtualizaFCI = false;
+    bool bPvOpcaoAtualizaCEST = false;
+    bool bPvOpcaoAtualizaItem = false;
+    bool bPvOpcaoNaoImportaXMLSemPed = false;
+    bool bPvOpcaoNaoAtualizarGTINviaXML = false;
+    bool bPvOpcaoValidaNCMImportaXML = false;
+    bool bPvFCIUsaFEPS = false;
+    bool bPvSubtItensComConfirmacaoAutomatica = false;
+    bool bPvImportarvOutro = false;
+    bool UsaNissanRIM = false;
+    bool bNaoImportaXMLSemPedido = false;
+    int iPvClienteDevol = 0;
+    int iPvFatOperacaoOriginal = 0;
+    int iPvContaNotaDevol = 0;
+    int iPvNumeroPreNF = 0;
+    QString sPvSeriePreNF;
+    int iPvContadorPreNF = 0;
+    bool bPvExistePreNF = false;
+    QString sPvPedidoVolvo;
+    QString sPvPedidosNaoEncontrado;
+    QStringList strPvArquivoPedidosNaoEncontrado;
+    int iPvLinhasPedidosAntes = 0;
+    double rLcTotBaseIpi = 0;
+    double fLcValBaseFCPST = 0;
+    double fLcValFCPST = 0;
+    double fPvValICMSDiferido = 0;
+    QString sPvMotivoDesonerado;
+    QString sPvCalcularICMSSTBruto;
+    QString sPvDirArquivosXML;
+    QString sPvNumeroNota;
+};

@@ -1,0 +1,188 @@
+#pragma once
+// The client half of the incoming-invoice pair: the one instance dmNotasEntrada through which the
+// import writes invoice headers (cdsNFEntradaCon) and items (cdsNFEntradaItem), with the rules that
+// run when a header or an item is posted or deleted, and the look-ups of the import dialog.
+
+#include <QString>
+#include <memory>
+
+#include "core/uDataModulePair.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/datetime/DateTime.h"
+
+class TdmNotasEntradaServer;
+class TDlgFrontend;
+class TSQLConnection;
+class TSQLDataSetVorn;
+
+class TdmNotasEntrada : public TDataModuleClient {
+    Q_OBJECT
+public:
+    explicit TdmNotasEntrada(QObject* owner = nullptr);
+    ~TdmNotasEntrada() override;
+
+    // True when GMC_LOG already holds the process of the session's branch with that identification
+    // and process date.
+    bool VerificaLog(const QString& identificacao, TDateTime DtMovto);
+    QString GetCommandTextsdsDepartamento() const;
+    // The retroactive-entry check of the modalities "T" and "C"; false after its own message.
+    bool ValidaDiasNotaRetroativa(int PEmpresa, int PRevenda, TDateTime PDataDocumento,
+                                  TDateTime PDataEntrada, const QString& PModalidade);
+    // Compares the branch's pending internal movements with the items of one note; the differences
+    // are listed in sPfMensagem, and true means none.
+    bool ValidarMovInterna(int iPfEmpresa, int iPfRevenda, int iPfNumeroNF, const QString& sPfSerieNF,
+                           const QString& sPfTransacaoNF, int iPfContador, QString& sPfMensagem);
+
+    TdmNotasEntradaServer* Servidor() const { return servidor_; }
+    // The client dataset of that name, or none.
+    TClientDataSet* DataSetPorNome(const QString& nome) const;
+
+    // Headers (FAT_MOVIMENTO_CAPA).
+    TClientDataSet* cdsNFEntradaCon;
+    TClientDataSet* cdsNFEntradaConDL;
+    TClientDataSet* cdsMovInternaCapa;
+    TClientDataSet* cdsNFEntradaConn;
+    TClientDataSet* cdsNFEntradaConncaixa;
+    TClientDataSet* cdsNFEntrada;
+    TClientDataSet* cdsNotaEntrada;
+    TClientDataSet* cdsNotaEntradaDL;
+    TClientDataSet* cdsNFEFiltro;
+    TClientDataSet* cdsNFEntradaForCon;
+    TClientDataSet* cdsNotaTransf;
+    TClientDataSet* cdsRemessaTerceiros;
+    // Items (FAT_MOVIMENTO_ITEM) and free-description items.
+    TClientDataSet* cdsNFEntradaItem;
+    TClientDataSet* cdsItemNF;
+    TClientDataSet* cdsNFTItem;
+    TClientDataSet* cdsItemTransf;
+    TClientDataSet* cdsItemTransf2;
+    TClientDataSet* cdsItemNFCon;
+    TClientDataSet* cdsItemNFConn;
+    TClientDataSet* cdsItemNFConncaixa;
+    TClientDataSet* cdsNFEntradaItemCon;
+    TClientDataSet* cdsItemNFCon2;
+    TClientDataSet* cdsMovInternaItens;
+    TClientDataSet* cdsMovInternaCon;
+    TClientDataSet* cdsILivreCon;
+    TClientDataSet* cdsIDLivre;
+    // Look-ups and other tables.
+    TClientDataSet* cdsTipoTransacao;
+    TClientDataSet* cdsTransacaoDespesa;
+    TClientDataSet* cdsViaTransporte;
+    TClientDataSet* cdsCodFiscalOper;
+    TClientDataSet* cdsCodFiscalOperSvc;
+    TClientDataSet* cdsCodFiscalOperSt;
+    TClientDataSet* cdsCodFiscal;
+    TClientDataSet* cdsCodFiscalNCM;
+    TClientDataSet* cdsCodTributNFEntrada;
+    TClientDataSet* cdsCodFiscalPestServ;
+    TClientDataSet* cdsGerOperacao;
+    TClientDataSet* cdsCaixa;
+    TClientDataSet* cdsCondicao;
+    TClientDataSet* cdsDepartamento;
+    TClientDataSet* cdsFonte;
+    TClientDataSet* cdsMotivo;
+    TClientDataSet* cdsPecasPedido;
+    TClientDataSet* cdsRevenda;
+    TClientDataSet* cdsEmpresaRevenda;
+    TClientDataSet* cdsOrcamento;
+    TClientDataSet* cdsOrcamentos;
+    TClientDataSet* cdsFormaPagto;
+    TClientDataSet* cdsFrenteCaixa;
+    TClientDataSet* cdsRomaneio;
+    TClientDataSet* cdsUsuarioRomaneio;
+    TClientDataSet* cdsLogGM;
+    TClientDataSet* cdsParametrosMovInterna;
+    TClientDataSet* cdsCategoriaDesc;
+    TSQLDataSetVorn* sdsAuxiliar;
+    // In-memory sets of the service interface, which gives them their fields.
+    TClientDataSet* cdsLog;
+    TClientDataSet* cdsLog1;
+    TClientDataSet* cdsNCMsDaDI;
+    TClientDataSet* cdsFreteNFe;
+    TClientDataSet* cdsItemDevolucao;
+    TClientDataSet* cdsitemseleciona;
+    // Data sources.
+    TDataSource* dtsCapa;
+    TDataSource* dtsNFEntradaCon;
+    TDataSource* dtsItem;
+    TDataSource* dtsNFEntradaItem;
+    TDataSource* dtsNCMsDaDI;
+    TDataSource* dtsFreteNFe;
+    TDataSource* dtsitemseleciona;
+    TDataSource* dtsItemRevenda;
+    TDataSource* dtsIESelecionado;
+    TDataSource* dtsIERSelecionado;
+    TDataSource* dtsObservacao;
+    TDataSource* dtsSelecionaItemNissan;
+
+    // Options the posting rules read.
+    bool imprime_nota = false;  // the note is numbered by the system: its number is its contact
+    QString Serie_Nota = QStringLiteral("EP");
+    QString Modalidade_Nota = QStringLiteral("V");
+    int Tipo_Contato = 0;
+    int Sub_Tipo_Contato = 0;
+    int Forma_Contato = 0;
+    int Origem_Trafego = 0;
+    QString sPbClienteDLVendaAOrdem;
+    QString sPbTipoTranDLVendaAOrdem;
+    QString sPbDeptoDLVendaAOrdem;
+    // The header data as it was before the last delete, for its audit.
+    std::unique_ptr<TClientDataSet> cdsLcDelete;
+    std::unique_ptr<TDlgFrontend> MsgFront;
+    bool bPbRodarDtsCadastroStateChange = true;
+    bool bPbRodarDtsCadastroDataChange = true;
+
+    // Handlers of the header datasets.
+    void cdsNFEntradaConAfterInsert(TDataSet& DataSet);
+    void cdsNFEntradaConBeforePost(TDataSet& DataSet);
+    void cdsNFEntradaConBeforeDelete(TDataSet& DataSet);
+    void cdsNFEntradaConAfterDelete(TDataSet& DataSet);
+    void cdsNFEntradaConDLAfterInsert(TDataSet& DataSet);
+    void cdsNFEntradaConDLBeforePost(TDataSet& DataSet);
+    void cdsNFEntradaConDLAfterPost(TDataSet& DataSet);
+    void cdsNFEntradaConDLBeforeDelete(TDataSet& DataSet);
+    void cdsNFEntradaConDLAfterDelete(TDataSet& DataSet);
+    // Handlers of the item datasets.
+    void cdsItemNFBeforePost(TDataSet& DataSet);
+    void cdsIDLivreAfterInsert(TDataSet& DataSet);
+
+private:
+    void CriaComponentes();
+    void LigaHandlers();
+    TDataSource* FonteDeDados(const char* nome, TDataSet* dataSet);
+
+    // The header rules of both header datasets; dl selects the variant's differences.
+    void RegrasCapa(TClientDataSet& posting, TClientDataSet& capa, bool dl);
+    // The free counter of the key, with the two operation numbers drawn for it.
+    void BuscaContador(TClientDataSet& capa);
+    void AtualizaContato(TClientDataSet& capa);
+    void ReferenciaRemessa(TClientDataSet& capa);
+    void GravaAuditoria(TClientDataSet& posting, const QString& tipo);
+    void AplicaCapa(TDataSet& DataSet);
+    void AplicaExclusao(TClientDataSet& dataSet);
+    void GuardaExcluido(TClientDataSet& dataSet);
+    void VinculaRemessa(TClientDataSet& capa);
+    void ExcluiDependentes(TClientDataSet& capa);
+    // A refused row of a run without a user becomes the post's error instead of a dialog.
+    void ReconcileSemUsuario(TClientDataSet& dataSet, EReconcileError& e, TUpdateKind updateKind,
+                             TReconcileAction& action);
+    void LevantaErroAplicacao();
+
+    // The transaction a header post runs in, from its first write to its apply: its own, or a
+    // savepoint inside the caller's.
+    struct TTransacao {
+        TSQLConnection* conexao = nullptr;
+        bool propria = false;
+        const TDataSet* dataSet = nullptr;
+    };
+    void IniciaTransacao(const TDataSet& dataSet);
+    void TerminaTransacao(bool confirma);
+    TTransacao transacao_;
+    QString erroAplicacao_;
+
+    TdmNotasEntradaServer* servidor_ = nullptr;
+};
+
+extern TdmNotasEntrada* dmNotasEntrada;
