@@ -398,9 +398,10 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
         }
         TClientDataSet& observacao = *dmFaturamento2->cdsObservacaoNota2;
         observacao.Close();
-        observacao.Params.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
-        observacao.Params.ParamByName(QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
-        observacao.Params.ParamByName(QStringLiteral("CONTATO")).SetAsInteger(contato);
+        observacao.Params.Clear();
+        observacao.Params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+        observacao.Params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
+        observacao.Params.CreateParam(ftInteger, QStringLiteral("CONTATO")).SetAsInteger(contato);
         observacao.Open();
         if (observacao.IsEmpty()) {
             observacao.Insert();

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,11 +49,6 @@ QLineEdit* Edit(QWidget* pai, const char* nome) {
     auto* edit = new QLineEdit(pai);
     edit->setObjectName(QString::fromLatin1(nome));
     return edit;
-}
-
-// The first column of the first row of a query, or an empty text.
-QString Primeiro(const QString& sql) {
-    return dmConexao->ExecutaSQLString(sql);
 }
 
 }  // namespace
@@ -130,6 +126,7 @@ TfrmImportaNFe::TfrmImportaNFe(QWidget* parent) : QDialog(parent) {
     fonte.setPointSize(8);
     setFont(fonte);
     CriaControles();
+    FormCreate();
 }
 
 TfrmImportaNFe::~TfrmImportaNFe() = default;
@@ -347,7 +344,18 @@ void TfrmImportaNFe::CriaControles() {
     nissan->addWidget(btnSelecionouPedNissan);
     nissan->addWidget(btnCancelarPedNissan);
 
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        // Nothing may cross the event loop: an abort has said what it had to, a failure is shown here.
+        try {
+            btnOKClick();
+        } catch (const EAbort&) {
+            return;
+        } catch (const std::exception& e) {
+            ExibeMensagem(QString::fromUtf8(e.what()), mtError, {mbOK});
+            return;
+        }
+        accept();
+    });
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnValidar, &QPushButton::clicked, this, [this] { btnValidarClick(); });
     connect(edtNFe, &QLineEdit::editingFinished, this, [this] { edtNFeExit(); });
@@ -561,6 +569,22 @@ void TfrmImportaNFe::FormShow() {
         rgBaixaPedido->SetItemIndex(1);
     }
     sPbNaturezaOperacao.clear();
+}
+
+void TfrmImportaNFe::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !aberto_) {
+        aberto_ = true;
+        FormShow();
+    }
+}
+
+void TfrmImportaNFe::done(int result) {
+    if (aberto_) {
+        aberto_ = false;
+        FormClose();
+    }
+    QDialog::done(result);
 }
 
 void TfrmImportaNFe::FormClose() {

@@ -57,10 +57,12 @@ signals:
 class TfrmImportaNFe : public QDialog {
     Q_OBJECT
 public:
+    // Runs FormCreate: the session's connection and modules must stand.
     explicit TfrmImportaNFe(QWidget* parent = nullptr);
     ~TfrmImportaNFe() override;
 
     void FormCreate();
+    // Run by showing the dialog and by closing it.
     void FormShow();
     void FormClose();
 
@@ -89,8 +91,9 @@ public:
                                        double NumeroNota);
     bool ConfirmaNovoContador(bool ComObservacaoRIM);
 
-    // Item engine: one XML item into one row of FAT_MOVIMENTO_ITEM; false refuses the item.
-    bool ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice);
+    // Item engine: one XML item into one row of FAT_MOVIMENTO_ITEM; false refuses the item and with it
+    // the invoice. The engine's side of the dialog, which may stand in for it.
+    virtual bool ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice);
 
     // Look-ups of the dialog that the item engine calls.
     double RetornaCustoItemOrigem(int ItemEstoque, int Tipo);
@@ -194,6 +197,10 @@ public:
     int Forma_Contato = 0;
     int Origem_Trafego = 0;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
 private:
     void CriaControles();
     void CriaListasDeTrabalho();
@@ -244,4 +251,5 @@ private:
     QString sPvCalcularICMSSTBruto;
     QString sPvDirArquivosXML;
     QString sPvNumeroNota;
+    bool aberto_ = false;
 };

@@ -495,6 +495,17 @@ CREATE TABLE FAT_MOVIMENTO_CAPA (
     PESO_LIQUIDO                    NUMBER(15,3),
     QTD_VOLUMES                     NUMBER(10),
     ESPECIE_VOLUME                  VARCHAR2(60),
+    -- Finished by the NF-e import from its stored items: ST on the gross value, imported goods,
+    -- FCP and Simples Nacional credit sums.
+    CALCULAR_ICMS_ST_BRUTO          VARCHAR2(1),
+    NOTA_PRODUTO_IMPORTADO          VARCHAR2(1),
+    SOMAR_II_TOTAL_NF               VARCHAR2(1),
+    VAL_BC_FCP                      NUMBER(15,2),
+    VAL_ICMS_COMB_POBREZA           NUMBER(15,2),
+    VAL_BC_FCP_OUTROS               NUMBER(15,2),
+    VAL_FCP_OUTROS                  NUMBER(15,2),
+    VAL_CREDITO_ICMS_SIMPLES_NAC    NUMBER(15,2),
+    VAL_CRED_ICMS_SIMP_NAC_OUTRO    NUMBER(15,2),
     CONSTRAINT PK_FAT_MOVIMENTO_CAPA PRIMARY KEY
         (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
 );
