@@ -99,6 +99,7 @@ TfrmAtualizaDados::TfrmAtualizaDados(const QStringList& Parametros, QWidget* par
         dialogo.setDefaultSuffix(QStringLiteral("txt"));
         return dialogo.exec() == QDialog::Accepted ? dialogo.selectedFiles().value(0) : QString();
     };
+    NovoDialogo = [] { return std::make_unique<TfrmImportaNFe>(); };
     CriaControles();
 }
 
@@ -440,7 +441,8 @@ void TfrmAtualizaDados::AvancaProgresso() {
 
 TResultadoImportacao TfrmAtualizaDados::ImportaNotaViaTela(const QString& CodFornecedor,
                                                            const QString& Caminho) {
-    TfrmImportaNFe dialogo;
+    const std::unique_ptr<TfrmImportaNFe> novo = NovoDialogo();
+    TfrmImportaNFe& dialogo = *novo;
     dialogo.show();
     struct TFecha {
         TfrmImportaNFe& dialogo;

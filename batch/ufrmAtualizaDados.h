@@ -27,6 +27,7 @@ class TLogExecucao;
 class TRadioGroup;
 class TSelRegistro;
 class TfrmImpErros;
+class TfrmImportaNFe;
 
 class TfrmAtualizaDados : public QWidget {
     Q_OBJECT
@@ -61,6 +62,8 @@ public:
     QString ProgramaRelancamento;
     // Told, in an automatic run, how the program must end: 0 after a run, non-zero when it could not run.
     std::function<void(int)> AoTerminarAutomatico;
+    // The import dialog each file is handed to (the program's own unless a caller says otherwise).
+    std::function<std::unique_ptr<TfrmImportaNFe>()> NovoDialogo;
     // The file chosen for the user's save of the log (a save dialog on screen, nothing without a user).
     std::function<QString(const QString& Proposto)> EscolheArquivoLog;
 
