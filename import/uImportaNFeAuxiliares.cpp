@@ -223,4 +223,11 @@ QString RetiraPrefixoPedido(const QString& Texto) {
     return Copy(Texto, 4);
 }
 
+void PostaAplicado(TClientDataSet& Dados, const QString& Texto) {
+    Dados.Post();
+    if (Dados.State() != dsBrowse || Dados.ChangeCount() > 0) {
+        throw Exception(Texto);
+    }
+}
+
 }  // namespace ImportaNFe

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class TClientDataSet;
 class TDataSet;
 class TParam;
 
@@ -43,5 +44,8 @@ double RetornaCustoItemOrigem(TDataSet& ItensOrigem, int ItemEstoque, int Tipo);
 QString RetornaICMSRetidoRecolher(int CFOP);
 // The order text without its three-character prefix.
 QString RetiraPrefixoPedido(const QString& Texto);
+// Posts the row of a set that applies each post at once. A row the database refused (kept in the
+// change log after the module's own message) raises Texto: the invoice cannot stand without it.
+void PostaAplicado(TClientDataSet& Dados, const QString& Texto);
 
 }  // namespace ImportaNFe

@@ -28,6 +28,7 @@ namespace {
 
 const QString kSim = QStringLiteral("S");
 const QString kNao = QStringLiteral("N");
+const QString kCapaNaoGravada = QString::fromUtf8("A capa da nota fiscal não foi gravada.");
 
 QString SimNao(bool valor) {
     return valor ? kSim : kNao;
@@ -355,7 +356,7 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
         campo("CONSIDERA_ICMS_ST_XML").SetAsString(kNao);
     }
 
-    capa.Post();
+    ImportaNFe::PostaAplicado(capa, kCapaNaoGravada);
     sPbInfCpl = Trim(Nota.infCpl);
 
     if (!Trim(fisco).isEmpty()) {
@@ -394,7 +395,7 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
             }
             capa.Edit();
             campo("CONTATO").SetAsInteger(contato);
-            capa.Post();
+            ImportaNFe::PostaAplicado(capa, kCapaNaoGravada);
         }
         TClientDataSet& observacao = *dmFaturamento2->cdsObservacaoNota2;
         observacao.Close();
@@ -414,7 +415,8 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
         }
         observacao.FieldByName(QStringLiteral("OBSERVACAO_CAPA_NOTA")).SetAsString(Trim(fisco));
         observacao.FieldByName(QStringLiteral("OBSERVACAO_DANFE")).SetAsString(Trim(Nota.infCpl));
-        observacao.Post();
+        ImportaNFe::PostaAplicado(
+            observacao, QString::fromUtf8("Os dados adicionais da nota fiscal não foram gravados."));
 
         if (!Nota.NProc.isEmpty()) {
             TParams params;

@@ -18,6 +18,7 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uImportaNFeAuxiliares.h"
 #include "import/ufrmImportaNFe.h"
 #include "modules/general/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
@@ -417,7 +418,7 @@ void TfrmImportaNFe::SomaItensNaCapa(TNotaFiscalEletronica& Nota) {
         campo("VAL_BC_FCP_OUTROS").SetAsFloat(soma(10));
         campo("VAL_FCP_OUTROS").SetAsFloat(soma(11));
     }
-    capa.Post();
+    ImportaNFe::PostaAplicado(capa, QString::fromUtf8("A capa da nota fiscal não foi gravada."));
 }
 
 void TfrmImportaNFe::GravaPedidosNaoEncontrados() {
@@ -447,54 +448,5 @@ void TfrmImportaNFe::GravaPedidosNaoEncontrados() {
             &params);
     } catch (const ESQLError& e) {
         throw Exception(e.Message());
-    }
-}
-
-// The seams of the steps that the item engine's side brings: until they exist, an invoice with
-// items is refused as a whole instead of being stored without them.
-bool TfrmImportaNFe::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
-    const QString texto =
-        QStringLiteral("Importação do item %1 [%2] indisponível: o motor de itens não está instalado.")
-            .arg(Indice + 1)
-            .arg(Nota.Produtos.at(static_cast<size_t>(Indice))->cProd.Value());
-    if (bPbTrasquel) {
-        sPbMsgErroTrasquel = texto;
-    } else {
-        ExibeMensagem(texto, mtError, {mbOK});
-    }
-    return false;
-}
-
-bool TfrmImportaNFe::AtualizaItensConformeXML(TNotaFiscalEletronica&) {
-    Erro(Texto("Substituição de itens do XML indisponível: o motor de itens não está instalado."));
-    return false;
-}
-
-bool TfrmImportaNFe::GravaDadosPreNota(TNotaFiscalEletronica&) {
-    return false;
-}
-
-void TfrmImportaNFe::GravaItemDevolucao() {
-    if (!cdsItemDevolucao || cdsItemDevolucao->IsEmpty()) {
-        return;
-    }
-    for (cdsItemDevolucao->First(); !cdsItemDevolucao->Eof(); cdsItemDevolucao->Next()) {
-        TParams params;
-        QStringList colunas;
-        for (int i = 0; i < cdsItemDevolucao->FieldCount(); ++i) {
-            TField& campo = cdsItemDevolucao->Fields(i);
-            colunas << campo.FieldName();
-            TParam& p = params.CreateParam(campo.DataType(), campo.FieldName());
-            p.SetAsString(campo.AsString());
-            if (campo.IsNull()) {
-                p.Clear();
-            }
-        }
-        // Part of the invoice: a link that cannot be written undoes the import.
-        dmConexao->SQLConnection->Execute(QStringLiteral("insert into FAT_MOVIMENTO_ITEM_DEVOLUCAO (") +
-                                              colunas.join(QStringLiteral(", ")) +
-                                              QStringLiteral(") values (:") +
-                                              colunas.join(QStringLiteral(", :")) + QStringLiteral(")"),
-                                          &params);
     }
 }

@@ -23,6 +23,8 @@ class QToolButton;
 class TEditNumero;
 class TEditSelRegistro;
 class TNotaFiscalEletronica;
+class TProduto;
+struct TOpcoesItemXML;
 class TcxDBGridQOR;
 class TDataSource;
 
@@ -104,6 +106,14 @@ public:
     // Run inside the import's transaction once the invoice stands, before the commit (the batch
     // marks its invoice here); an exception undoes the whole import.
     std::function<void(TNotaFiscalEletronica&)> AntesDeConfirmar;
+
+    // The windows the item engine opens with a person: the new stock item for an XML item it does
+    // not know (the new item's number, 0 when not confirmed), the choice among Nissan orders (the
+    // chosen row left current; false when not confirmed) and the item mapping over its list. Unset,
+    // the item is refused with its message; a batch run never opens them.
+    std::function<int(const TProduto& item, const QString& codigo)> IncluiItemNovo;
+    std::function<bool(TClientDataSet& candidatos)> SelecionaPedidoNissan;
+    std::function<void(TClientDataSet& lista)> MostraMapeamento;
 
     // Controls, as the form places them.
     QGroupBox* grpNFe;
@@ -211,6 +221,9 @@ private:
     bool AtualizaItensConformeXML(TNotaFiscalEletronica& Nota);
     bool GravaDadosPreNota(TNotaFiscalEletronica& Nota);
     void GravaItemDevolucao();
+    // The item engine's view of the dialog: its options in, its outcome back.
+    TOpcoesItemXML& OpcoesDoItem();
+    void GuardaResultadoDoItem(const TOpcoesItemXML& Opcoes);
     bool PreNotaEscolhida() const;
     // Message of the dialog: in batch mode an error goes to sPbMsgErroTrasquel too.
     void Erro(const QString& Texto);
@@ -252,4 +265,5 @@ private:
     QString sPvDirArquivosXML;
     QString sPvNumeroNota;
     bool aberto_ = false;
+    std::shared_ptr<TOpcoesItemXML> opcoesItem_;
 };

@@ -488,3 +488,6 @@ CREATE TABLE GER_APROVACAO (
     APROVADO        VARCHAR2(1),
     CONSTRAINT PK_GER_APROVACAO PRIMARY KEY (APROVACAO)
 );
+
+-- Origin digit of the goods a tax code applies to (the import looks codes up by origin and CST).
+ALTER TABLE GER_CODIGO_TRIBUTACAO ADD ORIGEM NUMBER(1);

@@ -314,6 +314,35 @@ void TdmGeral::CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao
         PBasePis, PValorPis, PBaseCofins, PValorCofins);
 }
 
+int TdmGeral::RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
+                         int Tributacao, QChar TipoItem, const QString& UFForaMunicipio, const QString& NCM,
+                         int PIndicadorPresenca, double EndClienteEmissaoNF) {
+    return dmGeralServer_->RetornaCFO(Empresa, Revenda, UF, TipoTransacao, Cliente, Tributacao, QString(TipoItem),
+                                      UFForaMunicipio, NCM, PIndicadorPresenca, EndClienteEmissaoNF);
+}
+
+int TdmGeral::RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
+                                   int pCodCliente, const QString& NCM, int PIndicadorPresenca) {
+    return dmGeralServer_->RetornaCodTributacao(Empresa, Revenda, TipoTransacao, CodTributacao, pCodCliente, NCM,
+                                                PIndicadorPresenca);
+}
+
+int TdmGeral::RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
+                                   QString& vCodBeneficioFiscal, int pCodCliente, const QString& NCM,
+                                   int PIndicadorPresenca) {
+    return dmGeralServer_->RetornaCodTributacaoBenef(Empresa, Revenda, TipoTransacao, CodTributacao,
+                                                     vCodBeneficioFiscal, pCodCliente, NCM, PIndicadorPresenca);
+}
+
+void TdmGeral::RetornaPctPisPctCofins(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao,
+                                      int Cliente, int Tributacao, const QString& TipoItem,
+                                      const QString& UFForaMunicipio, const QString& NCM, double& PctPISRefNCM,
+                                      double& PctCOFINSRefNCM, double& PBasePISNCM, double& PBaseCOFINSNCM) {
+    dmGeralServer_->RetornaPctPisPctCofins(Empresa, Revenda, UF, TipoTransacao, Cliente, Tributacao, TipoItem,
+                                           UFForaMunicipio, NCM, PctPISRefNCM, PctCOFINSRefNCM, PBasePISNCM,
+                                           PBaseCOFINSNCM);
+}
+
 void TdmGeral::GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente,
                                     qint64 Contato, int Usuario, const QString& Tipo, const QString& Banco,
                                     const QString& TipoServicoOS, const QString& TipoVeiculo,

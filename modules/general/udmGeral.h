@@ -81,6 +81,19 @@ public:
                                 double& PBaseICMSRet, double& PValorICMSRet, double& PBaseICMS_Outros,
                                 double& PAliqICMS_Outros, double& PValorICMS_Outros, double& PBasePis,
                                 double& PValorPis, double& PBaseCofins, double& PValorCofins);
+    // Fiscal look-ups of an invoice line (answered by the server twin).
+    int RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
+                   int Tributacao, QChar TipoItem, const QString& UFForaMunicipio, const QString& NCM,
+                   int PIndicadorPresenca, double EndClienteEmissaoNF);
+    int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
+                             int pCodCliente, const QString& NCM, int PIndicadorPresenca);
+    int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
+                             QString& vCodBeneficioFiscal, int pCodCliente, const QString& NCM,
+                             int PIndicadorPresenca);
+    void RetornaPctPisPctCofins(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao,
+                                int Cliente, int Tributacao, const QString& TipoItem,
+                                const QString& UFForaMunicipio, const QString& NCM, double& PctPISRefNCM,
+                                double& PctCOFINSRefNCM, double& PBasePISNCM, double& PBaseCOFINSNCM);
     void GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, qint64 Contato,
                               int Usuario, const QString& Tipo, const QString& Banco,
                               const QString& TipoServicoOS, const QString& TipoVeiculo,

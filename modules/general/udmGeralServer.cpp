@@ -242,6 +242,80 @@ void TdmGeralServer::CalculaImpostoNFAjuste(
         PBasePis, PValorPis, PBaseCofins, PValorCofins, IDSessao());
 }
 
+// ---- fiscal look-ups ----
+
+int TdmGeralServer::RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao,
+                               int Cliente, int Tributacao, const QString& TipoItem,
+                               const QString& UFForaMunicipio, const QString& NCM, int PIndicadorPresenca,
+                               double EndClienteEmissaoNF) {
+    EntregaContextoGeral(dmConexao->SQLConnection);
+    return Geral01().RetornaCFO(Empresa, Revenda, UF, TipoTransacao, Cliente, Tributacao, TipoItem,
+                                UFForaMunicipio, NCM, PIndicadorPresenca, FloatToStr(EndClienteEmissaoNF),
+                                IDSessao());
+}
+
+int TdmGeralServer::RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao,
+                                         int CodTributacao, int pCodCliente, const QString& NCM,
+                                         int PIndicadorPresenca) {
+    QString beneficio;
+    return RetornaCodTributacaoBenef(Empresa, Revenda, TipoTransacao, CodTributacao, beneficio, pCodCliente, NCM,
+                                     PIndicadorPresenca);
+}
+
+int TdmGeralServer::RetornaCodTributacaoBenef(int Empresa, int Revenda, const QString& TipoTransacao,
+                                              int CodTributacao, QString& vCodigoBeneficioFiscal,
+                                              int pCodCliente, const QString& NCM, int PIndicadorPresenca) {
+    EntregaContextoGeral(dmConexao->SQLConnection);
+    return Geral01().RetornaCodTributacao(Empresa, Revenda, TipoTransacao, CodTributacao, vCodigoBeneficioFiscal,
+                                          pCodCliente, NCM, PIndicadorPresenca, IDSessao());
+}
+
+void TdmGeralServer::RetornaPctPisPctCofins(int Empresa, int Revenda, const QString& UF,
+                                            const QString& TipoTransacao, int Cliente, int Tributacao,
+                                            const QString& TipoItem, const QString& UFForaMunicipio,
+                                            const QString& NCM, double& PctPISRefNCM, double& PctCOFINSRefNCM,
+                                            double& PBasePISNCM, double& PBaseCOFINSNCM) {
+    const QVariantList cliente = PrimeiraLinha(
+        QStringLiteral("select UF_ENTREGA, CATEGORIA from FAT_CLIENTE where CLIENTE = :CLIENTE"),
+        Parametros({{"CLIENTE", Cliente}}));
+    if (cliente.isEmpty()) {
+        return;
+    }
+    QString uf = cliente[0].isNull() || cliente[0].toString().isEmpty() ? UF : cliente[0].toString();
+    const int categoria = cliente[1].isNull() ? 0 : cliente[1].toInt();
+    if (!UFForaMunicipio.isEmpty()) {
+        uf = UFForaMunicipio;
+    }
+    if (uf.isEmpty() || NCM.isEmpty() || TipoItem == QLatin1String("S")) {
+        return;
+    }
+    // The range compares the NCM as a number: a code that is no number lies in no range.
+    qint64 ncm = 0;
+    QVariantList referencia;
+    if (TryStrToInt64(NCM, ncm)) {
+        referencia = PrimeiraLinha(
+            QStringLiteral("select PCT_PIS, PCT_COFINS, PCT_BASE_PIS, PCT_BASE_COFINS from FAT_REF_NCM_COD_TRIB "
+                           "where EMPRESA = :EMPRESA and REVENDA = :REVENDA and :NCM between NCM_INICIAL and "
+                           "NCM_FINAL and TIPO_TRANSACAO = :TIPO_TRANSACAO and UF = :UF and CATEGORIA = "
+                           ":CATEGORIA and COD_TRIBUTACAO_ORI = :COD_TRIBUTACAO_ORI"),
+            Parametros({{"EMPRESA", Empresa},
+                        {"REVENDA", Revenda},
+                        {"NCM", ncm},
+                        {"TIPO_TRANSACAO", TipoTransacao},
+                        {"UF", uf},
+                        {"CATEGORIA", categoria},
+                        {"COD_TRIBUTACAO_ORI", Tributacao}}));
+    }
+    if (referencia.isEmpty()) {
+        PctPISRefNCM = PctCOFINSRefNCM = PBasePISNCM = PBaseCOFINSNCM = 0;
+        return;
+    }
+    PctPISRefNCM = referencia[0].toDouble();
+    PctCOFINSRefNCM = referencia[1].toDouble();
+    PBasePISNCM = referencia[2].toDouble();
+    PBaseCOFINSNCM = referencia[3].toDouble();
+}
+
 // The library writes on the connection it was handed, the program's; Conexao is not passed on.
 void TdmGeralServer::GravaContatoPosVenda(TSQLConnection*, int Empresa, int Revenda, int Cliente,
                                           qint64 Contato, int Usuario, const QString& Tipo,

@@ -75,6 +75,21 @@ public:
                                 double& PBaseICMSRet, double& PValorICMSRet, double& PBaseICMS_Outros,
                                 double& PAliqICMS_Outros, double& PValorICMS_Outros, double& PBasePis,
                                 double& PValorPis, double& PBaseCofins, double& PValorCofins);
+    // Fiscal look-ups of an invoice line: the CFOP and the tax code through the general library (a
+    // negative answer: none), the PIS and COFINS of the NCM reference table.
+    int RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
+                   int Tributacao, const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM,
+                   int PIndicadorPresenca, double EndClienteEmissaoNF);
+    int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
+                             int pCodCliente, const QString& NCM, int PIndicadorPresenca);
+    int RetornaCodTributacaoBenef(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
+                                  QString& vCodigoBeneficioFiscal, int pCodCliente, const QString& NCM,
+                                  int PIndicadorPresenca);
+    // The four outputs stay as given for an unknown partner, an empty state or NCM, or a service.
+    void RetornaPctPisPctCofins(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao,
+                                int Cliente, int Tributacao, const QString& TipoItem,
+                                const QString& UFForaMunicipio, const QString& NCM, double& PctPISRefNCM,
+                                double& PctCOFINSRefNCM, double& PBasePISNCM, double& PBaseCOFINSNCM);
     // The after-sales survey contact, written by the general library on the program's connection.
     void GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, qint64 Contato,
                               int Usuario, const QString& Tipo, const QString& Banco,

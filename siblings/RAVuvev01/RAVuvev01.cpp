@@ -114,16 +114,18 @@ int32_t DLL_CalculaCustoReposicao(double* custo, RVTexto* erro, int32_t empresa,
     });
 }
 
-int32_t DLL_RetornaCFO(int32_t* cfo, RVTexto* erro, int32_t empresa, int32_t, RVTextoIn uf, RVTextoIn,
-                       int32_t, int32_t tributacao, RVTextoIn, RVTextoIn ufForaMunicipio, RVTextoIn, int32_t,
-                       RVTextoIn, int32_t sessionId) {
+int32_t DLL_RetornaCFO(int32_t* cfo, RVTexto* erro, int32_t empresa, int32_t revenda, RVTextoIn uf,
+                       RVTextoIn tipoTransacao, int32_t cliente, int32_t tributacao, RVTextoIn,
+                       RVTextoIn ufForaMunicipio, RVTextoIn ncm, int32_t, RVTextoIn, int32_t sessionId) {
     *cfo = -1;
     return GuardedError(erro, [&] {
         const RV::TSessao sessao = RV::Sessao(sessionId);
         const QString ufLocal =
             In(ufForaMunicipio).trimmed().isEmpty() ? sessao.Aplicacao->UFRevenda : In(ufForaMunicipio);
+        const RV::TOperacaoCFO operacao{revenda > 0 ? revenda : sessao.Aplicacao->Revenda, In(tipoTransacao),
+                                        cliente, In(ncm)};
         *cfo = RV::RetornaCFO(*sessao.Conexao, EmpresaOuContexto(empresa, *sessao.Aplicacao), tributacao,
-                              In(uf), ufLocal);
+                              In(uf), ufLocal, operacao);
     });
 }
 

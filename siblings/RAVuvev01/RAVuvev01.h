@@ -50,7 +50,9 @@
    - DLL_PegaCodTributacaoPeca: CODIGO_TRIBUTACAO_E (EntradaSaida "E") or CODIGO_TRIBUTACAO_S (any
      other) of the item in PEC_ITEM_ESTOQUE, with its BASE_PIS and BASE_COFINS; no item gives -1 and
      bases 0.
-   - DLL_RetornaCFO: OPERACAO_FISCAL of the tax code (Tributacao) in GER_CODIGO_TRIBUTACAO; its
+   - DLL_RetornaCFO: the CODFISCAL_OPERACAO of the NCM reference (FAT_REF_NCM_COD_TRIB of the company
+     and branch whose NCM range holds the NCM, for the transaction, the partner's delivery state, else
+     UF, the partner's category and the tax code) when one is given; otherwise OPERACAO_FISCAL of the tax code (Tributacao) in GER_CODIGO_TRIBUTACAO; its
      first digit keeps the direction (1-3 incoming, 5-7 outgoing) and is set by the destination:
      UF "EX" foreign (3/7), UF equal to the branch's (TAplicacao.UFRevenda, or UFForaMunicipio
      when given) local (1/5), any other interstate (2/6). No code, or a code without an operation,

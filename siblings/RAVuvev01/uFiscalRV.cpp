@@ -80,8 +80,44 @@ TTributacaoPeca PegaCodTributacaoPeca(TSQLConnection& conexao, int empresa, int 
     return resultado;
 }
 
+static int CFOPDaReferencia(TSQLConnection& conexao, int empresa, int tributacao, const QString& uf,
+                            const TOperacaoCFO& operacao);
+
+// The CFOP the NCM reference names for the operation (0 when none): the partner's delivery state
+// and category choose the row, as for the reference's PIS and COFINS.
+static int CFOPDaReferencia(TSQLConnection& conexao, int empresa, int tributacao, const QString& uf,
+                            const TOperacaoCFO& operacao) {
+    qint64 ncm = 0;
+    if (operacao.TipoTransacao.isEmpty() || !TryStrToInt64(operacao.NCM, ncm)) {
+        return 0;
+    }
+    const auto cliente = PrimeiraLinha(
+        conexao, QStringLiteral("select UF_ENTREGA, CATEGORIA from FAT_CLIENTE where CLIENTE = :CLIENTE"),
+        Parametros({{"CLIENTE", operacao.Cliente}}));
+    const QString ufEntrega = cliente && !cliente->at(0).isNull() ? Trim(cliente->at(0).toString()) : QString();
+    const int categoria = cliente && !cliente->at(1).isNull() ? cliente->at(1).toInt() : 0;
+    TParams params = Parametros({{"EMPRESA", empresa},
+                                 {"REVENDA", operacao.Revenda},
+                                 {"TIPO_TRANSACAO", operacao.TipoTransacao},
+                                 {"UF", ufEntrega.isEmpty() ? uf : ufEntrega},
+                                 {"CATEGORIA", categoria},
+                                 {"COD_TRIBUTACAO_ORI", tributacao}});
+    params.CreateParam(ftUnknown, QStringLiteral("NCM")).SetAsInteger(ncm);
+    const auto referencia = PrimeiraLinha(
+        conexao,
+        QStringLiteral("select CODFISCAL_OPERACAO from FAT_REF_NCM_COD_TRIB where EMPRESA = :EMPRESA and "
+                       "REVENDA = :REVENDA and :NCM between NCM_INICIAL and NCM_FINAL and TIPO_TRANSACAO = "
+                       ":TIPO_TRANSACAO and UF = :UF and CATEGORIA = :CATEGORIA and COD_TRIBUTACAO_ORI = "
+                       ":COD_TRIBUTACAO_ORI"),
+        params);
+    return referencia && !referencia->at(0).isNull() ? referencia->at(0).toInt() : 0;
+}
+
 int RetornaCFO(TSQLConnection& conexao, int empresa, int tributacao, const QString& uf,
-               const QString& ufRevenda) {
+               const QString& ufRevenda, const TOperacaoCFO& linhaOperacao) {
+    if (const int referencia = CFOPDaReferencia(conexao, empresa, tributacao, uf, linhaOperacao); referencia > 0) {
+        return referencia;
+    }
     const auto linha = CodigoTributacao(conexao, empresa, tributacao);
     if (!linha || linha->at(0).isNull()) {
         return -1;

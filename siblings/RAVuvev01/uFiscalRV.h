@@ -18,9 +18,16 @@ struct TTributacaoPeca {
 TTributacaoPeca PegaCodTributacaoPeca(TSQLConnection& conexao, int empresa, int itemEstoque,
                                       const QString& entradaSaida);
 
+// The operation of a line: who, which transaction, which NCM, from which state.
+struct TOperacaoCFO {
+    int Revenda = 0;
+    QString TipoTransacao;
+    int Cliente = 0;
+    QString NCM;
+};
 // ufRevenda: the branch's state the destination is compared with.
 int RetornaCFO(TSQLConnection& conexao, int empresa, int tributacao, const QString& uf,
-               const QString& ufRevenda);
+               const QString& ufRevenda, const TOperacaoCFO& operacao = {});
 
 double CalculaCustoReposicao(TSQLConnection& conexao, int empresa, int itemEstoque);
 

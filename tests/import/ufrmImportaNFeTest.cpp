@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,7 @@
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/Exceptions.h"
+#include "platform/ui/DialogService.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
@@ -173,6 +175,22 @@ protected:
         return tudo;
     }
 
+    // What one side of a comparison of Banco() holds and the other does not, marked "-" and "+".
+    static QStringList Diferencas(const QStringList& antes, const QStringList& depois) {
+        QStringList diferencas;
+        for (const QString& linha : antes) {
+            if (!depois.contains(linha)) {
+                diferencas.append(QStringLiteral("- ") + linha);
+            }
+        }
+        for (const QString& linha : depois) {
+            if (!antes.contains(linha)) {
+                diferencas.append(QStringLiteral("+ ") + linha);
+            }
+        }
+        return diferencas;
+    }
+
     QStringList Capas() {
         return Linhas(QStringLiteral(
             "select NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, STATUS from "
@@ -210,7 +228,7 @@ TEST_F(ImportacaoNFe, EachSampleWithItemsIsRefusedWholeWhileTheItemEngineIsMissi
                                          "instalado.")
                               .arg(nota.Produtos.front()->cProd.Value()))
             << nome;
-        EXPECT_EQ(Banco(), antes) << nome;
+        EXPECT_EQ(Diferencas(antes, Banco()), QStringList()) << nome;
         EXPECT_FALSE(dmConexao->EmTransacao()) << nome;
     }
 }
@@ -292,6 +310,279 @@ TEST_F(ImportacaoNFe, EachSampleWritesTheHeaderAndOptionsRowOfItsFile) {
             << nome;
     }
     EXPECT_FALSE(dmConexao->EmTransacao());
+}
+
+// The batch's status mark of an imported invoice, inside the import's transaction.
+void MarcaNota(TNotaFiscalEletronica& nota) {
+    TParams p;
+    p.CreateParam(ftString, QStringLiteral("CHAVE")).SetAsString(nota.ChaveDeAcesso());
+    dmConexao->SQLConnection->Execute(
+        QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET STATUS = 'L' WHERE NFE_CHAVE_ACESSO = :CHAVE"), &p);
+}
+
+struct Falha {
+    const char* etapa;
+    const char* gatilho;  // where the database refuses, or none
+    int recusa;           // the item the item step refuses, or -1
+};
+
+class FalhaInjetada : public ImportacaoNFe, public ::testing::WithParamInterface<Falha> {};
+
+// Whatever stage fails, nothing of the invoice stays (no open header, no contact, no options row),
+// and the same file imports on the next try instead of meeting an invoice that already exists.
+TEST_P(FalhaInjetada, LeavesTheDatabaseAsItWasAndTheSameFileImportsNext) {
+    const Falha falha = GetParam();
+    auto prepara = [&falha](DialogoComItens& d) {
+        d.recusa = falha.recusa;
+        d.AntesDeConfirmar = MarcaNota;
+    };
+    const QStringList antes = Banco();
+    if (falha.gatilho) {
+        Executa(QStringLiteral("create trigger FALHA_INJETADA ") + QLatin1String(falha.gatilho) +
+                QStringLiteral(" begin select raise(abort, 'falha injetada'); end"));
+    }
+
+    const Resultado r = ImportaEmLote<DialogoComItens>(Amostra(kMeridiano), QStringLiteral("P21"), prepara);
+
+    EXPECT_FALSE(r.importada);
+    if (falha.gatilho) {
+        EXPECT_FALSE(r.excecao.isEmpty());
+    } else {
+        EXPECT_EQ(r.erro, QStringLiteral("item recusado"));
+    }
+    EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
+    EXPECT_FALSE(dmConexao->EmTransacao());
+
+    Executa(QStringLiteral("drop trigger if exists FALHA_INJETADA"));
+    const Resultado nova =
+        ImportaEmLote<DialogoComItens>(Amostra(kMeridiano), QStringLiteral("P21"),
+                                       [](DialogoComItens& d) { d.AntesDeConfirmar = MarcaNota; });
+    EXPECT_TRUE(nova.importada) << nova.erro.toStdString() << nova.excecao.toStdString();
+    EXPECT_EQ(Capas(), QStringList{QStringLiteral("48213|1|P21|0|L")});
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM")), 10);
+    EXPECT_EQ(Conta(QStringLiteral("FAT_PARAMETROS_IMPORTACAO_XML")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("FAT_DADO_ADICIONAL")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Etapas, FalhaInjetada,
+    ::testing::Values(
+        Falha{"HeaderPost", "before insert on FAT_MOVIMENTO_CAPA", -1},
+        Falha{"Contact", "before insert on CAC_CONTATO", -1},
+        Falha{"AdditionalData", "before insert on FAT_DADO_ADICIONAL", -1},
+        Falha{"OptionsRow", "before insert on FAT_PARAMETROS_IMPORTACAO_XML", -1},
+        Falha{"ThirdItemWritten", "before insert on FAT_MOVIMENTO_ITEM when new.ORDEM = 3", -1},
+        Falha{"ThirdItemRefused", nullptr, 2},
+        Falha{"HeaderTotals", "before update of CALCULAR_ICMS_ST_BRUTO on FAT_MOVIMENTO_CAPA", -1},
+        Falha{"StatusMark", "before update of STATUS on FAT_MOVIMENTO_CAPA when new.STATUS = 'L'", -1}),
+    [](const ::testing::TestParamInfo<Falha>& info) { return std::string(info.param.etapa); });
+
+QString TextoDoItem(const char* amostra) {
+    QFile xml(Amostra(amostra));
+    TNotaFiscalEletronica nota;
+    QString erro;
+    if (!xml.open(QIODevice::ReadOnly) || XMLToNotaFiscal(xml.readAll(), nota, erro)) {
+        return QString();
+    }
+    return QStringLiteral("Importação do item 1 [%1] indisponível: o motor de itens não está instalado.")
+        .arg(nota.Produtos.front()->cProd.Value());
+}
+
+TEST_F(ImportacaoNFe, TheSameFileAgainInBatchIsStoredUnderTheNextCounter) {
+    ASSERT_TRUE(ImportaEmLote<DialogoComItens>(Amostra(kMeridiano)).importada);
+    const Resultado segunda = ImportaEmLote<DialogoComItens>(Amostra(kMeridiano));
+
+    EXPECT_TRUE(segunda.importada) << segunda.erro.toStdString() << segunda.excecao.toStdString();
+    EXPECT_EQ(Capas(), (QStringList{QStringLiteral("48213|1|P21|0|A"), QStringLiteral("48213|1|P21|1|A")}));
+    EXPECT_EQ(Linhas(QStringLiteral("select CONTADOR, count(*) from FAT_MOVIMENTO_ITEM group by CONTADOR")),
+              (QStringList{QStringLiteral("0|10"), QStringLiteral("1|10")}));
+    EXPECT_EQ(Linhas(QStringLiteral("select CONTADOR from FAT_PARAMETROS_IMPORTACAO_XML order by CONTADOR")),
+              (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+}
+
+// A file the reader cannot fill stops with the reader's own text, before anything is written.
+TEST_F(ImportacaoNFe, AnUnreadableFileFailsWithTheReadersText) {
+    for (const char* nome : {"nfe400-malformado-xml-quebrado.xml", "nfe400-malformado-sem-infnfe.xml",
+                             "nfe400-malformado-raiz-errada.xml", "nfe400-malformado-namespace-errado.xml"}) {
+        const QStringList antes = Banco();
+
+        const Resultado r = ImportaEmLote(Amostra(nome));
+
+        EXPECT_FALSE(r.importada) << nome;
+        EXPECT_EQ(r.excecao, QString()) << nome;
+        EXPECT_EQ(r.erro, QStringLiteral("Erro ao montar Nota")) << nome;
+        EXPECT_EQ(Diferencas(antes, Banco()), QStringList()) << nome;
+    }
+}
+
+// Refreshing an open invoice from its file replaces its items only when the new ones are accepted.
+TEST_F(ImportacaoNFe, ARefusedRefreshKeepsTheInvoicesFormerItems) {
+    Executa(QStringLiteral("update PEC_PARAMETRO set OPCAO_ATUALIZA_NOTAS_NFENTRADA = 'S'"));
+    Executa(QStringLiteral(
+        "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, CLIENTE, DEPARTAMENTO, STATUS, MODALIDADE, TOT_NOTA_FISCAL) values (1, 1, "
+        "48213, '1', 'P21', 0, 505, 10, 'A', 'V', 99)"));
+    for (int ordem : {1, 2}) {
+        Executa(
+            QStringLiteral("insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                           "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, QUANTIDADE) values (1, 1, "
+                           "48213, '1', 'P21', 0, %1, 5)")
+                .arg(ordem));
+    }
+    const QStringList antes = Banco();
+    dialogos.Answer(mrNo);   // no new counter
+    dialogos.Answer(mrYes);  // refresh the invoice from the file
+
+    const Resultado r =
+        ImportaEmLote(Amostra(kMeridiano), QStringLiteral("P21"),
+                      std::function<void(TfrmImportaNFe&)>([](TfrmImportaNFe& d) { d.bPbTrasquel = false; }));
+
+    EXPECT_FALSE(r.importada);
+    EXPECT_EQ(r.excecao, QString());
+    EXPECT_EQ(dialogos.Last().Message.Text, TextoDoItem(kMeridiano));
+    EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
+}
+
+// The dialog service answers a run without a person by the batch's rules and notes each answer in
+// the run's log; a changed mode is put back.
+class SemUsuario {
+public:
+    explicit SemUsuario(const QString& log) : modo_(Dialogs().Mode()), log_(Dialogs().HeadlessLogFile()) {
+        Dialogs().SetMode(TDialogMode::Headless);
+        Dialogs().SetHeadlessLogFile(log);
+    }
+    ~SemUsuario() {
+        Dialogs().SetHeadlessLogFile(log_);
+        Dialogs().SetMode(modo_);
+    }
+
+private:
+    TDialogMode modo_;
+    QString log_;
+};
+
+TEST_F(ImportacaoNFe, WithoutAPersonTheQuestionsTakeTheBatchAnswersAndNoteThem) {
+    // An invoice of a devolution transaction that already exists, with an item of an import (CFOP 3).
+    QFile original(Amostra(kMeridiano));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QString arquivo = banco.Folder() + QStringLiteral("/importacao-cfop-3102.xml");
+    QFile copia(arquivo);
+    ASSERT_TRUE(copia.open(QIODevice::WriteOnly));
+    copia.write(original.readAll().replace("<CFOP>5102</CFOP>", "<CFOP>3102</CFOP>"));
+    copia.close();
+    Executa(QStringLiteral(
+        "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, CLIENTE, STATUS, MODALIDADE) values (1, 1, 48213, '1', 'P23', 0, 505, "
+        "'A', "
+        "'V')"));
+    const QString log = banco.Folder() + QStringLiteral("/logeis.txt");
+    const QStringList antes = Banco();
+    Resultado r;
+    Resultado preNota;
+    {
+        SemUsuario semUsuario(log);
+        r = ImportaEmLote(arquivo, QStringLiteral("P23"));
+        Aplicacao->MostrarParametrosTirvane = true;
+        preNota = ImportaEmLote(Amostra(kMeridiano), QStringLiteral("P21"),
+                                std::function<void(TfrmImportaNFe&)>(
+                                    [](TfrmImportaNFe& d) { d.rdgTagItemXML->SetItemIndex(1); }));
+    }
+
+    EXPECT_EQ(r.erro, TextoDoItem(kMeridiano));
+    EXPECT_EQ(preNota.erro, TextoDoItem(kMeridiano));
+    QFile registro(log);
+    ASSERT_TRUE(registro.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString texto = QString::fromUtf8(registro.readAll());
+    for (const QString& resposta :
+         {QStringLiteral("Nota fiscal de origem da devolução existe no sistema? -> Não"),
+          QStringLiteral("Incluir a nota fiscal com um novo número no contador ? -> Sim"),
+          QStringLiteral(
+              "Importar os valores da tag <vOutro> (Embalagem) para a capa e para os itens? -> Não"),
+          QStringLiteral("Deseja gerar uma Pré-Nota para o XML importado? -> Não")}) {
+        EXPECT_TRUE(texto.contains(resposta)) << resposta.toStdString() << "\n" << texto.toStdString();
+    }
+    EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
+}
+
+// The pre-note's freight belongs to it: without it the file is not imported, and the contact the
+// pre-note drew its number from goes with the rest.
+TEST_F(ImportacaoNFe, APreNoteWhoseFreightFailsLeavesNothingBehind) {
+    Aplicacao->MostrarParametrosTirvane = true;
+    const QStringList antes = Banco();
+    dialogos.Answer(mrYes);  // generate a pre-note
+
+    const Resultado r = ImportaEmLote<DialogoComItens>(
+        Amostra(kMeridiano), QStringLiteral("P21"),
+        std::function<void(DialogoComItens&)>([](DialogoComItens& d) { d.rdgTagItemXML->SetItemIndex(1); }));
+
+    EXPECT_EQ(dialogos.Shown().front().Message.Text,
+              QStringLiteral("Deseja gerar uma Pré-Nota para o XML importado?"));
+    EXPECT_FALSE(r.importada);
+    EXPECT_EQ(r.erro, QStringLiteral("Erro ao carregar o frete"));
+    EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
+}
+
+// A batch fills the dialog with its own transaction and department: they are not the person's
+// options, which the next dialog on screen brings back.
+TEST_F(ImportacaoNFe, ClosingABatchDialogKeepsThePersonsSavedOptions) {
+    menu = std::make_unique<TfrmMenu>();
+    {
+        TfrmImportaNFe dialogo;
+        dialogo.show();
+        dialogo.edtTransacao->setText(QStringLiteral("P22"));
+        dialogo.edtDepartamento->SetText(QStringLiteral("20"));
+        dialogo.close();
+    }
+    const QString salvas =
+        QStringLiteral("select CONTADOR, CONFIGURACAO from GER_DEFAULT where FORMULARIO = 'frmImportaNFe'");
+    const QStringList daPessoa = Linhas(salvas);
+    ASSERT_EQ(daPessoa.size(), 2);
+
+    ImportaEmLote(Amostra(kMeridiano));
+
+    EXPECT_EQ(Linhas(salvas), daPessoa);
+    TfrmImportaNFe dialogo;
+    dialogo.show();
+    EXPECT_EQ(dialogo.edtTransacao->text(), QStringLiteral("P22"));
+    EXPECT_EQ(dialogo.edtDepartamento->Text(), QStringLiteral("20"));
+}
+
+// The dialog on screen: what it shows for a branch without brand rules, the supplier found from the
+// chosen file, the origin group of a devolution, a picture, and OK importing the file.
+TEST_F(ImportacaoNFe, OnScreenAPersonChoosesTheFileAndPressesOK) {
+    TfrmImportaNFe dialogo;
+    dialogo.show();
+    EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Importar dados de NF-e"));
+    EXPECT_TRUE(dialogo.rdgTagItemXML->isHidden());
+    EXPECT_TRUE(dialogo.pnlCodigocomCor->isHidden());
+    EXPECT_TRUE(dialogo.rgdNotaOrigem->isHidden());
+    EXPECT_EQ(dialogo.rgBaixaPedido->ItemIndex(), 0);
+
+    dialogo.edtNFe->setText(Amostra(kMeridiano));
+    dialogo.edtNFeExit();
+    EXPECT_EQ(dialogo.edtCodFornecedor->Text(), QStringLiteral("505"));
+    EXPECT_EQ(dialogo.edtNomeFornecedor->text(), QStringLiteral("Meridiano Distribuidora de Autopecas S.A."));
+    EXPECT_EQ(dialogo.edtUFFornecedor->text(), QStringLiteral("SP"));
+    dialogo.edtTransacao->setText(QStringLiteral("P23"));
+    dialogo.edtTransacaoExit();
+    EXPECT_FALSE(dialogo.rgdNotaOrigem->isHidden());
+    dialogo.edtTransacao->setText(QStringLiteral("P21"));
+    dialogo.edtTransacaoExit();
+    EXPECT_TRUE(dialogo.rgdNotaOrigem->isHidden());
+    dialogo.edtDepartamento->SetText(QStringLiteral("10"));
+    dialogo.cbxViaTransporte->SetKeyValue(QStringLiteral("1"));
+
+    const QImage foto = dialogo.grab().toImage();
+    ASSERT_FALSE(foto.isNull());
+    EXPECT_TRUE(foto.save(banco.Folder() + QStringLiteral("/importa-nfe.png")));
+    const QStringList antes = Banco();
+
+    dialogo.btnOK->click();
+
+    EXPECT_EQ(dialogos.Last().Message.Text, TextoDoItem(kMeridiano));
+    EXPECT_FALSE(dialogo.bPbNotaImportada);
+    EXPECT_FALSE(dialogo.isVisible());
+    EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
 }
 
 }  // namespace

@@ -151,10 +151,10 @@ protected:
         Executa(QStringLiteral("insert into FAT_REF_CODIGO_FISCAL values (1, 1, 2, 60, 'E01', 'MG', 30)"));
         Executa(QStringLiteral("insert into FAT_REF_CODIGO_FISCAL values (1, 1, 0, 60, 'E01', 'SP', 25)"));
         Executa(QStringLiteral(
-            "insert into FAT_REF_NCM_COD_TRIB values (1, 1, 87080000, 87089999, 'E01', 'MG', 2, 60, "
+            "insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF, CATEGORIA, COD_TRIBUTACAO_ORI, PCT_MARGEM_LUCRO_NCM, PCT_MARGEM_LUCRO_NCM_PARALELO) values (1, 1, 87080000, 87089999, 'E01', 'MG', 2, 60, "
             "40, 55)"));
         Executa(QStringLiteral(
-            "insert into FAT_REF_NCM_COD_TRIB values (1, 1, 40110000, 40119999, 'E01', 'MG', 2, 60, "
+            "insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF, CATEGORIA, COD_TRIBUTACAO_ORI, PCT_MARGEM_LUCRO_NCM, PCT_MARGEM_LUCRO_NCM_PARALELO) values (1, 1, 40110000, 40119999, 'E01', 'MG', 2, 60, "
             "0, null)"));
         Executa(QStringLiteral("insert into FAT_IMPOSTO_NCM_NBS values ('MG', 0, '84212300', 71.7)"));
         Executa(QStringLiteral("insert into FAT_IMPOSTO_NCM_NBS values ('SP', 0, '84212300', 50)"));

@@ -1,0 +1,353 @@
+// Stage 15 of the item engine: the purchase order a line answers.
+
+#include <QDebug>
+#include <functional>
+
+#include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uImportaItemApoio.h"
+#include "import/uImportaItemMapeamento.h"
+#include "import/uImportaItemTrabalho.h"
+#include "import/uImportaItemXML.h"
+#include "import/uImportaNFeAuxiliares.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataPacket.h"
+#include "platform/data/Field.h"
+#include "platform/datetime/DateTime.h"
+#include "platform/text/TextUtils.h"
+
+namespace {
+
+QString Situacoes() {
+    return QStringLiteral(" and PIP.SITUACAO not in ('3', '9')");
+}
+
+// The order lines, their RIM ties and their headers; the conditions of the tie to the invoice.
+QString JuncaoRIM() {
+    return QStringLiteral(
+        " from PEC_ITEM_PEDIDO PIP left join NIS_RIM_ITEM_PEDIDO_NOTA PNT on (PNT.EMPRESA = PIP.EMPRESA and "
+        "PNT.REVENDA = PIP.REVENDA and PNT.PEDIDO = PIP.PEDIDO and PNT.ITEM_ESTOQUE = PIP.ITEM_ESTOQUE) join "
+        "PEC_PEDIDO PPE on (PPE.EMPRESA = PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = "
+        "PIP.PEDIDO)");
+}
+QString OndeRIM() {
+    return QStringLiteral(" where PIP.EMPRESA = :E and PIP.REVENDA = :R and PNT.NUM_NOTA_FISCAL = :NF");
+}
+
+}  // namespace
+
+bool TImportaItemXML::Pedidos(TTrabalho& t) {
+    PedidosDaNotaAtualizada(t);
+    QString pedidoXML;
+    QString status;
+    bool encontrou = false;
+    const bool automatico = opcoes_.chkAPedidos || opcoes_.bPvOpcaoNaoImportaXMLSemPed;
+    const bool daListaA = !Trim(item_.FieldByName(QStringLiteral("PEDIDO")).AsString()).isEmpty();
+    if (automatico && !daListaA) {
+        if (!PedidoAutomatico(t, pedidoXML, status, encontrou)) {
+            return Recusa(t, {});
+        }
+    }
+    // An order taken from the invoice's earlier version counts as found.
+    if (opcoes_.bPvOpcaoNaoImportaXMLSemPed && opcoes_.SubtipoTransacao == QLatin1String("N") && !encontrou &&
+        !daListaA) {
+        AnotaPedidoNaoEncontrado(t, pedidoXML, status, true);
+        opcoes_.bNaoImportaXMLSemPedido = true;
+    }
+    return true;
+}
+
+// Step A: the orders of the invoice's earlier items, when it is updated from the XML.
+void TImportaItemXML::PedidosDaNotaAtualizada(TTrabalho& t) {
+    TClientDataSet* lista = opcoes_.cdsPvAtualizaItemNotaConformeXML;
+    if (opcoes_.bPvIncluirNota || !opcoes_.bPvOpcaoAtualizaNota || !lista || !lista->Active()) {
+        return;
+    }
+    const QString codigo = Trim(t.CodigoItem);
+    lista->SetFilter(QStringLiteral("(ITEM_ESTOQUE_PUB = ") + QuotedStr(codigo) +
+                     QStringLiteral(") AND (ATUALIZADO = 'N') "));
+    lista->SetFiltered(true);
+    auto campo = [lista](const char* nome) -> TField& {
+        return lista->FieldByName(QString::fromLatin1(nome));
+    };
+    const int quantos = lista->RecordCount();
+    lista->First();
+    if (quantos > 1) {
+        const QString ordem = IntToStr(t.Ordem);
+        const std::function<bool()> testes[] = {
+            [&] {
+                return campo("ORDEM").AsString() == ordem && campo("QUANTIDADE").AsFloat() == t.Prod->qCom &&
+                       campo("VAL_TOTAL_NOTA_ITEM").AsFloat() == t.Prod->vProd;
+            },
+            [&] {
+                return campo("ORDEM").AsString() == ordem && campo("QUANTIDADE").AsFloat() == t.Prod->qCom;
+            },
+            [&] { return campo("ORDEM").AsString() == ordem; },
+            [&] { return campo("QUANTIDADE").AsFloat() == t.Prod->qCom; },
+        };
+        bool achou = false;
+        for (const auto& teste : testes) {
+            for (lista->First(); !lista->Eof(); lista->Next()) {
+                if (teste()) {
+                    achou = true;
+                    break;
+                }
+            }
+            if (achou) {
+                break;
+            }
+        }
+        if (!achou) {
+            lista->First();
+        }
+    }
+    if (quantos > 0) {
+        item_.FieldByName(QStringLiteral("PEDIDO")).SetAsString(Trim(campo("PEDIDO").AsString()));
+        item_.FieldByName(QStringLiteral("REVENDA_PEDIDO")).SetAsString(IntToStr(Aplicacao->Revenda));
+        item_.FieldByName(QStringLiteral("CAIXA_ENTREGA"))
+            .SetAsString(Trim(campo("CAIXA_ENTREGA").AsString()));
+        lista->Edit();
+        campo("ATUALIZADO").SetAsString(QStringLiteral("S"));
+        lista->Post();
+    }
+    lista->SetFiltered(false);
+    lista->SetFilter(QString());
+}
+
+// Step B: the order the XML names, then the fallback by stock item when the XML names none.
+bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString& status, bool& encontrou) {
+    const QString marca = Aplicacao->Marca();
+    const QVariantList parametro =
+        LinhaDe(QStringLiteral(
+                    "select VALIDA_FORNECEDOR_PEDIDO from PEC_PARAMETRO where EMPRESA = :E and REVENDA = :R"),
+                {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}});
+    const bool validaFornecedor =
+        !parametro.isEmpty() && (parametro[0].toString() == QLatin1String("S") || opcoes_.UsaNissanRIM);
+    const bool gmLiberado = marca == QLatin1String("GM") && t.FonteTipoZero &&
+                            (opcoes_.CNPJouCPF == QLatin1String("59275792002799") ||
+                             opcoes_.CNPJouCPF == QLatin1String("59275792008991") ||
+                             opcoes_.CNPJouCPF == QLatin1String("59275792009700"));
+    const bool checaFornecedor = validaFornecedor && !gmLiberado;
+    const QString xPedNota = Trim(t.Nota->Compra->xPed);
+    const bool zorvek = marca == QLatin1String("ZRVK") && !xPedNota.isEmpty();
+    const bool xmlTemPedido = !t.Prod->xPed.Value().isEmpty() || zorvek;
+    const TLista base{{"E", Aplicacao->Empresa},
+                      {"R", Aplicacao->Revenda},
+                      {"I", t.ItemEstoque},
+                      {"M", t.ItemSubstituido},
+                      {"F", t.Fornecedor}};
+    auto com = [&base](std::initializer_list<std::pair<const char*, QVariant>> mais) {
+        TLista lista = base;
+        lista.insert(lista.end(), mais.begin(), mais.end());
+        return lista;
+    };
+    QString encontrado;
+
+    if (xmlTemPedido) {
+        if (marca == QLatin1String("KIA")) {
+            pedidoXML = ImportaNFe::RetiraPrefixoPedido(t.Prod->xPed);
+        } else if (zorvek) {
+            pedidoXML = xPedNota;
+        } else if (marca == QLatin1String("VOLV") && Aplicacao->TipoMarca == QLatin1String("Q")) {
+            pedidoXML = opcoes_.sPvPedidoVolvo;
+        } else {
+            pedidoXML = t.Prod->xPed;
+        }
+        QString coluna = QStringLiteral("PIP.PEDIDO");
+        if (opcoes_.rgBaixaPedido != 0) {
+            coluna = zorvek                       ? QStringLiteral("PPE.PEDIDO_ZORVEK")
+                     : opcoes_.rgBaixaPedido == 2 ? QStringLiteral("PIP.PEDIDO_DIMS")
+                                                  : QStringLiteral("PIP.PEDIDO_MONTADORA");
+        }
+        const QString nissan = QStringLiteral(
+            " and (PIP.PEDIDO_MONTADORA = :P or PIP.PEDIDO_DSH = :P or PIP.CD_PEDIDO_OV_RIM = :P)"
+            " and PIP.ITEM_ESTOQUE in (:I, :M)");
+        QString sql;
+        if ((checaFornecedor || zorvek) && opcoes_.UsaNissanRIM) {
+            pedidoXML = ImportaNFe::ExtraiNumeroPedido(t.Prod->infAdProd);
+            sql = QStringLiteral(
+                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
+                      "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where "
+                      "PIP.EMPRESA = :E and PIP.REVENDA = :R") +
+                  Situacoes() + nissan + QStringLiteral(" and PPE.CLIENTE = :F order by PPE.DTA_EMISSAO");
+        } else if (checaFornecedor || zorvek) {
+            sql = QStringLiteral(
+                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
+                      "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where "
+                      "PIP.EMPRESA = :E and PIP.REVENDA = :R") +
+                  Situacoes() + QStringLiteral(" and ") + coluna +
+                  QStringLiteral(" = :P and PIP.ITEM_ESTOQUE = :I") +
+                  (zorvek ? QString() : QStringLiteral(" and PPE.CLIENTE = :F")) +
+                  QStringLiteral(" order by PIP.DTA_EMISSAO");
+        } else if (opcoes_.UsaNissanRIM) {
+            pedidoXML = ImportaNFe::ExtraiNumeroPedido(t.Prod->infAdProd);
+            sql = QStringLiteral(
+                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = "
+                      ":R") +
+                  Situacoes() + nissan + QStringLiteral(" order by PIP.DTA_EMISSAO");
+        } else {
+            sql = QStringLiteral(
+                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = "
+                      ":R") +
+                  Situacoes() + QStringLiteral(" and ") + coluna +
+                  QStringLiteral(" = :P and PIP.ITEM_ESTOQUE = :I") +
+                  QStringLiteral(" order by PIP.DTA_EMISSAO");
+        }
+        encontrado = TextoDe(sql, com({{"P", pedidoXML}}));
+    } else if (opcoes_.chkAPedidos) {
+        // The fallback by stock item: only for an item the XML gives no order for.
+        const QString juncaoRIM = JuncaoRIM() + OndeRIM();
+        const qint64 nNF = static_cast<qint64>(t.Nota->Identificacao->nNF);
+        QString sql;
+        TLista parametros = base;
+        if (checaFornecedor && opcoes_.UsaNissanRIM) {
+            const QString itemNissan =
+                TextoDe(QStringLiteral("select ITEM_ESTOQUE from NIS_ITEM_ESTOQUE where EMPRESA = :E and "
+                                       "ITEM_CODE_RIM_NISSAN = :C"),
+                        {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
+            const int nissan = itemNissan.isEmpty() ? t.ItemEstoque : itemNissan.toInt();
+            parametros = com({{"NF", nNF}, {"N", nissan}});
+            const int quantos =
+                static_cast<int>(LinhasDe(QStringLiteral("select PIP.PEDIDO") + juncaoRIM + Situacoes() +
+                                              QStringLiteral(" and PIP.ITEM_ESTOQUE in (:I, :M, :N)"),
+                                          parametros)
+                                     .size());
+            if (quantos < 2) {
+                sql = QStringLiteral("select PIP.PEDIDO") + juncaoRIM + Situacoes() +
+                      QStringLiteral(" and PIP.ITEM_ESTOQUE in (:I, :M) order by PPE.DTA_EMISSAO");
+            } else {
+                const QString escolhido = EscolhePedidoNissan(t, parametros);
+                if (escolhido.isNull()) {
+                    return false;
+                }
+                parametros.push_back({"P", escolhido});
+                sql =
+                    QStringLiteral("select PIP.PEDIDO") + juncaoRIM + Situacoes() +
+                    QStringLiteral(
+                        " and PIP.ITEM_ESTOQUE in (:I, :M, :N) and PIP.PEDIDO = :P order by PPE.DTA_EMISSAO");
+            }
+        } else if (checaFornecedor) {
+            sql = QStringLiteral(
+                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
+                      "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where "
+                      "PIP.EMPRESA = :E and PIP.REVENDA = :R") +
+                  Situacoes() +
+                  QStringLiteral(" and PIP.ITEM_ESTOQUE = :I and PPE.CLIENTE = :F order by PIP.DTA_EMISSAO");
+        } else {
+            sql = QStringLiteral(
+                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = "
+                      ":R") +
+                  Situacoes() + QStringLiteral(" and PIP.ITEM_ESTOQUE = :I order by PIP.DTA_EMISSAO");
+        }
+        encontrado = TextoDe(sql, parametros);
+    }
+
+    if (!encontrado.isEmpty()) {
+        encontrou = true;
+        item_.FieldByName(QStringLiteral("PEDIDO")).SetAsString(encontrado);
+        item_.FieldByName(QStringLiteral("REVENDA_PEDIDO")).SetAsString(IntToStr(Aplicacao->Revenda));
+        return true;
+    }
+    if (!xmlTemPedido) {
+        return true;
+    }
+    if (!opcoes_.sPvPedidosNaoEncontrado.contains(pedidoXML)) {
+        opcoes_.sPvPedidosNaoEncontrado += QStringLiteral(" ") + pedidoXML + QStringLiteral(",");
+    }
+    status = QStringLiteral("Inexistente.");
+    QString sql;
+    if (checaFornecedor && opcoes_.UsaNissanRIM) {
+        sql = QStringLiteral(
+            "select PIP.SITUACAO from PEC_ITEM_PEDIDO PIP left join NIS_RIM_ITEM_PEDIDO_NOTA PNT on "
+            "(PNT.EMPRESA = "
+            "PIP.EMPRESA and PNT.REVENDA = PIP.REVENDA and PNT.PEDIDO = PIP.PEDIDO and PNT.ITEM_ESTOQUE = "
+            "PIP.ITEM_ESTOQUE) join PEC_PEDIDO PPE on (PPE.EMPRESA = PIP.EMPRESA and PPE.REVENDA = "
+            "PIP.REVENDA and "
+            "PPE.PEDIDO = PIP.PEDIDO) where PIP.EMPRESA = :E and PIP.REVENDA = :R and PIP.ITEM_ESTOQUE in "
+            "(:I, :M) and "
+            "(PPE.CLIENTE = :F or (PIP.CD_FORNECEDOR_RIM = (select CGC from FAT_PESSOA_JURIDICA where "
+            "CLIENTE = :F) "
+            "and PNT.NUM_NOTA_FISCAL = :NF)) order by PIP.DTA_EMISSAO");
+    } else if (checaFornecedor) {
+        sql = QStringLiteral(
+            "select PIP.SITUACAO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
+            "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where PIP.EMPRESA = "
+            ":E and PIP.REVENDA = :R and PIP.ITEM_ESTOQUE = :I and PPE.CLIENTE = :F order by "
+            "PIP.DTA_EMISSAO");
+    } else {
+        sql = QStringLiteral(
+            "select PIP.SITUACAO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = :R "
+            "and PIP.ITEM_ESTOQUE = :I order by PIP.DTA_EMISSAO");
+    }
+    const QString situacao = TextoDe(sql, com({{"NF", static_cast<qint64>(t.Nota->Identificacao->nNF)}}));
+    if (situacao == QLatin1String("9")) {
+        status = QStringLiteral("Cancelado.");
+    } else if (situacao == QLatin1String("3")) {
+        status = QStringLiteral("T.Atendido.");
+    }
+    AnotaPedidoNaoEncontrado(t, pedidoXML, Trim(status), false);
+    return true;
+}
+
+// Several RIM orders for one item: with a user the choice window decides; a batch never waits for
+// one and takes the earliest, saying so in its warning text. A null text: the choice was cancelled.
+QString TImportaItemXML::EscolhePedidoNissan(TTrabalho& t, const TLista& parametros) {
+    const TListaLinhas linhas = LinhasDe(
+        QStringLiteral("select PPE.PEDIDO, PPE.CLIENTE, F.NOME, 'N' as SELECIONAR, EST.ITEM_ESTOQUE_PUB") +
+            JuncaoRIM() +
+            QStringLiteral(" join PEC_ITEM_ESTOQUE EST on (EST.EMPRESA = PIP.EMPRESA and EST.ITEM_ESTOQUE = "
+                           "PIP.ITEM_ESTOQUE) join FAT_CLIENTE F on (F.CLIENTE = PPE.CLIENTE)") +
+            OndeRIM() + Situacoes() +
+            QStringLiteral(" and PIP.ITEM_ESTOQUE in (:I, :M, :N) order by PPE.DTA_EMISSAO"),
+        parametros);
+    if (linhas.empty()) {
+        return QString();
+    }
+    if (opcoes_.bPbTrasquel || !opcoes_.SelecionaPedidoNissan) {
+        const QString pedido = linhas.front()[0].toString();
+        opcoes_.sPbMsgAdvertTrasquel =
+            QString::fromUtf8(
+                "O item [%1] tem %2 pedidos ligados à nota; foi baixado o pedido [%3], o mais antigo.")
+                .arg(t.CodigoItem)
+                .arg(linhas.size())
+                .arg(pedido);
+        qInfo().noquote() << opcoes_.sPbMsgAdvertTrasquel;
+        return pedido;
+    }
+    TClientDataSet candidatos;
+    candidatos.FieldDefs.Add(QStringLiteral("PEDIDO"), ftString, 20);
+    candidatos.FieldDefs.Add(QStringLiteral("CLIENTE"), ftInteger, 0);
+    candidatos.FieldDefs.Add(QStringLiteral("NOME"), ftString, 60);
+    candidatos.FieldDefs.Add(QStringLiteral("SELECIONAR"), ftString, 1);
+    candidatos.FieldDefs.Add(QStringLiteral("ITEM_ESTOQUE_PUB"), ftString, 30);
+    candidatos.CreateDataSet();
+    for (const QVariantList& linha : linhas) {
+        candidatos.AppendRecord(linha);
+    }
+    candidatos.First();
+    if (!opcoes_.SelecionaPedidoNissan(candidatos)) {
+        return QString();
+    }
+    return candidatos.FieldByName(QStringLiteral("PEDIDO")).AsString();
+}
+
+void TImportaItemXML::AnotaPedidoNaoEncontrado(TTrabalho& t, const QString& pedidoXML, const QString& status,
+                                               bool daNota) {
+    int numero = t.Numero;
+    QString serie = t.Serie;
+    int contador = t.Contador;
+    if (daNota) {
+        numero = static_cast<int>(t.Nota->Identificacao->nNF);
+        serie = opcoes_.sPbSerie;
+        contador = opcoes_.iPbContador;
+    }
+    opcoes_.strPvArquivoPedidosNaoEncontrado.append(
+        FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), Now()) + QStringLiteral(" - ") +
+        QStringLiteral("Empresa/Revenda [") + IntToStr(Aplicacao->Empresa) + QStringLiteral(".") +
+        IntToStr(Aplicacao->Revenda) + QStringLiteral("] ") + QString::fromUtf8("Número da Nota: ") +
+        IntToStr(numero) + QStringLiteral(" ") + QString::fromUtf8("Série: ") + serie + QStringLiteral(" ") +
+        QStringLiteral("Contador: ") + IntToStr(contador) + QStringLiteral(" ") +
+        QString::fromUtf8("Número do Pedido no XML: ") + pedidoXML + QStringLiteral(" - ") + status +
+        QStringLiteral(" ") + QString::fromUtf8("Código do Item: ") + t.CodigoItem + QStringLiteral(" ."));
+}

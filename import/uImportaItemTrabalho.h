@@ -1,0 +1,43 @@
+#pragma once
+// The working values of one call of the item engine, shared by its stage units.
+
+#include <QString>
+
+#include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uImportaItemMapeamento.h"
+#include "import/uImportaItemXML.h"
+
+struct TImportaItemXML::TTrabalho {
+    TNotaFiscalEletronica* Nota = nullptr;
+    TProduto* Prod = nullptr;
+    TIcms* ICMS = nullptr;
+    int Indice = 0;
+    int Ordem = 0;
+
+    // Invoice key.
+    int Numero = 0;
+    QString Serie;
+    int Contador = 0;
+
+    QString CodigoItem;
+    QString CodigoXML;
+    QString DescricaoXML;
+    TMapeamentoItem Mapeado;
+    int ItemEstoque = 0;
+    int ItemSubstituido = 0;
+    int TributacaoNormal = 0;
+    int TributacaoBonif = 0;
+    int TributacaoCadastro = 0;
+    int Tributacao = 0;
+    int TributacaoAntesOperacao = 0;
+    QString Unidade, UnidadeConversao, UnidadeSefaz;
+    QString NCMCadastro;
+    QString ItemFabrica;
+    QString LetraMVA;
+    QString LetraCST;
+    bool FonteTipoZero = false;
+    int CFOP = -1;
+    QString SomaICMSRetidoNota = QStringLiteral("N");
+    bool FCIAtualizado = false;
+    int Fornecedor = 0;
+};

@@ -1,0 +1,885 @@
+#include "import/uImportaItemXML.h"
+
+#include <cmath>
+#include <memory>
+
+#include "core/QORUtilsNumeros.h"
+#include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uImportaItemApoio.h"
+#include "import/uImportaItemDevolucao.h"
+#include "import/uImportaItemMapeamento.h"
+#include "import/uImportaItemTrabalho.h"
+#include "import/uImportaNFeAuxiliares.h"
+#include "modules/general/udmFuncoesGerais.h"
+#include "modules/general/udmGeral.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/TextUtils.h"
+#include "platform/ui/DialogService.h"
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// Two reals are the same when they differ by no more than 1E-12 of the smaller magnitude.
+bool Iguais(double a, double b) {
+    const double tolerancia = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
+    return std::fabs(a - b) <= tolerancia;
+}
+
+QString S(const char* texto) {
+    return QString::fromUtf8(texto);
+}
+
+}  // namespace
+
+// ---- item code helpers ----
+
+QString LimpaCodigoItem(const TOpcoesItemXML& opcoes, const QString& codigo, bool comPrefixoSufixo) {
+    QString resultado = codigo;
+    if (opcoes.ckbRemoverZeros) {
+        resultado = TdmFuncoesGerais::RetiraZeros(resultado);
+    }
+    if (opcoes.ckbRemoverBarras) {
+        resultado = TdmFuncoesGerais::RetiraBarras(resultado);
+    }
+    if (opcoes.ckbRemovertraco) {
+        resultado = TdmFuncoesGerais::Retiratraco(resultado);
+    }
+    if (opcoes.ckbRemoverEspacos) {
+        resultado = TdmFuncoesGerais::RetiraEspacos(resultado);
+    }
+    if (opcoes.ckbRemoveponto) {
+        resultado = TdmFuncoesGerais::RetiraPontos(resultado);
+    }
+    if (!comPrefixoSufixo) {
+        return resultado;
+    }
+    // An absent prefix or suffix leaves the code as it is.
+    const QString retirar = Trim(opcoes.EdtRetirar);
+    if (opcoes.rgpRetirar == 0) {
+        if (!retirar.isEmpty() && resultado.startsWith(retirar)) {
+            resultado = Copy(resultado, Length(retirar) + 1);
+        }
+    } else if (opcoes.rgpRetirar == 1) {
+        const int p = retirar.isEmpty() ? 0 : Pos(retirar, resultado);
+        if (p > 0) {
+            resultado = Copy(resultado, 1, p - 1);
+        }
+    }
+    const QString adicionar = Trim(opcoes.edtSufixo);
+    if (opcoes.radTipo == 0) {
+        resultado = adicionar + resultado;
+    } else if (opcoes.radTipo == 1) {
+        resultado += adicionar;
+    }
+    return resultado;
+}
+
+TImportaItemXML::TImportaItemXML(TOpcoesItemXML& opcoes, TClientDataSet& cdsNFEntradaItem)
+    : opcoes_(opcoes), item_(cdsNFEntradaItem) {}
+
+TImportaItemXML::~TImportaItemXML() = default;
+
+void TImportaItemXML::Erro(const QString& texto) {
+    if (opcoes_.bPbTrasquel) {
+        opcoes_.sPbMsgErroTrasquel = texto;
+        return;
+    }
+    TMessageDialogSpec caixa;
+    caixa.Text = texto;
+    caixa.Type = mtError;
+    Dialogs().ShowMessage(caixa);
+}
+
+void TImportaItemXML::Aviso(const QString& texto) {
+    if (opcoes_.bPbTrasquel) {
+        opcoes_.sPbMsgAdvertTrasquel = texto;
+        return;
+    }
+    TMessageDialogSpec caixa;
+    caixa.Text = texto;
+    caixa.Type = mtConfirmation;
+    Dialogs().ShowMessage(caixa);
+}
+
+// Cancels the item row and refuses the item, telling why when there is a text.
+bool TImportaItemXML::Recusa(TTrabalho&, const QString& texto) {
+    if (item_.State() == dsEdit || item_.State() == dsInsert) {
+        item_.Cancel();
+    }
+    if (!texto.isEmpty()) {
+        Erro(texto);
+    }
+    return false;
+}
+
+QString TImportaItemXML::UnidadeSefaz(const QString& unidade) const {
+    if (unidade.isEmpty()) {
+        return {};
+    }
+    return TextoDe(
+        QStringLiteral("select UNIDADE_MEDIDA_SEFAZ from PEC_UNIDADE_MEDIDA where UNIDADE_MEDIDA = :U"),
+        {{"U", unidade}});
+}
+
+bool TImportaItemXML::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
+    TTrabalho t;
+    t.Nota = &Nota;
+    t.Indice = Indice;
+    t.Prod = Nota.Produtos.at(static_cast<std::size_t>(Indice)).get();
+    t.ICMS = t.Prod->Imposto->ICMS.get();
+    // The item keeps the number the document gives it, so a skipped det shifts nothing.
+    t.Ordem = t.Prod->nItem > 0 ? t.Prod->nItem : Indice + 1;
+    t.Fornecedor = StrToIntDef(Trim(opcoes_.CodFornecedor), 0);
+
+    // Stage 1.
+    {
+        const QVariantList fonte = LinhaDe(
+            QStringLiteral("select TIPO_FONTE from FAT_FONTE where FONTE = :F"), {{"F", opcoes_.Fonte}});
+        t.FonteTipoZero = !fonte.isEmpty() && StrToIntDef(Trim(fonte[0].toString()), 0) == 0;
+    }
+    t.LetraMVA = opcoes_.rdgImportaMVA != 0 ? QStringLiteral("R") : QStringLiteral("X");
+    t.LetraCST = opcoes_.rdgImportacst != 0 ? QStringLiteral("T") : QStringLiteral("X");
+    opcoes_.dPvBasePIS = opcoes_.dPvBaseCofins = opcoes_.dPvValorPIS = opcoes_.dPvValorCofins = 0;
+
+    if (!LinhaDoItem(t)) {
+        return false;
+    }
+    CodigoDoItem(t);
+    if (!ItemDeEstoque(t) && !ItemNaoCadastrado(t)) {
+        return false;
+    }
+    if (!UnidadeTributacaoRevenda(t) || !TributacaoCFOP(t)) {
+        return false;
+    }
+    FlagsCFOP(t);
+    if (!QuantidadesValores(t) || !MargemST(t)) {
+        return false;
+    }
+    ColocacaoICMS(t);
+    BasesIPIImportacao(t);
+    TributacaoOperacao(t);
+    FreteCredito(t);
+    if (!Pedidos(t)) {
+        return false;
+    }
+    AtualizaCadastro(t);
+    IdentidadeFiscal(t);
+    GravaLinha(t);
+    return true;
+}
+
+// Stage 2: the row at the item's place, edited, or a new one.
+bool TImportaItemXML::LinhaDoItem(TTrabalho& t) {
+    if (item_.State() == dsEdit || item_.State() == dsInsert) {
+        item_.Cancel();
+    }
+    item_.Close();
+    if (opcoes_.bPbGerarPreNota) {
+        t.Numero = opcoes_.iPvNumeroPreNF;
+        t.Serie = opcoes_.sPvSeriePreNF;
+        t.Contador = opcoes_.iPvContadorPreNF;
+    } else {
+        t.Numero = static_cast<int>(t.Nota->Identificacao->nNF);
+        t.Serie = opcoes_.sPbSerie;
+        t.Contador = opcoes_.iPbContador;
+    }
+    item_.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(Aplicacao->Empresa);
+    item_.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(Aplicacao->Revenda);
+    item_.Params.ParamByName(QStringLiteral("NumeroNota")).SetAsInteger(t.Numero);
+    item_.Params.ParamByName(QStringLiteral("SerieNota")).SetAsString(t.Serie);
+    item_.Params.ParamByName(QStringLiteral("TipoTransacao")).SetAsString(opcoes_.TipoTransacao);
+    item_.Params.ParamByName(QStringLiteral("Contador")).SetAsInteger(t.Contador);
+    item_.Open();
+    if (item_.Locate(QStringLiteral("ORDEM"), t.Ordem)) {
+        if (item_.FieldByName(QStringLiteral("CALCULADO")).AsString() == QLatin1String("F")) {
+            Erro(S("O item [%1] (posição %2 da nota) já está calculado nesta nota e não pode ser importado "
+                   "novamente.")
+                     .arg(t.Prod->cProd.Value())
+                     .arg(t.Ordem));
+            return false;
+        }
+        item_.Edit();
+        return true;
+    }
+    item_.Insert();
+    item_.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+    item_.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
+    item_.FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL")).SetAsInteger(t.Numero);
+    item_.FieldByName(QStringLiteral("SERIE_NOTA_FISCAL")).SetAsString(t.Serie);
+    item_.FieldByName(QStringLiteral("TIPO_TRANSACAO")).SetAsString(opcoes_.TipoTransacao);
+    item_.FieldByName(QStringLiteral("CONTADOR")).SetAsInteger(t.Contador);
+    item_.FieldByName(QStringLiteral("ORDEM")).SetAsInteger(t.Ordem);
+    return true;
+}
+
+// Stage 3: the tag, the mapping and the cleaning.
+void TImportaItemXML::CodigoDoItem(TTrabalho& t) {
+    t.CodigoItem = CodigoXMLDoItem(opcoes_, *t.Prod);
+    t.CodigoXML = t.CodigoItem;
+    bool mapeadoPeloFornecedor = false;
+    if (opcoes_.bPvOpcaoAtualizaItem && opcoes_.cdsitemseleciona) {
+        t.Mapeado = ItemMapeado(*opcoes_.cdsitemseleciona, t.CodigoXML);
+        if (t.Mapeado.Encontrado && t.Mapeado.ItemEstoque != t.CodigoXML) {
+            t.CodigoItem = t.Mapeado.ItemEstoque;
+        }
+        mapeadoPeloFornecedor = t.Mapeado.Encontrado && t.Mapeado.TemItemFornecedor;
+    }
+    if (!mapeadoPeloFornecedor) {
+        t.CodigoItem = LimpaCodigoItem(opcoes_, t.CodigoItem, !opcoes_.bPvOpcaoAtualizaItem);
+    }
+}
+
+// Stage 4: substitute first, then the item itself, then the colour retry.
+bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
+    const QString colunas = QStringLiteral(
+        "%1.ITEM_ESTOQUE, %2.ITEM_ESTOQUE as ITEM_SUBSTITUIDO, %1.CODIGO_TRIBUTACAO_E, "
+        "COALESCE(%1.CODIGO_TRIBUTACAO_BONIF, %1.CODIGO_TRIBUTACAO_E) as CODIGO_TRIBUTACAO_BONIF, "
+        "%1.UNIDADE_MEDIDA, %1.ITEM_DE_FABRICA, %1.UNIDADE_MEDIDA_CONVERSAO, %1.POSICAO_FISCAL as NCM");
+    const QString substituto =
+        QStringLiteral("select ") + colunas.arg(QStringLiteral("PIE1"), QStringLiteral("PEC")) +
+        QStringLiteral(
+            " from PEC_ITEM_ESTOQUE PEC join PEC_ITEM_ESTOQUE PIE1 on (PIE1.EMPRESA = PEC.EMPRESA and "
+            "PIE1.ITEM_ESTOQUE = PEC.ITEM_ESTOQUE_SUBSTITUTO) where PEC.EMPRESA = :E and "
+            "PEC.ITEM_ESTOQUE_PUB = :C");
+    const QString direto = QStringLiteral("select ") +
+                           colunas.arg(QStringLiteral("PEC"), QStringLiteral("PEC")) +
+                           QStringLiteral(
+                               " from PEC_ITEM_ESTOQUE PEC where PEC.EMPRESA = :E and "
+                               "PEC.ITEM_ESTOQUE_PUB = :C");
+    QVariantList linha = LinhaDe(substituto, {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
+    if (linha.isEmpty()) {
+        linha = LinhaDe(direto, {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
+    }
+    if (linha.isEmpty() && Aplicacao->Marca() == QLatin1String("YAMA") && !opcoes_.ckbCodigocomCor) {
+        // Codes with a colour suffix: the register holds the first ten characters. The cut code
+        // stands only when it is found, so a missing item is reported as the XML named it.
+        const QString semCor = Copy(t.CodigoItem, 1, 10);
+        linha = LinhaDe(direto, {{"E", Aplicacao->Empresa}, {"C", semCor}});
+        if (!linha.isEmpty()) {
+            t.CodigoItem = semCor;
+        }
+    }
+    t.DescricaoXML = t.Prod->xProd;
+    if (linha.isEmpty()) {
+        return false;
+    }
+    t.ItemEstoque = linha[0].toInt();
+    t.ItemSubstituido = linha[1].toInt();
+    t.TributacaoNormal = linha[2].toInt();
+    t.TributacaoBonif = linha[3].toInt();
+    t.Unidade = linha[4].toString();
+    t.ItemFabrica = linha[5].toString();
+    t.UnidadeConversao = linha[6].toString();
+    t.NCMCadastro = linha[7].toString();
+    t.Tributacao = t.TributacaoNormal;
+    t.UnidadeSefaz = UnidadeSefaz(t.UnidadeConversao);
+    return true;
+}
+
+// Stage 5: a batch reports the code; with a user the new-item dialog may register it.
+bool TImportaItemXML::ItemNaoCadastrado(TTrabalho& t) {
+    if (opcoes_.bPbTrasquel) {
+        item_.Cancel();
+        opcoes_.sPbMsgErroTrasquel = QStringLiteral("ERRO6") + t.CodigoItem;
+        return false;
+    }
+    TMessageDialogSpec caixa;
+    caixa.Text = S("Necessário incluir item [%1]. Ou verifique o [Código Substituto] na tela [Manutenção de "
+                   "itens do XML]")
+                     .arg(t.CodigoItem);
+    caixa.Type = mtInformation;
+    Dialogs().ShowMessage(caixa);
+    const int novo = opcoes_.IncluiItemNovo ? opcoes_.IncluiItemNovo(*t.Prod, t.CodigoItem) : 0;
+    if (novo <= 0) {
+        return Recusa(t, {});
+    }
+    const QVariantList linha =
+        LinhaDe(QStringLiteral(
+                    "select CODIGO_TRIBUTACAO_E, COALESCE(CODIGO_TRIBUTACAO_BONIF, CODIGO_TRIBUTACAO_E), "
+                    "UNIDADE_MEDIDA, UNIDADE_MEDIDA_CONVERSAO from PEC_ITEM_ESTOQUE where EMPRESA = :E and "
+                    "ITEM_ESTOQUE = :I"),
+                {{"E", Aplicacao->Empresa}, {"I", novo}});
+    t.ItemEstoque = t.ItemSubstituido = novo;
+    t.NCMCadastro = t.Prod->NCM;
+    t.ItemFabrica.clear();
+    if (!linha.isEmpty()) {
+        t.TributacaoNormal = linha[0].toInt();
+        t.TributacaoBonif = linha[1].toInt();
+        t.Unidade = linha[2].toString();
+        t.UnidadeConversao = linha[3].toString();
+    }
+    t.Tributacao = t.TributacaoNormal;
+    t.UnidadeSefaz = UnidadeSefaz(t.UnidadeConversao);
+    return true;
+}
+
+// Stage 6.
+bool TImportaItemXML::UnidadeTributacaoRevenda(TTrabalho& t) {
+    const QString doFornecedor = Trim(ImportaNFe::RetornaUnidadeConversaoFornecedor(
+        QString::number(t.Fornecedor), QString::number(t.ItemEstoque)));
+    if (!doFornecedor.isEmpty()) {
+        t.UnidadeConversao = doFornecedor;
+        t.UnidadeSefaz = UnidadeSefaz(t.UnidadeConversao);
+    }
+    if (t.ItemEstoque < 1) {
+        return Recusa(t, S("O item [%1] não tem um número de estoque válido no cadastro e não foi importado.")
+                             .arg(t.CodigoItem));
+    }
+    t.TributacaoCadastro = t.Prod->indTot != 0 ? t.TributacaoNormal : t.TributacaoBonif;
+    const bool temRevenda =
+        !LinhaDe(QStringLiteral("select ITEM_ESTOQUE from PEC_ITEM_REVENDA where EMPRESA = :E and "
+                                "REVENDA = :R and ITEM_ESTOQUE = :I"),
+                 {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"I", t.ItemEstoque}})
+             .isEmpty();
+    if (!temRevenda && !ImportaNFe::IncluiItemRevenda(t.ItemEstoque)) {
+        return Recusa(
+            t, S("Não foi possível incluir o item [%1] no estoque da revenda; o item não foi importado.")
+                   .arg(t.CodigoItem));
+    }
+    return true;
+}
+
+// Stage 7: the candidate tax codes, the CFOP each gives and the XML's rate.
+bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
+    TIcms& icms = *t.ICMS;
+    const QString cst = icms.CST.Value();
+    const QString uf = opcoes_.UFFornecedor;
+    auto cfopDe = [&](int tributacao) {
+        return dmGeral->RetornaCFO(Aplicacao->Empresa, Aplicacao->Revenda, uf, opcoes_.TipoTransacao,
+                                   t.Fornecedor, tributacao, QLatin1Char('P'), QString(), t.NCMCadastro, 0,
+                                   0);
+    };
+    t.CFOP = -1;
+    if (!cst.isEmpty()) {
+        const double pctBase = icms.pRedBC > 0 ? 100 - icms.pRedBC : (cst == QLatin1String("60") ? 0 : 100);
+        TListaLinhas candidatos;
+        if (t.LetraCST == QLatin1String("T")) {
+            candidatos =
+                LinhasDe(QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
+                                        "EMPRESA = :E and CODIGO_TRIBUTACAO = :C"),
+                         {{"E", Aplicacao->Empresa}, {"C", t.TributacaoCadastro}});
+        } else {
+            // The base is compared as the pattern "##0.000000" writes it.
+            const QString base = StringReplace(FormatFloat(QStringLiteral("##0.000000"), pctBase),
+                                               QStringLiteral(","), QStringLiteral("."), {});
+            candidatos = LinhasDe(
+                QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
+                               "EMPRESA = :E and ORIGEM = :O and CODIGO_CST = :CST and BASE_ICM = :B"),
+                {{"E", Aplicacao->Empresa},
+                 {"O", StrToIntDef(icms.orig, 0)},
+                 {"CST", cst},
+                 {"B", base.toDouble()}});
+        }
+        bool semCandidato = false;
+        bool aliquotaConfere = false;
+        if (candidatos.empty()) {
+            semCandidato = true;
+            QString texto =
+                QStringList{
+                    S("Não foi encontrado uma parametrização no Código de Tributação para os seguintes dados "
+                      "do XML: "),
+                    S("    Item: [%1] ").arg(t.Prod->cProd.Value()),
+                    S("    Origem: [%1] ").arg(icms.orig),
+                    S("    CST: [%1] ").arg(cst),
+                    S("    Base de Cálculo do ICMS: [%1] ")
+                        .arg(FormatFloat(QStringLiteral("##0.000000"), pctBase)),
+                    S("Faça a inclusão ou alteração no Menu Configuração > Cadastros > Código de "
+                      "Tributação.")}
+                    .join(CRLF) +
+                CRLF;
+            if (t.LetraCST == QLatin1String("X")) {
+                Aviso(texto + S("Será utilizado o código de tributação do cadastro do item."));
+            } else {
+                return Recusa(t, texto + S("Importação cancelada!"));
+            }
+        } else {
+            for (const QVariantList& candidato : candidatos) {
+                t.CFOP = -1;
+                if (Aplicacao->UtilizaGarantiaRemessaPertencenteTerceiro() &&
+                    Aplicacao->Marca() == QLatin1String("NISS") &&
+                    (t.Prod->CFOP == QLatin1String("5949") || t.Prod->CFOP == QLatin1String("6949")) &&
+                    UpperCase(t.Nota->Identificacao->natOp).contains(QStringLiteral("REMESSA EM GARANTIA"))) {
+                    const QVariantList remessa = LinhaDe(
+                        QStringLiteral(
+                            "select CODFISCAL_OPERACAO from FAT_CODFISCAL_OPERACAO where EMPRESA = :E and "
+                            "REVENDA = :R and SIMPLES_REMESSA_FCA = 'S'"),
+                        {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}});
+                    t.CFOP = remessa.isEmpty() ? -1 : remessa[0].toInt();
+                }
+                t.Tributacao = candidato[0].toInt();
+                if (t.CFOP < 0) {
+                    t.CFOP = cfopDe(t.Tributacao);
+                }
+                if (t.CFOP > 0) {
+                    const QVariantList cfop = LinhaDe(
+                        QStringLiteral("select ALIQUOTA_ICMS, CODIGO_LIVROFISCAL from FAT_CODFISCAL_OPERACAO "
+                                       "where EMPRESA = :E and REVENDA = :R and CODFISCAL_OPERACAO = :C"),
+                        {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", t.CFOP}});
+                    const double aliquota = cfop.isEmpty() ? 0 : cfop[0].toDouble();
+                    const QString livro = cfop.isEmpty() ? QString() : Copy(cfop[1].toString(), 1, 1);
+                    bool compara = true;
+                    if (opcoes_.TipoTransacaoTipo == QLatin1String("E")) {
+                        compara = !(livro == QLatin1String("5") || livro == QLatin1String("6") ||
+                                    livro == QLatin1String("7"));
+                    } else if (opcoes_.TipoTransacaoTipo == QLatin1String("S")) {
+                        compara = !(livro == QLatin1String("1") || livro == QLatin1String("2") ||
+                                    livro == QLatin1String("3"));
+                    }
+                    if (compara && Iguais(icms.pICMS, aliquota)) {
+                        aliquotaConfere = true;
+                        break;
+                    }
+                }
+                if (Aplicacao->Bitributacao) {
+                    break;
+                }
+            }
+        }
+        if (t.CFOP < 0) {
+            t.Tributacao = t.TributacaoCadastro;
+            t.CFOP = cfopDe(t.Tributacao);
+            if (t.CFOP < 0) {
+                return Recusa(
+                    t, S("[Erro 2109] Não foi possível encontrar referência de Código Fiscal de Operação "
+                         "para o item [%1]. A referência deve ser cadastrada em [Faturamento - Cadastros - "
+                         "Referência Código Fiscal Operação] ou [Faturamento - Cadastros - Ref. NCM x Cód. "
+                         "Trib x CFOP].")
+                           .arg(t.CodigoItem));
+            }
+            aliquotaConfere = true;
+        }
+        if (!semCandidato && !aliquotaConfere) {
+            Aviso(S("A Alíquota do ICMS do Código Fiscal [%1] é diferente da Alíquota do XML [%2] do Item "
+                    "[%3]. ")
+                      .arg(t.CFOP)
+                      .arg(FormatFloat(QStringLiteral("#,##0.00"), icms.pICMS), t.Prod->cProd.Value()) +
+                  CRLF + S("Faça a correção no Menu Configuração > Cadastros > Código Fiscal."));
+        }
+    }
+    item_.FieldByName(QStringLiteral("CODFISCAL_OPERACAO")).SetAsInteger(t.CFOP);
+    item_.FieldByName(QStringLiteral("XPROD_XML")).SetAsString(t.DescricaoXML);
+    return true;
+}
+
+// Stage 8.
+void TImportaItemXML::FlagsCFOP(TTrabalho& t) {
+    const QVariantList cfop =
+        LinhaDe(QStringLiteral(
+                    "select CALCULAR_ICMS_ST_BRUTO, SOMA_ICMS_RETIDO_NOTA from FAT_CODFISCAL_OPERACAO where "
+                    "EMPRESA = :E and REVENDA = :R and CODFISCAL_OPERACAO = :C"),
+                {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", t.CFOP}});
+    opcoes_.sPvCalcularICMSSTBruto = cfop.isEmpty() ? QStringLiteral("N") : cfop[0].toString();
+    t.SomaICMSRetidoNota = cfop.isEmpty() ? QStringLiteral("N") : cfop[1].toString();
+}
+
+// Stage 9.
+bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
+    TProduto& p = *t.Prod;
+    TIcms& icms = *t.ICMS;
+    auto campo = [this](const char* nome) -> TField& { return item_.FieldByName(QString::fromLatin1(nome)); };
+    campo("QUANTIDADE").SetAsFloat(p.qCom);
+    campo("INDTOT").SetAsInteger(p.indTot);
+    campo("UNIDADE_MEDIDA_ENTRADA").Clear();
+    campo("QUAT_SEM_FATOR_CONV").Clear();
+    const QString unidadeXML = UpperCase(p.uCom);
+    if (t.Unidade != unidadeXML && !t.UnidadeConversao.isEmpty()) {
+        if (t.UnidadeConversao == unidadeXML || (!t.UnidadeSefaz.isEmpty() && t.UnidadeSefaz == unidadeXML)) {
+            const double fatorConversao = ImportaNFe::RetornaFatorConversao(t.UnidadeConversao);
+            campo("UNIDADE_MEDIDA_ENTRADA").SetAsString(t.UnidadeConversao);
+            campo("QUAT_SEM_FATOR_CONV").SetAsFloat(p.qCom);
+            campo("QUANTIDADE").SetAsFloat(TruncaValor(2, p.qCom * fatorConversao));
+        } else {
+            return Recusa(
+                t,
+                QStringList{
+                    S("[Erro 2627] Unidade de medida do item [%1] do arquivo XML [%2] está diferente da "
+                      "unidade de medida de conversão do seu cadastro [%3].")
+                        .arg(t.CodigoItem, p.uCom, t.UnidadeConversao),
+                    S("Verifique e iguale a unidade de medida de conversão no cadastro desta peça, à "
+                      "unidade de medida informada no"),
+                    S("arquivo XML, ou limpe o campo <Unidade de Medida de Conversão> do cadastro deste "
+                      "item, para efetuar"),
+                    S("nova importação desta nota!")}
+                    .join(CRLF));
+        }
+    }
+    const double quantidade = campo("QUANTIDADE").AsFloat();
+    campo("VAL_TOTAL_REAL_ITEM").SetAsFloat(p.vProd);
+    campo("VAL_TOTAL_NOTA_ITEM").SetAsFloat(p.vProd);
+    campo("VAL_DESCONTO").SetAsFloat(p.vDesc);
+    campo("VAL_EMBALAGEM").SetAsFloat(opcoes_.bPvImportarvOutro ? p.vOutro : 0);
+    campo("VAL_ISENTO_FSEE").SetAsFloat(opcoes_.bPvImportarvOutro ? p.vOutro : 0);
+    campo("DESCONTO_ICMS_RETIDO").SetAsFloat(0);
+    auto custoOrigem = [this, &t](int tipo) {
+        return opcoes_.cdsPvItens
+                   ? ImportaNFe::RetornaCustoItemOrigem(*opcoes_.cdsPvItens, t.ItemEstoque, tipo)
+                   : 0.0;
+    };
+    campo("VAL_CUSTO_MEDIO").SetAsFloat(custoOrigem(1) * quantidade);
+    campo("VAL_CUSTO_MEDIO_SEM_ICMSRET").SetAsFloat(custoOrigem(2) * quantidade);
+    const QString fisco = t.Nota->infAdFisco;
+    if (fisco.contains(QStringLiteral("43.708/03")) || fisco.contains(QStringLiteral("43.708.03")) ||
+        fisco.contains(QStringLiteral("43/708/03")) || fisco.contains(QStringLiteral("4370803")) ||
+        opcoes_.chkRegimeEspecialST) {
+        campo("DESCONTO_ICMS_RETIDO").SetAsFloat(icms.vICMSST);
+        const double desconto = campo("VAL_DESCONTO").AsFloat();
+        campo("VAL_DESCONTO").SetAsFloat(desconto > icms.vICMSST ? desconto - icms.vICMSST : 0);
+    }
+    campo("VAL_ICMS_COMO_DESCONTO").SetAsFloat(icms.vICMSDeson);
+    if (!icms.motDesICMS.isEmpty()) {
+        opcoes_.sPvMotivoDesonerado = icms.motDesICMS;
+    }
+    campo("VAL_BASE_ICM_RETIDO").SetAsFloat(icms.vBCST);
+    campo("VAL_ICMS_RETIDO").SetAsFloat(icms.vICMSST);
+    campo("ALIQ_ICMS_RETIDO").SetAsFloat(icms.pICMSST);
+    const TPIS& pis = *p.Imposto->Pis;
+    const TCOFINS& cofins = *p.Imposto->Cofins;
+    campo("BASE_PIS").SetAsFloat(pis.vBC);
+    campo("PCT_PIS").SetAsFloat(pis.pPIS);
+    campo("VAL_PIS").SetAsFloat(pis.vPIS);
+    campo("BASE_COFINS").SetAsFloat(cofins.vBC);
+    campo("PCT_COFINS").SetAsFloat(cofins.pCOFINS);
+    campo("VAL_COFINS").SetAsFloat(cofins.vCOFINS);
+    campo("VAL_DESP_ADUANEIRA").SetAsFloat(p.Imposto->II->vDespAdu);
+
+    if (opcoes_.SubtipoTransacao != QLatin1String("D") && p.Imposto->II->vII == 0) {
+        double pctPis = 0, pctCofins = 0, basePis = 0, baseCofins = 0;
+        dmGeral->RetornaPctPisPctCofins(Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.UFFornecedor,
+                                        opcoes_.TipoTransacao, t.Fornecedor, t.Tributacao,
+                                        QStringLiteral("P"), QString(), t.NCMCadastro, pctPis, pctCofins,
+                                        basePis, baseCofins);
+        if (pctPis > 0) {
+            campo("PCT_PIS").SetAsFloat(pctPis);
+        }
+        if (pctCofins > 0) {
+            campo("PCT_COFINS").SetAsFloat(pctCofins);
+        }
+        // The reference's base percentage is the share of the item's value that forms the base;
+        // the columns hold amounts, as everywhere else.
+        if (basePis > 0) {
+            campo("BASE_PIS").SetAsFloat(SimpleRoundTo(p.vProd * basePis / 100));
+            if (pctPis > 0) {
+                campo("VAL_PIS").SetAsFloat(SimpleRoundTo(campo("BASE_PIS").AsFloat() * pctPis / 100));
+            }
+        }
+        if (baseCofins > 0) {
+            campo("BASE_COFINS").SetAsFloat(SimpleRoundTo(p.vProd * baseCofins / 100));
+            if (pctCofins > 0) {
+                campo("VAL_COFINS")
+                    .SetAsFloat(SimpleRoundTo(campo("BASE_COFINS").AsFloat() * pctCofins / 100));
+            }
+        }
+        opcoes_.dPvBasePIS = basePis > 0 ? campo("BASE_PIS").AsFloat() : 0;
+        opcoes_.dPvBaseCofins = baseCofins > 0 ? campo("BASE_COFINS").AsFloat() : 0;
+        opcoes_.dPvValorPIS = basePis > 0 && pctPis > 0 ? campo("VAL_PIS").AsFloat() : 0;
+        opcoes_.dPvValorCofins = baseCofins > 0 && pctCofins > 0 ? campo("VAL_COFINS").AsFloat() : 0;
+    }
+
+    campo("BASEST_NAO_DESTACADO").SetAsFloat(icms.vBCST);
+    campo("VALORST_NAO_DESTACADO").SetAsFloat(icms.vICMSST);
+    campo("VAL_BCFCP_ST").SetAsFloat(icms.vBCFCPST);
+    campo("ALIQ_FCP_ST").SetAsFloat(icms.pFCPST);
+    campo("VAL_FCP_ST").SetAsFloat(icms.vFCPST);
+    opcoes_.fLcValBaseFCPST += icms.vBCFCPST;
+    opcoes_.fLcValFCPST += icms.vFCPST;
+    campo("BASE_ICMS_RET_ULT_COMPRA").SetAsFloat(icms.vBCSTRet);
+    campo("ALIQ_ICMS_RET_ULT_COMPRA").SetAsFloat(icms.pST);
+    campo("VAL_ICMS_RET_ULT_COMPRA").SetAsFloat(icms.vICMSSTRet);
+    campo("BASE_ICMS_ULT_COMPRA").SetAsFloat(icms.vBCEfet);
+    campo("ALIQ_ICMS_ULT_COMPRA").SetAsFloat(icms.pICMSEfet);
+    campo("VAL_ICMS_ULT_COMPRA").SetAsFloat(icms.vICMSSubstituto > 0 ? icms.vICMSSubstituto : icms.vICMSEfet);
+    return true;
+}
+
+double TImportaItemXML::MargemLucro(TTrabalho& t) const {
+    return dmFuncoesGerais->BuscaPercMargemLucro(Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor,
+                                                 t.Tributacao, opcoes_.TipoTransacao, opcoes_.UFFornecedor,
+                                                 t.NCMCadastro, t.ItemFabrica);
+}
+
+// Stage 10.
+bool TImportaItemXML::MargemST(TTrabalho& t) {
+    TIcms& icms = *t.ICMS;
+    const QString aRecolher = ImportaNFe::RetornaICMSRetidoRecolher(t.CFOP);
+    item_.FieldByName(QStringLiteral("TEM_ICMSRET_ARECOLHER")).SetAsString(aRecolher);
+    TField& margem = item_.FieldByName(QStringLiteral("PCT_MARGEM_LUCRO_ITEM"));
+    margem.Clear();
+    if (icms.vICMSST > 0) {
+        if (icms.pMVAST > 0 && t.LetraMVA == QLatin1String("X")) {
+            margem.SetAsFloat(Aplicacao->Marca() == QLatin1String("RENA") && icms.pMVAST < 1
+                                  ? icms.pMVAST * 100
+                                  : icms.pMVAST);
+        } else {
+            margem.SetAsFloat(MargemLucro(t));
+            if (t.LetraMVA == QLatin1String("R") && aRecolher == QLatin1String("S") &&
+                t.LetraCST == QLatin1String("T") && margem.AsFloat() < icms.pMVAST &&
+                item_.FieldByName(QStringLiteral("VAL_BASE_ICM_RETIDO")).AsFloat() > 0) {
+                return Recusa(
+                    t, S("[Erro 3712] O item de substituição tributária [%1] do XML, possui MVA [%2] maior "
+                         "que o MVA informado na referência do código fiscal de operação [%3].")
+                               .arg(t.Prod->cProd.Value(), FormatFloat(QStringLiteral("0.00"), icms.pMVAST),
+                                    FormatFloat(QStringLiteral("0.00"), margem.AsFloat())) +
+                           CRLF +
+                           S("Faça a correção no Menu Faturamento > Cadastros > Referência Código Fiscal "
+                             "da Operação, para prosseguir com a entrada da nota fiscal."));
+            }
+        }
+    }
+    return true;
+}
+
+// Stage 11.
+void TImportaItemXML::ColocacaoICMS(TTrabalho& t) {
+    TIcms& icms = *t.ICMS;
+    const QString cst = icms.CST.Value();
+    auto campo = [this](const char* nome) -> TField& { return item_.FieldByName(QString::fromLatin1(nome)); };
+    campo("ORDEM_TRANSACAO").SetAsInteger(0);
+    campo("ITEM_ESTOQUE").SetAsInteger(t.ItemEstoque);
+    campo("SOMA_ICMSRET_TOTALNOTA")
+        .SetAsString((cst == QLatin1String("10") && !opcoes_.chkRegimeEspecialST) ||
+                             t.SomaICMSRetidoNota == QLatin1String("S")
+                         ? QStringLiteral("S")
+                         : QStringLiteral("N"));
+    auto regular = [&] {
+        campo("BASE_ICMS").SetAsFloat(icms.vBC);
+        campo("ALIQUOTA_ICMS").SetAsFloat(icms.pICMS);
+        campo("VAL_ICMS").SetAsFloat(icms.vICMS);
+    };
+    auto semRegular = [&] {
+        for (const char* nome :
+             {"BASE_ICMS", "ALIQUOTA_ICMS", "VAL_ICMS", "BASE_ICMS_FSEE", "VAL_ICMS_FRETE_SEGURO"}) {
+            campo(nome).Clear();
+        }
+    };
+    auto outros = [&] {
+        campo("BASE_ICMS_AUX_OUTROS").SetAsFloat(icms.vBC);
+        campo("ALIQ_ICMS_AUX_OUTROS").SetAsFloat(icms.pICMS);
+        campo("VALOR_ICMS_AUX_OUTROS").SetAsFloat(icms.vICMS);
+    };
+    auto margemDaReferencia = [&] {
+        if (t.LetraMVA == QLatin1String("R")) {
+            campo("PCT_MARGEM_LUCRO_ITEM").SetAsFloat(MargemLucro(t));
+        }
+    };
+    if (campo("TEM_ICMSRET_ARECOLHER").AsString() == QLatin1String("S")) {
+        semRegular();
+        outros();
+        margemDaReferencia();
+    } else if (Aplicacao->Regime_Pecas_ST &&
+               (t.Nota->Destinatario->enderDest->UF.Value() != t.Nota->Emitente->enderEmit->UF.Value() ||
+                icms.vBCST > 0)) {
+        if (cst == QLatin1String("00")) {
+            regular();
+            for (const char* nome :
+                 {"BASE_ICMS_AUX_OUTROS", "ALIQ_ICMS_AUX_OUTROS", "VALOR_ICMS_AUX_OUTROS"}) {
+                campo(nome).Clear();
+            }
+        } else if (cst == QLatin1String("20")) {
+            regular();
+            campo("VAL_OUTROS").SetAsFloat(t.Prod->vProd - t.Prod->vDesc - icms.vBC);
+        } else {
+            semRegular();
+            outros();
+        }
+        margemDaReferencia();
+    } else {
+        regular();
+        campo("BASE_ICMS_AUX_OUTROS").Clear();
+        campo("VALOR_ICMS_AUX_OUTROS").Clear();
+    }
+}
+
+// Stage 12.
+void TImportaItemXML::BasesIPIImportacao(TTrabalho& t) {
+    TIcms& icms = *t.ICMS;
+    const TIPI& ipi = *t.Prod->Imposto->IPI;
+    auto campo = [this](const char* nome) -> TField& { return item_.FieldByName(QString::fromLatin1(nome)); };
+    campo("PCT_BASE_REDUZIDA_XML").SetAsFloat(icms.pRedBC > 0 ? icms.pRedBC : 100);
+    campo("PCT_BASE_REDUZIDA_ST_XML").SetAsFloat(icms.pRedBCST > 0 ? 100 - icms.pRedBCST : 100);
+    if (icms.CST.Value() == QLatin1String("51")) {
+        campo("ALIQUOTA_DIFERENCA_ICMS").SetAsFloat(icms.pDif);
+        campo("VAL_ICMS_DIFERIDO").SetAsFloat(icms.vICMSDif);
+        opcoes_.fPvValICMSDiferido += icms.vICMSDif;
+    }
+    if (ipi.vBC != 0 && ipi.vIPI != 0) {
+        campo("VAL_BASE_IPI").SetAsFloat(ipi.vBC);
+        campo("ALIQUOTA_IPI").SetAsFloat(ipi.pIPI);
+        campo("VAL_IPI").SetAsFloat(ipi.vIPI);
+        opcoes_.rLcTotBaseIpi += ipi.vBC;
+    } else {
+        campo("VAL_BASE_IPI").SetAsFloat(0);
+        campo("ALIQUOTA_IPI").SetAsFloat(0);
+        campo("VAL_IPI").SetAsFloat(0);
+    }
+    campo("IMPOSTO_IMPORTACAO").SetAsFloat(t.Prod->Imposto->II->vII != 0 ? t.Prod->Imposto->II->vII : 0);
+}
+
+// Stage 13.
+void TImportaItemXML::TributacaoOperacao(TTrabalho& t) {
+    TIcms& icms = *t.ICMS;
+    auto campo = [this](const char* nome) -> TField& { return item_.FieldByName(QString::fromLatin1(nome)); };
+    t.TributacaoAntesOperacao = t.Tributacao;
+    t.Tributacao =
+        dmGeral->RetornaCodTributacao(Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.TipoTransacao,
+                                      t.Tributacao, t.Fornecedor, t.NCMCadastro, 0);
+    campo("CODTRIBUTACAO_ITEM").SetAsInteger(t.Tributacao);
+    const QVariantList operacao =
+        LinhaDe(QStringLiteral("select OPERACAO_FISCAL from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
+                               "CODIGO_TRIBUTACAO = :C"),
+                {{"E", Aplicacao->Empresa}, {"C", t.Tributacao}});
+    const int tipoA = operacao.isEmpty() ? 0 : StrToIntDef(Trim(operacao[0].toString()), 3);
+    auto credito = [&](double pct, double val, double pctOutro, double valOutro) {
+        campo("PER_CREDITO_ICMS_SIMPLES_NAC").SetAsFloat(pct);
+        campo("VAL_CREDITO_ICMS_SIMPLES_NAC").SetAsFloat(val);
+        campo("PER_CRED_ICMS_SIMP_NAC_OUTRO").SetAsFloat(pctOutro);
+        campo("VAL_CRED_ICMS_SIMP_NAC_OUTRO").SetAsFloat(valOutro);
+    };
+    if (opcoes_.sPbCliForSimplesNacional == QLatin1String("S") && icms.vICMSST > 0) {
+        credito(0, 0, 0, 0);
+    } else if (tipoA == 1) {
+        credito(icms.pCredSN, icms.vCredICMSSN, 0, 0);
+    } else {
+        credito(0, 0, icms.pCredSN, icms.vCredICMSSN);
+    }
+}
+
+// Stage 14.
+void TImportaItemXML::FreteCredito(TTrabalho& t) {
+    TProduto& p = *t.Prod;
+    item_.FieldByName(QStringLiteral("VAL_FRETE")).SetAsFloat(p.vFrete);
+    item_.FieldByName(QStringLiteral("CALCULADO")).SetAsString(QStringLiteral("N"));
+    item_.FieldByName(QStringLiteral("ATUALIZA_DEMANDA")).SetAsString(QStringLiteral("S"));
+    item_.FieldByName(QStringLiteral("COD_BENEF_CREDPRESUMIDO")).SetAsString(p.CCredPresumido);
+    item_.FieldByName(QStringLiteral("ALIQ_CREDPRESUMIDO")).SetAsFloat(p.PCredPresumido);
+    item_.FieldByName(QStringLiteral("VAL_CREDPRESUMIDO")).SetAsFloat(p.VCredPresumido);
+}
+
+// Stage 16: the register follows the XML, inside the invoice's transaction.
+void TImportaItemXML::AtualizaCadastro(TTrabalho& t) {
+    TProduto& p = *t.Prod;
+    auto atualiza = [&](const QString& tabela, const QString& coluna, const QVariant& valor, bool daRevenda) {
+        QString sql = QStringLiteral("update %1 set %2 = :V where EMPRESA = :E and ITEM_ESTOQUE = :I")
+                          .arg(tabela, coluna);
+        TLista parametros{{"V", valor}, {"E", Aplicacao->Empresa}, {"I", t.ItemEstoque}};
+        if (daRevenda) {
+            sql += QStringLiteral(" and REVENDA = :R");
+            parametros.push_back({"R", Aplicacao->Revenda});
+        }
+        Executa(sql, parametros);
+    };
+    t.FCIAtualizado = (opcoes_.bPvOpcaoAtualizaFCI || opcoes_.bPvFCIUsaFEPS) && !p.nFCI.isEmpty();
+    if (t.FCIAtualizado) {
+        atualiza(QStringLiteral("PEC_ITEM_REVENDA"), QStringLiteral("CODIGO_FCI"), p.nFCI, true);
+    }
+    if (opcoes_.bPvOpcaoAtualizaCEST && !p.CEST.isEmpty()) {
+        atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("CEST"), StrToInt64Def(p.CEST, 0), false);
+    }
+    if (p.EXTIPI == QLatin1String("01")) {
+        atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("CODIGO_EXTARIFARIO"), 1, false);
+    }
+    if (!opcoes_.bPvOpcaoNaoAtualizarGTINviaXML) {
+        if (!p.cEAN.isEmpty()) {
+            atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("COD_EAN_GTIN"), p.cEAN, false);
+        }
+        if (!p.cEANTrib.isEmpty()) {
+            atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("COD_EAN_TRIB_GTIN"), p.cEANTrib,
+                     false);
+        }
+    }
+}
+
+// Stage 17.
+void TImportaItemXML::IdentidadeFiscal(TTrabalho& t) {
+    TIcms& icms = *t.ICMS;
+    auto campo = [this](const char* nome) -> TField& { return item_.FieldByName(QString::fromLatin1(nome)); };
+    campo("CODIGO_FCI").SetAsString(t.FCIAtualizado ? t.Prod->nFCI : QString());
+    campo("NCM").SetAsString(opcoes_.rdgBuscaNCM != 0 ? t.NCMCadastro : t.Prod->NCM.Value());
+    campo("N_ITEM_NF_ENTRADA").SetAsInteger(t.Ordem);
+    campo("CFOP_NF_ENTRADA").SetAsString(t.Prod->CFOP);
+    campo("ORIGEM_CST_NF_ENTRADA").SetAsString(icms.orig);
+    campo("CST_NF_ENTRADA").SetAsString(icms.CST.Value());
+    const QVariantList codigo =
+        LinhaDe(QStringLiteral(
+                    "select OPERACAO_FISCAL, SUBSTITUICAO from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
+                    "CODIGO_TRIBUTACAO = :C"),
+                {{"E", Aplicacao->Empresa}, {"C", t.Tributacao}});
+    const int tipoB = codigo.isEmpty() ? 0 : codigo[0].toInt();
+    const QString substituicao = codigo.isEmpty() ? QString() : codigo[1].toString();
+    if (opcoes_.sPbCliForSimplesNacional == QLatin1String("S") && t.Tributacao != t.TributacaoAntesOperacao) {
+        opcoes_.bPbItemComTrocaTributacao = true;
+    }
+    if (tipoB == 3) {
+        for (const char* nome :
+             {"BASE_ICMS", "ALIQUOTA_ICMS", "VAL_ICMS", "BASE_ICMS_FSEE", "VAL_ICMS_FRETE_SEGURO"}) {
+            campo(nome).Clear();
+        }
+    }
+    if (tipoB != 1 || substituicao != QLatin1String("N")) {
+        campo("VAL_BC_FCP_OUTROS").SetAsFloat(icms.vBCFCP);
+        campo("ALIQ_FCP_OUTROS").SetAsFloat(icms.pFCP);
+        campo("VAL_FCP_OUTROS").SetAsFloat(icms.vFCP);
+    } else {
+        campo("VAL_BC_FCP").SetAsFloat(icms.vBCFCP);
+        campo("ALIQ_ICMS_COMB_POBRE").SetAsFloat(icms.pFCP);
+        campo("VAL_ICMS_COMB_POBREZA").SetAsFloat(icms.vFCP);
+    }
+}
+
+// Stage 18.
+void TImportaItemXML::GravaLinha(TTrabalho& t) {
+    const TDI& di = *t.Prod->DI;
+    auto campo = [this](const char* nome) -> TField& { return item_.FieldByName(QString::fromLatin1(nome)); };
+    // Only an item with an import declaration carries its columns: no empty number, no date 0.
+    if (!Trim(di.nDI).isEmpty()) {
+        campo("NFE_NUMERO_DI").SetAsString(di.nDI);
+        campo("NFE_DATA_DI").SetAsDateTime(di.dDI);
+        campo("NFE_LOCAL_DESEMBARACO").SetAsString(di.xLocDesemb);
+        campo("NFE_UF_DESEMBARACO").SetAsString(di.UFDesemb);
+        campo("NFE_DATA_DESEMBARACO").SetAsDateTime(di.dDesemb);
+        campo("VAL_AFRMM").SetAsFloat(di.vAFRMM);
+        campo("NFE_COD_EXPORTADOR").SetAsString(di.cExportador);
+        campo("NFE_NUMERO_ADICAO").SetAsInteger(di.nAdicao);
+        campo("NFE_SEQ_ADICAO").SetAsInteger(di.nSeqAdic);
+        campo("NFE_CODITEM_FABRICANTE").SetAsString(di.cFabricante);
+    }
+    item_.Post();
+
+    BuscaNotaOrigemDevolucao(opcoes_, *t.Nota, campo("ITEM_ESTOQUE").AsInteger(),
+                             campo("QUANTIDADE").AsFloat(), campo("EMPRESA").AsInteger(),
+                             campo("REVENDA").AsInteger(), campo("NUMERO_NOTA_FISCAL").AsFloat(),
+                             campo("SERIE_NOTA_FISCAL").AsString(), campo("TIPO_TRANSACAO").AsString(),
+                             campo("CONTADOR").AsInteger(), campo("ORDEM").AsInteger());
+
+    // Once an item takes PIS and COFINS from the NCM reference, the header holds the sums of the
+    // stored items, so that it agrees with them whatever items follow.
+    if (opcoes_.dPvBasePIS > 0 && opcoes_.dPvBaseCofins > 0 && opcoes_.dPvValorPIS > 0 &&
+        opcoes_.dPvValorCofins > 0) {
+        opcoes_.bPvPisCofinsPorReferencia = true;
+    }
+    if (opcoes_.bPvPisCofinsPorReferencia && opcoes_.cdsCapa) {
+        const QVariantList somas = LinhaDe(
+            QStringLiteral(
+                "select COALESCE(SUM(BASE_PIS), 0), COALESCE(SUM(VAL_PIS), 0), COALESCE(SUM(BASE_COFINS), "
+                "0), COALESCE(SUM(VAL_COFINS), 0) from FAT_MOVIMENTO_ITEM where EMPRESA = :E and REVENDA = "
+                ":R and NUMERO_NOTA_FISCAL = :N and SERIE_NOTA_FISCAL = :S and TIPO_TRANSACAO = :T and "
+                "CONTADOR = :C"),
+            {{"E", Aplicacao->Empresa},
+             {"R", Aplicacao->Revenda},
+             {"N", t.Numero},
+             {"S", t.Serie},
+             {"T", opcoes_.TipoTransacao},
+             {"C", t.Contador}});
+        TDataSet& capa = *opcoes_.cdsCapa;
+        capa.Edit();
+        capa.FieldByName(QStringLiteral("VAL_BASE_PIS")).SetAsFloat(somas[0].toDouble());
+        capa.FieldByName(QStringLiteral("VAL_PIS")).SetAsFloat(somas[1].toDouble());
+        capa.FieldByName(QStringLiteral("VAL_BASE_COFINS")).SetAsFloat(somas[2].toDouble());
+        capa.FieldByName(QStringLiteral("VAL_COFINS")).SetAsFloat(somas[3].toDouble());
+        capa.Post();
+    }
+}

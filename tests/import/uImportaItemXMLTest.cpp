@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <memory>
+
+#include "core/udmConexao.h"
+#include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uImportaItemDevolucao.h"
+#include "import/uImportaItemXML.h"
+#include "modules/general/udmFuncoesGerais.h"
+#include "modules/general/udmGeral.h"
+#include "modules/parts/udmPeca.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSetProvider.h"
+#include "platform/data/Field.h"
+#include "platform/sql/SQLDataSet.h"
+#include "platform/text/Exceptions.h"
+#include "support/ConexaoDeTeste.h"
+#include "support/PrintQString.h"
+#include "support/ScriptedDialogs.h"
+
+namespace {
+
+// The demo database with the fiscal parameters of an entry from São Paulo: tax codes 100 (CST 00)
+// and 110 (CST 10), their CFOPs by the NCM reference, and the item rows of one invoice.
+class ItemEngine : public ConexaoDeTeste {
+protected:
+    ItemEngine() : ConexaoDeTeste(true) {}
+    void SetUp() override {
+        ConexaoDeTeste::SetUp();
+        geral = std::make_unique<TdmGeral>();
+        funcoes = std::make_unique<TdmFuncoesGerais>();
+        peca = std::make_unique<TdmPeca>();
+        Executa(
+            "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, ORIGEM, CODIGO_CST, BASE_ICM, "
+            "OPERACAO_FISCAL, SUBSTITUICAO) values (1, 100, 0, '00', 100, 1, 'N')");
+        Executa(
+            "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, ORIGEM, CODIGO_CST, BASE_ICM, "
+            "OPERACAO_FISCAL, SUBSTITUICAO) values (1, 110, 0, '10', 100, 1, 'S')");
+        for (const char* sql :
+             {"insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, "
+              "UF, "
+              "CATEGORIA, COD_TRIBUTACAO_ORI, CODFISCAL_OPERACAO) values (1, 1, 0, 99999999, 'E01', 'SP', 1, "
+              "100, 1102)",
+              "insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, "
+              "UF, "
+              "CATEGORIA, COD_TRIBUTACAO_ORI, CODFISCAL_OPERACAO) values (1, 1, 0, 99999999, 'E01', 'SP', 1, "
+              "110, 1403)",
+              "update FAT_CODFISCAL_OPERACAO set ALIQUOTA_ICMS = 18, CODIGO_LIVROFISCAL = '1102', "
+              "SOMA_ICMS_RETIDO_NOTA = 'N', ICMS_RETIDO_RECOLHER = 'N' where EMPRESA = 1 and REVENDA = 1 and "
+              "CODFISCAL_OPERACAO = 1102",
+              "update FAT_CODFISCAL_OPERACAO set ALIQUOTA_ICMS = 18, CODIGO_LIVROFISCAL = '1403', "
+              "SOMA_ICMS_RETIDO_NOTA = 'S', ICMS_RETIDO_RECOLHER = 'N' where EMPRESA = 1 and REVENDA = 1 and "
+              "CODFISCAL_OPERACAO = 1403",
+              "update PEC_ITEM_ESTOQUE set CODIGO_TRIBUTACAO_E = 100 where EMPRESA = 1"}) {
+            Executa(QString::fromLatin1(sql));
+        }
+        sds = std::make_unique<TSQLDataSet>();
+        sds->SetSQLConnection(dmConexao->SQLConnection);
+        sds->SetCommandText(
+            QStringLiteral("select * from FAT_MOVIMENTO_ITEM where EMPRESA = :Empresa and REVENDA = :Revenda "
+                           "and NUMERO_NOTA_FISCAL = "
+                           ":NumeroNota and SERIE_NOTA_FISCAL = :SerieNota and TIPO_TRANSACAO = "
+                           ":TipoTransacao and CONTADOR = :Contador"));
+        dsp = std::make_unique<TDataSetProvider>();
+        dsp->SetDataSet(sds.get());
+        dsp->OnGetTableName = [](TDataSetProvider&, TDataSet&, QString& tabela) {
+            tabela = QStringLiteral("FAT_MOVIMENTO_ITEM");
+        };
+        itens = std::make_unique<TClientDataSet>();
+        itens->SetProvider(dsp.get());
+        itens->FetchParams();
+        itens->AfterPost = [](TDataSet& d) { static_cast<TClientDataSet&>(d).ApplyUpdates(0); };
+        devolucoes = CriaListaDevolucao();
+        opcoes.bPbTrasquel = true;
+        opcoes.sPbSerie = QStringLiteral("1");
+        opcoes.iPbContador = 1;
+        opcoes.TipoTransacao = QStringLiteral("E01");
+        opcoes.TipoTransacaoTipo = QStringLiteral("E");
+        opcoes.SubtipoTransacao = QStringLiteral("N");
+        opcoes.CodFornecedor = QStringLiteral("505");
+        opcoes.UFFornecedor = QStringLiteral("SP");
+        opcoes.cdsItemDevolucao = devolucoes.get();
+    }
+    void TearDown() override {
+        itens.reset();
+        dsp.reset();
+        sds.reset();
+        peca.reset();
+        funcoes.reset();
+        geral.reset();
+        ConexaoDeTeste::TearDown();
+    }
+    void Carrega(const char* amostra) {
+        QFile arquivo(QStringLiteral(QUELTA_SOURCE_DIR "/samples/") + QString::fromLatin1(amostra));
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        QString erro;
+        ASSERT_FALSE(XMLToNotaFiscal(arquivo.readAll(), nota, erro)) << erro.toStdString();
+    }
+    bool Importa(int indice) {
+        TImportaItemXML motor(opcoes, *itens);
+        return motor.ImportaItemXML(nota, indice);
+    }
+    QString Coluna(int ordem, const QString& coluna) {
+        const QStringList linhas =
+            Linhas(QStringLiteral("select ") + coluna +
+                   QStringLiteral(" from FAT_MOVIMENTO_ITEM where ORDEM = ") + QString::number(ordem));
+        return linhas.isEmpty() ? QStringLiteral("<sem linha>") : linhas.first();
+    }
+
+    ScriptedDialogs dialogos;
+    std::unique_ptr<TdmGeral> geral;
+    std::unique_ptr<TdmFuncoesGerais> funcoes;
+    std::unique_ptr<TdmPeca> peca;
+    std::unique_ptr<TSQLDataSet> sds;
+    std::unique_ptr<TDataSetProvider> dsp;
+    std::unique_ptr<TClientDataSet> itens;
+    std::unique_ptr<TClientDataSet> devolucoes;
+    TOpcoesItemXML opcoes;
+    TNotaFiscalEletronica nota;
+};
+
+TEST_F(ItemEngine, NormalRegimeItemsAreStoredColumnByColumn) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    // Worked out from the first det: 24 PC at 18.74, ICMS 00 at 18 % on 449.76, CFOP by the reference.
+    const struct {
+        const char* coluna;
+        const char* valor;
+    } esperado[] = {
+        {"ITEM_ESTOQUE", "13"},
+        {"QUANTIDADE", "24"},
+        {"VAL_TOTAL_NOTA_ITEM", "449.76"},
+        {"BASE_ICMS", "449.76"},
+        {"ALIQUOTA_ICMS", "18"},
+        {"VAL_ICMS", "80.96"},
+        {"CODFISCAL_OPERACAO", "1102"},
+        {"CODTRIBUTACAO_ITEM", "100"},
+        {"CALCULADO", "N"},
+        {"ATUALIZA_DEMANDA", "S"},
+        {"CST_NF_ENTRADA", "00"},
+        {"CFOP_NF_ENTRADA", "5102"},
+        {"NCM", "84212300"},
+        {"N_ITEM_NF_ENTRADA", "1"},
+        {"SOMA_ICMSRET_TOTALNOTA", "N"},
+        {"TEM_ICMSRET_ARECOLHER", "N"},
+        {"PCT_BASE_REDUZIDA_XML", "100"},
+        {"NFE_NUMERO_DI", "<null>"},
+        {"NFE_DATA_DI", "<null>"},
+    };
+    for (const auto& caso : esperado) {
+        EXPECT_EQ(Coluna(1, QString::fromLatin1(caso.coluna)), QString::fromLatin1(caso.valor))
+            << caso.coluna;
+    }
+    EXPECT_TRUE(opcoes.sPbMsgAdvertTrasquel.isEmpty()) << opcoes.sPbMsgAdvertTrasquel.toStdString();
+}
+
+TEST_F(ItemEngine, MissingItemInBatchGivesErro6WithTheCodeAndStoresNothing) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    Executa("update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_PUB = 'OUTRO' where ITEM_ESTOQUE = 13");
+    EXPECT_FALSE(Importa(0));
+    EXPECT_EQ(opcoes.sPbMsgErroTrasquel, QStringLiteral("ERRO6MER-10452"));
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM")), 0);
+}
+
+TEST_F(ItemEngine, ColourRetryKeepsTheXmlCodeWhenTheCutCodeIsMissingToo) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    Aplicacao->SetMarca(QStringLiteral("YAMA"));
+    nota.Produtos[0]->cProd = QStringLiteral("ABCDEFGHIJKL");
+    EXPECT_FALSE(Importa(0));
+    EXPECT_EQ(opcoes.sPbMsgErroTrasquel, QStringLiteral("ERRO6ABCDEFGHIJKL"));
+    // With the ten characters registered the cut code is taken.
+    Executa("update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_PUB = 'ABCDEFGHIJ' where ITEM_ESTOQUE = 13");
+    EXPECT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    EXPECT_EQ(Coluna(1, QStringLiteral("ITEM_ESTOQUE")), QStringLiteral("13"));
+}
+
+TEST_F(ItemEngine, SilentRefusalsNameTheItem) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    ASSERT_TRUE(Importa(0));
+    Executa("update FAT_MOVIMENTO_ITEM set CALCULADO = 'F' where ORDEM = 1");
+    EXPECT_FALSE(Importa(0));
+    EXPECT_TRUE(opcoes.sPbMsgErroTrasquel.contains(QStringLiteral("[MER-10452]")))
+        << opcoes.sPbMsgErroTrasquel.toStdString();
+
+    opcoes.sPbMsgErroTrasquel.clear();
+    Executa("delete from PEC_ITEM_REVENDA where ITEM_ESTOQUE = 14");
+    Executa(
+        "create trigger RECUSA_REVENDA before insert on PEC_ITEM_REVENDA begin select raise(abort, "
+        "'recusa'); end");
+    EXPECT_FALSE(Importa(1));
+    EXPECT_TRUE(opcoes.sPbMsgErroTrasquel.contains(QStringLiteral("[MER-22817]")))
+        << opcoes.sPbMsgErroTrasquel.toStdString();
+}
+
+TEST_F(ItemEngine, RegisterUpdatesAndBranchRecordAreUndoneWithTheInvoice) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    Executa("update PEC_ITEM_ESTOQUE set COD_EAN_GTIN = NULL where ITEM_ESTOQUE = 13");
+    Executa("delete from PEC_ITEM_REVENDA where ITEM_ESTOQUE = 13");
+    dmConexao->IniciaTransacao();
+    ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    dmConexao->RollbackTransacao();
+    EXPECT_EQ(Linhas(QStringLiteral("select COD_EAN_GTIN from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE = 13")),
+              QStringList{QStringLiteral("<null>")});
+    EXPECT_EQ(Conta(QStringLiteral("PEC_ITEM_REVENDA where ITEM_ESTOQUE = 13")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM")), 0);
+}
+
+TEST_F(ItemEngine, NcmReferenceWritesAmountsIntoThePisAndCofinsBases) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    Executa(
+        "update FAT_REF_NCM_COD_TRIB set PCT_PIS = 1.65, PCT_BASE_PIS = 100, PCT_COFINS = 7.6, "
+        "PCT_BASE_COFINS = "
+        "100 where COD_TRIBUTACAO_ORI = 100");
+    ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    // 449.76 is the item's value: 1.65 % of it is 7.42, 7.6 % is 34.18.
+    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_PIS || '|' || PCT_PIS || '|' || VAL_PIS")),
+              QStringLiteral("449,76|1,65|7,42"));
+    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_COFINS || '|' || PCT_COFINS || '|' || VAL_COFINS")),
+              QStringLiteral("449,76|7,6|34,18"));
+}
+
+TEST_F(ItemEngine, OrderFallbackByStockItemOnlyWhenTheXmlNamesNone) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    Executa(
+        "insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, SITUACAO, DTA_EMISSAO) values "
+        "(1, 1, "
+        "7001, 13, '1', TO_DATE('01/02/2026', 'DD/MM/YYYY'))");
+    opcoes.chkAPedidos = true;
+    ASSERT_TRUE(Importa(0));
+    EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO")), QStringLiteral("<null>"));
+    ASSERT_EQ(opcoes.strPvArquivoPedidosNaoEncontrado.size(), 1);
+    EXPECT_TRUE(opcoes.strPvArquivoPedidosNaoEncontrado[0].endsWith(QString::fromUtf8(
+        "Número do Pedido no XML: PC-2025-0318 - Inexistente. Código do Item: MER-10452 .")))
+        << opcoes.strPvArquivoPedidosNaoEncontrado[0].toStdString();
+
+    nota.Produtos[0]->xPed = QString();
+    ASSERT_TRUE(Importa(0));
+    EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO || '|' || REVENDA_PEDIDO")), QStringLiteral("7001|1"));
+}
+
+TEST_F(ItemEngine, ReturnedItemIsLinkedToItsOriginAndTheLinksAreWrittenInTheInvoicesTransaction) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    const QString chave = QStringLiteral("35250107318446000108550010000012341000000017");
+    Executa(
+        "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, "
+        "CONTADOR, NFE_CHAVE_ACESSO) values (1, 1, 1234, '1', 'S01', 1, "
+        "'35250107318446000108550010000012341000000017')");
+    Executa(
+        "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, "
+        "CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 1234, '1', 'S01', 1, 1, 13, 30.5)");
+    auto referencia = std::make_unique<TNFref>();
+    referencia->refNFe = chave;
+    nota.Identificacao->NFref.push_back(std::move(referencia));
+    dmConexao->IniciaTransacao();
+    ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    ASSERT_TRUE(GravaItemDevolucao(opcoes, QStringLiteral("TfrmImportaNFe")));
+    EXPECT_EQ(devolucoes->RecordCount(), 0);
+    dmConexao->RollbackTransacao();
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM_DEVOLUCAO")), 0);
+
+    dmConexao->IniciaTransacao();
+    ASSERT_TRUE(Importa(0));
+    ASSERT_TRUE(GravaItemDevolucao(opcoes, QStringLiteral("TfrmImportaNFe")));
+    dmConexao->ComitaTransacao();
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select CONTA_NOTA_DEVOL, ORDEM, ITEM_ESTOQUE, NF_REFERENCIAL_NOTA, "
+                  "NF_REFERENCIAL_SERIE, NF_REFERENCIAL_TRANSACAO from FAT_MOVIMENTO_ITEM_DEVOLUCAO")),
+              QStringList{QStringLiteral("1|1|13|1234|1|S01")});
+}
+
+TEST_F(ItemEngine, ShortReferencedKeyIsRefusedBeforeAnyLinkIsKept) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    auto referencia = std::make_unique<TNFref>();
+    referencia->refNFe = QStringLiteral("3525010731844600010855001");
+    nota.Identificacao->NFref.push_back(std::move(referencia));
+    EXPECT_THROW(Importa(0), Exception);
+    EXPECT_EQ(devolucoes->RecordCount(), 0);
+}
+
+TEST_F(ItemEngine, FailedLinkLeavesNoLinkBehind) {
+    IncluiItemDevolucao(opcoes, 1, 1, 10, QStringLiteral("1"), QStringLiteral("E01"), 1, 1, 13,
+                        QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("S01"), 1,
+                        QStringLiteral("K"));
+    IncluiItemDevolucao(opcoes, 1, 1, 10, QStringLiteral("1"), QStringLiteral("E01"), 1, 2, 14,
+                        QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("S01"), 1,
+                        QStringLiteral("K"));
+    opcoes.iPvContaNotaDevol = 0;
+    IncluiItemDevolucao(opcoes, 1, 1, 10, QStringLiteral("1"), QStringLiteral("E01"), 1, 1, 15,
+                        QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("S01"), 1,
+                        QStringLiteral("K"));
+    EXPECT_FALSE(GravaItemDevolucao(opcoes, QStringLiteral("TfrmImportaNFe")));
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM_DEVOLUCAO")), 0);
+}
+
+TEST(CodigoDoItem, CleaningAndPrefixSuffixRules) {
+    const struct {
+        int retirar;
+        const char* texto;
+        bool zeros, traco;
+        const char* codigo;
+        const char* esperado;
+    } casos[] = {
+        {1, "-A", false, false, "123-A", "123"}, {1, "-B", false, false, "123-A", "123-A"},
+        {1, "", false, false, "123-A", "123-A"}, {0, "X", false, false, "X12", "12"},
+        {0, "X", false, false, "AX12", "AX12"},  {2, "", true, true, "0-012", "012"},
+        {2, "", true, false, "0000", "0"},       {2, "", true, true, "", ""},
+    };
+    for (const auto& caso : casos) {
+        TOpcoesItemXML opcoes;
+        opcoes.rgpRetirar = caso.retirar;
+        opcoes.EdtRetirar = QString::fromLatin1(caso.texto);
+        opcoes.ckbRemoverZeros = caso.zeros;
+        opcoes.ckbRemovertraco = caso.traco;
+        EXPECT_EQ(LimpaCodigoItem(opcoes, QString::fromLatin1(caso.codigo), true),
+                  QString::fromLatin1(caso.esperado))
+            << caso.codigo;
+    }
+}
+
+}  // namespace
