@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main command: installs what is missing, builds, creates a fresh demo database in ./work and
-# starts the program logged in as the demo user (offscreen when there is no display).
+# The main command: installs what is missing, builds, creates a fresh demo database in ./work, lays
+# the sample NF-e files into work/entrada and runs the automatic batch import as the demo user
+# (offscreen when there is no display); then prints the run log and where the files went.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -18,23 +19,51 @@ echo "   quelta.ini       -> $(head -n1 "$work/quelta.ini")"
 echo "   conexao.dat      -> $work/servidor/conexao.dat"
 echo "   database         -> $work/servidor/quelta.db (company 1, branch 1, user DEMO)"
 
+entrada="$work/entrada"
+rm -rf "$entrada" "$work"/LogAutomatico_*.log "$work/log-execucao.pdf" "$work/logeis.txt"
+mkdir -p "$entrada"
+cp samples/*.xml samples/*.XML "$entrada/"
+# The demo user's saved batch options: this input folder, the entry transaction P21, the parts department.
+pasta_sql=${entrada//\'/\'\'}
+cat > "$work/opcoes-lote.sql" <<SQL
+INSERT INTO GER_DEFAULT (EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR, CONFIGURACAO)
+VALUES (1, 1, 'frmAtualizaDados', 1, 0, 'edtDirEntradaXML||$pasta_sql;;');
+INSERT INTO GER_DEFAULT (EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR, CONFIGURACAO)
+VALUES (1, 1, 'frmAtualizaDados', 1, 1, 'edtTransacao||''P21'';;edtDepartamento||10;;');
+SQL
+build/bin/quelta-criabanco "$work/servidor/quelta.db" --script "$work/opcoes-lote.sql"
+rm -f "$work/opcoes-lote.sql"
+echo "   input folder     -> $entrada ($(ls "$entrada" | wc -l) sample files)"
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=offscreen
-    echo "== No display: starting the program offscreen"
+    echo "== No display: running the batch import offscreen"
 else
-    echo "== Starting the program on display ${DISPLAY:-$WAYLAND_DISPLAY}"
+    echo "== Running the batch import on display ${DISPLAY:-$WAYLAND_DISPLAY}"
 fi
 # The password travels in the environment, never on the command line.
 export QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO"
 export QUELTA_CAPTURA_TELA="$work/tela-principal.png"
-echo "   $work/QORXmlEntrada /USU=DEMO   (password in QUELTA_SENHA_LOGIN)"
+export QUELTA_LOG_PDF="$work/log-execucao.pdf"
+echo "   $work/QORXmlEntrada /USU=DEMO /AUT=S   (password in QUELTA_SENHA_LOGIN)"
 cd "$work"
 status=0
-./QORXmlEntrada /USU=DEMO || status=$?
-for log in logquelta.txt logeis.txt; do
+./QORXmlEntrada /USU=DEMO /AUT=S || status=$?
+for log in LogAutomatico_*.log; do
     if [ -s "$log" ]; then
-        echo "== $log"
+        echo "== Run log ($log)"
         cat "$log"
     fi
 done
+echo "== Where the files went"
+for pasta in XMLsImportados NfeDeOutroDestinatario NfeJaExistente FornInexiste FaltaCadItem OutrosErros; do
+    printf '   %-24s %s\n' "$pasta" "$(find "$entrada/$pasta" -maxdepth 1 -type f 2>/dev/null | wc -l)"
+done
+printf '   %-24s %s\n' "(left in entrada)" "$(find "$entrada" -maxdepth 1 -type f | wc -l)"
+[ -s log-execucao.pdf ] && echo "   printed log      -> $work/log-execucao.pdf"
+if [ -s logeis.txt ]; then
+    echo "== Messages of the run (logeis.txt)"
+    cat logeis.txt
+fi
+echo "== Exit status $status"
 exit $status

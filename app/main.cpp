@@ -5,11 +5,15 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTextStream>
 #include <memory>
 
 #include "app/uParametrosLinha.h"
 #include "app/ufrmMenu.h"
+#include "batch/uLogExecucao.h"
+#include "batch/ufrmAtualizaDados.h"
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
@@ -26,16 +30,48 @@
 
 namespace {
 
-// Until the batch import window exists, an automatic start ends after the login and says so.
+// A start without a person at the screen that is no automatic run (a login from the switches):
+// it says where the program stands and ends after the batch window has opened.
 void EncerraAposLogin(TfrmMenu& menu) {
     QTextStream saida(stdout);
     saida << "Login efetuado: usuário " << Aplicacao->LoginUsuario << ", " << menu.pnlStatus[3]->text()
           << ", data " << menu.pnlStatus[0]->text() << ".\n"
-          << "A janela de importação em lote ainda não existe: o programa termina após o login.\n";
+          << "Sem \"/AUT=S\" ninguém executa a importação: o programa termina após abrir a janela de "
+             "importação em lote.\n";
     const QString captura = qEnvironmentVariable("QUELTA_CAPTURA_TELA");
     if (!captura.isEmpty() && menu.grab().save(captura, "PNG")) {
         saida << "Tela principal gravada em " << captura << "\n";
     }
+}
+
+// The batch window, a child of the main window: created after the login, it restores its options
+// and, with "/AUT=S", runs the whole batch inside its creation. An automatic run leaves its picture
+// and its printed log where QUELTA_CAPTURA_TELA and QUELTA_LOG_PDF say.
+QWidget* CriaTelaLote(TfrmMenu& menu, int& codigoAutomatico) {
+    auto* tela = new TfrmAtualizaDados(menu.ParametrosLinha);
+    tela->setAttribute(Qt::WA_DeleteOnClose);
+    tela->AoTerminarAutomatico = [&codigoAutomatico, tela, &menu](int codigo) {
+        codigoAutomatico = codigo;
+        QTextStream saida(stdout);
+        const QString captura = qEnvironmentVariable("QUELTA_CAPTURA_TELA");
+        if (!captura.isEmpty() && menu.grab().save(captura, "PNG")) {
+            saida << "Tela principal gravada em " << captura << "\n";
+        }
+        const QString pdf = qEnvironmentVariable("QUELTA_LOG_PDF");
+        if (!pdf.isEmpty() && !tela->Log->Vazio()) {
+            try {
+                tela->GravaLogPDF(pdf);
+                saida << "Log de execução impresso em " << pdf << "\n";
+            } catch (const std::exception& erro) {
+                saida << erro.what() << "\n";
+            }
+        }
+    };
+    QMdiSubWindow* moldura = menu.mdiArea->addSubWindow(tela);
+    moldura->setAttribute(Qt::WA_DeleteOnClose);
+    moldura->showMaximized();
+    tela->FormCreate();
+    return tela;
 }
 
 // The modules hang on the application object, which would free them in creation order: free them
@@ -70,6 +106,11 @@ int main(int argc, char* argv[]) {
     TLiberaModulos liberaModulos;
 
     auto menu = std::make_unique<TfrmMenu>();
+    // Set by the batch window when an automatic run ends; -1 while none has.
+    int codigoAutomatico = -1;
+    menu->CriaTelaLote = [&codigoAutomatico](TfrmMenu& principal) {
+        return CriaTelaLote(principal, codigoAutomatico);
+    };
     if (!menu->FormCreate()) {
         return 1;
     }
@@ -92,6 +133,12 @@ int main(int argc, char* argv[]) {
         logado = true;
     } catch (const std::exception& erro) {
         ExibeMensagem(QString::fromUtf8(erro.what()), mtError, {mbOK});
+    }
+    if (ParametroAutomatico(QCoreApplication::arguments().mid(1)) == QLatin1String("S")) {
+        // An automatic run ended inside the first show: with its own status, or as failed when it
+        // never got to run (a refused login, an error before the window).
+        menu->close();
+        return logado && codigoAutomatico >= 0 ? codigoAutomatico : 1;
     }
     if (Aplicacao->ELoginAutomatico) {
         // Nobody is at the screen of an automatic start: a first show that failed ends it as failed.

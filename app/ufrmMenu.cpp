@@ -4,6 +4,7 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
@@ -34,7 +35,10 @@
 #include "modules/parts/udmGeralBD.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/sql/SQLConnection.h"
+#include "platform/text/Exceptions.h"
 #include "platform/text/FormatSettings.h"
 #include "platform/text/TextUtils.h"
 
@@ -113,6 +117,7 @@ TfrmMenu::TfrmMenu(QWidget* parent)
 
     tmrIntervaloMsg = new QTimer(this);
     tmrIntervaloMsg->setObjectName(QStringLiteral("tmrIntervaloMsg"));
+    connect(tmrIntervaloMsg, &QTimer::timeout, this, [this] { tmrIntervaloMsgTimer(); });
     frmMenu = this;
 }
 
@@ -228,8 +233,25 @@ bool TfrmMenu::FormShow() {
     if (!EfetuaLogin(usuario, senha, empresa, revenda)) {
         return false;
     }
+    if (fechado_) {
+        // The batch window's automatic run relaunched the program or ended it.
+        return true;
+    }
     setWindowState(windowState() | Qt::WindowMaximized);
-    // The message check and the "/MEN=" command of the main-window commands run here.
+    IniciaVerificacaoMensagens();
+    const QString menu = Aplicacao->MenuLoginAutomatico;
+    if (!menu.isEmpty()) {
+        if (ProcessoLoginAutomatico.isEmpty()) {
+            bool ok = false;
+            const int numero = menu.toInt(&ok);
+            if (!ok) {
+                throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(menu));
+            }
+            ExecutaItemMenu(numero);
+        } else {
+            ExecutaAgenda(menu);
+        }
+    }
     return true;
 }
 
@@ -242,9 +264,101 @@ bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const Q
         return false;
     }
     PreencheBarraStatus();
-    // The batch import window opens here (shown when JaExiste finds it, else created), and with
-    // "/AUT=S" runs the whole batch inside its creation; then the message check starts.
+    AbreTelaLote();
+    if (!fechado_) {
+        IniciaVerificacaoMensagens();
+    }
     return true;
+}
+
+void TfrmMenu::AbreTelaLote() {
+    if (telaLote_ && JaExiste(telaLote_)) {
+        telaLote_->show();
+        mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(telaLote_->parentWidget()));
+        return;
+    }
+    if (CriaTelaLote) {
+        telaLote_ = CriaTelaLote(*this);
+    }
+}
+
+void TfrmMenu::ExecutaAgenda(const QString& Menu) {
+    TParams chave;
+    chave.CreateParam(ftInteger, QStringLiteral("MENU")).SetAsInteger(Menu.toInt());
+    chave.CreateParam(ftInteger, QStringLiteral("CONTADOR")).SetAsInteger(ProcessoLoginAutomatico.toInt());
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    auto agenda = conexao.OpenCursor(
+        QStringLiteral(
+            "select MENU, FORMULARIO, PANEL, BOTAO, DIRETORIO, EMAIL_DESTINO from GER_AGENDAMENTO where "
+            "MENU = :MENU and CONTADOR = :CONTADOR"),
+        &chave);
+    if (!agenda->Next()) {
+        // Nobody waits at the screen of a scheduled process: the missing row goes to its message file.
+        ExibeMensagem(QStringLiteral("Processo agendado [%1] do menu [%2] não encontrado.")
+                          .arg(ProcessoLoginAutomatico, Menu),
+                      mtError, {mbOK});
+        close();
+        return;
+    }
+    const int menu = agenda->Value(0).toInt();
+    const QString formulario = agenda->Value(1).toString();
+    const QString botao = agenda->Value(3).toString();
+    Aplicacao->AgendCamin = agenda->Value(4).toString();
+    Aplicacao->AgendDest = agenda->Value(5).toString();
+    agenda.reset();
+    mniItemFixoClick(menu);
+    if (QWidget* tela = formulario.isEmpty() ? nullptr : findChild<QWidget*>(formulario)) {
+        TParams momento = chave;
+        momento.CreateParam(ftDateTime, QStringLiteral("ULTIMA"))
+            .SetAsDateTime(Aplicacao->DataHora(false, true));
+        conexao.Execute(
+            QStringLiteral("update GER_AGENDAMENTO set ULTIMA_GERACAO = :ULTIMA where MENU = :MENU and "
+                           "CONTADOR = :CONTADOR"),
+            &momento);
+        if (auto* acao = botao.isEmpty() ? nullptr : tela->findChild<QAbstractButton*>(botao)) {
+            acao->click();
+        }
+        if (auto* moldura = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) {
+            moldura->close();
+        } else {
+            tela->close();
+        }
+    }
+    close();
+}
+
+void TfrmMenu::FechaJanelas() {
+    mdiArea->closeAllSubWindows();
+    Aplicacao->SetPosicaoForm(60);
+}
+
+void TfrmMenu::IniciaVerificacaoMensagens() {
+    TParams params;
+    params.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
+    auto usuario = dmConexao->SQLConnection->OpenCursor(
+        QStringLiteral("select INTERVALO_MSG from GER_USUARIO where USUARIO = :USUARIO"), &params);
+    const int minutos = usuario->Next() ? usuario->Value(0).toInt() : 0;
+    tmrIntervaloMsg->stop();
+    // An interval of 0 checks once, now, and never again.
+    if (minutos > 0) {
+        tmrIntervaloMsg->setInterval(minutos * 60000);
+        tmrIntervaloMsg->start();
+    }
+    tmrIntervaloMsgTimer();
+}
+
+void TfrmMenu::tmrIntervaloMsgTimer() {
+    TParams params;
+    params.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    conexao.OpenCursor(
+        QStringLiteral("select distinct SITUACAO from GER_MENSAGEM  where USUARIO_DESTINO = :USUARIO "
+                       "  and SITUACAO = 'N' "),
+        &params);
+    conexao.OpenCursor(
+        QStringLiteral("select APROVADO from GER_APROVACAO  where USUARIO_APROV = :USUARIO   and "
+                       "APROVADO is null "),
+        &params);
 }
 
 void TfrmMenu::PreencheBarraStatus() {
@@ -295,6 +409,11 @@ QAction* TfrmMenu::ItemFixo(QMenu& menu, const QString& caption, int Tag) {
 void TfrmMenu::mniItemFixoClick(int Tag) {
     RegistraUsoMenu(Tag);
     switch (Tag) {
+        case 12000:
+            if (!EfetuaLogin(QString(), QString(), QString(), QString())) {
+                close();
+            }
+            break;
         case 14000: {
             TfrmMntSenha troca(this);
             troca.exec();
@@ -302,6 +421,18 @@ void TfrmMenu::mniItemFixoClick(int Tag) {
         }
         case 19000:
             close();
+            break;
+        case 42900:
+            AbreTelaLote();
+            break;
+        case 982000:
+            mdiArea->cascadeSubWindows();
+            break;
+        case 983000:
+            mdiArea->tileSubWindows();
+            break;
+        case 984000:
+            FechaJanelas();
             break;
         case 999000:
             ExibeSobre();

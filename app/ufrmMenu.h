@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "core/QORUtilsListas.h"
@@ -41,6 +42,19 @@ public:
 
     // Fixed commands by number (the menu item's tag): records the use, then runs the command.
     void mniItemFixoClick(int Tag);
+    void ExecutaItemMenu(int Tag) { mniItemFixoClick(Tag); }
+    // The scheduled process of that menu number (switches "/PRO=" and "/MEN="); the program then ends.
+    void ExecutaAgenda(const QString& Menu);
+    // The batch window: shown when open, else created by CriaTelaLote (the program hands it in, as
+    // this library does not link the batch); with "/AUT=S" its creation runs the whole batch.
+    void AbreTelaLote();
+    std::function<QWidget*(TfrmMenu&)> CriaTelaLote;
+    QWidget* TelaLote() const { return telaLote_; }
+    // Closes every child window.
+    void FechaJanelas();
+    // The message check: the timer's interval from the user's row, and one check at once.
+    void IniciaVerificacaoMensagens();
+    void tmrIntervaloMsgTimer();
     // The pop-up's SQL monitor switch: the check mark says whether the trace runs.
     void MonitordeSQLmonitortxt1Click();
 
@@ -82,6 +96,7 @@ private:
     void ExibeSobre();
     std::unique_ptr<TClientDataSet> cdsDefault_;
     QPointer<TFrmSobre> frmSobre_;
+    QPointer<QWidget> telaLote_;
     bool fechado_ = false;
 };
 

@@ -1,6 +1,8 @@
 // quelta-criabanco <file> [--demo]: creates the embedded database from db/schema (and db/demo).
+// quelta-criabanco <file> --script <sql>: runs one more script on an existing database, whole or not at all.
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include "db/DatabaseBuilder.h"
@@ -10,8 +12,22 @@ int main(int argc, char* argv[]) {
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool withDemo = args.removeAll(QStringLiteral("--demo")) > 0;
     QTextStream err(stderr);
+    if (args.size() == 3 && args[1] == QLatin1String("--script")) {
+        try {
+            TSQLConnection connection;
+            connection.Params = EmbeddedConnectionParams(QFileInfo(args[0]).absoluteFilePath());
+            connection.Open();
+            connection.StartTransaction();
+            RunSQLScript(connection, args[2]);
+            connection.Commit();
+        } catch (const Exception& error) {
+            err << error.Message() << '\n';
+            return 1;
+        }
+        return 0;
+    }
     if (args.size() != 1) {
-        err << "usage: quelta-criabanco <file> [--demo]\n";
+        err << "usage: quelta-criabanco <file> [--demo] | <file> --script <sql>\n";
         return 2;
     }
     try {

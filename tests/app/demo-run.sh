@@ -16,7 +16,7 @@ saida=$(QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" QUELTA_CAPTURA_TELA="$work/tela.
     ./QORXmlEntrada /USU=demo)
 echo "$saida"
 grep -q "Login efetuado: usuário DEMO, Empresa/Revenda \[1.1\] - Serra Azul Campinas" <<<"$saida"
-grep -q "o programa termina após o login" <<<"$saida"
+grep -q "o programa termina após abrir a janela de importação em lote" <<<"$saida"
 test -s "$work/tela.png"
 if grep -rq "Demo=Senha1" "$work"/*.txt 2>/dev/null; then
     echo "password found in a log" >&2

@@ -104,7 +104,7 @@ protected:
         ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         ambiente.insert(QStringLiteral("QUELTA_SENHA_LOGIN"), QString::fromLatin1(kSenha));
         processo.setProcessEnvironment(ambiente);
-        processo.start(programa, {QStringLiteral("/USU=DEMO"), QStringLiteral("/AUT=S")});
+        processo.start(programa, {QStringLiteral("/USU=DEMO")});
         if (!processo.waitForFinished(60000)) {
             processo.kill();
             processo.waitForFinished();

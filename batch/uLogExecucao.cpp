@@ -1,0 +1,125 @@
+#include "batch/uLogExecucao.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTime>
+
+#include "core/QORUtilsTexto.h"
+#include "core/uAplicacao.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/text/Exceptions.h"
+
+namespace {
+
+constexpr int kTamanhoLinha = 2000;
+
+}  // namespace
+
+TLogExecucao::TLogExecucao(QObject* parent)
+    : QObject(parent), cdsLog(std::make_unique<TClientDataSet>()), dtsLog(new TDataSource(this)) {
+    cdsLog->setObjectName(QStringLiteral("cdsLog"));
+    dtsLog->SetDataSet(cdsLog.get());
+    CriaArquivoLog();
+}
+
+TLogExecucao::~TLogExecucao() {
+    // The scratch copy is the window's working state only; it goes with the window.
+    if (cdsLog->Active()) {
+        cdsLog->Close();
+    }
+    if (!arquivo_.isEmpty()) {
+        QFile::remove(arquivo_);
+    }
+}
+
+void TLogExecucao::CriaArquivoLog() {
+    const int empresa = Aplicacao ? Aplicacao->Empresa : 0;
+    const int revenda = Aplicacao ? Aplicacao->Revenda : 0;
+    const int usuario = Aplicacao ? Aplicacao->Usuario : 0;
+    const QString nome = QStringLiteral("Trasquel_TMP_") + QString::number(empresa) +
+                         QString::number(revenda) + QString::number(usuario) +
+                         QTime::currentTime().toString(QStringLiteral("HHmmss")) + QStringLiteral(".XML");
+    if (cdsLog->Active()) {
+        cdsLog->Close();
+    }
+    if (!arquivo_.isEmpty()) {
+        QFile::remove(arquivo_);
+    }
+    arquivo_ = QDir(QDir::tempPath()).filePath(nome);
+    QFile::remove(arquivo_);
+    cdsLog->FileName = arquivo_;
+    cdsLog->FieldDefs.Clear();
+    cdsLog->FieldDefs.Add(QStringLiteral("LINHA"), ftString, kTamanhoLinha);
+    cdsLog->CreateDataSet();
+    cdsLog->SetLogChanges(false);
+}
+
+void TLogExecucao::IncluiLinhaLog(const QString& Texto) {
+    const QString linha = Texto.left(kTamanhoLinha);
+    cdsLog->Append();
+    cdsLog->FieldByName(QStringLiteral("LINHA")).SetAsString(linha);
+    cdsLog->Post();
+    emit LinhaIncluida(linha);
+}
+
+void TLogExecucao::Esvazia() {
+    cdsLog->EmptyDataSet();
+}
+
+bool TLogExecucao::Vazio() const {
+    return cdsLog->IsEmpty();
+}
+
+QStringList TLogExecucao::Linhas() const {
+    QStringList linhas;
+    TClientDataSet& log = *cdsLog;
+    // The walk must not move the grid.
+    log.DisableControls();
+    const auto marca = log.GetBookmark();
+    for (log.First(); !log.Eof(); log.Next()) {
+        linhas.append(log.FieldByName(QStringLiteral("LINHA")).AsString());
+    }
+    if (log.BookmarkValid(marca)) {
+        log.GotoBookmark(marca);
+    }
+    log.EnableControls();
+    return linhas;
+}
+
+void TLogExecucao::GravaArquivo(const QString& Caminho) const {
+    QFile arquivo(Caminho);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw Exception(
+            QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(Caminho, arquivo.errorString()));
+    }
+    QByteArray texto;
+    for (const QString& linha : Linhas()) {
+        texto += linha.toUtf8();
+        texto += "\r\n";
+    }
+    if (arquivo.write(texto) != texto.size() || !arquivo.flush()) {
+        throw Exception(
+            QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(Caminho, arquivo.errorString()));
+    }
+}
+
+QString TLogExecucao::SalvaLogAutomatico(const QString& Pasta) const {
+    if (Vazio()) {
+        return QString();
+    }
+    const QString caminho = QDir(Pasta).filePath(
+        QStringLiteral("LogAutomatico_") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".log"));
+    GravaArquivo(caminho);
+    return caminho;
+}
+
+QString TLogExecucao::LinhaResultado(double NumeroNota, const QString& Transacao, const QString& Chave,
+                                     const QString& Mensagem) {
+    return CompletaCampo(QString::number(NumeroNota, 'g', 17), QStringLiteral("N"), 10) +
+           QStringLiteral("/") +
+           CompletaCampo(QString(Transacao).remove(QLatin1Char('\'')), QStringLiteral("A"), 5) +
+           CompletaCampo(Chave, QStringLiteral("A"), 47) + Mensagem;
+}

@@ -1,0 +1,298 @@
+#include "batch/uProcessaLote.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "batch/uLogExecucao.h"
+#include "core/QORUtilsMensagens.h"
+#include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "platform/data/Params.h"
+#include "platform/sql/SQLConnection.h"
+#include "platform/text/Exceptions.h"
+
+namespace {
+
+QString NomeArquivo(const QString& Caminho) {
+    return QFileInfo(Caminho).fileName();
+}
+
+// A run that stops before its files leaves the window's progress as it was.
+void Erro(const QString& Texto) {
+    ExibeMensagem(Texto, mtError, {mbOK});
+}
+
+}  // namespace
+
+namespace Lote {
+
+QStringList PastasResultado() {
+    return {kJaExistente, kOutroDestinatario, kOutrosErros, kFornInexiste, kImportados, kFaltaCadItem};
+}
+
+QString CaminhoPasta(const QString& Entrada, const QString& Nome) {
+    QString pasta = Entrada;
+    if (!pasta.endsWith(QLatin1Char('/')) && !pasta.endsWith(QLatin1Char('\\'))) {
+        pasta += QLatin1Char('/');
+    }
+    return pasta + Nome + QLatin1Char('/');
+}
+
+QStringList ArquivosXML(const QString& Pasta) {
+    QDir pasta(Pasta);
+    pasta.setNameFilters({QStringLiteral("*.xml")});
+    pasta.setFilter(QDir::Files);
+    // Invoices often come as ".XML"; the name order makes runs repeatable.
+    pasta.setSorting(QDir::Name);
+    return pasta.entryList();
+}
+
+QString TextoResumo(const QString& Entrada) {
+    QString texto = QStringLiteral("Os XMLs processados forão movidos:\r OK para [") +
+                    CaminhoPasta(Entrada, kImportados) + QStringLiteral("].") + QStringLiteral("\r");
+    const std::pair<const char*, QString> erros[] = {
+        {" erro 1 para [", kOutroDestinatario}, {" erro 3 para [", kJaExistente},
+        {" erro 4 para [", kOutrosErros},       {" erro 5 para [", kFornInexiste},
+        {" erro 6 para [", kFaltaCadItem},
+    };
+    for (const auto& [rotulo, pasta] : erros) {
+        texto += QString::fromLatin1(rotulo) + CaminhoPasta(Entrada, pasta) + QStringLiteral("].") +
+                 QStringLiteral("\r");
+    }
+    return texto;
+}
+
+TResultadoImportacao ResultadoDaTela(bool NotaImportada, const QString& Advertencia, const QString& Erro,
+                                     const QString& NomeArquivo) {
+    if (NotaImportada) {
+        if (Advertencia.isEmpty()) {
+            return {true, kImportados,
+                    QStringLiteral("OK: Importou a NFe do XML [") + NomeArquivo + QStringLiteral("].")};
+        }
+        return {true, kImportados,
+                QStringLiteral("OK com ADVERTÊNCIA: Importou NFe do XML [") + NomeArquivo +
+                    QStringLiteral("] avisando que [") + Advertencia + QStringLiteral("].")};
+    }
+    if (Erro.isEmpty()) {
+        return {false, kOutrosErros,
+                QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo + QStringLiteral("].")};
+    }
+    if (Erro.left(5) == QLatin1String("ERRO6")) {
+        return {false, kFaltaCadItem,
+                QStringLiteral("Erro 6: Não importou o XML [") + NomeArquivo +
+                    QStringLiteral("] por não existir o código [") + Erro.mid(5, 30) +
+                    QStringLiteral("] no cadastro de itens.")};
+    }
+    return {false, kOutrosErros,
+            QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo + QStringLiteral("] ") + Erro};
+}
+
+void MarcaNotaLegado(const QString& Chave) {
+    TParams params;
+    params.CreateParam(ftString, QStringLiteral("CHAVE")).SetAsString(Chave);
+    params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+    params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
+    const int linhas = dmConexao->SQLConnection->Execute(
+        QStringLiteral(
+            "UPDATE FAT_MOVIMENTO_CAPA SET STATUS = 'L' WHERE NFE_CHAVE_ACESSO = :CHAVE AND EMPRESA = "
+            ":EMPRESA AND REVENDA = :REVENDA"),
+        &params);
+    if (linhas < 1) {
+        throw Exception(
+            QStringLiteral("A nota fiscal de chave [%1] não foi encontrada para marcar como importada.")
+                .arg(Chave));
+    }
+}
+
+bool DeveRelancar(const TResumoLote& Resumo) {
+    return Resumo.Concluiu && Resumo.Processados >= kMaximoArquivos && Resumo.Movidos > 0;
+}
+
+}  // namespace Lote
+
+TProcessaLote::TProcessaLote(TLogExecucao& Log) : log_(Log) {}
+
+bool TProcessaLote::ValidaParametrosExecucao() {
+    auto falha = [this](const QString& texto, const QString& controle) {
+        Erro(texto);
+        if (FocoEm) {
+            FocoEm(controle);
+        }
+        return false;
+    };
+    if (Pasta.trimmed().isEmpty() || !QFileInfo(Pasta).isDir()) {
+        return falha(QStringLiteral("Informe um diretório de entrada válido."),
+                     QStringLiteral("edtDirEntradaXML"));
+    }
+    if (Transacao.isEmpty()) {
+        return falha(QStringLiteral("Informe uma transação para incluir as Notas de Entrada."),
+                     QStringLiteral("grpTransacao"));
+    }
+    if (Departamento.isEmpty()) {
+        return falha(QStringLiteral("Informe um Departamento para incluir as Notas de Entrada."),
+                     QStringLiteral("grpDepartamento"));
+    }
+    for (const QString& nome : Lote::PastasResultado()) {
+        if (!CriaPastaResultado(Lote::CaminhoPasta(Pasta, nome))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TProcessaLote::CriaPastaResultado(const QString& Caminho) {
+    if (QFileInfo(Caminho).isDir() || QDir().mkpath(Caminho)) {
+        return true;
+    }
+    Erro(QStringLiteral("Não conseguiu criar ") + Caminho);
+    return false;
+}
+
+TResumoLote TProcessaLote::ProcessaPastaXML() {
+    TResumoLote resumo;
+    if (!ValidaParametrosExecucao()) {
+        return resumo;
+    }
+    resumo.Executou = true;
+    movidos_ = 0;
+    log_.Esvazia();
+    try {
+        const QStringList arquivos = Lote::ArquivosXML(Pasta);
+        resumo.TotalNaPasta = static_cast<int>(arquivos.size());
+        if (arquivos.isEmpty()) {
+            log_.IncluiLinhaLog(QStringLiteral("Na pasta [") + Pasta + QStringLiteral("] não há XMLs."));
+        } else if (IniciaProgresso) {
+            IniciaProgresso(QStringLiteral("Importando Notas Fiscais"), resumo.TotalNaPasta);
+        }
+        QCoreApplication::processEvents();
+        for (const QString& nome : arquivos) {
+            if (resumo.Processados >= Lote::kMaximoArquivos) {
+                break;
+            }
+            ImportaArquivoXML(QDir(Pasta).filePath(nome));
+            ++resumo.Processados;
+            if (resumo.Processados > 1 && AvancaProgresso) {
+                AvancaProgresso();
+            }
+            QCoreApplication::processEvents();
+        }
+        resumo.Concluiu = true;
+    } catch (const std::exception& erro) {
+        // Only a log that cannot take its line gets here: the walk ends and says why.
+        ExibeMensagem(QString::fromUtf8(erro.what()), mtError, {mbOK});
+    }
+    resumo.Movidos = movidos_;
+    return resumo;
+}
+
+void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
+    TNotaFiscalEletronica nota;
+    QFile arquivo(Caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        RegistraResultado(0, QString(),
+                          QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo(Caminho) +
+                              QStringLiteral("] ") + arquivo.errorString(),
+                          Lote::kOutrosErros, Caminho);
+        return;
+    }
+    QString erroLeitura;
+    // A file the reader cannot read is no invoice: it says so in the reader's own words.
+    if (XMLToNotaFiscal(arquivo.readAll(), nota, erroLeitura)) {
+        arquivo.close();
+        RegistraResultado(0, QString(),
+                          QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo(Caminho) +
+                              QStringLiteral("] ") +
+                              (erroLeitura.isEmpty() ? QStringLiteral("Erro ao montar Nota") : erroLeitura),
+                          Lote::kOutrosErros, Caminho);
+        return;
+    }
+    arquivo.close();
+    ProcessaNotaLegado(nota, Caminho);
+}
+
+void TProcessaLote::ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho) {
+    try {
+        QString codFornecedor;
+        if (!ValidaNotaLegado(Nota, Caminho, codFornecedor)) {
+            return;
+        }
+        const TResultadoImportacao resultado = ImportaNotaViaTela(codFornecedor, Caminho);
+        RegistraResultado(Nota.Identificacao->nNF, Nota.ChaveDeAcesso(), resultado.Mensagem, resultado.Pasta,
+                          Caminho);
+    } catch (const std::exception& erro) {
+        RegistraResultado(Nota.Identificacao->nNF, Nota.ChaveDeAcesso(),
+                          QStringLiteral("Erro 4: ") + QString::fromUtf8(erro.what()), Lote::kOutrosErros,
+                          Caminho);
+    }
+}
+
+bool TProcessaLote::ValidaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho,
+                                     QString& CodFornecedor) {
+    const QString nome = NomeArquivo(Caminho);
+    const double numero = Nota.Identificacao->nNF;
+    const QString chave = Nota.ChaveDeAcesso();
+    if (Nota.Destinatario->CNPJCPF() != Aplicacao->CNPJ) {
+        RegistraResultado(
+            numero, chave,
+            QStringLiteral("Erro 1: XML [") + nome + QStringLiteral("] foi ignorado por ter destinatário [") +
+                Nota.Destinatario->CNPJCPF() + QStringLiteral("] diferente da revenda logada [") +
+                Aplicacao->CNPJ + QStringLiteral("]."),
+            Lote::kOutroDestinatario, Caminho);
+        return false;
+    }
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    TParams porChave;
+    porChave.CreateParam(ftString, QStringLiteral("CHAVE")).SetAsString(chave);
+    if (conexao
+            .OpenCursor(QStringLiteral(
+                            "SELECT FMC.NUMERO_NOTA_FISCAL, FMC.TIPO_TRANSACAO FROM FAT_MOVIMENTO_CAPA FMC "
+                            "  WHERE NFE_CHAVE_ACESSO = :CHAVE"),
+                        &porChave)
+            ->Next()) {
+        RegistraResultado(numero, chave,
+                          QStringLiteral("Erro 3: XML [") + nome +
+                              QStringLiteral("] foi ignorado por já existir esta chave na base de dados."),
+                          Lote::kJaExistente, Caminho);
+        return false;
+    }
+    // A database error here raises: it is no missing supplier.
+    TParams porCNPJ;
+    porCNPJ.CreateParam(ftString, QStringLiteral("CGC")).SetAsString(Nota.Emitente->CNPJ.Value());
+    auto fornecedor = conexao.OpenCursor(
+        QStringLiteral("select max(CLIENTE) as CLIENTE from FAT_PESSOA_JURIDICA where CGC = :CGC"), &porCNPJ);
+    CodFornecedor.clear();
+    if (fornecedor->Next() && !fornecedor->Value(0).isNull()) {
+        CodFornecedor = QString::number(fornecedor->Value(0).toLongLong());
+    }
+    if (CodFornecedor.isEmpty()) {
+        RegistraResultado(numero, chave,
+                          QStringLiteral("Erro 5: XML [") + nome +
+                              QStringLiteral("] foi ignorado por não existir um fornecedor com CNPJ [") +
+                              Nota.Emitente->CNPJ.Value() + QStringLiteral("] na base de dados."),
+                          Lote::kFornInexiste, Caminho);
+        return false;
+    }
+    return true;
+}
+
+void TProcessaLote::RegistraResultado(double Numero, const QString& Chave, const QString& Mensagem,
+                                      const QString& NomePasta, const QString& Caminho) {
+    log_.IncluiLinhaLog(TLogExecucao::LinhaResultado(Numero, Transacao, Chave, Mensagem));
+    if (NomePasta.isEmpty()) {
+        return;
+    }
+    const QString nome = NomeArquivo(Caminho);
+    const QString destino = Lote::CaminhoPasta(Pasta, NomePasta) + nome;
+    // A file of that name already in the folder is never replaced: this one stays where it is.
+    if (!QFileInfo::exists(destino) && QFile::rename(Caminho, destino)) {
+        ++movidos_;
+        return;
+    }
+    log_.IncluiLinhaLog(
+        TLogExecucao::LinhaResultado(Numero, Transacao, Chave,
+                                     QStringLiteral("Erro 2: Não foi possível mover o arquivo [") + nome +
+                                         QStringLiteral("] para [") + destino + QStringLiteral("].")));
+}

@@ -1,0 +1,93 @@
+#pragma once
+// One run of the batch import over a folder, without a window: at most 50 "*.xml" files (any case of
+// the extension, in name order), each read, checked (recipient, access key, supplier), handed to the
+// import, logged and moved into the result folder of its outcome. A failing file never stops the
+// run; a file is never overwritten in a result folder. The window fills the options and the import
+// step and shows the progress.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TLogExecucao;
+class TNotaFiscalEletronica;
+
+// The outcome of the import of one file: the folder it goes to and its log message.
+struct TResultadoImportacao {
+    bool Importada = false;
+    QString Pasta;
+    QString Mensagem;
+};
+
+// What a run did.
+struct TResumoLote {
+    bool Executou = false;  // the options were valid and the result folders stand
+    bool Concluiu = false;  // the walk ended normally (no error outside the files)
+    int Processados = 0;    // files taken by this run
+    int Movidos = 0;        // of them, files moved out of the input folder
+    int TotalNaPasta = 0;   // XML files found, also beyond the run's limit
+};
+
+namespace Lote {
+
+inline const QString kImportados = QStringLiteral("XMLsImportados");
+inline const QString kOutroDestinatario = QStringLiteral("NfeDeOutroDestinatario");
+inline const QString kJaExistente = QStringLiteral("NfeJaExistente");
+inline const QString kOutrosErros = QStringLiteral("OutrosErros");
+inline const QString kFornInexiste = QStringLiteral("FornInexiste");
+inline const QString kFaltaCadItem = QStringLiteral("FaltaCadItem");
+constexpr int kMaximoArquivos = 50;
+
+// The result folders in the order a run creates them.
+QStringList PastasResultado();
+// The path of a result folder under the input folder, with its trailing separator.
+QString CaminhoPasta(const QString& Entrada, const QString& Nome);
+// The names of the folder's XML files ("*.xml" in any case), in name order.
+QStringList ArquivosXML(const QString& Pasta);
+// The summary shown after a run: where each outcome's files went.
+QString TextoResumo(const QString& Entrada);
+// The folder and message of a file from the import dialog's outcome fields.
+TResultadoImportacao ResultadoDaTela(bool NotaImportada, const QString& Advertencia, const QString& Erro,
+                                     const QString& NomeArquivo);
+// Marks the imported invoice of the logged-in branch with status "L"; raises when none is marked.
+void MarcaNotaLegado(const QString& Chave);
+// A run of the full 50 files goes on in a new copy of the program, unless it moved none of them:
+// then a new copy would only meet the same files again.
+bool DeveRelancar(const TResumoLote& Resumo);
+
+}  // namespace Lote
+
+class TProcessaLote {
+public:
+    explicit TProcessaLote(TLogExecucao& Log);
+
+    QString Pasta;
+    QString Transacao;  // as the picker leaves it, the code in single quotes
+    QString Departamento;
+
+    // The import of one checked file (the dialog in batch mode).
+    std::function<TResultadoImportacao(const QString& CodFornecedor, const QString& Caminho)>
+        ImportaNotaViaTela;
+    // Progress of the window; optional.
+    std::function<void(const QString& Texto, int Maximo)> IniciaProgresso;
+    std::function<void()> AvancaProgresso;
+    // Moves the focus to the control a failing option check names ("edtDirEntradaXML",
+    // "grpTransacao", "grpDepartamento"); optional.
+    std::function<void(const QString& Controle)> FocoEm;
+
+    // The option checks and the result folders; each failure shows its message.
+    bool ValidaParametrosExecucao();
+    // One run; the log is emptied first when the options pass.
+    TResumoLote ProcessaPastaXML();
+
+private:
+    void ImportaArquivoXML(const QString& Caminho);
+    void ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho);
+    bool ValidaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho, QString& CodFornecedor);
+    void RegistraResultado(double Numero, const QString& Chave, const QString& Mensagem, const QString& Pasta,
+                           const QString& Caminho);
+    bool CriaPastaResultado(const QString& Caminho);
+
+    TLogExecucao& log_;
+    int movidos_ = 0;
+};

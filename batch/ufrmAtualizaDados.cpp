@@ -1,0 +1,636 @@
+#include "batch/ufrmAtualizaDados.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/uParametrosLinha.h"
+#include "app/ufrmMenu.h"
+#include "batch/uCadastrosLote.h"
+#include "batch/uLogExecucao.h"
+#include "batch/ufrmImpErros.h"
+#include "controls/DataSetModel.h"
+#include "controls/EditNumero.h"
+#include "controls/EditSelRegistro.h"
+#include "controls/uSelRegistro.h"
+#include "core/QORUtilsMensagens.h"
+#include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/ufrmImportaNFe.h"
+#include "platform/data/Params.h"
+#include "platform/sql/SQLConnection.h"
+#include "platform/text/Exceptions.h"
+#include "platform/text/TextUtils.h"
+#include "platform/ui/DialogService.h"
+
+namespace {
+
+QString Texto(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+template <typename T>
+T* Nomeado(T* controle, const char* nome) {
+    controle->setObjectName(QString::fromLatin1(nome));
+    return controle;
+}
+
+QCheckBox* Marca(QWidget* pai, const char* nome, const char* texto) {
+    return Nomeado(new QCheckBox(Texto(texto), pai), nome);
+}
+
+QLineEdit* Maiusculas3(QWidget* pai, const char* nome) {
+    auto* edit = Nomeado(new QLineEdit(pai), nome);
+    edit->setMaxLength(3);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& texto) {
+        const int cursor = edit->cursorPosition();
+        edit->setText(texto.toUpper());
+        edit->setCursorPosition(cursor);
+    });
+    return edit;
+}
+
+const char* const kInstrucoes =
+    "Este arquivo relaciona o código do produto do XML com o código do produto no Quelta.\n"
+    "É um arquivo texto com uma linha por produto e fornecedor.\n"
+    "Cada linha tem o CNPJ do fornecedor, o código do item do fornecedor e o código do item no Quelta, "
+    "separados por \";\".\n"
+    "Não tem linha de cabeçalho nem de totais.\n"
+    "Exemplo:\n"
+    "07318446000108;MER-1001;FLT-0001\n"
+    "07318446000108;MER-1002;FLT-0002\n"
+    "28870514000117;VAL 77;TAP-0104\n"
+    "28870514000117;VAL 78;TAP-0105";
+
+}  // namespace
+
+TfrmAtualizaDados::TfrmAtualizaDados(const QStringList& Parametros, QWidget* parent)
+    : QWidget(parent),
+      ProgramaRelancamento(QCoreApplication::applicationFilePath()),
+      Log(std::make_unique<TLogExecucao>()),
+      Parametros_(Parametros) {
+    setObjectName(QStringLiteral("frmAtualizaDados"));
+    setWindowTitle(QStringLiteral("Importa XML de NFe de entrada para Ressarcimento de ICMS-ST (Legado)"));
+    EscolheArquivoLog = [this](const QString& proposto) {
+        if (Dialogs().Mode() != TDialogMode::OnScreen) {
+            return QString();
+        }
+        QFileDialog dialogo(this, QStringLiteral("Salvar Log"), proposto, QStringLiteral("Log (*.log)"));
+        dialogo.setAcceptMode(QFileDialog::AcceptSave);
+        dialogo.setDefaultSuffix(QStringLiteral("txt"));
+        return dialogo.exec() == QDialog::Accepted ? dialogo.selectedFiles().value(0) : QString();
+    };
+    NovoDialogo = [] { return std::make_unique<TfrmImportaNFe>(); };
+    CriaControles();
+}
+
+TfrmAtualizaDados::~TfrmAtualizaDados() = default;
+
+void TfrmAtualizaDados::CriaControles() {
+    auto* layout = new QVBoxLayout(this);
+
+    pnlGeral = Nomeado(new QFrame(this), "pnlGeral");
+    auto* geral = new QVBoxLayout(pnlGeral);
+    grpDirEntrada = Nomeado(new QGroupBox(pnlGeral), "grpDirEntrada");
+    auto* pasta = new QVBoxLayout(grpDirEntrada);
+    pasta->addWidget(new QLabel(
+        Texto("Pasta onde estão os XMLs das notas retroativas para efetuar as entradas:"), grpDirEntrada));
+    auto* linhaPasta = new QHBoxLayout;
+    edtDirEntradaXML = Nomeado(new QLineEdit(grpDirEntrada), "edtDirEntradaXML");
+    btnDirEntradaXML = Nomeado(new QToolButton(grpDirEntrada), "btnDirEntradaXML");
+    btnDirEntradaXML->setText(QStringLiteral("..."));
+    linhaPasta->addWidget(edtDirEntradaXML);
+    linhaPasta->addWidget(btnDirEntradaXML);
+    pasta->addLayout(linhaPasta);
+    geral->addWidget(grpDirEntrada);
+    pnlDicas = Nomeado(new QFrame(pnlGeral), "pnlDicas");
+    auto* dicas = new QVBoxLayout(pnlDicas);
+    lblDicas = Nomeado(new QLabel(QStringLiteral("Dicas: ..."), pnlDicas), "lblDicas");
+    lblDicas->setWordWrap(true);
+    dicas->addWidget(lblDicas);
+    geral->addWidget(pnlDicas);
+    layout->addWidget(pnlGeral);
+
+    pgcOpcoes = Nomeado(new QTabWidget(this), "pgcOpcoes");
+    tsPecasVeic = Nomeado(new QWidget, "tsPecasVeic");
+    auto* opcoes = new QGridLayout(tsPecasVeic);
+    grpTransacao = Nomeado(new QGroupBox(Texto("Transação de Entrada"), tsPecasVeic), "grpTransacao");
+    auto* transacao = new QHBoxLayout(grpTransacao);
+    edtTransacao = Nomeado(new QLineEdit(grpTransacao), "edtTransacao");
+    edtTransacao->setReadOnly(true);
+    bselTransacao = Nomeado(new QToolButton(grpTransacao), "bselTransacao");
+    bselTransacao->setText(QStringLiteral("..."));
+    bselTransacao->setToolTip(Texto("Selecionar Transações "));
+    transacao->addWidget(edtTransacao);
+    transacao->addWidget(bselTransacao);
+    opcoes->addWidget(grpTransacao, 0, 0);
+    grpDepartamento = Nomeado(new QGroupBox(QStringLiteral("Departamento"), tsPecasVeic), "grpDepartamento");
+    auto* departamento = new QHBoxLayout(grpDepartamento);
+    edtDepartamento = Nomeado(new TEditSelRegistro(grpDepartamento), "edtDepartamento");
+    edtDepartamento->MensagemInvalido = Texto("Registro não encontrado!");
+    departamento->addWidget(edtDepartamento);
+    opcoes->addWidget(grpDepartamento, 0, 1);
+
+    grpRemover = Nomeado(new QGroupBox(Texto("Remover caracteres no código público do item"), tsPecasVeic),
+                         "grpRemover");
+    auto* remover = new QGridLayout(grpRemover);
+    chbRemoverZeros = Marca(grpRemover, "chbRemoverZeros", "Zeros à esquerda");
+    chbRemoverEspacos = Marca(grpRemover, "chbRemoverEspacos", "Espaços");
+    chbRemoverBarras = Marca(grpRemover, "chbRemoverBarras", "Barras");
+    chbRemoveponto = Marca(grpRemover, "chbRemoveponto", "Pontos");
+    const QStringList posicoes{QStringLiteral("Prefixo"), QStringLiteral("Sufixo"), QStringLiteral("Nenhum")};
+    rgpRetirar = Nomeado(new TRadioGroup(QString(), posicoes, grpRemover), "rgpRetirar");
+    rgpRetirar->SetItemIndex(0);
+    edtRetirar = Maiusculas3(grpRemover, "edtRetirar");
+    chbRemovertraco = Marca(grpRemover, "chbRemovertraco", "Hífen");
+    remover->addWidget(chbRemoverZeros, 0, 0);
+    remover->addWidget(chbRemoverEspacos, 1, 0);
+    remover->addWidget(chbRemoverBarras, 2, 0);
+    remover->addWidget(chbRemoveponto, 3, 0);
+    remover->addWidget(chbRemovertraco, 4, 0);
+    remover->addWidget(rgpRetirar, 0, 1, 4, 1);
+    remover->addWidget(edtRetirar, 4, 1);
+    opcoes->addWidget(grpRemover, 1, 0);
+
+    grpAcrescentar =
+        Nomeado(new QGroupBox(Texto("Acrescentar no código público do item"), tsPecasVeic), "grpAcrescentar");
+    auto* acrescentar = new QVBoxLayout(grpAcrescentar);
+    radTipo = Nomeado(new TRadioGroup(QString(), posicoes, grpAcrescentar), "radTipo");
+    radTipo->SetItemIndex(0);
+    edtSufixo = Maiusculas3(grpAcrescentar, "edtSufixo");
+    acrescentar->addWidget(radTipo);
+    acrescentar->addWidget(edtSufixo);
+    opcoes->addWidget(grpAcrescentar, 1, 1);
+    btnLimpar = Nomeado(new QPushButton(QStringLiteral("&Limpar"), tsPecasVeic), "btnLimpar");
+    btnLimpar->setToolTip(QStringLiteral("Limpa os campos"));
+    opcoes->addWidget(btnLimpar, 2, 1, Qt::AlignRight);
+    pgcOpcoes->addTab(tsPecasVeic, Texto("Dados para inclusão"));
+
+    tsExcluir = Nomeado(new QWidget, "tsExcluir");
+    auto* excluir = new QVBoxLayout(tsExcluir);
+    excluir->addWidget(new QLabel(QStringLiteral("Chave de Acesso"), tsExcluir));
+    edtChave_Excluir = Nomeado(new QLineEdit(tsExcluir), "edtChave_Excluir");
+    btnExcluir = Nomeado(new QPushButton(QStringLiteral("Excluir"), tsExcluir), "btnExcluir");
+    excluir->addWidget(edtChave_Excluir);
+    excluir->addWidget(btnExcluir, 0, Qt::AlignLeft);
+    excluir->addStretch();
+    pgcOpcoes->addTab(tsExcluir, QStringLiteral("Excluir"));
+
+    tsDePara = Nomeado(new QWidget, "tsDePara");
+    auto* dePara = new QVBoxLayout(tsDePara);
+    dePara->addWidget(new QLabel(QStringLiteral("Arquivo a ser importado"), tsDePara));
+    auto* linhaArquivo = new QHBoxLayout;
+    edtArquivo = Nomeado(new QLineEdit(tsDePara), "edtArquivo");
+    btnSelArquivo = Nomeado(new QToolButton(tsDePara), "btnSelArquivo");
+    btnSelArquivo->setText(QStringLiteral("..."));
+    btnImportarDePara = Nomeado(new QPushButton(QStringLiteral("Importar"), tsDePara), "btnImportarDePara");
+    linhaArquivo->addWidget(edtArquivo);
+    linhaArquivo->addWidget(btnSelArquivo);
+    linhaArquivo->addWidget(btnImportarDePara);
+    dePara->addLayout(linhaArquivo);
+    memInstrucoes = Nomeado(new QPlainTextEdit(Texto(kInstrucoes), tsDePara), "memInstrucoes");
+    memInstrucoes->setReadOnly(true);
+    dePara->addWidget(memInstrucoes);
+    pgcOpcoes->addTab(tsDePara, QStringLiteral("De Para"));
+    layout->addWidget(pgcOpcoes);
+
+    pgcLog = Nomeado(new QTabWidget(this), "pgcLog");
+    tsLog = Nomeado(new QWidget, "tsLog");
+    auto* log = new QVBoxLayout(tsLog);
+    grdLog = Nomeado(new QTableView(tsLog), "grdLog");
+    auto* modelo = new TDataSetModel(grdLog);
+    modelo->SetDataSource(Log->dtsLog);
+    modelo->setHeaderData(0, Qt::Horizontal, QStringLiteral("Mensagem"));
+    grdLog->setModel(modelo);
+    grdLog->horizontalHeader()->setStretchLastSection(true);
+    grdLog->verticalHeader()->setVisible(false);
+    log->addWidget(grdLog);
+    auto* botoesLog = new QHBoxLayout;
+    btnSalvarLog = Nomeado(new QPushButton(QStringLiteral("&Salvar Log"), tsLog), "btnSalvarLog");
+    btnImprimir = Nomeado(new QPushButton(QStringLiteral("&Imprimir Erros"), tsLog), "btnImprimir");
+    botoesLog->addStretch();
+    botoesLog->addWidget(btnSalvarLog);
+    botoesLog->addWidget(btnImprimir);
+    log->addLayout(botoesLog);
+    pgcLog->addTab(tsLog, Texto("Log de Execução"));
+    layout->addWidget(pgcLog, 1);
+
+    cxProgressBar = Nomeado(new QProgressBar(this), "cxProgressBar");
+    cxProgressBar->setVisible(false);
+    layout->addWidget(cxProgressBar);
+    auto* botoes = new QHBoxLayout;
+    btnExecutar = Nomeado(new QPushButton(QStringLiteral("Executar"), this), "btnExecutar");
+    btnExecutar->setDefault(true);
+    btnFechar = Nomeado(new QPushButton(QStringLiteral("Fechar"), this), "btnFechar");
+    botoes->addStretch();
+    botoes->addWidget(btnExecutar);
+    botoes->addWidget(btnFechar);
+    layout->addLayout(botoes);
+
+    SelecionaRegistros = Nomeado(new TSelRegistro(this), "SelecionaRegistros");
+
+    edtDirEntradaXML->installEventFilter(this);
+    connect(btnDirEntradaXML, &QToolButton::clicked, this, [this] {
+        const QString pasta = QFileDialog::getExistingDirectory(this, QString(), edtDirEntradaXML->text());
+        if (!pasta.isEmpty()) {
+            edtDirEntradaXML->setText(pasta);
+        }
+    });
+    connect(btnExecutar, &QPushButton::clicked, this, [this] { btnExecutarClick(); });
+    connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });
+    connect(bselTransacao, &QToolButton::clicked, this, [this] { bselTransacaoClick(); });
+    connect(btnLimpar, &QPushButton::clicked, this, [this] { btnLimparClick(); });
+    connect(btnSelArquivo, &QToolButton::clicked, this, [this] { btnSelArquivoClick(); });
+    connect(btnImportarDePara, &QPushButton::clicked, this, [this] { btnImportarDeParaClick(); });
+    connect(btnExcluir, &QPushButton::clicked, this, [this] { btnExcluirClick(); });
+    connect(btnSalvarLog, &QPushButton::clicked, this, [this] { btnSalvarLogClick(); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+}
+
+bool TfrmAtualizaDados::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtDirEntradaXML && event->type() == QEvent::FocusOut) {
+        edtDirEntradaXMLExit();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmAtualizaDados::closeEvent(QCloseEvent* event) {
+    // A run lets events through between files; closing in the middle would pull the window from under it.
+    if (emExecucao_) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+QString TfrmAtualizaDados::PastaPrograma() const {
+    return QFileInfo(ProgramaRelancamento).absolutePath();
+}
+
+void TfrmAtualizaDados::FormCreate() {
+    sPvAut = QStringLiteral("N");
+    ConfiguraDepartamento(QString());
+    if (frmMenu) {
+        frmMenu->RestauraDefault(*this, *pnlGeral, 0, false, false);
+        frmMenu->RestauraDefault(*this, *tsPecasVeic, 1, false, false);
+    }
+    const QString automatico = ParametroAutomatico(Parametros_);
+    if (!automatico.isEmpty()) {
+        sPvAut = automatico;
+    }
+    if (sPvAut == QLatin1String("S")) {
+        Log->CriaArquivoLog();
+        btnExecutarClick();
+    }
+}
+
+void TfrmAtualizaDados::edtDirEntradaXMLExit() {
+    Log->CriaArquivoLog();
+}
+
+void TfrmAtualizaDados::btnExecutarClick() {
+    if (emExecucao_) {
+        return;
+    }
+    ProcessaPastaXML();
+}
+
+void TfrmAtualizaDados::ProcessaPastaXML() {
+    emExecucao_ = true;
+    for (QWidget* w : std::initializer_list<QWidget*>{btnExecutar, btnFechar, pgcOpcoes, pnlGeral}) {
+        w->setEnabled(false);
+    }
+    auto libera = [this] {
+        emExecucao_ = false;
+        for (QWidget* w : std::initializer_list<QWidget*>{btnExecutar, btnFechar, pgcOpcoes, pnlGeral}) {
+            w->setEnabled(true);
+        }
+    };
+    TProcessaLote lote(*Log);
+    lote.Pasta = edtDirEntradaXML->text();
+    lote.Transacao = edtTransacao->text();
+    lote.Departamento = edtDepartamento->Text();
+    lote.ImportaNotaViaTela = [this](const QString& fornecedor, const QString& caminho) {
+        return ImportaNotaViaTela(fornecedor, caminho);
+    };
+    lote.IniciaProgresso = [this](const QString& texto, int maximo) { IniciaProgresso(texto, maximo); };
+    lote.AvancaProgresso = [this] { AvancaProgresso(); };
+    lote.FocoEm = [this](const QString& controle) { FocoEm(controle); };
+    UltimoResumo = lote.ProcessaPastaXML();
+    libera();
+    if (!UltimoResumo.Executou) {
+        // An automatic run that cannot start has nothing to wait for.
+        TerminaAutomatico(2);
+        return;
+    }
+    IniciaProgresso(QStringLiteral("Fim de Processamento"), 100);
+    cxProgressBar->setValue(100);
+    lblDicas->setText(Lote::TextoResumo(lote.Pasta));
+    if (Lote::DeveRelancar(UltimoResumo)) {
+        Relanca();
+        return;
+    }
+    if (UltimoResumo.Concluiu && UltimoResumo.Processados >= Lote::kMaximoArquivos) {
+        Log->IncluiLinhaLog(
+            Texto("Nenhum arquivo desta execução pôde ser movido: o processo não continua em uma "
+                  "nova execução do programa."));
+    }
+    if (sPvAut == QLatin1String("S")) {
+        Log->IncluiLinhaLog(Texto("Processo Concluído."));
+    }
+    ExibeMensagem(Texto("Processo Concluído."), mtInformation, {mbOK});
+    if (sPvAut == QLatin1String("S")) {
+        try {
+            Log->SalvaLogAutomatico(PastaPrograma());
+        } catch (const std::exception& erro) {
+            ExibeMensagem(QString::fromUtf8(erro.what()), mtError, {mbOK});
+            TerminaAutomatico(3);
+            return;
+        }
+        TerminaAutomatico(UltimoResumo.Concluiu ? 0 : 3);
+    }
+}
+
+void TfrmAtualizaDados::TerminaAutomatico(int Codigo) {
+    if (sPvAut == QLatin1String("S") && AoTerminarAutomatico) {
+        AoTerminarAutomatico(Codigo);
+    }
+}
+
+QStringList TfrmAtualizaDados::ArgumentosRelancamento() const {
+    return {QStringLiteral("/USU=") + Aplicacao->LoginUsuario,
+            QStringLiteral("/EMP=") + QString::number(Aplicacao->Empresa),
+            QStringLiteral("/REV=") + QString::number(Aplicacao->Revenda), QStringLiteral("/AUT=S")};
+}
+
+void TfrmAtualizaDados::Relanca() {
+    try {
+        Log->SalvaLogAutomatico(PastaPrograma());
+        if (frmMenu) {
+            frmMenu->GravaDefault(*this, *pnlGeral, true, 0, QString());
+            frmMenu->GravaDefault(*this, *tsPecasVeic, true, 1, QString());
+        }
+    } catch (const std::exception& erro) {
+        ExibeMensagem(QString::fromUtf8(erro.what()), mtError, {mbOK});
+        TerminaAutomatico(3);
+        return;
+    }
+    QProcess copia;
+    copia.setProgram(ProgramaRelancamento);
+    copia.setArguments(ArgumentosRelancamento());
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    PreparaSenhaRelancamento(ambiente, Aplicacao->sPbSenhaUsuario);
+    copia.setProcessEnvironment(ambiente);
+    copia.setWorkingDirectory(QDir::currentPath());
+    if (!copia.startDetached()) {
+        qWarning("Relaunch failed: %s", qPrintable(copia.errorString()));
+    }
+    TerminaAutomatico(0);
+    btnFecharClick();
+}
+
+void TfrmAtualizaDados::btnFecharClick() {
+    if (auto* moldura = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        moldura->close();
+    } else {
+        close();
+    }
+    if (frmMenu) {
+        frmMenu->close();
+    }
+}
+
+void TfrmAtualizaDados::FocoEm(const QString& Controle) {
+    if (auto* alvo = findChild<QWidget*>(Controle); alvo && alvo->isEnabled() && alvo->isVisible()) {
+        alvo->setFocus();
+    }
+}
+
+void TfrmAtualizaDados::IniciaProgresso(const QString& Texto, int Maximo) {
+    cxProgressBar->setMinimum(0);
+    cxProgressBar->setMaximum(Maximo);
+    cxProgressBar->setValue(0);
+    cxProgressBar->setFormat(Texto.isEmpty() ? QStringLiteral("%p%") : Texto + QStringLiteral(" %p%"));
+    cxProgressBar->setVisible(true);
+    QCoreApplication::processEvents();
+}
+
+void TfrmAtualizaDados::AvancaProgresso() {
+    cxProgressBar->setValue(cxProgressBar->value() + 1);
+    QCoreApplication::processEvents();
+}
+
+TResultadoImportacao TfrmAtualizaDados::ImportaNotaViaTela(const QString& CodFornecedor,
+                                                           const QString& Caminho) {
+    const std::unique_ptr<TfrmImportaNFe> novo = NovoDialogo();
+    TfrmImportaNFe& dialogo = *novo;
+    dialogo.show();
+    struct TFecha {
+        TfrmImportaNFe& dialogo;
+        ~TFecha() { dialogo.close(); }
+    } fecha{dialogo};
+    dialogo.edtCodFornecedor->SetText(CodFornecedor);
+    dialogo.edtTransacao->setText(edtTransacao->text());
+    dialogo.cbxTipoTransacao->SetKeyValue(QString(edtTransacao->text()).remove(QLatin1Char('\'')));
+    dialogo.cbxTipoTransacaoClick();
+    dialogo.edtDepartamento->SetText(edtDepartamento->Text());
+    dialogo.edtNFe->setText(Caminho);
+    dialogo.cbxViaTransporte->SetKeyValue(QStringLiteral("1"));
+    dialogo.ckbRemoverZeros->setChecked(chbRemoverZeros->isChecked());
+    dialogo.ckbRemoverEspacos->setChecked(chbRemoverEspacos->isChecked());
+    dialogo.ckbRemoverBarras->setChecked(chbRemoverBarras->isChecked());
+    dialogo.ckbRemoveponto->setChecked(chbRemoveponto->isChecked());
+    dialogo.ckbRemovertraco->setChecked(chbRemovertraco->isChecked());
+    dialogo.rgpRetirar->SetItemIndex(rgpRetirar->ItemIndex());
+    dialogo.radTipo->SetItemIndex(radTipo->ItemIndex());
+    dialogo.EdtRetirar->setText(edtRetirar->text());
+    dialogo.edtSufixo->setText(edtSufixo->text());
+    dialogo.bPbTrasquel = true;
+    // The mark is part of the invoice's own transaction: an imported invoice always carries it.
+    dialogo.AntesDeConfirmar = [](TNotaFiscalEletronica& nota) {
+        Lote::MarcaNotaLegado(nota.ChaveDeAcesso());
+    };
+    try {
+        dialogo.ImportaXMLPub(false);
+    } catch (const EAbort&) {
+        // A refusal of the dialog: its outcome fields say what happened.
+        dialogo.bPbNotaImportada = false;
+    }
+    return Lote::ResultadoDaTela(dialogo.bPbNotaImportada, dialogo.sPbMsgAdvertTrasquel,
+                                 dialogo.sPbMsgErroTrasquel, QFileInfo(Caminho).fileName());
+}
+
+// ---- pickers and tabs ----
+
+void TfrmAtualizaDados::bselTransacaoClick() {
+    TSelRegistro& sel = *SelecionaRegistros;
+    sel.Connection = dmConexao->SQLConnection;
+    sel.Caption = Texto("Seleção das Transações ");
+    sel.ChaveTipoString = true;
+    sel.Columns.Clear();
+    sel.Columns.Add(Texto("Cód."), 3);
+    sel.Columns.Add(Texto("Descrição"), 43);
+    sel.SetCampoChave(Texto("Cód."));
+    sel.CommandText = QStringLiteral(
+        "SELECT TIPO_TRANSACAO,           DES_TIPO_TRANSACAO   FROM FAT_TIPO_TRANSACAO   WHERE TIPO = 'E' ");
+    sel.MultiplaEscolha = false;
+    sel.Indice = 0;
+    sel.Selecionados = edtTransacao->text();
+    if (sel.Execute(true)) {
+        edtTransacao->setText(sel.Selecionados);
+    }
+    ConfiguraDepartamento(edtTransacao->text());
+}
+
+void TfrmAtualizaDados::ConfiguraDepartamento(const QString& Transacao) {
+    if (!edtDepartamento->Connection) {
+        edtDepartamento->Connection = dmConexao->SQLConnection;
+        edtDepartamento->Columns.Add(Texto("Cód."), 6, true, QString());
+        edtDepartamento->Columns.Add(QStringLiteral("Departamento"), 40, false, QString());
+    }
+    edtDepartamento->CommandText =
+        QStringLiteral(" SELECT DEPARTAMENTO, NOME  FROM GER_DEPARTAMENTO  WHERE EMPRESA = ") +
+        QString::number(Aplicacao->Empresa) + QStringLiteral("   AND REVENDA = ") +
+        QString::number(Aplicacao->Revenda) + QStringLiteral(" ORDER BY NOME ");
+    edtDepartamento->FieldIndex = QStringLiteral("DEPARTAMENTO");
+    edtDepartamento->FieldLabel = QStringLiteral("NOME");
+    edtDepartamento->Open();
+    if (Transacao.isEmpty()) {
+        return;
+    }
+    TParams params;
+    params.CreateParam(ftString, QStringLiteral("TRANSACAO"))
+        .SetAsString(QString(Transacao).remove(QLatin1Char('\'')));
+    auto cursor = dmConexao->SQLConnection->OpenCursor(
+        QStringLiteral(
+            " select DEPARTAMENTO_PECAS    from FAT_TIPO_TRANSACAO   where TIPO_TRANSACAO = :TRANSACAO"),
+        &params);
+    const QString departamento = cursor->Next() ? Trim(cursor->Value(0).toString()) : QString();
+    if (!departamento.isEmpty()) {
+        edtDepartamento->SetText(departamento);
+    }
+    edtDepartamento->SetEnabled(Trim(edtDepartamento->Text()).isEmpty() || departamento.isEmpty());
+}
+
+void TfrmAtualizaDados::btnLimparClick() {
+    LimpaControlesFiltro(*pnlGeral);
+    // The options page is part of what "Limpar" clears.
+    LimpaControlesFiltro(*tsPecasVeic);
+    edtDepartamento->SetEnabled(true);
+}
+
+void TfrmAtualizaDados::LimpaControlesFiltro(QWidget& Pai) {
+    for (QObject* filho : Pai.children()) {
+        auto* w = qobject_cast<QWidget*>(filho);
+        if (!w) {
+            continue;
+        }
+        if (auto* selecao = qobject_cast<TEditSelRegistro*>(w)) {
+            selecao->SetText(QString());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            edit->clear();
+        } else if (auto* marca = qobject_cast<QCheckBox*>(w)) {
+            marca->setChecked(false);
+        } else if (qobject_cast<QGroupBox*>(w) || qobject_cast<QFrame*>(w) || qobject_cast<QTabWidget*>(w)) {
+            if (!qobject_cast<TRadioGroup*>(w)) {
+                LimpaControlesFiltro(*w);
+            }
+        }
+    }
+    edtDirEntradaXML->clear();
+    Log->Esvazia();
+}
+
+void TfrmAtualizaDados::btnSelArquivoClick() {
+    const QString arquivo = QFileDialog::getOpenFileName(this, QString(), edtArquivo->text(),
+                                                         QStringLiteral("Todos arquivos (*.*)"));
+    if (!arquivo.isEmpty()) {
+        edtArquivo->setText(arquivo);
+    }
+}
+
+void TfrmAtualizaDados::btnImportarDeParaClick() {
+    const QString arquivo = edtArquivo->text();
+    if (arquivo.trimmed().isEmpty() || !QFileInfo(arquivo).isFile()) {
+        ExibeMensagem(arquivo.trimmed().isEmpty()
+                          ? Texto("Informe um arquivo com os lançamentos a serem importados.")
+                          : Texto("O arquivo [") + arquivo + Texto("] não existe."),
+                      mtError, {mbOK});
+        edtArquivo->setFocus();
+        return;
+    }
+    Log->Esvazia();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    IniciaProgresso(QStringLiteral("Importando Arquivo De Para"), 100);
+    struct TRestaura {
+        TfrmAtualizaDados& tela;
+        ~TRestaura() {
+            QApplication::restoreOverrideCursor();
+            tela.IniciaProgresso(QString(), 100);
+        }
+    } restaura{*this};
+    ImportaDePara(arquivo, *Log);
+}
+
+void TfrmAtualizaDados::btnExcluirClick() {
+    ExcluiNotaLegado(edtChave_Excluir->text());
+}
+
+void TfrmAtualizaDados::btnSalvarLogClick() {
+    if (Log->Vazio()) {
+        ExibeMensagem(Texto("O Log está vazio, não há o que salvar."), mtError, {mbOK});
+        return;
+    }
+    const QString proposto = QStringLiteral("ImportaXMLEntrada_Emp") + QString::number(Aplicacao->Empresa) +
+                             QStringLiteral("_Rev") + QString::number(Aplicacao->Revenda) +
+                             QStringLiteral(".log");
+    const QString caminho = EscolheArquivoLog ? EscolheArquivoLog(proposto) : QString();
+    if (caminho.isEmpty()) {
+        return;
+    }
+    Log->GravaArquivo(caminho);
+    ExibeMensagem(QStringLiteral("Log salvo em ") + caminho, mtInformation, {mbOK});
+}
+
+void TfrmAtualizaDados::btnImprimirClick() {
+    if (Log->Vazio()) {
+        ExibeMensagem(Texto("O Log está vazio, não há o que imprimir."), mtError, {mbOK});
+        return;
+    }
+    MontaRelatorio()->Visualiza();
+}
+
+void TfrmAtualizaDados::GravaLogPDF(const QString& Caminho) {
+    MontaRelatorio()->GravaPDF(Caminho);
+}
+
+std::unique_ptr<TfrmImpErros> TfrmAtualizaDados::MontaRelatorio() {
+    auto relatorio = std::make_unique<TfrmImpErros>();
+    relatorio->Titulo1 = Texto("LOG DE EXECUÇÃO");
+    relatorio->Titulo2 = Texto("IMPORTAÇÃO DE NOTAS DE ENTRADA");
+    relatorio->CriaArqErros();
+    for (const QString& linha : Log->Linhas()) {
+        relatorio->IncluiLinha(linha);
+    }
+    relatorio->Orientacao = QStringLiteral("L");
+    return relatorio;
+}

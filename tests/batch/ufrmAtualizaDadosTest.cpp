@@ -1,0 +1,283 @@
+// The batch window over real sample files on a fresh demo database: every outcome in its folder with
+// its log line, the invoices and their mark in the database, the automatic start and its exit status,
+// the relaunch after 50 files (the relaunched program a stand-in that records what it was given), the
+// printed log and the window on screen.
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTest>
+#include <QThread>
+
+#include "LoteDeTeste.h"
+#include "batch/uLogExecucao.h"
+#include "controls/EditSelRegistro.h"
+
+namespace {
+
+class JanelaLote : public LoteDeTeste {};
+
+QByteArray Trocado(QByteArray texto, const char* de, const char* para) {
+    return texto.replace(de, para);
+}
+
+TEST_F(JanelaLote, AFolderOfEveryKindOfFileEndsEachFileInTheFolderOfItsOutcome) {
+    Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
+    Grava(QStringLiteral("b-meridiano-de-novo.xml"), LeAmostra(kMeridiano));
+    Grava(QStringLiteral("c-vale.XML"), LeAmostra(kVale));
+    Grava(QStringLiteral("d-outra-revenda.xml"),
+          Trocado(LeAmostra(kHorizonte), "41552908000276", "11444777000161"));
+    Grava(QStringLiteral("e-fornecedor-novo.xml"),
+          Trocado(LeAmostra(kMeridiano), "07318446000108", "11222333000181"));
+    Grava(QStringLiteral("f-quebrado.xml"), LeAmostra(kQuebrado));
+    Grava(QStringLiteral("g-com-bom.v2.xml"), QByteArray("\xEF\xBB\xBF") + LeAmostra(kHorizonte));
+    Grava(QStringLiteral("h-nao-e-xml.txt"), QByteArray("texto"));
+    Grava(QStringLiteral("i-ja-no-destino.xml"), QByteArray("<NFe/>"));
+    Grava(QStringLiteral("i-ja-no-destino.xml"), QByteArray("<anterior/>"), QStringLiteral("OutrosErros"));
+    GravaOpcoes();
+
+    auto janela = Janela({QStringLiteral("/aut=s")});
+    janela->FormCreate();
+
+    EXPECT_EQ(codigoSaida, 0);
+    EXPECT_EQ(Arquivos(QStringLiteral("XMLsImportados")),
+              (QStringList{QStringLiteral("a-meridiano.xml"), QStringLiteral("g-com-bom.v2.xml")}));
+    EXPECT_EQ(Arquivos(QStringLiteral("NfeJaExistente")),
+              QStringList{QStringLiteral("b-meridiano-de-novo.xml")});
+    EXPECT_EQ(Arquivos(QStringLiteral("FaltaCadItem")), QStringList{QStringLiteral("c-vale.XML")});
+    EXPECT_EQ(Arquivos(QStringLiteral("NfeDeOutroDestinatario")),
+              QStringList{QStringLiteral("d-outra-revenda.xml")});
+    EXPECT_EQ(Arquivos(QStringLiteral("FornInexiste")), QStringList{QStringLiteral("e-fornecedor-novo.xml")});
+    EXPECT_EQ(Arquivos(QStringLiteral("OutrosErros")),
+              (QStringList{QStringLiteral("f-quebrado.xml"), QStringLiteral("i-ja-no-destino.xml")}));
+    // Not an XML file, and the file whose name its folder already holds: both stay.
+    EXPECT_EQ(Arquivos(),
+              (QStringList{QStringLiteral("h-nao-e-xml.txt"), QStringLiteral("i-ja-no-destino.xml")}));
+    QFile anterior(QDir(Entrada()).filePath(QStringLiteral("OutrosErros/i-ja-no-destino.xml")));
+    ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+    EXPECT_EQ(anterior.readAll(), QByteArray("<anterior/>"));
+
+    const QString pre = QStringLiteral("0000048213/P21  ") + kChaveMeridiano + QStringLiteral("   ");
+    const QString outrosErros = Entrada() + QStringLiteral("/OutrosErros/i-ja-no-destino.xml");
+    const QStringList linhas = janela->Log->Linhas();
+    ASSERT_EQ(linhas.size(), 10) << linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linhas[0], pre + QStringLiteral("OK: Importou a NFe do XML [a-meridiano.xml]."));
+    EXPECT_EQ(linhas[1],
+              pre + QStringLiteral("Erro 3: XML [b-meridiano-de-novo.xml] foi ignorado por já existir esta "
+                                   "chave na base de dados."));
+    EXPECT_EQ(linhas[2],
+              QStringLiteral("0000007719/P21  35250428870514000117550020000077191055103722   Erro 6: Não "
+                             "importou o XML [c-vale.XML] por não existir o código [VA-TAP-118] no "
+                             "cadastro de itens."));
+    EXPECT_TRUE(linhas[3].endsWith(
+        QStringLiteral("Erro 1: XML [d-outra-revenda.xml] foi ignorado por ter destinatário "
+                       "[11444777000161] diferente da revenda logada [41552908000276].")))
+        << linhas[3].toStdString();
+    EXPECT_TRUE(linhas[4].endsWith(
+        QStringLiteral("Erro 5: XML [e-fornecedor-novo.xml] foi ignorado por não existir um "
+                       "fornecedor com CNPJ [11222333000181] na base de dados.")))
+        << linhas[4].toStdString();
+    // An unreadable file says so in the reader's words; it is no invoice of another recipient.
+    EXPECT_EQ(linhas[5],
+              QStringLiteral("0000000000/P21  ") + QString(47, QLatin1Char(' ')) +
+                  QStringLiteral("Erro 4: Não importou o XML [f-quebrado.xml] Erro ao montar Nota"));
+    EXPECT_TRUE(linhas[6].startsWith(QStringLiteral("0000115890/P21  ") + kChaveHorizonte))
+        << linhas[6].toStdString();
+    EXPECT_TRUE(linhas[6].endsWith(QStringLiteral("OK: Importou a NFe do XML [g-com-bom.v2.xml].")));
+    EXPECT_TRUE(linhas[7].endsWith(
+        QStringLiteral("Erro 4: Não importou o XML [i-ja-no-destino.xml] Erro ao montar Nota")));
+    EXPECT_TRUE(linhas[8].endsWith(
+        QStringLiteral("Erro 2: Não foi possível mover o arquivo [i-ja-no-destino.xml] para [") +
+        outrosErros + QStringLiteral("].")))
+        << linhas[8].toStdString();
+    EXPECT_EQ(linhas[9], QStringLiteral("Processo Concluído."));
+
+    // The two imported invoices stand, both marked; the refused one left nothing behind.
+    EXPECT_EQ(Linhas(QStringLiteral("select NFE_CHAVE_ACESSO, STATUS from FAT_MOVIMENTO_CAPA order by 1")),
+              (QStringList{kChaveMeridiano + QStringLiteral("|L"), kChaveHorizonte + QStringLiteral("|L")}));
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 7719")), 0);
+    EXPECT_TRUE(janela->lblDicas->text().contains(QStringLiteral(" erro 6 para [") + Entrada() +
+                                                  QStringLiteral("/FaltaCadItem/].")));
+    // The run's log was saved beside the program, whole.
+    const QStringList automaticos = LogsAutomaticos();
+    ASSERT_EQ(automaticos.size(), 1);
+    QFile salvo(QDir(programa.path()).filePath(automaticos.first()));
+    ASSERT_TRUE(salvo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(salvo.readAll()),
+              linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+TEST_F(JanelaLote, AnAutomaticRunThatCannotStartEndsAsFailedWithoutWaiting) {
+    auto janela = Janela({QStringLiteral("/AUT=S")});
+    janela->FormCreate();  // no saved folder, transaction or department
+    EXPECT_EQ(codigoSaida, 2);
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Informe um diretório de entrada válido."));
+
+    GravaOpcoes(QString());
+    codigoSaida = -1;
+    auto semTransacao = Janela({QStringLiteral("/AUT=S")});
+    semTransacao->FormCreate();
+    EXPECT_EQ(codigoSaida, 2);
+    EXPECT_EQ(dialogos.Last().Message.Text,
+              QStringLiteral("Informe uma transação para incluir as Notas de Entrada."));
+    EXPECT_TRUE(LogsAutomaticos().isEmpty());
+}
+
+TEST_F(JanelaLote, AnEmptyFolderIsLoggedAndTheRunEnds) {
+    GravaOpcoes();
+    auto janela = Janela({QStringLiteral("/AUT=S")});
+    janela->FormCreate();
+    EXPECT_EQ(codigoSaida, 0);
+    EXPECT_EQ(janela->Log->Linhas(),
+              (QStringList{QStringLiteral("Na pasta [") + Entrada() + QStringLiteral("] não há XMLs."),
+                           QStringLiteral("Processo Concluído.")}));
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Processo Concluído."));
+}
+
+// The stand-in of the relaunched program writes its arguments and the password it was handed.
+QString ProgramaQueRegistra(const QString& pasta) {
+    const QString caminho = QDir(pasta).filePath(QStringLiteral("QORXmlEntrada"));
+    QFile script(caminho);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/argumentos.txt.tmp\"\n"
+        "printf '%s' \"$QUELTA_SENHA_LOGIN\" > \"$(dirname \"$0\")/senha.txt\"\n"
+        "mv \"$(dirname \"$0\")/argumentos.txt.tmp\" \"$(dirname \"$0\")/argumentos.txt\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return caminho;
+}
+
+QString Espera(const QString& arquivo) {
+    for (int i = 0; i < 100 && !QFileInfo::exists(arquivo); ++i) {
+        QThread::msleep(50);
+    }
+    QFile lido(arquivo);
+    return lido.open(QIODevice::ReadOnly) ? QString::fromUtf8(lido.readAll()) : QString();
+}
+
+TEST_F(JanelaLote, FiftyFilesRelaunchTheProgramUntilTheFolderIsDoneOrNothingMoves) {
+    for (int i = 1; i <= 120; ++i) {
+        Grava(QStringLiteral("nota%1.xml").arg(i, 3, 10, QLatin1Char('0')), QByteArray("<nada/>"));
+    }
+    GravaOpcoes();
+    const QString argumentos = QDir(programa.path()).filePath(QStringLiteral("argumentos.txt"));
+    ProgramaQueRegistra(programa.path());
+    const int esperados[] = {50, 50, 20};
+    for (int copia = 0; copia < 3; ++copia) {
+        QFile::remove(argumentos);
+        codigoSaida = -1;
+        auto janela = Janela({QStringLiteral("/USU=DEMO"), QStringLiteral("/AUT=S")});
+        janela->FormCreate();
+        EXPECT_EQ(codigoSaida, 0);
+        EXPECT_EQ(janela->UltimoResumo.Processados, esperados[copia]);
+        EXPECT_EQ(Arquivos(QStringLiteral("OutrosErros")).size(), 50 * copia + esperados[copia]);
+        if (copia < 2) {
+            EXPECT_EQ(Espera(argumentos), QStringLiteral("/USU=DEMO\n/EMP=1\n/REV=1\n/AUT=S\n"));
+            EXPECT_EQ(Espera(QDir(programa.path()).filePath(QStringLiteral("senha.txt"))),
+                      QStringLiteral("Se=gredo 1"));
+            EXPECT_FALSE(janela->isVisible());
+        } else {
+            QThread::msleep(300);
+            EXPECT_FALSE(QFileInfo::exists(argumentos)) << "the last copy relaunched";
+        }
+    }
+    // Each copy left its log; the options it handed on were saved.
+    EXPECT_EQ(LogsAutomaticos().size(), 3);
+    EXPECT_EQ(Conta(QStringLiteral("GER_DEFAULT where FORMULARIO = 'frmAtualizaDados' and USUARIO = 7")), 2);
+
+    // Fifty files that cannot leave the folder: the chain ends instead of meeting them for ever.
+    for (int i = 1; i <= 50; ++i) {
+        const QString nome = QStringLiteral("preso%1.xml").arg(i, 2, 10, QLatin1Char('0'));
+        Grava(nome, QByteArray("<nada/>"));
+        Grava(nome, QByteArray("<nada/>"), QStringLiteral("OutrosErros"));
+    }
+    QFile::remove(argumentos);
+    auto janela = Janela({QStringLiteral("/AUT=S")});
+    janela->FormCreate();
+    EXPECT_EQ(janela->UltimoResumo.Processados, 50);
+    EXPECT_EQ(janela->UltimoResumo.Movidos, 0);
+    EXPECT_EQ(codigoSaida, 0);
+    QThread::msleep(300);
+    EXPECT_FALSE(QFileInfo::exists(argumentos));
+    EXPECT_EQ(Arquivos().size(), 50);
+}
+
+TEST_F(JanelaLote, LimparClearsTheFolderTheOptionsAndTheLog) {
+    auto janela = Janela();
+    janela->FormCreate();
+    janela->edtDirEntradaXML->setText(Entrada());
+    janela->edtTransacao->setText(QStringLiteral("'P21'"));
+    janela->edtDepartamento->SetText(QStringLiteral("10"));
+    janela->chbRemoverZeros->setChecked(true);
+    janela->edtSufixo->setText(QStringLiteral("AB"));
+    janela->Log->IncluiLinhaLog(QStringLiteral("linha"));
+    janela->btnLimparClick();
+    EXPECT_TRUE(janela->edtDirEntradaXML->text().isEmpty());
+    EXPECT_TRUE(janela->edtTransacao->text().isEmpty());
+    EXPECT_TRUE(janela->edtDepartamento->Text().isEmpty());
+    EXPECT_FALSE(janela->chbRemoverZeros->isChecked());
+    EXPECT_TRUE(janela->edtSufixo->text().isEmpty());
+    EXPECT_TRUE(janela->Log->Vazio());
+}
+
+TEST_F(JanelaLote, ATransactionWithAPartsDepartmentFixesTheDepartment) {
+    Executa(
+        QStringLiteral("update FAT_TIPO_TRANSACAO set DEPARTAMENTO_PECAS = 10 where TIPO_TRANSACAO = 'P21'"));
+    auto janela = Janela();
+    janela->FormCreate();
+    janela->edtDepartamento->SetText(QStringLiteral("20"));
+    janela->ConfiguraDepartamento(QStringLiteral("'P21'"));
+    EXPECT_EQ(janela->edtDepartamento->Text(), QStringLiteral("10"));
+    EXPECT_FALSE(janela->edtDepartamento->Enabled());
+    janela->ConfiguraDepartamento(QStringLiteral("'P22'"));
+    EXPECT_EQ(janela->edtDepartamento->Text(), QStringLiteral("10"));
+    EXPECT_TRUE(janela->edtDepartamento->Enabled());
+}
+
+TEST_F(JanelaLote, TheLogIsSavedAndPrintedToAPdfAndTheWindowShows) {
+    auto janela = Janela();
+    janela->FormCreate();
+    janela->btnSalvarLogClick();
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("O Log está vazio, não há o que salvar."));
+    janela->btnImprimirClick();
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("O Log está vazio, não há o que imprimir."));
+
+    for (int i = 0; i < 120; ++i) {
+        janela->Log->IncluiLinhaLog(
+            TLogExecucao::LinhaResultado(i, QStringLiteral("'P21'"), kChaveMeridiano,
+                                         QStringLiteral("Erro 4: ") + QString(150, QLatin1Char('x'))));
+    }
+    QString proposto;
+    const QString escolhido = QDir(pasta.path()).filePath(QStringLiteral("meu.log"));
+    janela->EscolheArquivoLog = [&](const QString& nome) {
+        proposto = nome;
+        return escolhido;
+    };
+    janela->btnSalvarLogClick();
+    EXPECT_EQ(proposto, QStringLiteral("ImportaXMLEntrada_Emp1_Rev1.log"));
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Log salvo em ") + escolhido);
+    EXPECT_EQ(QFileInfo(escolhido).size(), 120 * (63 + 8 + 150 + 2));
+
+    const QString pdf = QDir(pasta.path()).filePath(QStringLiteral("log.pdf"));
+    janela->GravaLogPDF(pdf);
+    QFile impresso(pdf);
+    ASSERT_TRUE(impresso.open(QIODevice::ReadOnly));
+    const QByteArray conteudo = impresso.readAll();
+    EXPECT_TRUE(conteudo.startsWith("%PDF"));
+    EXPECT_GE(
+        conteudo.count("/Type /Page\n") + conteudo.count("/Type /Page\r") + conteudo.count("/Type /Page "), 2)
+        << "120 lines take more than one landscape page";
+
+    janela->resize(900, 700);
+    janela->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
+    const QImage foto = janela->grab().toImage();
+    EXPECT_EQ(foto.width(), 900);
+    EXPECT_GT(foto.height(), 400);
+}
+
+}  // namespace
