@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -15,6 +17,7 @@
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/ufrmImportaNFe.h"
+#include "itemdialogs/IncluiItemModal.h"
 #include "modules/billing/udmFaturamento2.h"
 #include "modules/crm/udmCAC.h"
 #include "modules/general/udmFuncoesGerais.h"
@@ -396,6 +399,52 @@ TEST_F(ItensDasAmostras, WithAPersonAMissingItemIsRegisteredThroughTheNewItemWin
                   "select ITEM_ESTOQUE, CODTRIBUTACAO_ITEM from FAT_MOVIMENTO_ITEM where ORDEM = 3")),
               QStringList{QStringLiteral("31|21")});
     EXPECT_EQ(Conta(QStringLiteral("PEC_ITEM_REVENDA where ITEM_ESTOQUE = 31")), 1);
+}
+
+// The person registers the missing item in the new-item window itself, started with what the XML
+// says of it, and the import goes on with the new item.
+TEST_F(ItensDasAmostras, WithAPersonTheNewItemWindowRegistersTheMissingItemAndTheImportGoesOn) {
+    Executa(QStringLiteral(
+        "update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_PUB = 'MER-30119-A' where ITEM_ESTOQUE = 15"));
+    Executa(QStringLiteral("delete from PEC_ITEM_FORNECEDOR where ITEM_ESTOQUE = 15"));
+    Executa(QStringLiteral("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (%1, 519)")
+                .arg(Aplicacao->Usuario));
+    // The items this fixture adds took their numbers without the register's numerator.
+    Executa(QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = (select max(ITEM_ESTOQUE) + 1 from "
+                           "PEC_ITEM_ESTOQUE) where TABELA = 'PEC_ITEM_ESTOQUE'"));
+    QString proposto;
+    QTimer::singleShot(0, [&proposto] {
+        auto* janela = qobject_cast<TfrmIncluiItemModal*>(QApplication::activeModalWidget());
+        if (janela == nullptr) {
+            return;
+        }
+        TDataSet& item = janela->Item();
+        proposto = item.FieldByName(QStringLiteral("ITEM_ESTOQUE_PUB")).AsString() + QLatin1Char('|') +
+                   item.FieldByName(QStringLiteral("DES_ITEM_ESTOQUE")).AsString();
+        item.FieldByName(QStringLiteral("MARCA")).SetAsString(QStringLiteral("QLT"));
+        item.FieldByName(QStringLiteral("GRUPO")).SetAsInteger(1);
+        item.FieldByName(QStringLiteral("PRECO_PUBLICO_ATUAL")).SetAsFloat(310);
+        item.FieldByName(QStringLiteral("CODIGO_TRIBUTACAO_E")).SetAsInteger(21);
+        janela->btnOkClick();
+        if (janela->isVisible()) {
+            janela->reject();
+        }
+    });
+    const Resultado r = ImportaEmLote(QStringLiteral("nfe400-meridiano-regime-normal-10-itens.xml"),
+                                      [](TfrmImportaNFe& d) { d.bPbTrasquel = false; });
+
+    QStringList mensagens;
+    for (const TShownDialog& d : dialogos.Shown()) {
+        mensagens << d.Message.Text;
+    }
+    ASSERT_TRUE(r.importada) << r.excecao.toStdString() << mensagens.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(proposto, QStringLiteral("MER-30119|Disco de freio ventilado 256mm"));
+    const QString novo =
+        Linhas(QStringLiteral("select ITEM_ESTOQUE from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE_PUB = 'MER-30119'"))
+            .value(0);
+    ASSERT_FALSE(novo.isEmpty());
+    EXPECT_EQ(Linhas(QStringLiteral("select ITEM_ESTOQUE from FAT_MOVIMENTO_ITEM where ORDEM = 3")),
+              QStringList{novo});
 }
 
 }  // namespace
