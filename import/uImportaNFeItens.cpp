@@ -35,8 +35,8 @@ bool Iguais(double a, double b) {
 
 // The new stock item window, started with what the XML says of the item; the new item's number, or 0.
 int IncluiItemNaTela(QWidget* dono, const TProduto& produto, const QString& codigo, bool semGTIN) {
-    // Only a person can register an item: a run without one answers that nothing was registered.
-    if (Dialogs().Mode() == TDialogMode::Headless) {
+    // Only a person at the screen can register an item.
+    if (Dialogs().Mode() != TDialogMode::OnScreen) {
         return 0;
     }
     TfrmIncluiItemModal janela(dono);

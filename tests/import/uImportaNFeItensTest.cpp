@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "modules/general/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "modules/parts/udmPeca.h"
+#include "platform/ui/DialogService.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLConnection.h"
 #include "support/ConexaoDeTeste.h"
@@ -402,7 +404,8 @@ TEST_F(ItensDasAmostras, WithAPersonAMissingItemIsRegisteredThroughTheNewItemWin
 }
 
 // The person registers the missing item in the new-item window itself, started with what the XML
-// says of it, and the import goes on with the new item.
+// says of it, and the import goes on with the new item. On screen for real: the boxes before the
+// window are answered as a person would.
 TEST_F(ItensDasAmostras, WithAPersonTheNewItemWindowRegistersTheMissingItemAndTheImportGoesOn) {
     Executa(QStringLiteral(
         "update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_PUB = 'MER-30119-A' where ITEM_ESTOQUE = 15"));
@@ -413,31 +416,35 @@ TEST_F(ItensDasAmostras, WithAPersonTheNewItemWindowRegistersTheMissingItemAndTh
     Executa(QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = (select max(ITEM_ESTOQUE) + 1 from "
                            "PEC_ITEM_ESTOQUE) where TABELA = 'PEC_ITEM_ESTOQUE'"));
     QString proposto;
-    QTimer::singleShot(0, [&proposto] {
-        auto* janela = qobject_cast<TfrmIncluiItemModal*>(QApplication::activeModalWidget());
-        if (janela == nullptr) {
-            return;
-        }
-        TDataSet& item = janela->Item();
-        proposto = item.FieldByName(QStringLiteral("ITEM_ESTOQUE_PUB")).AsString() + QLatin1Char('|') +
-                   item.FieldByName(QStringLiteral("DES_ITEM_ESTOQUE")).AsString();
-        item.FieldByName(QStringLiteral("MARCA")).SetAsString(QStringLiteral("QLT"));
-        item.FieldByName(QStringLiteral("GRUPO")).SetAsInteger(1);
-        item.FieldByName(QStringLiteral("PRECO_PUBLICO_ATUAL")).SetAsFloat(310);
-        item.FieldByName(QStringLiteral("CODIGO_TRIBUTACAO_E")).SetAsInteger(21);
-        janela->btnOkClick();
-        if (janela->isVisible()) {
-            janela->reject();
+    QStringList caixas;
+    QTimer pessoa;
+    QObject::connect(&pessoa, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* caixa = qobject_cast<QMessageBox*>(modal)) {
+            caixas << caixa->text();
+            caixa->accept();
+        } else if (auto* janela = qobject_cast<TfrmIncluiItemModal*>(modal)) {
+            TDataSet& item = janela->Item();
+            proposto = item.FieldByName(QStringLiteral("ITEM_ESTOQUE_PUB")).AsString() + QLatin1Char('|') +
+                       item.FieldByName(QStringLiteral("DES_ITEM_ESTOQUE")).AsString();
+            item.FieldByName(QStringLiteral("MARCA")).SetAsString(QStringLiteral("QLT"));
+            item.FieldByName(QStringLiteral("GRUPO")).SetAsInteger(1);
+            item.FieldByName(QStringLiteral("PRECO_PUBLICO_ATUAL")).SetAsFloat(310);
+            item.FieldByName(QStringLiteral("CODIGO_TRIBUTACAO_E")).SetAsInteger(21);
+            janela->btnOkClick();
+            if (janela->isVisible()) {
+                janela->reject();
+            }
         }
     });
+    pessoa.start(20);
+    Dialogs().SetMode(TDialogMode::OnScreen);
     const Resultado r = ImportaEmLote(QStringLiteral("nfe400-meridiano-regime-normal-10-itens.xml"),
                                       [](TfrmImportaNFe& d) { d.bPbTrasquel = false; });
+    Dialogs().SetMode(TDialogMode::Scripted);
+    pessoa.stop();
 
-    QStringList mensagens;
-    for (const TShownDialog& d : dialogos.Shown()) {
-        mensagens << d.Message.Text;
-    }
-    ASSERT_TRUE(r.importada) << r.excecao.toStdString() << mensagens.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(r.importada) << r.excecao.toStdString() << caixas.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(proposto, QStringLiteral("MER-30119|Disco de freio ventilado 256mm"));
     const QString novo =
         Linhas(QStringLiteral("select ITEM_ESTOQUE from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE_PUB = 'MER-30119'"))
