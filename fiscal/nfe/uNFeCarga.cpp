@@ -18,26 +18,37 @@ bool ElementoNFe(pugi::xml_node no, const IXMLDocument& documento, std::string_v
            TXMLNode(no, documento).NamespaceURI().compare(kNamespaceNFe, Qt::CaseInsensitive) == 0;
 }
 
-// The first nfeProc or NFe in document order.
-pugi::xml_node Procura(pugi::xml_node raiz, const IXMLDocument& documento) {
+// The first nfeProc or NFe in document order. The namespaces in scope are kept along the walk, so that
+// a text of many such elements nested in another namespace costs time in proportion to its size.
+pugi::xml_node Procura(pugi::xml_node raiz) {
+    TXMLNamespaceScope escopo;
     for (pugi::xml_node no = raiz; no;) {
         if (no.type() == pugi::node_element) {
+            escopo.Enter(no);
             const std::string_view nome = NomeLocal(no.name());
-            if ((nome == "nfeProc" || nome == "NFe") && ElementoNFe(no, documento, nome)) {
+            if ((nome == "nfeProc" || nome == "NFe") &&
+                escopo.NamespaceURI(no).compare(kNamespaceNFe, Qt::CaseInsensitive) == 0) {
                 return no;
             }
+            if (no.first_child()) {
+                no = no.first_child();
+                continue;
+            }
         }
-        if (no.first_child()) {
-            no = no.first_child();
-            continue;
-        }
-        while (no && !no.next_sibling() && no != raiz) {
+        // Leaves the node, and each ancestor whose last child it was, up to the next sibling.
+        for (;;) {
+            if (no.type() == pugi::node_element) {
+                escopo.Leave(no);
+            }
+            if (no == raiz) {
+                return {};
+            }
+            if (no.next_sibling()) {
+                no = no.next_sibling();
+                break;
+            }
             no = no.parent();
         }
-        if (!no || no == raiz) {
-            break;
-        }
-        no = no.next_sibling();
     }
     return {};
 }
@@ -83,7 +94,7 @@ TNFeCarregado CarregaNFe(QByteArray utf8) {
     carga.Documento->SetCreatesOnRead(false);
     carga.Documento->LoadFromUTF8(std::move(utf8));
     const pugi::xml_node raiz = carga.Documento->DocumentElement().DOMNode();
-    const pugi::xml_node achado = Procura(raiz, carga.Documento);
+    const pugi::xml_node achado = Procura(raiz);
     if (!achado) {
         throw EIntfCastError();
     }

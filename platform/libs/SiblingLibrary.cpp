@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QMutex>
+#include <map>
 
 namespace {
 
@@ -28,13 +28,14 @@ QString TSiblingLibrary::FileNameOf(const QString& name) {
 
 TSiblingLibrary& TSiblingLibrary::Bind(const QString& name) {
     static QMutex mutex;
-    static QHash<QString, TSiblingLibrary*> bound;  // never unloaded: exports stay valid until exit
+    // Freed at exit like any static, but never unloaded (QLibrary unloads only when asked): exports
+    // stay valid until the process ends.
+    static std::map<QString, std::unique_ptr<TSiblingLibrary>> bound;
     QMutexLocker lock(&mutex);
-    if (auto found = bound.constFind(name); found != bound.constEnd()) {
-        return **found;
+    std::unique_ptr<TSiblingLibrary>& library = bound[name];
+    if (!library) {
+        library = Load(name);
     }
-    TSiblingLibrary* library = Load(name).release();
-    bound.insert(name, library);
     return *library;
 }
 

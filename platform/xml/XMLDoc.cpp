@@ -1,6 +1,7 @@
 #include "platform/xml/XMLDoc.h"
 
 #include <QFile>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -107,6 +108,19 @@ const char* ResolveNamespace(pugi::xml_node element) {
         }
     }
     return "";
+}
+
+// The prefix an attribute declares a namespace for ("" for xmlns), or nothing for other attributes;
+// the same names Declaration matches.
+std::optional<std::string_view> DeclaredPrefix(pugi::xml_attribute attribute) {
+    const std::string_view name = attribute.name();
+    if (name == "xmlns") {
+        return std::string_view();
+    }
+    if (name.size() > 6 && name.starts_with("xmlns:")) {
+        return name.substr(6);
+    }
+    return std::nullopt;
 }
 
 bool IsAscii(const char* text) {
@@ -646,4 +660,34 @@ bool XMLInNamespaceOf(pugi::xml_node child, pugi::xml_node parent) {
 
 std::string_view XMLSingleText(pugi::xml_node element) {
     return SingleTextValue(element);
+}
+
+// Declarations are pushed last attribute first, so that the first declaration of a prefix on an
+// element is on top, as Declaration finds it.
+void TXMLNamespaceScope::Enter(pugi::xml_node element) {
+    for (pugi::xml_attribute attribute = element.last_attribute(); attribute;
+         attribute = attribute.previous_attribute()) {
+        if (const auto prefix = DeclaredPrefix(attribute)) {
+            declarations_[*prefix].push_back(attribute.value());
+        }
+    }
+}
+
+void TXMLNamespaceScope::Leave(pugi::xml_node element) {
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
+        if (const auto prefix = DeclaredPrefix(attribute)) {
+            declarations_[*prefix].pop_back();
+        }
+    }
+}
+
+QString TXMLNamespaceScope::NamespaceURI(pugi::xml_node element) const {
+    const std::string_view prefix = PrefixOf(element.name());
+    if (prefix == "xml") {
+        return QString::fromUtf8(XmlNamespace);
+    }
+    const auto found = declarations_.find(prefix);
+    return found == declarations_.end() || found->second.empty() ? QString()
+                                                                 : QString::fromUtf8(found->second.back());
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/text/Exceptions.h"
@@ -251,6 +252,21 @@ IXMLDocument NewXMLDocument(const QString& version);
 // A document loaded from text or from a file, active.
 IXMLDocument LoadXMLData(const QString& text);
 IXMLDocument LoadXMLDocument(const QString& path);
+
+// The namespaces in scope during a walk over a document in document order: Enter each element before
+// its children and Leave it after them. A name then resolves with one look-up whatever its depth, where
+// NamespaceURI walks up the ancestors (a cost that grows with the square of the depth over a walk).
+class TXMLNamespaceScope {
+public:
+    void Enter(pugi::xml_node element);
+    void Leave(pugi::xml_node element);
+    // The namespace of the last element entered and not left, as NamespaceURI gives it.
+    QString NamespaceURI(pugi::xml_node element) const;
+
+private:
+    // Each prefix (empty for the default) to its declarations on the path, the innermost last.
+    std::unordered_map<std::string_view, std::vector<const char*>> declarations_;
+};
 
 // For readers that take a group's children in one pass (see XML_VIEW): the element's local name,
 // whether a child shares its parent's namespace, and the text of an element whose content must be a

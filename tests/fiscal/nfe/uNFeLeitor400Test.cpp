@@ -1,3 +1,5 @@
+#include <QElapsedTimer>
+
 #include "NFeTestes.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "platform/text/FormatSettings.h"
@@ -543,4 +545,20 @@ TEST(XMLToNota, LayoutByTheVersionOfInfNFe) {
         EXPECT_FALSE(XMLToNotaFiscal(c.xml, nota, erro)) << erro.toStdString();
         EXPECT_EQ(nota.Versao, c.versao);
     }
+}
+
+// Elements named NFe in another namespace are passed over on the way to the invoice; a text of many of
+// them nested is searched in time that grows with its size, not with its square.
+TEST(XMLToNota, ManyNestedNFeOfAnotherNamespaceAreSearchedInLinearTime) {
+    QString nfe = LeFixture(QStringLiteral("nfe400-sem-protnfe.xml"));
+    nfe.remove(0, nfe.indexOf(QStringLiteral("<NFe")));
+    const int niveis = 30000;
+    const QString xml = QStringLiteral("<w>") + QStringLiteral("<NFe>").repeated(niveis) +
+                        QStringLiteral("</NFe>").repeated(niveis) + nfe + QStringLiteral("</w>");
+    QElapsedTimer relogio;
+    relogio.start();
+    const auto nota = Le(xml);
+    EXPECT_LT(relogio.elapsed(), 2000);
+    EXPECT_EQ(nota->ChaveDeAcesso(), QStringLiteral("35250307318446000108550010000007011000007018"));
+    EXPECT_EQ(nota->Produtos.size(), 1u);
 }

@@ -280,6 +280,31 @@ TEST(XMLDocTest, DocumentNotCreatingOnReadGivesTheSameTextsAndStaysAsLoaded) {
     EXPECT_NE(criando->XML(), lendo->XML());  // the creating document has grown
 }
 
+// A walk that keeps the declarations in scope resolves every element as NamespaceURI does: prefixed and
+// default names, redeclarations and undeclarations, the first of two declarations on one element, the
+// reserved xml prefix, an undeclared prefix, and the scope given back when an element is left.
+TEST(XMLDocTest, NamespaceScopeOfAWalkAgreesWithNamespaceURI) {
+    const IXMLDocument documento = LoadXMLData(QStringLiteral(
+        "<a xmlns=\"urn:a\" xmlns:p=\"urn:p\">"
+        "<b xmlns=\"urn:b\" xmlns:q=\"urn:q\"><p:c/><q:d xmlns:q=\"urn:q2\"><e/></q:d><q:f/></b>"
+        "<g xmlns=\"\"><h/><xml:i/><z:j/></g>"
+        "<k xmlns:p=\"urn:first\" xmlns:p=\"urn:second\" xmlns=\"urn:k1\" xmlns=\"urn:k2\"><p:l/><m/></k>"
+        "<n xmlns:=\"urn:nothing\"/><p:o/><r/></a>"));
+    TXMLNamespaceScope escopo;
+    int elementos = 0;
+    const auto percorre = [&](const auto& self, pugi::xml_node no) -> void {
+        escopo.Enter(no);
+        EXPECT_EQ(escopo.NamespaceURI(no), TXMLNode(no, documento).NamespaceURI()) << no.name();
+        ++elementos;
+        for (pugi::xml_node filho = no.first_child(); filho; filho = filho.next_sibling()) {
+            self(self, filho);
+        }
+        escopo.Leave(no);
+    };
+    percorre(percorre, documento->DocumentElement().DOMNode());
+    EXPECT_EQ(elementos, 16);
+}
+
 }  // namespace
 
 #define VIEW_TEST_GROUP(A, T, C, L) A(id) T(a) T(b) C(g, TXMLNode) L(item, TXMLNode)

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the whole tree with the address and undefined-behaviour sanitizers in build-asan/ and runs
+# every test there. Not part of CI: a run takes far longer than ./test.sh.
+# Usage: scripts/asan-tests.sh [ctest arguments...]   (JOBS sets the build's parallel jobs, default 2)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer"
+# Warnings stay warnings here: with the sanitizers the compiler reports array bounds it cannot prove.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DQUELTA_WERROR=OFF -DCMAKE_CXX_FLAGS="$sanitizers" \
+    -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers"
+cmake --build build-asan -j "${JOBS:-2}"
+cd build-asan
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
+export LSAN_OPTIONS=suppressions=$PWD/../scripts/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure "$@"
