@@ -739,7 +739,7 @@ double TdmCACServer::HoraContato(const QString& pDataHoraContato, int Empresa, i
 
 void TdmCACServer::GravaAviso(int usuarioDestino, const QString& assunto, const QString& texto,
                               double quando) {
-    GravaMensagemHoraLivre(sdsConsultaLoc2->Connection(), 0, usuarioDestino, assunto, texto, quando);
+    GravaMensagemHoraLivre(*sdsConsultaLoc2->SQLConnection(), 0, usuarioDestino, assunto, texto, quando);
 }
 
 QString TdmCACServer::BuscaNumeroDN() {
@@ -1484,24 +1484,28 @@ void TdmCACServer::GravaLogSOBVW(const QString& Texto) {
 
 void GravaMensagemHoraLivre(TSQLConnection& Conexao, int UsuarioOrigem, int UsuarioDestino,
                             const QString& Assunto, const QString& Texto, double Quando) {
+    // Times are stored as day numbers: a second is taken by any notice within half a second of it,
+    // and each second is worked out from the whole count, so that no rounding adds up.
+    const double primeiro = std::floor(Quando * 86400.0 + 1e-6);
     TParams params;
-    TParam& data = params.CreateParam(ftDateTime, QStringLiteral("DTA_MENSAGEM"));
+    TParam& de = params.CreateParam(ftDateTime, QStringLiteral("DE"));
+    TParam& ate = params.CreateParam(ftDateTime, QStringLiteral("ATE"));
     Inteiro(params, QStringLiteral("USUARIO_ORIGEM"), UsuarioOrigem);
     Inteiro(params, QStringLiteral("USUARIO_DESTINO"), UsuarioDestino);
-    Quando = SegundoInteiro(Quando);
-    for (int tentativa = 0; tentativa < kTentativasAviso; ++tentativa, Quando += kUmSegundo) {
-        data.SetAsDateTime(Quando);
+    for (int tentativa = 0; tentativa < kTentativasAviso; ++tentativa) {
+        const double segundo = primeiro + tentativa;
+        de.SetAsDateTime((segundo - 0.5) / 86400.0);
+        ate.SetAsDateTime((segundo + 0.5) / 86400.0);
         if (Conexao
-                .OpenCursor(
-                    QStringLiteral("select 1 from GER_MENSAGEM where DTA_MENSAGEM = :DTA_MENSAGEM and "
-                                   "USUARIO_ORIGEM = :USUARIO_ORIGEM and USUARIO_DESTINO = "
-                                   ":USUARIO_DESTINO"),
-                    &params)
+                .OpenCursor(QStringLiteral("select 1 from GER_MENSAGEM where DTA_MENSAGEM >= :DE and "
+                                           "DTA_MENSAGEM < :ATE and USUARIO_ORIGEM = :USUARIO_ORIGEM and "
+                                           "USUARIO_DESTINO = :USUARIO_DESTINO"),
+                            &params)
                 ->Next()) {
             continue;
         }
         TParams linha;
-        linha.CreateParam(ftDateTime, QStringLiteral("DTA_MENSAGEM")).SetAsDateTime(Quando);
+        linha.CreateParam(ftDateTime, QStringLiteral("DTA_MENSAGEM")).SetAsDateTime(segundo / 86400.0);
         Inteiro(linha, QStringLiteral("USUARIO_ORIGEM"), UsuarioOrigem);
         Inteiro(linha, QStringLiteral("USUARIO_DESTINO"), UsuarioDestino);
         linha.CreateParam(ftString, QStringLiteral("ASSUNTO")).SetAsString(Assunto);

@@ -372,10 +372,12 @@ TEST_F(ItensDasAmostras, WithAPersonAMissingItemIsRegisteredThroughTheNewItemWin
 // Takes the logged-in user's notice keys (sender and recipient alike) for the given whole seconds
 // from the current one on, as notices written a moment earlier would.
 void OcupaAvisosDoUsuario(int primeiro, int ultimo) {
-    const double agora = std::floor(dmGeral->DataHoraBD(false, true) * 86400.0 + 1e-6) / 86400.0;
+    const double agora = std::floor(dmGeral->DataHoraBD(false, true) * 86400.0 + 1e-6);
     for (int segundo = primeiro; segundo <= ultimo; ++segundo) {
         TParams params;
-        params.CreateParam(ftDateTime, QStringLiteral("DATA")).SetAsDateTime(agora + segundo / 86400.0);
+        // The very value the database clock gives for that second.
+        params.CreateParam(ftDateTime, QStringLiteral("DATA"))
+            .SetAsDateTime(StrToDateTime(DateTimeToStr((agora + segundo) / 86400.0)));
         params.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
         dmConexao->SQLConnection->Execute(
             QStringLiteral(
