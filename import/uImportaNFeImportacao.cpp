@@ -20,6 +20,7 @@
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaNFeAuxiliares.h"
 #include "import/ufrmImportaNFe.h"
+#include "modules/crm/udmCACServer.h"
 #include "modules/general/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "platform/text/Exceptions.h"
@@ -430,23 +431,23 @@ void TfrmImportaNFe::GravaPedidosNaoEncontrados() {
             escrita << linha << '\n';
         }
     }
-    TParams params;
-    params.CreateParam(ftDateTime, QStringLiteral("DATA")).SetAsDateTime(dmGeral->DataHoraBD(false, true));
-    params.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
-    params.CreateParam(ftString, QStringLiteral("ASSUNTO"))
-        .SetAsString(Texto("IMPORTAÇÃO DE NF-E: PEDIDO DO XML NÃO ENCONTRADO"));
-    params.CreateParam(ftString, QStringLiteral("MENSAGEM"))
-        .SetAsString(Texto("IMPORTAÇÃO DA NF-E [") + sPvNumeroNota + QStringLiteral(" / ") + sPbSerie +
-                     QStringLiteral("] : PEDIDO(S) ") + sPvPedidosNaoEncontrado +
-                     Texto(" DO XML NÃO ENCONTRADO.\r\nGERADO ARQUIVO NO CAMINHO: ") + caminho +
-                     QStringLiteral("."));
+    const QString mensagem = Texto("IMPORTAÇÃO DA NF-E [") + sPvNumeroNota + QStringLiteral(" / ") +
+                             sPbSerie + QStringLiteral("] : PEDIDO(S) ") + sPvPedidosNaoEncontrado +
+                             Texto(" DO XML NÃO ENCONTRADO.\r\nGERADO ARQUIVO NO CAMINHO: ") + caminho +
+                             QStringLiteral(".");
     try {
-        dmConexao->SQLConnection->Execute(
-            QStringLiteral(
-                "insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO, "
-                "MENSAGEM, SITUACAO) values (:DATA, :USUARIO, :USUARIO, :ASSUNTO, :MENSAGEM, 'N')"),
-            &params);
-    } catch (const ESQLError& e) {
-        throw Exception(e.Message());
+        GravaMensagemHoraLivre(*dmConexao->SQLConnection, Aplicacao->Usuario, Aplicacao->Usuario,
+                               Texto("IMPORTAÇÃO DE NF-E: PEDIDO DO XML NÃO ENCONTRADO"), mensagem,
+                               dmGeral->DataHoraBD(false, true));
+    } catch (const std::exception& e) {
+        // The notice is no part of the invoice: a failure to write it is reported, never raised.
+        const QString falha =
+            Texto("O aviso de pedido não encontrado não foi gravado: ") + QString::fromUtf8(e.what());
+        if (bPbTrasquel) {
+            sPbMsgAdvertTrasquel =
+                sPbMsgAdvertTrasquel.isEmpty() ? falha : sPbMsgAdvertTrasquel + QStringLiteral(" ") + falha;
+        } else {
+            ExibeMensagem(falha, mtWarning, {mbOK});
+        }
     }
 }

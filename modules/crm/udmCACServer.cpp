@@ -739,36 +739,7 @@ double TdmCACServer::HoraContato(const QString& pDataHoraContato, int Empresa, i
 
 void TdmCACServer::GravaAviso(int usuarioDestino, const QString& assunto, const QString& texto,
                               double quando) {
-    TParams chave;
-    TParam& data = chave.CreateParam(ftDateTime, QStringLiteral("DTA_MENSAGEM"));
-    Inteiro(chave, QStringLiteral("USUARIO_DESTINO"), usuarioDestino);
-    quando = SegundoInteiro(quando);
-    for (int tentativa = 0; tentativa < kTentativasAviso; ++tentativa, quando += kUmSegundo) {
-        data.SetAsDateTime(quando);
-        sdsConsultaLoc2->Close();
-        sdsConsultaLoc2->SetCommandText(QStringLiteral(
-            "select 1 from GER_MENSAGEM where DTA_MENSAGEM = :DTA_MENSAGEM and USUARIO_ORIGEM = 0 and "
-            "USUARIO_DESTINO = :USUARIO_DESTINO"));
-        sdsConsultaLoc2->Params.AssignValues(chave);
-        sdsConsultaLoc2->Params.ParamByName(QStringLiteral("DTA_MENSAGEM")).Assign(data);
-        sdsConsultaLoc2->Open();
-        const bool ocupado = !sdsConsultaLoc2->IsEmpty();
-        sdsConsultaLoc2->Close();
-        if (ocupado) {
-            continue;
-        }
-        sdsConsultaLoc2->SetCommandText(QStringLiteral(
-            "insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO, "
-            "MENSAGEM, SITUACAO) values (:DTA_MENSAGEM, 0, :USUARIO_DESTINO, :ASSUNTO, :MENSAGEM, "
-            "'N')"));
-        sdsConsultaLoc2->Params.ParamByName(QStringLiteral("DTA_MENSAGEM")).Assign(data);
-        sdsConsultaLoc2->Params.ParamByName(QStringLiteral("USUARIO_DESTINO")).SetAsInteger(usuarioDestino);
-        sdsConsultaLoc2->Params.ParamByName(QStringLiteral("ASSUNTO")).SetAsString(assunto);
-        sdsConsultaLoc2->Params.ParamByName(QStringLiteral("MENSAGEM")).SetAsString(texto);
-        sdsConsultaLoc2->ExecSQL();
-        return;
-    }
-    throw ESQLError(QStringLiteral("Não foi possível gravar o aviso: remetente e destinatário ocupados."));
+    GravaMensagemHoraLivre(*sdsConsultaLoc2->SQLConnection(), 0, usuarioDestino, assunto, texto, quando);
 }
 
 QString TdmCACServer::BuscaNumeroDN() {
@@ -1509,4 +1480,42 @@ void TdmCACServer::GravaLogSOBVW(const QString& Texto) {
                           QStringLiteral(".") + QString::number(Aplicacao->Revenda) + QStringLiteral(" - ") +
                           Texto + QStringLiteral("\n");
     arquivo.write(linha.toUtf8());
+}
+
+void GravaMensagemHoraLivre(TSQLConnection& Conexao, int UsuarioOrigem, int UsuarioDestino,
+                            const QString& Assunto, const QString& Texto, double Quando) {
+    // Times are stored as day numbers: a second is taken by any notice within half a second of it,
+    // and each second is worked out from the whole count, so that no rounding adds up.
+    const double primeiro = std::floor(Quando * 86400.0 + 1e-6);
+    TParams params;
+    TParam& de = params.CreateParam(ftDateTime, QStringLiteral("DE"));
+    TParam& ate = params.CreateParam(ftDateTime, QStringLiteral("ATE"));
+    Inteiro(params, QStringLiteral("USUARIO_ORIGEM"), UsuarioOrigem);
+    Inteiro(params, QStringLiteral("USUARIO_DESTINO"), UsuarioDestino);
+    for (int tentativa = 0; tentativa < kTentativasAviso; ++tentativa) {
+        const double segundo = primeiro + tentativa;
+        de.SetAsDateTime((segundo - 0.5) / 86400.0);
+        ate.SetAsDateTime((segundo + 0.5) / 86400.0);
+        if (Conexao
+                .OpenCursor(QStringLiteral("select 1 from GER_MENSAGEM where DTA_MENSAGEM >= :DE and "
+                                           "DTA_MENSAGEM < :ATE and USUARIO_ORIGEM = :USUARIO_ORIGEM and "
+                                           "USUARIO_DESTINO = :USUARIO_DESTINO"),
+                            &params)
+                ->Next()) {
+            continue;
+        }
+        TParams linha;
+        linha.CreateParam(ftDateTime, QStringLiteral("DTA_MENSAGEM")).SetAsDateTime(segundo / 86400.0);
+        Inteiro(linha, QStringLiteral("USUARIO_ORIGEM"), UsuarioOrigem);
+        Inteiro(linha, QStringLiteral("USUARIO_DESTINO"), UsuarioDestino);
+        linha.CreateParam(ftString, QStringLiteral("ASSUNTO")).SetAsString(Assunto);
+        linha.CreateParam(ftString, QStringLiteral("MENSAGEM")).SetAsString(Texto);
+        Conexao.Execute(
+            QStringLiteral("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, "
+                           "ASSUNTO, MENSAGEM, SITUACAO) values (:DTA_MENSAGEM, :USUARIO_ORIGEM, "
+                           ":USUARIO_DESTINO, :ASSUNTO, :MENSAGEM, 'N')"),
+            &linha);
+        return;
+    }
+    throw ESQLError(QStringLiteral("Não foi possível gravar o aviso: remetente e destinatário ocupados."));
 }

@@ -10,6 +10,7 @@
 class TJSONCallback;
 class TParams;
 class TSiblingLibrary;
+class TSQLConnection;
 
 class TdmCACServer : public TDataModuleServer {
     Q_OBJECT
@@ -141,7 +142,7 @@ private:
     // The contact time: the given one, else the processing date with the database's time of day,
     // moved past the branch's latest contact so that contacts keep distinct, ordered times.
     double HoraContato(const QString& pDataHoraContato, int Empresa, int Revenda);
-    // One internal notice at the first free second from quando on.
+    // One internal notice from the system (sender 0) at the first free second from quando on.
     void GravaAviso(int usuarioDestino, const QString& assunto, const QString& texto, double quando);
     void RefreshTelefones(int Cliente, const qint64 (&telefones)[6]);
     QString BuscaNumeroDN();
@@ -157,5 +158,11 @@ private:
 // Binds a value of the contact row as the column's kind: "A" text, "N" integer, "D" date, "H"
 // date-time (both read from text), "F" decimal with a comma; an empty value is NULL.
 void FormataValorCampo(TParams& params, const QString& nome, const QString& Valor, const QString& Tipo);
+
+// One internal notice (GER_MENSAGEM) at the first second from Quando on that its sender and
+// recipient have free, so that notices written close together keep distinct keys; raises ESQLError
+// when a minute ahead holds no free second.
+void GravaMensagemHoraLivre(TSQLConnection& Conexao, int UsuarioOrigem, int UsuarioDestino,
+                            const QString& Assunto, const QString& Texto, double Quando);
 
 extern TdmCACServer* dmCACServer;

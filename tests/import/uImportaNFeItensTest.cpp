@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -38,60 +39,29 @@ QString Amostra(const QString& nome) {
     return QStringLiteral(QUELTA_SOURCE_DIR "/samples/") + nome;
 }
 
-// The samples' items the parts demo does not register (its tests count on its 25 items): two of
-// the autoparts distributor, two of the Simples Nacional accessory shop and the new vehicle, each
-// with the supplier's code for it.
+// The Simples Nacional accessory shop's two items, which the demo leaves out so that its run shows a
+// missing item, each with the supplier's code for it.
 const char* const kItensForaDoDemo[] = {
     "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, ITEM_EDICAO, "
     "DES_ITEM_ESTOQUE, MARCA, GRUPO, GRUPO_DESCONTO, CATEGORIA, UNIDADE_MEDIDA, "
     "QTD_EMBALAGEM, PRECO_PUBLICO_ATUAL, PRECO_GARANTIA, PRECO_A_VISTA, PRECO_CUSTO, "
     "POSICAO_FISCAL, ORIGEM_PECA, SITUACAO, DTA_DO_CADASTRO, MANUFATURA_PROPRIA_TERCEIROS, "
-    "ARREDONDA_TRUNCA, BASE_DA_TROCA) VALUES (1, 26, 'CD-40112', 'CD-40112', 'Pastilha de "
-    "freio traseira jogo', 'QLT', 2, 1, 1, 'JG', 1, 86.50, 86.50, 86.50, 0, '87083090', 'N', "
-    "'A', TO_DATE('05/01/2026', 'DD/MM/YYYY'), 'T', 'T', 'N')",
-    "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, ITEM_EDICAO, "
-    "DES_ITEM_ESTOQUE, MARCA, GRUPO, GRUPO_DESCONTO, CATEGORIA, UNIDADE_MEDIDA, "
-    "QTD_EMBALAGEM, PRECO_PUBLICO_ATUAL, PRECO_GARANTIA, PRECO_A_VISTA, PRECO_CUSTO, "
-    "POSICAO_FISCAL, ORIGEM_PECA, SITUACAO, DTA_DO_CADASTRO, MANUFATURA_PROPRIA_TERCEIROS, "
-    "ARREDONDA_TRUNCA, BASE_DA_TROCA) VALUES (1, 27, 'CD-77305', 'CD-77305', 'Amortecedor "
-    "dianteiro', 'QLT', 2, 1, 1, 'UN', 1, 212.00, 212.00, 212.00, 0, '87088000', 'N', 'A', "
-    "TO_DATE('05/01/2026', 'DD/MM/YYYY'), 'T', 'T', 'N')",
-    "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, ITEM_EDICAO, "
-    "DES_ITEM_ESTOQUE, MARCA, GRUPO, GRUPO_DESCONTO, CATEGORIA, UNIDADE_MEDIDA, "
-    "QTD_EMBALAGEM, PRECO_PUBLICO_ATUAL, PRECO_GARANTIA, PRECO_A_VISTA, PRECO_CUSTO, "
-    "POSICAO_FISCAL, ORIGEM_PECA, SITUACAO, DTA_DO_CADASTRO, MANUFATURA_PROPRIA_TERCEIROS, "
-    "ARREDONDA_TRUNCA, BASE_DA_TROCA) VALUES (1, 28, 'SR-0415', 'SR-0415', 'Jogo de tapetes "
+    "ARREDONDA_TRUNCA, BASE_DA_TROCA) VALUES (1, 29, 'SR-0415', 'SR-0415', 'Jogo de tapetes "
     "de borracha', 'QLT', 2, 2, 2, 'JG', 1, 45.90, 45.90, 45.90, 0, '40169990', 'N', 'A', "
     "TO_DATE('05/01/2026', 'DD/MM/YYYY'), 'T', 'T', 'N')",
     "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, ITEM_EDICAO, "
     "DES_ITEM_ESTOQUE, MARCA, GRUPO, GRUPO_DESCONTO, CATEGORIA, UNIDADE_MEDIDA, "
     "QTD_EMBALAGEM, PRECO_PUBLICO_ATUAL, PRECO_GARANTIA, PRECO_A_VISTA, PRECO_CUSTO, "
     "POSICAO_FISCAL, ORIGEM_PECA, SITUACAO, DTA_DO_CADASTRO, MANUFATURA_PROPRIA_TERCEIROS, "
-    "ARREDONDA_TRUNCA, BASE_DA_TROCA) VALUES (1, 29, 'SR-1102', 'SR-1102', 'Calha de chuva "
+    "ARREDONDA_TRUNCA, BASE_DA_TROCA) VALUES (1, 30, 'SR-1102', 'SR-1102', 'Calha de chuva "
     "dianteira', 'QLT', 2, 2, 2, 'PC', 1, 38.50, 38.50, 38.50, 0, '87082999', 'N', 'A', "
     "TO_DATE('05/01/2026', 'DD/MM/YYYY'), 'T', 'T', 'N')",
-    "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, ITEM_EDICAO, "
-    "DES_ITEM_ESTOQUE, MARCA, GRUPO, GRUPO_DESCONTO, CATEGORIA, UNIDADE_MEDIDA, "
-    "QTD_EMBALAGEM, PRECO_PUBLICO_ATUAL, PRECO_GARANTIA, PRECO_A_VISTA, PRECO_CUSTO, "
-    "POSICAO_FISCAL, ORIGEM_PECA, SITUACAO, DTA_DO_CADASTRO, MANUFATURA_PROPRIA_TERCEIROS, "
-    "ARREDONDA_TRUNCA, BASE_DA_TROCA) VALUES (1, 30, 'PLN-ST15-2026-BR', 'PLN-ST15-2026-BR', "
-    "'Veiculo Sertao 1.5 2026 0km', 'QLT', 1, 1, 1, 'UN', 1, 98450.00, 98450.00, 98450.00, 0, "
-    "'87032310', 'N', 'A', TO_DATE('05/01/2026', 'DD/MM/YYYY'), 'T', 'T', 'N')",
-    "INSERT INTO PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) VALUES (1, 26, 26)",
-    "INSERT INTO PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) VALUES (1, 27, 27)",
-    "INSERT INTO PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) VALUES (1, 28, 28)",
     "INSERT INTO PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) VALUES (1, 29, 29)",
     "INSERT INTO PEC_ITEM_RELACAO (EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE) VALUES (1, 30, 30)",
     "INSERT INTO PEC_ITEM_FORNECEDOR (EMPRESA, FORNECEDOR, ITEM_ESTOQUE, ITEM_XML_FORNECEDOR) "
-    "VALUES (1, 509, 26, 'CD-40112')",
+    "VALUES (1, 510, 29, 'SR-0415')",
     "INSERT INTO PEC_ITEM_FORNECEDOR (EMPRESA, FORNECEDOR, ITEM_ESTOQUE, ITEM_XML_FORNECEDOR) "
-    "VALUES (1, 509, 27, 'CD-77305')",
-    "INSERT INTO PEC_ITEM_FORNECEDOR (EMPRESA, FORNECEDOR, ITEM_ESTOQUE, ITEM_XML_FORNECEDOR) "
-    "VALUES (1, 510, 28, 'SR-0415')",
-    "INSERT INTO PEC_ITEM_FORNECEDOR (EMPRESA, FORNECEDOR, ITEM_ESTOQUE, ITEM_XML_FORNECEDOR) "
-    "VALUES (1, 510, 29, 'SR-1102')",
-    "INSERT INTO PEC_ITEM_FORNECEDOR (EMPRESA, FORNECEDOR, ITEM_ESTOQUE, ITEM_XML_FORNECEDOR) "
-    "VALUES (1, 508, 30, 'PLN-ST15-2026-BR')",
+    "VALUES (1, 510, 30, 'SR-1102')",
 };
 
 struct Resultado {
@@ -257,7 +227,7 @@ const Amostra_ kAmostras[] = {
     // vehicle from another state: CST 10 at 12 % gives CFOP 2403
     {"nfe400-planalto-veiculo-novo.xml",
      QString(),
-     {"1|30|21|2403|6401|10|1|98450|98450|12|11814|104652.35|744.28|0|0|0|0|<null>"}},
+     {"1|28|21|2403|6401|10|1|98450|98450|12|11814|104652.35|744.28|0|0|0|0|<null>"}},
     // CST 60 (tax code 23, no ICMS of its own) and CST 20 with the base cut by 33.33 % (tax code 22)
     {"nfe400-horizonte-duplicatas-volumes.xml",
      S("A Alíquota do ICMS do Código Fiscal [1403] é diferente da Alíquota do XML [0,00] do Item "
@@ -289,8 +259,8 @@ const Amostra_ kAmostras[] = {
     {"nfe200-serrana-simples-nacional-nfe.XML",
      S("A Alíquota do ICMS do Código Fiscal [2102] é diferente da Alíquota do XML [0,00] do Item [SR-1102]. "
        "\r\nFaça a correção no Menu Configuração > Cadastros > Código Fiscal."),
-     {"1|28|25|2102|6102|101|10|459|0|0|0|0|0|<null>|2.56|11.75|0|<null>",
-      "2|29|26|2102|6102|102|6|231|<null>|<null>|<null>|0|0|<null>|0|0|0|<null>"}},
+     {"1|29|25|2102|6102|101|10|459|0|0|0|0|0|<null>|2.56|11.75|0|<null>",
+      "2|30|26|2102|6102|102|6|231|<null>|<null>|<null>|0|0|<null>|0|0|0|<null>"}},
 };
 
 class CadaAmostra : public ItensDasAmostras, public ::testing::WithParamInterface<int> {};
@@ -346,6 +316,7 @@ TEST_F(ItensDasAmostras, ARefusedItemUndoesTheInvoiceAndItsBranchRecordsAndTheFi
     // Neither item of this file has a branch record yet; the second one is invoiced in a unit its
     // register cannot convert, so it is refused after the first item's record was created.
     const QString arquivo = QStringLiteral("nfe200-cordilheira-autopecas-nfeproc.xml");
+    Executa(QStringLiteral("delete from PEC_ITEM_REVENDA where ITEM_ESTOQUE in (26, 27)"));
     ASSERT_EQ(Conta(QStringLiteral("PEC_ITEM_REVENDA where ITEM_ESTOQUE in (26, 27)")), 0);
     Executa(
         QStringLiteral("update PEC_ITEM_ESTOQUE set UNIDADE_MEDIDA = 'PC', UNIDADE_MEDIDA_CONVERSAO = 'CX' "
@@ -452,6 +423,60 @@ TEST_F(ItensDasAmostras, WithAPersonTheNewItemWindowRegistersTheMissingItemAndTh
     ASSERT_FALSE(novo.isEmpty());
     EXPECT_EQ(Linhas(QStringLiteral("select ITEM_ESTOQUE from FAT_MOVIMENTO_ITEM where ORDEM = 3")),
               QStringList{novo});
+}
+
+// Takes the logged-in user's notice keys (sender and recipient alike) for the given whole seconds
+// from the current one on, as notices written a moment earlier would.
+void OcupaAvisosDoUsuario(int primeiro, int ultimo) {
+    const double agora = std::floor(dmGeral->DataHoraBD(false, true) * 86400.0 + 1e-6);
+    for (int segundo = primeiro; segundo <= ultimo; ++segundo) {
+        TParams params;
+        // The very value the database clock gives for that second.
+        params.CreateParam(ftDateTime, QStringLiteral("DATA"))
+            .SetAsDateTime(StrToDateTime(DateTimeToStr((agora + segundo) / 86400.0)));
+        params.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
+        dmConexao->SQLConnection->Execute(
+            QStringLiteral(
+                "insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO, "
+                "MENSAGEM, SITUACAO) values (:DATA, :USUARIO, :USUARIO, 'OUTRO AVISO', 'x', 'S')"),
+            &params);
+    }
+}
+
+const char* const kAvisosDePedido =
+    "select MENSAGEM from GER_MENSAGEM where ASSUNTO like 'IMPORTA%PEDIDO DO XML%' order by DTA_MENSAGEM";
+
+TEST_F(ItensDasAmostras, TwoInvoicesWithUnfoundOrdersInTheSameSecondBothImportWithTheirNotices) {
+    // Every second after the current one is taken: whether the two notices fall in the same second
+    // or a later one, the second meets a taken key and steps on to a free one.
+    OcupaAvisosDoUsuario(1, 20);
+
+    const Resultado primeira = ImportaEmLote(QStringLiteral("nfe400-meridiano-regime-normal-10-itens.xml"));
+    const Resultado segunda = ImportaEmLote(QStringLiteral("nfe310-cordilheira-regime-normal-4-itens.xml"));
+
+    for (const Resultado& r : {primeira, segunda}) {
+        EXPECT_TRUE(r.importada) << r.erro.toStdString();
+        EXPECT_EQ(r.excecao, QString());
+        EXPECT_FALSE(r.advertencia.contains(QStringLiteral("aviso"))) << r.advertencia.toStdString();
+    }
+    const QStringList avisos = Linhas(QString::fromLatin1(kAvisosDePedido));
+    ASSERT_EQ(avisos.size(), 2) << avisos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(avisos[0].startsWith(S("IMPORTAÇÃO DA NF-E [48213 / "))) << avisos[0].toStdString();
+    EXPECT_TRUE(avisos[1].startsWith(S("IMPORTAÇÃO DA NF-E [31862 / "))) << avisos[1].toStdString();
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_CAPA")), 2);
+}
+
+TEST_F(ItensDasAmostras, ANoticeThatFindsNoFreeSecondLeavesTheInvoiceImportedAndSaysSoInItsWarning) {
+    OcupaAvisosDoUsuario(0, 120);
+
+    const Resultado r = ImportaEmLote(QStringLiteral("nfe400-meridiano-regime-normal-10-itens.xml"));
+
+    EXPECT_TRUE(r.importada) << r.erro.toStdString();
+    EXPECT_EQ(r.excecao, QString());
+    EXPECT_EQ(r.advertencia, S("O aviso de pedido não encontrado não foi gravado: Não foi possível gravar o "
+                               "aviso: remetente e destinatário ocupados."));
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_CAPA")), 1);
+    EXPECT_TRUE(Linhas(QString::fromLatin1(kAvisosDePedido)).isEmpty());
 }
 
 }  // namespace

@@ -50,18 +50,22 @@ TEST_F(IncluiItem, NewItemIsStoredWithItsCodesAndOneRelationRow) {
     Concede({519});
     Executa(
         QStringLiteral("update PEC_GRUPO set MASCARA_EDICAO = 'LL-9999' where MARCA = 'QLT' and GRUPO = 1"));
+    const QString n = Linhas(QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR where EMPRESA = 1 and "
+                                            "NUMERADOR = 'ITEM_ESTOQUE'"))
+                          .value(0);
     auto inclusao = Novo(QStringLiteral("JC1234"));
     inclusao->sPbTipoIndustrializacao = QStringLiteral("R");
     inclusao->btnOkClick();
     ASSERT_EQ(inclusao->result(), QDialog::Accepted) << Mensagens().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(inclusao->ItemEstoqueSelecionado, 26);
+    EXPECT_EQ(QString::number(inclusao->ItemEstoqueSelecionado), n);
     EXPECT_EQ(Linhas(QStringLiteral("select ITEM_ESTOQUE, ITEM_EDICAO, SITUACAO, ACRESCIMO_DESCONTO, "
                                     "COD_SEGMENTO_NCM, TIPO_INDUSTRIALIZACAO from PEC_ITEM_ESTOQUE where "
                                     "ITEM_ESTOQUE_PUB = 'JC1234'")),
-              QStringList{QStringLiteral("26|JC-1234|A|S|1|R")});
+              QStringList{n + QStringLiteral("|JC-1234|A|S|1|R")});
     EXPECT_EQ(Linhas(QStringLiteral("select EMPRESA, ITEM_PUBLICO, ITEM_ESTOQUE from PEC_ITEM_RELACAO where "
-                                    "ITEM_ESTOQUE = 26")),
-              QStringList{QStringLiteral("1|26|26")});
+                                    "ITEM_ESTOQUE = ") +
+                     n),
+              QStringList{QStringLiteral("1|") + n + QLatin1Char('|') + n});
 }
 
 // The relation row is written with its columns named, so a relation table that carries one more
@@ -69,12 +73,16 @@ TEST_F(IncluiItem, NewItemIsStoredWithItsCodesAndOneRelationRow) {
 TEST_F(IncluiItem, RelationRowIsWrittenByColumnNames) {
     Concede({519});
     Executa(QStringLiteral("alter table PEC_ITEM_RELACAO add column OBSERVACAO VARCHAR2(20)"));
+    const QString n = Linhas(QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR where EMPRESA = 1 and "
+                                            "NUMERADOR = 'ITEM_ESTOQUE'"))
+                          .value(0);
     auto inclusao = Novo(QStringLiteral("JC-300"));
     inclusao->btnOkClick();
     ASSERT_EQ(inclusao->result(), QDialog::Accepted) << Mensagens().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Linhas(QStringLiteral("select ITEM_PUBLICO, ITEM_ESTOQUE, OBSERVACAO from PEC_ITEM_RELACAO "
-                                    "where ITEM_ESTOQUE = 26")),
-              QStringList{QStringLiteral("26|26|<null>")});
+                                    "where ITEM_ESTOQUE = ") +
+                     n),
+              QStringList{n + QLatin1Char('|') + n + QStringLiteral("|<null>")});
     // The parts module's own relation row, written when the item is stored, names them too.
     EXPECT_EQ(Conta(QStringLiteral("GER_LOG_ERRO")), 0);
     EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join(QLatin1Char('\n')).toStdString();

@@ -12,6 +12,11 @@ const QStringList kAmostrasBoas = {"nfe400-meridiano-regime-normal-10-itens.xml"
                                    "nfe400-vale-simples-nacional.xml", "nfe400-atlantico-importacao-di.xml",
                                    "nfe400-planalto-veiculo-novo.xml",
                                    "nfe400-horizonte-duplicatas-volumes.xml"};
+// Made from the good samples for the batch's outcomes: another recipient, a second file of an invoice,
+// an unknown issuer.
+const QString kOutroDestinatario = QStringLiteral("nfe400-vale-outro-destinatario.xml");
+const QStringList kAmostrasDoLote = {kOutroDestinatario, "nfe400-horizonte-reenviada-ja-importada.xml",
+                                     "nfe400-pampa-fornecedor-nao-cadastrado.xml"};
 
 QString Primeiro(const QString& texto, const QString& padrao) {
     return QRegularExpression(padrao).match(texto).captured(1);
@@ -25,7 +30,7 @@ bool CNPJValido(const QString& cnpj) {
 }  // namespace
 
 TEST(Amostras, EveryGoodSampleHasAValidKeyMatchingItsIdentification) {
-    for (const QString& nome : kAmostrasBoas) {
+    for (const QString& nome : kAmostrasBoas + kAmostrasDoLote) {
         SCOPED_TRACE(nome.toStdString());
         const QString xml = LeAmostra(nome);
         const QString chave = Primeiro(xml, QStringLiteral("Id=\"NFe(\\d{44})\""));
@@ -45,16 +50,17 @@ TEST(Amostras, EveryGoodSampleHasAValidKeyMatchingItsIdentification) {
     }
 }
 
-TEST(Amostras, EveryCnpjHasValidCheckDigitsAndTheRecipientIsTheDealerBranch) {
+TEST(Amostras, EveryCnpjHasValidCheckDigitsAndTheRecipientIsTheDealerBranchButOnAnotherRecipientsSample) {
     const QRegularExpression cnpjs(QStringLiteral("<CNPJ>(\\d+)</CNPJ>"));
-    for (const QString& nome : kAmostrasBoas) {
+    for (const QString& nome : kAmostrasBoas + kAmostrasDoLote) {
         SCOPED_TRACE(nome.toStdString());
         const QString xml = LeAmostra(nome);
         for (const auto& m : cnpjs.globalMatch(xml)) {
             EXPECT_TRUE(CNPJValido(m.captured(1))) << m.captured(1).toStdString();
         }
-        EXPECT_EQ(Primeiro(xml, QStringLiteral("<dest>\\s*<CNPJ>(\\d+)</CNPJ>")),
-                  QStringLiteral("41552908000276"));
+        EXPECT_EQ(
+            Primeiro(xml, QStringLiteral("<dest>\\s*<CNPJ>(\\d+)</CNPJ>")),
+            nome == kOutroDestinatario ? QStringLiteral("63917425000180") : QStringLiteral("41552908000276"));
     }
 }
 

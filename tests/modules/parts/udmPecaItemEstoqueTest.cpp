@@ -34,6 +34,7 @@ protected:
 };
 
 TEST_F(ItemEstoque, UserWithoutAnyItemFunctionIsRefusedAndNothingIsWritten) {
+    const QStringList antes = Linhas(QStringLiteral("select count(*) from PEC_ITEM_ESTOQUE"));
     TClientDataSet& itens = NovoItem(QStringLiteral("JC-100"));
     EXPECT_THROW(itens.Post(), EAbort);
     EXPECT_EQ(
@@ -41,8 +42,7 @@ TEST_F(ItemEstoque, UserWithoutAnyItemFunctionIsRefusedAndNothingIsWritten) {
         QStringLiteral("[Erro 2170] Usuário não possui permissão para alterar/incluir itens do estoque. "
                        "(Funções: 39 ou 47 ou 326 ou 377 ou 518 ou 519)"));
     EXPECT_EQ(itens.State(), dsBrowse);
-    EXPECT_EQ(Linhas(QStringLiteral("select count(*) from PEC_ITEM_ESTOQUE")),
-              QStringList{QStringLiteral("25")});
+    EXPECT_EQ(Linhas(QStringLiteral("select count(*) from PEC_ITEM_ESTOQUE")), antes);
 }
 
 TEST_F(ItemEstoque, NewItemIsNumberedCodedGivenItsBranchRecordAndAudited) {
@@ -50,19 +50,25 @@ TEST_F(ItemEstoque, NewItemIsNumberedCodedGivenItsBranchRecordAndAudited) {
     Executa(QStringLiteral(
         "update PEC_GRUPO set MASCARA_EDICAO = 'AA-9999', MASCARA_CLASSIFICACAO = NULL where GRUPO = 1"));
     Executa(QStringLiteral("update PEC_PARAMETRO set LOCACAO_ZONA_DEFAULT = 'C', LOCACAO_RUA_DEFAULT = 7"));
+    // The item takes the company's next number.
+    const QString n = Linhas(QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR where EMPRESA = 1 and "
+                                            "NUMERADOR = 'ITEM_ESTOQUE'"))
+                          .value(0);
     TClientDataSet& itens = NovoItem(QStringLiteral("JC100"));
     itens.Post();
     EXPECT_EQ(Linhas(QStringLiteral(
                   "select ITEM_ESTOQUE, ITEM_EDICAO, CODIGO_INVERTIDO, SITUACAO, PRECO_A_VISTA, "
                   "MANUFATURA_PROPRIA_TERCEIROS from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE_PUB = 'JC100'")),
-              QStringList{QStringLiteral("26|JC-100|<null>|A|45.5|T")});
+              QStringList{n + QStringLiteral("|JC-100|<null>|A|45.5|T")});
     EXPECT_EQ(Linhas(QStringLiteral(
-                  "select EMPRESA, REVENDA, LOCACAO_ZONA, LOCACAO_RUA, CLASS_ABC, ORDEM_TRANSACAO "
-                  "from PEC_ITEM_REVENDA where ITEM_ESTOQUE = 26")),
+                         "select EMPRESA, REVENDA, LOCACAO_ZONA, LOCACAO_RUA, CLASS_ABC, ORDEM_TRANSACAO "
+                         "from PEC_ITEM_REVENDA where ITEM_ESTOQUE = ") +
+                     n),
               QStringList{QStringLiteral("1|1|C|7|N|1")});
     EXPECT_EQ(Linhas(QStringLiteral(
-                  "select ITEM_PUBLICO, ITEM_ESTOQUE from PEC_ITEM_RELACAO where ITEM_ESTOQUE = 26")),
-              QStringList{QStringLiteral("26|26")});
+                         "select ITEM_PUBLICO, ITEM_ESTOQUE from PEC_ITEM_RELACAO where ITEM_ESTOQUE = ") +
+                     n),
+              QStringList{n + QLatin1Char('|') + n});
     EXPECT_EQ(
         Linhas(QStringLiteral("select TIPO_ALTERACAO, TABELA from GER_LOG_CADASTROS order by LOG_CADASTROS")),
         (QStringList{QStringLiteral("I|PEC_ITEM_ESTOQUE"), QStringLiteral("I|PEC_ITEM_REVENDA")}));
@@ -72,7 +78,7 @@ TEST_F(ItemEstoque, NewItemIsNumberedCodedGivenItsBranchRecordAndAudited) {
     itens.FieldByName(QStringLiteral("DES_ITEM_ESTOQUE"))
         .SetAsString(QStringLiteral("Junta do cabecote MLS"));
     itens.Post();
-    EXPECT_EQ(Linhas(QStringLiteral("select count(*) from PEC_ITEM_REVENDA where ITEM_ESTOQUE = 26")),
+    EXPECT_EQ(Linhas(QStringLiteral("select count(*) from PEC_ITEM_REVENDA where ITEM_ESTOQUE = ") + n),
               QStringList{QStringLiteral("1")});
 }
 

@@ -42,8 +42,11 @@ TEST_F(ParPeca, DatasetsOfTheImportOpenWithTheirFields) {
         const char* nome;
         std::initializer_list<std::pair<const char*, QVariant>> parametros;
         const char* campos;
-        int linhas;
+        int linhas;  // kCadaItem: one row per stock item of the company
     };
+    constexpr int kCadaItem = -1;
+    const int itensDaEmpresa =
+        Linhas(QStringLiteral("select count(*) from PEC_ITEM_ESTOQUE where EMPRESA = 1")).value(0).toInt();
     const TCaso casos[] = {
         {"cdsIESelecionado",
          {{"EMPRESA", 1}, {"ITEMESTOQUE", 13}},
@@ -59,15 +62,16 @@ TEST_F(ParPeca, DatasetsOfTheImportOpenWithTheirFields) {
          {{"EMPRESA", 1}, {"REVENDA", 1}},
          "PEDE_CODTRIBUTACAO;CONTROLE_RECEBIMENTO_COMPRA;BLOQUEAR_DTA_ENTRADA;DESPESA_ENTRADA_PECAS_VEI",
          1},
-        {"cdsSelecionado", {{"Empresa", 1}}, "ITEM_ESTOQUE_PUB;DES_ITEM_ESTOQUE", 25},
-        {"cdsItemEstoque", {{"Empresa", 1}}, "ITEM_ESTOQUE_PUB", 25},
+        {"cdsSelecionado", {{"Empresa", 1}}, "ITEM_ESTOQUE_PUB;DES_ITEM_ESTOQUE", kCadaItem},
+        {"cdsItemEstoque", {{"Empresa", 1}}, "ITEM_ESTOQUE_PUB", kCadaItem},
         {"cdsFornecedores", {{"Empresa", 1}, {"Item", 13}}, "ITEM_XML_FORNECEDOR;NOME", 1},
         {"cdsGrupo", {{"Empresa", 0}}, "MASCARA_EDICAO", 6},
         {"cdsGrupo", {{"Empresa", -1}}, "MASCARA_EDICAO", 0},
     };
     for (const TCaso& caso : casos) {
         TClientDataSet& dataSet = Abre(caso.nome, caso.parametros);
-        EXPECT_EQ(dataSet.RecordCount(), caso.linhas) << caso.nome;
+        EXPECT_EQ(dataSet.RecordCount(), caso.linhas == kCadaItem ? itensDaEmpresa : caso.linhas)
+            << caso.nome;
         for (const QString& campo : QString::fromLatin1(caso.campos).split(QLatin1Char(';'))) {
             EXPECT_NE(dataSet.FindField(campo), nullptr) << caso.nome << " " << campo.toStdString();
         }
