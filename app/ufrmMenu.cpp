@@ -603,9 +603,17 @@ void TfrmMenu::PoeItemMenu(QAction* Pai, const TLinhaMenu& Linha) {
     }
     int posicao = 0;
     const bool separador = Linha.DesMenu == QLatin1String("-");
-    const QList<QAction*> existentes = destino->actions();
-    if (lstMenus.Find(Linha.Menu, posicao) ||
-        (separador && (existentes.isEmpty() || existentes.last()->isSeparator()))) {
+    if (lstMenus.Find(Linha.Menu, posicao)) {
+        return;
+    }
+    // The last entry the builder placed here (the window's own fixed menu does not count).
+    QAction* anterior = nullptr;
+    for (QAction* acao : destino->actions()) {
+        if (lstMenus.Find(acao->data().toInt(), posicao)) {
+            anterior = acao;
+        }
+    }
+    if (separador && (!anterior || anterior->isSeparator())) {
         return;
     }
     auto* item = new QAction(Linha.DesMenu, this);

@@ -395,8 +395,8 @@ TEST_F(MenuBuilderTest, RootLevelShowsThisProgramsActiveEntriesAndSubmenusFillWh
     menu->MenuPrincipalHighlighted(janelas);
     EXPECT_EQ(Nomes(janelas->menu()->actions()), (QStringList{"mni982000", "-", "mni983000"}));
 
-    // Building the root again places nothing twice.
-    menu->MontaMenu(nullptr);
+    // A filled level is not read again.
+    menu->MenuPrincipalHighlighted(nullptr);
     EXPECT_EQ(Nomes(menu->mnuPrincipal->actions()).size(), 4);
 
     // A fixed entry runs its command and records its use; its hint names it on the status bar.
@@ -639,7 +639,7 @@ TEST_F(MenuTest, MessageCheckRunsAtOnceAndThenEveryIntervalOfTheUser) {
         EXPECT_EQ(menu->tmrIntervaloMsg->isActive(), caso.ativo);
         if (caso.ativo) {
             EXPECT_EQ(menu->tmrIntervaloMsg->interval(), caso.minutos * 60000);
-            emit menu->tmrIntervaloMsg->timeout(QTimer::QPrivateSignal());
+            QMetaObject::invokeMethod(menu->tmrIntervaloMsg, "timeout");
             EXPECT_EQ(mensagens, 2);
         }
         dmConexao->SQLConnection->OnTrace = nullptr;
