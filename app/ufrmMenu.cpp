@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
@@ -16,9 +17,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <iterator>
 
 #include "app/uDefaultTela.h"
 #include "app/uParametrosLinha.h"
@@ -47,6 +51,31 @@ TfrmMenu* frmMenu = nullptr;
 namespace {
 
 const QString kEstacaoProcesso = QStringLiteral("999.999.999.999");
+
+// The numbers the builder shows of the suite's menu tree: this program's own range and commands,
+// and the window commands at the end.
+bool MenuDestePrograma(int menu) {
+    static const int avulsos[] = {10000, 12000, 14000, 14500, 16000, 18900, 19000, 220003};
+    return (menu >= 220005 && menu <= 230000) || menu >= 979999 ||
+           std::find(std::begin(avulsos), std::end(avulsos), menu) != std::end(avulsos);
+}
+
+// A program named by a menu row: an executable file inside the folder (symbolic links resolved),
+// or empty. A relative name is taken from the folder.
+QString ProgramaNaPasta(const QString& pasta, const QString& programa) {
+    const QString raiz = QFileInfo(pasta).canonicalFilePath();
+    if (programa.isEmpty() || raiz.isEmpty()) {
+        return QString();
+    }
+    const QFileInfo arquivo(QDir::isAbsolutePath(programa) ? programa : QDir(raiz).filePath(programa));
+    const QString real = arquivo.canonicalFilePath();
+    const QFileInfo alvo(real);
+    if (real.isEmpty() || !real.startsWith(raiz + QLatin1Char('/')) || !alvo.isFile() ||
+        !alvo.isExecutable()) {
+        return QString();
+    }
+    return real;
+}
 
 }  // namespace
 
@@ -472,6 +501,193 @@ void TfrmMenu::MonitordeSQLmonitortxt1Click() {
     const bool ligado = MonitordeSQLmonitortxt1->isChecked();
     dmConexao->HabilitaMonitor(ligado);
     pnlStatus[0]->setText(ligado ? QStringLiteral("Monitor") : DateToStr(Aplicacao->DataProcessamento));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The menu builder.
+
+std::vector<TfrmMenu::TLinhaMenu> TfrmMenu::LeMenus(QAction* Item, bool Filhos) {
+    TParams params;
+    params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+    params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
+    params.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
+    QString pai = QStringLiteral(" is null ");
+    if (Item) {
+        pai = QStringLiteral(" = :PAI");
+        params.CreateParam(ftInteger, QStringLiteral("PAI")).SetAsInteger(Item->data().toInt());
+    }
+    const QString colunas = QStringLiteral("select M.MENU, M.MENU_PAI, M.DES_MENU, M.TIPO, M.PROGRAMA");
+    QString sql;
+    if (Aplicacao->GrupoUsu != 0) {
+        QStringList sempreVisiveis;
+        for (int i = 0; i < Aplicacao->LstMenuSempreVisivel.Count(); ++i) {
+            sempreVisiveis << QString::number(Aplicacao->LstMenuSempreVisivel.GetInts(i));
+        }
+        const QString lista =
+            QStringLiteral(" in (") +
+            (sempreVisiveis.isEmpty() ? QStringLiteral("null") : sempreVisiveis.join(u',')) +
+            QStringLiteral(")");
+        // The named parameter appears once per half: each half gets its own copy.
+        QString pai2 = pai;
+        if (Item) {
+            pai2 = QStringLiteral(" = :PAI2");
+            params.CreateParam(ftInteger, QStringLiteral("PAI2")).SetAsInteger(Item->data().toInt());
+        }
+        sql = colunas +
+              QStringLiteral(
+                  " from  GER_MENU M, GER_USUARIO_MENU U where M.MENU     = U.MENU and   M.MENU_PAI ") +
+              pai +
+              QStringLiteral(
+                  " and   U.EMPRESA  = :EMPRESA and   U.REVENDA  = :REVENDA and   U.USUARIO  = "
+                  ":USUARIO and   M.ATIVO    = 'S'") +
+              QStringLiteral(" union ") + colunas + QStringLiteral(" from  GER_MENU M where M.MENU_PAI ") +
+              pai2 + QStringLiteral(" and   M.ATIVO      = 'S'") +
+              (Filhos
+                   ? QStringLiteral(" and   M.MENU") + lista
+                   : QStringLiteral(" and  (M.MENU") + lista + QStringLiteral("   or  M.DES_MENU   = '-')")) +
+              QStringLiteral(" order by 1");
+    } else {
+        sql =
+            QStringLiteral("select MENU, MENU_PAI, DES_MENU, TIPO, PROGRAMA from  GER_MENU where MENU_PAI ") +
+            pai + (Aplicacao->Usuario != 0 ? QStringLiteral(" and   ATIVO = 'S'") : QString()) +
+            QStringLiteral(" order by MENU");
+    }
+    std::vector<TLinhaMenu> linhas;
+    auto cursor = dmConexao->SQLConnection->OpenCursor(sql, &params);
+    while (cursor->Next()) {
+        linhas.push_back({cursor->Value(0).toInt(), cursor->Value(2).toString(), cursor->Value(3).toString(),
+                          cursor->Value(4).toString()});
+    }
+    return linhas;
+}
+
+void TfrmMenu::MontaMenu(QAction* Item) {
+    if (!dicaInstalada_) {
+        connect(mnuPrincipal, &QMenuBar::hovered, this,
+                [this](QAction* acao) { DisplayHint(acao->toolTip()); });
+        dicaInstalada_ = true;
+    }
+    for (const TLinhaMenu& linha : LeMenus(Item, false)) {
+        if (MenuDestePrograma(linha.Menu)) {
+            PoeItemMenu(Item, linha);
+        }
+    }
+    lstPossuiTodosFilhos.Add(Item ? Item->data().toInt() : 0);
+    lstPossuiTodosFilhos.Sort();
+}
+
+bool TfrmMenu::PossuiFilhos(QAction* Item) {
+    int posicao = 0;
+    for (const TLinhaMenu& linha : LeMenus(Item, true)) {
+        if (linha.Menu == 220004 || linha.DesMenu == QLatin1String("-") ||
+            lstMenus.Find(linha.Menu, posicao)) {
+            continue;
+        }
+        PoeItemMenu(Item, linha);
+        return true;
+    }
+    return false;
+}
+
+void TfrmMenu::PoeItemMenu(QAction* Pai, const TLinhaMenu& Linha) {
+    QWidget* destino = mnuPrincipal;
+    if (Pai) {
+        if (!Pai->menu()) {
+            auto* submenu = new QMenu(this);
+            submenu->setObjectName(Pai->objectName() + QStringLiteral("Menu"));
+            connect(submenu, &QMenu::aboutToShow, this, [this, Pai] { MenuPrincipalHighlighted(Pai); });
+            connect(submenu, &QMenu::hovered, this, [this](QAction* acao) { DisplayHint(acao->toolTip()); });
+            Pai->setMenu(submenu);
+        }
+        destino = Pai->menu();
+    }
+    int posicao = 0;
+    const bool separador = Linha.DesMenu == QLatin1String("-");
+    if (lstMenus.Find(Linha.Menu, posicao)) {
+        return;
+    }
+    // The last entry the builder placed here (the window's own fixed menu does not count).
+    QAction* anterior = nullptr;
+    for (QAction* acao : destino->actions()) {
+        if (lstMenus.Find(acao->data().toInt(), posicao)) {
+            anterior = acao;
+        }
+    }
+    if (separador && (!anterior || anterior->isSeparator())) {
+        return;
+    }
+    auto* item = new QAction(Linha.DesMenu, this);
+    item->setObjectName(QStringLiteral("mni%1").arg(Linha.Menu));
+    item->setData(Linha.Menu);
+    item->setToolTip(QStringLiteral("MenuOpcao:%1").arg(Linha.Menu));
+    item->setSeparator(separador);
+    // Recorded before its children are looked for, so a row that names itself as an ancestor ends.
+    lstMenus.Add(Linha.Menu);
+    lstMenus.Sort();
+    const int numero = Linha.Menu;
+    if (!separador) {
+        if (PossuiFilhos(item)) {
+            // The submenu fills itself when it opens.
+        } else if (Linha.Tipo == QLatin1String("F")) {
+            connect(item, &QAction::triggered, this, [this, numero] { mniItemFixoClick(numero); });
+        } else if (!Linha.Programa.isEmpty()) {
+            connect(item, &QAction::triggered, this, [this, numero] { mniItemVariavelClick(numero); });
+        } else if (numero == 980000) {
+            connect(item, &QAction::triggered, this, [this, item] { MenuPrincipalHighlighted(item); });
+        }
+    }
+    destino->addAction(item);
+}
+
+void TfrmMenu::MenuPrincipalHighlighted(QAction* Item) {
+    int posicao = 0;
+    if (!lstPossuiTodosFilhos.Find(Item ? Item->data().toInt() : 0, posicao)) {
+        MontaMenu(Item);
+    }
+}
+
+void TfrmMenu::DisplayHint(const QString& Hint) {
+    const int barra = Hint.indexOf(QLatin1Char('|'));
+    const QString longo = barra >= 0 ? Hint.mid(barra + 1) : Hint;
+    pnlStatus[2]->setText(longo.startsWith(QLatin1String("MenuOpcao:")) ? longo.mid(10, 20) : QString());
+}
+
+void TfrmMenu::mniItemVariavelClick(int Menu) {
+    TParams chave;
+    chave.CreateParam(ftInteger, QStringLiteral("MENU")).SetAsInteger(Menu);
+    auto linha = dmConexao->SQLConnection->OpenCursor(
+        QStringLiteral("select PROGRAMA, PARAMETROS from GER_MENU where MENU = :MENU"), &chave);
+    if (!linha->Next()) {
+        ExibeMensagem(QStringLiteral("[Erro 2013] Programa não foi encontrado."), mtError, {mbOK});
+        return;
+    }
+    const QString programa = linha->Value(0).toString();
+    const QString parametros = linha->Value(1).toString();
+    linha.reset();
+    // No shell reads the row's text, and the password never shows in a process list: the programs
+    // that log in with the session's user take the password from their environment.
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.remove(QString::fromLatin1(VariavelSenhaRelancamento));
+    QStringList argumentos;
+    if (Menu == 40001 || Menu == 100001) {
+        argumentos << Aplicacao->LoginUsuario;
+        PreparaSenhaRelancamento(ambiente, Aplicacao->sPbSenhaUsuario);
+    } else {
+        argumentos = QProcess::splitCommand(parametros);
+    }
+    const QString executavel = ProgramaNaPasta(Aplicacao->PastaExecutavel, programa);
+    QProcess processo;
+    processo.setProgram(executavel);
+    processo.setArguments(argumentos);
+    processo.setProcessEnvironment(ambiente);
+    if (executavel.isEmpty() || !processo.startDetached()) {
+        ExibeMensagem(QStringLiteral("[Erro 2014] Programa não encontrado no Diretório: [%1]. \r\nAcesse: "
+                                     "Configuração > Cadastros > Menus/Usuários > Manutenção de Menus.\r\n"
+                                     "Encontre a aplicação desejada e Ajuste o diretório correspondente à "
+                                     "localização correta do programa.")
+                          .arg(programa),
+                      mtError, {mbOK});
+    }
 }
 
 bool TfrmMenu::JaExiste(const QWidget* PForm) const {

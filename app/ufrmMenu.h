@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/QORUtilsListas.h"
 
@@ -58,6 +59,19 @@ public:
     // The pop-up's SQL monitor switch: the check mark says whether the trace runs.
     void MonitordeSQLmonitortxt1Click();
 
+    // The menu builder over GER_MENU. An item is an action whose data is its menu number; null
+    // stands for the main menu itself. Each number is placed once (lstMenus), each level filled once
+    // (lstPossuiTodosFilhos); a submenu is filled when it opens.
+    void MontaMenu(QAction* Item);
+    // Places the item's first child, so that the item opens a submenu; false when it has none.
+    bool PossuiFilhos(QAction* Item);
+    void MenuPrincipalHighlighted(QAction* Item);
+    // Starts the outside program of a menu row, without a shell and only from the program's folder
+    // (TAplicacao.PastaExecutavel).
+    void mniItemVariavelClick(int Menu);
+    // Status panel 2 shows the number of the highlighted menu entry.
+    void DisplayHint(const QString& Hint);
+
     // Saved form options.
     void GravaDefault(QWidget& PForm, QWidget& PPai, bool PGravar, int Contador, const QString& Titulo);
     void ObjetoToDefault(QWidget& PForm, QWidget& PPai, QString& Config);
@@ -93,6 +107,18 @@ private:
     std::unique_ptr<TClientDataSet> AbreDefault(QWidget& PForm, int Contador, int Contador1);
     QAction* ItemFixo(QMenu& menu, const QString& caption, int Tag);
     void RegistraUsoMenu(int Tag);
+    struct TLinhaMenu {
+        int Menu = 0;
+        QString DesMenu;
+        QString Tipo;
+        QString Programa;
+    };
+    // The rows under Item that the user may see; for PossuiFilhos the always-visible half of a
+    // group user's rows leaves the separators out.
+    std::vector<TLinhaMenu> LeMenus(QAction* Item, bool Filhos);
+    // Creates and places one entry under Pai (null: the main menu) and records its number.
+    void PoeItemMenu(QAction* Pai, const TLinhaMenu& Linha);
+    bool dicaInstalada_ = false;
     void ExibeSobre();
     std::unique_ptr<TClientDataSet> cdsDefault_;
     QPointer<TFrmSobre> frmSobre_;

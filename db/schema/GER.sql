@@ -258,11 +258,19 @@ CREATE TABLE GER_USUARIO_MENU (
     CONSTRAINT PK_GER_USUARIO_MENU PRIMARY KEY (USUARIO, MENU, EMPRESA, REVENDA)
 );
 
--- Menu entries; TIPO_TELA "M" marks a maintenance screen.
+-- Menu entries; TIPO_TELA "M" marks a maintenance screen. The main menu's tree: MENU_PAI (null at
+-- the root), caption DES_MENU ("-" a separator), TIPO "F" a fixed command or "V" an outside
+-- PROGRAMA started with PARAMETROS; ATIVO "S" shows the entry.
 CREATE TABLE GER_MENU (
     MENU        NUMBER(10) NOT NULL,
     DESCRICAO   VARCHAR2(100),
     TIPO_TELA   VARCHAR2(1),
+    MENU_PAI    NUMBER(10),
+    DES_MENU    VARCHAR2(100),
+    TIPO        VARCHAR2(1),
+    PROGRAMA    VARCHAR2(255),
+    PARAMETROS  VARCHAR2(255),
+    ATIVO       VARCHAR2(1),
     CONSTRAINT PK_GER_MENU PRIMARY KEY (MENU)
 );
 

@@ -14,11 +14,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 #include <ostream>
@@ -28,7 +34,9 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "modules/general/uFrmSobre.h"
+#include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/sql/SQLConnection.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
@@ -330,4 +338,348 @@ TEST_F(MenuTest, PopUpSwitchesTheSqlMonitorAndShowsItInTheStatusBar) {
     menu->MonitordeSQLmonitortxt1->trigger();
     EXPECT_FALSE(dmConexao->SQLMonitor1->Active());
     EXPECT_EQ(menu->pnlStatus[0]->text(), QStringLiteral("09/03/2026"));
+}
+
+namespace {
+
+// The menu tree of the builder's tests: a leading separator, commands of this program and of
+// others, an inactive entry, a submenu of the program's range and the window submenu.
+class MenuBuilderTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        const char* linhas[] = {
+            "10000, null, '-', 'F', null, 'S'",           "19000, null, 'Sai&r', 'F', null, 'S'",
+            "500, null, 'Outro sistema', 'F', null, 'S'", "220010, null, 'Notas', null, null, 'S'",
+            "220011, 220010, 'Importar', 'F', null, 'S'", "220012, 220010, 'Conferir', 'V', 'confere', 'S'",
+            "220020, null, 'Desativado', 'F', null, 'N'", "979999, null, '-', 'F', null, 'S'",
+            "980000, null, 'Janelas', null, null, 'S'",   "982000, 980000, 'Cascata', 'F', null, 'S'",
+            "982500, 980000, '-', 'F', null, 'S'",        "983000, 980000, 'Lado a lado', 'F', null, 'S'",
+        };
+        for (const char* linha : linhas) {
+            Executa(QStringLiteral("insert into GER_MENU (MENU, MENU_PAI, DES_MENU, TIPO, PROGRAMA, ATIVO) "
+                                   "values (%1)")
+                        .arg(QString::fromLatin1(linha)));
+        }
+    }
+    // The object names of the entries of a level, separators as "-".
+    static QStringList Nomes(const QList<QAction*>& acoes) {
+        QStringList nomes;
+        for (QAction* acao : acoes) {
+            if (!acao->objectName().startsWith(QLatin1String("mni"))) {
+                continue;  // the fixed menu the window starts with
+            }
+            nomes << (acao->isSeparator() ? QStringLiteral("-") : acao->objectName());
+        }
+        return nomes;
+    }
+    QAction* Item(const char* nome) { return menu->findChild<QAction*>(QString::fromLatin1(nome)); }
+};
+
+}  // namespace
+
+TEST_F(MenuBuilderTest, RootLevelShowsThisProgramsActiveEntriesAndSubmenusFillWhenOpened) {
+    menu->MontaMenu(nullptr);
+    EXPECT_EQ(Nomes(menu->mnuPrincipal->actions()), (QStringList{"mni19000", "mni220010", "-", "mni980000"}));
+
+    // A submenu shows its first child before it opens, and the rest once it does, once.
+    QAction* notas = Item("mni220010");
+    ASSERT_TRUE(notas && notas->menu());
+    EXPECT_EQ(Nomes(notas->menu()->actions()), QStringList{"mni220011"});
+    emit notas->menu()->aboutToShow();
+    emit notas->menu()->aboutToShow();
+    EXPECT_EQ(Nomes(notas->menu()->actions()), (QStringList{"mni220011", "mni220012"}));
+
+    QAction* janelas = Item("mni980000");
+    ASSERT_TRUE(janelas && janelas->menu());
+    menu->MenuPrincipalHighlighted(janelas);
+    EXPECT_EQ(Nomes(janelas->menu()->actions()), (QStringList{"mni982000", "-", "mni983000"}));
+
+    // A filled level is not read again.
+    menu->MenuPrincipalHighlighted(nullptr);
+    EXPECT_EQ(Nomes(menu->mnuPrincipal->actions()).size(), 4);
+
+    // A fixed entry runs its command and records its use; its hint names it on the status bar.
+    Item("mni982000")->trigger();
+    EXPECT_EQ(Valor("select count(*) from GER_LOG_ACESSO_MENU where MENU = 982000"), QStringLiteral("1"));
+    emit menu->mnuPrincipal->hovered(notas);
+    EXPECT_EQ(menu->pnlStatus[2]->text(), QStringLiteral("220010"));
+}
+
+TEST_F(MenuBuilderTest, EachKindOfUserSeesItsOwnEntries) {
+    // Granted to the group user: the inactive entry (still hidden) and the submenu.
+    Executa("insert into GER_USUARIO_MENU (USUARIO, MENU, EMPRESA, REVENDA) values (1, 220010, 1, 1)");
+    Executa("insert into GER_USUARIO_MENU (USUARIO, MENU, EMPRESA, REVENDA) values (1, 220020, 1, 1)");
+    Executa("insert into GER_USUARIO_MENU (USUARIO, MENU, EMPRESA, REVENDA) values (1, 220010, 1, 2)");
+    struct Caso {
+        const char* nome;
+        int usuario;
+        int grupo;
+        QStringList raiz;
+    };
+    const Caso casos[] = {
+        {"administrator sees the inactive too",
+         0,
+         0,
+         {"mni19000", "mni220010", "mni220020", "-", "mni980000"}},
+        {"user without a group sees the active", 1, 0, {"mni19000", "mni220010", "-", "mni980000"}},
+        // Granted entries, the always-visible ones and the separators; the branch's grant only.
+        {"group user", 1, 3, {"mni19000", "mni220010", "-", "mni980000"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        menu = std::make_unique<TfrmMenu>();
+        Aplicacao->Usuario = caso.usuario;
+        Aplicacao->GrupoUsu = caso.grupo;
+        menu->MontaMenu(nullptr);
+        EXPECT_EQ(Nomes(menu->mnuPrincipal->actions()), caso.raiz);
+    }
+    // The group user's submenus: ungranted children outside the always-visible list stay away.
+    Executa("delete from GER_USUARIO_MENU");
+    menu = std::make_unique<TfrmMenu>();
+    menu->MontaMenu(nullptr);
+    EXPECT_EQ(Nomes(menu->mnuPrincipal->actions()), (QStringList{"mni19000", "-", "mni980000"}));
+    menu->MenuPrincipalHighlighted(Item("mni980000"));
+    EXPECT_EQ(Nomes(Item("mni980000")->menu()->actions()), (QStringList{"mni982000", "-", "mni983000"}));
+}
+
+TEST_F(MenuTest, MenuHintShowsTheEntrysNumberOnlyForMenuEntries) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"MenuOpcao:220010", "220010"},
+        {"Notas|MenuOpcao:19000", "19000"},
+        {"MenuOpcao:123456789012345678901234", "12345678901234567890"},
+        {"Sair", ""},
+        {"Notas|Sair", ""},
+        {"menuopcao:1", ""},
+    };
+    for (const auto& [dica, painel] : casos) {
+        SCOPED_TRACE(dica);
+        menu->pnlStatus[2]->setText(QStringLiteral("antes"));
+        menu->DisplayHint(QString::fromLatin1(dica));
+        EXPECT_EQ(menu->pnlStatus[2]->text(), QString::fromLatin1(painel));
+    }
+}
+
+namespace {
+
+// A folder of programs with a stand-in that writes its arguments, one a line, and the password it
+// found in its environment, then marks that it is done.
+class ProgramaExternoTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        pasta = banco.Folder() + QStringLiteral("/programas");
+        ASSERT_TRUE(QDir().mkpath(pasta));
+        Aplicacao->PastaExecutavel = pasta;
+        Aplicacao->LoginUsuario = QStringLiteral("DEMO");
+        Aplicacao->sPbSenhaUsuario = QStringLiteral("s3nh@ secreta");
+        Escreve(pasta + QStringLiteral("/registra.sh"),
+                "#!/bin/sh\n"
+                "d=$(dirname \"$0\")\n"
+                "printf '%s\\n' \"$@\" > \"$d/argumentos.txt\"\n"
+                "printf '%s' \"$QUELTA_SENHA_LOGIN\" > \"$d/senha.txt\"\n"
+                "touch \"$d/pronto\"\n",
+                true);
+    }
+    static void Escreve(const QString& caminho, const char* texto, bool executavel) {
+        QFile arquivo(caminho);
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(texto);
+        arquivo.close();
+        if (executavel) {
+            arquivo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    }
+    void Linha(int numero, const QString& programa, const QString& parametros) {
+        TParams valores;
+        valores.CreateParam(ftInteger, QStringLiteral("MENU")).SetAsInteger(numero);
+        valores.CreateParam(ftString, QStringLiteral("PROGRAMA")).SetAsString(programa);
+        valores.CreateParam(ftString, QStringLiteral("PARAMETROS")).SetAsString(parametros);
+        banco.Connection().Execute(
+            QStringLiteral(
+                "insert into GER_MENU (MENU, TIPO, PROGRAMA, PARAMETROS, ATIVO) values (:MENU, 'V', "
+                ":PROGRAMA, :PARAMETROS, 'S')"),
+            &valores);
+    }
+    // What the stand-in recorded: its arguments and the password of its environment.
+    std::pair<QStringList, QString> Registro() {
+        const QString pronto = pasta + QStringLiteral("/pronto");
+        for (int i = 0; i < 500 && !QFileInfo::exists(pronto); ++i) {
+            QThread::msleep(10);
+        }
+        EXPECT_TRUE(QFileInfo::exists(pronto));
+        QFile argumentos(pasta + QStringLiteral("/argumentos.txt"));
+        QFile senha(pasta + QStringLiteral("/senha.txt"));
+        argumentos.open(QIODevice::ReadOnly);
+        senha.open(QIODevice::ReadOnly);
+        QStringList lista = QString::fromUtf8(argumentos.readAll()).split(QLatin1Char('\n'));
+        lista.removeLast();
+        return {lista, QString::fromUtf8(senha.readAll())};
+    }
+    QString pasta;
+};
+
+}  // namespace
+
+TEST_F(ProgramaExternoTest, LoginProgramsGetTheUserAsArgumentAndThePasswordOnlyInTheEnvironment) {
+    Linha(40001, QStringLiteral("registra.sh"), QStringLiteral("--ignorado"));
+    menu->mniItemVariavelClick(40001);
+    const auto [argumentos, senha] = Registro();
+    EXPECT_EQ(argumentos, QStringList{QStringLiteral("DEMO")});
+    EXPECT_EQ(senha, QStringLiteral("s3nh@ secreta"));
+    EXPECT_TRUE(dialogos.Shown().empty());
+}
+
+TEST_F(ProgramaExternoTest, OtherProgramsGetTheirParametersAsArgumentsWithoutAShellOrThePassword) {
+    qputenv("QUELTA_SENHA_LOGIN", "herdada");
+    Linha(220012, pasta + QStringLiteral("/registra.sh"),
+          QStringLiteral("-a \"dois termos\" ; touch $HOME/x"));
+    menu->mniItemVariavelClick(220012);
+    const auto [argumentos, senha] = Registro();
+    qunsetenv("QUELTA_SENHA_LOGIN");
+    EXPECT_EQ(argumentos, (QStringList{"-a", "dois termos", ";", "touch", "$HOME/x"}));
+    EXPECT_EQ(senha, QString());
+}
+
+TEST_F(ProgramaExternoTest, ProgramsOutsideTheFolderOrNotExecutableAreRefused) {
+    Escreve(banco.Folder() + QStringLiteral("/fora.sh"),
+            "#!/bin/sh\ntouch \"$(dirname \"$0\")/programas/pronto\"\n", true);
+    Escreve(pasta + QStringLiteral("/texto.sh"), "#!/bin/sh\n", false);
+    QFile::link(banco.Folder() + QStringLiteral("/fora.sh"), pasta + QStringLiteral("/atalho.sh"));
+    const QString programas[] = {
+        QStringLiteral("../fora.sh"),
+        banco.Folder() + QStringLiteral("/fora.sh"),
+        QStringLiteral("atalho.sh"),
+        QStringLiteral("texto.sh"),
+        QStringLiteral("naoexiste.sh"),
+        QStringLiteral("C:\\Quelta\\registra.sh"),
+        QString(),
+    };
+    int numero = 220100;
+    for (const QString& programa : programas) {
+        SCOPED_TRACE(programa.toStdString());
+        Linha(numero, programa, QString());
+        menu->mniItemVariavelClick(numero++);
+        EXPECT_EQ(dialogos.Last().Message.Type, mtError);
+        EXPECT_TRUE(dialogos.Last().Message.Text.startsWith(
+            QStringLiteral("[Erro 2014] Programa não encontrado no Diretório: [") + programa +
+            QStringLiteral(
+                "]. \r\nAcesse: Configuração > Cadastros > Menus/Usuários > Manutenção de Menus.\r\n")));
+    }
+    QThread::msleep(100);
+    EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("/pronto")));
+
+    menu->mniItemVariavelClick(999999);
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("[Erro 2013] Programa não foi encontrado."));
+}
+
+TEST_F(MenuTest, BatchWindowCommandCreatesItOnceThenShowsIt) {
+    int criadas = 0;
+    menu->CriaTelaLote = [&criadas](TfrmMenu& principal) -> QWidget* {
+        ++criadas;
+        auto* tela = new QWidget;
+        tela->setObjectName(QStringLiteral("frmAtualizaDados"));
+        principal.mdiArea->addSubWindow(tela)->show();
+        return tela;
+    };
+    menu->show();
+    menu->mniItemFixoClick(42900);
+    ASSERT_TRUE(menu->TelaLote());
+    menu->TelaLote()->hide();
+    menu->mniItemFixoClick(42900);
+    EXPECT_EQ(criadas, 1);
+    EXPECT_TRUE(menu->TelaLote()->isVisible());
+    EXPECT_EQ(Valor("select count(*) from GER_LOG_ACESSO_MENU where MENU = 42900"), QStringLiteral("2"));
+}
+
+TEST_F(MenuTest, WindowCommandsCascadeTileAndCloseTheChildWindows) {
+    menu->resize(900, 700);
+    menu->show();
+    QList<QPointer<QMdiSubWindow>> janelas;
+    for (int i = 0; i < 2; ++i) {
+        QMdiSubWindow* janela = menu->mdiArea->addSubWindow(new QWidget);
+        janela->resize(300, 200);
+        janela->show();
+        janelas << janela;
+    }
+    menu->mniItemFixoClick(982000);
+    EXPECT_GT(janelas[1]->pos().x(), janelas[0]->pos().x());
+    EXPECT_GT(janelas[1]->pos().y(), janelas[0]->pos().y());
+    EXPECT_TRUE(janelas[0]->geometry().intersects(janelas[1]->geometry()));
+
+    menu->mniItemFixoClick(983000);
+    EXPECT_FALSE(janelas[0]->geometry().intersects(janelas[1]->geometry()));
+
+    menu->mniItemFixoClick(984000);
+    for (const auto& janela : janelas) {
+        EXPECT_TRUE(!janela || !janela->isVisible());
+    }
+    EXPECT_EQ(Valor("select count(*) from GER_LOG_ACESSO_MENU where MENU in (982000, 983000, 984000)"),
+              QStringLiteral("3"));
+}
+
+TEST_F(MenuTest, MessageCheckRunsAtOnceAndThenEveryIntervalOfTheUser) {
+    struct Caso {
+        int minutos;
+        bool ativo;
+    };
+    for (const Caso caso : {Caso{0, false}, Caso{5, true}}) {
+        SCOPED_TRACE(caso.minutos);
+        Executa(
+            QStringLiteral("update GER_USUARIO set INTERVALO_MSG = %1 where USUARIO = 1").arg(caso.minutos));
+        int mensagens = 0;
+        int aprovacoes = 0;
+        dmConexao->SQLConnection->OnTrace = [&](const QString& sql) {
+            mensagens += sql.contains(QLatin1String("GER_MENSAGEM")) ? 1 : 0;
+            aprovacoes += sql.contains(QLatin1String("GER_APROVACAO")) ? 1 : 0;
+        };
+        menu->IniciaVerificacaoMensagens();
+        EXPECT_EQ(mensagens, 1);
+        EXPECT_EQ(aprovacoes, 1);
+        EXPECT_EQ(menu->tmrIntervaloMsg->isActive(), caso.ativo);
+        if (caso.ativo) {
+            EXPECT_EQ(menu->tmrIntervaloMsg->interval(), caso.minutos * 60000);
+            QMetaObject::invokeMethod(menu->tmrIntervaloMsg, "timeout");
+            EXPECT_EQ(mensagens, 2);
+        }
+        dmConexao->SQLConnection->OnTrace = nullptr;
+    }
+}
+
+TEST_F(MenuTest, MissingScheduledProcessRunsNoCommandAndEndsTheProgram) {
+    menu->show();
+    menu->ProcessoLoginAutomatico = QStringLiteral("7");
+    menu->ExecutaAgenda(QStringLiteral("42900"));
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(dialogos.Last().Message.Text,
+              QStringLiteral("Processo agendado [7] do menu [42900] não encontrado."));
+    EXPECT_EQ(Valor("select count(*) from GER_LOG_ACESSO_MENU"), QStringLiteral("0"));
+}
+
+TEST_F(MenuTest, ScheduledProcessOpensItsFormPressesItsButtonAndEnds) {
+    Executa(
+        "insert into GER_AGENDAMENTO (MENU, CONTADOR, FORMULARIO, PANEL, BOTAO, DIRETORIO, EMAIL_DESTINO) "
+        "values (42900, 7, 'frmAtualizaDados', 'pnlGeral', 'btnExecutar', '/saida', 'lote@example.com')");
+    int pressionado = 0;
+    QPointer<QWidget> tela;
+    menu->CriaTelaLote = [&](TfrmMenu& principal) -> QWidget* {
+        tela = new QWidget;
+        tela->setObjectName(QStringLiteral("frmAtualizaDados"));
+        auto* botao = new QPushButton(tela);
+        botao->setObjectName(QStringLiteral("btnExecutar"));
+        QObject::connect(botao, &QPushButton::clicked, [&pressionado] { ++pressionado; });
+        principal.mdiArea->addSubWindow(tela)->show();
+        return tela;
+    };
+    menu->show();
+    menu->ProcessoLoginAutomatico = QStringLiteral("7");
+    menu->ExecutaAgenda(QStringLiteral("42900"));
+    EXPECT_EQ(pressionado, 1);
+    EXPECT_TRUE(!tela || !tela->isVisible());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(Aplicacao->AgendCamin, QStringLiteral("/saida"));
+    EXPECT_EQ(Aplicacao->AgendDest, QStringLiteral("lote@example.com"));
+    EXPECT_EQ(Valor("select count(*) from GER_AGENDAMENTO where ULTIMA_GERACAO is not null"),
+              QStringLiteral("1"));
+    EXPECT_EQ(Valor("select count(*) from GER_LOG_ACESSO_MENU where MENU = 42900"), QStringLiteral("1"));
 }
