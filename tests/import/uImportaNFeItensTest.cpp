@@ -143,29 +143,6 @@ protected:
         return r;
     }
 
-    // Every row of every table: the database as a whole.
-    QStringList Banco() {
-        TSQLConnection& conexao = *dmConexao->SQLConnection;
-        QStringList tabelas;
-        auto nomes =
-            conexao.OpenCursor(QStringLiteral("select name from sqlite_master where type = 'table'"));
-        while (nomes->Next()) {
-            tabelas.append(nomes->Value(0).toString());
-        }
-        QStringList tudo;
-        for (const QString& tabela : tabelas) {
-            auto linhas = conexao.OpenCursor(QStringLiteral("select * from ") + tabela);
-            while (linhas->Next()) {
-                QString linha = tabela;
-                for (int i = 0; i < linhas->ColumnCount(); ++i) {
-                    linha += QLatin1Char('|') + linhas->Value(i).toString();
-                }
-                tudo.append(linha);
-            }
-        }
-        return tudo;
-    }
-
     ScriptedDialogs dialogos;
     std::unique_ptr<TdmGeral> geral;
     std::unique_ptr<TdmFuncoesGerais> funcoes;

@@ -159,28 +159,6 @@ protected:
         return r;
     }
 
-    // Every row of every table, read on a second connection: the database as a whole.
-    QStringList Banco() {
-        auto outra = banco.OpenConnection();
-        QStringList tabelas;
-        auto nomes = outra->OpenCursor(QStringLiteral("select name from sqlite_master where type = 'table'"));
-        while (nomes->Next()) {
-            tabelas.append(nomes->Value(0).toString());
-        }
-        QStringList tudo;
-        for (const QString& tabela : tabelas) {
-            auto linhas = outra->OpenCursor(QStringLiteral("select * from ") + tabela);
-            while (linhas->Next()) {
-                QString linha = tabela;
-                for (int i = 0; i < linhas->ColumnCount(); ++i) {
-                    linha += QLatin1Char('|') + linhas->Value(i).toString();
-                }
-                tudo.append(linha);
-            }
-        }
-        return tudo;
-    }
-
     // What one side of a comparison of Banco() holds and the other does not, marked "-" and "+".
     static QStringList Diferencas(const QStringList& antes, const QStringList& depois) {
         QStringList diferencas;

@@ -59,6 +59,28 @@ protected:
         }
         return linhas;
     }
+    // Every row of every table, read on a second connection: the database as a whole, each row as
+    // its table's name and its values joined by "|".
+    QStringList Banco() {
+        auto outra = banco.OpenConnection();
+        QStringList tabelas;
+        auto nomes = outra->OpenCursor(QStringLiteral("select name from sqlite_master where type = 'table'"));
+        while (nomes->Next()) {
+            tabelas.append(nomes->Value(0).toString());
+        }
+        QStringList tudo;
+        for (const QString& tabela : tabelas) {
+            auto linhas = outra->OpenCursor(QStringLiteral("select * from ") + tabela);
+            while (linhas->Next()) {
+                QString linha = tabela;
+                for (int i = 0; i < linhas->ColumnCount(); ++i) {
+                    linha += QLatin1Char('|') + linhas->Value(i).toString();
+                }
+                tudo.append(linha);
+            }
+        }
+        return tudo;
+    }
     // The count of rows a query finds, read on a second connection.
     int Conta(const QString& tabelaEFiltro) {
         auto cursor =
