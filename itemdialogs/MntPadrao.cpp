@@ -34,6 +34,7 @@
 #include "controls/DBEdit.h"
 #include "controls/DataSetModel.h"
 #include "controls/DatePicker.h"
+#include "controls/TeclasCadastro.h"
 #include "core/QORUtils.h"
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
@@ -373,19 +374,12 @@ bool TfrmMntPadrao::EditKeyDown(int Key, Qt::KeyboardModifiers Shift) {
     TDataSet* ds = dtsCadastro->DataSet();
     const bool navegando = Navegando(ds);
     const bool editando = Editando(ds);
-    const bool soCtrl = (Shift & ~Qt::KeypadModifier) == Qt::ControlModifier;
     switch (Key) {
         case Qt::Key_Escape:
             if (navegando) {
                 close();
                 return true;
             }
-            if (editando) {
-                ds->Cancel();
-                return true;
-            }
-            return false;
-        case Qt::Key_F9:
             if (editando) {
                 ds->Cancel();
                 return true;
@@ -401,12 +395,6 @@ bool TfrmMntPadrao::EditKeyDown(int Key, Qt::KeyboardModifiers Shift) {
                 return true;
             }
             return false;
-        case Qt::Key_F3:
-            if (navegando) {
-                ds->Insert();
-                return true;
-            }
-            return false;
         case Qt::Key_F8:
             if (navegando && !FColunas.isEmpty()) {
                 OrdenaPor(0);
@@ -415,36 +403,8 @@ bool TfrmMntPadrao::EditKeyDown(int Key, Qt::KeyboardModifiers Shift) {
                 return true;
             }
             return false;
-        case Qt::Key_Down:
-            if (navegando) {
-                ds->Next();
-                return true;
-            }
-            return false;
-        case Qt::Key_Up:
-            if (navegando) {
-                ds->Prior();
-                return true;
-            }
-            return false;
-        case Qt::Key_Home:
-        case Qt::Key_End:
-            if (navegando && soCtrl) {
-                Key == Qt::Key_Home ? ds->First() : ds->Last();
-                return true;
-            }
-            return false;
-        case Qt::Key_Delete:
-            if (navegando && soCtrl) {
-                if (ExibeMensagem(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}) ==
-                    mrYes) {
-                    ds->Delete();
-                }
-                return true;
-            }
-            return false;
         default:
-            return false;
+            return TeclasCadastro::Trata(ds, Key, Shift);
     }
 }
 

@@ -23,13 +23,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "controls/DBEdit.h"
 #include "controls/DBCheckBoxQOR.h"
+#include "controls/DBEdit.h"
 #include "controls/DBEditNumero.h"
 #include "controls/DBGridQOR.h"
 #include "controls/DataSetModel.h"
 #include "controls/DatePicker.h"
 #include "controls/EditSelRegistro.h"
+#include "controls/TeclasCadastro.h"
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "modules/customers/uCamposClientes.h"
@@ -250,7 +251,6 @@ bool TfrmMntPadraoAva::DBEditKeyDown(int tecla, Qt::KeyboardModifiers modificado
     TDataSet* ds = Cadastro();
     const bool editando = Editando();
     const bool navegando = ds != nullptr && ds->State() == dsBrowse;
-    const bool soCtrl = modificadores == Qt::ControlModifier;
     switch (tecla) {
         case Qt::Key_Escape:
             if (editando) {
@@ -259,21 +259,9 @@ bool TfrmMntPadraoAva::DBEditKeyDown(int tecla, Qt::KeyboardModifiers modificado
                 close();
             }
             return true;
-        case Qt::Key_F9:
-            if (editando) {
-                ds->Cancel();
-                return true;
-            }
-            return false;
         case Qt::Key_F2:
             if (editando) {
                 ds->Post();
-                return true;
-            }
-            return false;
-        case Qt::Key_F3:
-            if (navegando) {
-                ds->Insert();
                 return true;
             }
             return false;
@@ -289,31 +277,8 @@ bool TfrmMntPadraoAva::DBEditKeyDown(int tecla, Qt::KeyboardModifiers modificado
                 return true;
             }
             return false;
-        case Qt::Key_Down:
-        case Qt::Key_Up:
-            if (navegando) {
-                tecla == Qt::Key_Down ? ds->Next() : ds->Prior();
-                return true;
-            }
-            return false;
-        case Qt::Key_Home:
-        case Qt::Key_End:
-            if (navegando && soCtrl) {
-                tecla == Qt::Key_Home ? ds->First() : ds->Last();
-                return true;
-            }
-            return false;
-        case Qt::Key_Delete:
-            if (navegando && soCtrl) {
-                if (ExibeMensagem(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}) ==
-                    mrYes) {
-                    ds->Delete();
-                }
-                return true;
-            }
-            return false;
         default:
-            return false;
+            return TeclasCadastro::Trata(ds, tecla, modificadores);
     }
 }
 
