@@ -62,7 +62,7 @@ rm -f "$work/opcoes-lote.sql"
 modelos=(samples/nfe400-meridiano-regime-normal-10-itens.xml)
 if [ $mistura -eq 1 ]; then
     modelos+=(samples/nfe400-horizonte-duplicatas-volumes.xml samples/nfe400-atlantico-importacao-di.xml
-        samples/nfe400-vale-simples-nacional.xml samples/nfe400-planalto-veiculo-novo.xml
+        samples/nfe400-planalto-veiculo-novo.xml samples/nfe400-vale-simples-nacional.xml
         samples/nfe310-cordilheira-regime-normal-4-itens.xml samples/nfe310-ribeirao-simples-nacional.XML
         samples/nfe200-cordilheira-autopecas-nfeproc.xml)
 fi
