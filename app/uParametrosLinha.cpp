@@ -1,6 +1,13 @@
 #include "app/uParametrosLinha.h"
 
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
 #include <QProcessEnvironment>
+#include <QThread>
+#include <cerrno>
 
 #include "core/QORUtilsTexto.h"
 #include "platform/text/TextUtils.h"
@@ -57,4 +64,32 @@ QString TomaSenhaRelancamento() {
     const QString senha = qEnvironmentVariable(VariavelSenhaRelancamento);
     qunsetenv(VariavelSenhaRelancamento);
     return senha;
+}
+
+void PreparaCopiaAnterior(QProcessEnvironment& ambiente) {
+    ambiente.insert(QString::fromLatin1(VariavelCopiaAnterior),
+                    QString::number(QCoreApplication::applicationPid()));
+}
+
+void PausaLoginAutomatico(int MaximoMs) {
+    bool numero = false;
+    const long long anterior = qEnvironmentVariable(VariavelCopiaAnterior).toLongLong(&numero);
+    qunsetenv(VariavelCopiaAnterior);
+    if (numero && anterior > 0) {
+        // A process descriptor reports the end of a process that is not our child.
+        const long descritor = ::syscall(SYS_pidfd_open, static_cast<pid_t>(anterior), 0U);
+        if (descritor < 0 && errno == ESRCH) {
+            return;
+        }
+        if (descritor >= 0) {
+            pollfd espera{static_cast<int>(descritor), POLLIN, 0};
+            int pronto = 0;
+            do {
+                pronto = ::poll(&espera, 1, MaximoMs);
+            } while (pronto < 0 && errno == EINTR);
+            ::close(static_cast<int>(descritor));
+            return;
+        }
+    }
+    QThread::msleep(static_cast<unsigned long>(MaximoMs));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The program's command-line switches: each is one parameter "key=value", looked for in every
-// parameter, with the recognition rule of its key. And the password handed to a relaunched copy of
-// the program outside its command line.
+// parameter, with the recognition rule of its key. And what a relaunched copy of the program is
+// handed outside its command line: the password and the copy that started it.
 
 #include <QString>
 #include <QStringList>
@@ -32,3 +32,12 @@ inline constexpr const char* VariavelSenhaRelancamento = "QUELTA_SENHA_LOGIN";
 void PreparaSenhaRelancamento(QProcessEnvironment& ambiente, const QString& senha);
 // The password left by the parent program, once: the variable is removed from this process.
 QString TomaSenhaRelancamento();
+
+// The environment variable that names, to a relaunched program, the process of the copy that started it.
+inline constexpr const char* VariavelCopiaAnterior = "QUELTA_COPIA_ANTERIOR";
+// Names the running process as the child's predecessor.
+void PreparaCopiaAnterior(QProcessEnvironment& ambiente);
+// The pause before an automatic login, which lets the copy that started this one finish its end (its
+// station mark and session) first. A relaunched copy waits for exactly that end, at most MaximoMs;
+// any other start pauses MaximoMs. The variable is removed from this process.
+void PausaLoginAutomatico(int MaximoMs);

@@ -19,7 +19,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStatusBar>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <iterator>
@@ -257,7 +256,7 @@ bool TfrmMenu::FormShow() {
         Aplicacao->ELoginAutomatico = true;
     }
     if (Aplicacao->ELoginAutomatico) {
-        QThread::msleep(2000);
+        PausaLoginAutomatico(2000);
     }
     if (!EfetuaLogin(usuario, senha, empresa, revenda)) {
         return false;

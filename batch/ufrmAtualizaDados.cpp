@@ -399,6 +399,7 @@ void TfrmAtualizaDados::Relanca() {
     copia.setArguments(ArgumentosRelancamento());
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     PreparaSenhaRelancamento(ambiente, Aplicacao->sPbSenhaUsuario);
+    PreparaCopiaAnterior(ambiente);
     copia.setProcessEnvironment(ambiente);
     copia.setWorkingDirectory(QDir::currentPath());
     if (!copia.startDetached()) {

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTextStream>
 
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
@@ -174,18 +173,9 @@ void TfrmImportaNFe::btnOKClick() {
     }
 
     sPvPedidosNaoEncontrado.clear();
+    // Only this import's lines: the file keeps the earlier ones, and they are added after them.
     strPvArquivoPedidosNaoEncontrado.clear();
     dmNotasEntrada->imprime_nota = false;
-    {
-        QFile pedidos(CaminhoPedidos());
-        if (pedidos.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            QTextStream leitura(&pedidos);
-            while (!leitura.atEnd()) {
-                strPvArquivoPedidosNaoEncontrado.append(leitura.readLine());
-            }
-        }
-    }
-    iPvLinhasPedidosAntes = static_cast<int>(strPvArquivoPedidosNaoEncontrado.size());
 
     QFile xml(arquivo);
     if (!xml.open(QIODevice::ReadOnly)) {
@@ -298,8 +288,7 @@ void TfrmImportaNFe::btnOKClick() {
         DesfazImportacao(transacaoPropria);
         throw Exception(dmConexao->GetMensagemErro());
     }
-    if (!strPvArquivoPedidosNaoEncontrado.isEmpty() &&
-        strPvArquivoPedidosNaoEncontrado.size() != iPvLinhasPedidosAntes && chkAPedidos->isChecked()) {
+    if (!strPvArquivoPedidosNaoEncontrado.isEmpty() && chkAPedidos->isChecked()) {
         GravaPedidosNaoEncontrados();
     }
     if (PreNotaEscolhida()) {
@@ -424,12 +413,21 @@ void TfrmImportaNFe::SomaItensNaCapa(TNotaFiscalEletronica& Nota) {
 
 void TfrmImportaNFe::GravaPedidosNaoEncontrados() {
     const QString caminho = CaminhoPedidos();
+    // The file grows over every import: rewriting it whole would cost more each time and, cut short,
+    // lose what it held. The new lines go after the old ones, which stay as they were written.
     QFile arquivo(caminho);
-    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        QTextStream escrita(&arquivo);
-        for (const QString& linha : strPvArquivoPedidosNaoEncontrado) {
-            escrita << linha << '\n';
+    if (arquivo.open(QIODevice::ReadWrite)) {
+        QByteArray texto;
+        const qint64 tamanho = arquivo.size();
+        if (tamanho > 0 && arquivo.seek(tamanho - 1) && arquivo.read(1) != "\n") {
+            texto += '\n';
         }
+        arquivo.seek(tamanho);
+        for (const QString& linha : strPvArquivoPedidosNaoEncontrado) {
+            texto += linha.toUtf8();
+            texto += '\n';
+        }
+        arquivo.write(texto);
     }
     const QString mensagem = Texto("IMPORTAÇÃO DA NF-E [") + sPvNumeroNota + QStringLiteral(" / ") +
                              sPbSerie + QStringLiteral("] : PEDIDO(S) ") + sPvPedidosNaoEncontrado +

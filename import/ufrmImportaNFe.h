@@ -257,7 +257,6 @@ private:
     QString sPvPedidoVolvo;
     QString sPvPedidosNaoEncontrado;
     QStringList strPvArquivoPedidosNaoEncontrado;
-    int iPvLinhasPedidosAntes = 0;
     double rLcTotBaseIpi = 0;
     double fLcValBaseFCPST = 0;
     double fLcValFCPST = 0;

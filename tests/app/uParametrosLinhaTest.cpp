@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QProcessEnvironment>
 
 #include "app/uParametrosLinha.h"
@@ -79,4 +82,59 @@ TEST(ParametrosLinhaTest, SwitchesDecideWhetherAPersonIsAtTheScreen) {
         EXPECT_EQ(ModoExecucao(caso.parametros), caso.esperado);
     }
     qunsetenv(VariavelSenhaRelancamento);
+}
+
+namespace {
+
+// The pause of an automatic login with the predecessor named as a relaunch names it; its length in ms.
+qint64 Pausa(const QString& anterior, int maximoMs) {
+    if (anterior.isEmpty()) {
+        qunsetenv(VariavelCopiaAnterior);
+    } else {
+        qputenv(VariavelCopiaAnterior, anterior.toLatin1());
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    PausaLoginAutomatico(maximoMs);
+    return relogio.elapsed();
+}
+
+}  // namespace
+
+TEST(ParametrosLinhaTest, RelaunchNamesThisProcessAsThePredecessor) {
+    QProcessEnvironment ambiente;
+    PreparaCopiaAnterior(ambiente);
+    EXPECT_EQ(ambiente.value(QString::fromLatin1(VariavelCopiaAnterior)).toLongLong(),
+              QCoreApplication::applicationPid());
+}
+
+TEST(ParametrosLinhaTest, ARelaunchedCopyWaitsForItsPredecessorToEndAndNoLonger) {
+    QProcess anterior;
+    anterior.start(QStringLiteral("sleep"), {QStringLiteral("0.4")});
+    ASSERT_TRUE(anterior.waitForStarted());
+    const QString pid = QString::number(anterior.processId());
+    const qint64 esperou = Pausa(pid, 5000);
+    EXPECT_GE(esperou, 300) << "the login must not start before the predecessor has ended";
+    EXPECT_LT(esperou, 2000);
+    EXPECT_TRUE(qEnvironmentVariableIsEmpty(VariavelCopiaAnterior));
+    anterior.waitForFinished();
+
+    // A predecessor already gone costs nothing.
+    EXPECT_LT(Pausa(pid, 5000), 200);
+}
+
+TEST(ParametrosLinhaTest, AStartThatIsNoRelaunchPausesTheWholeTime) {
+    EXPECT_GE(Pausa(QString(), 300), 300);
+    EXPECT_GE(Pausa(QStringLiteral("abc"), 300), 300);
+}
+
+TEST(ParametrosLinhaTest, APredecessorThatDoesNotEndIsWaitedForAtMostTheWholePause) {
+    QProcess anterior;
+    anterior.start(QStringLiteral("sleep"), {QStringLiteral("5")});
+    ASSERT_TRUE(anterior.waitForStarted());
+    const qint64 esperou = Pausa(QString::number(anterior.processId()), 300);
+    EXPECT_GE(esperou, 300);
+    EXPECT_LT(esperou, 2000);
+    anterior.kill();
+    anterior.waitForFinished();
 }

@@ -145,6 +145,7 @@ QString ProgramaQueRegistra(const QString& pasta) {
     script.write(
         "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/argumentos.txt.tmp\"\n"
         "printf '%s' \"$QUELTA_SENHA_LOGIN\" > \"$(dirname \"$0\")/senha.txt\"\n"
+        "printf '%s' \"$QUELTA_COPIA_ANTERIOR\" > \"$(dirname \"$0\")/anterior.txt\"\n"
         "mv \"$(dirname \"$0\")/argumentos.txt.tmp\" \"$(dirname \"$0\")/argumentos.txt\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -179,6 +180,9 @@ TEST_F(JanelaLote, FiftyFilesRelaunchTheProgramUntilTheFolderIsDoneOrNothingMove
             EXPECT_EQ(Espera(argumentos), QStringLiteral("/USU=DEMO\n/EMP=1\n/REV=1\n/AUT=S\n"));
             EXPECT_EQ(Espera(QDir(programa.path()).filePath(QStringLiteral("senha.txt"))),
                       QStringLiteral("Se=gredo 1"));
+            // The new copy waits for this one's end, not for a fixed pause.
+            EXPECT_EQ(Espera(QDir(programa.path()).filePath(QStringLiteral("anterior.txt"))),
+                      QString::number(QCoreApplication::applicationPid()));
             EXPECT_FALSE(janela->isVisible());
         } else {
             QThread::msleep(300);

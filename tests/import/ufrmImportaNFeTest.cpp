@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QApplication>
-#include <QCheckBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -26,9 +26,9 @@
 #include "import/ufrmImportaNFe.h"
 #include "modules/billing/udmFaturamento2.h"
 #include "modules/crm/udmCAC.h"
+#include "modules/customers/BuscaUmCliente.h"
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
-#include "modules/customers/BuscaUmCliente.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"
@@ -356,6 +356,32 @@ TEST_F(ImportacaoNFe, TheSameFileAgainInBatchIsStoredUnderTheNextCounter) {
               (QStringList{QStringLiteral("0|10"), QStringLiteral("1|10")}));
     EXPECT_EQ(Linhas(QStringLiteral("select CONTADOR from FAT_PARAMETROS_IMPORTACAO_XML order by CONTADOR")),
               (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+}
+
+// The not-found orders file accumulates over every import of a run and beyond: an import adds its own
+// lines at the end and leaves the earlier ones as they were, whatever wrote them.
+TEST_F(ImportacaoNFe, MissingOrdersAreAddedAfterTheFilesEarlierLinesLeftByteForByte) {
+    const QString caminho =
+        QDir(Aplicacao->PastaExecutavel).filePath(QStringLiteral("PedidosNaoEncontrados.txt"));
+    const QByteArray anteriores("linha de outro programa: N\xFAmero 7\r\nsem fim de linha");
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(anteriores);
+    arquivo.close();
+
+    const Resultado r = ImportaEmLote(Amostra(kMeridiano));
+
+    ASSERT_TRUE(r.importada) << r.erro.toStdString() << r.excecao.toStdString();
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray depois = arquivo.readAll();
+    ASSERT_TRUE(depois.startsWith(anteriores + "\n")) << depois.left(120).toStdString();
+    const QStringList novas = QString::fromUtf8(depois.mid(anteriores.size() + 1)).split(QLatin1Char('\n'));
+    ASSERT_GE(novas.size(), 2);
+    EXPECT_TRUE(novas.last().isEmpty()) << "each line ends with its line break";
+    for (const QString& linha : novas.mid(0, novas.size() - 1)) {
+        EXPECT_TRUE(linha.contains(QString::fromUtf8("Número do Pedido no XML: PC-2025-0318")))
+            << linha.toStdString();
+    }
 }
 
 // A file the reader cannot fill stops with the reader's own text, before anything is written.
