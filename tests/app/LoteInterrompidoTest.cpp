@@ -49,16 +49,20 @@ TNota LeNota(const QString& caminho) {
     return {chave.match(texto).captured(1), static_cast<int>(texto.count(item))};
 }
 
-// A moment to kill a run at: once it has moved this many files, and this many milliseconds later.
-// With no file, the kill falls in the start-up (the pause before an automatic login takes 2 s).
+// A moment to kill a run at: once it has moved this many files, and then a fixed delay plus a share
+// of the time one file takes (measured in the runs themselves, so that the points spread over a
+// file's steps on a fast machine and a loaded one alike). With no file, the kill falls in the
+// start-up (an automatic login first pauses for 2 s).
 struct TPonto {
     int arquivos;
     int atrasoMs;
+    double parteDeUmArquivo;
 };
 
-// Per-file work takes tens of milliseconds, so the varying delays land in every step of a file:
-// reading, the invoice's transaction, its commit, the log line and the move.
-const TPonto kPontos[] = {{0, 0}, {0, 2100}, {1, 0}, {1, 25}, {2, 10}, {1, 50}, {3, 5}, {2, 80}};
+// A file's invoice transaction and commit come late in its time, after the reading and the checks;
+// the commit is followed by the closing of the import dialog, the log line and the move.
+const TPonto kPontos[] = {{0, 0, 0},   {0, 2100, 0}, {2, 0, 0.2}, {1, 0, 0.5},
+                          {1, 0, 0.7}, {1, 0, 0.8},  {1, 0, 0.9}, {1, 0, 0.95}};
 
 // Rows that must not exist, whatever moment the process died at.
 struct TVerificacao {
@@ -198,15 +202,26 @@ protected:
         EXPECT_TRUE(processo.waitForStarted()) << processo.errorString().toStdString();
         QElapsedTimer relogio;
         relogio.start();
-        while (processo.state() != QProcess::NotRunning && Movidos() - antes < ponto.arquivos) {
+        int movidos = 0;
+        qint64 ultimoMovimento = 0;
+        while (processo.state() != QProcess::NotRunning && movidos < ponto.arquivos) {
             if (relogio.hasExpired(60000)) {
                 ADD_FAILURE() << "the run moved no file in a minute";
                 break;
             }
             processo.waitForFinished(2);
+            if (const int agora = Movidos() - antes; agora > movidos) {
+                if (movidos > 0) {
+                    msPorArquivo =
+                        static_cast<double>(relogio.elapsed() - ultimoMovimento) / (agora - movidos);
+                }
+                movidos = agora;
+                ultimoMovimento = relogio.elapsed();
+            }
         }
         if (processo.state() != QProcess::NotRunning) {
-            processo.waitForFinished(ponto.atrasoMs);
+            processo.waitForFinished(ponto.atrasoMs +
+                                     static_cast<int>(ponto.parteDeUmArquivo * msPorArquivo));
         }
         const bool interrompido = processo.state() != QProcess::NotRunning;
         if (interrompido) {
@@ -258,7 +273,7 @@ protected:
             const auto arquivo = std::find_if(
                 notas.begin(), notas.end(), [&chave](const auto& par) { return par.second.chave == chave; });
             ASSERT_NE(arquivo, notas.end()) << "an invoice of no file";
-            EXPECT_EQ(nota.status, "L");
+            EXPECT_EQ(nota.status, QStringLiteral("L"));
             EXPECT_EQ(nota.itens, arquivo->second.itens);
             EXPECT_EQ(nota.opcoes, 1);
             EXPECT_EQ(nota.operacoes, 1);
@@ -285,6 +300,7 @@ protected:
 
     std::map<QString, TNota> notas;  // the files of the run by name
     int importadasNaoMovidas = 0;    // how often a kill fell between an invoice's commit and its move
+    double msPorArquivo = 50;        // the time one file takes, until a run has measured it
 };
 
 }  // namespace
@@ -293,7 +309,7 @@ TEST_F(LoteInterrompido, AKilledRunLosesAndDoublesNothingAndTheNextRunCarriesOn)
     int interrompidos = 0;
     for (size_t i = 0; i < std::size(kPontos); ++i) {
         SCOPED_TRACE("kill " + std::to_string(i) + " after " + std::to_string(kPontos[i].arquivos) +
-                     " files and " + std::to_string(kPontos[i].atrasoMs) + " ms");
+                     " files");
         interrompidos += Interrompe(kPontos[i]) ? 1 : 0;
         ASSERT_NO_FATAL_FAILURE(ConfereEstado());
     }
