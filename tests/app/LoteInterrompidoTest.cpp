@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "ProgramaInstalado.h"
@@ -161,9 +162,8 @@ protected:
     // entry transaction P21 and the parts department 10.
     void GravaOpcoes() {
         const QString insere = QStringLiteral(
-            "insert into GER_DEFAULT (EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR, CONFIGURACAO) select "
-            "1, "
-            "1, 'frmAtualizaDados', USUARIO, %1, %2 from GER_USUARIO where LOGIN = 'DEMO'");
+            "insert into GER_DEFAULT (EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR, CONFIGURACAO) "
+            "select 1, 1, 'frmAtualizaDados', USUARIO, %1, %2 from GER_USUARIO where LOGIN = 'DEMO'");
         ExecutaNoBanco(insere.arg(0).arg(QuotedStr("edtDirEntradaXML||" + Entrada("").chopped(1) + ";;")));
         ExecutaNoBanco(
             insere.arg(1).arg(QuotedStr(QStringLiteral("edtTransacao||'P21';;edtDepartamento||10;;"))));
@@ -346,17 +346,13 @@ TEST_F(LoteInterrompido, AKilledRunLosesAndDoublesNothingAndTheNextRunCarriesOn)
                               "] foi ignorado por já existir esta chave na base de dados."}
                 : QStringList{"OK: Importou a NFe do XML [" + nome + "].",
                               "OK com ADVERTÊNCIA: Importou NFe do XML [" + nome + "] avisando que ["};
-        const QString chave = notas.at(nome).chave;
-        EXPECT_EQ(std::count_if(linhas.begin(), linhas.end(),
-                                [&](const QString& linha) {
-                                    return linha.mid(16, 44) == chave && linha.contains(nome);
-                                }),
-                  1)
-            << linhas.join("\n").toStdString();
-        EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [&](const QString& linha) {
-            return std::any_of(mensagens.begin(), mensagens.end(),
-                               [&linha](const QString& mensagem) { return linha.contains(mensagem); });
-        })) << linhas.join("\n").toStdString();
+        QStringList daNota;  // the lines of its key: one, with the outcome of its folder
+        std::copy_if(linhas.begin(), linhas.end(), std::back_inserter(daNota),
+                     [&](const QString& linha) { return linha.mid(16, 44) == notas.at(nome).chave; });
+        ASSERT_EQ(daNota.size(), 1) << linhas.join("\n").toStdString();
+        EXPECT_TRUE(std::any_of(mensagens.begin(), mensagens.end(), [&](const QString& mensagem) {
+            return daNota.front().contains(mensagem);
+        })) << daNota.front().toStdString();
     }
     EXPECT_EQ(locais.at(importados.front()).front(), kJaExistente);
 }
