@@ -1,7 +1,8 @@
 // The import of one NF-e file (btnOKClick): the checks, the invoice key, then header, items and
 // the steps after them inside one database transaction. Anything that refuses or fails rolls the
-// whole invoice back, so the same file imports cleanly on the next try; the order file and the
-// internal message are written only once the database has its answer.
+// whole invoice back, so the same file imports cleanly on the next try; the internal message of
+// an imported invoice goes in its transaction, and the order file is written only once the
+// database has its answer.
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -293,14 +294,21 @@ void TfrmImportaNFe::btnOKClick() {
         }
         return;
     }
+    const bool avisaPedidos = !strPvArquivoPedidosNaoEncontrado.isEmpty() &&
+                              strPvArquivoPedidosNaoEncontrado.size() != iPvLinhasPedidosAntes &&
+                              chkAPedidos->isChecked();
+    // The notice is a row of the database: written in the invoice's transaction, it stands or falls
+    // with the invoice, also when the process dies right after the commit.
+    if (avisaPedidos) {
+        GravaAvisoPedidos();
+    }
     if (transacaoPropria && !dmConexao->ComitaTransacao()) {
         bPbNotaImportada = false;
         DesfazImportacao(transacaoPropria);
         throw Exception(dmConexao->GetMensagemErro());
     }
-    if (!strPvArquivoPedidosNaoEncontrado.isEmpty() &&
-        strPvArquivoPedidosNaoEncontrado.size() != iPvLinhasPedidosAntes && chkAPedidos->isChecked()) {
-        GravaPedidosNaoEncontrados();
+    if (avisaPedidos) {
+        GravaArquivoPedidos();
     }
     if (PreNotaEscolhida()) {
         dmNotasEntrada->imprime_nota = true;
@@ -423,14 +431,22 @@ void TfrmImportaNFe::SomaItensNaCapa(TNotaFiscalEletronica& Nota) {
 }
 
 void TfrmImportaNFe::GravaPedidosNaoEncontrados() {
-    const QString caminho = CaminhoPedidos();
-    QFile arquivo(caminho);
+    GravaArquivoPedidos();
+    GravaAvisoPedidos();
+}
+
+void TfrmImportaNFe::GravaArquivoPedidos() {
+    QFile arquivo(CaminhoPedidos());
     if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         QTextStream escrita(&arquivo);
         for (const QString& linha : strPvArquivoPedidosNaoEncontrado) {
             escrita << linha << '\n';
         }
     }
+}
+
+void TfrmImportaNFe::GravaAvisoPedidos() {
+    const QString caminho = CaminhoPedidos();
     const QString mensagem = Texto("IMPORTAÇÃO DA NF-E [") + sPvNumeroNota + QStringLiteral(" / ") +
                              sPbSerie + QStringLiteral("] : PEDIDO(S) ") + sPvPedidosNaoEncontrado +
                              Texto(" DO XML NÃO ENCONTRADO.\r\nGERADO ARQUIVO NO CAMINHO: ") + caminho +

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <map>
 
@@ -40,6 +41,7 @@ QString Amostra(const char* nome) {
 struct TNota {
     QString chave;
     int itens = 0;
+    int avisos = 0;  // notices of orders not found that its import leaves
 };
 
 // The access key and the item count, straight from the file's text.
@@ -50,20 +52,24 @@ TNota LeNota(const QString& caminho) {
     return {chave.match(texto).captured(1), static_cast<int>(texto.count(item))};
 }
 
-// A moment to kill a run at: once it has moved this many files, and then a fixed delay plus a share
-// of the time one file takes (measured in the runs themselves, so that the points spread over a
-// file's steps on a fast machine and a loaded one alike). With no file, the kill falls in the
-// start-up (an automatic login first pauses for 2 s).
+// A moment to kill a run at: once it has moved this many files, then (when naGravacao) at the
+// database's next write, which is the next invoice's commit; then a fixed delay plus a share of the
+// time one file takes (measured in the runs themselves, so that the points spread over a file's
+// steps on a fast machine and a loaded one alike). With no file, the kill falls in the start-up (an
+// automatic login first pauses for 2 s).
 struct TPonto {
     int arquivos;
+    bool naGravacao;
     int atrasoMs;
     double parteDeUmArquivo;
 };
 
 // A file's invoice transaction and commit come late in its time, after the reading and the checks;
 // the commit is followed by the closing of the import dialog, the log line and the move.
-const TPonto kPontos[] = {{0, 0, 0},   {0, 2100, 0}, {2, 0, 0.2}, {1, 0, 0.5},
-                          {1, 0, 0.7}, {1, 0, 0.8},  {1, 0, 0.9}, {1, 0, 0.95}};
+const TPonto kPontos[] = {
+    {0, false, 0, 0},    {0, false, 2100, 0}, {2, false, 0, 0.2}, {1, false, 0, 0.5}, {1, false, 0, 0.8},
+    {1, false, 0, 0.95}, {1, true, 0, 0},     {1, true, 5, 0},    {1, true, 15, 0},
+};
 
 // Rows that must not exist, whatever moment the process died at.
 struct TVerificacao {
@@ -132,6 +138,7 @@ struct TNotaNoBanco {
     int opcoes = 0;  // its row of import options
     int operacoes = 0;
     int operacoesFaturamento = 0;
+    int avisos = 0;
 };
 
 class LoteInterrompido : public ProgramaInstalado {
@@ -150,6 +157,8 @@ protected:
         }
         for (const QString& nome : QDir(Entrada("")).entryList(QDir::Files)) {
             notas[nome] = LeNota(Entrada(nome));
+            // The model's order is not in the demo data: each invoice made from it leaves a notice.
+            notas[nome].avisos = nome.startsWith(QString::fromLatin1(kModelo).chopped(4)) ? 1 : 0;
             ASSERT_EQ(notas[nome].chave.size(), 44) << nome.toStdString();
             ASSERT_GT(notas[nome].itens, 0) << nome.toStdString();
         }
@@ -191,6 +200,12 @@ protected:
         return movidos;
     }
 
+    // The database's write-ahead log changes with every commit.
+    std::filesystem::file_time_type UltimaGravacao() const {
+        std::error_code erro;
+        return std::filesystem::last_write_time(QFile::encodeName(Banco() + "-wal").toStdString(), erro);
+    }
+
     // Starts an automatic run and kills it at the given moment. Returns false when the run ended by
     // itself first: a kill that comes too late is a moment like any other.
     bool Interrompe(const TPonto& ponto) {
@@ -217,6 +232,16 @@ protected:
                 }
                 movidos = agora;
                 ultimoMovimento = relogio.elapsed();
+            }
+        }
+        if (ponto.naGravacao) {
+            const auto gravacao = UltimaGravacao();
+            while (processo.state() != QProcess::NotRunning && UltimaGravacao() == gravacao) {
+                if (relogio.hasExpired(60000)) {
+                    ADD_FAILURE() << "the run wrote nothing in a minute";
+                    break;
+                }
+                processo.waitForFinished(1);
             }
         }
         if (processo.state() != QProcess::NotRunning) {
@@ -250,21 +275,23 @@ protected:
                 "%1), (select count(*) from FAT_PARAMETROS_IMPORTACAO_XML P where %2), (select count(*) "
                 "from GER_OPERACAO O where O.EMPRESA = C.EMPRESA and O.REVENDA = C.REVENDA and "
                 "O.OPERACAO = C.OPERACAO), (select count(*) from FAT_OPERACAO F where F.EMPRESA = "
-                "C.EMPRESA and F.REVENDA = C.REVENDA and F.OPERACAO = C.FATOPERACAO) from "
-                "FAT_MOVIMENTO_CAPA C")
+                "C.EMPRESA and F.REVENDA = C.REVENDA and F.OPERACAO = C.FATOPERACAO), (select count(*) from "
+                "GER_MENSAGEM M where M.MENSAGEM like '%[' || C.NUMERO_NOTA_FISCAL || ' / ' || "
+                "C.SERIE_NOTA_FISCAL || ']%') from FAT_MOVIMENTO_CAPA C")
                 .arg(MesmaNota("I"), MesmaNota("P")));
         std::map<QString, TNotaNoBanco> banco;
         while (cursor->Next()) {
             const QString chave = cursor->Value(0).toString();
             EXPECT_EQ(banco.count(chave), 0u) << "two headers of the key " << chave.toStdString();
             banco[chave] = {cursor->Value(1).toString(), cursor->Value(2).toInt(), cursor->Value(3).toInt(),
-                            cursor->Value(4).toInt(), cursor->Value(5).toInt()};
+                            cursor->Value(4).toInt(),    cursor->Value(5).toInt(), cursor->Value(6).toInt()};
         }
         return banco;
     }
 
     // What must hold after any kill: each file in one place; an imported invoice whole, marked and
-    // with its rows; a moved file imported; a file in the input folder imported whole or not at all.
+    // with its rows and its notice; a moved file imported; a file in the input folder imported whole or not
+    // at all.
     void ConfereEstado() {
         const std::map<QString, QStringList> locais = Locais();
         const std::map<QString, TNotaNoBanco> banco = NotasNoBanco();
@@ -278,6 +305,7 @@ protected:
             EXPECT_EQ(nota.opcoes, 1);
             EXPECT_EQ(nota.operacoes, 1);
             EXPECT_EQ(nota.operacoesFaturamento, 1);
+            EXPECT_EQ(nota.avisos, arquivo->second.avisos) << "its notice of orders not found";
         }
         for (const auto& [nome, pastas] : locais) {
             EXPECT_EQ(notas.count(nome), 1u) << "a file that was not there: " << nome.toStdString();
