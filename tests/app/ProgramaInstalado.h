@@ -16,7 +16,7 @@
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/TextUtils.h"
 
-// Every sibling library the program loads: the start-up ones first, then those of the batch import.
+// Every sibling library the run command installs beside the program.
 inline const QStringList kBibliotecas = {"ZURuvar01", "RAVuvev01", "KVPecas01",  "VIVarevovEdivad01",
                                          "VIRedad02", "KVCRM01",   "VornLeadsVW"};
 inline constexpr const char* kSenha = "SENHA1";
