@@ -283,13 +283,19 @@ void TfrmImportaNFe::btnOKClick() {
         }
         return;
     }
+    const bool avisaPedidos = !strPvArquivoPedidosNaoEncontrado.isEmpty() && chkAPedidos->isChecked();
+    // The notice is a row of the database: written in the invoice's transaction, it stands or falls
+    // with the invoice, also when the process dies right after the commit.
+    if (avisaPedidos) {
+        GravaAvisoPedidos();
+    }
     if (transacaoPropria && !dmConexao->ComitaTransacao()) {
         bPbNotaImportada = false;
         DesfazImportacao(transacaoPropria);
         throw Exception(dmConexao->GetMensagemErro());
     }
-    if (!strPvArquivoPedidosNaoEncontrado.isEmpty() && chkAPedidos->isChecked()) {
-        GravaPedidosNaoEncontrados();
+    if (avisaPedidos) {
+        GravaArquivoPedidos();
     }
     if (PreNotaEscolhida()) {
         dmNotasEntrada->imprime_nota = true;
@@ -412,10 +418,14 @@ void TfrmImportaNFe::SomaItensNaCapa(TNotaFiscalEletronica& Nota) {
 }
 
 void TfrmImportaNFe::GravaPedidosNaoEncontrados() {
-    const QString caminho = CaminhoPedidos();
+    GravaArquivoPedidos();
+    GravaAvisoPedidos();
+}
+
+void TfrmImportaNFe::GravaArquivoPedidos() {
     // The file grows over every import: rewriting it whole would cost more each time and, cut short,
     // lose what it held. The new lines go after the old ones, which stay as they were written.
-    QFile arquivo(caminho);
+    QFile arquivo(CaminhoPedidos());
     if (arquivo.open(QIODevice::ReadWrite)) {
         QByteArray texto;
         const qint64 tamanho = arquivo.size();
@@ -429,6 +439,10 @@ void TfrmImportaNFe::GravaPedidosNaoEncontrados() {
         }
         arquivo.write(texto);
     }
+}
+
+void TfrmImportaNFe::GravaAvisoPedidos() {
+    const QString caminho = CaminhoPedidos();
     const QString mensagem = Texto("IMPORTAÇÃO DA NF-E [") + sPvNumeroNota + QStringLiteral(" / ") +
                              sPbSerie + QStringLiteral("] : PEDIDO(S) ") + sPvPedidosNaoEncontrado +
                              Texto(" DO XML NÃO ENCONTRADO.\r\nGERADO ARQUIVO NO CAMINHO: ") + caminho +

@@ -219,7 +219,9 @@ private:
     // Import of the open model inside the transaction (steps from the header on).
     void ImportaNoBanco(TNotaFiscalEletronica& Nota);
     void SomaItensNaCapa(TNotaFiscalEletronica& Nota);
-    void GravaPedidosNaoEncontrados();
+    void GravaPedidosNaoEncontrados();  // the file, then the notice
+    void GravaArquivoPedidos();
+    void GravaAvisoPedidos();
     bool AtualizaItensConformeXML(TNotaFiscalEletronica& Nota);
     bool GravaDadosPreNota(TNotaFiscalEletronica& Nota);
     void GravaItemDevolucao();

@@ -5,135 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 
-#include "core/QORUtils.h"
-#include "db/DatabaseBuilder.h"
-#include "platform/sql/SQLConnection.h"
-#include "platform/text/TextUtils.h"
+#include "ProgramaInstalado.h"
 #include "support/PrintQString.h"
 
 namespace {
-
-const QStringList kBibliotecas = {"ZURuvar01", "RAVuvev01", "KVPecas01", "VIVarevovEdivad01"};
-constexpr const char* kSenha = "SENHA1";
-
-QString PastaDoBuild() {
-    return QCoreApplication::applicationDirPath();
-}
-
-void Escreve(const QString& caminho, const QByteArray& conteudo) {
-    QFile file(caminho);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << caminho.toStdString();
-    file.write(conteudo);
-}
-
-QString Le(const QString& caminho) {
-    QFile file(caminho);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 unsigned Modo(const QString& caminho) {
     struct stat info {};
     return ::stat(QFile::encodeName(caminho).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
-
-struct TExecucao {
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    int codigo = -1;
-    QString saida;
-    QString erros;
-    QString log;  // "logeis.txt" and "logquelta.txt" of the program's folder
-};
-
-// An installation as the run command lays it out: the program and its sibling libraries in
-// "programa/" beside "quelta.ini", the database, "conexao.dat" and the key in "servidor/", and the
-// update folder; user DEMO has the password SENHA1, enciphered with the server folder's key.
-class ProgramaInstalado : public ::testing::Test {
-protected:
-    void SetUp() override { Instala(); }
-
-    // A fresh installation in a new temporary folder.
-    void Instala() {
-        temp = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(temp->isValid());
-        for (const char* pasta : {"programa", "servidor", "atualizacao"}) {
-            ASSERT_TRUE(QDir(temp->path()).mkdir(QLatin1String(pasta)));
-        }
-        ASSERT_TRUE(QFile::copy(PastaDoBuild() + "/QORXmlEntrada", Programa("QORXmlEntrada")));
-        for (const QString& biblioteca : kBibliotecas) {
-            ASSERT_TRUE(QFile::copy(PastaDoBuild() + "/lib" + biblioteca + ".so", Biblioteca(biblioteca)));
-        }
-        CreateDatabase(Banco(), DatabaseSourceFolder(), true);
-        Escreve(Servidor("conexao.dat"), "[BANCODADOS]=ORACLE\n[DATABASE]=" + Banco().toUtf8() +
-                                             "\n[DIRATUALIZACAO]=" + Atualizacao("").toUtf8() + "\n");
-        Escreve(Programa("quelta.ini"), Servidor("").chopped(1).toUtf8() + "\n");
-        DefineDiretorioChave(Servidor(""));
-        ExecutaNoBanco(QStringLiteral("update GER_USUARIO set SENHA = ") + QuotedStr(Cript(kSenha)) +
-                       QStringLiteral(" where LOGIN = 'DEMO'"));
-    }
-
-    void ExecutaNoBanco(const QString& sql) {
-        TSQLConnection conexao;
-        conexao.DriverName = QStringLiteral("ORACLE");
-        conexao.Params = EmbeddedConnectionParams(Banco());
-        conexao.Open();
-        conexao.Execute(sql);
-    }
-
-    QString Programa(const QString& nome) const { return temp->path() + "/programa/" + nome; }
-    QString Servidor(const QString& nome) const { return temp->path() + "/servidor/" + nome; }
-    QString Atualizacao(const QString& nome) const { return temp->path() + "/atualizacao/" + nome; }
-    QString Banco() const { return Servidor("quelta.db"); }
-    QString Chave() const { return Servidor("quelta.key"); }
-    QString Biblioteca(const QString& nome) const { return Programa("lib" + nome + ".so"); }
-
-    // The automatic run as a user starts it, with no setting that points at the libraries.
-    TExecucao Executa() { return Executa(Programa("QORXmlEntrada")); }
-    TExecucao Executa(const QString& programa) {
-        QProcess processo;
-        processo.setWorkingDirectory(Programa(""));
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.remove(QStringLiteral("QUELTA_LIB_DIR"));
-        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        ambiente.insert(QStringLiteral("QUELTA_SENHA_LOGIN"), QString::fromLatin1(kSenha));
-        processo.setProcessEnvironment(ambiente);
-        processo.start(programa, {QStringLiteral("/USU=DEMO")});
-        if (!processo.waitForFinished(60000)) {
-            processo.kill();
-            processo.waitForFinished();
-            ADD_FAILURE() << "the program did not end";
-        }
-        TExecucao execucao;
-        execucao.status = processo.exitStatus();
-        execucao.codigo = processo.exitCode();
-        execucao.saida = QString::fromUtf8(processo.readAllStandardOutput());
-        execucao.erros = QString::fromUtf8(processo.readAllStandardError());
-        execucao.log = Le(Programa("logeis.txt")) + Le(Programa("logquelta.txt"));
-        return execucao;
-    }
-
-    // Takes a sibling library away; the program's message names its file.
-    QString SemBiblioteca(const QString& nome) {
-        QFile::remove(Biblioteca(nome));
-        return Biblioteca(nome);
-    }
-
-    // A password file enciphered with this installation's key, or with another one's.
-    void SenhaDoBanco(bool desta) {
-        QTemporaryDir outra;
-        DefineDiretorioChave(desta ? Servidor("") : outra.path());
-        Escreve(Atualizacao("senhabd.dat"), (Cript("senha do banco") + "\n").toUtf8());
-    }
-
-    std::unique_ptr<QTemporaryDir> temp;
-};
 
 QString ErroArquivo(const QString& caminho) {
     return "[Erro 2001] Não foi possível abrir o arquivo [" + caminho + "].";
