@@ -158,6 +158,7 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
     }
     resumo.Executou = true;
     movidos_ = 0;
+    interrupcao_.clear();
     log_.Esvazia();
     try {
         const QStringList arquivos = Lote::ArquivosXML(Pasta);
@@ -174,6 +175,9 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
             }
             ImportaArquivoXML(QDir(Pasta).filePath(nome));
             ++resumo.Processados;
+            if (!interrupcao_.isEmpty()) {
+                throw Exception(interrupcao_);
+            }
             if (resumo.Processados > 1 && AvancaProgresso) {
                 AvancaProgresso();
             }
@@ -181,7 +185,8 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
         }
         resumo.Concluiu = true;
     } catch (const std::exception& erro) {
-        // Only a log that cannot take its line gets here: the walk ends and says why.
+        // A database that cannot be written, or a log that cannot take its line: the walk ends and
+        // says why.
         ExibeMensagem(QString::fromUtf8(erro.what()), mtError, {mbOK});
     }
     resumo.Movidos = movidos_;
@@ -191,10 +196,22 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
 void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
     TNotaFiscalEletronica nota;
     QFile arquivo(Caminho);
+    const QString naoImportou =
+        QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo(Caminho) + QStringLiteral("] ");
     if (!arquivo.open(QIODevice::ReadOnly)) {
         RegistraResultado(0, QString(),
-                          QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo(Caminho) +
-                              QStringLiteral("] ") + arquivo.errorString(),
+                          naoImportou + QStringLiteral("porque o arquivo não pôde ser aberto: ") +
+                              arquivo.errorString() + QStringLiteral("."),
+                          Lote::kOutrosErros, Caminho);
+        return;
+    }
+    if (arquivo.size() > Lote::kTamanhoMaximoXML) {
+        arquivo.close();
+        RegistraResultado(0, QString(),
+                          naoImportou + QStringLiteral("porque o arquivo tem %1 bytes, acima do limite de %2 "
+                                                       "bytes de um XML de NF-e.")
+                                            .arg(arquivo.size())
+                                            .arg(Lote::kTamanhoMaximoXML),
                           Lote::kOutrosErros, Caminho);
         return;
     }
@@ -202,11 +219,10 @@ void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
     // A file the reader cannot read is no invoice: it says so in the reader's own words.
     if (XMLToNotaFiscal(arquivo.readAll(), nota, erroLeitura)) {
         arquivo.close();
-        RegistraResultado(0, QString(),
-                          QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo(Caminho) +
-                              QStringLiteral("] ") +
-                              (erroLeitura.isEmpty() ? QStringLiteral("Erro ao montar Nota") : erroLeitura),
-                          Lote::kOutrosErros, Caminho);
+        RegistraResultado(
+            0, QString(),
+            naoImportou + (erroLeitura.isEmpty() ? QStringLiteral("Erro ao montar Nota") : erroLeitura),
+            Lote::kOutrosErros, Caminho);
         return;
     }
     arquivo.close();
@@ -214,19 +230,53 @@ void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
 }
 
 void TProcessaLote::ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho) {
+    // The import reports a failure of the database as it reports any other (a row not written, an
+    // error text): the connection says whether it was the database's.
+    dmConexao->SQLConnection->ClearStoreFault();
     try {
         QString codFornecedor;
         if (!ValidaNotaLegado(Nota, Caminho, codFornecedor)) {
             return;
         }
         const TResultadoImportacao resultado = ImportaNotaViaTela(codFornecedor, Caminho);
-        RegistraResultado(Nota.Identificacao->nNF, Nota.ChaveDeAcesso(), resultado.Mensagem, resultado.Pasta,
-                          Caminho);
+        if (resultado.Importada || !RegistraFalhaDoBanco(Nota, Caminho)) {
+            RegistraResultado(Nota.Identificacao->nNF, Nota.ChaveDeAcesso(), resultado.Mensagem,
+                              resultado.Pasta, Caminho);
+        }
     } catch (const std::exception& erro) {
-        RegistraResultado(Nota.Identificacao->nNF, Nota.ChaveDeAcesso(),
-                          QStringLiteral("Erro 4: ") + QString::fromUtf8(erro.what()), Lote::kOutrosErros,
-                          Caminho);
+        if (!RegistraFalhaDoBanco(Nota, Caminho)) {
+            RegistraResultado(Nota.Identificacao->nNF, Nota.ChaveDeAcesso(),
+                              QStringLiteral("Erro 4: ") + QString::fromUtf8(erro.what()), Lote::kOutrosErros,
+                              Caminho);
+        }
     }
+}
+
+bool TProcessaLote::RegistraFalhaDoBanco(TNotaFiscalEletronica& Nota, const QString& Caminho) {
+    const ESQLError* falha = dmConexao->SQLConnection->StoreFault();
+    if (falha == nullptr) {
+        return false;
+    }
+    const QString naoImportou = QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo(Caminho) +
+                                QStringLiteral("] porque o banco de dados ");
+    if (falha->Unwritable()) {
+        RegistraResultado(Nota.Identificacao->nNF, Nota.ChaveDeAcesso(),
+                          naoImportou + QStringLiteral("não aceita gravação (") + falha->Message() +
+                              QStringLiteral("); a execução foi interrompida e o arquivo fica na pasta de "
+                                             "entrada."),
+                          QString(), Caminho);
+        interrupcao_ = QStringLiteral("A importação foi interrompida no XML [") + NomeArquivo(Caminho) +
+                       QStringLiteral("]: o banco de dados não aceita gravação (") + falha->Message() +
+                       QStringLiteral(").");
+    } else {
+        // Another process holds the database: the file is not at fault, the next run takes it again.
+        RegistraResultado(
+            Nota.Identificacao->nNF, Nota.ChaveDeAcesso(),
+            naoImportou + QStringLiteral("está bloqueado por outro processo (") + falha->Message() +
+                QStringLiteral("); o arquivo fica na pasta de entrada para a próxima execução."),
+            QString(), Caminho);
+    }
+    return true;
 }
 
 bool TProcessaLote::ValidaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho,
@@ -282,6 +332,10 @@ void TProcessaLote::RegistraResultado(double Numero, const QString& Chave, const
                                       const QString& NomePasta, const QString& Caminho) {
     log_.IncluiLinhaLog(TLogExecucao::LinhaResultado(Numero, Transacao, Chave, Mensagem));
     if (NomePasta.isEmpty()) {
+        return;
+    }
+    // A file gone since the listing, or during its import, has nothing left to move.
+    if (!QFileInfo::exists(Caminho)) {
         return;
     }
     const QString nome = NomeArquivo(Caminho);

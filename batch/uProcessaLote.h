@@ -2,8 +2,10 @@
 // One run of the batch import over a folder, without a window: at most 50 "*.xml" files (any case of
 // the extension, in name order), each read, checked (recipient, access key, supplier), handed to the
 // import, logged and moved into the result folder of its outcome. A failing file never stops the
-// run; a file is never overwritten in a result folder. The window fills the options and the import
-// step and shows the progress.
+// run, unless the database cannot take a write: then the run stops at that file. A file that meets
+// the database locked by another process, or that stops the run, stays in the input folder; a file
+// is never overwritten in a result folder. The window fills the options and the import step and
+// shows the progress.
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +39,8 @@ inline const QString kOutrosErros = QStringLiteral("OutrosErros");
 inline const QString kFornInexiste = QStringLiteral("FornInexiste");
 inline const QString kFaltaCadItem = QStringLiteral("FaltaCadItem");
 constexpr int kMaximoArquivos = 50;
+// Far above any real invoice: a larger file is refused before it is read.
+constexpr qint64 kTamanhoMaximoXML = 10 * 1024 * 1024;
 
 // The result folders in the order a run creates them.
 QStringList PastasResultado();
@@ -87,7 +91,11 @@ private:
     void RegistraResultado(double Numero, const QString& Chave, const QString& Mensagem, const QString& Pasta,
                            const QString& Caminho);
     bool CriaPastaResultado(const QString& Caminho);
+    // Logs a file that failed through the database rather than through itself, and leaves it in the
+    // input folder; false when the database reported no such failure.
+    bool RegistraFalhaDoBanco(TNotaFiscalEletronica& Nota, const QString& Caminho);
 
     TLogExecucao& log_;
     int movidos_ = 0;
+    QString interrupcao_;  // why the run stops before its next file
 };

@@ -262,8 +262,11 @@ void TfrmImportaNFe::btnOKClick() {
     bPbNotaImportada = true;
     sPbTemBaseICMSReduzido = QStringLiteral("N");
     const bool transacaoPropria = !dmConexao->EmTransacao();
-    if (transacaoPropria) {
-        dmConexao->IniciaTransacao();
+    // Without its transaction the invoice would be written statement by statement: a lock that
+    // lets go half-way would leave half of it behind.
+    if (transacaoPropria && !dmConexao->IniciaTransacao()) {
+        bPbNotaImportada = false;
+        throw Exception(dmConexao->GetMensagemErro());
     }
     try {
         ImportaNoBanco(nota);

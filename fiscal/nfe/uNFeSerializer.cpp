@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QStringDecoder>
+#include <cstring>
 #include <optional>
 
 #include "core/QORUtilsTexto.h"
@@ -36,6 +37,51 @@ QString DecodificaTexto(const QByteArray& bytes) {
         return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
     }
     return QString::fromLatin1(bytes);
+}
+
+// The bytes of a file as XML allows them, made ready for the reader: UTF-16 with its byte-order
+// mark becomes UTF-8; anything else must already be UTF-8, which the reader takes as it stands (it
+// would keep a stray byte as a replacement character in the invoice's texts). A document type
+// declaration is refused: an NF-e has none, and its entities must never be expanded nor fetched.
+// Returns the reason of a refusal, empty when the bytes may be read.
+QString PreparaBytes(QByteArray& bytes) {
+    if (bytes.isEmpty()) {
+        return QStringLiteral("o arquivo está vazio.");
+    }
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decodificador(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                                  : QStringDecoder::Utf16BE);
+        const QString texto = decodificador.decode(QByteArrayView(bytes).sliced(2));
+        if (decodificador.hasError() || !texto.isValidUtf16()) {
+            return QStringLiteral("o arquivo não é UTF-16 válido.");
+        }
+        bytes = texto.toUtf8();
+    } else if (!QByteArrayView(bytes).isValidUtf8()) {
+        return QStringLiteral("o arquivo não é UTF-8 válido.");
+    }
+    // Only the prolog may hold the declaration: declarations, processing instructions, comments.
+    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < bytes.size()) {
+        const char c = bytes.at(i);
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        const QByteArrayView resto = QByteArrayView(bytes).sliced(i);
+        const char* fim = resto.startsWith("<?") ? "?>" : resto.startsWith("<!--") ? "-->" : nullptr;
+        if (fim == nullptr) {
+            if (resto.startsWith("<!DOCTYPE")) {
+                return QStringLiteral("o XML tem uma declaração DOCTYPE, que uma NF-e não pode ter.");
+            }
+            break;
+        }
+        const qsizetype fechamento = bytes.indexOf(fim, i + 2);
+        if (fechamento < 0) {
+            break;
+        }
+        i = fechamento + static_cast<qsizetype>(std::strlen(fim));
+    }
+    return {};
 }
 
 QStringList Linhas(const QString& texto) {
@@ -122,19 +168,24 @@ bool TNFeSerializer::XMLToNota(QByteArray Utf8, TNotaFiscalEletronica& Nota, QSt
     FErroParser.clear();
     FNota = &Nota;
     try {
-        const TNFeCarregado carga = CarregaNFe(std::move(Utf8));
-        if (carga.Versao == QLatin1String("3.10")) {
-            FNota->Versao = tv310;
-            LeNFe310(carga, *FNota);
-        } else if (carga.Versao == QLatin1String("4.00")) {
-            FNota->Versao = tv400;
-            LeNFe400(carga, *FNota);
+        if (const QString recusa = PreparaBytes(Utf8); !recusa.isEmpty()) {
+            FErroXML = kErroMontarNota + QStringLiteral(": ") + recusa;
+            FErroParser = recusa;
         } else {
-            FNota->Versao = tv200;
-            LeNFe200(carga, *FNota);
-        }
-        if (carga.Versao == QLatin1String("1.10")) {
-            FNota->Versao = tv110;
+            const TNFeCarregado carga = CarregaNFe(std::move(Utf8));
+            if (carga.Versao == QLatin1String("3.10")) {
+                FNota->Versao = tv310;
+                LeNFe310(carga, *FNota);
+            } else if (carga.Versao == QLatin1String("4.00")) {
+                FNota->Versao = tv400;
+                LeNFe400(carga, *FNota);
+            } else {
+                FNota->Versao = tv200;
+                LeNFe200(carga, *FNota);
+            }
+            if (carga.Versao == QLatin1String("1.10")) {
+                FNota->Versao = tv110;
+            }
         }
     } catch (const Exception& e) {
         Falha(e.Message());

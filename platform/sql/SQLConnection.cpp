@@ -1,5 +1,7 @@
 #include "platform/sql/SQLConnection.h"
 
+#include <sqlite3.h>
+
 #include "platform/sql/QtSqlDriver.h"
 #include "platform/sql/SQLDriver.h"
 #include "platform/sql/SQLiteDriver.h"
@@ -52,6 +54,22 @@ std::unique_ptr<TSQLDriver> CreateSQLDriver(const TSQLConnection& connection) {
 
 }  // namespace
 
+bool ESQLError::Busy() const {
+    return (engineCode_ & 0xff) == SQLITE_BUSY;
+}
+
+bool ESQLError::Unwritable() const {
+    switch (engineCode_ & 0xff) {
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+            return true;
+        default:
+            return false;
+    }
+}
+
 TSQLConnection::TSQLConnection(QObject* owner) : QObject(owner) {}
 
 TSQLConnection::~TSQLConnection() = default;
@@ -99,16 +117,27 @@ TSQLDriver& TSQLConnection::Driver() const {
     return *driver_;
 }
 
+template <typename Call>
+auto TSQLConnection::Noting(Call&& call) {
+    try {
+        return call();
+    } catch (const ESQLError& error) {
+        if (error.Unwritable() || (error.Busy() && !storeFault_))
+            storeFault_ = error;
+        throw;
+    }
+}
+
 void TSQLConnection::StartTransaction() {
-    Driver().StartTransaction();
+    Noting([this] { Driver().StartTransaction(); });
 }
 
 void TSQLConnection::Commit() {
-    Driver().Commit();
+    Noting([this] { Driver().Commit(); });
 }
 
 void TSQLConnection::Rollback() {
-    Driver().Rollback();
+    Noting([this] { Driver().Rollback(); });
 }
 
 bool TSQLConnection::InTransaction() const {
@@ -122,7 +151,7 @@ bool TSQLConnection::Embedded() const {
 int TSQLConnection::Execute(const QString& sql, const TParams* params) {
     if (OnTrace)
         OnTrace(sql);
-    return Driver().Execute(sql, params);
+    return Noting([&] { return Driver().Execute(sql, params); });
 }
 
 int TSQLConnection::ExecuteDirect(const QString& sql) {
@@ -132,7 +161,7 @@ int TSQLConnection::ExecuteDirect(const QString& sql) {
 std::unique_ptr<TSQLCursor> TSQLConnection::OpenCursor(const QString& sql, const TParams* params) {
     if (OnTrace)
         OnTrace(sql);
-    return Driver().OpenCursor(sql, params);
+    return Noting([&] { return Driver().OpenCursor(sql, params); });
 }
 
 std::unique_ptr<TSQLConnection> TSQLConnection::CloneConnection() const {
@@ -148,4 +177,9 @@ std::unique_ptr<TSQLConnection> TSQLConnection::CloneConnection() const {
 
 qint64 TSQLConnection::SessionId() const {
     return Connected() ? driver_->SessionId() : 0;
+}
+
+void TSQLConnection::SetBusyTimeout(int milliseconds) {
+    if (auto* embedded = dynamic_cast<TSQLiteDriver*>(&Driver()))
+        embedded->SetBusyTimeout(milliseconds);
 }

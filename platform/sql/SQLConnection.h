@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/data/FieldType.h"
 #include "platform/data/Params.h"
@@ -17,7 +18,18 @@
 // Every failure of the database or of a statement; the message is the database's own text.
 class ESQLError : public Exception {
 public:
-    using Exception::Exception;
+    explicit ESQLError(QString message, int engineCode = 0)
+        : Exception(std::move(message)), engineCode_(engineCode) {}
+    // The embedded engine's extended result code; 0 when the failure is not the engine's.
+    int EngineCode() const { return engineCode_; }
+    // Another connection holds the database's write lock past the wait.
+    bool Busy() const;
+    // The database itself cannot take a write (opened read-only, full, failing on disk): no
+    // statement or row is at fault.
+    bool Unwritable() const;
+
+private:
+    int engineCode_;
 };
 
 struct TSQLColumnInfo {
@@ -79,8 +91,21 @@ public:
     // The engine's own identifier of this session (userenv('sessionid') on the embedded engine).
     qint64 SessionId() const;
 
+    // How long a statement of the embedded engine waits for another connection's write lock.
+    void SetBusyTimeout(int milliseconds);
+
+    // The failure of the database itself (busy, or unwritable, which outranks busy) met since the
+    // last ClearStoreFault, however its statement's caller reported it: a provider turns it into a
+    // row's reconcile error, a transaction call into false. Null when there was none.
+    const ESQLError* StoreFault() const { return storeFault_ ? &*storeFault_ : nullptr; }
+    void ClearStoreFault() { storeFault_.reset(); }
+
 private:
     TSQLDriver& Driver() const;  // raises ESQLError while not connected
+    // Runs a call of the driver, keeping a failure of the database itself as the store fault.
+    template <typename Call>
+    auto Noting(Call&& call);
 
     std::unique_ptr<TSQLDriver> driver_;
+    std::optional<ESQLError> storeFault_;
 };

@@ -314,7 +314,7 @@ public:
         const QString message = rc == SQLITE_DONE ? QString() : ErrorText(db_);
         statement_->Release();
         if (!message.isEmpty())
-            throw ESQLError(message);
+            throw ESQLError(message, rc);
         for (int i = 0; i < count; ++i) {
             if (declared[i])
                 continue;
@@ -413,8 +413,14 @@ void TSQLiteDriver::Open() {
     } catch (const ESQLError& error) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw ESQLError(QStringLiteral("Unable to open database \"%1\": %2").arg(path_, error.Message()));
+        throw ESQLError(QStringLiteral("Unable to open database \"%1\": %2").arg(path_, error.Message()),
+                        error.EngineCode());
     }
+}
+
+void TSQLiteDriver::SetBusyTimeout(int milliseconds) {
+    if (db_ != nullptr)
+        sqlite3_busy_timeout(db_, milliseconds);
 }
 
 void TSQLiteDriver::Close() {
@@ -485,7 +491,7 @@ int TSQLiteDriver::Run(const QString& sql, const TParams* params) {
     const int changes = sqlite3_total_changes64(db_) != before ? sqlite3_changes(db_) : 0;
     statement->Release();
     if (!message.isEmpty())
-        throw ESQLError(message);
+        throw ESQLError(message, rc);
     return changes;
 }
 
@@ -591,13 +597,15 @@ std::vector<TDeclaredColumn> TSQLiteDriver::TableColumns(const QString& table, c
 
 void TSQLiteDriver::ExecutePlain(const char* sql) {
     char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
         const QString message = error != nullptr ? QString::fromUtf8(error) : ErrorText(db_);
         sqlite3_free(error);
-        throw ESQLError(message);
+        throw ESQLError(message, rc);
     }
 }
 
 void TSQLiteDriver::RaiseError() const {
-    throw ESQLError(db_ != nullptr ? ErrorText(db_) : QStringLiteral("out of memory"));
+    if (db_ == nullptr)
+        throw ESQLError(QStringLiteral("out of memory"), SQLITE_NOMEM);
+    throw ESQLError(ErrorText(db_), sqlite3_extended_errcode(db_));
 }

@@ -39,8 +39,9 @@ public:
     std::unique_ptr<TSQLCursor> OpenCursor(const QString& sql, const TParams* params) override;
     qint64 SessionId() const override { return sessionId_; }
 
-    // How long a statement waits for another connection's write lock.
+    // How long a statement waits for another connection's write lock, unless told otherwise.
     static constexpr int BusyTimeoutMs = 10000;
+    void SetBusyTimeout(int milliseconds);
 
 private:
     struct TCachedStatement {

@@ -24,7 +24,10 @@ bool Falha(const QString& xml) {
     TNotaFiscalEletronica nota;
     QString erro;
     const bool falhou = XMLToNotaFiscal(xml, nota, erro);
-    EXPECT_EQ(erro, falhou ? QStringLiteral("Erro ao montar Nota") : QString());
+    // An empty text is refused with its reason beside the fixed text.
+    const QString esperado = xml.isEmpty() ? QStringLiteral("Erro ao montar Nota: o arquivo está vazio.")
+                                           : QStringLiteral("Erro ao montar Nota");
+    EXPECT_EQ(erro, falhou ? esperado : QString());
     return falhou;
 }
 

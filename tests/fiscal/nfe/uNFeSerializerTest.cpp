@@ -71,3 +71,50 @@ TEST(TNFeSerializer, UnreadableTableRaises) {
     ASSERT_TRUE(QDir().mkdir(caminho));
     EXPECT_THROW(TNFeSerializer::CarregaTabela(caminho), Exception);
 }
+
+// The entry takes a file's bytes as XML allows them: UTF-8 (with or without its mark) and UTF-16 by
+// its mark are read; what is not UTF-8, or declares a document type, is refused with its reason.
+TEST(TNFeSerializer, TheEntryReadsUtf16ByItsMarkAndRefusesWhatIsNoUtf8OrDeclaresADocumentType) {
+    const QString amostra = LeAmostra(QStringLiteral("nfe400-vale-simples-nacional.xml"));
+    const QByteArray utf8 = amostra.toUtf8();
+    auto utf16 = [&amostra](QSysInfo::Endian ordem) {
+        QByteArray bytes(ordem == QSysInfo::LittleEndian ? "\xFF\xFE" : "\xFE\xFF");
+        for (const QChar c : amostra) {
+            const char alto = static_cast<char>(c.unicode() >> 8);
+            const char baixo = static_cast<char>(c.unicode() & 0xFF);
+            bytes.append(ordem == QSysInfo::LittleEndian ? baixo : alto);
+            bytes.append(ordem == QSysInfo::LittleEndian ? alto : baixo);
+        }
+        return bytes;
+    };
+    QByteArray doctypeNoProlog = utf8;
+    doctypeNoProlog.replace("<nfeProc", "<!-- nota --><?pi x?>\n<!DOCTYPE nfeProc>\n<nfeProc");
+    QByteArray doctypeNoTexto = utf8;
+    doctypeNoTexto.replace("<natOp>", "<natOp>&lt;!DOCTYPE x&gt; ");
+    const struct {
+        const char* caso;
+        QByteArray bytes;
+        QString erro;
+    } casos[] = {
+        {"utf-8", utf8, QString()},
+        {"utf-8 com marca", QByteArray("\xEF\xBB\xBF") + utf8, QString()},
+        {"utf-16le", utf16(QSysInfo::LittleEndian), QString()},
+        {"utf-16be", utf16(QSysInfo::BigEndian), QString()},
+        {"doctype no texto", doctypeNoTexto, QString()},
+        {"vazio", QByteArray(), QStringLiteral("Erro ao montar Nota: o arquivo está vazio.")},
+        {"latin-1", amostra.toLatin1().replace("Acessorios", "Acess\xF3rios"),
+         QStringLiteral("Erro ao montar Nota: o arquivo não é UTF-8 válido.")},
+        {"doctype no prólogo", doctypeNoProlog,
+         QStringLiteral("Erro ao montar Nota: o XML tem uma declaração DOCTYPE, que uma NF-e não pode ter.")},
+    };
+    for (const auto& caso : casos) {
+        TNotaFiscalEletronica nota;
+        QString erro;
+        TNFeSerializer serializer;
+        EXPECT_EQ(serializer.XMLToNota(caso.bytes, nota, erro), !caso.erro.isEmpty()) << caso.caso;
+        EXPECT_EQ(erro, caso.erro) << caso.caso;
+        if (caso.erro.isEmpty()) {
+            EXPECT_EQ(nota.Identificacao->nNF, 7719) << caso.caso;
+        }
+    }
+}

@@ -174,6 +174,34 @@ TEST_F(SQLConnectionTest, ASecondWriterWaitsForTheFirstTransaction) {
     EXPECT_EQ(Scalar(db, QStringLiteral("select NOME from GER_EMPRESA")), QStringLiteral("segunda"));
 }
 
+// The database's own failures are kept on the connection, however the caller reports them: a lock
+// held past the wait, and a database that cannot be written, which outranks it; a statement's own
+// fault is none of them.
+TEST_F(SQLConnectionTest, TheDatabasesOwnFailuresAreKeptUntilCleared) {
+    auto other = database.OpenConnection();
+    other->StartTransaction();
+    db.SetBusyTimeout(50);
+    try {
+        db.StartTransaction();
+        ADD_FAILURE() << "the lock was taken twice";
+    } catch (const ESQLError& error) {
+        EXPECT_TRUE(error.Busy());
+        EXPECT_FALSE(error.Unwritable());
+    }
+    other->Rollback();
+    EXPECT_THROW(db.ExecuteDirect(QStringLiteral("select * from NO_SUCH_TABLE")), ESQLError);
+    ASSERT_NE(db.StoreFault(), nullptr);
+    EXPECT_TRUE(db.StoreFault()->Busy());
+
+    db.ExecuteDirect(QStringLiteral("PRAGMA query_only = 1"));
+    EXPECT_THROW(db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (1)")), ESQLError);
+    ASSERT_NE(db.StoreFault(), nullptr);
+    EXPECT_TRUE(db.StoreFault()->Unwritable());
+    EXPECT_EQ(db.StoreFault()->Message(), QStringLiteral("attempt to write a readonly database"));
+    db.ClearStoreFault();
+    EXPECT_EQ(db.StoreFault(), nullptr);
+}
+
 // Transactions that read and then write, on two connections at once, all succeed: each takes
 // the write lock at its start instead of failing when it upgrades its read to a write.
 TEST_F(SQLConnectionTest, ConcurrentReadThenWriteTransactionsAllSucceed) {

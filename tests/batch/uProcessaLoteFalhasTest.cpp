@@ -1,0 +1,404 @@
+// The batch walk under faults that must lose nothing: bad files, files that vanish or cannot be
+// opened, the database locked by another process, read-only or full. Each file gets one log line;
+// it ends in its result folder or stays in the input folder; the database holds nothing of it; the
+// run goes on, or stops where the database cannot be written.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStringDecoder>
+#include <cstdio>
+
+#include "LoteDeTeste.h"
+#include "batch/uLogExecucao.h"
+#include "batch/uProcessaLote.h"
+#include "controls/EditSelRegistro.h"
+
+namespace {
+
+const QString kChaveVale = QStringLiteral("35250428870514000117550020000077191055103722");
+
+QByteArray Trocado(QByteArray texto, const char* de, const char* para) {
+    return texto.replace(de, para);
+}
+
+QByteArray Utf16LE(const QByteArray& utf8) {
+    const QString texto = QString::fromUtf8(utf8);
+    return QByteArray("\xFF\xFE") +
+           QByteArray(reinterpret_cast<const char*>(texto.utf16()), texto.size() * 2);
+}
+
+// The other process of a locked-database test: a copy of this test program that opens the database,
+// takes its write lock and holds it until its input is closed.
+constexpr const char* kVariavelBanco = "QUELTA_TESTE_SEGURA_BANCO";
+
+TEST(OutroProcesso, SeguraOBancoAteFecharemSuaEntrada) {
+    const QString caminho = QString::fromLocal8Bit(qgetenv(kVariavelBanco));
+    if (caminho.isEmpty()) {
+        GTEST_SKIP() << "runs only as the lock holder that the locked-database test starts";
+    }
+    TSQLConnection conexao;
+    conexao.Params << QStringLiteral("Database=") + caminho;
+    conexao.Open();
+    conexao.StartTransaction();
+    std::puts("bloqueado");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    conexao.Rollback();
+}
+
+class BloqueioDeOutroProcesso {
+public:
+    explicit BloqueioDeOutroProcesso(const QString& banco) {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QString::fromLatin1(kVariavelBanco), banco);
+        processo_.setProcessEnvironment(ambiente);
+        processo_.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=OutroProcesso.*")});
+        QByteArray saida;
+        while (!saida.contains("bloqueado") && processo_.waitForReadyRead(10000)) {
+            saida += processo_.readAllStandardOutput();
+        }
+    }
+    ~BloqueioDeOutroProcesso() { Libera(); }
+    bool Ativo() const { return processo_.state() == QProcess::Running; }
+    void Libera() {
+        if (Ativo()) {
+            processo_.closeWriteChannel();
+            processo_.waitForFinished(10000);
+        }
+    }
+
+private:
+    QProcess processo_;
+};
+
+class FalhasLote : public LoteDeTeste {
+protected:
+    void SetUp() override {
+        LoteDeTeste::SetUp();
+        GravaOpcoes();
+        janela = Janela();
+        janela->FormCreate();
+    }
+    void TearDown() override {
+        janela.reset();
+        LoteDeTeste::TearDown();
+    }
+
+    // The walk over the input folder with the window's options and its import step. Listado runs once
+    // the folder is listed; Importou after each file the import dialog took, also when it raised;
+    // Passou after each file from the second on.
+    TResumoLote Executa() {
+        TProcessaLote lote(log);
+        lote.Pasta = Entrada();
+        lote.Transacao = janela->edtTransacao->text();
+        lote.Departamento = janela->edtDepartamento->Text();
+        lote.ImportaNotaViaTela = [this](const QString& fornecedor, const QString& caminho) {
+            struct TAvisa {
+                std::function<void(const QString&)>& importou;
+                QString nome;
+                ~TAvisa() {
+                    if (importou) {
+                        importou(nome);
+                    }
+                }
+            } avisa{Importou, QFileInfo(caminho).fileName()};
+            return janela->ImportaNotaViaTela(fornecedor, caminho);
+        };
+        lote.IniciaProgresso = [this](const QString&, int) {
+            if (Listado) {
+                Listado();
+            }
+        };
+        lote.AvancaProgresso = [this] {
+            if (Passou) {
+                Passou();
+            }
+        };
+        return lote.ProcessaPastaXML();
+    }
+    QStringList Linhas() const { return log.Linhas(); }
+    QString Texto() const { return Linhas().join(QLatin1Char('\n')); }
+    int NotasDaChave(const QString& chave) {
+        return Conta(QStringLiteral("FAT_MOVIMENTO_CAPA where NFE_CHAVE_ACESSO = '") + chave +
+                     QStringLiteral("'"));
+    }
+
+    TLogExecucao log;
+    std::unique_ptr<TfrmAtualizaDados> janela;
+    std::function<void()> Listado;
+    std::function<void(const QString&)> Importou;
+    std::function<void()> Passou;
+};
+
+struct TArquivoRuim {
+    const char* nome;
+    QByteArray conteudo;
+    QString motivo;  // what the file's log line says after its name
+};
+
+TEST_F(FalhasLote, BadFilesGoToOtherErrorsWithTheirReasonAndLeaveTheDatabaseAsItWas) {
+    const QByteArray meridiano = LeAmostra(kMeridiano);
+    const QByteArray doctype =
+        Trocado(Trocado(meridiano, "<nfeProc versao",
+                        "<!DOCTYPE nfeProc [<!ENTITY interna \"TEXTO-DA-ENTIDADE\"><!ENTITY externa SYSTEM "
+                        "\"file:///etc/passwd\">]>\n<nfeProc versao"),
+                "Meridiano Distribuidora", "&interna;&externa; Distribuidora");
+    const QList<TArquivoRuim> ruins = {
+        {"a-vazio.xml", QByteArray(), QStringLiteral("Erro ao montar Nota: o arquivo está vazio.")},
+        {"b-pedido.xml", QByteArray("<?xml version=\"1.0\"?><pedido><numero>1</numero></pedido>"),
+         QStringLiteral("Erro ao montar Nota")},
+        {"c-latin1.xml", Trocado(meridiano, "Venda de mercadoria", "Venda de mercadoria \xE0 vista"),
+         QStringLiteral("Erro ao montar Nota: o arquivo não é UTF-8 válido.")},
+        {"d-doctype.xml", doctype,
+         QStringLiteral("Erro ao montar Nota: o XML tem uma declaração DOCTYPE, que uma NF-e não pode ter.")},
+        {"e-utf16-partido.xml", QByteArray("\xFF\xFE<\0N\0F\0e\0\x00\xD8>\0", 14),
+         QStringLiteral("Erro ao montar Nota: o arquivo não é UTF-16 válido.")},
+    };
+    for (const TArquivoRuim& ruim : ruins) {
+        Grava(QString::fromLatin1(ruim.nome), ruim.conteudo);
+    }
+    // 100 MB that take no room: the file is refused by its size, before it is read.
+    {
+        QFile grande(QDir(Entrada()).filePath(QStringLiteral("f-grande.xml")));
+        ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(grande.resize(100 * 1024 * 1024));
+    }
+    // Good shapes after the bad ones: UTF-16 with its byte-order mark, an upper-case extension.
+    Grava(QStringLiteral("y-horizonte-utf16.XML"), Utf16LE(LeAmostra(kHorizonte)));
+    Grava(QStringLiteral("z-meridiano.xml"), meridiano);
+
+    const QStringList antes = Banco();
+    QList<bool> bancoIgual;
+    Passou = [&] { bancoIgual.append(Banco() == antes); };
+    QElapsedTimer relogio;
+    relogio.start();
+    const TResumoLote resumo = Executa();
+
+    EXPECT_LT(relogio.elapsed(), 20000);
+    EXPECT_TRUE(resumo.Concluiu);
+    EXPECT_EQ(resumo.Processados, 8);
+    const QStringList linhas = Linhas();
+    ASSERT_EQ(linhas.size(), 8) << Texto().toStdString();
+    const QString semNota = QStringLiteral("0000000000/P21  ") + QString(47, QLatin1Char(' '));
+    for (int i = 0; i < ruins.size(); ++i) {
+        EXPECT_EQ(linhas[i], semNota + QStringLiteral("Erro 4: Não importou o XML [") +
+                                 QString::fromLatin1(ruins[i].nome) + QStringLiteral("] ") + ruins[i].motivo);
+    }
+    EXPECT_EQ(linhas[5],
+              semNota + QStringLiteral("Erro 4: Não importou o XML [f-grande.xml] porque o arquivo "
+                                       "tem 104857600 bytes, acima do limite de 10485760 bytes "
+                                       "de um XML de NF-e."));
+    EXPECT_TRUE(linhas[6].endsWith(QStringLiteral("OK: Importou a NFe do XML [y-horizonte-utf16.XML].")))
+        << linhas[6].toStdString();
+    EXPECT_TRUE(linhas[7].endsWith(QStringLiteral("OK: Importou a NFe do XML [z-meridiano.xml].")))
+        << linhas[7].toStdString();
+
+    EXPECT_EQ(Arquivos(QStringLiteral("OutrosErros")),
+              (QStringList{QStringLiteral("a-vazio.xml"), QStringLiteral("b-pedido.xml"),
+                           QStringLiteral("c-latin1.xml"), QStringLiteral("d-doctype.xml"),
+                           QStringLiteral("e-utf16-partido.xml"), QStringLiteral("f-grande.xml")}));
+    EXPECT_EQ(Arquivos(QStringLiteral("XMLsImportados")),
+              (QStringList{QStringLiteral("y-horizonte-utf16.XML"), QStringLiteral("z-meridiano.xml")}));
+    EXPECT_TRUE(Arquivos().isEmpty());
+    // After each bad file the database was as before the run; the good ones then wrote their invoices.
+    EXPECT_EQ(bancoIgual, (QList<bool>{true, true, true, true, true, false, false}));
+    EXPECT_EQ(NotasDaChave(kChaveHorizonte), 1);
+    EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
+    for (const QString& linha : Banco()) {
+        EXPECT_FALSE(linha.contains(QStringLiteral("TEXTO-DA-ENTIDADE")) ||
+                     linha.contains(QStringLiteral("root:")) || linha.contains(QChar(0xFFFD)))
+            << linha.toStdString();
+    }
+}
+
+TEST_F(FalhasLote, AFileGoneBeforeOrDuringItsTurnIsLoggedOnceAndTheRunGoesOn) {
+    Grava(QStringLiteral("a-removido.xml"), LeAmostra(kMeridiano));
+    Grava(QStringLiteral("b-sem-destino.xml"), LeAmostra(kMeridiano));
+    Grava(QStringLiteral("c-removido-na-importacao.xml"), LeAmostra(kMeridiano));
+    Grava(QStringLiteral("d-horizonte.xml"), LeAmostra(kHorizonte));
+    QDir entrada(Entrada());
+    Listado = [&] {
+        entrada.remove(QStringLiteral("a-removido.xml"));
+        // A link to nothing cannot be opened, not even by a user who may read every file.
+        entrada.remove(QStringLiteral("b-sem-destino.xml"));
+        ASSERT_TRUE(QFile::link(entrada.filePath(QStringLiteral("nao-existe.xml")),
+                                entrada.filePath(QStringLiteral("b-sem-destino.xml"))));
+    };
+    const QString tardio = entrada.filePath(QStringLiteral("c-removido-na-importacao.xml"));
+    auto* importacao = &janela->NovoDialogo;
+    *importacao = [tardio] {
+        QFile::remove(tardio);  // between the batch's checks and the dialog's own reading
+        return std::make_unique<DialogoDeTeste>();
+    };
+    const QStringList antes = Banco();
+    QStringList bancoAntesDoUltimo;
+    Importou = [&](const QString& nome) {
+        if (nome.startsWith(QLatin1Char('c'))) {
+            bancoAntesDoUltimo = Banco();
+            *importacao = [] { return std::make_unique<DialogoDeTeste>(); };
+        }
+    };
+
+    const TResumoLote resumo = Executa();
+
+    EXPECT_TRUE(resumo.Concluiu);
+    const QStringList linhas = Linhas();
+    ASSERT_EQ(linhas.size(), 4) << Texto().toStdString();
+    EXPECT_TRUE(linhas[0].contains(
+        QStringLiteral("Erro 4: Não importou o XML [a-removido.xml] porque o arquivo não pôde ser aberto: ")))
+        << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[1].contains(QStringLiteral(
+        "Erro 4: Não importou o XML [b-sem-destino.xml] porque o arquivo não pôde ser aberto: ")))
+        << linhas[1].toStdString();
+    EXPECT_TRUE(linhas[2].endsWith(QStringLiteral("Erro 4: Não importou o XML [c-removido-na-importacao.xml] "
+                                                  "[Erro 2001] Não foi possível abrir o arquivo [") +
+                                   tardio + QStringLiteral("].")))
+        << linhas[2].toStdString();
+    EXPECT_TRUE(linhas[3].endsWith(QStringLiteral("OK: Importou a NFe do XML [d-horizonte.xml].")));
+    EXPECT_FALSE(Texto().contains(QStringLiteral("Erro 2:")));
+    EXPECT_TRUE(bancoAntesDoUltimo == antes);
+    EXPECT_EQ(NotasDaChave(kChaveMeridiano), 0);
+    EXPECT_TRUE(Arquivos(QStringLiteral("OutrosErros")).isEmpty());
+    EXPECT_EQ(Arquivos(QStringLiteral("XMLsImportados")), QStringList{QStringLiteral("d-horizonte.xml")});
+}
+
+TEST_F(FalhasLote, ALockedDatabaseFailsTheFileAfterABoundedWaitAndLeavesItForTheNextRun) {
+    Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
+    Grava(QStringLiteral("b-horizonte.xml"), LeAmostra(kHorizonte));
+    dmConexao->SQLConnection->SetBusyTimeout(200);
+    BloqueioDeOutroProcesso bloqueio(banco.Path());
+    ASSERT_TRUE(bloqueio.Ativo());
+    const QStringList antes = Banco();
+    // The lock goes away as soon as the import has given up on it: whatever the import still writes
+    // then would be written without its transaction.
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    conexao.OnTrace = [&](const QString&) {
+        if (conexao.StoreFault() && bloqueio.Ativo()) {
+            bloqueio.Libera();
+        }
+    };
+    QStringList bancoDepoisDoPrimeiro;
+    qint64 esperaDoPrimeiro = 0;
+    QElapsedTimer relogio;
+    Listado = [&] { relogio.start(); };
+    Importou = [&](const QString& nome) {
+        if (nome.startsWith(QLatin1Char('a'))) {
+            esperaDoPrimeiro = relogio.elapsed();
+            bancoDepoisDoPrimeiro = Banco();
+            bloqueio.Libera();
+        }
+    };
+
+    const TResumoLote resumo = Executa();
+    conexao.OnTrace = nullptr;
+
+    EXPECT_TRUE(resumo.Concluiu);
+    EXPECT_GE(esperaDoPrimeiro, 150);
+    EXPECT_LT(esperaDoPrimeiro, 5000);
+    const QStringList linhas = Linhas();
+    ASSERT_EQ(linhas.size(), 2) << Texto().toStdString();
+    EXPECT_EQ(linhas[0],
+              QStringLiteral("0000048213/P21  ") + kChaveMeridiano +
+                  QStringLiteral("   Erro 4: Não importou o XML [a-meridiano.xml] porque o banco de "
+                                 "dados está bloqueado por outro processo (database is locked); o "
+                                 "arquivo fica na pasta de entrada para a próxima execução."));
+    EXPECT_TRUE(linhas[1].endsWith(QStringLiteral("OK: Importou a NFe do XML [b-horizonte.xml].")));
+    EXPECT_TRUE(bancoDepoisDoPrimeiro == antes);
+    EXPECT_EQ(NotasDaChave(kChaveMeridiano), 0);
+    EXPECT_EQ(Arquivos(), QStringList{QStringLiteral("a-meridiano.xml")});
+    EXPECT_EQ(Arquivos(QStringLiteral("XMLsImportados")), QStringList{QStringLiteral("b-horizonte.xml")});
+    EXPECT_TRUE(Arquivos(QStringLiteral("OutrosErros")).isEmpty());
+
+    // The next run takes the file again.
+    log.Esvazia();
+    Executa();
+    EXPECT_TRUE(Texto().endsWith(QStringLiteral("OK: Importou a NFe do XML [a-meridiano.xml].")))
+        << Texto().toStdString();
+    EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
+}
+
+struct TBancoSemGravacao {
+    const char* caso;
+    const char* motivo;
+};
+
+class BancoSemGravacao : public LoteDeTeste, public ::testing::WithParamInterface<TBancoSemGravacao> {};
+
+// A database that cannot take a write stops the run at the first file that needs one: every file
+// after it would fail the same way and be moved away as if it were at fault.
+TEST_P(BancoSemGravacao, StopsTheRunAtTheFileWhichStaysWithTheDatabaseUnchanged) {
+    Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
+    Grava(QStringLiteral("b-horizonte.xml"), LeAmostra(kHorizonte));
+    GravaOpcoes();
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    if (QLatin1String(GetParam().caso) == QLatin1String("somente-leitura")) {
+        conexao.Execute(QStringLiteral("PRAGMA query_only = 1"));
+    } else {
+        // No page left to take, and the invoices' table without room in its own: the next invoice
+        // needs a page, which a full disk would refuse.
+        conexao.Execute(QStringLiteral("create table ENCHE (DADO BLOB)"));
+        auto paginas = conexao.OpenCursor(QStringLiteral("PRAGMA page_count"));
+        ASSERT_TRUE(paginas->Next());
+        conexao.Execute(QStringLiteral("PRAGMA max_page_count = ") +
+                        QString::number(paginas->Value(0).toInt()));
+        auto enche = [&conexao](const QString& sql) {
+            try {
+                for (int i = 1;; ++i) {
+                    conexao.Execute(sql.arg(i));
+                }
+            } catch (const ESQLError& erro) {
+                ASSERT_TRUE(erro.Unwritable()) << erro.what();
+            }
+        };
+        enche(QStringLiteral("insert into ENCHE values (zeroblob(512 + %1 - %1))"));
+        enche(QStringLiteral(
+            "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+            "TIPO_TRANSACAO, CONTADOR) values (9, 9, %1, '1', 'P21', 0)"));
+    }
+    const QStringList antes = Banco();
+
+    auto janela = Janela({QStringLiteral("/AUT=S")});
+    janela->FormCreate();
+
+    EXPECT_EQ(codigoSaida, 3);
+    EXPECT_FALSE(janela->UltimoResumo.Concluiu);
+    EXPECT_EQ(janela->UltimoResumo.Processados, 1);
+    const QString motivo = QString::fromLatin1(GetParam().motivo);
+    const QStringList linhas = janela->Log->Linhas();
+    ASSERT_EQ(linhas.size(), 2) << linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linhas[0],
+              QStringLiteral("0000048213/P21  ") + kChaveMeridiano +
+                  QStringLiteral("   Erro 4: Não importou o XML [a-meridiano.xml] porque o banco de "
+                                 "dados não aceita gravação (") +
+                  motivo +
+                  QStringLiteral("); a execução foi interrompida e o arquivo fica na pasta de entrada."));
+    EXPECT_EQ(linhas[1], QStringLiteral("Processo Concluído."));
+    bool avisou = false;
+    for (const auto& mostrado : dialogos.Shown()) {
+        avisou = avisou || mostrado.Message.Text == QStringLiteral(
+                                                        "A importação foi interrompida no XML "
+                                                        "[a-meridiano.xml]: o banco de dados não "
+                                                        "aceita gravação (") +
+                                                        motivo + QStringLiteral(").");
+    }
+    EXPECT_TRUE(avisou);
+    EXPECT_EQ(Arquivos(),
+              (QStringList{QStringLiteral("a-meridiano.xml"), QStringLiteral("b-horizonte.xml")}));
+    EXPECT_TRUE(Banco() == antes);
+    EXPECT_EQ(LogsAutomaticos().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, BancoSemGravacao,
+    ::testing::Values(TBancoSemGravacao{"somente-leitura", "attempt to write a readonly database"},
+                      TBancoSemGravacao{"disco-cheio", "database or disk is full"}),
+    [](const auto& info) {
+        return QString::fromLatin1(info.param.caso).remove(QLatin1Char('-')).toStdString();
+    });
+
+}  // namespace
