@@ -149,3 +149,7 @@ std::unique_ptr<TSQLConnection> TSQLConnection::CloneConnection() const {
 qint64 TSQLConnection::SessionId() const {
     return Connected() ? driver_->SessionId() : 0;
 }
+
+TSQLStatementCounts TSQLConnection::StatementCounts() const {
+    return Connected() ? driver_->StatementCounts() : TSQLStatementCounts{};
+}
