@@ -230,9 +230,12 @@ int main(int argc, char* argv[]) {
         marca = agora;
     });
     QStringList naoImportados;
+    QStringList advertencias;
     QObject::connect(janela.Log.get(), &TLogExecucao::LinhaIncluida, [&](const QString& linha) {
         if (!linha.contains(QLatin1String(" OK"))) {
             naoImportados.append(linha);
+        } else if (linha.contains(QStringLiteral("ADVERTÊNCIA"))) {
+            advertencias.append(linha);
         }
     });
 
@@ -287,6 +290,10 @@ int main(int argc, char* argv[]) {
     std::printf("comandos por nota   %.1f executados, %.1f compilados\n",
                 static_cast<double>(depois.Executed - antes.Executed) / n,
                 static_cast<double>(depois.Prepared - antes.Prepared) / n);
+    std::printf("com advertência     %lld\n", static_cast<long long>(advertencias.size()));
+    for (const QString& linha : advertencias.mid(0, 2)) {
+        std::printf("advertência: %s\n", qPrintable(linha));
+    }
     for (const QString& linha : naoImportados.mid(0, 5)) {
         std::printf("não importado: %s\n", qPrintable(linha));
     }
