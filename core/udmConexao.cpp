@@ -201,8 +201,8 @@ void TdmConexao::tmrMemoriaTimer() {
 
 // ---- statements: forwarded to the server half ----
 
-bool TdmConexao::ExecutaDML(const QString& sPfComando, bool pClonaConexao) {
-    return ServidorAtual().ExecutaDML(sPfComando, pClonaConexao);
+bool TdmConexao::ExecutaDML(const QString& sPfComando, bool pClonaConexao, const TParams* Params) {
+    return ServidorAtual().ExecutaDML(sPfComando, pClonaConexao, Params);
 }
 
 bool TdmConexao::ExecutaDireto(const QString& sPfComando) {

@@ -13,6 +13,7 @@
 #include "platform/sql/SQLConnection.h"
 
 class QTimer;
+class TParams;
 class TdmConexaoServer;
 
 // The provider name of a client dataset in this pair: its name with the first prefix ("sds" for a
@@ -36,7 +37,7 @@ public:
 
     // Statement API: each forwards to the same-named operation of dmConexaoServer. Failures give
     // false (or '' / 0) and keep their text for GetMensagemErro.
-    bool ExecutaDML(const QString& sPfComando, bool pClonaConexao = false);
+    bool ExecutaDML(const QString& sPfComando, bool pClonaConexao = false, const TParams* Params = nullptr);
     bool ExecutaDireto(const QString& sPfComando);
     bool ExecutaDMLParam(TSQLDataSet& sdsPfDataset);
     // First column of the first row: '' / -1 / -1 when no row, '' / 0 / 0 on failure.

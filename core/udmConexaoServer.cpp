@@ -308,7 +308,7 @@ void TdmConexaoServer::GravaLogErro(TSQLDataSet& dataSet, const QString& mensage
     }
 }
 
-bool TdmConexaoServer::ExecutaDML(const QString& sPfComando, bool pClonaConexao) {
+bool TdmConexaoServer::ExecutaDML(const QString& sPfComando, bool pClonaConexao, const TParams* Params) {
     std::unique_ptr<TSQLConnection> clone;
     TSQLConnection* conexao = sqlCon;
     if (pClonaConexao) {
@@ -326,6 +326,9 @@ bool TdmConexaoServer::ExecutaDML(const QString& sPfComando, bool pClonaConexao)
     sdsExecutaDML->SetSQLConnection(conexao);
     try {
         sdsExecutaDML->SetCommandText(sPfComando);
+        if (Params) {
+            sdsExecutaDML->Params.AssignValues(*Params);
+        }
         sdsExecutaDML->ExecSQL();
     } catch (const Exception& e) {
         resultado = false;

@@ -25,7 +25,8 @@ public:
     void SetaConexao(QObject* apl);
 
     // Statement API (the client half forwards here).
-    bool ExecutaDML(const QString& sPfComando, bool pClonaConexao);
+    // Params: values of the statement's ":NAME" marks, when it has any.
+    bool ExecutaDML(const QString& sPfComando, bool pClonaConexao, const TParams* Params = nullptr);
     bool ExecutaDireto(const QString& sPfComando);
     bool ExecutaDMLParam(TSQLDataSet& sdsPfDataset);
     QString ExecutaSQLString(const QString& sPfComando);

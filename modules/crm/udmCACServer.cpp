@@ -27,8 +27,6 @@ namespace {
 const TVariantePar kVarianteCAC{};
 
 constexpr double kUmSegundo = 1.0 / 86400.0;
-// A notice looks this many seconds on for a free time before it gives up.
-constexpr int kTentativasAviso = 60;
 
 // The registers and look-ups with a statement of their own: base name, statement, provider options
 // and update mode.
@@ -1485,37 +1483,31 @@ void TdmCACServer::GravaLogSOBVW(const QString& Texto) {
 void GravaMensagemHoraLivre(TSQLConnection& Conexao, int UsuarioOrigem, int UsuarioDestino,
                             const QString& Assunto, const QString& Texto, double Quando) {
     // Times are stored as day numbers: a second is taken by any notice within half a second of it,
-    // and each second is worked out from the whole count, so that no rounding adds up.
+    // and each second is worked out from the whole count, so that no rounding adds up. One look at
+    // the pair's latest notice finds the free second, however many notices a busy run wrote ahead
+    // of the clock (probing second by second grew with each of them and gave up after a minute).
     const double primeiro = std::floor(Quando * 86400.0 + 1e-6);
     TParams params;
-    TParam& de = params.CreateParam(ftDateTime, QStringLiteral("DE"));
-    TParam& ate = params.CreateParam(ftDateTime, QStringLiteral("ATE"));
+    params.CreateParam(ftDateTime, QStringLiteral("DE")).SetAsDateTime((primeiro - 0.5) / 86400.0);
     Inteiro(params, QStringLiteral("USUARIO_ORIGEM"), UsuarioOrigem);
     Inteiro(params, QStringLiteral("USUARIO_DESTINO"), UsuarioDestino);
-    for (int tentativa = 0; tentativa < kTentativasAviso; ++tentativa) {
-        const double segundo = primeiro + tentativa;
-        de.SetAsDateTime((segundo - 0.5) / 86400.0);
-        ate.SetAsDateTime((segundo + 0.5) / 86400.0);
-        if (Conexao
-                .OpenCursor(QStringLiteral("select 1 from GER_MENSAGEM where DTA_MENSAGEM >= :DE and "
-                                           "DTA_MENSAGEM < :ATE and USUARIO_ORIGEM = :USUARIO_ORIGEM and "
-                                           "USUARIO_DESTINO = :USUARIO_DESTINO"),
-                            &params)
-                ->Next()) {
-            continue;
-        }
-        TParams linha;
-        linha.CreateParam(ftDateTime, QStringLiteral("DTA_MENSAGEM")).SetAsDateTime(segundo / 86400.0);
-        Inteiro(linha, QStringLiteral("USUARIO_ORIGEM"), UsuarioOrigem);
-        Inteiro(linha, QStringLiteral("USUARIO_DESTINO"), UsuarioDestino);
-        linha.CreateParam(ftString, QStringLiteral("ASSUNTO")).SetAsString(Assunto);
-        linha.CreateParam(ftString, QStringLiteral("MENSAGEM")).SetAsString(Texto);
-        Conexao.Execute(
-            QStringLiteral("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, "
-                           "ASSUNTO, MENSAGEM, SITUACAO) values (:DTA_MENSAGEM, :USUARIO_ORIGEM, "
-                           ":USUARIO_DESTINO, :ASSUNTO, :MENSAGEM, 'N')"),
-            &linha);
-        return;
+    auto ultimo =
+        Conexao.OpenCursor(QStringLiteral("select max(DTA_MENSAGEM) from GER_MENSAGEM where "
+                                          "DTA_MENSAGEM >= :DE and USUARIO_ORIGEM = :USUARIO_ORIGEM "
+                                          "and USUARIO_DESTINO = :USUARIO_DESTINO"),
+                           &params);
+    double segundo = primeiro;
+    if (ultimo->Next() && !ultimo->Value(0).isNull()) {
+        segundo = std::max(primeiro, std::floor(ultimo->Value(0).toDouble() * 86400.0 + 0.5) + 1);
     }
-    throw ESQLError(QStringLiteral("Não foi possível gravar o aviso: remetente e destinatário ocupados."));
+    TParams linha;
+    linha.CreateParam(ftDateTime, QStringLiteral("DTA_MENSAGEM")).SetAsDateTime(segundo / 86400.0);
+    Inteiro(linha, QStringLiteral("USUARIO_ORIGEM"), UsuarioOrigem);
+    Inteiro(linha, QStringLiteral("USUARIO_DESTINO"), UsuarioDestino);
+    linha.CreateParam(ftString, QStringLiteral("ASSUNTO")).SetAsString(Assunto);
+    linha.CreateParam(ftString, QStringLiteral("MENSAGEM")).SetAsString(Texto);
+    Conexao.Execute(QStringLiteral("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, "
+                                   "ASSUNTO, MENSAGEM, SITUACAO) values (:DTA_MENSAGEM, :USUARIO_ORIGEM, "
+                                   ":USUARIO_DESTINO, :ASSUNTO, :MENSAGEM, 'N')"),
+                    &linha);
 }

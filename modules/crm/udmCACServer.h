@@ -159,9 +159,9 @@ private:
 // date-time (both read from text), "F" decimal with a comma; an empty value is NULL.
 void FormataValorCampo(TParams& params, const QString& nome, const QString& Valor, const QString& Tipo);
 
-// One internal notice (GER_MENSAGEM) at the first second from Quando on that its sender and
-// recipient have free, so that notices written close together keep distinct keys; raises ESQLError
-// when a minute ahead holds no free second.
+// One internal notice (GER_MENSAGEM) at the first second from Quando on that follows every notice
+// its sender and recipient already have from then on, so that notices written close together keep
+// distinct keys, however many; raises ESQLError when the insert fails.
 void GravaMensagemHoraLivre(TSQLConnection& Conexao, int UsuarioOrigem, int UsuarioDestino,
                             const QString& Assunto, const QString& Texto, double Quando);
 

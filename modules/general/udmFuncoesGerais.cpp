@@ -9,6 +9,7 @@
 #include "core/udmConexao.h"
 #include "modules/general/udmFuncoesGeraisServer.h"
 #include "modules/general/udmGeral.h"
+#include "platform/data/Params.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
 
@@ -194,15 +195,18 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
                     QuotedStr(sPfTipo) + QStringLiteral("   , ") + QuotedStr(sPfTabela) + QStringLiteral(")"),
                 false);
         }
+        // One text for every changed field, prepared once: the values travel bound.
+        TParams valores;
+        valores.CreateParam(ftLargeint, QStringLiteral("LOG_CADASTROS")).SetAsInteger(numero);
+        valores.CreateParam(ftString, QStringLiteral("CAMPO")).SetAsString(campo.FieldName());
+        valores.CreateParam(ftString, QStringLiteral("VALOR_ANTERIOR")).SetAsString(antigo);
+        valores.CreateParam(ftString, QStringLiteral("VALOR_ATUAL")).SetAsString(novo);
+        valores.CreateParam(ftString, QStringLiteral("CONTEUDO_CHAVE")).SetAsString(sPfChave);
         dmConexao->ExecutaDML(
-            QStringLiteral(" insert into GER_LOG_CADASTROS_ITENS    (LOG_CADASTROS              "
-                           "         ,CAMPO                               ,VALOR_ANTERIOR          "
-                           "            ,VALOR_ATUAL                         ,CONTEUDO_CHAVE)      "
-                           "                values                              ( ") +
-                IntToStr(numero) + QStringLiteral("   , ") + QuotedStr(campo.FieldName()) +
-                QStringLiteral("   , ") + QuotedStr(antigo) + QStringLiteral("   , ") + QuotedStr(novo) +
-                QStringLiteral("   , ") + QuotedStr(sPfChave) + QStringLiteral(")"),
-            false);
+            QStringLiteral(" insert into GER_LOG_CADASTROS_ITENS    (LOG_CADASTROS, CAMPO, "
+                           "VALOR_ANTERIOR, VALOR_ATUAL, CONTEUDO_CHAVE) values (:LOG_CADASTROS, "
+                           ":CAMPO, :VALOR_ANTERIOR, :VALOR_ATUAL, :CONTEUDO_CHAVE)"),
+            false, &valores);
     }
 }
 

@@ -296,9 +296,14 @@ void TDataSet::BindFields() {
         defaultFields_ = true;
     }
     calcCount_ = 0;
-    for (const auto& f : fields_) {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const auto& f = fields_[i];
         if (f->IsDataField()) {
-            f->slot_ = FieldDefs.IndexOf(f->FieldName());
+            // Fields mostly stand in the order of their definitions: a wide set binds in one pass.
+            const int index = static_cast<int>(i);
+            f->slot_ = index < FieldDefs.Count() && SameText(FieldDefs[index].Name, f->FieldName())
+                           ? index
+                           : FieldDefs.IndexOf(f->FieldName());
             if (f->slot_ < 0) {
                 Fail(QStringLiteral("Field '%1' not found").arg(f->FieldName()));
             }

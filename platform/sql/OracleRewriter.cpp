@@ -529,14 +529,14 @@ bool MayNeedRewrite(const QString& sql) {
 }  // namespace
 
 QString TOracleRewriter::Rewrite(const QString& sql) {
-    if (!MayNeedRewrite(sql))
-        return sql;
+    // A text met before costs one hash look-up, whether it needed a rewrite or not: the scan for the
+    // forms to rewrite costs more than that on every statement of the hot road.
     const auto found = cache_.constFind(sql);
     if (found != cache_.constEnd())
         return found.value();
     if (cache_.size() >= CacheLimit)
         cache_.clear();
-    const QString text = RewriteUncached(sql);
+    const QString text = MayNeedRewrite(sql) ? RewriteUncached(sql) : sql;
     cache_.insert(sql, text);
     return text;
 }

@@ -183,3 +183,7 @@ void TSQLConnection::SetBusyTimeout(int milliseconds) {
     if (auto* embedded = dynamic_cast<TSQLiteDriver*>(&Driver()))
         embedded->SetBusyTimeout(milliseconds);
 }
+
+TSQLStatementCounts TSQLConnection::StatementCounts() const {
+    return Connected() ? driver_->StatementCounts() : TSQLStatementCounts{};
+}

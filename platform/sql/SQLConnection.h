@@ -50,6 +50,13 @@ public:
     virtual QVariant Value(int index) const = 0;
 };
 
+// What a connection ran since it was opened: statements executed (queries, changes, transaction
+// control) and statement texts compiled by the engine. Zero on kinds that do not count.
+struct TSQLStatementCounts {
+    qint64 Executed = 0;
+    qint64 Prepared = 0;
+};
+
 class TSQLDriver;
 
 class TSQLConnection : public QObject {
@@ -90,6 +97,7 @@ public:
     std::unique_ptr<TSQLConnection> CloneConnection() const;
     // The engine's own identifier of this session (userenv('sessionid') on the embedded engine).
     qint64 SessionId() const;
+    TSQLStatementCounts StatementCounts() const;
 
     // How long a statement of the embedded engine waits for another connection's write lock.
     void SetBusyTimeout(int milliseconds);

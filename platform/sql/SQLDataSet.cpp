@@ -1,5 +1,7 @@
 #include "platform/sql/SQLDataSet.h"
 
+#include <QSet>
+
 #include "platform/data/FieldCompare.h"
 
 namespace {
@@ -133,14 +135,15 @@ void TSQLDataSet::InternalOpen() {
 TDataPacket TSQLDataSet::ReadPacket(const QString& sql, const TParams& params) {
     std::unique_ptr<TSQLCursor> cursor = Connection().OpenCursor(sql, BindList(params));
     TDataPacket packet;
-    QStringList seen;
+    // Upper-case names already given, so that a wide table's columns are told apart in one pass.
+    QSet<QString> seen;
     for (int i = 0; i < cursor->ColumnCount(); ++i) {
         const TSQLColumnInfo& column = cursor->Column(i);
         QString name = column.Name;
-        for (int k = 1; seen.contains(name, Qt::CaseInsensitive); ++k) {
+        for (int k = 1; seen.contains(name.toUpper()); ++k) {
             name = column.Name + QStringLiteral("_%1").arg(k);
         }
-        seen << name;
+        seen.insert(name.toUpper());
         TPacketField field;
         field.Name = name;
         field.DataType = column.DataType == ftUnknown ? ftString : column.DataType;

@@ -22,4 +22,5 @@ public:
     virtual int Execute(const QString& sql, const TParams* params) = 0;
     virtual std::unique_ptr<TSQLCursor> OpenCursor(const QString& sql, const TParams* params) = 0;
     virtual qint64 SessionId() const = 0;
+    virtual TSQLStatementCounts StatementCounts() const { return {}; }
 };

@@ -477,6 +477,7 @@ int TSQLiteDriver::Run(const QString& sql, const TParams* params) {
     const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
     sqlite3_stmt* stmt = statement->Handle;
     BindParams(stmt, params);
+    ++counts_.Executed;
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
     int rc = sqlite3_step(stmt);
     for (int retry = 0; IsStaleSnapshot(rc) && sqlite3_get_autocommit(db_) && retry < BusyRetries; ++retry) {
@@ -516,6 +517,7 @@ std::unique_ptr<TSQLCursor> TSQLiteDriver::OpenCursor(const QString& sql, const 
                                            [this](const QString& table) { return TableColumns(table); })
                         : std::vector<TExpressionType>{};
     }
+    ++counts_.Executed;
     auto cursor = std::make_unique<TSQLiteCursor>(db_, statement);
     cursor->Start(*statement->Inferred);
     return cursor;
@@ -531,6 +533,7 @@ std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
         return cached->Statement;
 
     const QByteArray utf8 = text.toUtf8();
+    ++counts_.Prepared;
     sqlite3_stmt* handle = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
@@ -596,6 +599,8 @@ std::vector<TDeclaredColumn> TSQLiteDriver::TableColumns(const QString& table, c
 }
 
 void TSQLiteDriver::ExecutePlain(const char* sql) {
+    ++counts_.Executed;
+    ++counts_.Prepared;
     char* error = nullptr;
     if (const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
         const QString message = error != nullptr ? QString::fromUtf8(error) : ErrorText(db_);

@@ -38,6 +38,7 @@ public:
     int Execute(const QString& sql, const TParams* params) override;
     std::unique_ptr<TSQLCursor> OpenCursor(const QString& sql, const TParams* params) override;
     qint64 SessionId() const override { return sessionId_; }
+    TSQLStatementCounts StatementCounts() const override { return counts_; }
 
     // How long a statement waits for another connection's write lock, unless told otherwise.
     static constexpr int BusyTimeoutMs = 10000;
@@ -62,6 +63,7 @@ private:
     QString userName_;
     sqlite3* db_ = nullptr;
     qint64 sessionId_ = 0;
+    TSQLStatementCounts counts_;
     TOracleRewriter rewriter_;
     QCache<QString, TCachedStatement> statements_;
     QHash<QString, std::vector<TDeclaredColumn>> tableColumns_;

@@ -26,9 +26,9 @@
 #include "modules/general/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "modules/parts/udmPeca.h"
-#include "platform/ui/DialogService.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLConnection.h"
+#include "platform/ui/DialogService.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
@@ -361,8 +361,9 @@ TEST_F(ItensDasAmostras, WithAPersonTheNewItemWindowRegistersTheMissingItemAndTh
     Executa(QStringLiteral("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (%1, 519)")
                 .arg(Aplicacao->Usuario));
     // The items this fixture adds took their numbers without the register's numerator.
-    Executa(QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = (select max(ITEM_ESTOQUE) + 1 from "
-                           "PEC_ITEM_ESTOQUE) where TABELA = 'PEC_ITEM_ESTOQUE'"));
+    Executa(
+        QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = (select max(ITEM_ESTOQUE) + 1 from "
+                       "PEC_ITEM_ESTOQUE) where TABELA = 'PEC_ITEM_ESTOQUE'"));
     QString proposto;
     QStringList caixas;
     QTimer pessoa;
@@ -395,7 +396,8 @@ TEST_F(ItensDasAmostras, WithAPersonTheNewItemWindowRegistersTheMissingItemAndTh
     ASSERT_TRUE(r.importada) << r.excecao.toStdString() << caixas.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(proposto, QStringLiteral("MER-30119|Disco de freio ventilado 256mm"));
     const QString novo =
-        Linhas(QStringLiteral("select ITEM_ESTOQUE from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE_PUB = 'MER-30119'"))
+        Linhas(
+            QStringLiteral("select ITEM_ESTOQUE from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE_PUB = 'MER-30119'"))
             .value(0);
     ASSERT_FALSE(novo.isEmpty());
     EXPECT_EQ(Linhas(QStringLiteral("select ITEM_ESTOQUE from FAT_MOVIMENTO_ITEM where ORDEM = 3")),
@@ -443,17 +445,19 @@ TEST_F(ItensDasAmostras, TwoInvoicesWithUnfoundOrdersInTheSameSecondBothImportWi
     EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_CAPA")), 2);
 }
 
-TEST_F(ItensDasAmostras, ANoticeThatFindsNoFreeSecondLeavesTheInvoiceImportedAndSaysSoInItsWarning) {
+TEST_F(ItensDasAmostras, ANoticeAfterMinutesOfTakenSecondsTakesTheNextFreeOneWithoutAWarning) {
+    // A busy run writes its notices ahead of the clock: two minutes of taken seconds, as some hundred
+    // invoices imported in one minute leave them, still let the next notice through.
     OcupaAvisosDoUsuario(0, 120);
 
     const Resultado r = ImportaEmLote(QStringLiteral("nfe400-meridiano-regime-normal-10-itens.xml"));
 
     EXPECT_TRUE(r.importada) << r.erro.toStdString();
     EXPECT_EQ(r.excecao, QString());
-    EXPECT_EQ(r.advertencia, S("O aviso de pedido não encontrado não foi gravado: Não foi possível gravar o "
-                               "aviso: remetente e destinatário ocupados."));
+    EXPECT_EQ(r.advertencia, QString());
     EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_CAPA")), 1);
-    EXPECT_TRUE(Linhas(QString::fromLatin1(kAvisosDePedido)).isEmpty());
+    EXPECT_EQ(Linhas(QString::fromLatin1(kAvisosDePedido)).size(), 1);
+    EXPECT_EQ(Conta(QStringLiteral("GER_MENSAGEM")), 122);
 }
 
 }  // namespace

@@ -282,6 +282,23 @@ TEST_F(SQLConnectionTest, NestedCursorsOnTheSameTextEachGetAStatement) {
     EXPECT_EQ(Scalar(db, sql), QStringLiteral("1"));
 }
 
+TEST_F(SQLConnectionTest, StatementCountsTellRunsFromCompiles) {
+    const TSQLStatementCounts before = db.StatementCounts();
+    TParams params;
+    TParam& company = params.CreateParam(ftInteger, QStringLiteral("EMPRESA"));
+    for (int i = 1; i <= 3; ++i) {
+        company.SetAsInteger(i);
+        db.Execute(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (:EMPRESA)"), &params);
+    }
+    EXPECT_EQ(CountCompanies(db), 3);
+    const TSQLStatementCounts after = db.StatementCounts();
+    // The insert ran three times on one compiled statement; the count once.
+    EXPECT_EQ(after.Executed - before.Executed, 4);
+    EXPECT_EQ(after.Prepared - before.Prepared, 2);
+    db.Close();
+    EXPECT_EQ(db.StatementCounts().Executed, 0);
+}
+
 TEST_F(SQLConnectionTest, TraceCloneAndSessionIds) {
     QStringList traced;
     db.OnTrace = [&](const QString& sql) { traced << sql; };

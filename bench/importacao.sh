@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# importacao.sh [count] [core] [model.xml ...]: builds the end-to-end import benchmark and runs it
+# pinned to one core (default: 1000 invoices made from the 10-item sample, core 0). With PERF=1 it
+# records the run with perf and prints where the time went by library and by function; with
+# CALLGRIND=1 it runs under callgrind instead (slow: take a count of about 60) and prints the
+# instructions of the walks by library and the inclusive costs of the import's main steps.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+quantidade=${1:-1000}
+nucleo=${2:-0}
+shift $(($# > 2 ? 2 : $#))
+
+scripts/ensure-packages.sh
+if [ ! -f build/build.ninja ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build build --target bench_importacao ZURuvar01 RAVuvev01 KVPecas01 VIVarevovEdivad01 VIRedad02 \
+    KVCRM01 VornLeadsVW
+
+export QT_QPA_PLATFORM=offscreen
+export QUELTA_SOURCE_DIR="$root"
+programa="$root/build/bin/bench_importacao"
+echo "== $quantidade invoices on core $nucleo"
+if [ "${PERF:-0}" = 1 ]; then
+    dados=$(mktemp -d)
+    trap 'rm -rf "$dados"' EXIT
+    taskset -c "$nucleo" perf record -F 999 -g -o "$dados/perf.data" "$programa" "$quantidade" "$@" \
+        2> >(grep -v propagateSizeHints >&2)
+    echo "== Time by library"
+    perf report -i "$dados/perf.data" --no-children --sort dso --stdio -g none 2>/dev/null |
+        grep -v '^#' | grep -v '^$' | head -20
+    echo "== Time by function"
+    perf report -i "$dados/perf.data" --no-children --sort dso,sym --stdio -g none 2>/dev/null |
+        grep -v '^#' | grep -v '^$' | head -40
+elif [ "${CALLGRIND:-0}" = 1 ]; then
+    dados=$(mktemp -d)
+    trap 'rm -rf "$dados"' EXIT
+    # Only the batch walks are counted: the database, the login and the files come first.
+    taskset -c "$nucleo" valgrind --tool=callgrind --toggle-collect='TProcessaLote::ProcessaPastaXML()' \
+        --callgrind-out-file="$dados/callgrind.out" "$programa" "$quantidade" "$@" \
+        2> >(grep -v -e propagateSizeHints -e '^==' >&2)
+    echo "== Instructions of the walks by library"
+    callgrind_annotate "$dados/callgrind.out" 2>/dev/null | awk '
+        / PROGRAM TOTALS/ { gsub(",", "", $1); total = $1 }
+        /^ *[0-9,]+ .*\[.*\]$/ { n = $1; gsub(",", "", n); lib = $NF; gsub(/[][]/, "", lib);
+                                  sub(".*/", "", lib); soma[lib] += n }
+        END { for (l in soma) printf "%6.2f%%  %s\n", 100 * soma[l] / total, l }' | sort -rn | head -20
+    echo "== Inclusive instructions of the main steps"
+    callgrind_annotate --inclusive=yes "$dados/callgrind.out" 2>/dev/null |
+        grep -E 'ProcessaPastaXML|XMLToNotaFiscal|ImportaNotaViaTela|TfrmImportaNFe::TfrmImportaNFe|ImportaNoBanco|ImportaItemXML\(|ImportaCapaXML|SomaItensNaCapa|GravaLogAlteracao|TSQLConnection::(Execute|OpenCursor)|TDataSet::(Open|Post)\(\) |RegistraResultado|QFile::rename|IncluiLinhaLog' |
+        sed -e 's/\[[^]]*\]$//' | cut -c1-140
+else
+    taskset -c "$nucleo" "$programa" "$quantidade" "$@" 2> >(grep -v propagateSizeHints >&2)
+fi
