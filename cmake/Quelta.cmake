@@ -14,6 +14,9 @@ add_library(quelta_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
 target_link_libraries(quelta_test_pch PRIVATE Qt6::Core GTest::gtest)
 target_precompile_headers(quelta_test_pch PRIVATE ${QUELTA_PCH_HEADERS} <gtest/gtest.h>)
 
+# Seconds each test program may run; the sanitizer build raises it.
+set(QUELTA_TEST_TIMEOUT 600 CACHE STRING "Time limit of each test program in seconds")
+
 function(quelta_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     if(QUELTA_WERROR)
@@ -54,5 +57,5 @@ function(quelta_test name)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUELTA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-        TIMEOUT 600)
+        TIMEOUT ${QUELTA_TEST_TIMEOUT})
 endfunction()

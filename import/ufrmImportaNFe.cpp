@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -78,46 +77,6 @@ QVariant TLookupCombo::KeyValue() const {
 
 void TLookupCombo::SetKeyValue(const QVariant& chave) {
     setCurrentIndex(chave.isNull() ? -1 : findData(chave.toString()));
-}
-
-TRadioGroup::TRadioGroup(const QString& titulo, const QStringList& itens, QWidget* parent)
-    : QGroupBox(titulo, parent) {
-    setLayout(new QVBoxLayout);
-    for (const QString& item : itens) {
-        AdicionaItem(item);
-    }
-}
-
-int TRadioGroup::ItemIndex() const {
-    const auto botoes = findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
-    for (int i = 0; i < botoes.size(); ++i) {
-        if (botoes[i]->isChecked()) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-void TRadioGroup::SetItemIndex(int indice) {
-    const auto botoes = findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
-    if (indice >= 0 && indice < botoes.size()) {
-        botoes[indice]->setChecked(true);
-    }
-}
-
-void TRadioGroup::AdicionaItem(const QString& item) {
-    auto* botao = new QRadioButton(item, this);
-    layout()->addWidget(botao);
-    connect(botao, &QRadioButton::clicked, this, &TRadioGroup::Clicado);
-}
-
-int TRadioGroup::Count() const {
-    return static_cast<int>(findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly).size());
-}
-
-QString TRadioGroup::Item(int indice) const {
-    const auto botoes = findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
-    return indice >= 0 && indice < botoes.size() ? botoes[indice]->text() : QString();
 }
 
 // ---- the dialog ----

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "controls/RadioGroup.h"
 #include "platform/data/ClientDataSet.h"
 
 class QCheckBox;
@@ -18,7 +19,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QToolButton;
 class TEditNumero;
 class TEditSelRegistro;
@@ -39,21 +39,6 @@ public:
     QVariant KeyValue() const;
     // Chooses the entry of that key; a key not in the list chooses none.
     void SetKeyValue(const QVariant& chave);
-};
-
-// A group of radio buttons standing for one choice (the index of the button pressed).
-class TRadioGroup : public QGroupBox {
-    Q_OBJECT
-public:
-    TRadioGroup(const QString& titulo, const QStringList& itens, QWidget* parent = nullptr);
-    int ItemIndex() const;
-    void SetItemIndex(int indice);
-    void AdicionaItem(const QString& item);
-    int Count() const;
-    QString Item(int indice) const;
-
-signals:
-    void Clicado();
 };
 
 class TfrmImportaNFe : public QDialog {

@@ -6,10 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer"
 # Warnings stay warnings here: with the sanitizers the compiler reports array bounds it cannot prove.
+# A test program runs several times slower under the sanitizers: each may take up to half an hour.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DQUELTA_WERROR=OFF -DCMAKE_CXX_FLAGS="$sanitizers" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
-    -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers"
+    -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers" -DQUELTA_TEST_TIMEOUT=1800
 cmake --build build-asan -j "${JOBS:-2}"
 cd build-asan
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1

@@ -196,6 +196,9 @@ bool TfrmBuscaUmCliente::eventFilter(QObject* watched, QEvent* event) {
 }
 
 TfrmBuscaUmCliente::~TfrmBuscaUmCliente() {
+    // The data sources go before the grids: the customers' grid would report its row moving to this
+    // form's handler while the form is half destroyed.
+    disconnect(GrdClientes->Modelo(), nullptr, this, nullptr);
     if (dmBuscaUmClienteFrm == dmLogica) {
         dmBuscaUmClienteFrm = nullptr;
     }

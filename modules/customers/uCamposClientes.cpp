@@ -1,8 +1,5 @@
 #include "modules/customers/uCamposClientes.h"
 
-#include <QButtonGroup>
-#include <QGridLayout>
-#include <QRadioButton>
 #include <QRegularExpressionValidator>
 
 #include "platform/data/Field.h"
@@ -69,31 +66,3 @@ int ChaveLookup(const TDBComboBoxQOR& combo) {
     const double chave = combo.Value().toDouble(&ok);
     return ok ? static_cast<int>(chave) : 0;
 }
-
-TRadioGroup::TRadioGroup(const QString& titulo, const QStringList& itens, int colunas, QWidget* pai)
-    : QGroupBox(titulo, pai), grupo_(new QButtonGroup(this)) {
-    auto* grade = new QGridLayout(this);
-    for (int i = 0; i < itens.size(); ++i) {
-        auto* botao = new QRadioButton(itens.at(i), this);
-        grupo_->addButton(botao, i);
-        grade->addWidget(botao, i / colunas, i % colunas);
-    }
-    connect(grupo_, &QButtonGroup::idClicked, this, &TRadioGroup::Clicado);
-}
-
-int TRadioGroup::ItemIndex() const {
-    return grupo_->checkedId();
-}
-
-void TRadioGroup::SetItemIndex(int indice) {
-    grupo_->setExclusive(false);
-    for (QAbstractButton* botao : grupo_->buttons()) {
-        botao->setChecked(grupo_->id(botao) == indice);
-    }
-    grupo_->setExclusive(true);
-}
-
-QAbstractButton* TRadioGroup::Item(int indice) const {
-    return grupo_->button(indice);
-}
-

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "controls/DBComboBoxQOR.h"
+#include "controls/RadioGroup.h"
 #include "platform/data/DataSet.h"
 
 enum class TCaixa { Normal, Maiusculas, Minusculas };
@@ -23,24 +24,3 @@ void CarregaLookup(TDBComboBoxQOR& combo, TDataSet& lista, const QString& campoC
                    const std::function<bool(TDataSet&)>& filtro = std::function<bool(TDataSet&)>());
 // The chosen key as a whole number; 0 when none is chosen or it is not a number.
 int ChaveLookup(const TDBComboBoxQOR& combo);
-
-class QAbstractButton;
-class QButtonGroup;
-
-// A framed group of exclusive choices laid in columns; ItemIndex -1 when none is chosen.
-class TRadioGroup : public QGroupBox {
-    Q_OBJECT
-public:
-    TRadioGroup(const QString& titulo, const QStringList& itens, int colunas, QWidget* pai = nullptr);
-    int ItemIndex() const;
-    void SetItemIndex(int indice);
-    QAbstractButton* Item(int indice) const;
-
-signals:
-    // The user chose an item.
-    void Clicado();
-
-private:
-    QButtonGroup* grupo_;
-};
-
