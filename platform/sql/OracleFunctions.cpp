@@ -257,10 +257,8 @@ void Round(sqlite3_context* context, int argc, TArgs argv) {
         sqlite3_result_null(context);
         return;
     }
-    const double value = Number(argv[0]);
     const int digits = argc == 2 ? static_cast<int>(Number(argv[1])) : 0;
-    const double result = digits >= 0 ? std::round(Nudge(value * Scale(digits))) / Scale(digits)
-                                      : std::round(Nudge(value / Scale(-digits))) * Scale(-digits);
+    const double result = OracleRound(Number(argv[0]), digits);
     if (digits > 0) {
         sqlite3_result_double(context, result);
     } else {
@@ -633,6 +631,11 @@ struct TFunctionEntry {
 };
 
 }  // namespace
+
+double OracleRound(double value, int digits) {
+    return digits >= 0 ? std::round(Nudge(value * Scale(digits))) / Scale(digits)
+                       : std::round(Nudge(value / Scale(-digits))) * Scale(-digits);
+}
 
 void RegisterOracleFunctions(sqlite3* db, const TOracleSession& session) {
     const std::vector<TFunctionEntry> functions = {
