@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/sql/DeclaredType.h"
 #include "platform/sql/OracleFunctions.h"
@@ -117,23 +118,22 @@ public:
         if (at_ < end_ && *at_ == symbol)
             ++at_;
     }
-    // The name up to its ';'; kept only when asked, for an error.
-    QString Name(bool keep) {
-        QByteArray name;
+    // Past the name and its ';'.
+    void SkipName() {
         while (at_ < end_) {
-            if (*at_ == ';') {
-                if (at_ + 1 < end_ && at_[1] == ';') {
-                    if (keep)
-                        name += ';';
-                    at_ += 2;
-                    continue;
-                }
-                ++at_;
-                break;
-            }
-            if (keep)
-                name += *at_;
-            ++at_;
+            const auto* stop = static_cast<const char*>(std::memchr(at_, ';', end_ - at_));
+            at_ = stop == nullptr ? end_ : stop + 1;
+            if (at_ >= end_ || *at_ != ';')
+                return;
+            ++at_;  // a doubled ';' belongs to the name
+        }
+    }
+    // The name, for an error.
+    QString Name() {
+        QByteArray name;
+        while (at_ < end_ && (*at_ != ';' || (at_ + 1 < end_ && at_[1] == ';'))) {
+            name += *at_;
+            at_ += *at_ == ';' ? 2 : 1;
         }
         return QString::fromUtf8(name);
     }
@@ -160,7 +160,7 @@ sqlite3_int64 Power10(int digits) {
 // The error of the entry the rules stand at, naming "TABLE"."COLUMN".
 QString RuleError(const char* message, sqlite3_value* text, TRuleText& rules) {
     TRuleText table(reinterpret_cast<const char*>(sqlite3_value_text(text)), sqlite3_value_bytes(text));
-    const QString name = QStringLiteral("\"%1\".\"%2\"").arg(table.Name(true), rules.Name(true));
+    const QString name = QStringLiteral("\"%1\".\"%2\"").arg(table.Name(), rules.Name());
     return QString::fromUtf8(message).replace(QLatin1String("%column"), name);
 }
 
@@ -168,7 +168,7 @@ QString RuleError(const char* message, sqlite3_value* text, TRuleText& rules) {
 // value holds more decimals than s, so that the trigger stores the rounded row.
 void CheckRules(sqlite3_context* context, int argc, TArgs argv) {
     TRuleText rules(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
-    rules.Name(false);
+    rules.SkipName();
     bool unrounded = false;
     for (int i = 1; i < argc && !rules.AtEnd(); ++i) {
         sqlite3_value* value = argv[i];
@@ -216,7 +216,7 @@ void CheckRules(sqlite3_context* context, int argc, TArgs argv) {
                                            "expected for column %column",
                                            argv[0], rules));
         }
-        rules.Name(false);
+        rules.SkipName();
     }
     sqlite3_result_int(context, unrounded ? 1 : 0);
 }
