@@ -179,7 +179,10 @@ void CheckRules(sqlite3_context* context, int argc, TArgs argv) {
         const int scale = rules.Number();
         rules.Skip(' ');
         if (type == SQLITE_NULL) {
-        } else if (kind == 'T') {
+            rules.SkipName();
+            continue;
+        }
+        if (kind == 'T') {
             // Characters never outnumber bytes: only a text longer in bytes needs counting.
             const qsizetype length = sqlite3_value_bytes(value) > size ? CharacterLength(value) : 0;
             if (length > size) {
