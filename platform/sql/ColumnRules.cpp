@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/sql/DeclaredType.h"
+#include "platform/sql/OracleFunctions.h"
 #include "platform/sql/SQLLexer.h"
 
 namespace {
@@ -93,6 +95,135 @@ void CheckDate(sqlite3_context* context, int, TArgs argv) {
     sqlite3_result_null(context);
 }
 
+// The rules of a table travel as one text literal, so that the engine parses a single token for
+// them whenever it reads the schema: "TABLE;N5,0 EMPRESA;T60 NOME;D DTA;N0,0 VALOR;", one entry
+// per checked column (T: text of that many characters; N: number of that precision and scale,
+// precision 0 taking any number; D: date). A ';' inside a name is doubled.
+class TRuleText {
+public:
+    TRuleText(const char* text, int size) : at_(text), end_(text + size) {}
+
+    bool AtEnd() const { return at_ >= end_; }
+    char Kind() { return at_ < end_ ? *at_++ : '\0'; }
+    int Number() {
+        const bool negative = at_ < end_ && *at_ == '-';
+        if (negative)
+            ++at_;
+        int number = 0;
+        while (at_ < end_ && *at_ >= '0' && *at_ <= '9')
+            number = number * 10 + (*at_++ - '0');
+        return negative ? -number : number;
+    }
+    void Skip(char symbol) {
+        if (at_ < end_ && *at_ == symbol)
+            ++at_;
+    }
+    // Past the name and its ';'.
+    void SkipName() {
+        while (at_ < end_) {
+            const auto* stop = static_cast<const char*>(std::memchr(at_, ';', end_ - at_));
+            at_ = stop == nullptr ? end_ : stop + 1;
+            if (at_ >= end_ || *at_ != ';')
+                return;
+            ++at_;  // a doubled ';' belongs to the name
+        }
+    }
+    // The name, for an error.
+    QString Name() {
+        QByteArray name;
+        while (at_ < end_ && (*at_ != ';' || (at_ + 1 < end_ && at_[1] == ';'))) {
+            name += *at_;
+            at_ += *at_ == ';' ? 2 : 1;
+        }
+        return QString::fromUtf8(name);
+    }
+
+private:
+    const char* at_;
+    const char* end_;
+};
+
+qsizetype CharacterLength(sqlite3_value* value) {
+    if (sqlite3_value_type(value) == SQLITE_BLOB)
+        return sqlite3_value_bytes(value);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QString::fromUtf8(text, sqlite3_value_bytes(value)).toUcs4().size();
+}
+
+sqlite3_int64 Power10(int digits) {
+    sqlite3_int64 power = 1;
+    while (digits-- > 0)
+        power *= 10;
+    return power;
+}
+
+// The error of the entry the rules stand at, naming "TABLE"."COLUMN".
+QString RuleError(const char* message, sqlite3_value* text, TRuleText& rules) {
+    TRuleText table(reinterpret_cast<const char*>(sqlite3_value_text(text)), sqlite3_value_bytes(text));
+    const QString name = QStringLiteral("\"%1\".\"%2\"").arg(table.Name(), rules.Name());
+    return QString::fromUtf8(message).replace(QLatin1String("%column"), name);
+}
+
+// ORA_RULES(rules, value...): checks each value by its entry of the rules; true when a NUMBER(p,s)
+// value holds more decimals than s, so that the trigger stores the rounded row.
+void CheckRules(sqlite3_context* context, int argc, TArgs argv) {
+    TRuleText rules(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    rules.SkipName();
+    bool unrounded = false;
+    for (int i = 1; i < argc && !rules.AtEnd(); ++i) {
+        sqlite3_value* value = argv[i];
+        const int type = sqlite3_value_type(value);
+        const char kind = rules.Kind();
+        const int size = rules.Number();
+        rules.Skip(',');
+        const int scale = rules.Number();
+        rules.Skip(' ');
+        if (type == SQLITE_NULL) {
+            rules.SkipName();
+            continue;
+        }
+        if (kind == 'T') {
+            // Characters never outnumber bytes: only a text longer in bytes needs counting.
+            const qsizetype length = sqlite3_value_bytes(value) > size ? CharacterLength(value) : 0;
+            if (length > size) {
+                return Fail(
+                    context,
+                    RuleError("ORA-12899: value too large for column %column (actual: ", argv[0], rules) +
+                        QStringLiteral("%1, maximum: %2)").arg(length).arg(size));
+            }
+        } else if (kind == 'N' && type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+            return Fail(context, RuleError("ORA-01722: invalid number for column %column", argv[0], rules));
+        } else if (kind == 'N' && size > 0) {
+            bool tooLarge = false;
+            if (type == SQLITE_FLOAT || scale < 0) {
+                // Checked as the trigger stores it: rounded to the scale.
+                const double stored = sqlite3_value_double(value);
+                const double rounded = OracleRound(stored, scale);
+                unrounded = unrounded || rounded != stored;
+                tooLarge = std::fabs(rounded) >= std::pow(10.0, size - scale);
+            } else if (size - scale < 19) {
+                // A whole number has no decimals to lose: only its digits count.
+                const sqlite3_int64 whole = sqlite3_value_int64(value);
+                const sqlite3_int64 limit = Power10(std::max(size - scale, 0));
+                tooLarge = whole >= limit || whole <= -limit;
+            }
+            if (tooLarge) {
+                return Fail(context,
+                            RuleError("ORA-01438: value larger than specified precision allowed for column "
+                                      "%column",
+                                      argv[0], rules) +
+                                QStringLiteral(" (precision %1, scale %2)").arg(size).arg(scale));
+            }
+        } else if (kind == 'D' && type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+            return Fail(context, RuleError("ORA-01858: a non-numeric character was found where a numeric was "
+                                           "expected for column %column",
+                                           argv[0], rules));
+        }
+        rules.SkipName();
+    }
+    sqlite3_result_int(context, unrounded ? 1 : 0);
+}
+
 QString Quoted(const QString& name) {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
            QLatin1Char('"');
@@ -102,6 +233,8 @@ QString Literal(const QString& text) {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
            QLatin1Char('\'');
 }
+
+constexpr qsizetype RulesPerCall = 100;
 
 QString NameOf(const TSQLToken& token) {
     return token.Kind == TSQLTokenKind::QuotedName ? token.Text.mid(1, token.Text.size() - 2) : token.Text;
@@ -115,6 +248,7 @@ void RegisterColumnRuleFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "ORA_CHECK_NUMBER", 5, flags, nullptr, CheckNumber, nullptr, nullptr,
                                nullptr);
     sqlite3_create_function_v2(db, "ORA_CHECK_DATE", 3, flags, nullptr, CheckDate, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_RULES", -1, flags, nullptr, CheckRules, nullptr, nullptr, nullptr);
 }
 
 TTableChange TableChangedBy(const QString& sql) {
@@ -170,60 +304,72 @@ QStringList DropColumnRuleStatements(const QString& table) {
 QStringList ColumnRuleStatements(const QString& table, const std::vector<TDeclaredColumn>& columns,
                                  bool temporary) {
     const QString upper = table.toUpper();
-    const QString insertTrigger = Quoted(QStringLiteral("ORA_RULES_I_") + upper);
-    const QString updateTrigger = Quoted(QStringLiteral("ORA_RULES_U_") + upper);
     QStringList statements = DropColumnRuleStatements(table);
-    QStringList checks, checked, rounded, unrounded;
+    const auto entry = [](const QString& name) {
+        return QString(name).replace(QLatin1Char(';'), QStringLiteral(";;"));
+    };
+    QStringList rules, values, checked, rounded;
     for (const TDeclaredColumn& declared : columns) {
         TSQLColumnInfo column;
         bool hasPrecision = false;
         if (!ColumnFromDeclaredType(declared.Type, column, &hasPrecision))
             continue;
         const QString name = Quoted(declared.Name);
-        const QString where = Literal(upper) + QStringLiteral(", ") + Literal(declared.Name.toUpper());
         const bool numeric = declared.Type.contains(QLatin1String("NUM"), Qt::CaseInsensitive) ||
                              declared.Type.contains(QLatin1String("DEC"), Qt::CaseInsensitive);
         switch (column.DataType) {
             case ftString:
-                checks
-                    << QStringLiteral("ORA_CHECK_TEXT(NEW.%1, %2, %3)").arg(name).arg(column.Size).arg(where);
+                rules << QStringLiteral("T%1").arg(column.Size);
                 break;
             case ftInteger:
             case ftLargeint:
             case ftFloat:
-                checks << QStringLiteral("ORA_CHECK_NUMBER(NEW.%1, %2, %3, %4)")
-                              .arg(name)
-                              .arg(numeric && hasPrecision ? column.Precision : 0)
-                              .arg(column.Scale)
-                              .arg(where);
-                if (numeric && hasPrecision) {
-                    const QString round = QStringLiteral("ROUND(%1, %2)").arg(name).arg(column.Scale);
-                    rounded << name + QStringLiteral(" = ") + round;
-                    unrounded << name + QStringLiteral(" <> ") + round;
-                }
+                rules << QStringLiteral("N%1,%2")
+                             .arg(numeric && hasPrecision ? column.Precision : 0)
+                             .arg(column.Scale);
+                if (numeric && hasPrecision)
+                    rounded << name + QStringLiteral(" = ROUND(") + name + QStringLiteral(", ") +
+                                   QString::number(column.Scale) + QLatin1Char(')');
                 break;
             case ftDateTime:
             case ftTimeStamp:
-                checks << QStringLiteral("ORA_CHECK_DATE(NEW.%1, %2)").arg(name, where);
+                rules << QStringLiteral("D");
                 break;
             default:
                 continue;
         }
+        rules.last() += QLatin1Char(' ') + entry(declared.Name.toUpper()) + QLatin1Char(';');
+        values << QStringLiteral("NEW.") + name;
         checked << name;
     }
-    if (checks.isEmpty())
+    if (checked.isEmpty())
         return statements;
-    QString body = QStringLiteral(" BEGIN SELECT ") + checks.join(QStringLiteral(", ")) + QLatin1Char(';');
-    if (!rounded.isEmpty()) {
-        body += QStringLiteral(" UPDATE ") + Quoted(table) + QStringLiteral(" SET ") +
-                rounded.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = NEW.rowid AND (") +
-                unrounded.join(QStringLiteral(" OR ")) + QStringLiteral(");");
+    // One call checks a whole row; the engine takes at most 127 arguments to a function, so a very
+    // wide table is checked in parts, each with its own rules (the entries of its columns).
+    QStringList calls;
+    for (qsizetype first = 0; first < checked.size(); first += RulesPerCall) {
+        calls << QStringLiteral("ORA_RULES(") +
+                     Literal(entry(upper) + QLatin1Char(';') +
+                             rules.mid(first, RulesPerCall).join(QString())) +
+                     QStringLiteral(", ") + values.mid(first, RulesPerCall).join(QStringLiteral(", ")) +
+                     QLatin1Char(')');
     }
-    body += QStringLiteral(" END");
+    // The rounding runs only when a value holds more decimals than its column keeps.
+    const QString body =
+        rounded.isEmpty()
+            ? QStringLiteral(" BEGIN SELECT ") + calls.join(QStringLiteral(", ")) + QStringLiteral("; END")
+            : QStringLiteral(" WHEN ") + calls.join(QStringLiteral(" | ")) +
+                  QStringLiteral(" BEGIN UPDATE ") + Quoted(table) + QStringLiteral(" SET ") +
+                  rounded.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = NEW.rowid; END");
+    // With every column checked, any update is one to check.
+    const QString updated = checked.size() == static_cast<qsizetype>(columns.size())
+                                ? QString()
+                                : QStringLiteral(" OF ") + checked.join(QStringLiteral(", "));
     const QString create =
         temporary ? QStringLiteral("CREATE TEMP TRIGGER ") : QStringLiteral("CREATE TRIGGER ");
-    statements << create + insertTrigger + QStringLiteral(" AFTER INSERT ON ") + Quoted(table) + body;
-    statements << create + updateTrigger + QStringLiteral(" AFTER UPDATE OF ") +
-                      checked.join(QStringLiteral(", ")) + QStringLiteral(" ON ") + Quoted(table) + body;
+    statements << create + Quoted(QStringLiteral("ORA_RULES_I_") + upper) +
+                      QStringLiteral(" AFTER INSERT ON ") + Quoted(table) + body;
+    statements << create + Quoted(QStringLiteral("ORA_RULES_U_") + upper) + QStringLiteral(" AFTER UPDATE") +
+                      updated + QStringLiteral(" ON ") + Quoted(table) + body;
     return statements;
 }

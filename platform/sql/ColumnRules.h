@@ -3,7 +3,9 @@
 // column's declared length, a value that is no number in a numeric or date column, and a number
 // with more integer digits than its NUMBER(p,s) allows. More decimals than s are rounded away and
 // the rounded value is stored, as the server does. Each table gets triggers made from its
-// declared column types when it is created or altered; they call the check functions below.
+// declared column types when it is created or altered: one ORA_RULES call checks a whole row and
+// tells whether a value needs rounding, so that the rounding UPDATE runs only then. The engine
+// parses every trigger at each open, which keeps their text short.
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,8 @@
 struct sqlite3;
 
 // The check functions the triggers call; each raises the server's error naming the column.
+// ORA_CHECK_TEXT, ORA_CHECK_NUMBER and ORA_CHECK_DATE check one column each: databases made
+// before ORA_RULES still call them.
 void RegisterColumnRuleFunctions(sqlite3* db);
 
 // The table a CREATE TABLE or ALTER TABLE text defines; Table is empty for any other text.

@@ -93,8 +93,11 @@ double Scale(int digits) {
     return std::pow(10.0, digits);
 }
 
-// A whisker against binary fractions: 2.675 is meant as the decimal number it shows.
+// A whisker against binary fractions: 2.675 is meant as the decimal number it shows. A whole
+// number has no fraction to mend; pushed, a large one would reach the next number.
 double Nudge(double scaled) {
+    if (std::trunc(scaled) == scaled)
+        return scaled;
     return scaled + std::copysign(1e-9 * std::max(1.0, std::fabs(scaled) * 1e-6), scaled);
 }
 
@@ -257,10 +260,8 @@ void Round(sqlite3_context* context, int argc, TArgs argv) {
         sqlite3_result_null(context);
         return;
     }
-    const double value = Number(argv[0]);
     const int digits = argc == 2 ? static_cast<int>(Number(argv[1])) : 0;
-    const double result = digits >= 0 ? std::round(Nudge(value * Scale(digits))) / Scale(digits)
-                                      : std::round(Nudge(value / Scale(-digits))) * Scale(-digits);
+    const double result = OracleRound(Number(argv[0]), digits);
     if (digits > 0) {
         sqlite3_result_double(context, result);
     } else {
@@ -633,6 +634,14 @@ struct TFunctionEntry {
 };
 
 }  // namespace
+
+double OracleRound(double value, int digits) {
+    // Scaling a whole number up could take it past the doubles that hold every integer.
+    if (digits >= 0 && std::trunc(value) == value)
+        return value;
+    return digits >= 0 ? std::round(Nudge(value * Scale(digits))) / Scale(digits)
+                       : std::round(Nudge(value / Scale(-digits))) * Scale(-digits);
+}
 
 void RegisterOracleFunctions(sqlite3* db, const TOracleSession& session) {
     const std::vector<TFunctionEntry> functions = {

@@ -16,3 +16,6 @@ struct TOracleSession {
 };
 
 void RegisterOracleFunctions(sqlite3* db, const TOracleSession& session);
+
+// ROUND(value, digits) as the server rounds: half away from zero, on the decimal number shown.
+double OracleRound(double value, int digits);

@@ -113,4 +113,64 @@ TEST_F(ColumnRulesTest, TablesCreatedOrAlteredLaterGetTheRules) {
         ErrorOf(QStringLiteral("update T_OUTRA set A = 'abcd'")).startsWith(QStringLiteral("ORA-12899")));
 }
 
+TEST_F(ColumnRulesTest, WholeNumbersAreRoundedAndKeptToTheLastDigit) {
+    db.ExecuteDirect(
+        QStringLiteral("create table T_INTEIROS (N NUMBER(5,0), G NUMBER(15,0), V NUMBER(17,2))"));
+    // The server rounds NUMBER(p,0) as well: 1.5 is stored as 2.
+    db.ExecuteDirect(
+        QStringLiteral("insert into T_INTEIROS (N, G, V) values (1.5, 999999999999999, 500000000000001)"));
+    db.ExecuteDirect(
+        QStringLiteral("insert into T_INTEIROS (N, G, V) values (-2.5, -999999999999999, 0.125)"));
+    EXPECT_EQ(Scalar(db, QStringLiteral("select N || ' ' || G || ' ' || V from T_INTEIROS where N > 0")),
+              QStringLiteral("2 999999999999999 500000000000001"));
+    EXPECT_EQ(
+        Scalar(db, QStringLiteral("select N || ' ' || G || ' ' || 100 * V from T_INTEIROS where N < 0")),
+        QStringLiteral("-3 -999999999999999 13"));
+    EXPECT_TRUE(ErrorOf(QStringLiteral("insert into T_INTEIROS (G) values (1000000000000000)"))
+                    .startsWith(QStringLiteral("ORA-01438: value larger than specified precision allowed for "
+                                               "column \"T_INTEIROS\".\"G\" (precision 15, scale 0)")));
+    EXPECT_TRUE(
+        ErrorOf(QStringLiteral("update T_INTEIROS set N = 99999.5")).startsWith(QStringLiteral("ORA-01438")));
+}
+
+TEST_F(ColumnRulesTest, AWideTableIsCheckedAndRoundedInEveryColumn) {
+    // More columns than one function call takes arguments.
+    QStringList columns;
+    for (int i = 1; i <= 130; ++i)
+        columns << QStringLiteral("C%1 NUMBER(4,1)").arg(i);
+    columns << QStringLiteral("\"NOME;CURTO\" VARCHAR2(2)");
+    db.ExecuteDirect(QStringLiteral("create table T_LARGA (%1)").arg(columns.join(QStringLiteral(", "))));
+    db.ExecuteDirect(QStringLiteral("insert into T_LARGA (C1, C101, C130) values (1.25, 2.25, 3.25)"));
+    EXPECT_EQ(
+        Scalar(db, QStringLiteral("select 10 * C1 || ' ' || 10 * C101 || ' ' || 10 * C130 from T_LARGA")),
+        QStringLiteral("13 23 33"));
+    EXPECT_TRUE(ErrorOf(QStringLiteral("update T_LARGA set C125 = 1000"))
+                    .startsWith(QStringLiteral("ORA-01438: value larger than specified precision allowed for "
+                                               "column \"T_LARGA\".\"C125\"")));
+    EXPECT_EQ(ErrorOf(QStringLiteral("update T_LARGA set \"NOME;CURTO\" = 'abc'")),
+              QStringLiteral("ORA-12899: value too large for column \"T_LARGA\".\"NOME;CURTO\" (actual: 3, "
+                             "maximum: 2)"));
+}
+
+// Databases made before the rules took one call per row keep their triggers, which call the
+// functions of one column each.
+TEST_F(ColumnRulesTest, RulesOfTheEarlierFormStillRefuseAndRound) {
+    db.ExecuteDirect(QStringLiteral("create table T_VELHA (A VARCHAR2(3), B NUMBER(3,1), C DATE)"));
+    db.ExecuteDirect(QStringLiteral("drop trigger ORA_RULES_I_T_VELHA"));
+    db.ExecuteDirect(QStringLiteral("drop trigger ORA_RULES_U_T_VELHA"));
+    db.ExecuteDirect(QStringLiteral(
+        "CREATE TRIGGER \"ORA_RULES_I_T_VELHA\" AFTER INSERT ON \"T_VELHA\" BEGIN SELECT "
+        "ORA_CHECK_TEXT(NEW.\"A\", 3, 'T_VELHA', 'A'), ORA_CHECK_NUMBER(NEW.\"B\", 3, 1, 'T_VELHA', 'B'), "
+        "ORA_CHECK_DATE(NEW.\"C\", 'T_VELHA', 'C'); UPDATE \"T_VELHA\" SET \"B\" = ROUND(\"B\", 1) "
+        "WHERE rowid = NEW.rowid AND (\"B\" <> ROUND(\"B\", 1)); END"));
+    EXPECT_TRUE(ErrorOf(QStringLiteral("insert into T_VELHA (A) values ('abcd')"))
+                    .startsWith(QStringLiteral("ORA-12899: value too large for column \"T_VELHA\".\"A\"")));
+    EXPECT_TRUE(ErrorOf(QStringLiteral("insert into T_VELHA (B) values (100)"))
+                    .startsWith(QStringLiteral("ORA-01438")));
+    EXPECT_TRUE(ErrorOf(QStringLiteral("insert into T_VELHA (C) values ('x')"))
+                    .startsWith(QStringLiteral("ORA-01858")));
+    db.ExecuteDirect(QStringLiteral("insert into T_VELHA (A, B) values ('abc', 12.34)"));
+    EXPECT_EQ(Scalar(db, QStringLiteral("select B from T_VELHA")), QStringLiteral("12.3"));
+}
+
 }  // namespace

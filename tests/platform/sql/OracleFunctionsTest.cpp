@@ -107,6 +107,10 @@ const TCase ValueCases[] = {
     {"TRUNC(-15.79)", "-15"},
     {"ROUND(2.675, 2)", "2.68"},
     {"ROUND(1250, -2)", "1300"},
+    // A whole number has nothing to round, however many digits it holds.
+    {"ROUND(999999999999999)", "999999999999999"},
+    {"ROUND(500000000000001, 2)", "500000000000001"},
+    {"TRUNC(999999999999999)", "999999999999999"},
     // Division is exact, as on Oracle.
     {"1/4", "0.25"},
     {"7/2", "3.5"},
