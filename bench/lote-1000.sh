@@ -100,7 +100,8 @@ amostra() {
                 VmRSS:) rss=$valor ;;
                 esac
             done <"/proc/$pid/status" 2>/dev/null || continue
-            fds=$(find "/proc/$pid/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)
+            # A copy that ends between two reads is no failure of the sampler.
+            fds=$(find "/proc/$pid/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l) || continue
             echo "$EPOCHREALTIME $pid $hwm $rss $fds"
         done
         sleep 0.05
