@@ -170,15 +170,17 @@ bool TImportaItemXML::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
     AtualizaCadastro(t);
     IdentidadeFiscal(t);
     GravaLinha(t);
+    opcoes_.ItensAbertos = {&Nota, Indice + 1};
     return true;
 }
 
 // Stage 2: the row at the item's place, edited, or a new one.
 bool TImportaItemXML::LinhaDoItem(TTrabalho& t) {
+    const bool continuacao = opcoes_.ItensAbertos.Nota == t.Nota && opcoes_.ItensAbertos.Proximo == t.Indice;
+    opcoes_.ItensAbertos = {};
     if (item_.State() == dsEdit || item_.State() == dsInsert) {
         item_.Cancel();
     }
-    item_.Close();
     if (opcoes_.bPbGerarPreNota) {
         t.Numero = opcoes_.iPvNumeroPreNF;
         t.Serie = opcoes_.sPvSeriePreNF;
@@ -188,23 +190,31 @@ bool TImportaItemXML::LinhaDoItem(TTrabalho& t) {
         t.Serie = opcoes_.sPbSerie;
         t.Contador = opcoes_.iPbContador;
     }
-    item_.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(Aplicacao->Empresa);
-    item_.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(Aplicacao->Revenda);
-    item_.Params.ParamByName(QStringLiteral("NumeroNota")).SetAsInteger(t.Numero);
-    item_.Params.ParamByName(QStringLiteral("SerieNota")).SetAsString(t.Serie);
-    item_.Params.ParamByName(QStringLiteral("TipoTransacao")).SetAsString(opcoes_.TipoTransacao);
-    item_.Params.ParamByName(QStringLiteral("Contador")).SetAsInteger(t.Contador);
-    item_.Open();
-    if (item_.Locate(QStringLiteral("ORDEM"), t.Ordem)) {
-        if (item_.FieldByName(QStringLiteral("CALCULADO")).AsString() == QLatin1String("F")) {
-            Erro(S("O item [%1] (posição %2 da nota) já está calculado nesta nota e não pode ser importado "
-                   "novamente.")
-                     .arg(t.Prod->cProd.Value())
-                     .arg(t.Ordem));
-            return false;
+    // Inside the invoice's transaction only this engine writes its item rows, and each post goes to
+    // the table at once: right after the previous item the open rows are the table's, so a place
+    // not among them is free. A taken place is read again, with the values the table stored.
+    const bool aberto = continuacao && item_.Active() && item_.State() == dsBrowse;
+    if (!aberto || item_.Locate(QStringLiteral("ORDEM"), t.Ordem)) {
+        item_.Close();
+        item_.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(Aplicacao->Empresa);
+        item_.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(Aplicacao->Revenda);
+        item_.Params.ParamByName(QStringLiteral("NumeroNota")).SetAsInteger(t.Numero);
+        item_.Params.ParamByName(QStringLiteral("SerieNota")).SetAsString(t.Serie);
+        item_.Params.ParamByName(QStringLiteral("TipoTransacao")).SetAsString(opcoes_.TipoTransacao);
+        item_.Params.ParamByName(QStringLiteral("Contador")).SetAsInteger(t.Contador);
+        item_.Open();
+        if (item_.Locate(QStringLiteral("ORDEM"), t.Ordem)) {
+            if (item_.FieldByName(QStringLiteral("CALCULADO")).AsString() == QLatin1String("F")) {
+                Erro(S("O item [%1] (posição %2 da nota) já está calculado nesta nota e não pode ser "
+                       "importado "
+                       "novamente.")
+                         .arg(t.Prod->cProd.Value())
+                         .arg(t.Ordem));
+                return false;
+            }
+            item_.Edit();
+            return true;
         }
-        item_.Edit();
-        return true;
     }
     item_.Insert();
     item_.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);

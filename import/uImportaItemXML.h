@@ -107,6 +107,13 @@ struct TOpcoesItemXML {
     QString sPvPedidosNaoEncontrado;
     QStringList strPvArquivoPedidosNaoEncontrado;
 
+    // Left by the engine after it posted an item: the item dataset then holds every row of that
+    // invoice as the table has it, so the next item of the same invoice needs no new read.
+    struct TItensAbertos {
+        const TNotaFiscalEletronica* Nota = nullptr;
+        int Proximo = -1;
+    } ItensAbertos;
+
     // The windows the engine opens with a user. The new-item dialog gets the proposed values and
     // returns the new stock item's number (0 when not confirmed); the order choice gets the
     // candidate orders and leaves the chosen one as the current row (false when not confirmed).

@@ -267,9 +267,9 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
             Accept(rec);
         }
     }
-    // Map the result's columns onto this set's columns by name.
+    // Map the result's columns onto this set's columns by name; only refused rows need it.
     std::vector<int> column(FieldDefs.Count(), -1);
-    for (int i = 0; i < FieldDefs.Count(); ++i) {
+    for (int i = 0; i < FieldDefs.Count() && !result.Errors.empty(); ++i) {
         for (size_t j = 0; j < result.Fields.size(); ++j) {
             if (result.Fields[j].Name.compare(FieldDefs[i].Name, Qt::CaseInsensitive) == 0) {
                 column[i] = static_cast<int>(j);

@@ -252,7 +252,8 @@ TField& TDataSet::Fields(int index) const {
 
 TField* TDataSet::FindField(const QString& name) const {
     for (const auto& f : fields_) {
-        if (SameText(f->FieldName(), name)) {
+        // Names of another length never match: most of a wide set's names go by that alone.
+        if (f->FieldName().size() == name.size() && SameText(f->FieldName(), name)) {
             return f.get();
         }
     }

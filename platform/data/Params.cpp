@@ -194,7 +194,8 @@ TParam& TParams::CreateParam(TFieldType dataType, const QString& name, TParamTyp
 
 TParam* TParams::FindParam(const QString& name) const {
     for (const auto& p : items_) {
-        if (SameText(p->Name, name)) {
+        // Names of another length never match: most of a wide statement's names go by that alone.
+        if (p->Name.size() == name.size() && SameText(p->Name, name)) {
             return p.get();
         }
     }

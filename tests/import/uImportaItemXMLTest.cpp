@@ -155,6 +155,31 @@ TEST_F(ItemEngine, NormalRegimeItemsAreStoredColumnByColumn) {
     EXPECT_TRUE(opcoes.sPbMsgAdvertTrasquel.isEmpty()) << opcoes.sPbMsgAdvertTrasquel.toStdString();
 }
 
+TEST_F(ItemEngine, ItemsOfOneInvoiceReadTheItemRowsOnceAndATakenPlaceIsReadAgain) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    int leituras = 0;
+    itens->AfterOpen = [&leituras](TDataSet&) { ++leituras; };
+    dmConexao->IniciaTransacao();
+    for (int i = 0; i < static_cast<int>(nota.Produtos.size()); ++i) {
+        ASSERT_TRUE(Importa(i)) << i << ": " << opcoes.sPbMsgErroTrasquel.toStdString();
+    }
+    dmConexao->ComitaTransacao();
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM")), 10);
+    EXPECT_EQ(leituras, 1);
+
+    // A det that repeats the place of an earlier one edits the row the table stored for it.
+    Executa("delete from FAT_MOVIMENTO_ITEM");
+    nota.Produtos[1]->nItem = 1;
+    leituras = 0;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Importa(i)) << i << ": " << opcoes.sPbMsgErroTrasquel.toStdString();
+    }
+    EXPECT_EQ(leituras, 2);
+    EXPECT_EQ(Linhas(QStringLiteral("select ORDEM from FAT_MOVIMENTO_ITEM order by ORDEM")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(Coluna(1, QStringLiteral("VAL_TOTAL_NOTA_ITEM")).toDouble(), nota.Produtos[1]->vProd);
+}
+
 TEST_F(ItemEngine, MissingItemInBatchGivesErro6WithTheCodeAndStoresNothing) {
     Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
     Executa("update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_PUB = 'OUTRO' where ITEM_ESTOQUE = 13");
