@@ -10,6 +10,7 @@
 #include <QTextStream>
 #include <memory>
 
+#include "app/uModulosPrograma.h"
 #include "app/uParametrosLinha.h"
 #include "app/ufrmMenu.h"
 #include "batch/uLogExecucao.h"
@@ -17,16 +18,6 @@
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
-#include "modules/billing/udmFaturamento2.h"
-#include "modules/crm/udmCAC.h"
-#include "modules/crm/udmFaturamento.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
-#include "modules/general/udmSenhaFrm.h"
-#include "modules/incoming/udmNotasEntrada.h"
-#include "modules/parts/udmGeralBD.h"
-#include "modules/parts/udmPeca.h"
-#include "modules/reports/UdmRelatoriosQuelta.h"
 
 namespace {
 
@@ -74,25 +65,6 @@ QWidget* CriaTelaLote(TfrmMenu& menu, int& codigoAutomatico) {
     return tela;
 }
 
-// The modules hang on the application object, which would free them in creation order: free them
-// in reverse, so that none outlives the connection and the context it uses.
-struct TLiberaModulos {
-    ~TLiberaModulos() {
-        delete dmPeca;
-        delete dmFaturamento2;
-        delete dmFaturamento;
-        delete dmCAC;
-        delete dmNotasEntrada;
-        delete dmSenhaFrm;
-        delete dmRelatoriosQuelta;
-        delete dmGeralBD;
-        delete dmFuncoesGerais;
-        delete dmGeral;
-        delete Aplicacao;
-        delete dmConexao;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -114,13 +86,7 @@ int main(int argc, char* argv[]) {
     if (!menu->FormCreate()) {
         return 1;
     }
-    dmSenhaFrm = new TdmSenhaFrm(&app);
-    dmNotasEntrada = new TdmNotasEntrada(&app);
-    dmCAC = new TdmCAC(&app);
-    // The invoicing pair the customer forms and the import's access-key check use.
-    dmFaturamento = new TdmFaturamento(&app);
-    dmFaturamento2 = new TdmFaturamento2(&app);
-    dmPeca = new TdmPeca(&app);
+    CriaModulosPrincipais(&app);
 
     menu->resize(1024, 700);
     menu->show();

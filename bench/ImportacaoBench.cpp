@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/uModulosPrograma.h"
 #include "app/ufrmMenu.h"
 #include "batch/uLogExecucao.h"
 #include "batch/uProcessaLote.h"
@@ -32,16 +33,10 @@
 #include "core/udmConexao.h"
 #include "db/DatabaseBuilder.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
-#include "modules/billing/udmFaturamento2.h"
-#include "modules/crm/udmCAC.h"
-#include "modules/crm/udmFaturamento.h"
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
-#include "modules/general/udmSenhaFrm.h"
 #include "modules/general/ufrmLogin.h"
-#include "modules/incoming/udmNotasEntrada.h"
 #include "modules/parts/udmGeralBD.h"
-#include "modules/parts/udmPeca.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
@@ -101,12 +96,7 @@ void IniciaPrograma(const QString& servidor, const QString& banco, std::unique_p
         Falha(QStringLiteral("a verificação da conexão recusou o banco"));
     }
     dmGeralBD->PreparaCampos();
-    dmSenhaFrm = new TdmSenhaFrm(qApp);
-    dmNotasEntrada = new TdmNotasEntrada(qApp);
-    dmCAC = new TdmCAC(qApp);
-    dmFaturamento = new TdmFaturamento(qApp);
-    dmFaturamento2 = new TdmFaturamento2(qApp);
-    dmPeca = new TdmPeca(qApp);
+    CriaModulosPrincipais(qApp);
     if (!frmLogin->LogaUsuario(QStringLiteral("DEMO"), QString::fromLatin1(kSenha), QString(), QString(),
                                QString(), QString())) {
         Falha(QStringLiteral("o login do usuário DEMO foi recusado"));
@@ -128,25 +118,6 @@ void GravaOpcoes(const QString& entrada) {
                        "CONFIGURACAO) VALUES (1, 1, 'frmAtualizaDados', 1, 1, "
                        "'edtTransacao||''P21'';;edtDepartamento||10;;')"));
 }
-
-// The modules hang on the application object, which would free them in creation order: free them
-// in reverse, so that none outlives the connection and the context it uses.
-struct TLiberaModulos {
-    ~TLiberaModulos() {
-        delete dmPeca;
-        delete dmFaturamento2;
-        delete dmFaturamento;
-        delete dmCAC;
-        delete dmNotasEntrada;
-        delete dmSenhaFrm;
-        delete dmRelatoriosQuelta;
-        delete dmGeralBD;
-        delete dmFuncoesGerais;
-        delete dmGeral;
-        delete Aplicacao;
-        delete dmConexao;
-    }
-};
 
 }  // namespace
 
