@@ -24,15 +24,7 @@ rm -rf "$entrada" "$work"/LogAutomatico_*.log "$work/log-execucao.pdf" "$work/lo
 mkdir -p "$entrada"
 cp samples/*.xml samples/*.XML "$entrada/"
 # The demo user's saved batch options: this input folder, the entry transaction P21, the parts department.
-pasta_sql=${entrada//\'/\'\'}
-cat > "$work/opcoes-lote.sql" <<SQL
-INSERT INTO GER_DEFAULT (EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR, CONFIGURACAO)
-VALUES (1, 1, 'frmAtualizaDados', 1, 0, 'edtDirEntradaXML||$pasta_sql;;');
-INSERT INTO GER_DEFAULT (EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR, CONFIGURACAO)
-VALUES (1, 1, 'frmAtualizaDados', 1, 1, 'edtTransacao||''P21'';;edtDepartamento||10;;');
-SQL
-build/bin/quelta-criabanco "$work/servidor/quelta.db" --script "$work/opcoes-lote.sql"
-rm -f "$work/opcoes-lote.sql"
+app/opcoes-lote.sh build/bin "$work" "$entrada"
 echo "   input folder     -> $entrada ($(ls "$entrada" | wc -l) sample files)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

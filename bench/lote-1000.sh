@@ -48,15 +48,7 @@ app/prepara-demo.sh "$bin" "$work"
 entrada="$work/entrada"
 rm -rf "$entrada" "$work"/LogAutomatico_*.log "$work/tmp"
 mkdir -p "$entrada" "$work/tmp"
-pasta_sql=${entrada//\'/\'\'}
-cat >"$work/opcoes-lote.sql" <<SQL
-INSERT INTO GER_DEFAULT (EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR, CONFIGURACAO)
-VALUES (1, 1, 'frmAtualizaDados', 1, 0, 'edtDirEntradaXML||$pasta_sql;;');
-INSERT INTO GER_DEFAULT (EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR, CONFIGURACAO)
-VALUES (1, 1, 'frmAtualizaDados', 1, 1, 'edtTransacao||''P21'';;edtDepartamento||10;;');
-SQL
-"$bin/quelta-criabanco" "$work/servidor/quelta.db" --script "$work/opcoes-lote.sql"
-rm -f "$work/opcoes-lote.sql"
+app/opcoes-lote.sh "$bin" "$work" "$entrada"
 
 # The samples the demo imports as "OK"; each model gets its own range of numbers.
 modelos=(samples/nfe400-meridiano-regime-normal-10-itens.xml)
