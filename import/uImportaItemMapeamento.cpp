@@ -67,8 +67,7 @@ std::unique_ptr<TClientDataSet> CriaListaItensXML() {
     for (const auto& campo : campos) {
         lista->FieldDefs.Add(QString::fromLatin1(campo.nome), campo.tipo, campo.tamanho);
     }
-    lista->IndexDefs.Add(QStringLiteral("IDX_ITEM_XML"), QStringLiteral("ITEM_ESTOQUE_XML"),
-                         ixPrimary | ixUnique);
+    lista->IndexDefs.Add(QStringLiteral("IDX_ITEM_XML"), QStringLiteral("ITEM_ESTOQUE_XML"), ixPrimary);
     lista->SetIndexFieldNames(QStringLiteral("ITEM_ESTOQUE_XML"));
     lista->CreateDataSet();
     return lista;

@@ -15,7 +15,7 @@ struct TOpcoesItemXML;
 // tag option asks for it.
 QString CodigoXMLDoItem(const TOpcoesItemXML& opcoes, const TProduto& item);
 
-// The XML-item list, empty, with its fields and its unique index on ITEM_ESTOQUE_XML.
+// The XML-item list, empty, with its fields and its index on ITEM_ESTOQUE_XML.
 std::unique_ptr<TClientDataSet> CriaListaItensXML();
 
 // What the list says of one XML code.

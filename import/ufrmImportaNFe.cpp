@@ -23,15 +23,17 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uImportaItemDevolucao.h"
+#include "import/uImportaItemMapeamento.h"
 #include "import/uImportaNFeAuxiliares.h"
 #include "itemdialogs/BuscaNotasImportadas.h"
 #include "modules/customers/BuscaUmCliente.h"
 #include "modules/general/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "platform/data/DataSource.h"
-#include "platform/ui/DialogService.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/TextUtils.h"
+#include "platform/ui/DialogService.h"
 
 namespace {
 
@@ -343,42 +345,8 @@ void TfrmImportaNFe::CriaControles() {
 }
 
 void TfrmImportaNFe::CriaListasDeTrabalho() {
-    cdsitemseleciona = std::make_unique<TClientDataSet>(this);
-    TFieldDefs& item = cdsitemseleciona->FieldDefs;
-    item.Add(QStringLiteral("ORDEM"), ftInteger);
-    item.Add(QStringLiteral("NUMERONF_XML"), ftString, 50);
-    item.Add(QStringLiteral("ITEM_ESTOQUE_XML"), ftString, 40);
-    item.Add(QStringLiteral("DES_ITEM_ESTOQUE_XML"), ftString, 500);
-    item.Add(QStringLiteral("ITEM_ESTOQUE"), ftString, 40);
-    item.Add(QStringLiteral("DES_ITEM_ESTOQUE"), ftString, 500);
-    for (const char* campo : {"CEST_XML", "CEST_CAD", "NCM_XML", "NCM_CAD", "EXTIPI_XML", "EXTIPI_CAD"}) {
-        item.Add(QString::fromLatin1(campo), ftInteger);
-    }
-    item.Add(QStringLiteral("SUBSTITUIR_ITEM_CADASTRADO"), ftString, 1);
-    item.Add(QStringLiteral("TEM_PEC_ITEM_FORNECEDOR"), ftString, 1);
-    cdsitemseleciona->IndexDefs.Add(QStringLiteral("IDX_ITEM"), QStringLiteral("ITEM_ESTOQUE_XML"),
-                                    ixPrimary);
-    cdsitemseleciona->CreateDataSet();
-    cdsitemseleciona->SetIndexFieldNames(QStringLiteral("ITEM_ESTOQUE_XML"));
-
-    cdsItemDevolucao = std::make_unique<TClientDataSet>(this);
-    TFieldDefs& devolucao = cdsItemDevolucao->FieldDefs;
-    for (const char* campo : {"CONTA_NOTA_DEVOL", "EMPRESA", "REVENDA"}) {
-        devolucao.Add(QString::fromLatin1(campo), ftInteger);
-    }
-    devolucao.Add(QStringLiteral("NUMERO_NOTA_FISCAL"), ftFloat);
-    devolucao.Add(QStringLiteral("SERIE_NOTA_FISCAL"), ftString, 5);
-    devolucao.Add(QStringLiteral("TIPO_TRANSACAO"), ftString, 3);
-    for (const char* campo : {"CONTADOR", "ORDEM", "ITEM_ESTOQUE"}) {
-        devolucao.Add(QString::fromLatin1(campo), ftInteger);
-    }
-    devolucao.Add(QStringLiteral("NF_REFERENCIAL_NOTA"), ftFloat);
-    devolucao.Add(QStringLiteral("NF_REFERENCIAL_SERIE"), ftString, 5);
-    devolucao.Add(QStringLiteral("NF_REFERENCIAL_TRANSACAO"), ftString, 3);
-    devolucao.Add(QStringLiteral("NF_REFERENCIAL_CONTADOR"), ftInteger);
-    devolucao.Add(QStringLiteral("NFE_REFERENCIAL_CHAVE_ACESSO"), ftString, 44);
-    cdsItemDevolucao->IndexDefs.Add(QStringLiteral("IDX_CHAVE"), QStringLiteral("CONTA_NOTA_DEVOL"), 0);
-    cdsItemDevolucao->CreateDataSet();
+    cdsitemseleciona = CriaListaItensXML();
+    cdsItemDevolucao = CriaListaDevolucao();
 }
 
 void TfrmImportaNFe::FormCreate() {
