@@ -20,6 +20,20 @@
 #include "platform/sql/ResultTypes.h"
 #include "platform/sql/SQLLexer.h"
 
+// The select list of a prepared statement as the engine describes it.
+struct TResultShape {
+    std::vector<TSQLColumnInfo> Columns;
+    std::vector<bool> Declared;  // the column has a declared type the engine knows
+    // The select list's types when some column has no declared type, one per column; else empty.
+    std::vector<TExpressionType> Inferred;
+};
+
+// A placeholder of a statement: ":NAME" (and "?NNN", named by its number) or a bare "?".
+struct TPlaceholder {
+    QString Name;
+    bool Named = false;
+};
+
 // Owns one prepared statement; finalized with its last user (the cache or an open cursor).
 class TSQLiteStatement {
 public:
@@ -33,9 +47,89 @@ public:
         sqlite3_clear_bindings(Handle);
     }
 
+    // The result columns, described once and again only after the engine compiled the statement
+    // anew (a schema change); valid once the statement has stepped.
+    const TResultShape& Shape(const TTableColumnsLookup& tableColumns) {
+        const int compiled = sqlite3_stmt_status(Handle, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (!shape_ || compiled != shapeCompiled_) {
+            shape_ = ReadShape(tableColumns);
+            shapeCompiled_ = compiled;
+        }
+        return *shape_;
+    }
+
+    const std::vector<TPlaceholder>& Placeholders() {
+        if (!placeholders_) {
+            placeholders_.emplace(static_cast<std::size_t>(sqlite3_bind_parameter_count(Handle)));
+            for (std::size_t i = 0; i < placeholders_->size(); ++i) {
+                const char* raw = sqlite3_bind_parameter_name(Handle, static_cast<int>(i) + 1);
+                if (raw != nullptr)
+                    (*placeholders_)[i] = {QString::fromUtf8(raw + 1), true};
+            }
+        }
+        return *placeholders_;
+    }
+
+    // The index in params of each placeholder's value (-1: none): a name finds its parameter as
+    // TParams::FindParam does, a bare "?" takes the parameter at its position. Worked out again
+    // only when the names of the params differ from the last ones bound.
+    const std::vector<int>& ParamIndexes(const TParams* params) {
+        const int count = params != nullptr ? params->Count() : 0;
+        bool same = boundIndexes_.has_value() && boundNames_.size() == static_cast<std::size_t>(count);
+        for (int k = 0; same && k < count; ++k)
+            same = (*params)[k].Name == boundNames_[static_cast<std::size_t>(k)];
+        if (same)
+            return *boundIndexes_;
+        boundNames_.clear();
+        for (int k = 0; k < count; ++k)
+            boundNames_.push_back((*params)[k].Name);
+        const std::vector<TPlaceholder>& placeholders = Placeholders();
+        std::vector<int> indexes(placeholders.size(), -1);
+        for (std::size_t i = 0; i < placeholders.size(); ++i) {
+            if (!placeholders[i].Named) {
+                if (static_cast<int>(i) < count)
+                    indexes[i] = static_cast<int>(i);
+                continue;
+            }
+            const TParam* found = params != nullptr ? params->FindParam(placeholders[i].Name) : nullptr;
+            for (int k = 0; found != nullptr && k < count; ++k) {
+                if (&(*params)[k] == found) {
+                    indexes[i] = k;
+                    break;
+                }
+            }
+        }
+        boundIndexes_ = std::move(indexes);
+        return *boundIndexes_;
+    }
+
     sqlite3_stmt* const Handle;
-    // The select list's types, read once for a statement with expression columns.
-    std::optional<std::vector<TExpressionType>> Inferred;
+
+private:
+    TResultShape ReadShape(const TTableColumnsLookup& tableColumns) const {
+        TResultShape shape;
+        const int count = sqlite3_column_count(Handle);
+        shape.Columns.resize(static_cast<std::size_t>(count));
+        shape.Declared.resize(static_cast<std::size_t>(count));
+        bool expressions = false;
+        for (int i = 0; i < count; ++i) {
+            TSQLColumnInfo& column = shape.Columns[static_cast<std::size_t>(i)];
+            column.Name = QString::fromUtf8(sqlite3_column_name(Handle, i)).toUpper();
+            const char* type = sqlite3_column_decltype(Handle, i);
+            const bool declared = type != nullptr && ColumnFromDeclaredType(QString::fromUtf8(type), column);
+            shape.Declared[static_cast<std::size_t>(i)] = declared;
+            expressions = expressions || !declared;
+        }
+        if (expressions)
+            shape.Inferred = InferResultTypes(QString::fromUtf8(sqlite3_sql(Handle)), tableColumns);
+        return shape;
+    }
+
+    std::optional<TResultShape> shape_;
+    int shapeCompiled_ = 0;
+    std::optional<std::vector<TPlaceholder>> placeholders_;
+    std::vector<QString> boundNames_;
+    std::optional<std::vector<int>> boundIndexes_;
 };
 
 namespace {
@@ -221,23 +315,16 @@ void BindParam(sqlite3_stmt* stmt, int index, const TParam& param) {
     }
 }
 
-void BindParams(sqlite3_stmt* stmt, const TParams* params) {
-    const int count = sqlite3_bind_parameter_count(stmt);
-    for (int i = 1; i <= count; ++i) {
-        const char* raw = sqlite3_bind_parameter_name(stmt, i);
-        const TParam* param = nullptr;
-        QString name;
-        if (raw != nullptr) {
-            name = QString::fromUtf8(raw + 1);
-            param = params != nullptr ? params->FindParam(name) : nullptr;
-        } else {
-            name = QString::number(i);
-            if (params != nullptr && i <= params->Count())
-                param = &(*params)[i - 1];
+void BindParams(TSQLiteStatement& statement, const TParams* params) {
+    const std::vector<int>& indexes = statement.ParamIndexes(params);
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        const int position = static_cast<int>(i) + 1;
+        if (indexes[i] < 0) {
+            const TPlaceholder& placeholder = statement.Placeholders()[i];
+            throw ESQLError(QStringLiteral("No value for parameter '%1'")
+                                .arg(placeholder.Named ? placeholder.Name : QString::number(position)));
         }
-        if (param == nullptr)
-            throw ESQLError(QStringLiteral("No value for parameter '%1'").arg(name));
-        BindParam(stmt, i, *param);
+        BindParam(statement.Handle, position, (*params)[indexes[i]]);
     }
 }
 
@@ -285,38 +372,34 @@ public:
         : db_(db), statement_(std::move(statement)) {}
     ~TSQLiteCursor() override { statement_->Release(); }
 
-    // inferred: the select list's types, one per column, or empty.
-    void Start(const std::vector<TExpressionType>& inferred) {
+    void Start(const TTableColumnsLookup& tableColumns) {
         sqlite3_stmt* stmt = statement_->Handle;
-        const int count = sqlite3_column_count(stmt);
-        columns_.resize(count);
-        std::vector<bool> declared(count);
-        for (int i = 0; i < count; ++i) {
-            columns_[i].Name = QString::fromUtf8(sqlite3_column_name(stmt, i)).toUpper();
-            const char* type = sqlite3_column_decltype(stmt, i);
-            declared[i] = type != nullptr && ColumnFromDeclaredType(QString::fromUtf8(type), columns_[i]);
-        }
-        std::vector<TValueKinds> kinds(count);
         int rc = sqlite3_step(stmt);
         for (int retry = 0; IsStaleSnapshot(rc) && sqlite3_get_autocommit(db_) && retry < BusyRetries;
              ++retry) {
             sqlite3_reset(stmt);
             rc = sqlite3_step(stmt);
         }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            Fail(rc);
+        const TResultShape& shape = statement_->Shape(tableColumns);
+        columns_ = shape.Columns;
+        const int count = ColumnCount();
+        std::vector<TValueKinds> kinds(static_cast<std::size_t>(count));
         while (rc == SQLITE_ROW) {
             std::vector<QVariant>& row = rows_.emplace_back(count);
             for (int i = 0; i < count; ++i) {
-                row[i] =
-                    declared[i] ? ColumnValue(stmt, i, columns_[i].DataType) : StoredValue(stmt, i, kinds[i]);
+                row[i] = shape.Declared[i] ? ColumnValue(stmt, i, columns_[i].DataType)
+                                           : StoredValue(stmt, i, kinds[i]);
             }
             rc = sqlite3_step(stmt);
         }
-        const QString message = rc == SQLITE_DONE ? QString() : ErrorText(db_);
+        if (rc != SQLITE_DONE)
+            Fail(rc);
         statement_->Release();
-        if (!message.isEmpty())
-            throw ESQLError(message, rc);
+        const std::vector<TExpressionType>& inferred = shape.Inferred;
         for (int i = 0; i < count; ++i) {
-            if (declared[i])
+            if (shape.Declared[i])
                 continue;
             const QString name = columns_[i].Name;
             columns_[i] = ResolveColumnType(
@@ -347,6 +430,12 @@ public:
     }
 
 private:
+    [[noreturn]] void Fail(int rc) {
+        const QString message = ErrorText(db_);
+        statement_->Release();
+        throw ESQLError(message, rc);
+    }
+
     sqlite3* db_;
     std::shared_ptr<TSQLiteStatement> statement_;
     std::vector<TSQLColumnInfo> columns_;
@@ -476,7 +565,7 @@ int TSQLiteDriver::Execute(const QString& sql, const TParams* params) {
 int TSQLiteDriver::Run(const QString& sql, const TParams* params) {
     const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
     sqlite3_stmt* stmt = statement->Handle;
-    BindParams(stmt, params);
+    BindParams(*statement, params);
     ++counts_.Executed;
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
     int rc = sqlite3_step(stmt);
@@ -499,27 +588,14 @@ int TSQLiteDriver::Run(const QString& sql, const TParams* params) {
 std::unique_ptr<TSQLCursor> TSQLiteDriver::OpenCursor(const QString& sql, const TParams* params) {
     std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
     try {
-        BindParams(statement->Handle, params);
+        BindParams(*statement, params);
     } catch (...) {
         statement->Release();
         throw;
     }
-    if (!statement->Inferred) {
-        bool expressions = false;
-        for (int i = 0; i < sqlite3_column_count(statement->Handle); ++i) {
-            TSQLColumnInfo column;
-            const char* type = sqlite3_column_decltype(statement->Handle, i);
-            expressions =
-                expressions || type == nullptr || !ColumnFromDeclaredType(QString::fromUtf8(type), column);
-        }
-        statement->Inferred =
-            expressions ? InferResultTypes(QString::fromUtf8(sqlite3_sql(statement->Handle)),
-                                           [this](const QString& table) { return TableColumns(table); })
-                        : std::vector<TExpressionType>{};
-    }
     ++counts_.Executed;
     auto cursor = std::make_unique<TSQLiteCursor>(db_, statement);
-    cursor->Start(*statement->Inferred);
+    cursor->Start([this](const QString& table) { return TableColumns(table); });
     return cursor;
 }
 

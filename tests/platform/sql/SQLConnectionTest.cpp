@@ -282,6 +282,32 @@ TEST_F(SQLConnectionTest, NestedCursorsOnTheSameTextEachGetAStatement) {
     EXPECT_EQ(Scalar(db, sql), QStringLiteral("1"));
 }
 
+// A compiled query kept for reuse describes its columns as the table now is, whichever connection
+// changed it.
+TEST_F(SQLConnectionTest, AKeptQueryFollowsAChangedTable) {
+    db.ExecuteDirect(QStringLiteral("create table T_MUDA (A NUMBER(9))"));
+    db.ExecuteDirect(QStringLiteral("insert into T_MUDA (A) values (7)"));
+    const QString sql = QStringLiteral("select * from T_MUDA");
+    EXPECT_EQ(db.OpenCursor(sql)->Column(0).DataType, ftInteger);
+
+    db.ExecuteDirect(QStringLiteral("alter table T_MUDA add B VARCHAR2(10)"));
+    auto cursor = db.OpenCursor(sql);
+    ASSERT_EQ(cursor->ColumnCount(), 2);
+    EXPECT_EQ(cursor->Column(1).Name, QStringLiteral("B"));
+    EXPECT_EQ(cursor->Column(1).Size, 10);
+
+    auto other = database.OpenConnection();
+    other->ExecuteDirect(QStringLiteral("drop table T_MUDA"));
+    other->ExecuteDirect(QStringLiteral("create table T_MUDA (A VARCHAR2(5))"));
+    other->ExecuteDirect(QStringLiteral("insert into T_MUDA (A) values ('x')"));
+    cursor = db.OpenCursor(sql);
+    ASSERT_EQ(cursor->ColumnCount(), 1);
+    EXPECT_EQ(cursor->Column(0).DataType, ftString);
+    EXPECT_EQ(cursor->Column(0).Size, 5);
+    ASSERT_TRUE(cursor->Next());
+    EXPECT_EQ(cursor->Value(0), QVariant(QStringLiteral("x")));
+}
+
 TEST_F(SQLConnectionTest, StatementCountsTellRunsFromCompiles) {
     const TSQLStatementCounts before = db.StatementCounts();
     TParams params;
