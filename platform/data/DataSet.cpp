@@ -1,5 +1,6 @@
 #include "platform/data/DataSet.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 #include "platform/data/DataSource.h"
@@ -292,7 +293,9 @@ TField* TDataSet::FindField(const QString& name) const {
             return nullptr;
         }
         TField* f = fields_[entry - 1].get();
-        if (f->FieldName().size() == name.size() && SameText(f->FieldName(), name)) {
+        // Names are mostly asked for as they were written: the plain comparison settles those.
+        if (f->FieldName() == name ||
+            (f->FieldName().size() == name.size() && SameText(f->FieldName(), name))) {
             return f;
         }
     }
@@ -384,6 +387,9 @@ void TDataSet::BindFields() {
     hasCalc_ = calcCount_ > 0;
     nestedFields_.clear();
     for (const auto& f : fields_) {
+        if (f->DataType() != ftDataSet) {
+            continue;  // only a dataset-typed field can hold nested rows
+        }
         if (auto* nested = dynamic_cast<TDataSetField*>(f.get())) {
             nestedFields_.push_back(nested);
         }
@@ -1236,8 +1242,9 @@ void TDataSet::DataEvent(TDataEvent event, TField* field) {
     // Nested rows are part of the row: they follow it even while the controls are disabled.
     if (event == deDataSetChange || event == deDataSetScroll || event == deUpdateState ||
         (event == deFieldChange && field && field->DataType() == ftDataSet)) {
-        for (TDataSetField* nested : std::vector<TDataSetField*>(nestedFields_)) {
-            nested->Sync();
+        const QVarLengthArray<TDataSetField*, 8> nested(nestedFields_.begin(), nestedFields_.end());
+        for (TDataSetField* nestedField : nested) {
+            nestedField->Sync();
         }
     }
     if (disableCount_ > 0) {
@@ -1248,7 +1255,8 @@ void TDataSet::DataEvent(TDataEvent event, TField* field) {
             return;
         }
     }
-    const std::vector<TDataSource*> sources = dataSources_;
+    // A copy without the heap: a handler may link or unlink sources while they are told.
+    const QVarLengthArray<TDataSource*, 8> sources(dataSources_.begin(), dataSources_.end());
     for (TDataSource* source : sources) {
         source->DataEvent(event, field);
     }

@@ -10,9 +10,15 @@ TUpdateKind KindOf(TUpdateStatus status) {
     return status == usInserted ? ukInsert : (status == usDeleted ? ukDelete : ukModify);
 }
 
+// A row's value without a copy; null past the end, as QList::value gives it.
+const QVariant& ValueAt(const QVariantList& values, int i) {
+    static const QVariant null;
+    return i < values.size() ? values.at(i) : null;
+}
+
 bool Changed(const TDataRow& row, int i) {
-    const QVariant now = row.Values.value(i);
-    const QVariant old = row.Original.value(i);
+    const QVariant& now = ValueAt(row.Values, i);
+    const QVariant& old = ValueAt(row.Original, i);
     return now.isNull() != old.isNull() || CompareFieldValues(now, old) != 0;
 }
 
@@ -226,7 +232,7 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
         }
         char code = 0;
         if (kind == ukInsert) {
-            if ((f.ProviderFlags & pfInUpdate) && !row.Values.value(slot).isNull()) {
+            if ((f.ProviderFlags & pfInUpdate) && !ValueAt(row.Values, slot).isNull()) {
                 code = kWrite;
             }
         } else {
@@ -248,7 +254,7 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
                     break;
             }
             if (use) {
-                code |= row.Original.value(slot).isNull() ? kWhereNull : kWhereValue;
+                code |= ValueAt(row.Original, slot).isNull() ? kWhereNull : kWhereValue;
             }
         }
         shape[static_cast<qsizetype>(i) + kShapeHeader] = code;
@@ -270,7 +276,7 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
     TParams params;
     for (const TBind& b : st.Binds) {
         params.CreateParam(fields[b.Slot].DataType, b.Name, ptInput).Value =
-            (b.Original ? row.Original : row.Values).value(b.Slot);
+            ValueAt(b.Original ? row.Original : row.Values, b.Slot);
     }
     if (kind == ukInsert) {
         dataSet.PSExecuteStatement(sql, params);
