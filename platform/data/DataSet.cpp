@@ -1,5 +1,6 @@
 #include "platform/data/DataSet.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 #include "platform/data/DataSource.h"
@@ -51,6 +52,22 @@ std::unique_ptr<TField> MakeField(TDataSet& dataSet, const QString& name, TField
     }
     return std::make_unique<TField>(dataSet, name, type, kind, size);
 }
+
+// A hash of the name as SameText compares it: ASCII letters in upper case.
+size_t FoldedNameHash(const QString& name) {
+    size_t h = 14695981039346656037ull;
+    for (const QChar c : name) {
+        char16_t u = c.unicode();
+        if (u >= u'a' && u <= u'z') {
+            u = static_cast<char16_t>(u - 32);
+        }
+        h = (h ^ u) * 1099511628211ull;
+    }
+    return h;
+}
+
+// Below this many fields a plain scan finds a name as fast as the table.
+constexpr size_t kNameIndexFrom = 8;
 
 }  // namespace
 
@@ -204,8 +221,11 @@ void TDataSet::LoadPacket(const TDataPacket& packet, bool applyFlags) {
         if (rec->Id == 0) {
             rec->Id = nextId_++;
         }
-        rec->Values.resize(width);
-        if (!rec->Original.isEmpty()) {
+        // Resizing a shared list copies it even to the same size: the packet's rows stay shared.
+        if (rec->Values.size() != width) {
+            rec->Values.resize(width);
+        }
+        if (!rec->Original.isEmpty() && rec->Original.size() != width) {
             rec->Original.resize(width);
         }
         store_.push_back(std::move(rec));
@@ -216,6 +236,10 @@ void TDataSet::LoadPacket(const TDataPacket& packet, bool applyFlags) {
 
 TDataPacket TDataSet::MakePacket(bool changedOnly) const {
     TDataPacket packet;
+    packet.Fields.reserve(FieldDefs.Count());
+    if (!changedOnly) {
+        packet.Rows.reserve(store_.size());
+    }
     std::vector<const TField*> bySlot(FieldDefs.Count(), nullptr);
     for (const auto& f : fields_) {
         if (f->IsDataField() && f->slot_ >= 0 && f->slot_ < FieldDefs.Count()) {
@@ -251,13 +275,52 @@ TField& TDataSet::Fields(int index) const {
 }
 
 TField* TDataSet::FindField(const QString& name) const {
-    for (const auto& f : fields_) {
-        // Names of another length never match: most of a wide set's names go by that alone.
-        if (f->FieldName().size() == name.size() && SameText(f->FieldName(), name)) {
-            return f.get();
+    if (fields_.size() < kNameIndexFrom) {
+        for (const auto& f : fields_) {
+            if (f->FieldName().size() == name.size() && SameText(f->FieldName(), name)) {
+                return f.get();
+            }
+        }
+        return nullptr;
+    }
+    if (nameIndex_.empty()) {
+        BuildNameIndex();
+    }
+    const size_t mask = nameIndex_.size() - 1;
+    for (size_t at = FoldedNameHash(name) & mask;; at = (at + 1) & mask) {
+        const int entry = nameIndex_[at];
+        if (entry == 0) {
+            return nullptr;
+        }
+        TField* f = fields_[entry - 1].get();
+        // Names are mostly asked for as they were written: the plain comparison settles those.
+        if (f->FieldName() == name ||
+            (f->FieldName().size() == name.size() && SameText(f->FieldName(), name))) {
+            return f;
         }
     }
-    return nullptr;
+}
+
+// A name that repeats (two columns of one name in a query) keeps its first field.
+void TDataSet::BuildNameIndex() const {
+    size_t size = 16;
+    while (size < fields_.size() * 2) {
+        size *= 2;
+    }
+    nameIndex_.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const QString& name = fields_[i]->FieldName();
+        size_t at = FoldedNameHash(name) & mask;
+        bool repeated = false;
+        while (nameIndex_[at] != 0 && !repeated) {
+            repeated = SameText(fields_[nameIndex_[at] - 1]->FieldName(), name);
+            at = repeated ? at : (at + 1) & mask;
+        }
+        if (!repeated) {
+            nameIndex_[at] = static_cast<int>(i) + 1;
+        }
+    }
 }
 
 TField& TDataSet::FieldByName(const QString& name) const {
@@ -274,6 +337,7 @@ TField& TDataSet::AddField(const QString& fieldName, TFieldType dataType, TField
         Fail(QStringLiteral("Duplicate field name '%1'").arg(fieldName));
     }
     fields_.push_back(MakeField(*this, fieldName, dataType, kind, size));
+    nameIndex_.clear();
     return *fields_.back();
 }
 
@@ -281,13 +345,17 @@ void TDataSet::ClearFields() {
     CheckInactive();
     nestedFields_.clear();
     fields_.clear();
+    nameIndex_.clear();
     sortFields_.clear();
     rangeFields_.clear();
     defaultFields_ = false;
 }
 
 void TDataSet::BindFields() {
-    if (fields_.empty()) {
+    const bool madeNow = fields_.empty();
+    if (madeNow) {
+        nameIndex_.clear();
+        fields_.reserve(FieldDefs.Count());
         for (int i = 0; i < FieldDefs.Count(); ++i) {
             const TFieldDef& def = FieldDefs[i];
             fields_.push_back(MakeField(*this, def.Name, def.DataType, fkData, def.Size));
@@ -302,9 +370,10 @@ void TDataSet::BindFields() {
         if (f->IsDataField()) {
             // Fields mostly stand in the order of their definitions: a wide set binds in one pass.
             const int index = static_cast<int>(i);
-            f->slot_ = index < FieldDefs.Count() && SameText(FieldDefs[index].Name, f->FieldName())
-                           ? index
-                           : FieldDefs.IndexOf(f->FieldName());
+            f->slot_ =
+                madeNow || (index < FieldDefs.Count() && SameText(FieldDefs[index].Name, f->FieldName()))
+                    ? index
+                    : FieldDefs.IndexOf(f->FieldName());
             if (f->slot_ < 0) {
                 Fail(QStringLiteral("Field '%1' not found").arg(f->FieldName()));
             }
@@ -318,6 +387,9 @@ void TDataSet::BindFields() {
     hasCalc_ = calcCount_ > 0;
     nestedFields_.clear();
     for (const auto& f : fields_) {
+        if (f->DataType() != ftDataSet) {
+            continue;  // only a dataset-typed field can hold nested rows
+        }
         if (auto* nested = dynamic_cast<TDataSetField*>(f.get())) {
             nestedFields_.push_back(nested);
         }
@@ -341,6 +413,7 @@ void TDataSet::FreeDefaultFields() {
     rangeFields_.clear();
     if (defaultFields_) {
         fields_.clear();
+        nameIndex_.clear();
         defaultFields_ = false;
     }
 }
@@ -358,6 +431,9 @@ QStringList TDataSet::SplitFieldNames(const QString& names) {
 
 std::vector<TField*> TDataSet::ResolveFields(const QString& names) const {
     std::vector<TField*> out;
+    if (names.isEmpty()) {
+        return out;
+    }
     for (const QString& name : SplitFieldNames(names)) {
         out.push_back(&FieldByName(name));
     }
@@ -1166,8 +1242,9 @@ void TDataSet::DataEvent(TDataEvent event, TField* field) {
     // Nested rows are part of the row: they follow it even while the controls are disabled.
     if (event == deDataSetChange || event == deDataSetScroll || event == deUpdateState ||
         (event == deFieldChange && field && field->DataType() == ftDataSet)) {
-        for (TDataSetField* nested : std::vector<TDataSetField*>(nestedFields_)) {
-            nested->Sync();
+        const QVarLengthArray<TDataSetField*, 8> nested(nestedFields_.begin(), nestedFields_.end());
+        for (TDataSetField* nestedField : nested) {
+            nestedField->Sync();
         }
     }
     if (disableCount_ > 0) {
@@ -1178,7 +1255,8 @@ void TDataSet::DataEvent(TDataEvent event, TField* field) {
             return;
         }
     }
-    const std::vector<TDataSource*> sources = dataSources_;
+    // A copy without the heap: a handler may link or unlink sources while they are told.
+    const QVarLengthArray<TDataSource*, 8> sources(dataSources_.begin(), dataSources_.end());
     for (TDataSource* source : sources) {
         source->DataEvent(event, field);
     }

@@ -238,6 +238,7 @@ private:
 
     void BindFields();
     void FreeDefaultFields();
+    void BuildNameIndex() const;
     void ScrollTo(int index);
     int ViewIndexOf(const TBookmark& bookmark) const;
     void SetState(TDataSetState state);
@@ -261,6 +262,9 @@ private:
 
     TDataSetState state_ = dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
+    // FindField's table over the names as SameText sees them (open addressing, field index + 1,
+    // 0 free); empty until the next look-up after the fields change.
+    mutable std::vector<int> nameIndex_;
     std::vector<TDataSetField*> nestedFields_;
     bool defaultFields_ = false;
     bool flagsFromPacket_ = false;

@@ -1,5 +1,7 @@
 #include "platform/data/DataSetProvider.h"
 
+#include <algorithm>
+
 #include "platform/data/FieldCompare.h"
 
 namespace {
@@ -8,9 +10,15 @@ TUpdateKind KindOf(TUpdateStatus status) {
     return status == usInserted ? ukInsert : (status == usDeleted ? ukDelete : ukModify);
 }
 
+// A row's value without a copy; null past the end, as QList::value gives it.
+const QVariant& ValueAt(const QVariantList& values, int i) {
+    static const QVariant null;
+    return i < values.size() ? values.at(i) : null;
+}
+
 bool Changed(const TDataRow& row, int i) {
-    const QVariant now = row.Values.value(i);
-    const QVariant old = row.Original.value(i);
+    const QVariant& now = ValueAt(row.Values, i);
+    const QVariant& old = ValueAt(row.Original, i);
     return now.isNull() != old.isNull() || CompareFieldValues(now, old) != 0;
 }
 
@@ -120,23 +128,117 @@ QString TDataSetProvider::Quote(const QString& name) const {
     return parts.join(QLatin1Char('.'));
 }
 
+// What a row's statement does with each column.
+constexpr char kWrite = 1;       // an inserted column, or a changed one that is set
+constexpr char kWhereValue = 2;  // finds the row by its original value
+constexpr char kWhereNull = 4;   // finds the row by its original value being null
+constexpr int kShapeHeader = 2;  // kind and quoting stand before the columns' codes
+// Bounds on the texts kept: a long run of changes of ever new shapes cannot grow without end.
+constexpr int kMaxLayouts = 16;
+constexpr qsizetype kMaxStatements = 1024;
+
+const TDataSetProvider::TRowStatement& TDataSetProvider::RowStatement(const QString& table,
+                                                                      const std::vector<TPacketField>& fields,
+                                                                      const QByteArray& shape,
+                                                                      TUpdateKind kind) const {
+    TStatementLayout* layout = nullptr;
+    for (const auto& candidate : layouts_) {
+        if (candidate->Table == table && candidate->Columns.size() == fields.size() &&
+            std::equal(fields.begin(), fields.end(), candidate->Columns.begin(),
+                       [](const TPacketField& f, const QString& name) { return f.Name == name; })) {
+            layout = candidate.get();
+            break;
+        }
+    }
+    if (!layout) {
+        if (layouts_.size() >= static_cast<size_t>(kMaxLayouts)) {
+            layouts_.erase(layouts_.begin());
+        }
+        auto made = std::make_unique<TStatementLayout>();
+        made->Table = table;
+        made->Columns.reserve(fields.size());
+        for (const TPacketField& f : fields) {
+            made->Columns.push_back(f.Name);
+        }
+        layouts_.push_back(std::move(made));
+        layout = layouts_.back().get();
+    }
+    const auto found = layout->Statements.constFind(shape);
+    if (found != layout->Statements.constEnd()) {
+        return *found;
+    }
+    if (layout->Statements.size() >= kMaxStatements) {
+        layout->Statements.clear();
+    }
+
+    TRowStatement st;
+    auto bind = [&st](int slot, bool original) {
+        st.Binds.push_back({slot, original, QStringLiteral("P%1").arg(st.Binds.size() + 1)});
+        return QLatin1Char(':') + st.Binds.back().Name;
+    };
+    auto code = [&shape](size_t i) { return shape.at(static_cast<qsizetype>(i) + kShapeHeader); };
+    auto where = [&]() {
+        QStringList terms;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (code(i) & kWhereNull) {
+                terms << Quote(fields[i].Name) + QStringLiteral(" is null");
+            } else if (code(i) & kWhereValue) {
+                terms << Quote(fields[i].Name) + QStringLiteral(" = ") + bind(static_cast<int>(i), true);
+            }
+        }
+        return QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
+    };
+    if (kind == ukInsert) {
+        QStringList columns;
+        QStringList values;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (code(i) & kWrite) {
+                columns << Quote(fields[i].Name);
+                values << bind(static_cast<int>(i), false);
+            }
+        }
+        st.Sql =
+            QStringLiteral("insert into %1 (%2) values (%3)")
+                .arg(Quote(table), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    } else if (kind == ukModify) {
+        QStringList sets;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (code(i) & kWrite) {
+                sets << Quote(fields[i].Name) + QStringLiteral(" = ") + bind(static_cast<int>(i), false);
+            }
+        }
+        st.Sql =
+            QStringLiteral("update %1 set %2").arg(Quote(table), sets.join(QStringLiteral(", "))) + where();
+    } else {
+        st.Sql = QStringLiteral("delete from %1").arg(Quote(table)) + where();
+    }
+    return *layout->Statements.insert(shape, std::move(st));
+}
+
 // One statement per row; values only ever travel as bound parameters.
 void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
                                 const std::vector<TPacketField>& fields, const TDataRow& row,
                                 TUpdateKind kind) const {
-    TParams params;
-    auto bind = [&params](const QVariant& value, TFieldType type) {
-        const QString name = QStringLiteral("P%1").arg(params.Count() + 1);
-        params.CreateParam(type, name, ptInput).Value = value;
-        return QLatin1Char(':') + name;
-    };
-    auto where = [&]() {
-        QStringList terms;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const TPacketField& f = fields[i];
-            const int slot = static_cast<int>(i);
-            if (!IsColumn(f)) {
-                continue;
+    QByteArray shape(static_cast<qsizetype>(fields.size()) + kShapeHeader, '\0');
+    shape[0] = static_cast<char>(kind);
+    shape[1] = (Options & poUseQuoteChar) ? 1 : 0;
+    bool writes = false;
+    bool finds = false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TPacketField& f = fields[i];
+        const int slot = static_cast<int>(i);
+        if (!IsColumn(f)) {
+            continue;
+        }
+        char code = 0;
+        if (kind == ukInsert) {
+            if ((f.ProviderFlags & pfInUpdate) && !ValueAt(row.Values, slot).isNull()) {
+                code = kWrite;
+            }
+        } else {
+            const bool changed = kind == ukModify && Changed(row, slot);
+            if (changed && (f.ProviderFlags & pfInUpdate)) {
+                code = kWrite;
             }
             bool use = false;
             switch (UpdateMode) {
@@ -147,54 +249,34 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
                     use = (f.ProviderFlags & pfInWhere) && !IsBlobType(f.DataType);
                     break;
                 case upWhereChanged:
-                    use = (f.ProviderFlags & pfInKey) || ((f.ProviderFlags & pfInWhere) && kind == ukModify &&
-                                                          Changed(row, slot) && !IsBlobType(f.DataType));
+                    use = (f.ProviderFlags & pfInKey) ||
+                          ((f.ProviderFlags & pfInWhere) && changed && !IsBlobType(f.DataType));
                     break;
             }
-            if (!use) {
-                continue;
+            if (use) {
+                code |= ValueAt(row.Original, slot).isNull() ? kWhereNull : kWhereValue;
             }
-            const QVariant old = row.Original.value(slot);
-            terms << (old.isNull() ? Quote(f.Name) + QStringLiteral(" is null")
-                                   : Quote(f.Name) + QStringLiteral(" = ") + bind(old, f.DataType));
         }
-        if (terms.isEmpty()) {
-            throw EDatabaseError(QStringLiteral("Unable to find record.  No key specified."));
-        }
-        return QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
-    };
+        shape[static_cast<qsizetype>(i) + kShapeHeader] = code;
+        writes = writes || (code & kWrite);
+        finds = finds || (code & (kWhereValue | kWhereNull));
+    }
+    if (kind == ukInsert && !writes) {
+        throw EDatabaseError(QStringLiteral("No fields to insert"));
+    }
+    if (kind == ukModify && !writes) {
+        return;
+    }
+    if (kind != ukInsert && !finds) {
+        throw EDatabaseError(QStringLiteral("Unable to find record.  No key specified."));
+    }
 
-    QString sql;
-    if (kind == ukInsert) {
-        QStringList columns;
-        QStringList values;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const QVariant v = row.Values.value(static_cast<int>(i));
-            if ((fields[i].ProviderFlags & pfInUpdate) && IsColumn(fields[i]) && !v.isNull()) {
-                columns << Quote(fields[i].Name);
-                values << bind(v, fields[i].DataType);
-            }
-        }
-        if (columns.isEmpty()) {
-            throw EDatabaseError(QStringLiteral("No fields to insert"));
-        }
-        sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                  .arg(Quote(table), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-    } else if (kind == ukModify) {
-        QStringList sets;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const int slot = static_cast<int>(i);
-            if ((fields[i].ProviderFlags & pfInUpdate) && IsColumn(fields[i]) && Changed(row, slot)) {
-                sets << Quote(fields[i].Name) + QStringLiteral(" = ") +
-                            bind(row.Values.value(slot), fields[i].DataType);
-            }
-        }
-        if (sets.isEmpty()) {
-            return;
-        }
-        sql = QStringLiteral("update %1 set %2").arg(Quote(table), sets.join(QStringLiteral(", "))) + where();
-    } else {
-        sql = QStringLiteral("delete from %1").arg(Quote(table)) + where();
+    const TRowStatement& st = RowStatement(table, fields, shape, kind);
+    const QString sql = st.Sql;
+    TParams params;
+    for (const TBind& b : st.Binds) {
+        params.CreateParam(fields[b.Slot].DataType, b.Name, ptInput).Value =
+            ValueAt(b.Original ? row.Original : row.Values, b.Slot);
     }
     if (kind == ukInsert) {
         dataSet.PSExecuteStatement(sql, params);

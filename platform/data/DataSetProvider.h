@@ -3,9 +3,13 @@
 // change logs back as INSERT, UPDATE and DELETE statements with bound parameters, by update mode
 // and the fields' provider flags. It reaches the database only through the dataset's PS* calls.
 
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSet.h"
@@ -67,5 +71,27 @@ private:
                                                      const std::vector<TPacketField>& fields,
                                                      const TDataRow& row) const;
 
+    // A row's statement, by the shape of its change: which columns it writes and which it finds
+    // the row by (and whether by value or as null). Rows of one shape share the text, so only
+    // their values are bound again, and the SQL layer finds the statement prepared.
+    struct TBind {
+        int Slot;
+        bool Original;  // the value before the change (where terms)
+        QString Name;
+    };
+    struct TRowStatement {
+        QString Sql;
+        std::vector<TBind> Binds;
+    };
+    // The statements of one table with one list of columns.
+    struct TStatementLayout {
+        QString Table;
+        std::vector<QString> Columns;
+        QHash<QByteArray, TRowStatement> Statements;
+    };
+    const TRowStatement& RowStatement(const QString& table, const std::vector<TPacketField>& fields,
+                                      const QByteArray& shape, TUpdateKind kind) const;
+
     QPointer<TDataSet> dataSet_;
+    mutable std::vector<std::unique_ptr<TStatementLayout>> layouts_;
 };

@@ -1,5 +1,6 @@
 #include "platform/data/DataSource.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 TDataLink::~TDataLink() {
@@ -86,7 +87,7 @@ void TDataSource::DataEvent(TDataEvent event, TField* field) {
     if (!Enabled) {
         return;
     }
-    const std::vector<TDataLink*> links = links_;
+    const QVarLengthArray<TDataLink*, 8> links(links_.begin(), links_.end());
     switch (event) {
         case deUpdateState: {
             const TDataSetState previous = lastState_;

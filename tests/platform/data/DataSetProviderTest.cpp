@@ -169,6 +169,60 @@ TEST_F(ProviderTest, UpdateStatementByUpdateMode) {
     }
 }
 
+// Statement texts are kept by the shape of a row's change: rows of one table whose changes
+// differ in the columns they write or find the row by (or a null among them) need texts of their
+// own, and a row of a known shape binds its own values to the kept text.
+TEST_F(ProviderTest, EachShapeOfChangeGetsItsOwnStatement) {
+    provider.UpdateMode = upWhereAll;
+    cds.Open();
+    auto edit = [this](int id, const char* field, const QVariant& value) {
+        ASSERT_TRUE(cds.Locate("ID", id));
+        cds.Edit();
+        cds.FieldByName(field).SetValue(value);
+        cds.Post();
+    };
+    auto append = [this](int id, const char* name, const QVariant& valor) {
+        cds.Append();
+        cds.FieldByName("ID").SetAsInteger(id);
+        cds.FieldByName("NOME").SetAsString(name);
+        cds.FieldByName("VALOR").SetValue(valor);
+        cds.Post();
+    };
+    edit(1, "NOME", "Novo");
+    edit(3, "NOME", "Outro");  // VALOR is null: found by "is null"
+    edit(2, "VALOR", 5.0);
+    append(9, "X", QVariant());
+    append(10, "Y", 1.0);
+    ASSERT_TRUE(cds.Locate("ID", 4));
+    cds.Delete();
+    EXPECT_EQ(cds.ApplyUpdates(-1), 0);
+    EXPECT_EQ(server.Statements.join('\n'),
+              "update GER_T set NOME = :P1 where ID = :P2 and NOME = :P3 and VALOR = :P4 and DTA = :P5 "
+              "| Novo,1,Ana,10,5,15/03/2023\n"
+              "update GER_T set NOME = :P1 where ID = :P2 and NOME = :P3 and VALOR is null and DTA = :P4 "
+              "| Outro,3,Carla,17/03/2023\n"
+              "update GER_T set VALOR = :P1 where ID = :P2 and NOME = :P3 and VALOR = :P4 and DTA = :P5 "
+              "| 5,2,bruno,200,16/03/2023\n"
+              "insert into GER_T (ID, NOME) values (:P1, :P2) | 9,X\n"
+              "insert into GER_T (ID, NOME, VALOR) values (:P1, :P2, :P3) | 10,Y,1\n"
+              "delete from GER_T where ID = :P1 and NOME = :P2 and VALOR = :P3 and DTA is null "
+              "| 4,Davi,1000");
+
+    // Known shapes again, with other values; then the same change under another update mode.
+    server.Statements.clear();
+    edit(1, "NOME", "Mais");
+    append(11, "Z", QVariant());
+    EXPECT_EQ(cds.ApplyUpdates(-1), 0);
+    provider.UpdateMode = upWhereKeyOnly;
+    edit(1, "NOME", "Fim");
+    EXPECT_EQ(cds.ApplyUpdates(-1), 0);
+    EXPECT_EQ(server.Statements.join('\n'),
+              "update GER_T set NOME = :P1 where ID = :P2 and NOME = :P3 and VALOR = :P4 and DTA = :P5 "
+              "| Mais,1,Novo,10,5,15/03/2023\n"
+              "insert into GER_T (ID, NOME) values (:P1, :P2) | 11,Z\n"
+              "update GER_T set NOME = :P1 where ID = :P2 | Fim,1");
+}
+
 TEST_F(ProviderTest, InsertAndDeleteInLogOrderInOneTransaction) {
     provider.UpdateMode = upWhereKeyOnly;
     cds.Open();

@@ -52,6 +52,48 @@ TEST(DataSet, FieldLookupByName) {
     EXPECT_EQ(cds.Fields(1).Index(), 1);
 }
 
+// A wide set finds its fields through a table of the names: it must find what the plain
+// comparison finds (ASCII letters in any case, nothing else folded), the first of two fields of
+// one name, and follow the fields as they are made again.
+TEST(DataSet, WideSetFindsFieldsAsTheNameComparisonDoes) {
+    auto packet = [](const QStringList& names) {
+        TDataPacket p;
+        for (const QString& name : names) {
+            p.Fields.push_back({name, ftInteger});
+        }
+        return p;
+    };
+    QStringList names;
+    for (int i = 0; i < 38; ++i) {
+        names << QStringLiteral("COL%1").arg(i);
+    }
+    names << "col5" << QString::fromUtf8("AÇÃO");  // a query may bring two columns of one name
+    TClientDataSet cds;
+    cds.SetData(packet(names));
+    for (int i = 0; i < 38; ++i) {
+        EXPECT_EQ(cds.FindField(QStringLiteral("Col%1").arg(i)), &cds.Fields(i)) << i;
+    }
+    EXPECT_EQ(cds.FindField("COL5"), &cds.Fields(5));
+    EXPECT_EQ(cds.FindField(QString::fromUtf8("aÇÃo")), &cds.Fields(39));
+    EXPECT_EQ(cds.FindField(QString::fromUtf8("AçãO")), nullptr);
+    EXPECT_EQ(cds.FindField("COL"), nullptr);
+    EXPECT_EQ(cds.FindField(""), nullptr);
+
+    cds.SetData(packet({"A1", "B1", "C1", "D1", "E1", "F1", "G1", "H1", "I1"}));
+    EXPECT_EQ(cds.FindField("COL1"), nullptr);
+    EXPECT_EQ(cds.FindField("i1"), &cds.Fields(8));
+
+    cds.Close();
+    cds.ClearFields();
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H"}) {
+        cds.AddField(name, ftInteger);
+    }
+    EXPECT_EQ(cds.FindField("h"), &cds.Fields(7));
+    EXPECT_THROW(cds.AddField("b", ftString), EDatabaseError);
+    cds.AddField("LAST", ftInteger);
+    EXPECT_EQ(cds.FindField("last"), &cds.Fields(8));
+}
+
 TEST(DataSet, ValuesFollowFormatSettings) {
     TFormatSettingsGuard guard;
     TClientDataSet cds;
