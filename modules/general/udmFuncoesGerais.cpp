@@ -208,18 +208,24 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
         }
         if (numero == 0) {
             numero = ProximoNumeroLogCadastros();
+            // Only the time literal varies in the text, and only once a second: the statement is
+            // prepared again at most that often.
+            TParams cabecalho;
+            cabecalho.CreateParam(ftLargeint, QStringLiteral("LOG_CADASTROS")).SetAsInteger(numero);
+            cabecalho.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(pEmpresa);
+            cabecalho.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(pRevenda);
+            cabecalho.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
+            cabecalho.CreateParam(ftString, QStringLiteral("TIPO_ALTERACAO")).SetAsString(sPfTipo);
+            cabecalho.CreateParam(ftString, QStringLiteral("TABELA")).SetAsString(sPfTabela);
             dmConexao->ExecutaDML(
                 QStringLiteral(
                     " insert into GER_LOG_CADASTROS    (LOG_CADASTROS                 ,EMPRESA           "
                     "            ,REVENDA                       ,USUARIO                       ,DTA_ALTERACAO"
                     "                 ,TIPO_ALTERACAO                ,TABELA)                        values"
-                    "                        ( ") +
-                    IntToStr(numero) + QStringLiteral("   , ") + IntToStr(pEmpresa) +
-                    QStringLiteral("   , ") + IntToStr(pRevenda) + QStringLiteral("   , ") +
-                    IntToStr(Aplicacao->Usuario) + QStringLiteral("   , ") +
-                    DataHoraPSql(Aplicacao->BancoDados, DataHoraBanco()) + QStringLiteral("   , ") +
-                    QuotedStr(sPfTipo) + QStringLiteral("   , ") + QuotedStr(sPfTabela) + QStringLiteral(")"),
-                false);
+                    "                        ( :LOG_CADASTROS   , :EMPRESA   , :REVENDA   , :USUARIO   , ") +
+                    DataHoraPSql(Aplicacao->BancoDados, DataHoraBanco()) +
+                    QStringLiteral("   , :TIPO_ALTERACAO   , :TABELA)"),
+                false, &cabecalho);
         }
         // One text for every changed field, prepared once: the values travel bound.
         TParams valores;
