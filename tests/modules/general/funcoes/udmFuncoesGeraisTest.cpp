@@ -236,9 +236,10 @@ TEST(FuncoesGeraisTexto, DateAndListHelpers) {
                                                   QStringLiteral("REVENDA"), 1, QStringLiteral(",")),
               QStringLiteral("EMPRESA in ()"));
     for (const char* hostil : {"1.2) or (1=1", "1 or 1=1.2", "x.1"}) {
-        EXPECT_THROW(TdmFuncoesGerais::SQLEmpresaRevenda(QString::fromLatin1(hostil), QStringLiteral("EMPRESA"),
-                                                         QStringLiteral("REVENDA"), 0, QStringLiteral(",")),
-                     EConvertError)
+        EXPECT_THROW(
+            TdmFuncoesGerais::SQLEmpresaRevenda(QString::fromLatin1(hostil), QStringLiteral("EMPRESA"),
+                                                QStringLiteral("REVENDA"), 0, QStringLiteral(",")),
+            EConvertError)
             << hostil;
     }
 }
