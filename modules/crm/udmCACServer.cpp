@@ -842,7 +842,9 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
         Inteiro(chaveRevenda, QStringLiteral("EMPRESA"), Empresa);
         Inteiro(chaveRevenda, QStringLiteral("REVENDA"), Revenda);
         TSQLDataSet& parametro = Consulta(
-            QStringLiteral("select * from CAC_PARAMETRO where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
+            QStringLiteral("select TIPO_ATENDIMENTO, ALERTA_CLIENTE_RECLAMACAO, VALIDADE_RECLAMACAO_CLIENTE, "
+                           "USU_ALERTA_CLIENTE_RECLAMACAO, MAIL_USU_C1, MAIL_USU_C2, MAIL_USU_C3 from "
+                           "CAC_PARAMETRO where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
             chaveRevenda);
         QString tipoAtendimento = TipoAtendimento;
         QString alertaReclamacao, usuariosReclamacao, rotuloCategoria, usuariosCategoria;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <bit>
 
 #include "core/QORUtilsMensagens.h"
 #include "core/QORUtilsSQLClausulas.h"
@@ -65,6 +66,22 @@ QString ChaveDosAgregados(const TClientDataSet& declaracao, const TDataSet& valo
         }
     }
     return partes.join(QLatin1Char('-'));
+}
+
+// Two values that are bound to give the same text: of one type and equal, doubles bit for bit
+// (0 and -0 may print apart).
+bool MesmoValor(const QVariant& a, const QVariant& b) {
+    const bool nulo = !a.isValid() || a.isNull();
+    if (nulo || !b.isValid() || b.isNull()) {
+        return nulo && (!b.isValid() || b.isNull());
+    }
+    if (a.metaType() != b.metaType()) {
+        return false;
+    }
+    if (a.metaType().id() == QMetaType::Double) {
+        return std::bit_cast<quint64>(a.toDouble()) == std::bit_cast<quint64>(b.toDouble());
+    }
+    return a == b;
 }
 
 }  // namespace
@@ -165,35 +182,50 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
         if (!campo.IsDataField()) {
             continue;
         }
-        QString antigo = campo.ValueToString(campo.OldValue());
-        const std::optional<QVariant> valorNovo = campo.NewValue();
-        QString novo = valorNovo ? campo.ValueToString(*valorNovo) : QString();
+        QString antigo;
+        QString novo;
         if (exclusao) {
-            novo.clear();
+            antigo = campo.ValueToString(campo.OldValue());
         } else if (inclusao) {
-            antigo.clear();
             // An insert logs one field: the department of an attendance, else the first with a value.
             if (atendimento ? campo.FieldName() != QStringLiteral("DEPARTAMENTO") : numero != 0) {
-                novo.clear();
+                continue;
             }
+            const std::optional<QVariant> valorNovo = campo.NewValue();
+            novo = valorNovo ? campo.ValueToString(*valorNovo) : QString();
+        } else {
+            const QVariant valorAntigo = campo.OldValue();
+            const std::optional<QVariant> valorNovo = campo.NewValue();
+            // Most fields of an edit keep their value: no texts are made for them.
+            if (valorNovo && MesmoValor(valorAntigo, *valorNovo)) {
+                continue;
+            }
+            antigo = campo.ValueToString(valorAntigo);
+            novo = valorNovo ? campo.ValueToString(*valorNovo) : QString();
         }
         if (antigo.size() > kMaxValorAuditado || novo.size() > kMaxValorAuditado || antigo == novo) {
             continue;
         }
         if (numero == 0) {
             numero = ProximoNumeroLogCadastros();
+            // Only the time literal varies in the text, and only once a second: the statement is
+            // prepared again at most that often.
+            TParams cabecalho;
+            cabecalho.CreateParam(ftLargeint, QStringLiteral("LOG_CADASTROS")).SetAsInteger(numero);
+            cabecalho.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(pEmpresa);
+            cabecalho.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(pRevenda);
+            cabecalho.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
+            cabecalho.CreateParam(ftString, QStringLiteral("TIPO_ALTERACAO")).SetAsString(sPfTipo);
+            cabecalho.CreateParam(ftString, QStringLiteral("TABELA")).SetAsString(sPfTabela);
             dmConexao->ExecutaDML(
                 QStringLiteral(
                     " insert into GER_LOG_CADASTROS    (LOG_CADASTROS                 ,EMPRESA           "
                     "            ,REVENDA                       ,USUARIO                       ,DTA_ALTERACAO"
                     "                 ,TIPO_ALTERACAO                ,TABELA)                        values"
-                    "                        ( ") +
-                    IntToStr(numero) + QStringLiteral("   , ") + IntToStr(pEmpresa) +
-                    QStringLiteral("   , ") + IntToStr(pRevenda) + QStringLiteral("   , ") +
-                    IntToStr(Aplicacao->Usuario) + QStringLiteral("   , ") +
-                    DataHoraPSql(Aplicacao->BancoDados, DataHoraBanco()) + QStringLiteral("   , ") +
-                    QuotedStr(sPfTipo) + QStringLiteral("   , ") + QuotedStr(sPfTabela) + QStringLiteral(")"),
-                false);
+                    "                        ( :LOG_CADASTROS   , :EMPRESA   , :REVENDA   , :USUARIO   , ") +
+                    DataHoraPSql(Aplicacao->BancoDados, DataHoraBanco()) +
+                    QStringLiteral("   , :TIPO_ALTERACAO   , :TABELA)"),
+                false, &cabecalho);
         }
         // One text for every changed field, prepared once: the values travel bound.
         TParams valores;

@@ -618,6 +618,9 @@ void TdmNotasEntrada::BuscaContador(TClientDataSet& capa) {
 }
 
 void TdmNotasEntrada::AtualizaContato(TClientDataSet& capa) {
+    if (ContatoJaAtualizado(capa)) {
+        return;
+    }
     TClientDataSet& contato = *dmCAC->cdsIncluiContato;
     contato.Close();
     contato.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(Aplicacao->Empresa);
@@ -631,6 +634,36 @@ void TdmNotasEntrada::AtualizaContato(TClientDataSet& capa) {
     Campo(contato, "CLIENTE").SetValue(Campo(capa, "CLIENTE").Value());
     Campo(contato, "DEPARTAMENTO").SetValue(Campo(capa, "DEPARTAMENTO").Value());
     contato.Post();
+}
+
+// The contact row already holds the header's supplier and department: opening and posting it would
+// change nothing, not even its audit. Most header edits leave both as they are.
+bool TdmNotasEntrada::ContatoJaAtualizado(TClientDataSet& capa) {
+    const TField& cliente = Campo(capa, "CLIENTE");
+    const TField& departamento = Campo(capa, "DEPARTAMENTO");
+    if (cliente.IsNull() || departamento.IsNull()) {
+        return false;
+    }
+    TParams chave;
+    chave.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+    chave.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
+    chave.CreateParam(ftInteger, QStringLiteral("CONTATO")).SetAsInteger(Campo(capa, "CONTATO").AsLargeInt());
+    auto linha = dmConexao->SQLConnection->OpenCursor(
+        QStringLiteral("select CLIENTE, DEPARTAMENTO from CAC_CONTATO where EMPRESA = :EMPRESA and REVENDA = "
+                       ":REVENDA and CONTATO = :CONTATO"),
+        &chave);
+    if (!linha->Next()) {
+        // No contact: nothing to update.
+        return true;
+    }
+    const auto igual = [](const QVariant& gravado, const TField& campo) {
+        const int tipo = gravado.metaType().id();
+        const bool numero =
+            tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::Double;
+        return numero && !gravado.isNull() && gravado.toLongLong() == campo.AsLargeInt() &&
+               gravado.toDouble() == campo.AsFloat();
+    };
+    return igual(linha->Value(0), cliente) && igual(linha->Value(1), departamento);
 }
 
 void TdmNotasEntrada::ReferenciaRemessa(TClientDataSet& capa) {

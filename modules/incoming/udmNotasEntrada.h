@@ -158,6 +158,7 @@ private:
     // The free counter of the key, with the two operation numbers drawn for it.
     void BuscaContador(TClientDataSet& capa);
     void AtualizaContato(TClientDataSet& capa);
+    bool ContatoJaAtualizado(TClientDataSet& capa);
     void ReferenciaRemessa(TClientDataSet& capa);
     void GravaAuditoria(TClientDataSet& posting, const QString& tipo);
     void AplicaCapa(TDataSet& DataSet);

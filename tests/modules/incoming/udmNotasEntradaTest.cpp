@@ -389,6 +389,42 @@ TEST_F(NotasEntrada, PreNoteOpensItsContactAndHeaderChangesAreAudited) {
               1);
 }
 
+// Each header edit leaves its contact with the header's supplier and department, whatever the
+// contact held before; a contact that already agrees is neither written nor audited.
+TEST_F(NotasEntrada, HeaderEditBringsItsContactToTheHeader) {
+    notas->imprime_nota = true;
+    NovaCapa(0);
+    Capa().Post();
+    struct Caso {
+        const char* contatoAntes;  // CLIENTE, DEPARTAMENTO set on the contact before the edit
+        int cliente;
+        int departamento;
+        const char* contatoDepois;
+        int auditorias;  // audit headers of the contact written by the edit
+    };
+    const Caso casos[] = {{"505, 10", 505, 10, "505|10", 0},  {"505, 10", 505, 20, "505|20", 1},
+                          {"505, 20", 504, 20, "504|20", 1},  {"504, 10", 504, 20, "504|20", 1},
+                          {"null, 20", 504, 20, "504|20", 1}, {"504, null", 504, 20, "504|20", 1}};
+    int valor = 0;
+    for (const Caso& caso : casos) {
+        const QString antes = QString::fromLatin1(caso.contatoAntes);
+        Executa(QStringLiteral("update CAC_CONTATO set CLIENTE = %1, DEPARTAMENTO = %2")
+                    .arg(antes.section(QLatin1Char(','), 0, 0), antes.section(QLatin1Char(','), 1, 1)));
+        const int auditadas = Conta(QStringLiteral("GER_LOG_CADASTROS where TABELA = 'CAC_CONTATO'"));
+        Capa().Edit();
+        Capa().FieldByName(QStringLiteral("CLIENTE")).SetAsInteger(caso.cliente);
+        Capa().FieldByName(QStringLiteral("DEPARTAMENTO")).SetAsInteger(caso.departamento);
+        Capa().FieldByName(QStringLiteral("TOT_NOTA_FISCAL")).SetAsFloat(++valor);
+        Capa().Post();
+        EXPECT_EQ(Linhas(QStringLiteral("select CLIENTE, DEPARTAMENTO from CAC_CONTATO")),
+                  QStringList{QString::fromLatin1(caso.contatoDepois)})
+            << caso.contatoAntes;
+        EXPECT_EQ(Conta(QStringLiteral("GER_LOG_CADASTROS where TABELA = 'CAC_CONTATO'")) - auditadas,
+                  caso.auditorias)
+            << caso.contatoAntes;
+    }
+}
+
 // Unsound handling of the original that this pair does not repeat, one case each.
 TEST_F(NotasEntrada, PostsNeverLeaveHalfWrittenRows) {
     // A closed header's edit is refused with a message, not silently dropped.

@@ -99,6 +99,40 @@ TEST_F(AuditoriaTest, InsertLogsOneField) {
         QStringList{QStringLiteral("2|3|I")});
 }
 
+// A number's edit is logged by its texts: a value that appears, goes or changes sign is a change,
+// the same value given again is none.
+TEST_F(AuditoriaTest, NumberChangesAreJudgedByTheirTexts) {
+    struct Caso {
+        QVariant antes;
+        QVariant depois;
+        QStringList itens;
+    };
+    const QVariant nulo;
+    const Caso casos[] = {{nulo, 0.0, {QStringLiteral("VALOR|<null>|0")}},
+                          {0.0, nulo, {QStringLiteral("VALOR|0|<null>")}},
+                          {2.5, 2.5, {}},
+                          {nulo, nulo, {}},
+                          {1.0, 1.25, {QStringLiteral("VALOR|1|1,25")}}};
+    for (const Caso& caso : casos) {
+        Executa(QStringLiteral("delete from GER_LOG_CADASTROS_ITENS"));
+        TClientDataSet valores;
+        valores.FieldDefs.Add(QStringLiteral("VALOR"), ftFloat);
+        valores.CreateDataSet();
+        valores.Append();
+        valores.FieldByName(QStringLiteral("VALOR")).SetValue(caso.antes);
+        valores.Post();
+        valores.MergeChangeLog();
+        valores.Edit();
+        valores.FieldByName(QStringLiteral("VALOR")).SetValue(caso.depois);
+        funcoes->GravaLogAlteracao(valores, QStringLiteral("PEC_TESTE"), QStringLiteral("1"),
+                                   QStringLiteral("A"), -1, -1);
+        EXPECT_EQ(Linhas(QStringLiteral("select CAMPO, nullif(VALOR_ANTERIOR, ''), nullif(VALOR_ATUAL, '') "
+                                        "from GER_LOG_CADASTROS_ITENS")),
+                  caso.itens)
+            << caso.antes.toString().toStdString() << " -> " << caso.depois.toString().toStdString();
+    }
+}
+
 TEST_F(AuditoriaTest, DeletionLogsTheOldValues) {
     RegistroGravado();
     funcoes->GravaLogAlteracao(cds, QStringLiteral("PEC_TESTE"), QStringLiteral("1"), QStringLiteral("E"), -1,
@@ -202,9 +236,10 @@ TEST(FuncoesGeraisTexto, DateAndListHelpers) {
                                                   QStringLiteral("REVENDA"), 1, QStringLiteral(",")),
               QStringLiteral("EMPRESA in ()"));
     for (const char* hostil : {"1.2) or (1=1", "1 or 1=1.2", "x.1"}) {
-        EXPECT_THROW(TdmFuncoesGerais::SQLEmpresaRevenda(QString::fromLatin1(hostil), QStringLiteral("EMPRESA"),
-                                                         QStringLiteral("REVENDA"), 0, QStringLiteral(",")),
-                     EConvertError)
+        EXPECT_THROW(
+            TdmFuncoesGerais::SQLEmpresaRevenda(QString::fromLatin1(hostil), QStringLiteral("EMPRESA"),
+                                                QStringLiteral("REVENDA"), 0, QStringLiteral(",")),
+            EConvertError)
             << hostil;
     }
 }
