@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QStringList>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "core/udmConexao.h"
@@ -63,12 +64,43 @@ TSQLConnection& Conexao() {
     return conexao;
 }
 
-// A value in a key: its type, whether it is null, and its text.
+// Keys are built of parts that say their own length, so that no two lists of values share one.
+void Acrescenta(QString& chave, quint64 n, int partes) {
+    for (int i = 0; i < partes; ++i, n >>= 16) {
+        chave += QChar(static_cast<char16_t>(n & 0xFFFF));
+    }
+}
+
+template <typename Texto>
+void Acrescenta(QString& chave, const Texto& texto) {
+    Acrescenta(chave, static_cast<quint64>(texto.size()), 2);
+    chave += texto;
+}
+
+// A value in a key: its type and, unless null, its bits (numbers) or its text.
 void Acrescenta(QString& chave, const QVariant& valor) {
-    chave += QChar(0x1F);
-    chave += QString::number(valor.typeId());
-    chave += valor.isNull() ? QLatin1Char('N') : QLatin1Char('=');
-    chave += valor.toString();
+    const auto bits = [&chave](quint64 n) { Acrescenta(chave, n, 4); };
+    Acrescenta(chave, static_cast<quint64>(valor.typeId()), 2);
+    if (valor.isNull()) {
+        chave += QLatin1Char('N');
+        return;
+    }
+    switch (valor.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            bits(static_cast<quint64>(valor.toLongLong()));
+            break;
+        case QMetaType::Double: {
+            const double real = valor.toDouble();
+            quint64 n = 0;
+            std::memcpy(&n, &real, sizeof n);
+            bits(n);
+            break;
+        }
+        default:
+            Acrescenta(chave, valor.toString());
+    }
 }
 
 // The rows of a query, no more than limite of them.
@@ -117,13 +149,14 @@ int Executa(const QString& sql, const TLista& parametros) {
 
 void TConsultasDaNota::Esquece() {
     linhas_.clear();
+    respostas_.clear();
 }
 
 TListaLinhas TConsultasDaNota::LinhasDe(const QString& sql, const TLista& parametros) {
-    QString chave = sql;
+    QString chave;
+    Acrescenta(chave, sql);
     for (const auto& [nome, valor] : parametros) {
-        chave += QChar(0x1E);
-        chave += QLatin1String(nome);
+        Acrescenta(chave, QLatin1String(nome));
         Acrescenta(chave, valor);
     }
     auto achado = linhas_.constFind(chave);
@@ -140,13 +173,14 @@ QVariantList TConsultasDaNota::LinhaDe(const QString& sql, const TLista& paramet
 
 QVariantList TConsultasDaNota::Resposta(const char* nome, const QVariantList& valores,
                                         const std::function<QVariantList()>& calcula) {
-    QString chave = QChar(0x1D) + QLatin1String(nome);
+    QString chave;
+    Acrescenta(chave, QLatin1String(nome));
     for (const QVariant& valor : valores) {
         Acrescenta(chave, valor);
     }
-    auto achado = linhas_.constFind(chave);
-    if (achado == linhas_.cend()) {
-        achado = linhas_.insert(chave, {calcula()});
+    auto achado = respostas_.constFind(chave);
+    if (achado == respostas_.cend()) {
+        achado = respostas_.insert(chave, calcula());
     }
-    return achado->front();
+    return *achado;
 }

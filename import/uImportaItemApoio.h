@@ -35,4 +35,5 @@ public:
 
 private:
     QHash<QString, TListaLinhas> linhas_;
+    QHash<QString, QVariantList> respostas_;
 };

@@ -845,14 +845,19 @@ void TImportaItemXML::AtualizaCadastro(TTrabalho& t) {
     if (p.EXTIPI == QLatin1String("01")) {
         atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("CODIGO_EXTARIFARIO"), 1, false);
     }
-    if (!opcoes_.bPvOpcaoNaoAtualizarGTINviaXML) {
-        if (!p.cEAN.isEmpty()) {
-            atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("COD_EAN_GTIN"), p.cEAN, false);
-        }
-        if (!p.cEANTrib.isEmpty()) {
-            atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("COD_EAN_TRIB_GTIN"), p.cEANTrib,
-                     false);
-        }
+    if (opcoes_.bPvOpcaoNaoAtualizarGTINviaXML) {
+        return;
+    }
+    if (!p.cEAN.isEmpty() && !p.cEANTrib.isEmpty()) {
+        // Both in one statement: the row's checks run once, and the two columns stand side by side in
+        // the table, so a refused value is named as the two statements would name it.
+        Executa(QStringLiteral("update PEC_ITEM_ESTOQUE set COD_EAN_GTIN = :V, COD_EAN_TRIB_GTIN = :T where "
+                               "EMPRESA = :E and ITEM_ESTOQUE = :I"),
+                {{"V", p.cEAN}, {"T", p.cEANTrib}, {"E", Aplicacao->Empresa}, {"I", t.ItemEstoque}});
+    } else if (!p.cEAN.isEmpty()) {
+        atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("COD_EAN_GTIN"), p.cEAN, false);
+    } else if (!p.cEANTrib.isEmpty()) {
+        atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("COD_EAN_TRIB_GTIN"), p.cEANTrib, false);
     }
 }
 
