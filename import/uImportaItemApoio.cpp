@@ -1,59 +1,140 @@
 #include "import/uImportaItemApoio.h"
 
+#include <QHash>
+#include <QStringList>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
 #include "core/udmConexao.h"
-#include "platform/data/Field.h"
+#include "platform/sql/SQLConnection.h"
 #include "platform/sql/SQLDataSet.h"
 
 namespace {
 
-void Prepara(TSQLDataSet& sds, const QString& sql, const TLista& parametros) {
-    sds.SetSQLConnection(dmConexao->SQLConnection);
-    sds.SetCommandText(sql);
+// The ":NAME" marks of a text, read once: the engine's texts are a fixed few. The bound keeps a
+// caller that builds texts from values from growing the list for good.
+const QStringList& NomesDe(const QString& sql) {
+    static QHash<QString, QStringList> nomes;
+    auto achado = nomes.constFind(sql);
+    if (achado == nomes.cend()) {
+        if (nomes.size() >= 512) {
+            nomes.clear();
+        }
+        achado = nomes.insert(sql, TSQLDataSet::ParseParamNames(sql));
+    }
+    return *achado;
+}
+
+// Every mark of the text gets a parameter, null unless the list names it, as a dataset would
+// bind them; a shared list may name more values than one statement takes.
+TParams Parametros(const QString& sql, const TLista& parametros) {
+    TParams params;
+    for (const QString& nome : NomesDe(sql)) {
+        params.CreateParam(ftUnknown, nome, ptInput);
+    }
     for (const auto& [nome, valor] : parametros) {
-        // A shared list may name more values than one statement takes.
-        TParam* encontrado = sds.Params.FindParam(QString::fromLatin1(nome));
-        if (!encontrado) {
+        TParam* param = params.FindParam(QString::fromLatin1(nome));
+        if (!param) {
             continue;
         }
-        TParam& param = *encontrado;
         switch (valor.typeId()) {
             case QMetaType::QString:
-                param.SetAsString(valor.toString());
+                param->SetAsString(valor.toString());
                 break;
             case QMetaType::Double:
-                param.SetAsFloat(valor.toDouble());
+                param->SetAsFloat(valor.toDouble());
                 break;
             default:
                 if (valor.isNull()) {
-                    param.Clear();
+                    param->Clear();
                 } else {
-                    param.SetAsInteger(valor.toLongLong());
+                    param->SetAsInteger(valor.toLongLong());
                 }
         }
     }
+    return params;
+}
+
+TSQLConnection& Conexao() {
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    if (!conexao.Connected()) {
+        conexao.Open();
+    }
+    return conexao;
+}
+
+// Keys are built of parts that say their own length, so that no two lists of values share one.
+void Acrescenta(QString& chave, quint64 n, int partes) {
+    for (int i = 0; i < partes; ++i, n >>= 16) {
+        chave += QChar(static_cast<char16_t>(n & 0xFFFF));
+    }
+}
+
+template <typename Texto>
+void Acrescenta(QString& chave, const Texto& texto) {
+    Acrescenta(chave, static_cast<quint64>(texto.size()), 2);
+    chave += texto;
+}
+
+// A value in a key: its type and, unless null, its bits (numbers) or its text.
+void Acrescenta(QString& chave, const QVariant& valor) {
+    const auto bits = [&chave](quint64 n) { Acrescenta(chave, n, 4); };
+    Acrescenta(chave, static_cast<quint64>(valor.typeId()), 2);
+    if (valor.isNull()) {
+        chave += QLatin1Char('N');
+        return;
+    }
+    switch (valor.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            bits(static_cast<quint64>(valor.toLongLong()));
+            break;
+        case QMetaType::Double: {
+            const double real = valor.toDouble();
+            quint64 n = 0;
+            std::memcpy(&n, &real, sizeof n);
+            bits(n);
+            break;
+        }
+        default:
+            Acrescenta(chave, valor.toString());
+    }
+}
+
+// The rows of a query, no more than limite of them.
+TListaLinhas Le(const QString& sql, const TLista& parametros, std::size_t limite) {
+    const TParams params = Parametros(sql, parametros);
+    const std::unique_ptr<TSQLCursor> cursor =
+        Conexao().OpenCursor(sql, params.Count() > 0 ? &params : nullptr);
+    const int colunas = cursor->ColumnCount();
+    TListaLinhas linhas;
+    while (linhas.size() < limite && cursor->Next()) {
+        QVariantList linha;
+        linha.reserve(colunas);
+        for (int i = 0; i < colunas; ++i) {
+            QVariant valor = cursor->Value(i);
+            // An empty text is null, as on the server.
+            if (valor.typeId() == QMetaType::QString && valor.toString().isEmpty()) {
+                valor = QVariant();
+            }
+            linha.append(std::move(valor));
+        }
+        linhas.push_back(std::move(linha));
+    }
+    return linhas;
 }
 
 }  // namespace
 
 TListaLinhas LinhasDe(const QString& sql, const TLista& parametros) {
-    TSQLDataSet sds;
-    Prepara(sds, sql, parametros);
-    sds.Open();
-    TListaLinhas linhas;
-    for (sds.First(); !sds.Eof(); sds.Next()) {
-        QVariantList linha;
-        for (int i = 0; i < sds.FieldCount(); ++i) {
-            linha.append(sds.Fields(i).Value());
-        }
-        linhas.push_back(std::move(linha));
-    }
-    sds.Close();
-    return linhas;
+    return Le(sql, parametros, SIZE_MAX);
 }
 
 QVariantList LinhaDe(const QString& sql, const TLista& parametros) {
-    TListaLinhas linhas = LinhasDe(sql, parametros);
-    return linhas.empty() ? QVariantList() : linhas.front();
+    TListaLinhas linhas = Le(sql, parametros, 1);
+    return linhas.empty() ? QVariantList() : std::move(linhas.front());
 }
 
 QString TextoDe(const QString& sql, const TLista& parametros) {
@@ -62,7 +143,44 @@ QString TextoDe(const QString& sql, const TLista& parametros) {
 }
 
 int Executa(const QString& sql, const TLista& parametros) {
-    TSQLDataSet sds;
-    Prepara(sds, sql, parametros);
-    return sds.ExecSQL();
+    const TParams params = Parametros(sql, parametros);
+    return Conexao().Execute(sql, params.Count() > 0 ? &params : nullptr);
+}
+
+void TConsultasDaNota::Esquece() {
+    linhas_.clear();
+    respostas_.clear();
+}
+
+TListaLinhas TConsultasDaNota::LinhasDe(const QString& sql, const TLista& parametros) {
+    QString chave;
+    Acrescenta(chave, sql);
+    for (const auto& [nome, valor] : parametros) {
+        Acrescenta(chave, QLatin1String(nome));
+        Acrescenta(chave, valor);
+    }
+    auto achado = linhas_.constFind(chave);
+    if (achado == linhas_.cend()) {
+        achado = linhas_.insert(chave, ::LinhasDe(sql, parametros));
+    }
+    return *achado;
+}
+
+QVariantList TConsultasDaNota::LinhaDe(const QString& sql, const TLista& parametros) {
+    TListaLinhas linhas = LinhasDe(sql, parametros);
+    return linhas.empty() ? QVariantList() : std::move(linhas.front());
+}
+
+QVariantList TConsultasDaNota::Resposta(const char* nome, const QVariantList& valores,
+                                        const std::function<QVariantList()>& calcula) {
+    QString chave;
+    Acrescenta(chave, QLatin1String(nome));
+    for (const QVariant& valor : valores) {
+        Acrescenta(chave, valor);
+    }
+    auto achado = respostas_.constFind(chave);
+    if (achado == respostas_.cend()) {
+        achado = respostas_.insert(chave, calcula());
+    }
+    return *achado;
 }

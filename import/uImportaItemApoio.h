@@ -1,9 +1,11 @@
 #pragma once
 // Bound look-ups of the item engine on the program's connection.
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -16,3 +18,22 @@ QVariantList LinhaDe(const QString& sql, const TLista& parametros);
 TListaLinhas LinhasDe(const QString& sql, const TLista& parametros);
 QString TextoDe(const QString& sql, const TLista& parametros);
 int Executa(const QString& sql, const TLista& parametros);
+
+// The answers of one invoice's look-ups over registers that no step of the import writes: tax
+// codes, CFOPs and their references, sources, units, the parts parameters and the partner's
+// category. The invoice is written in one transaction on one connection and only this program
+// writes, so those rows stand still while it runs and a question asked again gets the first
+// answer. Emptied at each invoice's first item.
+class TConsultasDaNota {
+public:
+    void Esquece();
+    QVariantList LinhaDe(const QString& sql, const TLista& parametros);
+    TListaLinhas LinhasDe(const QString& sql, const TLista& parametros);
+    // Another read-only answer, by a name and the values it depends on; a failure is not kept.
+    QVariantList Resposta(const char* nome, const QVariantList& valores,
+                          const std::function<QVariantList()>& calcula);
+
+private:
+    QHash<QString, TListaLinhas> linhas_;
+    QHash<QString, QVariantList> respostas_;
+};

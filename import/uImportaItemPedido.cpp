@@ -118,10 +118,10 @@ void TImportaItemXML::PedidosDaNotaAtualizada(TTrabalho& t) {
 // Step B: the order the XML names, then the fallback by stock item when the XML names none.
 bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString& status, bool& encontrou) {
     const QString marca = Aplicacao->Marca();
-    const QVariantList parametro =
-        LinhaDe(QStringLiteral(
-                    "select VALIDA_FORNECEDOR_PEDIDO from PEC_PARAMETRO where EMPRESA = :E and REVENDA = :R"),
-                {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}});
+    const QVariantList parametro = Registros().LinhaDe(
+        QStringLiteral(
+            "select VALIDA_FORNECEDOR_PEDIDO from PEC_PARAMETRO where EMPRESA = :E and REVENDA = :R"),
+        {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}});
     const bool validaFornecedor =
         !parametro.isEmpty() && (parametro[0].toString() == QLatin1String("S") || opcoes_.UsaNissanRIM);
     const bool gmLiberado = marca == QLatin1String("GM") && t.FonteTipoZero &&

@@ -121,9 +121,10 @@ QString TImportaItemXML::UnidadeSefaz(const QString& unidade) const {
     if (unidade.isEmpty()) {
         return {};
     }
-    return TextoDe(
+    const QVariantList linha = Registros().LinhaDe(
         QStringLiteral("select UNIDADE_MEDIDA_SEFAZ from PEC_UNIDADE_MEDIDA where UNIDADE_MEDIDA = :U"),
         {{"U", unidade}});
+    return linha.isEmpty() || linha[0].isNull() ? QString() : linha[0].toString();
 }
 
 bool TImportaItemXML::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
@@ -135,10 +136,13 @@ bool TImportaItemXML::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
     // The item keeps the number the document gives it, so a skipped det shifts nothing.
     t.Ordem = t.Prod->nItem > 0 ? t.Prod->nItem : Indice + 1;
     t.Fornecedor = StrToIntDef(Trim(opcoes_.CodFornecedor), 0);
+    if (Indice == 0 || opcoes_.Consultas.Nota != &Nota) {
+        opcoes_.Consultas = {&Nota, {}};
+    }
 
     // Stage 1.
     {
-        const QVariantList fonte = LinhaDe(
+        const QVariantList fonte = Registros().LinhaDe(
             QStringLiteral("select TIPO_FONTE from FAT_FONTE where FONTE = :F"), {{"F", opcoes_.Fonte}});
         t.FonteTipoZero = !fonte.isEmpty() && StrToIntDef(Trim(fonte[0].toString()), 0) == 0;
     }
@@ -256,14 +260,22 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
             " from PEC_ITEM_ESTOQUE PEC join PEC_ITEM_ESTOQUE PIE1 on (PIE1.EMPRESA = PEC.EMPRESA and "
             "PIE1.ITEM_ESTOQUE = PEC.ITEM_ESTOQUE_SUBSTITUTO) where PEC.EMPRESA = :E and "
             "PEC.ITEM_ESTOQUE_PUB = :C");
+    // The item's own rows also tell whether any names a substitute: the join can only answer then.
     const QString direto = QStringLiteral("select ") +
                            colunas.arg(QStringLiteral("PEC"), QStringLiteral("PEC")) +
                            QStringLiteral(
-                               " from PEC_ITEM_ESTOQUE PEC where PEC.EMPRESA = :E and "
-                               "PEC.ITEM_ESTOQUE_PUB = :C");
-    QVariantList linha = LinhaDe(substituto, {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
-    if (linha.isEmpty()) {
-        linha = LinhaDe(direto, {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
+                               ", PEC.ITEM_ESTOQUE_SUBSTITUTO from PEC_ITEM_ESTOQUE PEC where PEC.EMPRESA = "
+                               ":E and PEC.ITEM_ESTOQUE_PUB = :C");
+    const TListaLinhas proprias = LinhasDe(direto, {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
+    QVariantList linha;
+    for (const QVariantList& propria : proprias) {
+        if (!propria[8].isNull()) {
+            linha = LinhaDe(substituto, {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
+            break;
+        }
+    }
+    if (linha.isEmpty() && !proprias.empty()) {
+        linha = proprias.front();
     }
     if (linha.isEmpty() && Aplicacao->Marca() == QLatin1String("YAMA") && !opcoes_.ckbCodigocomCor) {
         // Codes with a colour suffix: the register holds the first ten characters. The cut code
@@ -360,24 +372,32 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
     const QString cst = icms.CST.Value();
     const QString uf = opcoes_.UFFornecedor;
     auto cfopDe = [&](int tributacao) {
-        return dmGeral->RetornaCFO(Aplicacao->Empresa, Aplicacao->Revenda, uf, opcoes_.TipoTransacao,
-                                   t.Fornecedor, tributacao, QLatin1Char('P'), QString(), t.NCMCadastro, 0,
-                                   0);
+        return Registros()
+            .Resposta("RetornaCFO",
+                      {Aplicacao->Empresa, Aplicacao->Revenda, uf, opcoes_.TipoTransacao, t.Fornecedor,
+                       tributacao, t.NCMCadastro},
+                      [&] {
+                          return QVariantList{dmGeral->RetornaCFO(
+                              Aplicacao->Empresa, Aplicacao->Revenda, uf, opcoes_.TipoTransacao, t.Fornecedor,
+                              tributacao, QLatin1Char('P'), QString(), t.NCMCadastro, 0, 0)};
+                      })
+            .front()
+            .toInt();
     };
     t.CFOP = -1;
     if (!cst.isEmpty()) {
         const double pctBase = icms.pRedBC > 0 ? 100 - icms.pRedBC : (cst == QLatin1String("60") ? 0 : 100);
         TListaLinhas candidatos;
         if (t.LetraCST == QLatin1String("T")) {
-            candidatos =
-                LinhasDe(QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
-                                        "EMPRESA = :E and CODIGO_TRIBUTACAO = :C"),
-                         {{"E", Aplicacao->Empresa}, {"C", t.TributacaoCadastro}});
+            candidatos = Registros().LinhasDe(
+                QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
+                               "EMPRESA = :E and CODIGO_TRIBUTACAO = :C"),
+                {{"E", Aplicacao->Empresa}, {"C", t.TributacaoCadastro}});
         } else {
             // The base is compared as the pattern "##0.000000" writes it.
             const QString base = StringReplace(FormatFloat(QStringLiteral("##0.000000"), pctBase),
                                                QStringLiteral(","), QStringLiteral("."), {});
-            candidatos = LinhasDe(
+            candidatos = Registros().LinhasDe(
                 QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
                                "EMPRESA = :E and ORIGEM = :O and CODIGO_CST = :CST and BASE_ICM = :B"),
                 {{"E", Aplicacao->Empresa},
@@ -414,7 +434,7 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
                     Aplicacao->Marca() == QLatin1String("NISS") &&
                     (t.Prod->CFOP == QLatin1String("5949") || t.Prod->CFOP == QLatin1String("6949")) &&
                     UpperCase(t.Nota->Identificacao->natOp).contains(QStringLiteral("REMESSA EM GARANTIA"))) {
-                    const QVariantList remessa = LinhaDe(
+                    const QVariantList remessa = Registros().LinhaDe(
                         QStringLiteral(
                             "select CODFISCAL_OPERACAO from FAT_CODFISCAL_OPERACAO where EMPRESA = :E and "
                             "REVENDA = :R and SIMPLES_REMESSA_FCA = 'S'"),
@@ -426,7 +446,7 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
                     t.CFOP = cfopDe(t.Tributacao);
                 }
                 if (t.CFOP > 0) {
-                    const QVariantList cfop = LinhaDe(
+                    const QVariantList cfop = Registros().LinhaDe(
                         QStringLiteral("select ALIQUOTA_ICMS, CODIGO_LIVROFISCAL from FAT_CODFISCAL_OPERACAO "
                                        "where EMPRESA = :E and REVENDA = :R and CODFISCAL_OPERACAO = :C"),
                         {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", t.CFOP}});
@@ -478,11 +498,11 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
 
 // Stage 8.
 void TImportaItemXML::FlagsCFOP(TTrabalho& t) {
-    const QVariantList cfop =
-        LinhaDe(QStringLiteral(
-                    "select CALCULAR_ICMS_ST_BRUTO, SOMA_ICMS_RETIDO_NOTA from FAT_CODFISCAL_OPERACAO where "
-                    "EMPRESA = :E and REVENDA = :R and CODFISCAL_OPERACAO = :C"),
-                {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", t.CFOP}});
+    const QVariantList cfop = Registros().LinhaDe(
+        QStringLiteral(
+            "select CALCULAR_ICMS_ST_BRUTO, SOMA_ICMS_RETIDO_NOTA from FAT_CODFISCAL_OPERACAO where "
+            "EMPRESA = :E and REVENDA = :R and CODFISCAL_OPERACAO = :C"),
+        {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", t.CFOP}});
     opcoes_.sPvCalcularICMSSTBruto = cfop.isEmpty() ? QStringLiteral("N") : cfop[0].toString();
     t.SomaICMSRetidoNota = cfop.isEmpty() ? QStringLiteral("N") : cfop[1].toString();
 }
@@ -558,11 +578,22 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
     campo("VAL_DESP_ADUANEIRA").SetAsFloat(p.Imposto->II->vDespAdu);
 
     if (opcoes_.SubtipoTransacao != QLatin1String("D") && p.Imposto->II->vII == 0) {
-        double pctPis = 0, pctCofins = 0, basePis = 0, baseCofins = 0;
-        dmGeral->RetornaPctPisPctCofins(Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.UFFornecedor,
-                                        opcoes_.TipoTransacao, t.Fornecedor, t.Tributacao,
-                                        QStringLiteral("P"), QString(), t.NCMCadastro, pctPis, pctCofins,
-                                        basePis, baseCofins);
+        const QVariantList referencia = Registros().Resposta(
+            "RetornaPctPisPctCofins",
+            {Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.UFFornecedor, opcoes_.TipoTransacao,
+             t.Fornecedor, t.Tributacao, t.NCMCadastro},
+            [&] {
+                double pct[4] = {0, 0, 0, 0};
+                dmGeral->RetornaPctPisPctCofins(Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.UFFornecedor,
+                                                opcoes_.TipoTransacao, t.Fornecedor, t.Tributacao,
+                                                QStringLiteral("P"), QString(), t.NCMCadastro, pct[0], pct[1],
+                                                pct[2], pct[3]);
+                return QVariantList{pct[0], pct[1], pct[2], pct[3]};
+            });
+        const double pctPis = referencia[0].toDouble();
+        const double pctCofins = referencia[1].toDouble();
+        const double basePis = referencia[2].toDouble();
+        const double baseCofins = referencia[3].toDouble();
         if (pctPis > 0) {
             campo("PCT_PIS").SetAsFloat(pctPis);
         }
@@ -606,16 +637,30 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
     return true;
 }
 
+// Asked by stages 10 and 11 of one item with the same values.
 double TImportaItemXML::MargemLucro(TTrabalho& t) const {
-    return dmFuncoesGerais->BuscaPercMargemLucro(Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor,
-                                                 t.Tributacao, opcoes_.TipoTransacao, opcoes_.UFFornecedor,
-                                                 t.NCMCadastro, t.ItemFabrica);
+    return Registros()
+        .Resposta("BuscaPercMargemLucro",
+                  {Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor, t.Tributacao, opcoes_.TipoTransacao,
+                   opcoes_.UFFornecedor, t.NCMCadastro, t.ItemFabrica},
+                  [&] {
+                      return QVariantList{dmFuncoesGerais->BuscaPercMargemLucro(
+                          Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor, t.Tributacao,
+                          opcoes_.TipoTransacao, opcoes_.UFFornecedor, t.NCMCadastro, t.ItemFabrica)};
+                  })
+        .front()
+        .toDouble();
 }
 
 // Stage 10.
 bool TImportaItemXML::MargemST(TTrabalho& t) {
     TIcms& icms = *t.ICMS;
-    const QString aRecolher = ImportaNFe::RetornaICMSRetidoRecolher(t.CFOP);
+    const QString aRecolher =
+        Registros()
+            .Resposta("RetornaICMSRetidoRecolher", {Aplicacao->Empresa, Aplicacao->Revenda, t.CFOP},
+                      [&] { return QVariantList{ImportaNFe::RetornaICMSRetidoRecolher(t.CFOP)}; })
+            .front()
+            .toString();
     item_.FieldByName(QStringLiteral("TEM_ICMSRET_ARECOLHER")).SetAsString(aRecolher);
     TField& margem = item_.FieldByName(QStringLiteral("PCT_MARGEM_LUCRO_ITEM"));
     margem.Clear();
@@ -734,14 +779,22 @@ void TImportaItemXML::TributacaoOperacao(TTrabalho& t) {
     TIcms& icms = *t.ICMS;
     auto campo = [this](const char* nome) -> TField& { return item_.FieldByName(QString::fromLatin1(nome)); };
     t.TributacaoAntesOperacao = t.Tributacao;
-    t.Tributacao =
-        dmGeral->RetornaCodTributacao(Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.TipoTransacao,
-                                      t.Tributacao, t.Fornecedor, t.NCMCadastro, 0);
+    t.Tributacao = Registros()
+                       .Resposta("RetornaCodTributacao",
+                                 {Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.TipoTransacao, t.Tributacao,
+                                  t.Fornecedor, t.NCMCadastro},
+                                 [&] {
+                                     return QVariantList{dmGeral->RetornaCodTributacao(
+                                         Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.TipoTransacao,
+                                         t.Tributacao, t.Fornecedor, t.NCMCadastro, 0)};
+                                 })
+                       .front()
+                       .toInt();
     campo("CODTRIBUTACAO_ITEM").SetAsInteger(t.Tributacao);
-    const QVariantList operacao =
-        LinhaDe(QStringLiteral("select OPERACAO_FISCAL from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
-                               "CODIGO_TRIBUTACAO = :C"),
-                {{"E", Aplicacao->Empresa}, {"C", t.Tributacao}});
+    const QVariantList operacao = Registros().LinhaDe(
+        QStringLiteral("select OPERACAO_FISCAL from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
+                       "CODIGO_TRIBUTACAO = :C"),
+        {{"E", Aplicacao->Empresa}, {"C", t.Tributacao}});
     const int tipoA = operacao.isEmpty() ? 0 : StrToIntDef(Trim(operacao[0].toString()), 3);
     auto credito = [&](double pct, double val, double pctOutro, double valOutro) {
         campo("PER_CREDITO_ICMS_SIMPLES_NAC").SetAsFloat(pct);
@@ -792,14 +845,19 @@ void TImportaItemXML::AtualizaCadastro(TTrabalho& t) {
     if (p.EXTIPI == QLatin1String("01")) {
         atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("CODIGO_EXTARIFARIO"), 1, false);
     }
-    if (!opcoes_.bPvOpcaoNaoAtualizarGTINviaXML) {
-        if (!p.cEAN.isEmpty()) {
-            atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("COD_EAN_GTIN"), p.cEAN, false);
-        }
-        if (!p.cEANTrib.isEmpty()) {
-            atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("COD_EAN_TRIB_GTIN"), p.cEANTrib,
-                     false);
-        }
+    if (opcoes_.bPvOpcaoNaoAtualizarGTINviaXML) {
+        return;
+    }
+    if (!p.cEAN.isEmpty() && !p.cEANTrib.isEmpty()) {
+        // Both in one statement: the row's checks run once, and the two columns stand side by side in
+        // the table, so a refused value is named as the two statements would name it.
+        Executa(QStringLiteral("update PEC_ITEM_ESTOQUE set COD_EAN_GTIN = :V, COD_EAN_TRIB_GTIN = :T where "
+                               "EMPRESA = :E and ITEM_ESTOQUE = :I"),
+                {{"V", p.cEAN}, {"T", p.cEANTrib}, {"E", Aplicacao->Empresa}, {"I", t.ItemEstoque}});
+    } else if (!p.cEAN.isEmpty()) {
+        atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("COD_EAN_GTIN"), p.cEAN, false);
+    } else if (!p.cEANTrib.isEmpty()) {
+        atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("COD_EAN_TRIB_GTIN"), p.cEANTrib, false);
     }
 }
 
@@ -813,11 +871,11 @@ void TImportaItemXML::IdentidadeFiscal(TTrabalho& t) {
     campo("CFOP_NF_ENTRADA").SetAsString(t.Prod->CFOP);
     campo("ORIGEM_CST_NF_ENTRADA").SetAsString(icms.orig);
     campo("CST_NF_ENTRADA").SetAsString(icms.CST.Value());
-    const QVariantList codigo =
-        LinhaDe(QStringLiteral(
-                    "select OPERACAO_FISCAL, SUBSTITUICAO from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
-                    "CODIGO_TRIBUTACAO = :C"),
-                {{"E", Aplicacao->Empresa}, {"C", t.Tributacao}});
+    const QVariantList codigo = Registros().LinhaDe(
+        QStringLiteral(
+            "select OPERACAO_FISCAL, SUBSTITUICAO from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
+            "CODIGO_TRIBUTACAO = :C"),
+        {{"E", Aplicacao->Empresa}, {"C", t.Tributacao}});
     const int tipoB = codigo.isEmpty() ? 0 : codigo[0].toInt();
     const QString substituicao = codigo.isEmpty() ? QString() : codigo[1].toString();
     if (opcoes_.sPbCliForSimplesNacional == QLatin1String("S") && t.Tributacao != t.TributacaoAntesOperacao) {

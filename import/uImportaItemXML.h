@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "import/uImportaItemApoio.h"
+
 class TClientDataSet;
 class TDataSet;
 class TNotaFiscalEletronica;
@@ -114,6 +116,12 @@ struct TOpcoesItemXML {
         int Proximo = -1;
     } ItensAbertos;
 
+    // The register look-ups of the invoice being imported (Consultas.Nota), asked once each.
+    struct TConsultasAbertas {
+        const TNotaFiscalEletronica* Nota = nullptr;
+        TConsultasDaNota Respostas;
+    } Consultas;
+
     // The windows the engine opens with a user. The new-item dialog gets the proposed values and
     // returns the new stock item's number (0 when not confirmed); the order choice gets the
     // candidate orders and leaves the chosen one as the current row (false when not confirmed).
@@ -168,6 +176,8 @@ private:
                                 const std::vector<std::pair<const char*, QVariant>>& parametros);
     void AnotaPedidoNaoEncontrado(TTrabalho& t, const QString& pedidoXML, const QString& status, bool daNota);
 
+    // The invoice's answers of the registers that the import never writes.
+    TConsultasDaNota& Registros() const { return opcoes_.Consultas.Respostas; }
     double MargemLucro(TTrabalho& t) const;
     QString UnidadeSefaz(const QString& unidade) const;
 

@@ -320,6 +320,98 @@ TEST_F(ItemEngine, FailedLinkLeavesNoLinkBehind) {
     EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM_DEVOLUCAO")), 0);
 }
 
+TEST_F(ItemEngine, RegisterAnswersAreAskedOncePerInvoiceAndAfreshForTheNext) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    QStringList textos;
+    dmConexao->SQLConnection->OnTrace = [&textos](const QString& sql) { textos << sql; };
+    auto vezes = [&textos](const char* trecho) {
+        return static_cast<int>(textos.filter(QString::fromLatin1(trecho)).size());
+    };
+    dmConexao->IniciaTransacao();
+    for (int i = 0; i < static_cast<int>(nota.Produtos.size()); ++i) {
+        ASSERT_TRUE(Importa(i)) << i << ": " << opcoes.sPbMsgErroTrasquel.toStdString();
+    }
+    dmConexao->ComitaTransacao();
+    // Ten items, one source, the CFOPs of two tax codes.
+    EXPECT_EQ(vezes("from FAT_FONTE"), 1);
+    EXPECT_EQ(vezes("SOMA_ICMS_RETIDO_NOTA from FAT_CODFISCAL_OPERACAO"), 2);
+    EXPECT_EQ(vezes("PEC.ITEM_ESTOQUE_PUB = :C"), 10);
+
+    // Between two invoices the registers may change: the next one reads them again.
+    Executa("update FAT_CODFISCAL_OPERACAO set SOMA_ICMS_RETIDO_NOTA = 'S' where CODFISCAL_OPERACAO = 1102");
+    Executa("update FAT_CODFISCAL_OPERACAO set CALCULAR_ICMS_ST_BRUTO = 'S' where CODFISCAL_OPERACAO = 1102");
+    Executa("delete from FAT_MOVIMENTO_ITEM");
+    ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    EXPECT_EQ(Coluna(1, QStringLiteral("SOMA_ICMSRET_TOTALNOTA")), QStringLiteral("S"));
+    EXPECT_EQ(opcoes.sPvCalcularICMSSTBruto, QStringLiteral("S"));
+    // Another invoice object met mid-way is another invoice too.
+    TNotaFiscalEletronica outra;
+    QFile arquivo(QStringLiteral(QUELTA_SOURCE_DIR "/samples/nfe400-meridiano-regime-normal-10-itens.xml"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    QString erro;
+    ASSERT_FALSE(XMLToNotaFiscal(arquivo.readAll(), outra, erro)) << erro.toStdString();
+    Executa("update FAT_CODFISCAL_OPERACAO set CALCULAR_ICMS_ST_BRUTO = 'N' where CODFISCAL_OPERACAO = 1102");
+    TImportaItemXML motor(opcoes, *itens);
+    ASSERT_TRUE(motor.ImportaItemXML(outra, 4)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    EXPECT_EQ(opcoes.sPvCalcularICMSSTBruto, QStringLiteral("N"));
+    dmConexao->SQLConnection->OnTrace = nullptr;
+}
+
+TEST_F(ItemEngine, SubstituteTakesThePlaceOfTheItemOnlyWhenItExists) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    const struct {
+        const char* caso;
+        const char* substituto;
+        const char* item;
+    } casos[] = {
+        {"no substitute named", "NULL", "13"},
+        {"a registered substitute", "14", "14"},
+        {"a substitute missing from the register", "999", "13"},
+    };
+    for (const auto& caso : casos) {
+        Executa(
+            QStringLiteral("update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_SUBSTITUTO = %1 where ITEM_ESTOQUE = 13")
+                .arg(QString::fromLatin1(caso.substituto)));
+        Executa("delete from FAT_MOVIMENTO_ITEM");
+        ASSERT_TRUE(Importa(0)) << caso.caso << ": " << opcoes.sPbMsgErroTrasquel.toStdString();
+        EXPECT_EQ(Coluna(1, QStringLiteral("ITEM_ESTOQUE")), QString::fromLatin1(caso.item)) << caso.caso;
+    }
+}
+
+TEST_F(ItemEngine, BothGtinsAreWrittenAndARefusedOneIsNamed) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    Executa(
+        "update PEC_ITEM_ESTOQUE set COD_EAN_GTIN = NULL, COD_EAN_TRIB_GTIN = NULL where ITEM_ESTOQUE = 13");
+    nota.Produtos[0]->cEANTrib = QStringLiteral("7890000000017");
+    ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select COD_EAN_GTIN, COD_EAN_TRIB_GTIN from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE = 13")),
+              QStringList{QStringLiteral("7897654310452|7890000000017")});
+
+    const struct {
+        const char* gtin;
+        const char* trib;
+        const char* coluna;
+    } recusas[] = {
+        {"789765431045299", "7890000000017", "COD_EAN_GTIN"},
+        {"7897654310452", "789000000001799", "COD_EAN_TRIB_GTIN"},
+        {"789765431045299", "789000000001799", "COD_EAN_GTIN"},
+    };
+    for (const auto& recusa : recusas) {
+        nota.Produtos[0]->cEAN = QString::fromLatin1(recusa.gtin);
+        nota.Produtos[0]->cEANTrib = QString::fromLatin1(recusa.trib);
+        Executa("delete from FAT_MOVIMENTO_ITEM");
+        try {
+            Importa(0);
+            ADD_FAILURE() << recusa.coluna << " was taken";
+        } catch (const ESQLError& e) {
+            EXPECT_TRUE(
+                e.Message().contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(recusa.coluna))))
+                << e.Message().toStdString();
+        }
+    }
+}
+
 TEST(CodigoDoItem, CleaningAndPrefixSuffixRules) {
     const struct {
         int retirar;

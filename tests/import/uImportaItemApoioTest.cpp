@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "core/udmConexao.h"
+#include "import/uImportaItemApoio.h"
+#include "platform/data/Field.h"
+#include "platform/sql/SQLDataSet.h"
+#include "support/ConexaoDeTeste.h"
+#include "support/PrintQString.h"
+
+namespace {
+
+class ConsultasDoMotor : public ConexaoDeTeste {
+protected:
+    ConsultasDoMotor() : ConexaoDeTeste(true) {}
+
+    // The rows as a dataset's fields give them, the way the engine read them before.
+    static TListaLinhas PeloDataSet(const QString& sql, const TLista& parametros) {
+        TSQLDataSet sds;
+        sds.SetSQLConnection(dmConexao->SQLConnection);
+        sds.SetCommandText(sql);
+        for (const auto& [nome, valor] : parametros) {
+            TParam* param = sds.Params.FindParam(QString::fromLatin1(nome));
+            if (!param) {
+                continue;
+            }
+            if (valor.typeId() == QMetaType::QString) {
+                param->SetAsString(valor.toString());
+            } else if (valor.typeId() == QMetaType::Double) {
+                param->SetAsFloat(valor.toDouble());
+            } else if (!valor.isNull()) {
+                param->SetAsInteger(valor.toLongLong());
+            }
+        }
+        sds.Open();
+        TListaLinhas linhas;
+        for (sds.First(); !sds.Eof(); sds.Next()) {
+            QVariantList linha;
+            for (int i = 0; i < sds.FieldCount(); ++i) {
+                linha.append(sds.Fields(i).Value());
+            }
+            linhas.push_back(linha);
+        }
+        return linhas;
+    }
+};
+
+TEST_F(ConsultasDoMotor, RowsKeepTheValuesAndTypesADatasetGives) {
+    Executa(
+        "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_TOTAL_NOTA_ITEM, NCM, PEDIDO, "
+        "NFE_DATA_DI) values (1, 1, 77, '1', 'E01', 1, 1, 13, 2.5, 449.76, '', NULL, "
+        "TO_DATE('03/02/2026', 'DD/MM/YYYY'))");
+    const QString onde = QStringLiteral(" from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = :N");
+    const struct {
+        const char* colunas;
+        TLista parametros;
+    } casos[] = {
+        // integers, scaled numbers, text, an empty text, a null, a date
+        {"select ITEM_ESTOQUE, ORDEM, QUANTIDADE, VAL_TOTAL_NOTA_ITEM, SERIE_NOTA_FISCAL, NCM, PEDIDO, "
+         "NFE_DATA_DI",
+         {{"N", 77}}},
+        // expressions without a declared type
+        {"select COALESCE(SUM(QUANTIDADE), 0), COUNT(*), MAX(TIPO_TRANSACAO), NVL(PEDIDO, 'x'), ''", {{"N", 77}}},
+        // a mark the list does not fill binds null; a value the text does not take is left out
+        {"select ITEM_ESTOQUE, :EXTRA", {{"N", 77}, {"OUTRO", QStringLiteral("y")}}},
+        // a number bound as text and as a real
+        {"select ORDEM", {{"N", QStringLiteral("77")}}},
+        {"select ORDEM", {{"N", 77.0}}},
+        // no row
+        {"select ORDEM", {{"N", 78}}},
+    };
+    for (const auto& caso : casos) {
+        const QString sql = QString::fromLatin1(caso.colunas) + onde;
+        const TListaLinhas esperado = PeloDataSet(sql, caso.parametros);
+        const TListaLinhas lido = LinhasDe(sql, caso.parametros);
+        ASSERT_EQ(lido.size(), esperado.size()) << caso.colunas;
+        for (std::size_t r = 0; r < lido.size(); ++r) {
+            ASSERT_EQ(lido[r].size(), esperado[r].size()) << caso.colunas;
+            for (int c = 0; c < lido[r].size(); ++c) {
+                EXPECT_EQ(lido[r][c].metaType(), esperado[r][c].metaType()) << caso.colunas << " #" << c;
+                EXPECT_EQ(lido[r][c], esperado[r][c]) << caso.colunas << " #" << c;
+            }
+        }
+    }
+}
+
+TEST_F(ConsultasDoMotor, FirstRowTextAndStatement) {
+    const QString sql = QStringLiteral("select ITEM_ESTOQUE_PUB from PEC_ITEM_ESTOQUE where EMPRESA = :E");
+    const TListaLinhas todas = LinhasDe(sql + QStringLiteral(" order by ITEM_ESTOQUE"), {{"E", 1}});
+    ASSERT_GT(todas.size(), 1u);
+    EXPECT_EQ(LinhaDe(sql + QStringLiteral(" order by ITEM_ESTOQUE"), {{"E", 1}}), todas.front());
+    EXPECT_TRUE(LinhaDe(sql, {{"E", 99}}).isEmpty());
+    EXPECT_EQ(TextoDe(sql + QStringLiteral(" order by ITEM_ESTOQUE"), {{"E", 1}}),
+              todas.front()[0].toString());
+    EXPECT_TRUE(TextoDe(QStringLiteral("select NULL from DUAL"), {}).isNull());
+
+    EXPECT_EQ(::Executa(QStringLiteral("update PEC_ITEM_ESTOQUE set CEST = :V where EMPRESA = :E and "
+                                       "ITEM_ESTOQUE = :I"),
+                        {{"V", 123}, {"E", 1}, {"I", 13}}),
+              1);
+    EXPECT_EQ(Linhas(QStringLiteral("select CEST from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE = 13")),
+              QStringList{QStringLiteral("123")});
+    EXPECT_THROW(LinhasDe(QStringLiteral("select NADA from PEC_ITEM_ESTOQUE"), {}), ESQLError);
+}
+
+TEST_F(ConsultasDoMotor, AnswersAreKeptByTextAndValuesUntilForgotten) {
+    TConsultasDaNota consultas;
+    const QString sql = QStringLiteral("select TIPO_FONTE from FAT_FONTE where FONTE = :F");
+    int lidas = 0;
+    dmConexao->SQLConnection->OnTrace = [&lidas, &sql](const QString& texto) { lidas += texto == sql; };
+    const QVariantList primeira = consultas.LinhaDe(sql, {{"F", 1}});
+    EXPECT_EQ(consultas.LinhaDe(sql, {{"F", 1}}), primeira);
+    EXPECT_EQ(lidas, 1);
+    // Another value, or the same digits as text, is another question.
+    consultas.LinhaDe(sql, {{"F", 2}});
+    consultas.LinhaDe(sql, {{"F", QStringLiteral("1")}});
+    EXPECT_EQ(lidas, 3);
+
+    int calculos = 0;
+    auto calcula = [&calculos] { return QVariantList{++calculos}; };
+    EXPECT_EQ(consultas.Resposta("Margem", {1, QStringLiteral("SP")}, calcula), QVariantList{1});
+    EXPECT_EQ(consultas.Resposta("Margem", {1, QStringLiteral("SP")}, calcula), QVariantList{1});
+    EXPECT_EQ(consultas.Resposta("Margem", {1, QStringLiteral("RJ")}, calcula), QVariantList{2});
+    EXPECT_EQ(consultas.Resposta("Margem", {1, QVariant()}, calcula), QVariantList{3});
+    EXPECT_EQ(consultas.Resposta("Margem", {1, QStringLiteral("")}, calcula), QVariantList{4});
+    // A failure is not kept: the next ask computes again.
+    EXPECT_THROW(
+        consultas.Resposta("Falha", {}, []() -> QVariantList { throw Exception(QStringLiteral("x")); }),
+        Exception);
+    EXPECT_EQ(consultas.Resposta("Falha", {}, calcula), QVariantList{5});
+
+    consultas.Esquece();
+    consultas.LinhaDe(sql, {{"F", 1}});
+    EXPECT_EQ(lidas, 4);
+    EXPECT_EQ(consultas.Resposta("Margem", {1, QStringLiteral("SP")}, calcula), QVariantList{6});
+    dmConexao->SQLConnection->OnTrace = nullptr;
+}
+
+}  // namespace
