@@ -321,6 +321,7 @@ void TfrmAtualizaDados::ProcessaPastaXML() {
     }
     auto libera = [this] {
         emExecucao_ = false;
+        grdLog->setUpdatesEnabled(true);
         for (QWidget* w : std::initializer_list<QWidget*>{btnExecutar, btnFechar, pgcOpcoes, pnlGeral}) {
             w->setEnabled(true);
         }
@@ -432,10 +433,20 @@ void TfrmAtualizaDados::IniciaProgresso(const QString& Texto, int Maximo) {
     cxProgressBar->setValue(0);
     cxProgressBar->setFormat(Texto.isEmpty() ? QStringLiteral("%p%") : Texto + QStringLiteral(" %p%"));
     cxProgressBar->setVisible(true);
+    grdLog->setUpdatesEnabled(true);
+    pinturaDoLog_.invalidate();
     QCoreApplication::processEvents();
 }
 
 void TfrmAtualizaDados::AvancaProgresso() {
+    // Each log line repaints the whole grid, which at hundreds of files a second costs more than
+    // a file: the grid shows the walk some twenty times a second, the bar every file.
+    constexpr qint64 kIntervaloPinturaLog = 50;
+    const bool pinta = !pinturaDoLog_.isValid() || pinturaDoLog_.hasExpired(kIntervaloPinturaLog);
+    grdLog->setUpdatesEnabled(pinta);
+    if (pinta) {
+        pinturaDoLog_.start();
+    }
     cxProgressBar->setValue(cxProgressBar->value() + 1);
     QCoreApplication::processEvents();
 }

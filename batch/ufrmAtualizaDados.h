@@ -4,6 +4,7 @@
 // the supplier item-code load ("De Para") and the deletion of a batch invoice ("Excluir"). A thin
 // shell over TProcessaLote, TLogExecucao and the register tasks; with "/AUT=S" it runs at once.
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -129,4 +130,5 @@ private:
     QString PastaPrograma() const;
     QStringList Parametros_;
     bool emExecucao_ = false;
+    QElapsedTimer pinturaDoLog_;  // since the log grid last showed the walk
 };
