@@ -19,8 +19,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/uParametrosLinha.h"
 #include "app/ufrmMenu.h"
@@ -101,6 +103,10 @@ TfrmAtualizaDados::TfrmAtualizaDados(const QStringList& Parametros, QWidget* par
     };
     NovoDialogo = [] { return std::make_unique<TfrmImportaNFe>(); };
     CriaControles();
+    mostraLog_ = new QTimer(this);
+    mostraLog_->setSingleShot(true);
+    connect(mostraLog_, &QTimer::timeout, this, &TfrmAtualizaDados::MostraLog);
+    connect(Log.get(), &TLogExecucao::LinhaIncluida, this, &TfrmAtualizaDados::LinhaNoLog);
 }
 
 TfrmAtualizaDados::~TfrmAtualizaDados() = default;
@@ -321,7 +327,7 @@ void TfrmAtualizaDados::ProcessaPastaXML() {
     }
     auto libera = [this] {
         emExecucao_ = false;
-        grdLog->setUpdatesEnabled(true);
+        MostraLog();
         for (QWidget* w : std::initializer_list<QWidget*>{btnExecutar, btnFechar, pgcOpcoes, pnlGeral}) {
             w->setEnabled(true);
         }
@@ -433,20 +439,27 @@ void TfrmAtualizaDados::IniciaProgresso(const QString& Texto, int Maximo) {
     cxProgressBar->setValue(0);
     cxProgressBar->setFormat(Texto.isEmpty() ? QStringLiteral("%p%") : Texto + QStringLiteral(" %p%"));
     cxProgressBar->setVisible(true);
-    grdLog->setUpdatesEnabled(true);
-    pinturaDoLog_.invalidate();
     QCoreApplication::processEvents();
 }
 
-void TfrmAtualizaDados::AvancaProgresso() {
-    // Each log line repaints the whole grid, which at hundreds of files a second costs more than
-    // a file: the grid shows the walk some twenty times a second, the bar every file.
-    constexpr qint64 kIntervaloPinturaLog = 50;
-    const bool pinta = !pinturaDoLog_.isValid() || pinturaDoLog_.hasExpired(kIntervaloPinturaLog);
-    grdLog->setUpdatesEnabled(pinta);
-    if (pinta) {
-        pinturaDoLog_.start();
+void TfrmAtualizaDados::LinhaNoLog() {
+    if (!pinturaDoLog_.isValid() || pinturaDoLog_.hasExpired(kIntervaloLog)) {
+        MostraLog();
+        return;
     }
+    grdLog->setUpdatesEnabled(false);
+    if (!mostraLog_->isActive()) {
+        mostraLog_->start(static_cast<int>(std::max<qint64>(0, kIntervaloLog - pinturaDoLog_.elapsed())));
+    }
+}
+
+void TfrmAtualizaDados::MostraLog() {
+    mostraLog_->stop();
+    grdLog->setUpdatesEnabled(true);
+    pinturaDoLog_.start();
+}
+
+void TfrmAtualizaDados::AvancaProgresso() {
     cxProgressBar->setValue(cxProgressBar->value() + 1);
     QCoreApplication::processEvents();
 }

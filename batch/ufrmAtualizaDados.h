@@ -22,6 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QTimer;
 class QToolButton;
 class TEditSelRegistro;
 class TLogExecucao;
@@ -128,7 +129,14 @@ private:
     void AvancaProgresso();
     void FocoEm(const QString& Controle);
     QString PastaPrograma() const;
+    // Each log line repaints the whole grid, which at hundreds of files a second costs more than a
+    // file: the grid takes new lines at most every kIntervaloLog ms, the last ones when that is up.
+    void LinhaNoLog();
+    void MostraLog();
+    static constexpr qint64 kIntervaloLog = 50;
+    QElapsedTimer pinturaDoLog_;
+    QTimer* mostraLog_;
+
     QStringList Parametros_;
     bool emExecucao_ = false;
-    QElapsedTimer pinturaDoLog_;  // since the log grid last showed the walk
 };

@@ -95,8 +95,8 @@ TEST_F(JanelaLote, AFolderOfEveryKindOfFileEndsEachFileInTheFolderOfItsOutcome) 
         outrosErros + QStringLiteral("].")))
         << linhas[8].toStdString();
     EXPECT_EQ(linhas[9], QStringLiteral("Processo Concluído."));
-    // The log grid, held back between its repaints during the walk, shows every line after it.
-    EXPECT_TRUE(janela->grdLog->updatesEnabled());
+    // The log grid, held back between its repaints during the walk, shows every line soon after it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return janela->grdLog->updatesEnabled(); }, 2000));
     EXPECT_EQ(janela->grdLog->model()->rowCount(), linhas.size());
 
     // The two imported invoices stand, both marked; the refused one left nothing behind.
