@@ -19,8 +19,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/uParametrosLinha.h"
 #include "app/ufrmMenu.h"
@@ -101,6 +103,10 @@ TfrmAtualizaDados::TfrmAtualizaDados(const QStringList& Parametros, QWidget* par
     };
     NovoDialogo = [] { return std::make_unique<TfrmImportaNFe>(); };
     CriaControles();
+    mostraLog_ = new QTimer(this);
+    mostraLog_->setSingleShot(true);
+    connect(mostraLog_, &QTimer::timeout, this, &TfrmAtualizaDados::MostraLog);
+    connect(Log.get(), &TLogExecucao::LinhaIncluida, this, &TfrmAtualizaDados::LinhaNoLog);
 }
 
 TfrmAtualizaDados::~TfrmAtualizaDados() = default;
@@ -321,6 +327,7 @@ void TfrmAtualizaDados::ProcessaPastaXML() {
     }
     auto libera = [this] {
         emExecucao_ = false;
+        MostraLog();
         for (QWidget* w : std::initializer_list<QWidget*>{btnExecutar, btnFechar, pgcOpcoes, pnlGeral}) {
             w->setEnabled(true);
         }
@@ -433,6 +440,23 @@ void TfrmAtualizaDados::IniciaProgresso(const QString& Texto, int Maximo) {
     cxProgressBar->setFormat(Texto.isEmpty() ? QStringLiteral("%p%") : Texto + QStringLiteral(" %p%"));
     cxProgressBar->setVisible(true);
     QCoreApplication::processEvents();
+}
+
+void TfrmAtualizaDados::LinhaNoLog() {
+    if (!pinturaDoLog_.isValid() || pinturaDoLog_.hasExpired(kIntervaloLog)) {
+        MostraLog();
+        return;
+    }
+    grdLog->setUpdatesEnabled(false);
+    if (!mostraLog_->isActive()) {
+        mostraLog_->start(static_cast<int>(std::max<qint64>(0, kIntervaloLog - pinturaDoLog_.elapsed())));
+    }
+}
+
+void TfrmAtualizaDados::MostraLog() {
+    mostraLog_->stop();
+    grdLog->setUpdatesEnabled(true);
+    pinturaDoLog_.start();
 }
 
 void TfrmAtualizaDados::AvancaProgresso() {

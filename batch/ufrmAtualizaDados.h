@@ -4,6 +4,7 @@
 // the supplier item-code load ("De Para") and the deletion of a batch invoice ("Excluir"). A thin
 // shell over TProcessaLote, TLogExecucao and the register tasks; with "/AUT=S" it runs at once.
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -21,6 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QTimer;
 class QToolButton;
 class TEditSelRegistro;
 class TLogExecucao;
@@ -127,6 +129,14 @@ private:
     void AvancaProgresso();
     void FocoEm(const QString& Controle);
     QString PastaPrograma() const;
+    // Each log line repaints the whole grid, which at hundreds of files a second costs more than a
+    // file: the grid takes new lines at most every kIntervaloLog ms, the last ones when that is up.
+    void LinhaNoLog();
+    void MostraLog();
+    static constexpr qint64 kIntervaloLog = 50;
+    QElapsedTimer pinturaDoLog_;
+    QTimer* mostraLog_;
+
     QStringList Parametros_;
     bool emExecucao_ = false;
 };

@@ -55,11 +55,37 @@ QLineEdit* Edit(QWidget* pai, const char* nome) {
     return edit;
 }
 
+// A panel that builds its heavier contents the first time it shows: a batch never shows it.
+class TPainelSobDemanda : public QFrame {
+public:
+    using QFrame::QFrame;
+    std::function<void()> AoMostrar;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        if (AoMostrar) {
+            const auto constroi = std::move(AoMostrar);
+            AoMostrar = nullptr;
+            constroi();
+        }
+        QFrame::showEvent(event);
+    }
+};
+
 }  // namespace
 
 // ---- the two small control kinds ----
 
 TLookupCombo::TLookupCombo(QWidget* parent) : QComboBox(parent) {}
+
+void TLookupCombo::showPopup() {
+    // The list's view is built by its first use: setting its width earlier would build it for
+    // every dialog.
+    if (LarguraMinimaLista > 0) {
+        view()->setMinimumWidth(LarguraMinimaLista);
+    }
+    QComboBox::showPopup();
+}
 
 void TLookupCombo::CarregaLista(TDataSet& lista, const QString& campoChave, const QString& campoLista) {
     const QVariant atual = KeyValue();
@@ -258,7 +284,7 @@ void TfrmImportaNFe::CriaControles() {
     edtSerieOrigem = Edit(rgdNotaOrigem, "edtSerieOrigem");
     cbxTransacaoOrigem = new TLookupCombo(rgdNotaOrigem);
     cbxTransacaoOrigem->setObjectName(QStringLiteral("cbxTransacaoOrigem"));
-    cbxTransacaoOrigem->view()->setMinimumWidth(300);
+    cbxTransacaoOrigem->LarguraMinimaLista = 300;
     btnValidar = new QPushButton(QStringLiteral("Validar"), rgdNotaOrigem);
     ImageOK = new QLabel(QStringLiteral("OK"), rgdNotaOrigem);
     ImageNOK = new QLabel(QStringLiteral("X"), rgdNotaOrigem);
@@ -290,15 +316,20 @@ void TfrmImportaNFe::CriaControles() {
     botoes->addWidget(btnCancelar);
     layout->addLayout(botoes);
 
-    pnlSelecionarPedidoNissan = new QFrame(this);
+    auto* painelNissan = new TPainelSobDemanda(this);
+    pnlSelecionarPedidoNissan = painelNissan;
     pnlSelecionarPedidoNissan->setObjectName(QStringLiteral("pnlSelecionarPedidoNissan"));
     pnlSelecionarPedidoNissan->resize(400, 250);
     pnlSelecionarPedidoNissan->setVisible(false);
     auto* nissan = new QVBoxLayout(pnlSelecionarPedidoNissan);
     dtsSelecionaItemNissan = new TDataSource(this);
-    grdSelecionaItemNissan = new TcxDBGridQOR(pnlSelecionarPedidoNissan);
-    grdSelecionaItemNissan->SetDataSource(dtsSelecionaItemNissan);
-    nissan->addWidget(grdSelecionaItemNissan);
+    grdSelecionaItemNissan = nullptr;
+    painelNissan->AoMostrar = [this, nissan] {
+        grdSelecionaItemNissan = new TcxDBGridQOR(pnlSelecionarPedidoNissan);
+        grdSelecionaItemNissan->SetDataSource(dtsSelecionaItemNissan);
+        nissan->insertWidget(0, grdSelecionaItemNissan);
+        grdSelecionaItemNissan->show();
+    };
     btnSelecionouPedNissan = new QPushButton(QStringLiteral("&Ok"), pnlSelecionarPedidoNissan);
     btnCancelarPedNissan = new QPushButton(QStringLiteral("&Cancelar"), pnlSelecionarPedidoNissan);
     btnSelecionaPedNissan = new QPushButton(pnlSelecionarPedidoNissan);
@@ -364,20 +395,6 @@ void TfrmImportaNFe::FormCreate() {
     edtDepartamento->FieldLabel = QStringLiteral("NOME");
     edtDepartamento->MensagemInvalido = Texto("Registro não encontrado!");
     edtDepartamento->Open();
-
-    if (!dmConexao->RetornaDataset(
-            cdsPvTransacaoD,
-            QStringLiteral("SELECT TIPO_TRANSACAO, DES_TIPO_TRANSACAO FROM FAT_TIPO_TRANSACAO "
-                           "WHERE TIPO = 'S' ORDER BY DES_TIPO_TRANSACAO")) ||
-        !dmConexao->RetornaDataset(cdsPvItens,
-                                   QStringLiteral("SELECT * FROM FAT_MOVIMENTO_ITEM WHERE EMPRESA = -1 AND "
-                                                  "REVENDA = -1 AND NUMERO_NOTA_FISCAL = -1 AND "
-                                                  "SERIE_NOTA_FISCAL = 'ZZ' AND TIPO_TRANSACAO = 'ZZ' "
-                                                  "AND CONTADOR = -1 AND ORDEM = -1"))) {
-        throw Exception(dmConexao->GetMensagemErro());
-    }
-    cbxTransacaoOrigem->CarregaLista(*cdsPvTransacaoD, QStringLiteral("TIPO_TRANSACAO"),
-                                     QStringLiteral("DES_TIPO_TRANSACAO"));
 
     TClientDataSet& transacoes = *dmNotasEntrada->cdsTipoTransacao;
     transacoes.Close();
@@ -713,8 +730,25 @@ void TfrmImportaNFe::cbxTipoTransacaoExit() {
     }
 }
 
+void TfrmImportaNFe::CarregaTransacoesOrigem() {
+    if (cdsPvTransacaoD) {
+        return;
+    }
+    if (!dmConexao->RetornaDataset(
+            cdsPvTransacaoD,
+            QStringLiteral("SELECT TIPO_TRANSACAO, DES_TIPO_TRANSACAO FROM FAT_TIPO_TRANSACAO "
+                           "WHERE TIPO = 'S' ORDER BY DES_TIPO_TRANSACAO"))) {
+        throw Exception(dmConexao->GetMensagemErro());
+    }
+    cbxTransacaoOrigem->CarregaLista(*cdsPvTransacaoD, QStringLiteral("TIPO_TRANSACAO"),
+                                     QStringLiteral("DES_TIPO_TRANSACAO"));
+}
+
 void TfrmImportaNFe::cbxTipoTransacaoClick() {
     const bool devolucao = SubtipoTransacao(TransacaoEscolhida()) == QLatin1String("D");
+    if (devolucao) {
+        CarregaTransacoesOrigem();
+    }
     rgdNotaOrigem->setVisible(devolucao);
     if (!devolucao) {
         edtNotaOrigem->clear();

@@ -39,6 +39,9 @@ public:
     QVariant KeyValue() const;
     // Chooses the entry of that key; a key not in the list chooses none.
     void SetKeyValue(const QVariant& chave);
+    // The least width of the open list, 0 for the combo's own.
+    int LarguraMinimaLista = 0;
+    void showPopup() override;
 };
 
 class TfrmImportaNFe : public QDialog {
@@ -150,7 +153,7 @@ public:
     QPushButton* btnOK;
     QPushButton* btnCancelar;
     QFrame* pnlSelecionarPedidoNissan;
-    TcxDBGridQOR* grdSelecionaItemNissan;
+    TcxDBGridQOR* grdSelecionaItemNissan;  // built the first time its panel shows
     QPushButton* btnSelecionouPedNissan;
     QPushButton* btnCancelarPedNissan;
     QPushButton* btnSelecionaPedNissan;
@@ -162,6 +165,7 @@ public:
     std::unique_ptr<TClientDataSet> cdsitemseleciona;
     std::unique_ptr<TClientDataSet> cdsItemDevolucao;
     std::unique_ptr<TClientDataSet> cdsPvTransacaoD;
+    // The validated origin invoice's items: none until a person validates one (each cost is 0 then).
     std::unique_ptr<TClientDataSet> cdsPvItens;
     std::unique_ptr<TClientDataSet> cdsPvAtualizaItemNotaConformeXML;
     std::unique_ptr<TClientDataSet> cdsFreteNFe;
@@ -201,6 +205,8 @@ protected:
 private:
     void CriaControles();
     void CriaListasDeTrabalho();
+    // The choices of the origin group, read the first time it shows.
+    void CarregaTransacoesOrigem();
     // Import of the open model inside the transaction (steps from the header on).
     void ImportaNoBanco(TNotaFiscalEletronica& Nota);
     void SomaItensNaCapa(TNotaFiscalEletronica& Nota);

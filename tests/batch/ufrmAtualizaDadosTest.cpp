@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 
@@ -94,6 +95,9 @@ TEST_F(JanelaLote, AFolderOfEveryKindOfFileEndsEachFileInTheFolderOfItsOutcome) 
         outrosErros + QStringLiteral("].")))
         << linhas[8].toStdString();
     EXPECT_EQ(linhas[9], QStringLiteral("Processo Concluído."));
+    // The log grid, held back between its repaints during the walk, shows every line soon after it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return janela->grdLog->updatesEnabled(); }, 2000));
+    EXPECT_EQ(janela->grdLog->model()->rowCount(), linhas.size());
 
     // The two imported invoices stand, both marked; the refused one left nothing behind.
     EXPECT_EQ(Linhas(QStringLiteral("select NFE_CHAVE_ACESSO, STATUS from FAT_MOVIMENTO_CAPA order by 1")),

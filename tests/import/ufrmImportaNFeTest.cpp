@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -21,7 +22,9 @@
 #include "app/ufrmMenu.h"
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
+#include "controls/cxDBGridQOR.h"
 #include "core/uAplicacao.h"
+#include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/ufrmImportaNFe.h"
 #include "modules/billing/udmFaturamento2.h"
@@ -30,6 +33,7 @@
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLConnection.h"
@@ -611,6 +615,45 @@ TEST_F(ImportacaoNFe, TheSupplierButtonTakesTheCustomerChosenInTheSearch) {
     responde(0);
     dialogo.btnSelFornecedor->click();
     EXPECT_EQ(dialogo.edtCodFornecedor->Text(), QStringLiteral("505"));
+}
+
+}  // namespace
+
+namespace {
+
+// The parts a batch never shows are built when they first show, with what they would have shown.
+TEST_F(ImportacaoNFe, TheOriginGroupAndTheNissanPanelHaveTheirContentsWhenTheyShow) {
+    TfrmImportaNFe dialogo;
+    dialogo.show();
+
+    dialogo.edtTransacao->setText(QStringLiteral("P23"));
+    dialogo.edtTransacaoExit();
+    ASSERT_FALSE(dialogo.rgdNotaOrigem->isHidden());
+    const QStringList saidas = Linhas(QStringLiteral(
+        "select DES_TIPO_TRANSACAO from FAT_TIPO_TRANSACAO where TIPO = 'S' order by DES_TIPO_TRANSACAO"));
+    ASSERT_FALSE(saidas.isEmpty());
+    QStringList escolhas;
+    for (int i = 0; i < dialogo.cbxTransacaoOrigem->count(); ++i) {
+        escolhas << dialogo.cbxTransacaoOrigem->itemText(i);
+    }
+    EXPECT_EQ(escolhas, saidas);
+    dialogo.cbxTransacaoOrigem->showPopup();
+    EXPECT_EQ(dialogo.cbxTransacaoOrigem->view()->minimumWidth(), 300);
+    dialogo.cbxTransacaoOrigem->hidePopup();
+
+    std::unique_ptr<TClientDataSet> candidatos;
+    ASSERT_TRUE(dmConexao->RetornaDataset(
+        candidatos, QStringLiteral("select TIPO_TRANSACAO, DES_TIPO_TRANSACAO from FAT_TIPO_TRANSACAO")));
+    dialogo.dtsSelecionaItemNissan->SetDataSet(candidatos.get());
+    for (int vez = 0; vez < 2; ++vez) {
+        dialogo.pnlSelecionarPedidoNissan->show();
+        ASSERT_NE(dialogo.grdSelecionaItemNissan, nullptr);
+        EXPECT_TRUE(dialogo.grdSelecionaItemNissan->isVisible());
+        EXPECT_EQ(dialogo.grdSelecionaItemNissan->View->model()->rowCount(), candidatos->RecordCount());
+        EXPECT_EQ(dialogo.pnlSelecionarPedidoNissan->findChildren<TcxDBGridQOR*>().size(), 1);
+        dialogo.pnlSelecionarPedidoNissan->hide();
+    }
+    dialogo.dtsSelecionaItemNissan->SetDataSet(nullptr);
 }
 
 }  // namespace
