@@ -161,16 +161,26 @@ void TSQLDataSet::InternalOpen() {
 TDataPacket TSQLDataSet::ReadPacket(const QString& sql, const TParams& params) {
     std::unique_ptr<TSQLCursor> cursor = Connection().OpenCursor(sql, BindList(params));
     TDataPacket packet;
-    // Upper-case names already given, so that a wide table's columns are told apart in one pass.
+    // Upper-case names already given: a wide table's are kept in a hash, so that its columns are
+    // told apart in one pass; a few are simply looked through.
+    constexpr int FewColumns = 16;
+    const int count = cursor->ColumnCount();
     QSet<QString> seen;
-    seen.reserve(cursor->ColumnCount());
-    for (int i = 0; i < cursor->ColumnCount(); ++i) {
+    QStringList given;
+    const auto isGiven = [&](const QString& upper) {
+        return count > FewColumns ? seen.contains(upper) : given.contains(upper);
+    };
+    for (int i = 0; i < count; ++i) {
         const TSQLColumnInfo& column = cursor->Column(i);
         QString name = column.Name;
-        for (int k = 1; seen.contains(UpperName(name)); ++k) {
+        for (int k = 1; isGiven(UpperName(name)); ++k) {
             name = column.Name + QStringLiteral("_%1").arg(k);
         }
-        seen.insert(UpperName(name));
+        if (count > FewColumns) {
+            seen.insert(UpperName(name));
+        } else {
+            given.append(UpperName(name));
+        }
         TPacketField field;
         field.Name = name;
         field.DataType = column.DataType == ftUnknown ? ftString : column.DataType;
@@ -180,13 +190,13 @@ TDataPacket TSQLDataSet::ReadPacket(const QString& sql, const TParams& params) {
     }
     while (cursor->Next()) {
         TDataRow row;
-        row.Values.reserve(cursor->ColumnCount());
-        for (int i = 0; i < cursor->ColumnCount(); ++i) {
+        row.Values.reserve(count);
+        for (int i = 0; i < count; ++i) {
             QVariant value = cursor->Value(i);
             if (value.typeId() == QMetaType::QString && value.toString().isEmpty()) {
                 value = QVariant();  // an empty text is null, as on the Oracle kind
             }
-            row.Values << value;
+            row.Values.append(std::move(value));
         }
         packet.Rows.push_back(std::move(row));
     }
