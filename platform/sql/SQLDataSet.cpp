@@ -167,6 +167,11 @@ TDataPacket TSQLDataSet::ReadPacket(const QString& sql, const TParams& params) {
     const int count = cursor->ColumnCount();
     QSet<QString> seen;
     QStringList given;
+    if (count > FewColumns) {
+        seen.reserve(count);
+    } else {
+        given.reserve(count);
+    }
     const auto isGiven = [&](const QString& upper) {
         return count > FewColumns ? seen.contains(upper) : given.contains(upper);
     };
