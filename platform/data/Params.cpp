@@ -192,10 +192,28 @@ TParam& TParams::CreateParam(TFieldType dataType, const QString& name, TParamTyp
     return *items_.back();
 }
 
+namespace {
+
+// SameText for two names of one length, without a call per name of a wide list.
+bool SameName(const QString& a, const QString& b) {
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = 0, n = a.size(); i < n; ++i) {
+        const char16_t c = x[i].unicode();
+        const char16_t d = y[i].unicode();
+        if (c != d && ((c | 0x20) != (d | 0x20) || (c | 0x20) < u'a' || (c | 0x20) > u'z')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 TParam* TParams::FindParam(const QString& name) const {
     for (const auto& p : items_) {
         // Names of another length never match: most of a wide statement's names go by that alone.
-        if (p->Name.size() == name.size() && SameText(p->Name, name)) {
+        if (p->Name.size() == name.size() && SameName(p->Name, name)) {
             return p.get();
         }
     }

@@ -53,6 +53,8 @@ public:
     TParams() = default;
     TParams(const TParams& other);
     TParams& operator=(const TParams& other);
+    TParams(TParams&& other) noexcept = default;
+    TParams& operator=(TParams&& other) noexcept = default;
 
     int Count() const;
     TParam& operator[](int index);

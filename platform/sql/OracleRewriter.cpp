@@ -517,11 +517,39 @@ bool RewriteConcat(TSQLTokens& tokens) {
     return false;
 }
 
+constexpr const char* kRewrittenForms[] = {
+    "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE", "ROWNUM", "LISTAGG", "/", "+", "||", "''"};
+
 bool MayNeedRewrite(const QString& sql) {
-    for (const char* word :
-         {"SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE", "ROWNUM", "LISTAGG", "/", "+", "||", "''"}) {
-        if (sql.contains(QLatin1String(word), Qt::CaseInsensitive))
+    // One pass over a plain ASCII text; a text with other characters is searched with Unicode
+    // case folding.
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (sql[i].unicode() >= 0x80) {
+            for (const char* form : kRewrittenForms) {
+                if (sql.contains(QLatin1String(form), Qt::CaseInsensitive))
+                    return true;
+            }
+            return false;
+        }
+    }
+    const QStringView text(sql);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'/' || c == u'+')
             return true;
+        if ((c == u'|' || c == u'\'') && i + 1 < n && text[i + 1].unicode() == c)
+            return true;
+        const char16_t letter = c | 0x20;
+        if (letter != u's' && letter != u'c' && letter != u'r' && letter != u'l')
+            continue;
+        for (const char* form : kRewrittenForms) {
+            const QLatin1String word(form);
+            if ((word.front().unicode() | 0x20) == letter &&
+                text.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
     }
     return false;
 }

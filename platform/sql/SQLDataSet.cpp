@@ -1,5 +1,6 @@
 #include "platform/sql/SQLDataSet.h"
 
+#include <QHash>
 #include <QSet>
 
 #include "platform/data/FieldCompare.h"
@@ -8,6 +9,16 @@ namespace {
 
 bool IsNameChar(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+}
+
+// The name in upper case; the engines mostly give it so already.
+QString UpperName(const QString& name) {
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80 || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))) {
+            return name.toUpper();
+        }
+    }
+    return name;
 }
 
 const TParams* BindList(const TParams& params) {
@@ -39,6 +50,21 @@ TSQLConnection& TSQLDataSet::Connection() const {
 }
 
 QStringList TSQLDataSet::ParseParamNames(const QString& sql) {
+    // Statement texts are few and come back again and again.
+    constexpr int CacheLimit = 1024;
+    thread_local QHash<QString, QStringList> parsed;
+    if (const auto found = parsed.constFind(sql); found != parsed.constEnd()) {
+        return found.value();
+    }
+    if (parsed.size() >= CacheLimit) {
+        parsed.clear();
+    }
+    QStringList names = ScanParamNames(sql);
+    parsed.insert(sql, names);
+    return names;
+}
+
+QStringList TSQLDataSet::ScanParamNames(const QString& sql) {
     QStringList names;
     const int n = sql.size();
     for (int i = 0; i < n; ++i) {
@@ -82,7 +108,7 @@ void TSQLDataSet::SetCommandText(const QString& text) {
         parsed.CreateParam(ftUnknown, name, ptInput);
     }
     parsed.AssignValues(Params);
-    Params = parsed;
+    Params = std::move(parsed);
 }
 
 void TSQLDataSet::SetDataSource(TDataSource* source) {
@@ -135,15 +161,31 @@ void TSQLDataSet::InternalOpen() {
 TDataPacket TSQLDataSet::ReadPacket(const QString& sql, const TParams& params) {
     std::unique_ptr<TSQLCursor> cursor = Connection().OpenCursor(sql, BindList(params));
     TDataPacket packet;
-    // Upper-case names already given, so that a wide table's columns are told apart in one pass.
+    // Upper-case names already given: a wide table's are kept in a hash, so that its columns are
+    // told apart in one pass; a few are simply looked through.
+    constexpr int FewColumns = 16;
+    const int count = cursor->ColumnCount();
     QSet<QString> seen;
-    for (int i = 0; i < cursor->ColumnCount(); ++i) {
+    QStringList given;
+    if (count > FewColumns) {
+        seen.reserve(count);
+    } else {
+        given.reserve(count);
+    }
+    const auto isGiven = [&](const QString& upper) {
+        return count > FewColumns ? seen.contains(upper) : given.contains(upper);
+    };
+    for (int i = 0; i < count; ++i) {
         const TSQLColumnInfo& column = cursor->Column(i);
         QString name = column.Name;
-        for (int k = 1; seen.contains(name.toUpper()); ++k) {
+        for (int k = 1; isGiven(UpperName(name)); ++k) {
             name = column.Name + QStringLiteral("_%1").arg(k);
         }
-        seen.insert(name.toUpper());
+        if (count > FewColumns) {
+            seen.insert(UpperName(name));
+        } else {
+            given.append(UpperName(name));
+        }
         TPacketField field;
         field.Name = name;
         field.DataType = column.DataType == ftUnknown ? ftString : column.DataType;
@@ -153,13 +195,13 @@ TDataPacket TSQLDataSet::ReadPacket(const QString& sql, const TParams& params) {
     }
     while (cursor->Next()) {
         TDataRow row;
-        row.Values.reserve(cursor->ColumnCount());
-        for (int i = 0; i < cursor->ColumnCount(); ++i) {
+        row.Values.reserve(count);
+        for (int i = 0; i < count; ++i) {
             QVariant value = cursor->Value(i);
             if (value.typeId() == QMetaType::QString && value.toString().isEmpty()) {
                 value = QVariant();  // an empty text is null, as on the Oracle kind
             }
-            row.Values << value;
+            row.Values.append(std::move(value));
         }
         packet.Rows.push_back(std::move(row));
     }

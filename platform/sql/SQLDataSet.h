@@ -56,6 +56,7 @@ protected:
     void InternalOpen() override;
 
 private:
+    static QStringList ScanParamNames(const QString& sql);
     TSQLConnection& Connection() const;
     TDataPacket ReadPacket(const QString& sql, const TParams& params);
 

@@ -298,7 +298,7 @@ void BindParam(sqlite3_stmt* stmt, int index, const TParam& param) {
         case ftInteger:
         case ftLargeint:
         case ftBoolean:
-            BindVariant(stmt, index, param.Value.toLongLong());
+            sqlite3_bind_int64(stmt, index, param.Value.toLongLong());
             break;
         case ftFloat:
         case ftCurrency:

@@ -53,3 +53,22 @@ TEST(Params, LookupCopyAndAssignValues) {
     EXPECT_TRUE(target[1].IsNull());
     EXPECT_THROW(target[5], EListError);
 }
+
+// Names match whatever the case of their ASCII letters, and nothing else: the first match wins.
+TEST(Params, FindParamIgnoresOnlyTheCaseOfAsciiLetters) {
+    TParams params;
+    for (const char* name : {"COD_ITEM", "cod_item", "AÇÃO", "A@B", "NOME", "Nome"})
+        params.CreateParam(ftUnknown, QString::fromUtf8(name));
+    const struct {
+        const char* Name;
+        int Index;  // -1: none
+    } cases[] = {
+        {"cod_item", 0}, {"Cod_Item", 0}, {"NOME", 4}, {"nome", 4},     {"AÇÃO", 2},       {"aÇÃo", 2},
+        {"AçãO", -1},    {"A`B", -1},     {"a@b", 3},  {"COD_ITE", -1}, {"COD_ITEMS", -1}, {"", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TParam* found = params.FindParam(QString::fromUtf8(c.Name));
+        EXPECT_EQ(found, c.Index < 0 ? nullptr : &params[c.Index]);
+    }
+}

@@ -19,6 +19,8 @@ const TRewrite Rewrites[] = {
     {"update T set A = '' where B = 'it''s'", "update T set A = NULL where B = 'it''s'"},
     {"select * from T where ROWNUM <= 300", "select * from T LIMIT 300"},
     {"select * from T where ROWNUM < 5", "select * from T LIMIT 4"},
+    {"select 'Ação', SysDate from DUAL", "select 'Ação', ORA_SYSDATE() from DUAL"},
+    {"select * from T where RowNum <= 3", "select * from T LIMIT 3"},
     {"select * from T where A = 1 and ROWNUM = 1 order by B",
      "select * from T where A = 1 order by B LIMIT 1"},
     {"select * from T where ROWNUM <= 10 and A = 1", "select * from T where A = 1 LIMIT 10"},

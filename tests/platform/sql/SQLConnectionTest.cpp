@@ -96,6 +96,37 @@ TEST_F(SQLConnectionTest, ANameMayOccurTwiceAndEmptyTextIsNull) {
               QStringLiteral("1"));
 }
 
+// A kept statement binds each run's own params by name, whatever their order or case; of two
+// params of one name the first gives the value.
+TEST_F(SQLConnectionTest, EachRunBindsItsOwnParamsByName) {
+    const QString sql = QStringLiteral("select :A || '-' || :b from DUAL");
+    const struct {
+        std::vector<std::pair<const char*, const char*>> Params;
+        const char* Expected;
+    } runs[] = {
+        {{{"A", "1"}, {"B", "2"}}, "1-2"},
+        {{{"B", "3"}, {"A", "4"}}, "4-3"},
+        {{{"a", "5"}, {"b", "6"}}, "5-6"},
+        {{{"X", "0"}, {"b", "7"}, {"B", "8"}, {"A", "9"}}, "9-7"},
+        {{{"X", "0"}, {"b", "1"}, {"B", "8"}, {"A", "2"}}, "2-1"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Expected);
+        TParams params;
+        for (const auto& [name, value] : run.Params)
+            params.CreateParam(ftString, QString::fromLatin1(name)).SetAsString(QString::fromLatin1(value));
+        EXPECT_EQ(Scalar(db, sql, &params), QString::fromLatin1(run.Expected));
+    }
+    TParams onlyA;
+    onlyA.CreateParam(ftString, QStringLiteral("A")).SetAsString(QStringLiteral("1"));
+    try {
+        Scalar(db, sql, &onlyA);
+        FAIL() << "no error";
+    } catch (const ESQLError& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("No value for parameter 'b'"));
+    }
+}
+
 TEST_F(SQLConnectionTest, RowsAffectedAreTheStatementsOwn) {
     EXPECT_EQ(db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (1), (2)")), 2);
     EXPECT_EQ(db.ExecuteDirect(QStringLiteral("create table T_NOVA (A NUMBER(1))")), 0);
