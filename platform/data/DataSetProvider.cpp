@@ -1,6 +1,7 @@
 #include "platform/data/DataSetProvider.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/data/FieldCompare.h"
 
@@ -137,10 +138,9 @@ constexpr int kShapeHeader = 2;  // kind and quoting stand before the columns' c
 constexpr int kMaxLayouts = 16;
 constexpr qsizetype kMaxStatements = 1024;
 
-const TDataSetProvider::TRowStatement& TDataSetProvider::RowStatement(const QString& table,
-                                                                      const std::vector<TPacketField>& fields,
-                                                                      const QByteArray& shape,
-                                                                      TUpdateKind kind) const {
+std::shared_ptr<TDataSetProvider::TRowStatement> TDataSetProvider::RowStatement(
+    const QString& table, const std::vector<TPacketField>& fields, const QByteArray& shape,
+    TUpdateKind kind) const {
     TStatementLayout* layout = nullptr;
     for (const auto& candidate : layouts_) {
         if (candidate->Table == table && candidate->Columns.size() == fields.size() &&
@@ -171,10 +171,13 @@ const TDataSetProvider::TRowStatement& TDataSetProvider::RowStatement(const QStr
         layout->Statements.clear();
     }
 
-    TRowStatement st;
+    auto made = std::make_shared<TRowStatement>();
+    TRowStatement& st = *made;
     auto bind = [&st](int slot, bool original) {
-        st.Binds.push_back({slot, original, QStringLiteral("P%1").arg(st.Binds.size() + 1)});
-        return QLatin1Char(':') + st.Binds.back().Name;
+        st.Binds.push_back({slot, original});
+        const QString name = QStringLiteral("P%1").arg(st.Binds.size());
+        st.Params.CreateParam(ftUnknown, name, ptInput);
+        return QLatin1Char(':') + name;
     };
     auto code = [&shape](size_t i) { return shape.at(static_cast<qsizetype>(i) + kShapeHeader); };
     auto where = [&]() {
@@ -212,7 +215,8 @@ const TDataSetProvider::TRowStatement& TDataSetProvider::RowStatement(const QStr
     } else {
         st.Sql = QStringLiteral("delete from %1").arg(Quote(table)) + where();
     }
-    return *layout->Statements.insert(shape, std::move(st));
+    layout->Statements.insert(shape, made);
+    return made;
 }
 
 // One statement per row; values only ever travel as bound parameters.
@@ -271,12 +275,33 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
         throw EDatabaseError(QStringLiteral("Unable to find record.  No key specified."));
     }
 
-    const TRowStatement& st = RowStatement(table, fields, shape, kind);
-    const QString sql = st.Sql;
-    TParams params;
-    for (const TBind& b : st.Binds) {
-        params.CreateParam(fields[b.Slot].DataType, b.Name, ptInput).Value =
-            ValueAt(b.Original ? row.Original : row.Values, b.Slot);
+    const std::shared_ptr<TRowStatement> st = RowStatement(table, fields, shape, kind);
+    const QString& sql = st->Sql;
+    // The kept parameters are bound again; a row of the same shape written from inside this
+    // statement's run (a database hook) binds a copy of them instead.
+    std::optional<TParams> copy;
+    if (st->InUse) {
+        copy.emplace(st->Params);
+    }
+    TParams& params = copy ? *copy : st->Params;
+    struct TRelease {
+        TRowStatement* st;
+        bool kept;
+        ~TRelease() {
+            if (kept) {
+                for (int i = 0; i < st->Params.Count(); ++i) {
+                    st->Params[i].Value = QVariant();  // no row's values are held past its run
+                }
+                st->InUse = false;
+            }
+        }
+    } release{st.get(), !copy};
+    st->InUse = true;
+    for (size_t i = 0; i < st->Binds.size(); ++i) {
+        const TBind& b = st->Binds[i];
+        TParam& param = params[static_cast<int>(i)];
+        param.DataType = fields[b.Slot].DataType;
+        param.Value = ValueAt(b.Original ? row.Original : row.Values, b.Slot);
     }
     if (kind == ukInsert) {
         dataSet.PSExecuteStatement(sql, params);

@@ -77,20 +77,21 @@ private:
     struct TBind {
         int Slot;
         bool Original;  // the value before the change (where terms)
-        QString Name;
     };
     struct TRowStatement {
         QString Sql;
         std::vector<TBind> Binds;
+        TParams Params;  // one per bind: each row sets its values, and they are cleared after it
+        bool InUse = false;
     };
     // The statements of one table with one list of columns.
     struct TStatementLayout {
         QString Table;
         std::vector<QString> Columns;
-        QHash<QByteArray, TRowStatement> Statements;
+        QHash<QByteArray, std::shared_ptr<TRowStatement>> Statements;
     };
-    const TRowStatement& RowStatement(const QString& table, const std::vector<TPacketField>& fields,
-                                      const QByteArray& shape, TUpdateKind kind) const;
+    std::shared_ptr<TRowStatement> RowStatement(const QString& table, const std::vector<TPacketField>& fields,
+                                                const QByteArray& shape, TUpdateKind kind) const;
 
     QPointer<TDataSet> dataSet_;
     mutable std::vector<std::unique_ptr<TStatementLayout>> layouts_;

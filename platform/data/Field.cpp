@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <algorithm>
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
@@ -27,10 +28,22 @@ bool TextToBoolean(const QString& text) {
     throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
 }
 
+// The dataset's name followed by the field's, made in one allocation of its final size.
+QString ComponentName(const QString& owner, const QString& fieldName) {
+    if (owner.isEmpty()) {
+        return fieldName;
+    }
+    QString name(owner.size() + fieldName.size(), Qt::Uninitialized);
+    QChar* out = name.data();
+    std::copy(owner.cbegin(), owner.cend(), out);
+    std::copy(fieldName.cbegin(), fieldName.cend(), out + owner.size());
+    return name;
+}
+
 }  // namespace
 
 TField::TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TFieldKind kind, int size)
-    : Name(dataSet.Name() + fieldName),
+    : Name(ComponentName(dataSet.Name(), fieldName)),
       Size(size),
       dataSet_(&dataSet),
       fieldName_(std::move(fieldName)),

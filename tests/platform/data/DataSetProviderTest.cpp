@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/data/DataSetProvider.h"
 #include "platform/data/SampleData.h"
 
@@ -19,12 +21,16 @@ public:
     TDataPacket Current;  // what a query finds
     bool InTransaction = false;
     std::function<int(const QString&)> Affected = [](const QString&) { return 1; };
+    std::function<void()> WhileRunning;  // runs inside a statement, before it is recorded
 
     TFakeServerDataSet() { Params.CreateParam(ftUnknown, "ID", ptInput); }
     TParams* PSGetParams() override { return &Params; }
     QString PSGetCommandText() const override { return Text; }
     void PSSetCommandText(const QString& text) override { Text = text; }
     int PSExecuteStatement(const QString& sql, const TParams& params) override {
+        if (WhileRunning) {
+            std::exchange(WhileRunning, nullptr)();
+        }
         QStringList values;
         for (int i = 0; i < params.Count(); ++i) {
             values << params[i].AsString();
@@ -221,6 +227,27 @@ TEST_F(ProviderTest, EachShapeOfChangeGetsItsOwnStatement) {
               "| Mais,1,Novo,10,5,15/03/2023\n"
               "insert into GER_T (ID, NOME) values (:P1, :P2) | 11,Z\n"
               "update GER_T set NOME = :P1 where ID = :P2 | Fim,1");
+}
+
+// A row of the same shape written from inside a running statement (a database hook applying
+// its own changes) must not take the running statement's values.
+TEST_F(ProviderTest, StatementRunFromInsideAnotherOfItsShapeKeepsBothRowsValues) {
+    provider.UpdateMode = upWhereKeyOnly;
+    server.InTransaction = true;
+    TClientDataSet other;
+    other.SetProvider(&provider);
+    other.Params.CreateParam(ftInteger, "ID", ptInput).SetAsInteger(0);
+    other.Open();
+    ASSERT_TRUE(other.Locate("ID", 2));
+    other.Edit();
+    other.FieldByName("NOME").SetAsString("Dois");
+    other.Post();
+    server.WhileRunning = [&other] { EXPECT_EQ(other.ApplyUpdates(-1), 0); };
+    OpenAndEditName(1, "Um");
+    EXPECT_EQ(cds.ApplyUpdates(-1), 0);
+    EXPECT_EQ(server.Statements.join('\n'),
+              "update GER_T set NOME = :P1 where ID = :P2 | Dois,2\n"
+              "update GER_T set NOME = :P1 where ID = :P2 | Um,1");
 }
 
 TEST_F(ProviderTest, InsertAndDeleteInLogOrderInOneTransaction) {
