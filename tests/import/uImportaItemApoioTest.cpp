@@ -60,7 +60,8 @@ TEST_F(ConsultasDoMotor, RowsKeepTheValuesAndTypesADatasetGives) {
          "NFE_DATA_DI",
          {{"N", 77}}},
         // expressions without a declared type
-        {"select COALESCE(SUM(QUANTIDADE), 0), COUNT(*), MAX(TIPO_TRANSACAO), NVL(PEDIDO, 'x'), ''", {{"N", 77}}},
+        {"select COALESCE(SUM(QUANTIDADE), 0), COUNT(*), MAX(TIPO_TRANSACAO), NVL(PEDIDO, 'x'), ''",
+         {{"N", 77}}},
         // a mark the list does not fill binds null; a value the text does not take is left out
         {"select ITEM_ESTOQUE, :EXTRA", {{"N", 77}, {"OUTRO", QStringLiteral("y")}}},
         // a number bound as text and as a real
@@ -101,6 +102,18 @@ TEST_F(ConsultasDoMotor, FirstRowTextAndStatement) {
     EXPECT_EQ(Linhas(QStringLiteral("select CEST from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE = 13")),
               QStringList{QStringLiteral("123")});
     EXPECT_THROW(LinhasDe(QStringLiteral("select NADA from PEC_ITEM_ESTOQUE"), {}), ESQLError);
+}
+
+TEST_F(ConsultasDoMotor, AnItemIsFoundByItsPublicCodeWithoutReadingTheWholeRegister) {
+    auto plano = banco.Connection().OpenCursor(
+        QStringLiteral("explain query plan select PEC.ITEM_ESTOQUE from PEC_ITEM_ESTOQUE PEC where "
+                       "PEC.EMPRESA = 1 and PEC.ITEM_ESTOQUE_PUB = 'MER-10452'"));
+    QStringList passos;
+    while (plano->Next()) {
+        passos << plano->Value(3).toString();
+    }
+    ASSERT_EQ(passos.size(), 1);
+    EXPECT_TRUE(passos[0].contains(QStringLiteral("ITEM_ESTOQUE_PUB=?"))) << passos[0].toStdString();
 }
 
 TEST_F(ConsultasDoMotor, AnswersAreKeptByTextAndValuesUntilForgotten) {
