@@ -2,8 +2,9 @@
 
 #include <QButtonGroup>
 #include <QGridLayout>
-#include <QRadioButton>
 #include <algorithm>
+
+#include "controls/BotaoMedido.h"
 
 TRadioGroup::TRadioGroup(const QString& titulo, const QStringList& itens, QWidget* pai)
     : TRadioGroup(titulo, itens, 1, pai) {}
@@ -34,7 +35,7 @@ void TRadioGroup::SetItemIndex(int indice) {
 
 void TRadioGroup::AdicionaItem(const QString& item) {
     const int indice = Count();
-    auto* botao = new QRadioButton(item, this);
+    auto* botao = new TOpcaoMedida(item, this);
     grupo_->addButton(botao, indice);
     grade_->addWidget(botao, indice / colunas_, indice % colunas_);
 }

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/ufrmMenu.h"
+#include "controls/BotaoMedido.h"
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
 #include "controls/cxDBGridQOR.h"
@@ -44,7 +45,7 @@ QString Texto(const char* s) {
 }
 
 QCheckBox* Caixa(QWidget* pai, const char* nome, const char* titulo) {
-    auto* caixa = new QCheckBox(Texto(titulo), pai);
+    auto* caixa = new TCaixaMedida(Texto(titulo), pai);
     caixa->setObjectName(QString::fromLatin1(nome));
     return caixa;
 }

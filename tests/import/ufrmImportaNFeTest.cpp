@@ -657,3 +657,21 @@ TEST_F(ImportacaoNFe, TheOriginGroupAndTheNissanPanelHaveTheirContentsWhenTheySh
 }
 
 }  // namespace
+
+namespace {
+
+// The batch builds a dialog per file: none may leave widgets or application-owned objects behind.
+TEST_F(ImportacaoNFe, ADialogPerFileLeavesNothingBehind) {
+    ImportaEmLote(Amostra(kMeridiano));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto widgets = QApplication::allWidgets().size();
+    const auto daAplicacao = qApp->children().size();
+    for (int vez = 0; vez < 3; ++vez) {
+        ImportaEmLote(Amostra(kMeridiano));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QApplication::allWidgets().size(), widgets);
+    EXPECT_EQ(qApp->children().size(), daAplicacao);
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// Check boxes and radio buttons that measure their caption once per process. A form built for every
+// file measures the same captions again and again, and shaping a text costs more than the rest of
+// the control: the size is kept per kind, style, screen resolution, font and caption.
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+class TCaixaMedida : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+    QSize sizeHint() const override;
+};
+
+class TOpcaoMedida : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+    QSize sizeHint() const override;
+};
