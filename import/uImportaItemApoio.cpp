@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "core/udmConexao.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/sql/SQLDataSet.h"
 
@@ -26,30 +28,34 @@ const QStringList& NomesDe(const QString& sql) {
     return *achado;
 }
 
-// Every mark of the text gets a parameter, null unless the list names it, as a dataset would
-// bind them; a shared list may name more values than one statement takes.
+// Every mark of the text gets a parameter, null unless the list names it (the last value of a name
+// counts), as a dataset would bind them; a shared list may name more values than one statement takes.
 TParams Parametros(const QString& sql, const TLista& parametros) {
     TParams params;
     for (const QString& nome : NomesDe(sql)) {
-        params.CreateParam(ftUnknown, nome, ptInput);
-    }
-    for (const auto& [nome, valor] : parametros) {
-        TParam* param = params.FindParam(QString::fromLatin1(nome));
-        if (!param) {
+        TParam& param = params.CreateParam(ftUnknown, nome, ptInput);
+        const QVariant* achado = nullptr;
+        for (const auto& [chave, valor] : parametros) {
+            if (nome.compare(QLatin1StringView(chave), Qt::CaseInsensitive) == 0) {
+                achado = &valor;
+            }
+        }
+        if (!achado) {
             continue;
         }
+        const QVariant& valor = *achado;
         switch (valor.typeId()) {
             case QMetaType::QString:
-                param->SetAsString(valor.toString());
+                param.SetAsString(valor.toString());
                 break;
             case QMetaType::Double:
-                param->SetAsFloat(valor.toDouble());
+                param.SetAsFloat(valor.toDouble());
                 break;
             default:
                 if (valor.isNull()) {
-                    param->Clear();
+                    param.Clear();
                 } else {
-                    param->SetAsInteger(valor.toLongLong());
+                    param.SetAsInteger(valor.toLongLong());
                 }
         }
     }
@@ -147,6 +153,21 @@ int Executa(const QString& sql, const TLista& parametros) {
     return Conexao().Execute(sql, params.Count() > 0 ? &params : nullptr);
 }
 
+TField& TCamposLembrados::Campo(const TDataSet& dataSet, const char* nome) {
+    auto achado = campos_.find(nome);
+    if (achado != campos_.end()) {
+        const TLembrado& lembrado = *achado;
+        // The place is checked before the field is touched: a field of a closed set is gone.
+        if (lembrado.indice < dataSet.FieldCount() && &dataSet.Fields(lembrado.indice) == lembrado.campo &&
+            lembrado.campo->FieldName() == QLatin1StringView(nome)) {
+            return *lembrado.campo;
+        }
+    }
+    TField& campo = dataSet.FieldByName(QString::fromLatin1(nome));
+    campos_.insert(nome, {&campo, campo.Index()});
+    return campo;
+}
+
 void TConsultasDaNota::Esquece() {
     linhas_.clear();
     respostas_.clear();
@@ -154,6 +175,7 @@ void TConsultasDaNota::Esquece() {
 
 TListaLinhas TConsultasDaNota::LinhasDe(const QString& sql, const TLista& parametros) {
     QString chave;
+    chave.reserve(sql.size() + 24 * static_cast<qsizetype>(parametros.size()) + 2);
     Acrescenta(chave, sql);
     for (const auto& [nome, valor] : parametros) {
         Acrescenta(chave, QLatin1String(nome));
@@ -174,6 +196,7 @@ QVariantList TConsultasDaNota::LinhaDe(const QString& sql, const TLista& paramet
 QVariantList TConsultasDaNota::Resposta(const char* nome, const QVariantList& valores,
                                         const std::function<QVariantList()>& calcula) {
     QString chave;
+    chave.reserve(32 + 24 * valores.size());
     Acrescenta(chave, QLatin1String(nome));
     for (const QVariant& valor : valores) {
         Acrescenta(chave, valor);

@@ -19,6 +19,24 @@ TListaLinhas LinhasDe(const QString& sql, const TLista& parametros);
 QString TextoDe(const QString& sql, const TLista& parametros);
 int Executa(const QString& sql, const TLista& parametros);
 
+class TDataSet;
+class TField;
+
+// Fields of a dataset by literal name, each found once while the set's fields stand: a remembered
+// field whose place in the set now holds another object or name (the set was reopened) is found
+// again by its name.
+class TCamposLembrados {
+public:
+    TField& Campo(const TDataSet& dataSet, const char* nome);
+
+private:
+    struct TLembrado {
+        TField* campo = nullptr;
+        int indice = -1;
+    };
+    QHash<const char*, TLembrado> campos_;
+};
+
 // The answers of one invoice's look-ups over registers that no step of the import writes: tax
 // codes, CFOPs and their references, sources, units, the parts parameters and the partner's
 // category. The invoice is written in one transaction on one connection and only this program

@@ -43,7 +43,7 @@ bool TImportaItemXML::Pedidos(TTrabalho& t) {
     QString status;
     bool encontrou = false;
     const bool automatico = opcoes_.chkAPedidos || opcoes_.bPvOpcaoNaoImportaXMLSemPed;
-    const bool daListaA = !Trim(item_.FieldByName(QStringLiteral("PEDIDO")).AsString()).isEmpty();
+    const bool daListaA = !Trim(Campo("PEDIDO").AsString()).isEmpty();
     if (automatico && !daListaA) {
         if (!PedidoAutomatico(t, pedidoXML, status, encontrou)) {
             return Recusa(t, {});
@@ -103,10 +103,9 @@ void TImportaItemXML::PedidosDaNotaAtualizada(TTrabalho& t) {
         }
     }
     if (quantos > 0) {
-        item_.FieldByName(QStringLiteral("PEDIDO")).SetAsString(Trim(campo("PEDIDO").AsString()));
-        item_.FieldByName(QStringLiteral("REVENDA_PEDIDO")).SetAsString(IntToStr(Aplicacao->Revenda));
-        item_.FieldByName(QStringLiteral("CAIXA_ENTREGA"))
-            .SetAsString(Trim(campo("CAIXA_ENTREGA").AsString()));
+        Campo("PEDIDO").SetAsString(Trim(campo("PEDIDO").AsString()));
+        Campo("REVENDA_PEDIDO").SetAsString(IntToStr(Aplicacao->Revenda));
+        Campo("CAIXA_ENTREGA").SetAsString(Trim(campo("CAIXA_ENTREGA").AsString()));
         lista->Edit();
         campo("ATUALIZADO").SetAsString(QStringLiteral("S"));
         lista->Post();
@@ -245,8 +244,8 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
 
     if (!encontrado.isEmpty()) {
         encontrou = true;
-        item_.FieldByName(QStringLiteral("PEDIDO")).SetAsString(encontrado);
-        item_.FieldByName(QStringLiteral("REVENDA_PEDIDO")).SetAsString(IntToStr(Aplicacao->Revenda));
+        Campo("PEDIDO").SetAsString(encontrado);
+        Campo("REVENDA_PEDIDO").SetAsString(IntToStr(Aplicacao->Revenda));
         return true;
     }
     if (!xmlTemPedido) {

@@ -2,6 +2,8 @@
 // The working values of one call of the item engine, shared by its stage units.
 
 #include <QString>
+#include <optional>
+#include <utility>
 
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemMapeamento.h"
@@ -32,6 +34,8 @@ struct TImportaItemXML::TTrabalho {
     int TributacaoAntesOperacao = 0;
     QString Unidade, UnidadeConversao, UnidadeSefaz;
     QString NCMCadastro;
+    // COD_EAN_GTIN and COD_EAN_TRIB_GTIN of the stock item's row as read for this item, when read.
+    std::optional<std::pair<QString, QString>> GTINCadastro;
     QString ItemFabrica;
     QString LetraMVA;
     QString LetraCST;

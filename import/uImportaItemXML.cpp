@@ -84,6 +84,10 @@ TImportaItemXML::TImportaItemXML(TOpcoesItemXML& opcoes, TClientDataSet& cdsNFEn
 
 TImportaItemXML::~TImportaItemXML() = default;
 
+TField& TImportaItemXML::Campo(const char* nome) const {
+    return opcoes_.CamposDoItem.Campo(item_, nome);
+}
+
 void TImportaItemXML::Erro(const QString& texto) {
     if (opcoes_.bPbTrasquel) {
         opcoes_.sPbMsgErroTrasquel = texto;
@@ -208,7 +212,7 @@ bool TImportaItemXML::LinhaDoItem(TTrabalho& t) {
         item_.Params.ParamByName(QStringLiteral("Contador")).SetAsInteger(t.Contador);
         item_.Open();
         if (item_.Locate(QStringLiteral("ORDEM"), t.Ordem)) {
-            if (item_.FieldByName(QStringLiteral("CALCULADO")).AsString() == QLatin1String("F")) {
+            if (Campo("CALCULADO").AsString() == QLatin1String("F")) {
                 Erro(S("O item [%1] (posição %2 da nota) já está calculado nesta nota e não pode ser "
                        "importado "
                        "novamente.")
@@ -221,13 +225,13 @@ bool TImportaItemXML::LinhaDoItem(TTrabalho& t) {
         }
     }
     item_.Insert();
-    item_.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
-    item_.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
-    item_.FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL")).SetAsInteger(t.Numero);
-    item_.FieldByName(QStringLiteral("SERIE_NOTA_FISCAL")).SetAsString(t.Serie);
-    item_.FieldByName(QStringLiteral("TIPO_TRANSACAO")).SetAsString(opcoes_.TipoTransacao);
-    item_.FieldByName(QStringLiteral("CONTADOR")).SetAsInteger(t.Contador);
-    item_.FieldByName(QStringLiteral("ORDEM")).SetAsInteger(t.Ordem);
+    Campo("EMPRESA").SetAsInteger(Aplicacao->Empresa);
+    Campo("REVENDA").SetAsInteger(Aplicacao->Revenda);
+    Campo("NUMERO_NOTA_FISCAL").SetAsInteger(t.Numero);
+    Campo("SERIE_NOTA_FISCAL").SetAsString(t.Serie);
+    Campo("TIPO_TRANSACAO").SetAsString(opcoes_.TipoTransacao);
+    Campo("CONTADOR").SetAsInteger(t.Contador);
+    Campo("ORDEM").SetAsInteger(t.Ordem);
     return true;
 }
 
@@ -253,7 +257,8 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
     const QString colunas = QStringLiteral(
         "%1.ITEM_ESTOQUE, %2.ITEM_ESTOQUE as ITEM_SUBSTITUIDO, %1.CODIGO_TRIBUTACAO_E, "
         "COALESCE(%1.CODIGO_TRIBUTACAO_BONIF, %1.CODIGO_TRIBUTACAO_E) as CODIGO_TRIBUTACAO_BONIF, "
-        "%1.UNIDADE_MEDIDA, %1.ITEM_DE_FABRICA, %1.UNIDADE_MEDIDA_CONVERSAO, %1.POSICAO_FISCAL as NCM");
+        "%1.UNIDADE_MEDIDA, %1.ITEM_DE_FABRICA, %1.UNIDADE_MEDIDA_CONVERSAO, %1.POSICAO_FISCAL as NCM, "
+        "%1.COD_EAN_GTIN, %1.COD_EAN_TRIB_GTIN");
     const QString substituto =
         QStringLiteral("select ") + colunas.arg(QStringLiteral("PIE1"), QStringLiteral("PEC")) +
         QStringLiteral(
@@ -269,7 +274,7 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
     const TListaLinhas proprias = LinhasDe(direto, {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
     QVariantList linha;
     for (const QVariantList& propria : proprias) {
-        if (!propria[8].isNull()) {
+        if (!propria[10].isNull()) {
             linha = LinhaDe(substituto, {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
             break;
         }
@@ -298,6 +303,7 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
     t.ItemFabrica = linha[5].toString();
     t.UnidadeConversao = linha[6].toString();
     t.NCMCadastro = linha[7].toString();
+    t.GTINCadastro = {linha[8].toString(), linha[9].toString()};
     t.Tributacao = t.TributacaoNormal;
     t.UnidadeSefaz = UnidadeSefaz(t.UnidadeConversao);
     return true;
@@ -491,8 +497,8 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
                   CRLF + S("Faça a correção no Menu Configuração > Cadastros > Código Fiscal."));
         }
     }
-    item_.FieldByName(QStringLiteral("CODFISCAL_OPERACAO")).SetAsInteger(t.CFOP);
-    item_.FieldByName(QStringLiteral("XPROD_XML")).SetAsString(t.DescricaoXML);
+    Campo("CODFISCAL_OPERACAO").SetAsInteger(t.CFOP);
+    Campo("XPROD_XML").SetAsString(t.DescricaoXML);
     return true;
 }
 
@@ -511,18 +517,17 @@ void TImportaItemXML::FlagsCFOP(TTrabalho& t) {
 bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
     TProduto& p = *t.Prod;
     TIcms& icms = *t.ICMS;
-    auto campo = [this](const char* nome) -> TField& { return item_.FieldByName(QString::fromLatin1(nome)); };
-    campo("QUANTIDADE").SetAsFloat(p.qCom);
-    campo("INDTOT").SetAsInteger(p.indTot);
-    campo("UNIDADE_MEDIDA_ENTRADA").Clear();
-    campo("QUAT_SEM_FATOR_CONV").Clear();
+    Campo("QUANTIDADE").SetAsFloat(p.qCom);
+    Campo("INDTOT").SetAsInteger(p.indTot);
+    Campo("UNIDADE_MEDIDA_ENTRADA").Clear();
+    Campo("QUAT_SEM_FATOR_CONV").Clear();
     const QString unidadeXML = UpperCase(p.uCom);
     if (t.Unidade != unidadeXML && !t.UnidadeConversao.isEmpty()) {
         if (t.UnidadeConversao == unidadeXML || (!t.UnidadeSefaz.isEmpty() && t.UnidadeSefaz == unidadeXML)) {
             const double fatorConversao = ImportaNFe::RetornaFatorConversao(t.UnidadeConversao);
-            campo("UNIDADE_MEDIDA_ENTRADA").SetAsString(t.UnidadeConversao);
-            campo("QUAT_SEM_FATOR_CONV").SetAsFloat(p.qCom);
-            campo("QUANTIDADE").SetAsFloat(TruncaValor(2, p.qCom * fatorConversao));
+            Campo("UNIDADE_MEDIDA_ENTRADA").SetAsString(t.UnidadeConversao);
+            Campo("QUAT_SEM_FATOR_CONV").SetAsFloat(p.qCom);
+            Campo("QUANTIDADE").SetAsFloat(TruncaValor(2, p.qCom * fatorConversao));
         } else {
             return Recusa(
                 t,
@@ -538,44 +543,44 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
                     .join(CRLF));
         }
     }
-    const double quantidade = campo("QUANTIDADE").AsFloat();
-    campo("VAL_TOTAL_REAL_ITEM").SetAsFloat(p.vProd);
-    campo("VAL_TOTAL_NOTA_ITEM").SetAsFloat(p.vProd);
-    campo("VAL_DESCONTO").SetAsFloat(p.vDesc);
-    campo("VAL_EMBALAGEM").SetAsFloat(opcoes_.bPvImportarvOutro ? p.vOutro : 0);
-    campo("VAL_ISENTO_FSEE").SetAsFloat(opcoes_.bPvImportarvOutro ? p.vOutro : 0);
-    campo("DESCONTO_ICMS_RETIDO").SetAsFloat(0);
+    const double quantidade = Campo("QUANTIDADE").AsFloat();
+    Campo("VAL_TOTAL_REAL_ITEM").SetAsFloat(p.vProd);
+    Campo("VAL_TOTAL_NOTA_ITEM").SetAsFloat(p.vProd);
+    Campo("VAL_DESCONTO").SetAsFloat(p.vDesc);
+    Campo("VAL_EMBALAGEM").SetAsFloat(opcoes_.bPvImportarvOutro ? p.vOutro : 0);
+    Campo("VAL_ISENTO_FSEE").SetAsFloat(opcoes_.bPvImportarvOutro ? p.vOutro : 0);
+    Campo("DESCONTO_ICMS_RETIDO").SetAsFloat(0);
     auto custoOrigem = [this, &t](int tipo) {
         return opcoes_.cdsPvItens
                    ? ImportaNFe::RetornaCustoItemOrigem(*opcoes_.cdsPvItens, t.ItemEstoque, tipo)
                    : 0.0;
     };
-    campo("VAL_CUSTO_MEDIO").SetAsFloat(custoOrigem(1) * quantidade);
-    campo("VAL_CUSTO_MEDIO_SEM_ICMSRET").SetAsFloat(custoOrigem(2) * quantidade);
+    Campo("VAL_CUSTO_MEDIO").SetAsFloat(custoOrigem(1) * quantidade);
+    Campo("VAL_CUSTO_MEDIO_SEM_ICMSRET").SetAsFloat(custoOrigem(2) * quantidade);
     const QString fisco = t.Nota->infAdFisco;
     if (fisco.contains(QStringLiteral("43.708/03")) || fisco.contains(QStringLiteral("43.708.03")) ||
         fisco.contains(QStringLiteral("43/708/03")) || fisco.contains(QStringLiteral("4370803")) ||
         opcoes_.chkRegimeEspecialST) {
-        campo("DESCONTO_ICMS_RETIDO").SetAsFloat(icms.vICMSST);
-        const double desconto = campo("VAL_DESCONTO").AsFloat();
-        campo("VAL_DESCONTO").SetAsFloat(desconto > icms.vICMSST ? desconto - icms.vICMSST : 0);
+        Campo("DESCONTO_ICMS_RETIDO").SetAsFloat(icms.vICMSST);
+        const double desconto = Campo("VAL_DESCONTO").AsFloat();
+        Campo("VAL_DESCONTO").SetAsFloat(desconto > icms.vICMSST ? desconto - icms.vICMSST : 0);
     }
-    campo("VAL_ICMS_COMO_DESCONTO").SetAsFloat(icms.vICMSDeson);
+    Campo("VAL_ICMS_COMO_DESCONTO").SetAsFloat(icms.vICMSDeson);
     if (!icms.motDesICMS.isEmpty()) {
         opcoes_.sPvMotivoDesonerado = icms.motDesICMS;
     }
-    campo("VAL_BASE_ICM_RETIDO").SetAsFloat(icms.vBCST);
-    campo("VAL_ICMS_RETIDO").SetAsFloat(icms.vICMSST);
-    campo("ALIQ_ICMS_RETIDO").SetAsFloat(icms.pICMSST);
+    Campo("VAL_BASE_ICM_RETIDO").SetAsFloat(icms.vBCST);
+    Campo("VAL_ICMS_RETIDO").SetAsFloat(icms.vICMSST);
+    Campo("ALIQ_ICMS_RETIDO").SetAsFloat(icms.pICMSST);
     const TPIS& pis = *p.Imposto->Pis;
     const TCOFINS& cofins = *p.Imposto->Cofins;
-    campo("BASE_PIS").SetAsFloat(pis.vBC);
-    campo("PCT_PIS").SetAsFloat(pis.pPIS);
-    campo("VAL_PIS").SetAsFloat(pis.vPIS);
-    campo("BASE_COFINS").SetAsFloat(cofins.vBC);
-    campo("PCT_COFINS").SetAsFloat(cofins.pCOFINS);
-    campo("VAL_COFINS").SetAsFloat(cofins.vCOFINS);
-    campo("VAL_DESP_ADUANEIRA").SetAsFloat(p.Imposto->II->vDespAdu);
+    Campo("BASE_PIS").SetAsFloat(pis.vBC);
+    Campo("PCT_PIS").SetAsFloat(pis.pPIS);
+    Campo("VAL_PIS").SetAsFloat(pis.vPIS);
+    Campo("BASE_COFINS").SetAsFloat(cofins.vBC);
+    Campo("PCT_COFINS").SetAsFloat(cofins.pCOFINS);
+    Campo("VAL_COFINS").SetAsFloat(cofins.vCOFINS);
+    Campo("VAL_DESP_ADUANEIRA").SetAsFloat(p.Imposto->II->vDespAdu);
 
     if (opcoes_.SubtipoTransacao != QLatin1String("D") && p.Imposto->II->vII == 0) {
         const QVariantList referencia = Registros().Resposta(
@@ -595,45 +600,45 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
         const double basePis = referencia[2].toDouble();
         const double baseCofins = referencia[3].toDouble();
         if (pctPis > 0) {
-            campo("PCT_PIS").SetAsFloat(pctPis);
+            Campo("PCT_PIS").SetAsFloat(pctPis);
         }
         if (pctCofins > 0) {
-            campo("PCT_COFINS").SetAsFloat(pctCofins);
+            Campo("PCT_COFINS").SetAsFloat(pctCofins);
         }
         // The reference's base percentage is the share of the item's value that forms the base;
         // the columns hold amounts, as everywhere else.
         if (basePis > 0) {
-            campo("BASE_PIS").SetAsFloat(SimpleRoundTo(p.vProd * basePis / 100));
+            Campo("BASE_PIS").SetAsFloat(SimpleRoundTo(p.vProd * basePis / 100));
             if (pctPis > 0) {
-                campo("VAL_PIS").SetAsFloat(SimpleRoundTo(campo("BASE_PIS").AsFloat() * pctPis / 100));
+                Campo("VAL_PIS").SetAsFloat(SimpleRoundTo(Campo("BASE_PIS").AsFloat() * pctPis / 100));
             }
         }
         if (baseCofins > 0) {
-            campo("BASE_COFINS").SetAsFloat(SimpleRoundTo(p.vProd * baseCofins / 100));
+            Campo("BASE_COFINS").SetAsFloat(SimpleRoundTo(p.vProd * baseCofins / 100));
             if (pctCofins > 0) {
-                campo("VAL_COFINS")
-                    .SetAsFloat(SimpleRoundTo(campo("BASE_COFINS").AsFloat() * pctCofins / 100));
+                Campo("VAL_COFINS")
+                    .SetAsFloat(SimpleRoundTo(Campo("BASE_COFINS").AsFloat() * pctCofins / 100));
             }
         }
-        opcoes_.dPvBasePIS = basePis > 0 ? campo("BASE_PIS").AsFloat() : 0;
-        opcoes_.dPvBaseCofins = baseCofins > 0 ? campo("BASE_COFINS").AsFloat() : 0;
-        opcoes_.dPvValorPIS = basePis > 0 && pctPis > 0 ? campo("VAL_PIS").AsFloat() : 0;
-        opcoes_.dPvValorCofins = baseCofins > 0 && pctCofins > 0 ? campo("VAL_COFINS").AsFloat() : 0;
+        opcoes_.dPvBasePIS = basePis > 0 ? Campo("BASE_PIS").AsFloat() : 0;
+        opcoes_.dPvBaseCofins = baseCofins > 0 ? Campo("BASE_COFINS").AsFloat() : 0;
+        opcoes_.dPvValorPIS = basePis > 0 && pctPis > 0 ? Campo("VAL_PIS").AsFloat() : 0;
+        opcoes_.dPvValorCofins = baseCofins > 0 && pctCofins > 0 ? Campo("VAL_COFINS").AsFloat() : 0;
     }
 
-    campo("BASEST_NAO_DESTACADO").SetAsFloat(icms.vBCST);
-    campo("VALORST_NAO_DESTACADO").SetAsFloat(icms.vICMSST);
-    campo("VAL_BCFCP_ST").SetAsFloat(icms.vBCFCPST);
-    campo("ALIQ_FCP_ST").SetAsFloat(icms.pFCPST);
-    campo("VAL_FCP_ST").SetAsFloat(icms.vFCPST);
+    Campo("BASEST_NAO_DESTACADO").SetAsFloat(icms.vBCST);
+    Campo("VALORST_NAO_DESTACADO").SetAsFloat(icms.vICMSST);
+    Campo("VAL_BCFCP_ST").SetAsFloat(icms.vBCFCPST);
+    Campo("ALIQ_FCP_ST").SetAsFloat(icms.pFCPST);
+    Campo("VAL_FCP_ST").SetAsFloat(icms.vFCPST);
     opcoes_.fLcValBaseFCPST += icms.vBCFCPST;
     opcoes_.fLcValFCPST += icms.vFCPST;
-    campo("BASE_ICMS_RET_ULT_COMPRA").SetAsFloat(icms.vBCSTRet);
-    campo("ALIQ_ICMS_RET_ULT_COMPRA").SetAsFloat(icms.pST);
-    campo("VAL_ICMS_RET_ULT_COMPRA").SetAsFloat(icms.vICMSSTRet);
-    campo("BASE_ICMS_ULT_COMPRA").SetAsFloat(icms.vBCEfet);
-    campo("ALIQ_ICMS_ULT_COMPRA").SetAsFloat(icms.pICMSEfet);
-    campo("VAL_ICMS_ULT_COMPRA").SetAsFloat(icms.vICMSSubstituto > 0 ? icms.vICMSSubstituto : icms.vICMSEfet);
+    Campo("BASE_ICMS_RET_ULT_COMPRA").SetAsFloat(icms.vBCSTRet);
+    Campo("ALIQ_ICMS_RET_ULT_COMPRA").SetAsFloat(icms.pST);
+    Campo("VAL_ICMS_RET_ULT_COMPRA").SetAsFloat(icms.vICMSSTRet);
+    Campo("BASE_ICMS_ULT_COMPRA").SetAsFloat(icms.vBCEfet);
+    Campo("ALIQ_ICMS_ULT_COMPRA").SetAsFloat(icms.pICMSEfet);
+    Campo("VAL_ICMS_ULT_COMPRA").SetAsFloat(icms.vICMSSubstituto > 0 ? icms.vICMSSubstituto : icms.vICMSEfet);
     return true;
 }
 
@@ -661,8 +666,8 @@ bool TImportaItemXML::MargemST(TTrabalho& t) {
                       [&] { return QVariantList{ImportaNFe::RetornaICMSRetidoRecolher(t.CFOP)}; })
             .front()
             .toString();
-    item_.FieldByName(QStringLiteral("TEM_ICMSRET_ARECOLHER")).SetAsString(aRecolher);
-    TField& margem = item_.FieldByName(QStringLiteral("PCT_MARGEM_LUCRO_ITEM"));
+    Campo("TEM_ICMSRET_ARECOLHER").SetAsString(aRecolher);
+    TField& margem = Campo("PCT_MARGEM_LUCRO_ITEM");
     margem.Clear();
     if (icms.vICMSST > 0) {
         if (icms.pMVAST > 0 && t.LetraMVA == QLatin1String("X")) {
@@ -673,7 +678,7 @@ bool TImportaItemXML::MargemST(TTrabalho& t) {
             margem.SetAsFloat(MargemLucro(t));
             if (t.LetraMVA == QLatin1String("R") && aRecolher == QLatin1String("S") &&
                 t.LetraCST == QLatin1String("T") && margem.AsFloat() < icms.pMVAST &&
-                item_.FieldByName(QStringLiteral("VAL_BASE_ICM_RETIDO")).AsFloat() > 0) {
+                Campo("VAL_BASE_ICM_RETIDO").AsFloat() > 0) {
                 return Recusa(
                     t, S("[Erro 3712] O item de substituição tributária [%1] do XML, possui MVA [%2] maior "
                          "que o MVA informado na referência do código fiscal de operação [%3].")
@@ -692,36 +697,35 @@ bool TImportaItemXML::MargemST(TTrabalho& t) {
 void TImportaItemXML::ColocacaoICMS(TTrabalho& t) {
     TIcms& icms = *t.ICMS;
     const QString cst = icms.CST.Value();
-    auto campo = [this](const char* nome) -> TField& { return item_.FieldByName(QString::fromLatin1(nome)); };
-    campo("ORDEM_TRANSACAO").SetAsInteger(0);
-    campo("ITEM_ESTOQUE").SetAsInteger(t.ItemEstoque);
-    campo("SOMA_ICMSRET_TOTALNOTA")
+    Campo("ORDEM_TRANSACAO").SetAsInteger(0);
+    Campo("ITEM_ESTOQUE").SetAsInteger(t.ItemEstoque);
+    Campo("SOMA_ICMSRET_TOTALNOTA")
         .SetAsString((cst == QLatin1String("10") && !opcoes_.chkRegimeEspecialST) ||
                              t.SomaICMSRetidoNota == QLatin1String("S")
                          ? QStringLiteral("S")
                          : QStringLiteral("N"));
     auto regular = [&] {
-        campo("BASE_ICMS").SetAsFloat(icms.vBC);
-        campo("ALIQUOTA_ICMS").SetAsFloat(icms.pICMS);
-        campo("VAL_ICMS").SetAsFloat(icms.vICMS);
+        Campo("BASE_ICMS").SetAsFloat(icms.vBC);
+        Campo("ALIQUOTA_ICMS").SetAsFloat(icms.pICMS);
+        Campo("VAL_ICMS").SetAsFloat(icms.vICMS);
     };
     auto semRegular = [&] {
         for (const char* nome :
              {"BASE_ICMS", "ALIQUOTA_ICMS", "VAL_ICMS", "BASE_ICMS_FSEE", "VAL_ICMS_FRETE_SEGURO"}) {
-            campo(nome).Clear();
+            Campo(nome).Clear();
         }
     };
     auto outros = [&] {
-        campo("BASE_ICMS_AUX_OUTROS").SetAsFloat(icms.vBC);
-        campo("ALIQ_ICMS_AUX_OUTROS").SetAsFloat(icms.pICMS);
-        campo("VALOR_ICMS_AUX_OUTROS").SetAsFloat(icms.vICMS);
+        Campo("BASE_ICMS_AUX_OUTROS").SetAsFloat(icms.vBC);
+        Campo("ALIQ_ICMS_AUX_OUTROS").SetAsFloat(icms.pICMS);
+        Campo("VALOR_ICMS_AUX_OUTROS").SetAsFloat(icms.vICMS);
     };
     auto margemDaReferencia = [&] {
         if (t.LetraMVA == QLatin1String("R")) {
-            campo("PCT_MARGEM_LUCRO_ITEM").SetAsFloat(MargemLucro(t));
+            Campo("PCT_MARGEM_LUCRO_ITEM").SetAsFloat(MargemLucro(t));
         }
     };
-    if (campo("TEM_ICMSRET_ARECOLHER").AsString() == QLatin1String("S")) {
+    if (Campo("TEM_ICMSRET_ARECOLHER").AsString() == QLatin1String("S")) {
         semRegular();
         outros();
         margemDaReferencia();
@@ -732,11 +736,11 @@ void TImportaItemXML::ColocacaoICMS(TTrabalho& t) {
             regular();
             for (const char* nome :
                  {"BASE_ICMS_AUX_OUTROS", "ALIQ_ICMS_AUX_OUTROS", "VALOR_ICMS_AUX_OUTROS"}) {
-                campo(nome).Clear();
+                Campo(nome).Clear();
             }
         } else if (cst == QLatin1String("20")) {
             regular();
-            campo("VAL_OUTROS").SetAsFloat(t.Prod->vProd - t.Prod->vDesc - icms.vBC);
+            Campo("VAL_OUTROS").SetAsFloat(t.Prod->vProd - t.Prod->vDesc - icms.vBC);
         } else {
             semRegular();
             outros();
@@ -744,8 +748,8 @@ void TImportaItemXML::ColocacaoICMS(TTrabalho& t) {
         margemDaReferencia();
     } else {
         regular();
-        campo("BASE_ICMS_AUX_OUTROS").Clear();
-        campo("VALOR_ICMS_AUX_OUTROS").Clear();
+        Campo("BASE_ICMS_AUX_OUTROS").Clear();
+        Campo("VALOR_ICMS_AUX_OUTROS").Clear();
     }
 }
 
@@ -753,31 +757,29 @@ void TImportaItemXML::ColocacaoICMS(TTrabalho& t) {
 void TImportaItemXML::BasesIPIImportacao(TTrabalho& t) {
     TIcms& icms = *t.ICMS;
     const TIPI& ipi = *t.Prod->Imposto->IPI;
-    auto campo = [this](const char* nome) -> TField& { return item_.FieldByName(QString::fromLatin1(nome)); };
-    campo("PCT_BASE_REDUZIDA_XML").SetAsFloat(icms.pRedBC > 0 ? icms.pRedBC : 100);
-    campo("PCT_BASE_REDUZIDA_ST_XML").SetAsFloat(icms.pRedBCST > 0 ? 100 - icms.pRedBCST : 100);
+    Campo("PCT_BASE_REDUZIDA_XML").SetAsFloat(icms.pRedBC > 0 ? icms.pRedBC : 100);
+    Campo("PCT_BASE_REDUZIDA_ST_XML").SetAsFloat(icms.pRedBCST > 0 ? 100 - icms.pRedBCST : 100);
     if (icms.CST.Value() == QLatin1String("51")) {
-        campo("ALIQUOTA_DIFERENCA_ICMS").SetAsFloat(icms.pDif);
-        campo("VAL_ICMS_DIFERIDO").SetAsFloat(icms.vICMSDif);
+        Campo("ALIQUOTA_DIFERENCA_ICMS").SetAsFloat(icms.pDif);
+        Campo("VAL_ICMS_DIFERIDO").SetAsFloat(icms.vICMSDif);
         opcoes_.fPvValICMSDiferido += icms.vICMSDif;
     }
     if (ipi.vBC != 0 && ipi.vIPI != 0) {
-        campo("VAL_BASE_IPI").SetAsFloat(ipi.vBC);
-        campo("ALIQUOTA_IPI").SetAsFloat(ipi.pIPI);
-        campo("VAL_IPI").SetAsFloat(ipi.vIPI);
+        Campo("VAL_BASE_IPI").SetAsFloat(ipi.vBC);
+        Campo("ALIQUOTA_IPI").SetAsFloat(ipi.pIPI);
+        Campo("VAL_IPI").SetAsFloat(ipi.vIPI);
         opcoes_.rLcTotBaseIpi += ipi.vBC;
     } else {
-        campo("VAL_BASE_IPI").SetAsFloat(0);
-        campo("ALIQUOTA_IPI").SetAsFloat(0);
-        campo("VAL_IPI").SetAsFloat(0);
+        Campo("VAL_BASE_IPI").SetAsFloat(0);
+        Campo("ALIQUOTA_IPI").SetAsFloat(0);
+        Campo("VAL_IPI").SetAsFloat(0);
     }
-    campo("IMPOSTO_IMPORTACAO").SetAsFloat(t.Prod->Imposto->II->vII != 0 ? t.Prod->Imposto->II->vII : 0);
+    Campo("IMPOSTO_IMPORTACAO").SetAsFloat(t.Prod->Imposto->II->vII != 0 ? t.Prod->Imposto->II->vII : 0);
 }
 
 // Stage 13.
 void TImportaItemXML::TributacaoOperacao(TTrabalho& t) {
     TIcms& icms = *t.ICMS;
-    auto campo = [this](const char* nome) -> TField& { return item_.FieldByName(QString::fromLatin1(nome)); };
     t.TributacaoAntesOperacao = t.Tributacao;
     t.Tributacao = Registros()
                        .Resposta("RetornaCodTributacao",
@@ -790,17 +792,17 @@ void TImportaItemXML::TributacaoOperacao(TTrabalho& t) {
                                  })
                        .front()
                        .toInt();
-    campo("CODTRIBUTACAO_ITEM").SetAsInteger(t.Tributacao);
+    Campo("CODTRIBUTACAO_ITEM").SetAsInteger(t.Tributacao);
     const QVariantList operacao = Registros().LinhaDe(
         QStringLiteral("select OPERACAO_FISCAL from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
                        "CODIGO_TRIBUTACAO = :C"),
         {{"E", Aplicacao->Empresa}, {"C", t.Tributacao}});
     const int tipoA = operacao.isEmpty() ? 0 : StrToIntDef(Trim(operacao[0].toString()), 3);
     auto credito = [&](double pct, double val, double pctOutro, double valOutro) {
-        campo("PER_CREDITO_ICMS_SIMPLES_NAC").SetAsFloat(pct);
-        campo("VAL_CREDITO_ICMS_SIMPLES_NAC").SetAsFloat(val);
-        campo("PER_CRED_ICMS_SIMP_NAC_OUTRO").SetAsFloat(pctOutro);
-        campo("VAL_CRED_ICMS_SIMP_NAC_OUTRO").SetAsFloat(valOutro);
+        Campo("PER_CREDITO_ICMS_SIMPLES_NAC").SetAsFloat(pct);
+        Campo("VAL_CREDITO_ICMS_SIMPLES_NAC").SetAsFloat(val);
+        Campo("PER_CRED_ICMS_SIMP_NAC_OUTRO").SetAsFloat(pctOutro);
+        Campo("VAL_CRED_ICMS_SIMP_NAC_OUTRO").SetAsFloat(valOutro);
     };
     if (opcoes_.sPbCliForSimplesNacional == QLatin1String("S") && icms.vICMSST > 0) {
         credito(0, 0, 0, 0);
@@ -814,12 +816,12 @@ void TImportaItemXML::TributacaoOperacao(TTrabalho& t) {
 // Stage 14.
 void TImportaItemXML::FreteCredito(TTrabalho& t) {
     TProduto& p = *t.Prod;
-    item_.FieldByName(QStringLiteral("VAL_FRETE")).SetAsFloat(p.vFrete);
-    item_.FieldByName(QStringLiteral("CALCULADO")).SetAsString(QStringLiteral("N"));
-    item_.FieldByName(QStringLiteral("ATUALIZA_DEMANDA")).SetAsString(QStringLiteral("S"));
-    item_.FieldByName(QStringLiteral("COD_BENEF_CREDPRESUMIDO")).SetAsString(p.CCredPresumido);
-    item_.FieldByName(QStringLiteral("ALIQ_CREDPRESUMIDO")).SetAsFloat(p.PCredPresumido);
-    item_.FieldByName(QStringLiteral("VAL_CREDPRESUMIDO")).SetAsFloat(p.VCredPresumido);
+    Campo("VAL_FRETE").SetAsFloat(p.vFrete);
+    Campo("CALCULADO").SetAsString(QStringLiteral("N"));
+    Campo("ATUALIZA_DEMANDA").SetAsString(QStringLiteral("S"));
+    Campo("COD_BENEF_CREDPRESUMIDO").SetAsString(p.CCredPresumido);
+    Campo("ALIQ_CREDPRESUMIDO").SetAsFloat(p.PCredPresumido);
+    Campo("VAL_CREDPRESUMIDO").SetAsFloat(p.VCredPresumido);
 }
 
 // Stage 16: the register follows the XML, inside the invoice's transaction.
@@ -848,6 +850,11 @@ void TImportaItemXML::AtualizaCadastro(TTrabalho& t) {
     if (opcoes_.bPvOpcaoNaoAtualizarGTINviaXML) {
         return;
     }
+    // A register that already holds the XML's codes keeps its row as it is: no write is needed.
+    if (t.GTINCadastro && (p.cEAN.isEmpty() || p.cEAN == t.GTINCadastro->first) &&
+        (p.cEANTrib.isEmpty() || p.cEANTrib == t.GTINCadastro->second)) {
+        return;
+    }
     if (!p.cEAN.isEmpty() && !p.cEANTrib.isEmpty()) {
         // Both in one statement: the row's checks run once, and the two columns stand side by side in
         // the table, so a refused value is named as the two statements would name it.
@@ -864,13 +871,12 @@ void TImportaItemXML::AtualizaCadastro(TTrabalho& t) {
 // Stage 17.
 void TImportaItemXML::IdentidadeFiscal(TTrabalho& t) {
     TIcms& icms = *t.ICMS;
-    auto campo = [this](const char* nome) -> TField& { return item_.FieldByName(QString::fromLatin1(nome)); };
-    campo("CODIGO_FCI").SetAsString(t.FCIAtualizado ? t.Prod->nFCI : QString());
-    campo("NCM").SetAsString(opcoes_.rdgBuscaNCM != 0 ? t.NCMCadastro : t.Prod->NCM.Value());
-    campo("N_ITEM_NF_ENTRADA").SetAsInteger(t.Ordem);
-    campo("CFOP_NF_ENTRADA").SetAsString(t.Prod->CFOP);
-    campo("ORIGEM_CST_NF_ENTRADA").SetAsString(icms.orig);
-    campo("CST_NF_ENTRADA").SetAsString(icms.CST.Value());
+    Campo("CODIGO_FCI").SetAsString(t.FCIAtualizado ? t.Prod->nFCI : QString());
+    Campo("NCM").SetAsString(opcoes_.rdgBuscaNCM != 0 ? t.NCMCadastro : t.Prod->NCM.Value());
+    Campo("N_ITEM_NF_ENTRADA").SetAsInteger(t.Ordem);
+    Campo("CFOP_NF_ENTRADA").SetAsString(t.Prod->CFOP);
+    Campo("ORIGEM_CST_NF_ENTRADA").SetAsString(icms.orig);
+    Campo("CST_NF_ENTRADA").SetAsString(icms.CST.Value());
     const QVariantList codigo = Registros().LinhaDe(
         QStringLiteral(
             "select OPERACAO_FISCAL, SUBSTITUICAO from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
@@ -884,44 +890,43 @@ void TImportaItemXML::IdentidadeFiscal(TTrabalho& t) {
     if (tipoB == 3) {
         for (const char* nome :
              {"BASE_ICMS", "ALIQUOTA_ICMS", "VAL_ICMS", "BASE_ICMS_FSEE", "VAL_ICMS_FRETE_SEGURO"}) {
-            campo(nome).Clear();
+            Campo(nome).Clear();
         }
     }
     if (tipoB != 1 || substituicao != QLatin1String("N")) {
-        campo("VAL_BC_FCP_OUTROS").SetAsFloat(icms.vBCFCP);
-        campo("ALIQ_FCP_OUTROS").SetAsFloat(icms.pFCP);
-        campo("VAL_FCP_OUTROS").SetAsFloat(icms.vFCP);
+        Campo("VAL_BC_FCP_OUTROS").SetAsFloat(icms.vBCFCP);
+        Campo("ALIQ_FCP_OUTROS").SetAsFloat(icms.pFCP);
+        Campo("VAL_FCP_OUTROS").SetAsFloat(icms.vFCP);
     } else {
-        campo("VAL_BC_FCP").SetAsFloat(icms.vBCFCP);
-        campo("ALIQ_ICMS_COMB_POBRE").SetAsFloat(icms.pFCP);
-        campo("VAL_ICMS_COMB_POBREZA").SetAsFloat(icms.vFCP);
+        Campo("VAL_BC_FCP").SetAsFloat(icms.vBCFCP);
+        Campo("ALIQ_ICMS_COMB_POBRE").SetAsFloat(icms.pFCP);
+        Campo("VAL_ICMS_COMB_POBREZA").SetAsFloat(icms.vFCP);
     }
 }
 
 // Stage 18.
 void TImportaItemXML::GravaLinha(TTrabalho& t) {
     const TDI& di = *t.Prod->DI;
-    auto campo = [this](const char* nome) -> TField& { return item_.FieldByName(QString::fromLatin1(nome)); };
     // Only an item with an import declaration carries its columns: no empty number, no date 0.
     if (!Trim(di.nDI).isEmpty()) {
-        campo("NFE_NUMERO_DI").SetAsString(di.nDI);
-        campo("NFE_DATA_DI").SetAsDateTime(di.dDI);
-        campo("NFE_LOCAL_DESEMBARACO").SetAsString(di.xLocDesemb);
-        campo("NFE_UF_DESEMBARACO").SetAsString(di.UFDesemb);
-        campo("NFE_DATA_DESEMBARACO").SetAsDateTime(di.dDesemb);
-        campo("VAL_AFRMM").SetAsFloat(di.vAFRMM);
-        campo("NFE_COD_EXPORTADOR").SetAsString(di.cExportador);
-        campo("NFE_NUMERO_ADICAO").SetAsInteger(di.nAdicao);
-        campo("NFE_SEQ_ADICAO").SetAsInteger(di.nSeqAdic);
-        campo("NFE_CODITEM_FABRICANTE").SetAsString(di.cFabricante);
+        Campo("NFE_NUMERO_DI").SetAsString(di.nDI);
+        Campo("NFE_DATA_DI").SetAsDateTime(di.dDI);
+        Campo("NFE_LOCAL_DESEMBARACO").SetAsString(di.xLocDesemb);
+        Campo("NFE_UF_DESEMBARACO").SetAsString(di.UFDesemb);
+        Campo("NFE_DATA_DESEMBARACO").SetAsDateTime(di.dDesemb);
+        Campo("VAL_AFRMM").SetAsFloat(di.vAFRMM);
+        Campo("NFE_COD_EXPORTADOR").SetAsString(di.cExportador);
+        Campo("NFE_NUMERO_ADICAO").SetAsInteger(di.nAdicao);
+        Campo("NFE_SEQ_ADICAO").SetAsInteger(di.nSeqAdic);
+        Campo("NFE_CODITEM_FABRICANTE").SetAsString(di.cFabricante);
     }
     item_.Post();
 
-    BuscaNotaOrigemDevolucao(opcoes_, *t.Nota, campo("ITEM_ESTOQUE").AsInteger(),
-                             campo("QUANTIDADE").AsFloat(), campo("EMPRESA").AsInteger(),
-                             campo("REVENDA").AsInteger(), campo("NUMERO_NOTA_FISCAL").AsFloat(),
-                             campo("SERIE_NOTA_FISCAL").AsString(), campo("TIPO_TRANSACAO").AsString(),
-                             campo("CONTADOR").AsInteger(), campo("ORDEM").AsInteger());
+    BuscaNotaOrigemDevolucao(opcoes_, *t.Nota, Campo("ITEM_ESTOQUE").AsInteger(),
+                             Campo("QUANTIDADE").AsFloat(), Campo("EMPRESA").AsInteger(),
+                             Campo("REVENDA").AsInteger(), Campo("NUMERO_NOTA_FISCAL").AsFloat(),
+                             Campo("SERIE_NOTA_FISCAL").AsString(), Campo("TIPO_TRANSACAO").AsString(),
+                             Campo("CONTADOR").AsInteger(), Campo("ORDEM").AsInteger());
 
     // Once an item takes PIS and COFINS from the NCM reference, the header holds the sums of the
     // stored items, so that it agrees with them whatever items follow.

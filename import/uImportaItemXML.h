@@ -14,6 +14,7 @@
 
 class TClientDataSet;
 class TDataSet;
+class TField;
 class TNotaFiscalEletronica;
 class TProduto;
 
@@ -116,6 +117,17 @@ struct TOpcoesItemXML {
         int Proximo = -1;
     } ItensAbertos;
 
+    // The chosen transaction (Transacao) whose TIPO and SUBTIPO_TRANSACAO the two fields above hold.
+    // Valida is granted by the dialog for an invoice's later items only, and the next fill of the
+    // options takes it back: its row stands still while one invoice is written.
+    struct TTransacaoLida {
+        QString Transacao;
+        bool Valida = false;
+    } TransacaoLida;
+
+    // The item dataset's fields the engine writes.
+    TCamposLembrados CamposDoItem;
+
     // The register look-ups of the invoice being imported (Consultas.Nota), asked once each.
     struct TConsultasAbertas {
         const TNotaFiscalEletronica* Nota = nullptr;
@@ -178,6 +190,7 @@ private:
 
     // The invoice's answers of the registers that the import never writes.
     TConsultasDaNota& Registros() const { return opcoes_.Consultas.Respostas; }
+    TField& Campo(const char* nome) const;
     double MargemLucro(TTrabalho& t) const;
     QString UnidadeSefaz(const QString& unidade) const;
 

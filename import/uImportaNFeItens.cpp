@@ -134,10 +134,14 @@ TOpcoesItemXML& TfrmImportaNFe::OpcoesDoItem() {
     o.sPbSerie = sPbSerie;
     o.iPbContador = iPbContador;
     o.TipoTransacao = TransacaoEscolhida();
-    o.TipoTransacaoTipo =
-        TextoDe(QStringLiteral("select TIPO from FAT_TIPO_TRANSACAO where TIPO_TRANSACAO = :T"),
-                {{"T", o.TipoTransacao}});
-    o.SubtipoTransacao = SubtipoTransacao(o.TipoTransacao);
+    if (!o.TransacaoLida.Valida || o.TransacaoLida.Transacao != o.TipoTransacao) {
+        o.TipoTransacaoTipo =
+            TextoDe(QStringLiteral("select TIPO from FAT_TIPO_TRANSACAO where TIPO_TRANSACAO = :T"),
+                    {{"T", o.TipoTransacao}});
+        o.SubtipoTransacao = SubtipoTransacao(o.TipoTransacao);
+        o.TransacaoLida.Transacao = o.TipoTransacao;
+    }
+    o.TransacaoLida.Valida = false;
     TClientDataSet& capa = *dmNotasEntrada->cdsNFEntradaCon;
     const TField* fonte = capa.Active() ? capa.FindField(QStringLiteral("FONTE")) : nullptr;
     o.Fonte = fonte ? fonte->AsInteger() : 0;
@@ -226,6 +230,11 @@ void TfrmImportaNFe::GuardaResultadoDoItem(const TOpcoesItemXML& o) {
 }
 
 bool TfrmImportaNFe::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
+    // The items of one invoice follow each other inside its transaction: from the second on, the
+    // transaction's row read for the first still holds.
+    if (opcoesItem_) {
+        opcoesItem_->TransacaoLida.Valida = Indice > 0 && opcoesItem_->Consultas.Nota == &Nota;
+    }
     TOpcoesItemXML& opcoes = OpcoesDoItem();
     if (Indice == 0) {
         // Each invoice starts without links and without the PIS/COFINS of an earlier one.
