@@ -2,6 +2,8 @@
 
 #include "core/udmConexao.h"
 #include "import/uImportaItemApoio.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSetErrors.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLDataSet.h"
 #include "support/ConexaoDeTeste.h"
@@ -147,6 +149,39 @@ TEST_F(ConsultasDoMotor, AnswersAreKeptByTextAndValuesUntilForgotten) {
     EXPECT_EQ(lidas, 4);
     EXPECT_EQ(consultas.Resposta("Margem", {1, QStringLiteral("SP")}, calcula), QVariantList{6});
     dmConexao->SQLConnection->OnTrace = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A set reopened with other columns: a remembered field is never used once its place changed hands.
+TEST(CamposLembrados, AFieldIsFoundAgainWhenTheSetWasReopenedWithOtherColumns) {
+    TClientDataSet conjunto;
+    const auto abre = [&conjunto](std::initializer_list<const char*> nomes) {
+        conjunto.Close();
+        conjunto.ClearFields();
+        conjunto.FieldDefs.Clear();
+        for (const char* nome : nomes) {
+            conjunto.FieldDefs.Add(QString::fromLatin1(nome), ftString, 10);
+        }
+        conjunto.CreateDataSet();
+    };
+    TCamposLembrados campos;
+    abre({"A", "B", "C"});
+    TField& b = campos.Campo(conjunto, "B");
+    EXPECT_EQ(&b, &conjunto.FieldByName(QStringLiteral("B")));
+    EXPECT_EQ(&campos.Campo(conjunto, "B"), &b);
+
+    for (const auto& colunas :
+         {std::initializer_list<const char*>{"B", "A", "C"}, {"X", "B"}, {"A", "C", "B"}}) {
+        abre(colunas);
+        TField& denovo = campos.Campo(conjunto, "B");
+        EXPECT_EQ(&denovo, &conjunto.FieldByName(QStringLiteral("B")));
+        EXPECT_EQ(denovo.FieldName(), QStringLiteral("B"));
+    }
+    abre({"A", "C"});
+    EXPECT_THROW(campos.Campo(conjunto, "B"), EDatabaseError);
 }
 
 }  // namespace

@@ -412,6 +412,44 @@ TEST_F(ItemEngine, BothGtinsAreWrittenAndARefusedOneIsNamed) {
     }
 }
 
+// The register is written only where it differs from the XML, and each item reads it afresh.
+TEST_F(ItemEngine, GtinsAreWrittenOnlyWhereTheRegisterDiffers) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    Executa("create table ESCRITAS (N NUMBER(5))");
+    Executa(
+        "create trigger CONTA_ESCRITAS after update on PEC_ITEM_ESTOQUE begin insert into ESCRITAS "
+        "values (1); end");
+    const struct {
+        const char* cadastro;  // COD_EAN_GTIN, COD_EAN_TRIB_GTIN as stored
+        const char* gtin;
+        const char* trib;
+        const char* depois;
+        int escritas;
+    } casos[] = {
+        {"NULL, NULL", "", "", "<null>|<null>", 0},   {"'111', '222'", "111", "222", "111|222", 0},
+        {"'111', NULL", "111", "222", "111|222", 1},  {"'111', '999'", "111", "", "111|999", 0},
+        {"'999', '222'", "111", "", "111|222", 1},    {"'111', '999'", "", "222", "111|222", 1},
+        {"'111', '222'", "333", "222", "333|222", 1},
+    };
+    for (const auto& caso : casos) {
+        Executa("delete from FAT_MOVIMENTO_ITEM");
+        Executa(QStringLiteral("update PEC_ITEM_ESTOQUE set (COD_EAN_GTIN, COD_EAN_TRIB_GTIN) = (%1) where "
+                               "ITEM_ESTOQUE = 13")
+                    .arg(QString::fromLatin1(caso.cadastro)));
+        Executa("delete from ESCRITAS");
+        nota.Produtos[0]->cEAN = QString::fromLatin1(caso.gtin);
+        nota.Produtos[0]->cEANTrib = QString::fromLatin1(caso.trib);
+        ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
+        EXPECT_EQ(
+            Linhas(QStringLiteral(
+                "select COD_EAN_GTIN, COD_EAN_TRIB_GTIN from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE = 13")),
+            QStringList{QString::fromLatin1(caso.depois)})
+            << caso.cadastro << " " << caso.gtin << " " << caso.trib;
+        EXPECT_EQ(Conta(QStringLiteral("ESCRITAS")), caso.escritas)
+            << caso.cadastro << " " << caso.gtin << " " << caso.trib;
+    }
+}
+
 TEST(CodigoDoItem, CleaningAndPrefixSuffixRules) {
     const struct {
         int retirar;

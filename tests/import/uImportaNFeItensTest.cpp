@@ -115,9 +115,16 @@ protected:
 
     // The batch's steps for one file: fill the dialog, run it, read its outcome, close it.
     Resultado ImportaEmLote(const QString& nome, const std::function<void(TfrmImportaNFe&)>& ajusta = {}) {
-        const auto nota = Nota(nome);
         TfrmImportaNFe dialogo;
         dialogo.show();
+        Resultado r = ImportaNoDialogo(dialogo, nome, ajusta);
+        dialogo.close();
+        return r;
+    }
+
+    Resultado ImportaNoDialogo(TfrmImportaNFe& dialogo, const QString& nome,
+                               const std::function<void(TfrmImportaNFe&)>& ajusta = {}) {
+        const auto nota = Nota(nome);
         dialogo.edtCodFornecedor->SetText(QString::number(Fornecedor(*nota)));
         dialogo.edtCodFornecedorExit();
         dialogo.edtTransacao->setText(QStringLiteral("P21"));
@@ -139,7 +146,6 @@ protected:
         r.importada = dialogo.bPbNotaImportada;
         r.erro = dialogo.sPbMsgErroTrasquel;
         r.advertencia = dialogo.sPbMsgAdvertTrasquel;
-        dialogo.close();
         return r;
     }
 
@@ -458,6 +464,26 @@ TEST_F(ItensDasAmostras, ANoticeAfterMinutesOfTakenSecondsTakesTheNextFreeOneWit
     EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_CAPA")), 1);
     EXPECT_EQ(Linhas(QString::fromLatin1(kAvisosDePedido)).size(), 1);
     EXPECT_EQ(Conta(QStringLiteral("GER_MENSAGEM")), 122);
+}
+
+// The transaction's row holds through one invoice's items only: one dialog's next invoice reads it
+// again, here an entry turned exit, whose CFOPs' book then never agrees with the XML's rate.
+TEST_F(ItensDasAmostras, OneDialogReadsTheTransactionAgainForItsNextInvoice) {
+    TfrmImportaNFe dialogo;
+    dialogo.show();
+    const Resultado primeira =
+        ImportaNoDialogo(dialogo, QStringLiteral("nfe400-meridiano-regime-normal-10-itens.xml"));
+    Executa("update FAT_TIPO_TRANSACAO set TIPO = 'S' where TIPO_TRANSACAO = 'P21'");
+    dialogo.sPbMsgAdvertTrasquel.clear();
+    const Resultado segunda =
+        ImportaNoDialogo(dialogo, QStringLiteral("nfe200-cordilheira-autopecas-nfeproc.xml"));
+    dialogo.close();
+
+    ASSERT_TRUE(primeira.importada) << primeira.erro.toStdString() << primeira.excecao.toStdString();
+    EXPECT_EQ(primeira.advertencia, QString());
+    ASSERT_TRUE(segunda.importada) << segunda.erro.toStdString() << segunda.excecao.toStdString();
+    EXPECT_TRUE(segunda.advertencia.startsWith(S("A Alíquota do ICMS do Código Fiscal [1403]")))
+        << segunda.advertencia.toStdString();
 }
 
 }  // namespace
