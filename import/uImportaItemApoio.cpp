@@ -154,17 +154,19 @@ int Executa(const QString& sql, const TLista& parametros) {
 }
 
 TField& TCamposLembrados::Campo(const TDataSet& dataSet, const char* nome) {
-    auto achado = campos_.find(nome);
-    if (achado != campos_.end()) {
-        const TLembrado& lembrado = *achado;
-        // The place is checked before the field is touched: a field of a closed set is gone.
-        if (lembrado.indice < dataSet.FieldCount() && &dataSet.Fields(lembrado.indice) == lembrado.campo &&
-            lembrado.campo->FieldName() == QLatin1StringView(nome)) {
-            return *lembrado.campo;
-        }
+    const auto achado = campos_.constFind(nome);
+    const bool lembrado = achado != campos_.cend();
+    // The place is checked before the field is touched: a field of a closed set is gone.
+    if (lembrado && achado->indice < dataSet.FieldCount() &&
+        &dataSet.Fields(achado->indice) == achado->campo &&
+        achado->campo->FieldName() == QLatin1StringView(nome)) {
+        return *achado->campo;
     }
     TField& campo = dataSet.FieldByName(QString::fromLatin1(nome));
-    campos_.insert(nome, {&campo, campo.Index()});
+    // A reopened set mostly puts its fields where they stood.
+    const bool noMesmoLugar =
+        lembrado && achado->indice < dataSet.FieldCount() && &dataSet.Fields(achado->indice) == &campo;
+    campos_.insert(nome, {&campo, noMesmoLugar ? achado->indice : campo.Index()});
     return campo;
 }
 

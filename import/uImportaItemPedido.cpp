@@ -1,6 +1,7 @@
 // Stage 15 of the item engine: the purchase order a line answers.
 
 #include <QDebug>
+#include <QStringBuilder>
 #include <functional>
 
 #include "core/uAplicacao.h"
@@ -341,12 +342,13 @@ void TImportaItemXML::AnotaPedidoNaoEncontrado(TTrabalho& t, const QString& pedi
         serie = opcoes_.sPbSerie;
         contador = opcoes_.iPbContador;
     }
+    // Built in one piece: one line per item whose order is missing.
     opcoes_.strPvArquivoPedidosNaoEncontrado.append(
-        FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), Now()) + QStringLiteral(" - ") +
-        QStringLiteral("Empresa/Revenda [") + IntToStr(Aplicacao->Empresa) + QStringLiteral(".") +
-        IntToStr(Aplicacao->Revenda) + QStringLiteral("] ") + QString::fromUtf8("Número da Nota: ") +
-        IntToStr(numero) + QStringLiteral(" ") + QString::fromUtf8("Série: ") + serie + QStringLiteral(" ") +
-        QStringLiteral("Contador: ") + IntToStr(contador) + QStringLiteral(" ") +
-        QString::fromUtf8("Número do Pedido no XML: ") + pedidoXML + QStringLiteral(" - ") + status +
-        QStringLiteral(" ") + QString::fromUtf8("Código do Item: ") + t.CodigoItem + QStringLiteral(" ."));
+        FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), Now()) %
+        QLatin1StringView(" - Empresa/Revenda [") % IntToStr(Aplicacao->Empresa) % QLatin1Char('.') %
+        IntToStr(Aplicacao->Revenda) % QLatin1StringView("] ") % QStringLiteral("Número da Nota: ") %
+        IntToStr(numero) % QStringLiteral(" Série: ") % serie % QLatin1StringView(" Contador: ") %
+        IntToStr(contador) % QStringLiteral(" Número do Pedido no XML: ") % pedidoXML %
+        QLatin1StringView(" - ") % status % QStringLiteral(" Código do Item: ") % t.CodigoItem %
+        QLatin1StringView(" ."));
 }

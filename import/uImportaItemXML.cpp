@@ -1,5 +1,6 @@
 #include "import/uImportaItemXML.h"
 
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -32,6 +33,26 @@ bool Iguais(double a, double b) {
 
 QString S(const char* texto) {
     return QString::fromUtf8(texto);
+}
+
+// A short number text read as QString::toDouble reads it (both round exactly), at a fraction of its
+// cost; anything else goes to it.
+double Real(const QString& texto) {
+    char bytes[32];
+    const qsizetype tamanho = texto.size();
+    if (tamanho == 0 || tamanho > static_cast<qsizetype>(sizeof bytes)) {
+        return texto.toDouble();
+    }
+    for (qsizetype i = 0; i < tamanho; ++i) {
+        const char16_t c = texto[i].unicode();
+        if (c > 0x7F) {
+            return texto.toDouble();
+        }
+        bytes[i] = static_cast<char>(c);
+    }
+    double valor = 0;
+    const auto [fim, erro] = std::from_chars(bytes, bytes + tamanho, valor);
+    return erro == std::errc() && fim == bytes + tamanho ? valor : texto.toDouble();
 }
 
 }  // namespace
@@ -254,23 +275,24 @@ void TImportaItemXML::CodigoDoItem(TTrabalho& t) {
 
 // Stage 4: substitute first, then the item itself, then the colour retry.
 bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
-    const QString colunas = QStringLiteral(
+    // The same two texts for every item.
+    static const QString colunas = QStringLiteral(
         "%1.ITEM_ESTOQUE, %2.ITEM_ESTOQUE as ITEM_SUBSTITUIDO, %1.CODIGO_TRIBUTACAO_E, "
         "COALESCE(%1.CODIGO_TRIBUTACAO_BONIF, %1.CODIGO_TRIBUTACAO_E) as CODIGO_TRIBUTACAO_BONIF, "
         "%1.UNIDADE_MEDIDA, %1.ITEM_DE_FABRICA, %1.UNIDADE_MEDIDA_CONVERSAO, %1.POSICAO_FISCAL as NCM, "
         "%1.COD_EAN_GTIN, %1.COD_EAN_TRIB_GTIN");
-    const QString substituto =
+    static const QString substituto =
         QStringLiteral("select ") + colunas.arg(QStringLiteral("PIE1"), QStringLiteral("PEC")) +
         QStringLiteral(
             " from PEC_ITEM_ESTOQUE PEC join PEC_ITEM_ESTOQUE PIE1 on (PIE1.EMPRESA = PEC.EMPRESA and "
             "PIE1.ITEM_ESTOQUE = PEC.ITEM_ESTOQUE_SUBSTITUTO) where PEC.EMPRESA = :E and "
             "PEC.ITEM_ESTOQUE_PUB = :C");
     // The item's own rows also tell whether any names a substitute: the join can only answer then.
-    const QString direto = QStringLiteral("select ") +
-                           colunas.arg(QStringLiteral("PEC"), QStringLiteral("PEC")) +
-                           QStringLiteral(
-                               ", PEC.ITEM_ESTOQUE_SUBSTITUTO from PEC_ITEM_ESTOQUE PEC where PEC.EMPRESA = "
-                               ":E and PEC.ITEM_ESTOQUE_PUB = :C");
+    static const QString direto = QStringLiteral("select ") +
+                                  colunas.arg(QStringLiteral("PEC"), QStringLiteral("PEC")) +
+                                  QStringLiteral(
+                                      ", PEC.ITEM_ESTOQUE_SUBSTITUTO from PEC_ITEM_ESTOQUE PEC where "
+                                      "PEC.EMPRESA = :E and PEC.ITEM_ESTOQUE_PUB = :C");
     const TListaLinhas proprias = LinhasDe(direto, {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
     QVariantList linha;
     for (const QVariantList& propria : proprias) {
@@ -409,7 +431,7 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
                 {{"E", Aplicacao->Empresa},
                  {"O", StrToIntDef(icms.orig, 0)},
                  {"CST", cst},
-                 {"B", base.toDouble()}});
+                 {"B", Real(base)}});
         }
         bool semCandidato = false;
         bool aliquotaConfere = false;
