@@ -155,19 +155,28 @@ int Executa(const QString& sql, const TLista& parametros) {
 
 TField& TCamposLembrados::Campo(const TDataSet& dataSet, const char* nome) {
     const auto achado = campos_.constFind(nome);
-    const bool lembrado = achado != campos_.cend();
     // The place is checked before the field is touched: a field of a closed set is gone.
-    if (lembrado && achado->indice < dataSet.FieldCount() &&
+    if (achado != campos_.cend() && achado->indice >= 0 && achado->indice < dataSet.FieldCount() &&
         &dataSet.Fields(achado->indice) == achado->campo &&
         achado->campo->FieldName() == QLatin1StringView(nome)) {
         return *achado->campo;
     }
     TField& campo = dataSet.FieldByName(QString::fromLatin1(nome));
-    // A reopened set mostly puts its fields where they stood.
-    const bool noMesmoLugar =
-        lembrado && achado->indice < dataSet.FieldCount() && &dataSet.Fields(achado->indice) == &campo;
-    campos_.insert(nome, {&campo, noMesmoLugar ? achado->indice : campo.Index()});
+    campos_.insert(nome, {&campo, Lugar(dataSet, campo)});
     return campo;
+}
+
+// The places of all the set's fields are taken in one pass whenever one is not known.
+int TCamposLembrados::Lugar(const TDataSet& dataSet, const TField& campo) {
+    const auto achado = lugares_.constFind(&campo);
+    if (achado != lugares_.cend() && *achado < dataSet.FieldCount() && &dataSet.Fields(*achado) == &campo) {
+        return *achado;
+    }
+    lugares_.clear();
+    for (int i = 0; i < dataSet.FieldCount(); ++i) {
+        lugares_.insert(&dataSet.Fields(i), i);
+    }
+    return lugares_.value(&campo, -1);
 }
 
 void TConsultasDaNota::Esquece() {

@@ -34,7 +34,9 @@ private:
         TField* campo = nullptr;
         int indice = -1;
     };
+    int Lugar(const TDataSet& dataSet, const TField& campo);
     QHash<const char*, TLembrado> campos_;
+    QHash<const TField*, int> lugares_;
 };
 
 // The answers of one invoice's look-ups over registers that no step of the import writes: tax
