@@ -71,42 +71,50 @@ TSQLConnection& Conexao() {
 }
 
 // Keys are built of parts that say their own length, so that no two lists of values share one.
-void Acrescenta(QString& chave, quint64 n, int partes) {
-    for (int i = 0; i < partes; ++i, n >>= 16) {
-        chave += QChar(static_cast<char16_t>(n & 0xFFFF));
-    }
-}
-
 template <typename Texto>
 void Acrescenta(QString& chave, const Texto& texto) {
-    Acrescenta(chave, static_cast<quint64>(texto.size()), 2);
+    const auto n = static_cast<quint64>(texto.size());
+    const char16_t tamanho[2] = {static_cast<char16_t>(n & 0xFFFF),
+                                 static_cast<char16_t>((n >> 16) & 0xFFFF)};
+    chave.append(QStringView(tamanho, 2));
     chave += texto;
 }
 
-// A value in a key: its type and, unless null, its bits (numbers) or its text.
+// A value in a key: its type, whether it is null and, unless null, its bits (numbers) or its text.
+// Each type and mark has one layout, so that no value's parts run into the next one's; the fixed
+// parts go in with one append.
 void Acrescenta(QString& chave, const QVariant& valor) {
-    const auto bits = [&chave](quint64 n) { Acrescenta(chave, n, 4); };
-    Acrescenta(chave, static_cast<quint64>(valor.typeId()), 2);
+    const int tipo = valor.typeId();
+    char16_t partes[7] = {static_cast<char16_t>(tipo & 0xFFFF), static_cast<char16_t>((tipo >> 16) & 0xFFFF),
+                          u'V'};
     if (valor.isNull()) {
-        chave += QLatin1Char('N');
+        partes[2] = u'N';
+        chave.append(QStringView(partes, 3));
         return;
     }
-    switch (valor.typeId()) {
+    quint64 n = 0;
+    switch (tipo) {
         case QMetaType::Int:
+            n = static_cast<quint64>(static_cast<qint64>(*static_cast<const int*>(valor.constData())));
+            break;
         case QMetaType::LongLong:
+            n = static_cast<quint64>(*static_cast<const qint64*>(valor.constData()));
+            break;
         case QMetaType::Bool:
-            bits(static_cast<quint64>(valor.toLongLong()));
+            n = *static_cast<const bool*>(valor.constData()) ? 1 : 0;
             break;
-        case QMetaType::Double: {
-            const double real = valor.toDouble();
-            quint64 n = 0;
-            std::memcpy(&n, &real, sizeof n);
-            bits(n);
+        case QMetaType::Double:
+            std::memcpy(&n, valor.constData(), sizeof n);
             break;
-        }
         default:
+            chave.append(QStringView(partes, 3));
             Acrescenta(chave, valor.toString());
+            return;
     }
+    for (int i = 3; i < 7; ++i, n >>= 16) {
+        partes[i] = static_cast<char16_t>(n & 0xFFFF);
+    }
+    chave.append(QStringView(partes, 7));
 }
 
 // The rows of a query, no more than limite of them.

@@ -144,10 +144,17 @@ TEST_F(ConsultasDoMotor, AnswersAreKeptByTextAndValuesUntilForgotten) {
         Exception);
     EXPECT_EQ(consultas.Resposta("Falha", {}, calcula), QVariantList{5});
 
+    // A null of a type followed by another value is not a number of that type whose bits spell them.
+    const QVariant nuloLongo(QMetaType::fromType<qlonglong>());
+    ASSERT_TRUE(nuloLongo.isNull());
+    EXPECT_EQ(consultas.Resposta("Chave", {nuloLongo, QVariant()}, calcula), QVariantList{6});
+    EXPECT_EQ(consultas.Resposta("Chave", {QVariant(qlonglong(0x004E00000000004E))}, calcula),
+              QVariantList{7});
+
     consultas.Esquece();
     consultas.LinhaDe(sql, {{"F", 1}});
     EXPECT_EQ(lidas, 4);
-    EXPECT_EQ(consultas.Resposta("Margem", {1, QStringLiteral("SP")}, calcula), QVariantList{6});
+    EXPECT_EQ(consultas.Resposta("Margem", {1, QStringLiteral("SP")}, calcula), QVariantList{8});
     dmConexao->SQLConnection->OnTrace = nullptr;
 }
 
