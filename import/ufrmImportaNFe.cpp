@@ -77,7 +77,7 @@ protected:
 
 // ---- the two small control kinds ----
 
-TLookupCombo::TLookupCombo(QWidget* parent) : QComboBox(parent) {}
+TLookupCombo::TLookupCombo(QWidget* parent) : TComboMedido(parent) {}
 
 void TLookupCombo::showPopup() {
     // The list's view is built by its first use: setting its width earlier would build it for
@@ -125,7 +125,7 @@ TfrmImportaNFe::~TfrmImportaNFe() = default;
 void TfrmImportaNFe::CriaControles() {
     auto* layout = new QVBoxLayout(this);
 
-    grpNFe = new QGroupBox(Texto("Nota fiscal eletrônica"), this);
+    grpNFe = new TGrupoMedido(Texto("Nota fiscal eletrônica"), this);
     auto* linhaNFe = new QHBoxLayout(grpNFe);
     edtNFe = Edit(grpNFe, "edtNFe");
     btnNFe = new QToolButton(grpNFe);
@@ -142,7 +142,7 @@ void TfrmImportaNFe::CriaControles() {
     pnlGravaDefault->setObjectName(QStringLiteral("pnlGravaDefault"));
     auto* opcoes = new QVBoxLayout(pnlGravaDefault);
     auto rotulo = [&](const char* texto) {
-        auto* l = new QLabel(Texto(texto), pnlGravaDefault);
+        auto* l = new TRotuloMedido(Texto(texto), pnlGravaDefault);
         opcoes->addWidget(l);
         return l;
     };
@@ -191,7 +191,7 @@ void TfrmImportaNFe::CriaControles() {
     edtCNPJouCPF->setReadOnly(true);
     edtCNPJouCPF->setVisible(false);
 
-    grpRemover = new QGroupBox(Texto("Remover caracteres no código público do item"), pnlGravaDefault);
+    grpRemover = new TGrupoMedido(Texto("Remover caracteres no código público do item"), pnlGravaDefault);
     auto* remover = new QGridLayout(grpRemover);
     ckbRemoverZeros = Caixa(grpRemover, "ckbRemoverZeros", "Zeros à esquerda");
     ckbRemoverEspacos = Caixa(grpRemover, "ckbRemoverEspacos", "Espaços");
@@ -213,7 +213,7 @@ void TfrmImportaNFe::CriaControles() {
     remover->addWidget(EdtRetirar, 2, 2);
     opcoes->addWidget(grpRemover);
 
-    grpAcrescentar = new QGroupBox(Texto("Acrescentar no código público do item"), pnlGravaDefault);
+    grpAcrescentar = new TGrupoMedido(Texto("Acrescentar no código público do item"), pnlGravaDefault);
     auto* acrescentar = new QHBoxLayout(grpAcrescentar);
     radTipo = new TRadioGroup(QString(), posicoes, grpAcrescentar);
     radTipo->setObjectName(QStringLiteral("radTipo"));
@@ -259,7 +259,7 @@ void TfrmImportaNFe::CriaControles() {
     }
     layout->addWidget(pnlGravaDefault);
 
-    grpAtualizaPEdido = new QGroupBox(QStringLiteral("Pedidos"), this);
+    grpAtualizaPEdido = new TGrupoMedido(QStringLiteral("Pedidos"), this);
     grpAtualizaPEdido->setObjectName(QStringLiteral("grpAtualizaPEdido"));
     chkAPedidos =
         Caixa(grpAtualizaPEdido, "chkAPedidos", "Associar automaticamente os itens aos pedidos. (870) ");
@@ -267,7 +267,7 @@ void TfrmImportaNFe::CriaControles() {
     (new QVBoxLayout(grpAtualizaPEdido))->addWidget(chkAPedidos);
     layout->addWidget(grpAtualizaPEdido);
 
-    grpICMSDesonerado = new QGroupBox(QStringLiteral("ICMS Desonerado"), this);
+    grpICMSDesonerado = new TGrupoMedido(QStringLiteral("ICMS Desonerado"), this);
     chkICMSDesoneradoDescNota =
         Caixa(grpICMSDesonerado, "chkICMSDesoneradoDescNota", "ICMS Desonerado descontado do total da nota.");
     chkICMSDesoneradoDescNota->setToolTip(
@@ -275,7 +275,7 @@ void TfrmImportaNFe::CriaControles() {
     (new QVBoxLayout(grpICMSDesonerado))->addWidget(chkICMSDesoneradoDescNota);
     layout->addWidget(grpICMSDesonerado);
 
-    rgdNotaOrigem = new QGroupBox(Texto("Nota Fiscal de Origem (Devolução)"), this);
+    rgdNotaOrigem = new TGrupoMedido(Texto("Nota Fiscal de Origem (Devolução)"), this);
     rgdNotaOrigem->setObjectName(QStringLiteral("rgdNotaOrigem"));
     auto* origem = new QHBoxLayout(rgdNotaOrigem);
     edtNotaOrigem = Edit(rgdNotaOrigem, "edtNotaOrigem");
@@ -287,8 +287,8 @@ void TfrmImportaNFe::CriaControles() {
     cbxTransacaoOrigem->setObjectName(QStringLiteral("cbxTransacaoOrigem"));
     cbxTransacaoOrigem->LarguraMinimaLista = 300;
     btnValidar = new QPushButton(QStringLiteral("Validar"), rgdNotaOrigem);
-    ImageOK = new QLabel(QStringLiteral("OK"), rgdNotaOrigem);
-    ImageNOK = new QLabel(QStringLiteral("X"), rgdNotaOrigem);
+    ImageOK = new TRotuloMedido(QStringLiteral("OK"), rgdNotaOrigem);
+    ImageNOK = new TRotuloMedido(QStringLiteral("X"), rgdNotaOrigem);
     ImageOK->setVisible(false);
     ImageNOK->setVisible(false);
     for (QWidget* w : std::initializer_list<QWidget*>{edtNotaOrigem, edtSerieOrigem, cbxTransacaoOrigem,

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "controls/RadioGroup.h"
+#include "controls/RotuloMedido.h"
 #include "platform/data/ClientDataSet.h"
 
 class QCheckBox;
@@ -29,7 +30,7 @@ class TcxDBGridQOR;
 class TDataSource;
 
 // A combo whose entries are the rows of a list: the key of the chosen row is its value.
-class TLookupCombo : public QComboBox {
+class TLookupCombo : public TComboMedido {
     Q_OBJECT
 public:
     explicit TLookupCombo(QWidget* parent = nullptr);

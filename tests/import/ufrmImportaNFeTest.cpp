@@ -675,3 +675,50 @@ TEST_F(ImportacaoNFe, ADialogPerFileLeavesNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The labels, titles and lists measured once per process lay the dialog out as Qt's own measures
+// would, and every dialog the same.
+TEST_F(ImportacaoNFe, TheKeptMeasuresLayTheDialogOutAsQtsOwn) {
+    const auto geometrias = [](QWidget& dialogo) {
+        QStringList linhas;
+        for (const QWidget* filho : dialogo.findChildren<QWidget*>()) {
+            const QRect g = filho->geometry();
+            linhas << QStringLiteral("%1 %2 %3,%4 %5x%6")
+                          .arg(QString::fromLatin1(filho->metaObject()->className()), filho->objectName())
+                          .arg(g.x())
+                          .arg(g.y())
+                          .arg(g.width())
+                          .arg(g.height());
+        }
+        return linhas;
+    };
+    TfrmImportaNFe primeiro;
+    primeiro.show();
+    int medidos = 0;
+    for (QWidget* filho : primeiro.findChildren<QWidget*>()) {
+        if (!filho->isVisible()) {
+            continue;
+        }
+        const std::string nome = filho->metaObject()->className() + filho->objectName().toStdString();
+        if (auto* rotulo = dynamic_cast<TRotuloMedido*>(filho)) {
+            EXPECT_EQ(rotulo->sizeHint(), rotulo->QLabel::sizeHint()) << nome;
+            EXPECT_EQ(rotulo->minimumSizeHint(), rotulo->QLabel::minimumSizeHint()) << nome;
+            ++medidos;
+        } else if (auto* grupo = dynamic_cast<TGrupoMedido*>(filho)) {
+            EXPECT_EQ(grupo->minimumSizeHint(), grupo->QGroupBox::minimumSizeHint()) << nome;
+            ++medidos;
+        } else if (auto* combo = dynamic_cast<TComboMedido*>(filho)) {
+            EXPECT_EQ(combo->sizeHint(), combo->QComboBox::sizeHint()) << nome;
+            EXPECT_EQ(combo->minimumSizeHint(), combo->QComboBox::minimumSizeHint()) << nome;
+            ++medidos;
+        }
+    }
+    EXPECT_GE(medidos, 15);
+    TfrmImportaNFe segundo;
+    segundo.show();
+    EXPECT_EQ(geometrias(segundo), geometrias(primeiro));
+}
+
+}  // namespace
