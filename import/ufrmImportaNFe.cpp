@@ -130,7 +130,7 @@ void TfrmImportaNFe::CriaControles() {
     edtNFe = Edit(grpNFe, "edtNFe");
     btnNFe = new QToolButton(grpNFe);
     btnNFe->setText(QStringLiteral("..."));
-    btnBuscarBanco = new QPushButton(QStringLiteral("Buscar do Banco de Dados"), grpNFe);
+    btnBuscarBanco = new TBotaoMedido(QStringLiteral("Buscar do Banco de Dados"), grpNFe);
     btnBuscarBanco->setObjectName(QStringLiteral("btnBuscarBanco"));
     linhaNFe->addWidget(edtNFe);
     linhaNFe->addWidget(btnNFe);
@@ -286,7 +286,7 @@ void TfrmImportaNFe::CriaControles() {
     cbxTransacaoOrigem = new TLookupCombo(rgdNotaOrigem);
     cbxTransacaoOrigem->setObjectName(QStringLiteral("cbxTransacaoOrigem"));
     cbxTransacaoOrigem->LarguraMinimaLista = 300;
-    btnValidar = new QPushButton(QStringLiteral("Validar"), rgdNotaOrigem);
+    btnValidar = new TBotaoMedido(QStringLiteral("Validar"), rgdNotaOrigem);
     ImageOK = new TRotuloMedido(QStringLiteral("OK"), rgdNotaOrigem);
     ImageNOK = new TRotuloMedido(QStringLiteral("X"), rgdNotaOrigem);
     ImageOK->setVisible(false);
@@ -307,10 +307,10 @@ void TfrmImportaNFe::CriaControles() {
     layout->addWidget(rdgTagItemXML);
 
     auto* botoes = new QHBoxLayout;
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK = new TBotaoMedido(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnCancelar = new TBotaoMedido(QStringLiteral("Cancelar"), this);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
     botoes->addStretch();
     botoes->addWidget(btnOK);
@@ -331,10 +331,10 @@ void TfrmImportaNFe::CriaControles() {
         nissan->insertWidget(0, grdSelecionaItemNissan);
         grdSelecionaItemNissan->show();
     };
-    btnSelecionouPedNissan = new QPushButton(QStringLiteral("&Ok"), pnlSelecionarPedidoNissan);
-    btnCancelarPedNissan = new QPushButton(QStringLiteral("&Cancelar"), pnlSelecionarPedidoNissan);
-    btnSelecionaPedNissan = new QPushButton(pnlSelecionarPedidoNissan);
-    btnCancelaPedNissan = new QPushButton(pnlSelecionarPedidoNissan);
+    btnSelecionouPedNissan = new TBotaoMedido(QStringLiteral("&Ok"), pnlSelecionarPedidoNissan);
+    btnCancelarPedNissan = new TBotaoMedido(QStringLiteral("&Cancelar"), pnlSelecionarPedidoNissan);
+    btnSelecionaPedNissan = new TBotaoMedido(pnlSelecionarPedidoNissan);
+    btnCancelaPedNissan = new TBotaoMedido(pnlSelecionarPedidoNissan);
     btnSelecionaPedNissan->setVisible(false);
     btnCancelaPedNissan->setVisible(false);
     nissan->addWidget(btnSelecionouPedNissan);

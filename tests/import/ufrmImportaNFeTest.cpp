@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "app/ufrmMenu.h"
+#include "controls/BotaoMedido.h"
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
 #include "controls/cxDBGridQOR.h"
@@ -709,13 +710,16 @@ TEST_F(ImportacaoNFe, TheKeptMeasuresLayTheDialogOutAsQtsOwn) {
         } else if (auto* grupo = dynamic_cast<TGrupoMedido*>(filho)) {
             EXPECT_EQ(grupo->minimumSizeHint(), grupo->QGroupBox::minimumSizeHint()) << nome;
             ++medidos;
+        } else if (auto* botao = dynamic_cast<TBotaoMedido*>(filho)) {
+            EXPECT_EQ(botao->sizeHint(), botao->QPushButton::sizeHint()) << nome;
+            ++medidos;
         } else if (auto* combo = dynamic_cast<TComboMedido*>(filho)) {
             EXPECT_EQ(combo->sizeHint(), combo->QComboBox::sizeHint()) << nome;
             EXPECT_EQ(combo->minimumSizeHint(), combo->QComboBox::minimumSizeHint()) << nome;
             ++medidos;
         }
     }
-    EXPECT_GE(medidos, 15);
+    EXPECT_GE(medidos, 18);
     TfrmImportaNFe segundo;
     segundo.show();
     EXPECT_EQ(geometrias(segundo), geometrias(primeiro));
