@@ -277,24 +277,6 @@ void TfrmImportaNFe::CriaControles() {
 
     rgdNotaOrigem = new TGrupoMedido(Texto("Nota Fiscal de Origem (Devolução)"), this);
     rgdNotaOrigem->setObjectName(QStringLiteral("rgdNotaOrigem"));
-    auto* origem = new QHBoxLayout(rgdNotaOrigem);
-    edtNotaOrigem = Edit(rgdNotaOrigem, "edtNotaOrigem");
-    edtNotaOrigem->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtNotaOrigem));
-    edtNotaOrigem->setAlignment(Qt::AlignRight);
-    edtSerieOrigem = Edit(rgdNotaOrigem, "edtSerieOrigem");
-    cbxTransacaoOrigem = new TLookupCombo(rgdNotaOrigem);
-    cbxTransacaoOrigem->setObjectName(QStringLiteral("cbxTransacaoOrigem"));
-    cbxTransacaoOrigem->LarguraMinimaLista = 300;
-    btnValidar = new TBotaoMedido(QStringLiteral("Validar"), rgdNotaOrigem);
-    ImageOK = new TRotuloMedido(QStringLiteral("OK"), rgdNotaOrigem);
-    ImageNOK = new TRotuloMedido(QStringLiteral("X"), rgdNotaOrigem);
-    ImageOK->setVisible(false);
-    ImageNOK->setVisible(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{edtNotaOrigem, edtSerieOrigem, cbxTransacaoOrigem,
-                                                      btnValidar, ImageOK, ImageNOK}) {
-        origem->addWidget(w);
-    }
     rgdNotaOrigem->setVisible(false);
     layout->addWidget(rgdNotaOrigem);
 
@@ -355,7 +337,6 @@ void TfrmImportaNFe::CriaControles() {
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnBuscarBanco, &QPushButton::clicked, this, [this] { btnBuscarBancoClick(); });
     connect(btnSelFornecedor, &QToolButton::clicked, this, [this] { btnSelFornecedorClick(); });
-    connect(btnValidar, &QPushButton::clicked, this, [this] { btnValidarClick(); });
     connect(edtNFe, &QLineEdit::editingFinished, this, [this] { edtNFeExit(); });
     connect(edtCodFornecedor, &QLineEdit::editingFinished, this, [this] { edtCodFornecedorExit(); });
     connect(edtTransacao, &QLineEdit::editingFinished, this, [this] { edtTransacaoExit(); });
@@ -363,7 +344,6 @@ void TfrmImportaNFe::CriaControles() {
         cbxTipoTransacaoClick();
         cbxTipoTransacaoCloseUp();
     });
-    connect(cbxTransacaoOrigem, &QComboBox::activated, this, [this] { cbxTipoTransacaoClick(); });
     connect(btnSelecionouPedNissan, &QPushButton::clicked, this, [this] { btnSelecionouPedNissanClick(); });
     connect(btnCancelarPedNissan, &QPushButton::clicked, this, [this] { btnCancelarPedNissanClick(); });
     connect(btnNFe, &QToolButton::clicked, this, [this] {
@@ -731,7 +711,35 @@ void TfrmImportaNFe::cbxTipoTransacaoExit() {
     }
 }
 
+// Only a devolution shows the origin group: a batch of purchases never builds its contents.
+void TfrmImportaNFe::CriaGrupoOrigem() {
+    if (edtNotaOrigem) {
+        return;
+    }
+    auto* origem = new QHBoxLayout(rgdNotaOrigem);
+    edtNotaOrigem = Edit(rgdNotaOrigem, "edtNotaOrigem");
+    edtNotaOrigem->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtNotaOrigem));
+    edtNotaOrigem->setAlignment(Qt::AlignRight);
+    edtSerieOrigem = Edit(rgdNotaOrigem, "edtSerieOrigem");
+    cbxTransacaoOrigem = new TLookupCombo(rgdNotaOrigem);
+    cbxTransacaoOrigem->setObjectName(QStringLiteral("cbxTransacaoOrigem"));
+    cbxTransacaoOrigem->LarguraMinimaLista = 300;
+    btnValidar = new TBotaoMedido(QStringLiteral("Validar"), rgdNotaOrigem);
+    ImageOK = new TRotuloMedido(QStringLiteral("OK"), rgdNotaOrigem);
+    ImageNOK = new TRotuloMedido(QStringLiteral("X"), rgdNotaOrigem);
+    ImageOK->setVisible(false);
+    ImageNOK->setVisible(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{edtNotaOrigem, edtSerieOrigem, cbxTransacaoOrigem,
+                                                      btnValidar, ImageOK, ImageNOK}) {
+        origem->addWidget(w);
+    }
+    connect(btnValidar, &QPushButton::clicked, this, [this] { btnValidarClick(); });
+    connect(cbxTransacaoOrigem, &QComboBox::activated, this, [this] { cbxTipoTransacaoClick(); });
+}
+
 void TfrmImportaNFe::CarregaTransacoesOrigem() {
+    CriaGrupoOrigem();
     if (cdsPvTransacaoD) {
         return;
     }
@@ -752,11 +760,13 @@ void TfrmImportaNFe::cbxTipoTransacaoClick() {
     }
     rgdNotaOrigem->setVisible(devolucao);
     if (!devolucao) {
-        edtNotaOrigem->clear();
-        edtSerieOrigem->clear();
-        cbxTransacaoOrigem->SetKeyValue(QVariant());
-        ImageOK->setVisible(false);
-        ImageNOK->setVisible(false);
+        if (edtNotaOrigem) {
+            edtNotaOrigem->clear();
+            edtSerieOrigem->clear();
+            cbxTransacaoOrigem->SetKeyValue(QVariant());
+            ImageOK->setVisible(false);
+            ImageNOK->setVisible(false);
+        }
         iPbEmpresaOrigem = iPbRevendaOrigem = iPbOperacaoOrigem = 0;
         rPbNFOrigem = 0;
     }

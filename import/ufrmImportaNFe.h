@@ -144,12 +144,13 @@ public:
     QGroupBox* grpICMSDesonerado;
     QCheckBox* chkICMSDesoneradoDescNota;
     QGroupBox* rgdNotaOrigem;
-    QLineEdit* edtNotaOrigem;
-    QLineEdit* edtSerieOrigem;
-    TLookupCombo* cbxTransacaoOrigem;
-    QPushButton* btnValidar;
-    QLabel* ImageOK;
-    QLabel* ImageNOK;
+    // The origin group's contents: null until a devolution transaction is first chosen.
+    QLineEdit* edtNotaOrigem = nullptr;
+    QLineEdit* edtSerieOrigem = nullptr;
+    TLookupCombo* cbxTransacaoOrigem = nullptr;
+    QPushButton* btnValidar = nullptr;
+    QLabel* ImageOK = nullptr;
+    QLabel* ImageNOK = nullptr;
     TRadioGroup* rdgTagItemXML;
     QPushButton* btnOK;
     QPushButton* btnCancelar;
@@ -206,6 +207,7 @@ protected:
 private:
     void CriaControles();
     void CriaListasDeTrabalho();
+    void CriaGrupoOrigem();
     // The choices of the origin group, read the first time it shows.
     void CarregaTransacoesOrigem();
     // Import of the open model inside the transaction (steps from the header on).

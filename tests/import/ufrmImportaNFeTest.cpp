@@ -626,10 +626,23 @@ namespace {
 TEST_F(ImportacaoNFe, TheOriginGroupAndTheNissanPanelHaveTheirContentsWhenTheyShow) {
     TfrmImportaNFe dialogo;
     dialogo.show();
+    EXPECT_EQ(dialogo.edtNotaOrigem, nullptr);
 
     dialogo.edtTransacao->setText(QStringLiteral("P23"));
     dialogo.edtTransacaoExit();
     ASSERT_FALSE(dialogo.rgdNotaOrigem->isHidden());
+    ASSERT_NE(dialogo.edtNotaOrigem, nullptr);
+    // Laid out in the group, in their order.
+    int direita = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{dialogo.edtNotaOrigem, dialogo.edtSerieOrigem,
+                                                      dialogo.cbxTransacaoOrigem, dialogo.btnValidar}) {
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(dialogo.rgdNotaOrigem->contentsRect().contains(w->geometry()))
+            << w->objectName().toStdString();
+        EXPECT_GE(w->x(), direita);
+        EXPECT_GE(w->width(), w->minimumSizeHint().width());
+        direita = w->x() + w->width();
+    }
     const QStringList saidas = Linhas(QStringLiteral(
         "select DES_TIPO_TRANSACAO from FAT_TIPO_TRANSACAO where TIPO = 'S' order by DES_TIPO_TRANSACAO"));
     ASSERT_FALSE(saidas.isEmpty());
