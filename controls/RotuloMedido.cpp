@@ -150,10 +150,11 @@ QSize TComboMedido::Medida(char tipo, std::optional<TMedida>& guardada) const {
         }
         itens << itemText(i);
     }
-    const QSize tamanho = MedidaGuardada(
-        TChaveCombo{tipo, style(), logicalDpiY(), font(), estado.politica, minimumContentsLength(),
-                    iconSize(), isEditable(), hasFrame(), placeholderText(), currentText(), std::move(itens)},
-        mede);
+    const QSize tamanho =
+        MedidaGuardada(TChaveCombo{tipo, style(), logicalDpiY(), font(), static_cast<int>(sizeAdjustPolicy()),
+                                   minimumContentsLength(), iconSize(), isEditable(), hasFrame(),
+                                   placeholderText(), currentText(), std::move(itens)},
+                       mede);
     guardada = TMedida{std::move(estado), tamanho};
     return tamanho;
 }
