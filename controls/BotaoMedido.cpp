@@ -1,14 +1,16 @@
 #include "controls/BotaoMedido.h"
 
-#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFont>
-#include <QHash>
-#include <QStyle>
+#include <QMenu>
+
+#include "controls/MedidaGuardada.h"
 
 namespace {
 
 struct TChave {
     char tipo;
+    int realce;
     const QStyle* estilo;
     int dpi;
     QFont fonte;
@@ -20,24 +22,15 @@ size_t qHash(const TChave& chave, size_t semente = 0) {
     return qHashMulti(semente, chave.tipo, chave.estilo, chave.dpi, chave.fonte, chave.texto);
 }
 
-// A button of the application's style with neither a style sheet nor an icon: its size follows
-// from the key alone. Any other is measured as Qt measures it.
+// A button without an icon: its size follows from the key alone. Any other is measured as Qt
+// measures it.
 template <typename Mede>
-QSize Guardado(const QAbstractButton& botao, char tipo, Mede mede) {
-    botao.ensurePolished();
-    const QStyle* estilo = botao.style();
-    if (estilo != QApplication::style() || botao.testAttribute(Qt::WA_StyleSheet) ||
-        !qApp->styleSheet().isEmpty() || !botao.icon().isNull()) {
+QSize Guardado(const QAbstractButton& botao, char tipo, Mede mede, int realce = 0) {
+    if (!MedidaPorChave(botao) || !botao.icon().isNull()) {
         return mede();
     }
-    static QHash<TChave, QSize> tamanhos;
-    TChave chave{tipo, estilo, botao.logicalDpiY(), botao.font(), botao.text()};
-    if (const auto achado = tamanhos.constFind(chave); achado != tamanhos.constEnd()) {
-        return *achado;
-    }
-    const QSize tamanho = mede();
-    tamanhos.insert(std::move(chave), tamanho);
-    return tamanho;
+    return MedidaGuardada(
+        TChave{tipo, realce, botao.style(), botao.logicalDpiY(), botao.font(), botao.text()}, mede);
 }
 
 }  // namespace
@@ -48,4 +41,14 @@ QSize TCaixaMedida::sizeHint() const {
 
 QSize TOpcaoMedida::sizeHint() const {
     return Guardado(*this, 'R', [this] { return QRadioButton::sizeHint(); });
+}
+
+// The style draws a default, a dialog's and a flat button with margins of their own.
+QSize TBotaoMedido::sizeHint() const {
+    if (menu() != nullptr || qobject_cast<const QDialogButtonBox*>(parentWidget()) != nullptr) {
+        return QPushButton::sizeHint();
+    }
+    const int realce = (isDefault() ? 1 : 0) | (autoDefault() ? 2 : 0) | (isFlat() ? 4 : 0);
+    return Guardado(
+        *this, 'P', [this] { return QPushButton::sizeHint(); }, realce);
 }

@@ -10,7 +10,7 @@ TRadioGroup::TRadioGroup(const QString& titulo, const QStringList& itens, QWidge
     : TRadioGroup(titulo, itens, 1, pai) {}
 
 TRadioGroup::TRadioGroup(const QString& titulo, const QStringList& itens, int colunas, QWidget* pai)
-    : QGroupBox(titulo, pai),
+    : TGrupoMedido(titulo, pai),
       grupo_(new QButtonGroup(this)),
       grade_(new QGridLayout(this)),
       colunas_(std::max(colunas, 1)) {

@@ -3,14 +3,15 @@
 // chosen item, -1 when none is chosen. The one radio group of every form: a second class of this name
 // in another library would clash with this one when both are loaded.
 
-#include <QGroupBox>
 #include <QStringList>
+
+#include "controls/RotuloMedido.h"
 
 class QAbstractButton;
 class QButtonGroup;
 class QGridLayout;
 
-class TRadioGroup : public QGroupBox {
+class TRadioGroup : public TGrupoMedido {
     Q_OBJECT
 public:
     // One column.

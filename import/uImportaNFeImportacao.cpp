@@ -147,7 +147,7 @@ void TfrmImportaNFe::btnOKClick() {
             return falta(rgdNotaOrigem->title());
         }
     }
-    if (!edtNotaOrigem->text().isEmpty() && !edtSerieOrigem->text().isEmpty()) {
+    if (edtNotaOrigem && !edtNotaOrigem->text().isEmpty() && !edtSerieOrigem->text().isEmpty()) {
         TParams params;
         params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
         params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);

@@ -77,7 +77,7 @@ protected:
 
 // ---- the two small control kinds ----
 
-TLookupCombo::TLookupCombo(QWidget* parent) : QComboBox(parent) {}
+TLookupCombo::TLookupCombo(QWidget* parent) : TComboMedido(parent) {}
 
 void TLookupCombo::showPopup() {
     // The list's view is built by its first use: setting its width earlier would build it for
@@ -125,12 +125,12 @@ TfrmImportaNFe::~TfrmImportaNFe() = default;
 void TfrmImportaNFe::CriaControles() {
     auto* layout = new QVBoxLayout(this);
 
-    grpNFe = new QGroupBox(Texto("Nota fiscal eletrônica"), this);
+    grpNFe = new TGrupoMedido(Texto("Nota fiscal eletrônica"), this);
     auto* linhaNFe = new QHBoxLayout(grpNFe);
     edtNFe = Edit(grpNFe, "edtNFe");
     btnNFe = new QToolButton(grpNFe);
     btnNFe->setText(QStringLiteral("..."));
-    btnBuscarBanco = new QPushButton(QStringLiteral("Buscar do Banco de Dados"), grpNFe);
+    btnBuscarBanco = new TBotaoMedido(QStringLiteral("Buscar do Banco de Dados"), grpNFe);
     btnBuscarBanco->setObjectName(QStringLiteral("btnBuscarBanco"));
     linhaNFe->addWidget(edtNFe);
     linhaNFe->addWidget(btnNFe);
@@ -142,7 +142,7 @@ void TfrmImportaNFe::CriaControles() {
     pnlGravaDefault->setObjectName(QStringLiteral("pnlGravaDefault"));
     auto* opcoes = new QVBoxLayout(pnlGravaDefault);
     auto rotulo = [&](const char* texto) {
-        auto* l = new QLabel(Texto(texto), pnlGravaDefault);
+        auto* l = new TRotuloMedido(Texto(texto), pnlGravaDefault);
         opcoes->addWidget(l);
         return l;
     };
@@ -191,7 +191,7 @@ void TfrmImportaNFe::CriaControles() {
     edtCNPJouCPF->setReadOnly(true);
     edtCNPJouCPF->setVisible(false);
 
-    grpRemover = new QGroupBox(Texto("Remover caracteres no código público do item"), pnlGravaDefault);
+    grpRemover = new TGrupoMedido(Texto("Remover caracteres no código público do item"), pnlGravaDefault);
     auto* remover = new QGridLayout(grpRemover);
     ckbRemoverZeros = Caixa(grpRemover, "ckbRemoverZeros", "Zeros à esquerda");
     ckbRemoverEspacos = Caixa(grpRemover, "ckbRemoverEspacos", "Espaços");
@@ -213,7 +213,7 @@ void TfrmImportaNFe::CriaControles() {
     remover->addWidget(EdtRetirar, 2, 2);
     opcoes->addWidget(grpRemover);
 
-    grpAcrescentar = new QGroupBox(Texto("Acrescentar no código público do item"), pnlGravaDefault);
+    grpAcrescentar = new TGrupoMedido(Texto("Acrescentar no código público do item"), pnlGravaDefault);
     auto* acrescentar = new QHBoxLayout(grpAcrescentar);
     radTipo = new TRadioGroup(QString(), posicoes, grpAcrescentar);
     radTipo->setObjectName(QStringLiteral("radTipo"));
@@ -259,7 +259,7 @@ void TfrmImportaNFe::CriaControles() {
     }
     layout->addWidget(pnlGravaDefault);
 
-    grpAtualizaPEdido = new QGroupBox(QStringLiteral("Pedidos"), this);
+    grpAtualizaPEdido = new TGrupoMedido(QStringLiteral("Pedidos"), this);
     grpAtualizaPEdido->setObjectName(QStringLiteral("grpAtualizaPEdido"));
     chkAPedidos =
         Caixa(grpAtualizaPEdido, "chkAPedidos", "Associar automaticamente os itens aos pedidos. (870) ");
@@ -267,7 +267,7 @@ void TfrmImportaNFe::CriaControles() {
     (new QVBoxLayout(grpAtualizaPEdido))->addWidget(chkAPedidos);
     layout->addWidget(grpAtualizaPEdido);
 
-    grpICMSDesonerado = new QGroupBox(QStringLiteral("ICMS Desonerado"), this);
+    grpICMSDesonerado = new TGrupoMedido(QStringLiteral("ICMS Desonerado"), this);
     chkICMSDesoneradoDescNota =
         Caixa(grpICMSDesonerado, "chkICMSDesoneradoDescNota", "ICMS Desonerado descontado do total da nota.");
     chkICMSDesoneradoDescNota->setToolTip(
@@ -275,26 +275,8 @@ void TfrmImportaNFe::CriaControles() {
     (new QVBoxLayout(grpICMSDesonerado))->addWidget(chkICMSDesoneradoDescNota);
     layout->addWidget(grpICMSDesonerado);
 
-    rgdNotaOrigem = new QGroupBox(Texto("Nota Fiscal de Origem (Devolução)"), this);
+    rgdNotaOrigem = new TGrupoMedido(Texto("Nota Fiscal de Origem (Devolução)"), this);
     rgdNotaOrigem->setObjectName(QStringLiteral("rgdNotaOrigem"));
-    auto* origem = new QHBoxLayout(rgdNotaOrigem);
-    edtNotaOrigem = Edit(rgdNotaOrigem, "edtNotaOrigem");
-    edtNotaOrigem->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtNotaOrigem));
-    edtNotaOrigem->setAlignment(Qt::AlignRight);
-    edtSerieOrigem = Edit(rgdNotaOrigem, "edtSerieOrigem");
-    cbxTransacaoOrigem = new TLookupCombo(rgdNotaOrigem);
-    cbxTransacaoOrigem->setObjectName(QStringLiteral("cbxTransacaoOrigem"));
-    cbxTransacaoOrigem->LarguraMinimaLista = 300;
-    btnValidar = new QPushButton(QStringLiteral("Validar"), rgdNotaOrigem);
-    ImageOK = new QLabel(QStringLiteral("OK"), rgdNotaOrigem);
-    ImageNOK = new QLabel(QStringLiteral("X"), rgdNotaOrigem);
-    ImageOK->setVisible(false);
-    ImageNOK->setVisible(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{edtNotaOrigem, edtSerieOrigem, cbxTransacaoOrigem,
-                                                      btnValidar, ImageOK, ImageNOK}) {
-        origem->addWidget(w);
-    }
     rgdNotaOrigem->setVisible(false);
     layout->addWidget(rgdNotaOrigem);
 
@@ -307,10 +289,10 @@ void TfrmImportaNFe::CriaControles() {
     layout->addWidget(rdgTagItemXML);
 
     auto* botoes = new QHBoxLayout;
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK = new TBotaoMedido(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnCancelar = new TBotaoMedido(QStringLiteral("Cancelar"), this);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
     botoes->addStretch();
     botoes->addWidget(btnOK);
@@ -331,10 +313,10 @@ void TfrmImportaNFe::CriaControles() {
         nissan->insertWidget(0, grdSelecionaItemNissan);
         grdSelecionaItemNissan->show();
     };
-    btnSelecionouPedNissan = new QPushButton(QStringLiteral("&Ok"), pnlSelecionarPedidoNissan);
-    btnCancelarPedNissan = new QPushButton(QStringLiteral("&Cancelar"), pnlSelecionarPedidoNissan);
-    btnSelecionaPedNissan = new QPushButton(pnlSelecionarPedidoNissan);
-    btnCancelaPedNissan = new QPushButton(pnlSelecionarPedidoNissan);
+    btnSelecionouPedNissan = new TBotaoMedido(QStringLiteral("&Ok"), pnlSelecionarPedidoNissan);
+    btnCancelarPedNissan = new TBotaoMedido(QStringLiteral("&Cancelar"), pnlSelecionarPedidoNissan);
+    btnSelecionaPedNissan = new TBotaoMedido(pnlSelecionarPedidoNissan);
+    btnCancelaPedNissan = new TBotaoMedido(pnlSelecionarPedidoNissan);
     btnSelecionaPedNissan->setVisible(false);
     btnCancelaPedNissan->setVisible(false);
     nissan->addWidget(btnSelecionouPedNissan);
@@ -355,7 +337,6 @@ void TfrmImportaNFe::CriaControles() {
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnBuscarBanco, &QPushButton::clicked, this, [this] { btnBuscarBancoClick(); });
     connect(btnSelFornecedor, &QToolButton::clicked, this, [this] { btnSelFornecedorClick(); });
-    connect(btnValidar, &QPushButton::clicked, this, [this] { btnValidarClick(); });
     connect(edtNFe, &QLineEdit::editingFinished, this, [this] { edtNFeExit(); });
     connect(edtCodFornecedor, &QLineEdit::editingFinished, this, [this] { edtCodFornecedorExit(); });
     connect(edtTransacao, &QLineEdit::editingFinished, this, [this] { edtTransacaoExit(); });
@@ -363,7 +344,6 @@ void TfrmImportaNFe::CriaControles() {
         cbxTipoTransacaoClick();
         cbxTipoTransacaoCloseUp();
     });
-    connect(cbxTransacaoOrigem, &QComboBox::activated, this, [this] { cbxTipoTransacaoClick(); });
     connect(btnSelecionouPedNissan, &QPushButton::clicked, this, [this] { btnSelecionouPedNissanClick(); });
     connect(btnCancelarPedNissan, &QPushButton::clicked, this, [this] { btnCancelarPedNissanClick(); });
     connect(btnNFe, &QToolButton::clicked, this, [this] {
@@ -731,7 +711,35 @@ void TfrmImportaNFe::cbxTipoTransacaoExit() {
     }
 }
 
+// Only a devolution shows the origin group: a batch of purchases never builds its contents.
+void TfrmImportaNFe::CriaGrupoOrigem() {
+    if (edtNotaOrigem) {
+        return;
+    }
+    auto* origem = new QHBoxLayout(rgdNotaOrigem);
+    edtNotaOrigem = Edit(rgdNotaOrigem, "edtNotaOrigem");
+    edtNotaOrigem->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtNotaOrigem));
+    edtNotaOrigem->setAlignment(Qt::AlignRight);
+    edtSerieOrigem = Edit(rgdNotaOrigem, "edtSerieOrigem");
+    cbxTransacaoOrigem = new TLookupCombo(rgdNotaOrigem);
+    cbxTransacaoOrigem->setObjectName(QStringLiteral("cbxTransacaoOrigem"));
+    cbxTransacaoOrigem->LarguraMinimaLista = 300;
+    btnValidar = new TBotaoMedido(QStringLiteral("Validar"), rgdNotaOrigem);
+    ImageOK = new TRotuloMedido(QStringLiteral("OK"), rgdNotaOrigem);
+    ImageNOK = new TRotuloMedido(QStringLiteral("X"), rgdNotaOrigem);
+    ImageOK->setVisible(false);
+    ImageNOK->setVisible(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{edtNotaOrigem, edtSerieOrigem, cbxTransacaoOrigem,
+                                                      btnValidar, ImageOK, ImageNOK}) {
+        origem->addWidget(w);
+    }
+    connect(btnValidar, &QPushButton::clicked, this, [this] { btnValidarClick(); });
+    connect(cbxTransacaoOrigem, &QComboBox::activated, this, [this] { cbxTipoTransacaoClick(); });
+}
+
 void TfrmImportaNFe::CarregaTransacoesOrigem() {
+    CriaGrupoOrigem();
     if (cdsPvTransacaoD) {
         return;
     }
@@ -752,11 +760,13 @@ void TfrmImportaNFe::cbxTipoTransacaoClick() {
     }
     rgdNotaOrigem->setVisible(devolucao);
     if (!devolucao) {
-        edtNotaOrigem->clear();
-        edtSerieOrigem->clear();
-        cbxTransacaoOrigem->SetKeyValue(QVariant());
-        ImageOK->setVisible(false);
-        ImageNOK->setVisible(false);
+        if (edtNotaOrigem) {
+            edtNotaOrigem->clear();
+            edtSerieOrigem->clear();
+            cbxTransacaoOrigem->SetKeyValue(QVariant());
+            ImageOK->setVisible(false);
+            ImageNOK->setVisible(false);
+        }
         iPbEmpresaOrigem = iPbRevendaOrigem = iPbOperacaoOrigem = 0;
         rPbNFOrigem = 0;
     }

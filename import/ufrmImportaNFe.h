@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "controls/RadioGroup.h"
+#include "controls/RotuloMedido.h"
 #include "platform/data/ClientDataSet.h"
 
 class QCheckBox;
@@ -29,7 +30,7 @@ class TcxDBGridQOR;
 class TDataSource;
 
 // A combo whose entries are the rows of a list: the key of the chosen row is its value.
-class TLookupCombo : public QComboBox {
+class TLookupCombo : public TComboMedido {
     Q_OBJECT
 public:
     explicit TLookupCombo(QWidget* parent = nullptr);
@@ -143,12 +144,13 @@ public:
     QGroupBox* grpICMSDesonerado;
     QCheckBox* chkICMSDesoneradoDescNota;
     QGroupBox* rgdNotaOrigem;
-    QLineEdit* edtNotaOrigem;
-    QLineEdit* edtSerieOrigem;
-    TLookupCombo* cbxTransacaoOrigem;
-    QPushButton* btnValidar;
-    QLabel* ImageOK;
-    QLabel* ImageNOK;
+    // The origin group's contents: null until a devolution transaction is first chosen.
+    QLineEdit* edtNotaOrigem = nullptr;
+    QLineEdit* edtSerieOrigem = nullptr;
+    TLookupCombo* cbxTransacaoOrigem = nullptr;
+    QPushButton* btnValidar = nullptr;
+    QLabel* ImageOK = nullptr;
+    QLabel* ImageNOK = nullptr;
     TRadioGroup* rdgTagItemXML;
     QPushButton* btnOK;
     QPushButton* btnCancelar;
@@ -205,6 +207,7 @@ protected:
 private:
     void CriaControles();
     void CriaListasDeTrabalho();
+    void CriaGrupoOrigem();
     // The choices of the origin group, read the first time it shows.
     void CarregaTransacoesOrigem();
     // Import of the open model inside the transaction (steps from the header on).

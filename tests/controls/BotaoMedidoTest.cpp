@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QIcon>
+#include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <functional>
 
@@ -66,6 +70,37 @@ void ComparaComOSimples() {
 TEST(BotaoMedidoTest, AKeptSizeIsTheSizeOfAPlainButtonInTheSameState) {
     ComparaComOSimples<TCaixaMedida, QCheckBox>();
     ComparaComOSimples<TOpcaoMedida, QRadioButton>();
+    ComparaComOSimples<TBotaoMedido, QPushButton>();
+}
+
+// A push button's margins follow from its default, flat and dialog state, its menu and a button box.
+TEST(BotaoMedidoTest, APushButtonKeepsASizePerDefaultFlatAndDialogState) {
+    struct Caso {
+        const char* nome;
+        std::function<void(QPushButton&)> ajusta;
+    };
+    const Caso casos[] = {
+        {"plain", [](QPushButton&) {}},
+        {"default", [](QPushButton& b) { b.setDefault(true); }},
+        {"auto default", [](QPushButton& b) { b.setAutoDefault(true); }},
+        {"flat", [](QPushButton& b) { b.setFlat(true); }},
+        {"menu", [](QPushButton& b) { b.setMenu(new QMenu(&b)); }},
+    };
+    for (const bool emDialogo : {false, true}) {
+        QDialog dialogo;
+        QDialogButtonBox caixa;
+        for (const Caso& caso : casos) {
+            for (const bool naCaixa : {false, true}) {
+                QWidget* pai = naCaixa ? static_cast<QWidget*>(&caixa) : emDialogo ? &dialogo : nullptr;
+                TBotaoMedido medido(QStringLiteral("Cancelar"), pai);
+                QPushButton simples(QStringLiteral("Cancelar"), pai);
+                caso.ajusta(medido);
+                caso.ajusta(simples);
+                EXPECT_EQ(medido.sizeHint(), simples.sizeHint())
+                    << caso.nome << (emDialogo ? " in a dialog" : "") << (naCaixa ? " in a button box" : "");
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "app/ufrmMenu.h"
+#include "controls/BotaoMedido.h"
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
 #include "controls/cxDBGridQOR.h"
@@ -625,10 +626,23 @@ namespace {
 TEST_F(ImportacaoNFe, TheOriginGroupAndTheNissanPanelHaveTheirContentsWhenTheyShow) {
     TfrmImportaNFe dialogo;
     dialogo.show();
+    EXPECT_EQ(dialogo.edtNotaOrigem, nullptr);
 
     dialogo.edtTransacao->setText(QStringLiteral("P23"));
     dialogo.edtTransacaoExit();
     ASSERT_FALSE(dialogo.rgdNotaOrigem->isHidden());
+    ASSERT_NE(dialogo.edtNotaOrigem, nullptr);
+    // Laid out in the group, in their order.
+    int direita = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{dialogo.edtNotaOrigem, dialogo.edtSerieOrigem,
+                                                      dialogo.cbxTransacaoOrigem, dialogo.btnValidar}) {
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(dialogo.rgdNotaOrigem->contentsRect().contains(w->geometry()))
+            << w->objectName().toStdString();
+        EXPECT_GE(w->x(), direita);
+        EXPECT_GE(w->width(), w->minimumSizeHint().width());
+        direita = w->x() + w->width();
+    }
     const QStringList saidas = Linhas(QStringLiteral(
         "select DES_TIPO_TRANSACAO from FAT_TIPO_TRANSACAO where TIPO = 'S' order by DES_TIPO_TRANSACAO"));
     ASSERT_FALSE(saidas.isEmpty());
@@ -672,6 +686,56 @@ TEST_F(ImportacaoNFe, ADialogPerFileLeavesNothingBehind) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(QApplication::allWidgets().size(), widgets);
     EXPECT_EQ(qApp->children().size(), daAplicacao);
+}
+
+}  // namespace
+
+namespace {
+
+// The labels, titles and lists measured once per process lay the dialog out as Qt's own measures
+// would, and every dialog the same.
+TEST_F(ImportacaoNFe, TheKeptMeasuresLayTheDialogOutAsQtsOwn) {
+    const auto geometrias = [](QWidget& dialogo) {
+        QStringList linhas;
+        for (const QWidget* filho : dialogo.findChildren<QWidget*>()) {
+            const QRect g = filho->geometry();
+            linhas << QStringLiteral("%1 %2 %3,%4 %5x%6")
+                          .arg(QString::fromLatin1(filho->metaObject()->className()), filho->objectName())
+                          .arg(g.x())
+                          .arg(g.y())
+                          .arg(g.width())
+                          .arg(g.height());
+        }
+        return linhas;
+    };
+    TfrmImportaNFe primeiro;
+    primeiro.show();
+    int medidos = 0;
+    for (QWidget* filho : primeiro.findChildren<QWidget*>()) {
+        if (!filho->isVisible()) {
+            continue;
+        }
+        const std::string nome = filho->metaObject()->className() + filho->objectName().toStdString();
+        if (auto* rotulo = dynamic_cast<TRotuloMedido*>(filho)) {
+            EXPECT_EQ(rotulo->sizeHint(), rotulo->QLabel::sizeHint()) << nome;
+            EXPECT_EQ(rotulo->minimumSizeHint(), rotulo->QLabel::minimumSizeHint()) << nome;
+            ++medidos;
+        } else if (auto* grupo = dynamic_cast<TGrupoMedido*>(filho)) {
+            EXPECT_EQ(grupo->minimumSizeHint(), grupo->QGroupBox::minimumSizeHint()) << nome;
+            ++medidos;
+        } else if (auto* botao = dynamic_cast<TBotaoMedido*>(filho)) {
+            EXPECT_EQ(botao->sizeHint(), botao->QPushButton::sizeHint()) << nome;
+            ++medidos;
+        } else if (auto* combo = dynamic_cast<TComboMedido*>(filho)) {
+            EXPECT_EQ(combo->sizeHint(), combo->QComboBox::sizeHint()) << nome;
+            EXPECT_EQ(combo->minimumSizeHint(), combo->QComboBox::minimumSizeHint()) << nome;
+            ++medidos;
+        }
+    }
+    EXPECT_GE(medidos, 18);
+    TfrmImportaNFe segundo;
+    segundo.show();
+    EXPECT_EQ(geometrias(segundo), geometrias(primeiro));
 }
 
 }  // namespace
