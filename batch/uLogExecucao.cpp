@@ -26,11 +26,18 @@ TLogExecucao::TLogExecucao(QObject* parent)
 
 TLogExecucao::~TLogExecucao() {
     // The scratch copy is the window's working state only; it goes with the window.
-    if (cdsLog->Active()) {
-        cdsLog->Close();
-    }
+    FechaSemGravar();
     if (!arquivo_.isEmpty()) {
         QFile::remove(arquivo_);
+    }
+}
+
+// Closing a set bound to its file writes the file out (and syncs it to disk), which is wasted on a
+// scratch copy that is removed next.
+void TLogExecucao::FechaSemGravar() {
+    if (cdsLog->Active()) {
+        cdsLog->FileName.clear();
+        cdsLog->Close();
     }
 }
 
@@ -41,9 +48,7 @@ void TLogExecucao::CriaArquivoLog() {
     const QString nome = QStringLiteral("Trasquel_TMP_") + QString::number(empresa) +
                          QString::number(revenda) + QString::number(usuario) +
                          QTime::currentTime().toString(QStringLiteral("HHmmss")) + QStringLiteral(".XML");
-    if (cdsLog->Active()) {
-        cdsLog->Close();
-    }
+    FechaSemGravar();
     if (!arquivo_.isEmpty()) {
         QFile::remove(arquivo_);
     }

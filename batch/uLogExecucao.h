@@ -42,5 +42,6 @@ signals:
     void LinhaIncluida(const QString& Texto);
 
 private:
+    void FechaSemGravar();
     QString arquivo_;
 };

@@ -349,11 +349,17 @@ void TfrmAtualizaDados::ProcessaPastaXML() {
         TerminaAutomatico(2);
         return;
     }
+    // The next copy starts before this one paints its end, so that its loading overlaps the rest.
+    const bool relancar = Lote::DeveRelancar(UltimoResumo);
+    const int codigoRelancamento = relancar ? Relanca() : 0;
     IniciaProgresso(QStringLiteral("Fim de Processamento"), 100);
     cxProgressBar->setValue(100);
     lblDicas->setText(Lote::TextoResumo(lote.Pasta));
-    if (Lote::DeveRelancar(UltimoResumo)) {
-        Relanca();
+    if (relancar) {
+        TerminaAutomatico(codigoRelancamento);
+        if (codigoRelancamento == 0) {
+            btnFecharClick();
+        }
         return;
     }
     if (UltimoResumo.Concluiu && UltimoResumo.Processados >= Lote::kMaximoArquivos) {
@@ -389,7 +395,7 @@ QStringList TfrmAtualizaDados::ArgumentosRelancamento() const {
             QStringLiteral("/REV=") + QString::number(Aplicacao->Revenda), QStringLiteral("/AUT=S")};
 }
 
-void TfrmAtualizaDados::Relanca() {
+int TfrmAtualizaDados::Relanca() {
     try {
         Log->SalvaLogAutomatico(PastaPrograma());
         if (frmMenu) {
@@ -398,22 +404,20 @@ void TfrmAtualizaDados::Relanca() {
         }
     } catch (const std::exception& erro) {
         ExibeMensagem(QString::fromUtf8(erro.what()), mtError, {mbOK});
-        TerminaAutomatico(3);
-        return;
+        return 3;
     }
-    QProcess copia;
-    copia.setProgram(ProgramaRelancamento);
-    copia.setArguments(ArgumentosRelancamento());
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     PreparaSenhaRelancamento(ambiente, Aplicacao->sPbSenhaUsuario);
     PreparaCopiaAnterior(ambiente);
+    QProcess copia;
+    copia.setProgram(ProgramaRelancamento);
+    copia.setArguments(ArgumentosRelancamento());
     copia.setProcessEnvironment(ambiente);
     copia.setWorkingDirectory(QDir::currentPath());
     if (!copia.startDetached()) {
         qWarning("Relaunch failed: %s", qPrintable(copia.errorString()));
     }
-    TerminaAutomatico(0);
-    btnFecharClick();
+    return 0;
 }
 
 void TfrmAtualizaDados::btnFecharClick() {

@@ -122,7 +122,8 @@ private:
     void CriaControles();
     std::unique_ptr<TfrmImpErros> MontaRelatorio();
     void ProcessaPastaXML();
-    void Relanca();
+    // Saves the log and the options and starts the copy that goes on; the status to end with.
+    int Relanca();
     void TerminaAutomatico(int Codigo);
     void LimpaControlesFiltro(QWidget& Pai);
     void IniciaProgresso(const QString& Texto, int Maximo);

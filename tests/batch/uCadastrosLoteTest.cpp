@@ -143,4 +143,24 @@ TEST(LogExecucao, KeepsEveryLineInOrderAlsoTwoIdenticalOnesInATemporaryFile) {
     EXPECT_TRUE(log.SalvaLogAutomatico(QDir::tempPath()).isEmpty()) << "an empty log writes no file";
 }
 
+// The scratch copy is never needed once it is dropped: a temporary folder that takes no file (a
+// full disk; /proc refuses new files even to root) neither stops a new log nor brings the program
+// down when the window goes.
+TEST(LogExecucao, DroppingTheScratchCopyWritesNothingToTheTemporaryFolder) {
+    const QByteArray anterior = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/proc");
+    {
+        TLogExecucao log;
+        log.IncluiLinhaLog(QStringLiteral("a"));
+        EXPECT_NO_THROW(log.CriaArquivoLog());
+        log.IncluiLinhaLog(QStringLiteral("b"));
+        EXPECT_EQ(log.Linhas(), QStringList{QStringLiteral("b")});
+    }
+    if (anterior.isEmpty()) {
+        qunsetenv("TMPDIR");
+    } else {
+        qputenv("TMPDIR", anterior);
+    }
+}
+
 }  // namespace

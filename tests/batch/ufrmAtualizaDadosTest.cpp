@@ -3,6 +3,8 @@
 // the relaunch after 50 files (the relaunched program a stand-in that records what it was given), the
 // printed log and the window on screen.
 
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QImage>
@@ -150,6 +152,7 @@ QString ProgramaQueRegistra(const QString& pasta) {
         "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/argumentos.txt.tmp\"\n"
         "printf '%s' \"$QUELTA_SENHA_LOGIN\" > \"$(dirname \"$0\")/senha.txt\"\n"
         "printf '%s' \"$QUELTA_COPIA_ANTERIOR\" > \"$(dirname \"$0\")/anterior.txt\"\n"
+        "cut -d' ' -f6 /proc/$$/stat > \"$(dirname \"$0\")/sessao.txt\"\n"
         "mv \"$(dirname \"$0\")/argumentos.txt.tmp\" \"$(dirname \"$0\")/argumentos.txt\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -187,6 +190,9 @@ TEST_F(JanelaLote, FiftyFilesRelaunchTheProgramUntilTheFolderIsDoneOrNothingMove
             // The new copy waits for this one's end, not for a fixed pause.
             EXPECT_EQ(Espera(QDir(programa.path()).filePath(QStringLiteral("anterior.txt"))),
                       QString::number(QCoreApplication::applicationPid()));
+            // Detached: the copy outlives this one in a session of its own.
+            EXPECT_NE(Espera(QDir(programa.path()).filePath(QStringLiteral("sessao.txt"))).trimmed(),
+                      QString::number(::getsid(0)));
             EXPECT_FALSE(janela->isVisible());
         } else {
             QThread::msleep(300);
