@@ -42,15 +42,71 @@ XML_VIEW(VisaoICMS, NFE400_ICMS)
 XML_VIEW(VisaoImposto, NFE400_Imposto)
 XML_VIEW(VisaoDet, NFE400_Det)
 
-// An alternative of a one-pass view, bound only when present.
-template <class TGrupo>
-std::optional<TGrupo> Alternativa(pugi::xml_node elemento, const IXMLDocument& documento) {
+// The groups of an item's taxes, each taken in one pass too.
+XML_VIEW(VisaoICMS00, NFE400_ICMS00)
+XML_VIEW(VisaoICMS02, NFE400_ICMS02)
+XML_VIEW(VisaoICMS10, NFE400_ICMS10)
+XML_VIEW(VisaoICMS15, NFE400_ICMS15)
+XML_VIEW(VisaoICMS20, NFE400_ICMS20)
+XML_VIEW(VisaoICMS30, NFE400_ICMS30)
+XML_VIEW(VisaoICMS40, NFE400_ICMS40)
+XML_VIEW(VisaoICMS51, NFE400_ICMS51)
+XML_VIEW(VisaoICMS53, NFE400_ICMS53)
+XML_VIEW(VisaoICMS60, NFE400_ICMS60)
+XML_VIEW(VisaoICMS61, NFE400_ICMS61)
+XML_VIEW(VisaoICMS70, NFE400_ICMS70)
+XML_VIEW(VisaoICMS90, NFE400_ICMS90)
+XML_VIEW(VisaoICMSPart, NFE400_ICMSPart)
+XML_VIEW(VisaoICMSST, NFE400_ICMSST)
+XML_VIEW(VisaoICMSSN101, NFE400_ICMSSN101)
+XML_VIEW(VisaoICMSSN102, NFE400_ICMSSN102)
+XML_VIEW(VisaoICMSSN201, NFE400_ICMSSN201)
+XML_VIEW(VisaoICMSSN202, NFE400_ICMSSN202)
+XML_VIEW(VisaoICMSSN500, NFE400_ICMSSN500)
+XML_VIEW(VisaoICMSSN900, NFE400_ICMSSN900)
+XML_VIEW(VisaoIPI, NFE400_TIpi)
+XML_VIEW(VisaoIPITrib, NFE400_IPITrib)
+XML_VIEW(VisaoIPINT, NFE400_IPINT)
+XML_VIEW(VisaoII, NFE400_II)
+XML_VIEW(VisaoISSQN, NFE400_ISSQN)
+XML_VIEW(VisaoPIS, NFE400_PIS)
+XML_VIEW(VisaoPISAliq, NFE400_PISAliq)
+XML_VIEW(VisaoPISQtde, NFE400_PISQtde)
+XML_VIEW(VisaoPISNT, NFE400_PISNT)
+XML_VIEW(VisaoPISOutr, NFE400_PISOutr)
+XML_VIEW(VisaoPISST, NFE400_PISST)
+XML_VIEW(VisaoCOFINS, NFE400_COFINS)
+XML_VIEW(VisaoCOFINSAliq, NFE400_COFINSAliq)
+XML_VIEW(VisaoCOFINSQtde, NFE400_COFINSQtde)
+XML_VIEW(VisaoCOFINSNT, NFE400_COFINSNT)
+XML_VIEW(VisaoCOFINSOutr, NFE400_COFINSOutr)
+XML_VIEW(VisaoCOFINSST, NFE400_COFINSST)
+XML_VIEW(VisaoImpostoDevol, NFE400_ImpostoDevol)
+XML_VIEW(VisaoIPIDevol, NFE400_IPI)
+XML_VIEW(VisaoDI, NFE400_DI)
+XML_VIEW(VisaoAdi, NFE400_Adi)
+XML_VIEW(VisaoGCred, NFE400_GCred)
+XML_VIEW(VisaoComb, NFE400_Comb)
+
+// A group of a one-pass view, taken in its own view only when present.
+template <class TVisao>
+std::optional<TVisao> Visao(pugi::xml_node elemento) {
     if (!elemento) {
         return std::nullopt;
     }
-    return TGrupo(elemento, documento);
+    return TVisao(elemento);
 }
-#define ALTERNATIVA(visao, tag) Alternativa<TXML##tag>((visao).tag, documento)
+#define VISAO(visao, tag) Visao<Visao##tag>((visao).tag)
+
+// A text child found by a view, read as a number; an absent one reads as the empty text.
+using NFeConversao::Inteiro;
+using NFeConversao::Real;
+double Real(pugi::xml_node elemento) {
+    return Real(XMLSingleText(elemento));
+}
+int Inteiro(pugi::xml_node elemento, int Padrao = 0) {
+    return Inteiro(XMLSingleText(elemento), Padrao);
+}
 
 // ---- identification and parties ----
 
@@ -207,427 +263,423 @@ void CarregaProd(const VisaoProd& prod, TProduto& p) {
     p.EXTIPI = Texto(prod.EXTIPI);
     p.CFOP = Texto(prod.CFOP);
     p.uCom = Texto(prod.uCom);
-    p.qCom = Real(XMLSingleText(prod.qCom));
-    p.vUnCom = Real(XMLSingleText(prod.vUnCom));
-    p.vProd = Real(XMLSingleText(prod.vProd));
+    p.qCom = Real(prod.qCom);
+    p.vUnCom = Real(prod.vUnCom);
+    p.vProd = Real(prod.vProd);
     p.cEANTrib = Texto(prod.cEANTrib);
     p.uTrib = Texto(prod.uTrib);
-    p.qTrib = Real(XMLSingleText(prod.qTrib));
-    p.vUnTrib = Real(XMLSingleText(prod.vUnTrib));
-    p.vFrete = Real(XMLSingleText(prod.vFrete));
-    p.vSeg = Real(XMLSingleText(prod.vSeg));
-    p.vDesc = Real(XMLSingleText(prod.vDesc));
-    p.vOutro = Real(XMLSingleText(prod.vOutro));
-    p.indTot = Inteiro(XMLSingleText(prod.indTot), 1);
+    p.qTrib = Real(prod.qTrib);
+    p.vUnTrib = Real(prod.vUnTrib);
+    p.vFrete = Real(prod.vFrete);
+    p.vSeg = Real(prod.vSeg);
+    p.vDesc = Real(prod.vDesc);
+    p.vOutro = Real(prod.vOutro);
+    p.indTot = Inteiro(prod.indTot, 1);
     p.xPed = Texto(prod.xPed);
     p.nItemPed = Texto(prod.nItemPed);
 }
 
 // Only the first DI and its first addition fit the model.
-void CarregaDI(const VisaoProd& prod, const IXMLDocument& documento, TProduto& p) {
-    if (!prod.DI) {
+void CarregaDI(const VisaoProd& prod, TProduto& p) {
+    const auto di = VISAO(prod, DI);
+    if (!di) {
         return;
     }
-    const IXMLDI di(prod.DI, documento);
     TDI& d = *p.DI;
-    d.nDI = di.Get_nDI();
-    d.dDI = Data(di.Get_dDI());
-    d.xLocDesemb = di.Get_xLocDesemb();
-    d.UFDesemb = di.Get_UFDesemb();
-    d.dDesemb = Data(di.Get_dDesemb());
-    d.cExportador = di.Get_cExportador();
-    const IXMLAdiList adis = di.Get_adi();
-    if (adis.Count() == 0) {
+    d.nDI = Texto(di->nDI);
+    d.dDI = Data(Texto(di->dDI));
+    d.xLocDesemb = Texto(di->xLocDesemb);
+    d.UFDesemb = Texto(di->UFDesemb);
+    d.dDesemb = Data(Texto(di->dDesemb));
+    d.cExportador = Texto(di->cExportador);
+    const auto adi = Visao<VisaoAdi>(di->adi);
+    if (!adi) {
         return;
     }
-    const IXMLAdi adi = adis.Items(0);
-    d.nAdicao = Inteiro(adi.GetUTF8_nAdicao());
-    d.nSeqAdic = Inteiro(adi.GetUTF8_nSeqAdic());
-    d.cFabricante = adi.Get_cFabricante();
-    d.vDescDI = Real(adi.GetUTF8_vDescDI());
+    d.nAdicao = Inteiro(adi->nAdicao);
+    d.nSeqAdic = Inteiro(adi->nSeqAdic);
+    d.cFabricante = Texto(adi->cFabricante);
+    d.vDescDI = Real(adi->vDescDI);
 }
 
-void CarregaCredPresumido(const VisaoProd& prod, const IXMLDocument& documento, TProduto& p) {
-    if (!prod.gCred) {
-        return;
+void CarregaCredPresumido(const VisaoProd& prod, TProduto& p) {
+    if (const auto cred = Visao<VisaoGCred>(prod.gCred)) {
+        p.CCredPresumido = Texto(cred->cCredPresumido);
+        p.PCredPresumido = Real(cred->pCredPresumido);
+        p.VCredPresumido = Real(cred->vCredPresumido);
     }
-    const IXMLGCred cred(prod.gCred, documento);
-    p.CCredPresumido = cred.Get_cCredPresumido();
-    p.PCredPresumido = Real(cred.GetUTF8_pCredPresumido());
-    p.VCredPresumido = Real(cred.GetUTF8_vCredPresumido());
 }
 
 // ---- items: taxes ----
 
 // The relieved ICMS is kept only when positive, with its reason.
-template <class TXMLGrupo>
-void RegraDesoneracao(const TXMLGrupo& xml, TIcms& icms) {
-    const double deson = Real(xml.GetUTF8_vICMSDeson());
+template <class TGrupo>
+void RegraDesoneracao(const TGrupo& xml, TIcms& icms) {
+    const double deson = Real(xml.vICMSDeson);
     if (deson > 0) {
         icms.vICMSDeson = deson;
-        icms.motDesICMS = xml.Get_motDesICMS();
+        icms.motDesICMS = Texto(xml.motDesICMS);
     }
 }
 
-template <class TXMLGrupo>
-void LeCSTOrig(const TXMLGrupo& xml, TIcms& icms) {
-    icms.CST = xml.Get_CST();
-    icms.orig = xml.Get_orig();
+template <class TGrupo>
+void LeCSTOrig(const TGrupo& xml, TIcms& icms) {
+    icms.CST = Texto(xml.CST);
+    icms.orig = Texto(xml.orig);
 }
 
-template <class TXMLGrupo>
-void LeST(const TXMLGrupo& xml, TIcms& icms) {
-    icms.pMVAST = Real(xml.GetUTF8_pMVAST());
-    icms.pRedBCST = Real(xml.GetUTF8_pRedBCST());
-    icms.vBCST = Real(xml.GetUTF8_vBCST());
-    icms.pICMSST = Real(xml.GetUTF8_pICMSST());
-    icms.vICMSST = Real(xml.GetUTF8_vICMSST());
-    icms.vBCFCPST = Real(xml.GetUTF8_vBCFCPST());
-    icms.pFCPST = Real(xml.GetUTF8_pFCPST());
-    icms.vFCPST = Real(xml.GetUTF8_vFCPST());
+template <class TGrupo>
+void LeST(const TGrupo& xml, TIcms& icms) {
+    icms.pMVAST = Real(xml.pMVAST);
+    icms.pRedBCST = Real(xml.pRedBCST);
+    icms.vBCST = Real(xml.vBCST);
+    icms.pICMSST = Real(xml.pICMSST);
+    icms.vICMSST = Real(xml.vICMSST);
+    icms.vBCFCPST = Real(xml.vBCFCPST);
+    icms.pFCPST = Real(xml.pFCPST);
+    icms.vFCPST = Real(xml.vFCPST);
 }
 
-template <class TXMLGrupo>
-void LeFCPST(const TXMLGrupo& xml, TIcms& icms) {
-    icms.vBCFCPST = Real(xml.GetUTF8_vBCFCPST());
-    icms.pFCPST = Real(xml.GetUTF8_pFCPST());
-    icms.vFCPST = Real(xml.GetUTF8_vFCPST());
+template <class TGrupo>
+void LeFCPST(const TGrupo& xml, TIcms& icms) {
+    icms.vBCFCPST = Real(xml.vBCFCPST);
+    icms.pFCPST = Real(xml.pFCPST);
+    icms.vFCPST = Real(xml.vFCPST);
 }
 
 // ICMS70 and ICMS90 share their reading but for the relief.
-template <class TXMLGrupo>
-void LeICMS70ou90(const TXMLGrupo& xml, TIcms& icms) {
+template <class TGrupo>
+void LeICMS70ou90(const TGrupo& xml, TIcms& icms) {
     LeCSTOrig(xml, icms);
-    icms.modBC = CodigoModBC(xml.Get_modBC());
-    icms.pRedBC = Real(xml.GetUTF8_pRedBC());
-    icms.vBC = Real(xml.GetUTF8_vBC());
-    icms.pICMS = Real(xml.GetUTF8_pICMS());
-    icms.vICMS = Real(xml.GetUTF8_vICMS());
-    icms.modBCST = CodigoModBCSTB(xml.Get_modBCST());
+    icms.modBC = CodigoModBC(Texto(xml.modBC));
+    icms.pRedBC = Real(xml.pRedBC);
+    icms.vBC = Real(xml.vBC);
+    icms.pICMS = Real(xml.pICMS);
+    icms.vICMS = Real(xml.vICMS);
+    icms.modBCST = CodigoModBCSTB(Texto(xml.modBCST));
     LeST(xml, icms);
 }
 
 // The Simples Nacional groups with substitution carry its base mode in modBC.
-template <class TXMLGrupo>
-void LeSNComST(const TXMLGrupo& xml, TIcms& icms) {
-    icms.modBCST = CodigoModBCSTB(xml.Get_modBCST());
-    icms.vBCST = Real(xml.GetUTF8_vBCST());
-    icms.pICMSST = Real(xml.GetUTF8_pICMSST());
-    icms.vICMSST = Real(xml.GetUTF8_vICMSST());
+template <class TGrupo>
+void LeSNComST(const TGrupo& xml, TIcms& icms) {
+    icms.modBCST = CodigoModBCSTB(Texto(xml.modBCST));
+    icms.vBCST = Real(xml.vBCST);
+    icms.pICMSST = Real(xml.pICMSST);
+    icms.vICMSST = Real(xml.vICMSST);
 }
 
-void LeICMSNormal(const VisaoICMS& xml, const IXMLDocument& documento, TIcms& icms) {
-    if (const auto g = ALTERNATIVA(xml, ICMS40); g && !Vazio(g->Get_CST())) {
+void LeICMSNormal(const VisaoICMS& xml, TIcms& icms) {
+    if (const auto g = VISAO(xml, ICMS40); g && !Vazio(Texto(g->CST))) {
         LeCSTOrig(*g, icms);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS00); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS00); g && !Vazio(Texto(g->CST))) {
         LeCSTOrig(*g, icms);
-        icms.modBC = CodigoModBC(g->Get_modBC());
-        icms.vBC = Real(g->GetUTF8_vBC());
-        icms.pICMS = Real(g->GetUTF8_pICMS());
-        icms.vICMS = Real(g->GetUTF8_vICMS());
-        icms.pFCP = Real(g->GetUTF8_pFCP());
-        icms.vFCP = Real(g->GetUTF8_vFCP());
+        icms.modBC = CodigoModBC(Texto(g->modBC));
+        icms.vBC = Real(g->vBC);
+        icms.pICMS = Real(g->pICMS);
+        icms.vICMS = Real(g->vICMS);
+        icms.pFCP = Real(g->pFCP);
+        icms.vFCP = Real(g->vFCP);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS10); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS10); g && !Vazio(Texto(g->CST))) {
         LeCSTOrig(*g, icms);
-        icms.modBC = CodigoModBC(g->Get_modBC());
-        icms.vBC = Real(g->GetUTF8_vBC());
-        icms.pICMS = Real(g->GetUTF8_pICMS());
-        icms.vICMS = Real(g->GetUTF8_vICMS());
-        icms.modBCST = CodigoModBCSTA(g->Get_modBCST());
+        icms.modBC = CodigoModBC(Texto(g->modBC));
+        icms.vBC = Real(g->vBC);
+        icms.pICMS = Real(g->pICMS);
+        icms.vICMS = Real(g->vICMS);
+        icms.modBCST = CodigoModBCSTA(Texto(g->modBCST));
         LeST(*g, icms);
-        icms.vBCFCP = Real(g->GetUTF8_vBCFCP());
-        icms.pFCP = Real(g->GetUTF8_pFCP());
-        icms.vFCP = Real(g->GetUTF8_vFCP());
+        icms.vBCFCP = Real(g->vBCFCP);
+        icms.pFCP = Real(g->pFCP);
+        icms.vFCP = Real(g->vFCP);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMSPart); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMSPart); g && !Vazio(Texto(g->CST))) {
         LeCSTOrig(*g, icms);
-        icms.modBC = CodigoModBC(g->Get_modBC());
-        icms.vBC = Real(g->GetUTF8_vBC());
-        icms.pRedBC = Real(g->GetUTF8_pRedBC());
-        icms.pICMS = Real(g->GetUTF8_pICMS());
-        icms.vICMS = Real(g->GetUTF8_vICMS());
-        icms.modBCST = CodigoModBCSTA(g->Get_modBCST());
+        icms.modBC = CodigoModBC(Texto(g->modBC));
+        icms.vBC = Real(g->vBC);
+        icms.pRedBC = Real(g->pRedBC);
+        icms.pICMS = Real(g->pICMS);
+        icms.vICMS = Real(g->vICMS);
+        icms.modBCST = CodigoModBCSTA(Texto(g->modBCST));
         LeST(*g, icms);
-        icms.pBCOp = Real(g->GetUTF8_pBCOp());
-        icms.UFST = g->Get_UFST();
+        icms.pBCOp = Real(g->pBCOp);
+        icms.UFST = Texto(g->UFST);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS20); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS20); g && !Vazio(Texto(g->CST))) {
         LeCSTOrig(*g, icms);
-        icms.modBC = CodigoModBC(g->Get_modBC());
-        icms.pRedBC = Real(g->GetUTF8_pRedBC());
-        icms.vBC = Real(g->GetUTF8_vBC());
-        icms.pICMS = Real(g->GetUTF8_pICMS());
-        icms.vICMS = Real(g->GetUTF8_vICMS());
-        icms.pFCP = Real(g->GetUTF8_pFCP());
-        icms.vFCP = Real(g->GetUTF8_vFCP());
+        icms.modBC = CodigoModBC(Texto(g->modBC));
+        icms.pRedBC = Real(g->pRedBC);
+        icms.vBC = Real(g->vBC);
+        icms.pICMS = Real(g->pICMS);
+        icms.vICMS = Real(g->vICMS);
+        icms.pFCP = Real(g->pFCP);
+        icms.vFCP = Real(g->vFCP);
         RegraDesoneracao(*g, icms);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS30); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS30); g && !Vazio(Texto(g->CST))) {
         LeCSTOrig(*g, icms);
-        icms.modBCST = CodigoModBCSTA(g->Get_modBCST());
+        icms.modBCST = CodigoModBCSTA(Texto(g->modBCST));
         LeST(*g, icms);
         RegraDesoneracao(*g, icms);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS40); g && !Vazio(g->Get_CST())) {
-        icms.orig = g->Get_orig();
-        icms.CST = g->Get_CST();
+    if (const auto g = VISAO(xml, ICMS40); g && !Vazio(Texto(g->CST))) {
+        icms.orig = Texto(g->orig);
+        icms.CST = Texto(g->CST);
         RegraDesoneracao(*g, icms);
         if (!(icms.vICMSDeson > 0)) {
             icms.vICMSDeson = 0;
         }
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS51); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS51); g && !Vazio(Texto(g->CST))) {
         LeCSTOrig(*g, icms);
-        icms.modBC = CodigoModBC(g->Get_modBC());
-        icms.pRedBC = Real(g->GetUTF8_pRedBC());
-        icms.vBC = Real(g->GetUTF8_vBC());
-        icms.pICMS = Real(g->GetUTF8_pICMS());
-        icms.vICMS = Real(g->GetUTF8_vICMS());
-        icms.pDif = Real(g->GetUTF8_pDif());
-        icms.vICMSDif = Real(g->GetUTF8_vICMSDif());
+        icms.modBC = CodigoModBC(Texto(g->modBC));
+        icms.pRedBC = Real(g->pRedBC);
+        icms.vBC = Real(g->vBC);
+        icms.pICMS = Real(g->pICMS);
+        icms.vICMS = Real(g->vICMS);
+        icms.pDif = Real(g->pDif);
+        icms.vICMSDif = Real(g->vICMSDif);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS60); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS60); g && !Vazio(Texto(g->CST))) {
         LeCSTOrig(*g, icms);
-        icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
-        icms.pST = Real(g->GetUTF8_pST());
-        icms.vICMSSTRet = Real(g->GetUTF8_vICMSSTRet());
-        icms.pRedBCEfet = Real(g->GetUTF8_pRedBCEfet());
-        icms.vBCEfet = Real(g->GetUTF8_vBCEfet());
-        icms.pICMSEfet = Real(g->GetUTF8_pICMSEfet());
-        icms.vICMSEfet = Real(g->GetUTF8_vICMSEfet());
-        icms.vICMSSubstituto = Real(g->GetUTF8_vICMSSubstituto());
+        icms.vBCSTRet = Real(g->vBCSTRet);
+        icms.pST = Real(g->pST);
+        icms.vICMSSTRet = Real(g->vICMSSTRet);
+        icms.pRedBCEfet = Real(g->pRedBCEfet);
+        icms.vBCEfet = Real(g->vBCEfet);
+        icms.pICMSEfet = Real(g->pICMSEfet);
+        icms.vICMSEfet = Real(g->vICMSEfet);
+        icms.vICMSSubstituto = Real(g->vICMSSubstituto);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS70); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS70); g && !Vazio(Texto(g->CST))) {
         LeICMS70ou90(*g, icms);
         RegraDesoneracao(*g, icms);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS90); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS90); g && !Vazio(Texto(g->CST))) {
         LeICMS70ou90(*g, icms);
         RegraDesoneracao(*g, icms);
     }
 }
 
-void LeICMSSimples(const VisaoICMS& xml, const IXMLDocument& documento, TIcms& icms) {
-    if (const auto g = ALTERNATIVA(xml, ICMSSN101); g && !Vazio(g->Get_CSOSN())) {
-        icms.CST = g->Get_CSOSN();
-        icms.pCredSN = Real(g->GetUTF8_pCredSN());
-        icms.vCredICMSSN = Real(g->GetUTF8_vCredICMSSN());
-        icms.orig = g->Get_orig();
+void LeICMSSimples(const VisaoICMS& xml, TIcms& icms) {
+    if (const auto g = VISAO(xml, ICMSSN101); g && !Vazio(Texto(g->CSOSN))) {
+        icms.CST = Texto(g->CSOSN);
+        icms.pCredSN = Real(g->pCredSN);
+        icms.vCredICMSSN = Real(g->vCredICMSSN);
+        icms.orig = Texto(g->orig);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMSSN102); g && !Vazio(g->Get_CSOSN())) {
-        icms.CST = g->Get_CSOSN();
-        icms.orig = g->Get_orig();
+    if (const auto g = VISAO(xml, ICMSSN102); g && !Vazio(Texto(g->CSOSN))) {
+        icms.CST = Texto(g->CSOSN);
+        icms.orig = Texto(g->orig);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMSSN201); g && !Vazio(g->Get_CSOSN())) {
-        icms.CST = g->Get_CSOSN();
+    if (const auto g = VISAO(xml, ICMSSN201); g && !Vazio(Texto(g->CSOSN))) {
+        icms.CST = Texto(g->CSOSN);
         LeSNComST(*g, icms);
-        icms.pCredSN = Real(g->GetUTF8_pCredSN());
-        icms.vCredICMSSN = Real(g->GetUTF8_vCredICMSSN());
-        icms.modBC = CodigoModBC(g->Get_modBCST());
-        icms.orig = g->Get_orig();
+        icms.pCredSN = Real(g->pCredSN);
+        icms.vCredICMSSN = Real(g->vCredICMSSN);
+        icms.modBC = CodigoModBC(Texto(g->modBCST));
+        icms.orig = Texto(g->orig);
         LeFCPST(*g, icms);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMSSN202); g && !Vazio(g->Get_CSOSN())) {
-        icms.CST = g->Get_CSOSN();
+    if (const auto g = VISAO(xml, ICMSSN202); g && !Vazio(Texto(g->CSOSN))) {
+        icms.CST = Texto(g->CSOSN);
         LeSNComST(*g, icms);
-        icms.modBC = CodigoModBC(g->Get_modBCST());
-        icms.orig = g->Get_orig();
+        icms.modBC = CodigoModBC(Texto(g->modBCST));
+        icms.orig = Texto(g->orig);
         LeFCPST(*g, icms);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMSSN500); g && !Vazio(g->Get_CSOSN())) {
-        icms.CST = g->Get_CSOSN();
-        icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
-        icms.vICMSSTRet = Real(g->GetUTF8_vICMSSTRet());
-        icms.orig = g->Get_orig();
+    if (const auto g = VISAO(xml, ICMSSN500); g && !Vazio(Texto(g->CSOSN))) {
+        icms.CST = Texto(g->CSOSN);
+        icms.vBCSTRet = Real(g->vBCSTRet);
+        icms.vICMSSTRet = Real(g->vICMSSTRet);
+        icms.orig = Texto(g->orig);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMSSN900); g && !Vazio(g->Get_CSOSN())) {
-        icms.CST = g->Get_CSOSN();
-        icms.vBC = Real(g->GetUTF8_vBC());
-        icms.pICMS = Real(g->GetUTF8_pICMS());
-        icms.vICMS = Real(g->GetUTF8_vICMS());
+    if (const auto g = VISAO(xml, ICMSSN900); g && !Vazio(Texto(g->CSOSN))) {
+        icms.CST = Texto(g->CSOSN);
+        icms.vBC = Real(g->vBC);
+        icms.pICMS = Real(g->pICMS);
+        icms.vICMS = Real(g->vICMS);
         LeSNComST(*g, icms);
-        icms.pCredSN = Real(g->GetUTF8_pCredSN());
-        icms.vCredICMSSN = Real(g->GetUTF8_vCredICMSSN());
-        icms.modBC = CodigoModBC(g->Get_modBCST());
-        icms.orig = g->Get_orig();
+        icms.pCredSN = Real(g->pCredSN);
+        icms.vCredICMSSN = Real(g->vCredICMSSN);
+        icms.modBC = CodigoModBC(Texto(g->modBCST));
+        icms.orig = Texto(g->orig);
         LeFCPST(*g, icms);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMSST); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMSST); g && !Vazio(Texto(g->CST))) {
         LeCSTOrig(*g, icms);
-        icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
-        icms.pST = Real(g->GetUTF8_pST());
-        icms.vICMSSTRet = Real(g->GetUTF8_vICMSSTRet());
-        icms.vBCSTDest = Real(g->GetUTF8_vBCSTDest());
-        icms.vICMSSTDest = Real(g->GetUTF8_vICMSSTDest());
+        icms.vBCSTRet = Real(g->vBCSTRet);
+        icms.pST = Real(g->pST);
+        icms.vICMSSTRet = Real(g->vICMSSTRet);
+        icms.vBCSTDest = Real(g->vBCSTDest);
+        icms.vICMSSTDest = Real(g->vICMSSTDest);
     }
 }
 
 // Single-phase fuel groups: the CST and the values the model has a place for (own, retained,
 // deferred and earlier retained ICMS); quantities and ad rem rates have none.
-void LeICMSMonofasico(const VisaoICMS& xml, const IXMLDocument& documento, TIcms& icms) {
-    if (const auto g = ALTERNATIVA(xml, ICMS02); g && !Vazio(g->Get_CST())) {
+void LeICMSMonofasico(const VisaoICMS& xml, TIcms& icms) {
+    if (const auto g = VISAO(xml, ICMS02); g && !Vazio(Texto(g->CST))) {
         LeCSTOrig(*g, icms);
-        icms.vICMS = Real(g->GetUTF8_vICMSMono());
+        icms.vICMS = Real(g->vICMSMono);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS15); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS15); g && !Vazio(Texto(g->CST))) {
         LeCSTOrig(*g, icms);
-        icms.vICMS = Real(g->GetUTF8_vICMSMono());
-        icms.vICMSST = Real(g->GetUTF8_vICMSMonoReten());
+        icms.vICMS = Real(g->vICMSMono);
+        icms.vICMSST = Real(g->vICMSMonoReten);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS53); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS53); g && !Vazio(Texto(g->CST))) {
         LeCSTOrig(*g, icms);
-        icms.vICMSOp = Real(g->GetUTF8_vICMSMonoOp());
-        icms.pDif = Real(g->GetUTF8_pDif());
-        icms.vICMSDif = Real(g->GetUTF8_vICMSMonoDif());
-        icms.vICMS = Real(g->GetUTF8_vICMSMono());
+        icms.vICMSOp = Real(g->vICMSMonoOp);
+        icms.pDif = Real(g->pDif);
+        icms.vICMSDif = Real(g->vICMSMonoDif);
+        icms.vICMS = Real(g->vICMSMono);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS61); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS61); g && !Vazio(Texto(g->CST))) {
         LeCSTOrig(*g, icms);
-        icms.vICMSSTRet = Real(g->GetUTF8_vICMSMonoRet());
+        icms.vICMSSTRet = Real(g->vICMSMonoRet);
     }
 }
 
-template <class TXMLGrupo, class TModelo>
-void LePISCOFINS(const TXMLGrupo& xml, TModelo& m, double TModelo::*aliquota, double TModelo::*valor,
-                 QString (TXMLGrupo::*pAliq)() const, QString (TXMLGrupo::*vTrib)() const) {
-    m.CST = xml.Get_CST();
-    m.vBC = Real(xml.GetUTF8_vBC());
-    m.*aliquota = Real((xml.*pAliq)());
-    m.*valor = Real((xml.*vTrib)());
+template <class TGrupo, class TModelo>
+void LePISCOFINS(const TGrupo& xml, TModelo& m, double TModelo::*aliquota, double TModelo::*valor,
+                 pugi::xml_node TGrupo::*pAliq, pugi::xml_node TGrupo::*vTrib) {
+    m.CST = Texto(xml.CST);
+    m.vBC = Real(xml.vBC);
+    m.*aliquota = Real(Texto(xml.*pAliq));
+    m.*valor = Real(Texto(xml.*vTrib));
 }
 
 // The quantity form of PIS and COFINS: taxed quantity and amount per unit.
-template <class TXMLGrupo, class TModelo>
-void LeQuantidade(const TXMLGrupo& xml, TModelo& m) {
-    m.qBCProd = Real(xml.GetUTF8_qBCProd());
-    m.vAliqProd = Real(xml.GetUTF8_vAliqProd());
+template <class TGrupo, class TModelo>
+void LeQuantidade(const TGrupo& xml, TModelo& m) {
+    m.qBCProd = Real(xml.qBCProd);
+    m.vAliqProd = Real(xml.vAliqProd);
 }
 
-void CarregaIPI(const IXMLTIpi& ipi, TIPI& m) {
-    if (const auto g = GRUPO(ipi, IPITrib); g && !Vazio(g->Get_CST())) {
-        m.CST = g->Get_CST();
-        m.vBC = Real(g->GetUTF8_vBC());
-        m.pIPI = Real(g->GetUTF8_pIPI());
-        m.vIPI = Real(g->GetUTF8_vIPI());
+void CarregaIPI(const VisaoIPI& ipi, TIPI& m) {
+    if (const auto g = VISAO(ipi, IPITrib); g && !Vazio(Texto(g->CST))) {
+        m.CST = Texto(g->CST);
+        m.vBC = Real(g->vBC);
+        m.pIPI = Real(g->pIPI);
+        m.vIPI = Real(g->vIPI);
     }
-    if (const auto g = GRUPO(ipi, IPINT); g && !Vazio(g->Get_CST())) {
-        m.CST = g->Get_CST();
-    }
-}
-
-void CarregaPIS(const IXMLPIS& pis, TPIS& m) {
-    if (const auto g = GRUPO(pis, PISAliq); g && !Vazio(g->Get_CST())) {
-        LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &TXMLPISAliq::Get_pPIS, &TXMLPISAliq::Get_vPIS);
-    }
-    if (const auto g = GRUPO(pis, PISQtde); g && !Vazio(g->Get_CST())) {
-        m.CST = g->Get_CST();
-        LeQuantidade(*g, m);
-        m.vPIS = Real(g->GetUTF8_vPIS());
-    }
-    if (const auto g = GRUPO(pis, PISNT); g && !Vazio(g->Get_CST())) {
-        m.CST = g->Get_CST();
-    }
-    if (const auto g = GRUPO(pis, PISOutr); g && !Vazio(g->Get_CST())) {
-        LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &TXMLPISOutr::Get_pPIS, &TXMLPISOutr::Get_vPIS);
-        LeQuantidade(*g, m);
+    if (const auto g = VISAO(ipi, IPINT); g && !Vazio(Texto(g->CST))) {
+        m.CST = Texto(g->CST);
     }
 }
 
-void CarregaCOFINS(const IXMLCOFINS& cofins, TCOFINS& m) {
-    if (const auto g = GRUPO(cofins, COFINSAliq); g && !Vazio(g->Get_CST())) {
-        LePISCOFINS(*g, m, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &TXMLCOFINSAliq::Get_pCOFINS,
-                    &TXMLCOFINSAliq::Get_vCOFINS);
+void CarregaPIS(const VisaoPIS& pis, TPIS& m) {
+    if (const auto g = VISAO(pis, PISAliq); g && !Vazio(Texto(g->CST))) {
+        LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &VisaoPISAliq::pPIS, &VisaoPISAliq::vPIS);
     }
-    if (const auto g = GRUPO(cofins, COFINSQtde); g && !Vazio(g->Get_CST())) {
-        m.CST = g->Get_CST();
+    if (const auto g = VISAO(pis, PISQtde); g && !Vazio(Texto(g->CST))) {
+        m.CST = Texto(g->CST);
         LeQuantidade(*g, m);
-        m.vCOFINS = Real(g->GetUTF8_vCOFINS());
+        m.vPIS = Real(g->vPIS);
     }
-    if (const auto g = GRUPO(cofins, COFINSNT); g && !Vazio(g->Get_CST())) {
-        m.CST = g->Get_CST();
+    if (const auto g = VISAO(pis, PISNT); g && !Vazio(Texto(g->CST))) {
+        m.CST = Texto(g->CST);
     }
-    if (const auto g = GRUPO(cofins, COFINSOutr); g && !Vazio(g->Get_CST())) {
-        LePISCOFINS(*g, m, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &TXMLCOFINSOutr::Get_pCOFINS,
-                    &TXMLCOFINSOutr::Get_vCOFINS);
+    if (const auto g = VISAO(pis, PISOutr); g && !Vazio(Texto(g->CST))) {
+        LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &VisaoPISOutr::pPIS, &VisaoPISOutr::vPIS);
         LeQuantidade(*g, m);
     }
 }
 
-void CarregaISSQN(const IXMLISSQN& issqn, TISSQN& m) {
-    m.vBC = Real(issqn.GetUTF8_vBC());
-    m.vAliq = Real(issqn.GetUTF8_vAliq());
-    m.vISSQN = Real(issqn.GetUTF8_vISSQN());
-    m.cMunFG = Inteiro(issqn.GetUTF8_cMunFG());
-    m.cListServ = issqn.Get_cListServ();
-    m.vISSRet = Real(issqn.GetUTF8_vISSRet());
+void CarregaCOFINS(const VisaoCOFINS& cofins, TCOFINS& m) {
+    if (const auto g = VISAO(cofins, COFINSAliq); g && !Vazio(Texto(g->CST))) {
+        LePISCOFINS(*g, m, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &VisaoCOFINSAliq::pCOFINS,
+                    &VisaoCOFINSAliq::vCOFINS);
+    }
+    if (const auto g = VISAO(cofins, COFINSQtde); g && !Vazio(Texto(g->CST))) {
+        m.CST = Texto(g->CST);
+        LeQuantidade(*g, m);
+        m.vCOFINS = Real(g->vCOFINS);
+    }
+    if (const auto g = VISAO(cofins, COFINSNT); g && !Vazio(Texto(g->CST))) {
+        m.CST = Texto(g->CST);
+    }
+    if (const auto g = VISAO(cofins, COFINSOutr); g && !Vazio(Texto(g->CST))) {
+        LePISCOFINS(*g, m, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &VisaoCOFINSOutr::pCOFINS,
+                    &VisaoCOFINSOutr::vCOFINS);
+        LeQuantidade(*g, m);
+    }
 }
 
-void CarregaImpostos(const VisaoDet& det, const IXMLDocument& documento, TProduto& p) {
+void CarregaISSQN(const VisaoISSQN& issqn, TISSQN& m) {
+    m.vBC = Real(issqn.vBC);
+    m.vAliq = Real(issqn.vAliq);
+    m.vISSQN = Real(issqn.vISSQN);
+    m.cMunFG = Inteiro(issqn.cMunFG);
+    m.cListServ = Texto(issqn.cListServ);
+    m.vISSRet = Real(issqn.vISSRet);
+}
+
+void CarregaImpostos(const VisaoDet& det, TProduto& p) {
     TImposto& imp = *p.Imposto;
     if (det.imposto) {
         const VisaoImposto imposto(det.imposto);
         if (imposto.ICMS) {
             const VisaoICMS visao(imposto.ICMS);
-            LeICMSNormal(visao, documento, *imp.ICMS);
-            LeICMSSimples(visao, documento, *imp.ICMS);
-            LeICMSMonofasico(visao, documento, *imp.ICMS);
+            LeICMSNormal(visao, *imp.ICMS);
+            LeICMSSimples(visao, *imp.ICMS);
+            LeICMSMonofasico(visao, *imp.ICMS);
         }
-        if (const auto ii = ALTERNATIVA(imposto, II)) {
-            imp.II->vII = Real(ii->GetUTF8_vII());
-            imp.II->vDespAdu = Real(ii->GetUTF8_vDespAdu());
+        if (const auto ii = VISAO(imposto, II)) {
+            imp.II->vII = Real(ii->vII);
+            imp.II->vDespAdu = Real(ii->vDespAdu);
         }
-        if (const auto ipi = Alternativa<TXMLTIpi>(imposto.IPI, documento)) {
+        if (const auto ipi = Visao<VisaoIPI>(imposto.IPI)) {
             CarregaIPI(*ipi, *imp.IPI);
         }
-        if (const auto pis = ALTERNATIVA(imposto, PIS)) {
+        if (const auto pis = VISAO(imposto, PIS)) {
             CarregaPIS(*pis, *imp.Pis);
         }
-        if (const auto pisST = ALTERNATIVA(imposto, PISST)) {
-            imp.PisST->vBC = Real(pisST->GetUTF8_vBC());
-            imp.PisST->pPIS = Real(pisST->GetUTF8_pPIS());
-            imp.PisST->vPIS = Real(pisST->GetUTF8_vPIS());
+        if (const auto pisST = VISAO(imposto, PISST)) {
+            imp.PisST->vBC = Real(pisST->vBC);
+            imp.PisST->pPIS = Real(pisST->pPIS);
+            imp.PisST->vPIS = Real(pisST->vPIS);
             LeQuantidade(*pisST, *imp.PisST);
         }
-        if (const auto cofins = ALTERNATIVA(imposto, COFINS)) {
+        if (const auto cofins = VISAO(imposto, COFINS)) {
             CarregaCOFINS(*cofins, *imp.Cofins);
         }
-        if (const auto cofinsST = ALTERNATIVA(imposto, COFINSST)) {
-            imp.CofinsST->vBC = Real(cofinsST->GetUTF8_vBC());
-            imp.CofinsST->pCOFINS = Real(cofinsST->GetUTF8_pCOFINS());
-            imp.CofinsST->vCOFINS = Real(cofinsST->GetUTF8_vCOFINS());
+        if (const auto cofinsST = VISAO(imposto, COFINSST)) {
+            imp.CofinsST->vBC = Real(cofinsST->vBC);
+            imp.CofinsST->pCOFINS = Real(cofinsST->pCOFINS);
+            imp.CofinsST->vCOFINS = Real(cofinsST->vCOFINS);
             LeQuantidade(*cofinsST, *imp.CofinsST);
         }
-        if (const auto issqn = ALTERNATIVA(imposto, ISSQN)) {
+        if (const auto issqn = VISAO(imposto, ISSQN)) {
             CarregaISSQN(*issqn, *imp.ISSQN);
         }
     }
-    if (const auto devol = Alternativa<TXMLImpostoDevol>(det.impostoDevol, documento)) {
-        p.ImpostoDevolvido->pDevol = Real(devol->GetUTF8_pDevol());
-        p.ImpostoDevolvido->vIPIDevol = Real(devol->Get_IPI().GetUTF8_vIPIDevol());
+    if (const auto devol = Visao<VisaoImpostoDevol>(det.impostoDevol)) {
+        p.ImpostoDevolvido->pDevol = Real(devol->pDevol);
+        p.ImpostoDevolvido->vIPIDevol = Real(VisaoIPIDevol(devol->IPI).vIPIDevol);
     }
 }
 
 void CarregaItem(const IXMLDet& det, const VisaoDet& visaoDet, const VisaoProd& prod, TProduto& p) {
-    const IXMLDocument& documento = det.OwnerDocument();
     CarregaProd(prod, p);
-    CarregaDI(prod, documento, p);
-    CarregaCredPresumido(prod, documento, p);
+    CarregaDI(prod, p);
+    CarregaCredPresumido(prod, p);
     p.nFCI = Texto(prod.nFCI);
-    if (const auto veiculo = Alternativa<TXMLVeicProd>(prod.veicProd, documento)) {
-        CarregaVeiculo(*veiculo, *p.veicProd);
+    if (prod.veicProd) {
+        CarregaVeiculo(TXMLVeicProd(prod.veicProd, det.OwnerDocument()), *p.veicProd);
     } else {
         p.veicProd->tpOp = toOutros;  // what an absent tpOp reads as
     }
-    if (const auto comb = Alternativa<TXMLComb>(prod.comb, documento)) {
-        if (const QString anp = comb->Get_cProdANP(); !anp.isEmpty()) {
+    if (const auto comb = Visao<VisaoComb>(prod.comb)) {
+        if (const QString anp = Texto(comb->cProdANP); !anp.isEmpty()) {
             p.cProdANP = anp;
         }
     }
-    CarregaImpostos(visaoDet, documento, p);
+    CarregaImpostos(visaoDet, p);
     try {
-        p.infAdProd = det.Get_infAdProd();
+        p.infAdProd = Texto(visaoDet.infAdProd);
     } catch (const Exception&) {
         p.infAdProd = QString();
     }
