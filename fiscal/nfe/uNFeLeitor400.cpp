@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "core/QORUtilsTexto.h"
@@ -24,23 +23,43 @@ bool Vazio(const QString& texto) {
     return Trim(texto).isEmpty();
 }
 
-// An optional group, only when the element holds it: the document does not create on read, so an
-// absent group is the empty handle, found in the same look-up that finds a present one.
-template <class TPai, class TGrupo>
-std::optional<TGrupo> Se(const TPai& pai, TGrupo (TPai::*getter)() const) {
-    TGrupo grupo = (pai.*getter)();
-    if (grupo.IsNull()) {
-        return std::nullopt;
-    }
-    return grupo;
-}
-#define GRUPO(pai, tag) Se(pai, &std::remove_cvref_t<decltype(pai)>::Get_##tag)
-
 // The hot groups of every item, each taken in one pass over its children.
 XML_VIEW(VisaoProd, NFE400_Prod)
 XML_VIEW(VisaoICMS, NFE400_ICMS)
 XML_VIEW(VisaoImposto, NFE400_Imposto)
 XML_VIEW(VisaoDet, NFE400_Det)
+
+// The invoice's header groups.
+XML_VIEW(VisaoTNfeProc, NFE400_TNfeProc)
+XML_VIEW(VisaoTProtNFe, NFE400_TProtNFe)
+XML_VIEW(VisaoInfProt, NFE400_InfProt)
+// The groups of infNFe the reader takes; emit, whose tag is a macro of the platform and no member's
+// name, is found through the binding.
+#define LEITOR400_InfNFe(A, T, C, L) \
+    C(ide) C(dest) C(retirada) C(entrega) C(total) C(transp) C(cobr) C(infAdic) C(compra)
+XML_VIEW(VisaoInfNFe, LEITOR400_InfNFe)
+XML_VIEW(VisaoIde, NFE400_Ide)
+XML_VIEW(VisaoNFref, NFE400_NFref)
+XML_VIEW(VisaoRefNF, NFE400_RefNF)
+XML_VIEW(VisaoRefNFP, NFE400_RefNFP)
+XML_VIEW(VisaoRefECF, NFE400_RefECF)
+XML_VIEW(VisaoEmit, NFE400_Emit)
+XML_VIEW(VisaoEndereco, NFE400_TEndereco)
+XML_VIEW(VisaoDest, NFE400_Dest)
+XML_VIEW(VisaoLocal, NFE400_TLocal)
+XML_VIEW(VisaoTotal, NFE400_Total)
+XML_VIEW(VisaoICMSTot, NFE400_ICMSTot)
+XML_VIEW(VisaoISSQNtot, NFE400_ISSQNtot)
+XML_VIEW(VisaoRetTrib, NFE400_RetTrib)
+XML_VIEW(VisaoTransp, NFE400_Transp)
+XML_VIEW(VisaoTransporta, NFE400_Transporta)
+XML_VIEW(VisaoRetTransp, NFE400_RetTransp)
+XML_VIEW(VisaoVeiculo, NFE400_TVeiculo)
+XML_VIEW(VisaoVol, NFE400_Vol)
+XML_VIEW(VisaoDup, NFE400_Dup)
+XML_VIEW(VisaoInfAdic, NFE400_InfAdic)
+XML_VIEW(VisaoProcRef, NFE400_ProcRef)
+XML_VIEW(VisaoCompra, NFE400_Compra)
 
 // The groups of an item's taxes, each taken in one pass too.
 XML_VIEW(VisaoICMS00, NFE400_ICMS00)
@@ -112,142 +131,157 @@ int Inteiro(pugi::xml_node elemento, int Padrao = 0) {
 
 template <class TRef>
 void CarregaRefNF(const TRef& xml, TRefNF& ref) {
-    ref.cUF = Inteiro(xml.GetUTF8_cUF());
-    ref.AAMM = xml.Get_AAMM();
-    ref.CNPJ = xml.Get_CNPJ();
-    ref.modelo = xml.Get_mod();
-    ref.serie = Inteiro(xml.GetUTF8_serie());
-    ref.nNF = Inteiro(xml.GetUTF8_nNF());
+    ref.cUF = Inteiro(xml.cUF);
+    ref.AAMM = Texto(xml.AAMM);
+    ref.CNPJ = Texto(xml.CNPJ);
+    ref.modelo = Texto(xml.mod);
+    ref.serie = Inteiro(xml.serie);
+    ref.nNF = Inteiro(xml.nNF);
 }
 
-void CarregaNFref(const IXMLNFref& xml, TNFref& ref) {
-    ref.refNFe = xml.Get_refNFe();
-    ref.refCTe = xml.Get_refCTe();
-    CarregaRefNF(xml.Get_refNF(), *ref.RefNF);
-    const IXMLRefNFP refNFP = xml.Get_refNFP();
+void CarregaNFref(const VisaoNFref& xml, TNFref& ref) {
+    ref.refNFe = Texto(xml.refNFe);
+    ref.refCTe = Texto(xml.refCTe);
+    CarregaRefNF(VisaoRefNF(xml.refNF), *ref.RefNF);
+    const VisaoRefNFP refNFP(xml.refNFP);
     TRefNFP& nfp = *ref.RefNFP;
-    nfp.cUF = Inteiro(refNFP.GetUTF8_cUF());
-    nfp.AAMM = refNFP.Get_AAMM();
-    const QString cnpj = refNFP.Get_CNPJ();
-    nfp.CNPJCPF = cnpj.isEmpty() ? refNFP.Get_CPF() : cnpj;
-    const QString ie = refNFP.Get_IE();
+    nfp.cUF = Inteiro(refNFP.cUF);
+    nfp.AAMM = Texto(refNFP.AAMM);
+    const QString cnpj = Texto(refNFP.CNPJ);
+    nfp.CNPJCPF = cnpj.isEmpty() ? Texto(refNFP.CPF) : cnpj;
+    const QString ie = Texto(refNFP.IE);
     if (!ie.isEmpty()) {
         nfp.IE = ie;
     }
-    nfp.modelo = refNFP.Get_mod();
-    nfp.serie = Inteiro(refNFP.GetUTF8_serie());
-    nfp.nNF = Inteiro(refNFP.GetUTF8_nNF());
-    const IXMLRefECF refECF = xml.Get_refECF();
-    ref.RefECF->modelo = refECF.Get_mod();
-    ref.RefECF->nECF = refECF.Get_nECF();
-    ref.RefECF->nCOO = refECF.Get_nCOO();
-    const QString sig = xml.Get_refNFeSig();
+    nfp.modelo = Texto(refNFP.mod);
+    nfp.serie = Inteiro(refNFP.serie);
+    nfp.nNF = Inteiro(refNFP.nNF);
+    const VisaoRefECF refECF(xml.refECF);
+    ref.RefECF->modelo = Texto(refECF.mod);
+    ref.RefECF->nECF = Texto(refECF.nECF);
+    ref.RefECF->nCOO = Texto(refECF.nCOO);
+    const QString sig = Texto(xml.refNFeSig);
     if (!sig.isEmpty()) {
         ref.RefNFeSig = sig;
     }
 }
 
-void CarregaIde(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    const IXMLIde ide = infNFe.Get_ide();
+void CarregaIde(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TNotaFiscalEletronica& nota) {
+    const VisaoIde ide(infNFe.ide);
     TIde& i = *nota.Identificacao;
-    i.cUF = Inteiro(ide.GetUTF8_cUF());
-    i.cNF = Real(ide.GetUTF8_cNF());
-    i.natOp = ide.Get_natOp();
-    i.modNF = ide.Get_mod();
-    i.serie = Inteiro(ide.GetUTF8_serie());
-    i.nNF = Real(ide.GetUTF8_nNF());
-    i.dhEmi = DataHora(ide.Get_dhEmi());
-    i.dhSaiEnt = DataHora(ide.Get_dhSaiEnt());
-    i.tpNF = CodigoTpNF(ide.Get_tpNF());
-    i.cMunFG = Inteiro(ide.GetUTF8_cMunFG());
-    i.tpImp = CodigoTpImp(ide.Get_tpImp());
-    i.tpEmis = CodigoTpEmis(ide.Get_tpEmis(), i.tpEmis);
-    i.cDV = Inteiro(ide.GetUTF8_cDV());
-    i.tpAmb = CodigoTpAmb(ide.Get_tpAmb());
-    i.finNFe = CodigoFinNFe(ide.Get_finNFe());
-    i.procEmi = CodigoProcEmi(ide.Get_procEmi());
-    i.verProc = ide.Get_verProc();
-    i.dhCont = DataHora(ide.Get_dhCont());
-    i.xJust = ide.Get_xJust();
-    const QString indPres = ide.Get_indPres();
+    i.cUF = Inteiro(ide.cUF);
+    i.cNF = Real(ide.cNF);
+    i.natOp = Texto(ide.natOp);
+    i.modNF = Texto(ide.mod);
+    i.serie = Inteiro(ide.serie);
+    i.nNF = Real(ide.nNF);
+    i.dhEmi = DataHora(Texto(ide.dhEmi));
+    i.dhSaiEnt = DataHora(Texto(ide.dhSaiEnt));
+    i.tpNF = CodigoTpNF(Texto(ide.tpNF));
+    i.cMunFG = Inteiro(ide.cMunFG);
+    i.tpImp = CodigoTpImp(Texto(ide.tpImp));
+    i.tpEmis = CodigoTpEmis(Texto(ide.tpEmis), i.tpEmis);
+    i.cDV = Inteiro(ide.cDV);
+    i.tpAmb = CodigoTpAmb(Texto(ide.tpAmb));
+    i.finNFe = CodigoFinNFe(Texto(ide.finNFe));
+    i.procEmi = CodigoProcEmi(Texto(ide.procEmi));
+    i.verProc = Texto(ide.verProc);
+    i.dhCont = DataHora(Texto(ide.dhCont));
+    i.xJust = Texto(ide.xJust);
+    const QString indPres = Texto(ide.indPres);
     if (!indPres.isEmpty() && QStringLiteral("2349").contains(indPres.at(0))) {
-        const int indIntermed = Inteiro(ide.GetUTF8_indIntermed(), -1);
+        const int indIntermed = Inteiro(ide.indIntermed, -1);
         if (indIntermed != -1) {
             i.indIntermed = indIntermed;
         }
     }
-    for (const IXMLNFref xml : ide.Get_NFref()) {
+    for (const IXMLNFref xml : IXMLNFrefList(TXMLNode(infNFe.ide, documento), "NFref")) {
         auto ref = std::make_unique<TNFref>();
-        CarregaNFref(xml, *ref);
+        CarregaNFref(VisaoNFref(xml.DOMNode()), *ref);
         i.NFref.push_back(std::move(ref));
     }
 }
 
-void CarregaEmitente(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    const IXMLEmit emitente = infNFe.Get_emit();
-    TEmitente& e = *nota.Emitente;
-    e.CNPJ = emitente.Get_CNPJ();
-    e.CPF = emitente.Get_CPF();
-    e.xNome = emitente.Get_xNome();
-    e.xFant = emitente.Get_xFant();
-    CarregaEndereco(emitente.Get_enderEmit(), *e.enderEmit);
-    e.IE = emitente.Get_IE();
-    e.IEST = emitente.Get_IEST();
-    e.IM = emitente.Get_IM();
-    e.CNAE = emitente.Get_CNAE();
-    e.CRT = emitente.Get_CRT();
+// An address group; the issuer's and the recipient's have the same children.
+void CarregaEndereco(const VisaoEndereco& xml, TEndereco& e) {
+    e.xLgr = Texto(xml.xLgr);
+    e.nro = Texto(xml.nro);
+    e.xCpl = Texto(xml.xCpl);
+    e.xBairro = Texto(xml.xBairro);
+    e.cMun = Inteiro(xml.cMun);
+    e.xMun = Texto(xml.xMun);
+    e.UF = Texto(xml.UF);
+    e.CEP = Inteiro(xml.CEP);
+    e.cPais = Inteiro(xml.cPais);
+    e.xPais = Texto(xml.xPais);
+    e.fone = Texto(xml.fone);
 }
 
-void CarregaDestinatario(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    const IXMLDest dest = infNFe.Get_dest();
+void CarregaEmitente(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    const VisaoEmit emitente(infNFe.Get_emit().DOMNode());
+    TEmitente& e = *nota.Emitente;
+    e.CNPJ = Texto(emitente.CNPJ);
+    e.CPF = Texto(emitente.CPF);
+    e.xNome = Texto(emitente.xNome);
+    e.xFant = Texto(emitente.xFant);
+    CarregaEndereco(VisaoEndereco(emitente.enderEmit), *e.enderEmit);
+    e.IE = Texto(emitente.IE);
+    e.IEST = Texto(emitente.IEST);
+    e.IM = Texto(emitente.IM);
+    e.CNAE = Texto(emitente.CNAE);
+    e.CRT = Texto(emitente.CRT);
+}
+
+void CarregaDestinatario(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    const VisaoDest dest(infNFe.dest);
     TDestinatario& d = *nota.Destinatario;
-    const QString cnpj = dest.Get_CNPJ();
+    const QString cnpj = Texto(dest.CNPJ);
     if (!cnpj.isEmpty()) {
         d.TipoPessoa = tpPessoaJuridica;
         d.SetCNPJCPF(cnpj);
     } else {
         d.TipoPessoa = tpPessoaFisica;
-        LeCPFOuEstrangeiro(dest.Get_CPF(), dest.Get_idEstrangeiro(), d);
+        LeCPFOuEstrangeiro(Texto(dest.CPF), Texto(dest.idEstrangeiro), d);
     }
-    d.xNome = dest.Get_xNome();
+    d.xNome = Texto(dest.xNome);
     const QString& modelo = nota.Identificacao->modNF;
     const bool consumidor = modelo == QLatin1String("65") || modelo == QLatin1String("59");
+    const VisaoEndereco endereco(dest.enderDest);
     const bool leEndereco =
         modelo == QLatin1String("55") ||
-        (consumidor &&
-         !TrocaCaracteresEspeciais(dest.Get_enderDest().Get_xLgr(), QString(), false).isEmpty());
+        (consumidor && !TrocaCaracteresEspeciais(Texto(endereco.xLgr), QString(), false).isEmpty());
     if (!leEndereco) {
         return;
     }
-    CarregaEndereco(dest.Get_enderDest(), *d.enderDest);
-    d.IE = dest.Get_IE();
-    d.ISUF = dest.Get_ISUF();
-    d.Email = dest.Get_email();
+    CarregaEndereco(endereco, *d.enderDest);
+    d.IE = Texto(dest.IE);
+    d.ISUF = Texto(dest.ISUF);
+    d.Email = Texto(dest.email);
 }
 
-void CarregaLocal(const IXMLTLocal& xml, TLocal& local) {
-    local.CpfCnpj = xml.Get_CNPJ() + xml.Get_CPF();
-    local.Nome = xml.Get_xNome();
-    local.Logradouro = xml.Get_xLgr();
-    local.Numero = xml.Get_nro();
-    local.Complemento = xml.Get_xCpl();
-    local.Bairro = xml.Get_xBairro();
-    local.CodMunicipio = xml.Get_cMun();
-    local.NomeMunicipio = xml.Get_xMun();
-    local.UF = xml.Get_UF();
-    local.CEP = xml.Get_CEP();
-    local.CodPais = xml.Get_cPais();
-    local.NomePais = xml.Get_xPais();
-    local.Telefone = xml.Get_fone();
-    local.Email = xml.Get_email();
-    local.IE = xml.Get_IE();
+void CarregaLocal(const VisaoLocal& xml, TLocal& local) {
+    local.CpfCnpj = Texto(xml.CNPJ) + Texto(xml.CPF);
+    local.Nome = Texto(xml.xNome);
+    local.Logradouro = Texto(xml.xLgr);
+    local.Numero = Texto(xml.nro);
+    local.Complemento = Texto(xml.xCpl);
+    local.Bairro = Texto(xml.xBairro);
+    local.CodMunicipio = Texto(xml.cMun);
+    local.NomeMunicipio = Texto(xml.xMun);
+    local.UF = Texto(xml.UF);
+    local.CEP = Texto(xml.CEP);
+    local.CodPais = Texto(xml.cPais);
+    local.NomePais = Texto(xml.xPais);
+    local.Telefone = Texto(xml.fone);
+    local.Email = Texto(xml.email);
+    local.IE = Texto(xml.IE);
 }
 
-void CarregaLocais(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    if (const auto retirada = GRUPO(infNFe, retirada)) {
+void CarregaLocais(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    if (const auto retirada = Visao<VisaoLocal>(infNFe.retirada)) {
         CarregaLocal(*retirada, *nota.LocalRetirada);
     }
-    if (const auto entrega = GRUPO(infNFe, entrega)) {
+    if (const auto entrega = Visao<VisaoLocal>(infNFe.entrega)) {
         CarregaLocal(*entrega, *nota.LocalEntrega);
     }
 }
@@ -705,120 +739,123 @@ void CarregaItens(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
 
 // ---- totals, transport, billing, additional information, purchase, protocol ----
 
-void CarregaTotais(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    const IXMLTotal total = infNFe.Get_total();
-    const IXMLICMSTot icms = total.Get_ICMSTot();
+void CarregaTotais(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    const VisaoTotal total(infNFe.total);
+    const VisaoICMSTot icms(total.ICMSTot);
     TTotalICMS& t = *nota.TotalICMS;
-    t.vBC = Real(icms.GetUTF8_vBC());
-    t.vICMS = Real(icms.GetUTF8_vICMS());
-    t.vICMSDeson = Real(icms.GetUTF8_vICMSDeson());
-    t.vBCST = Real(icms.GetUTF8_vBCST());
-    t.vST = Real(icms.GetUTF8_vST());
-    t.vFCPST = Real(icms.GetUTF8_vFCPST());
-    t.vProd = Real(icms.GetUTF8_vProd());
-    t.vFCP = Real(icms.GetUTF8_vFCP());
-    t.vFrete = Real(icms.GetUTF8_vFrete());
-    t.vSeg = Real(icms.GetUTF8_vSeg());
-    t.vDesc = Real(icms.GetUTF8_vDesc());
-    t.vII = Real(icms.GetUTF8_vII());
-    t.vIPI = Real(icms.GetUTF8_vIPI());
-    t.vIPIDevol = Real(icms.GetUTF8_vIPIDevol());
-    t.vPIS = Real(icms.GetUTF8_vPIS());
-    t.vCOFINS = Real(icms.GetUTF8_vCOFINS());
-    t.vOutro = Real(icms.GetUTF8_vOutro());
-    t.vNF = Real(icms.GetUTF8_vNF());
+    t.vBC = Real(icms.vBC);
+    t.vICMS = Real(icms.vICMS);
+    t.vICMSDeson = Real(icms.vICMSDeson);
+    t.vBCST = Real(icms.vBCST);
+    t.vST = Real(icms.vST);
+    t.vFCPST = Real(icms.vFCPST);
+    t.vProd = Real(icms.vProd);
+    t.vFCP = Real(icms.vFCP);
+    t.vFrete = Real(icms.vFrete);
+    t.vSeg = Real(icms.vSeg);
+    t.vDesc = Real(icms.vDesc);
+    t.vII = Real(icms.vII);
+    t.vIPI = Real(icms.vIPI);
+    t.vIPIDevol = Real(icms.vIPIDevol);
+    t.vPIS = Real(icms.vPIS);
+    t.vCOFINS = Real(icms.vCOFINS);
+    t.vOutro = Real(icms.vOutro);
+    t.vNF = Real(icms.vNF);
 
-    if (const auto issqn = GRUPO(total, ISSQNtot)) {
+    if (const auto issqn = Visao<VisaoISSQNtot>(total.ISSQNtot)) {
         TTotalISSQN& s = *nota.TotalISSQN;
-        s.vServ = Real(issqn->GetUTF8_vServ());
-        s.vBC = Real(issqn->GetUTF8_vBC());
-        s.vISS = Real(issqn->GetUTF8_vISS());
-        s.vPIS = Real(issqn->GetUTF8_vPIS());
-        s.vCOFINS = Real(issqn->GetUTF8_vCOFINS());
-        s.vISSRet = Real(issqn->GetUTF8_vISSRet());
+        s.vServ = Real(issqn->vServ);
+        s.vBC = Real(issqn->vBC);
+        s.vISS = Real(issqn->vISS);
+        s.vPIS = Real(issqn->vPIS);
+        s.vCOFINS = Real(issqn->vCOFINS);
+        s.vISSRet = Real(issqn->vISSRet);
     }
-    if (const auto ret = GRUPO(total, retTrib)) {
+    if (const auto ret = Visao<VisaoRetTrib>(total.retTrib)) {
         TTotalRetencaoTributos& r = *nota.TotalRetencaoTributos;
-        r.vRetPIS = Real(ret->GetUTF8_vRetPIS());
-        r.vRetCOFINS = Real(ret->GetUTF8_vRetCOFINS());
-        r.vRetCSLL = Real(ret->GetUTF8_vRetCSLL());
-        r.vBCIRRF = Real(ret->GetUTF8_vBCIRRF());
-        r.vIRRF = Real(ret->GetUTF8_vIRRF());
-        r.vBCRetPrev = Real(ret->GetUTF8_vBCRetPrev());
-        r.vRetPrev = Real(ret->GetUTF8_vRetPrev());
+        r.vRetPIS = Real(ret->vRetPIS);
+        r.vRetCOFINS = Real(ret->vRetCOFINS);
+        r.vRetCSLL = Real(ret->vRetCSLL);
+        r.vBCIRRF = Real(ret->vBCIRRF);
+        r.vIRRF = Real(ret->vIRRF);
+        r.vBCRetPrev = Real(ret->vBCRetPrev);
+        r.vRetPrev = Real(ret->vRetPrev);
     }
 }
 
-void CarregaTransporte(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    const IXMLTransp transp = infNFe.Get_transp();
+void CarregaTransporte(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    const VisaoTransp transp(infNFe.transp);
     TFrete& f = *nota.Frete;
-    f.modFrete = CodigoModFrete(transp.Get_modFrete());
-    if (const auto transporta = GRUPO(transp, transporta)) {
-        f.xNome = transporta->Get_xNome();
-        f.xEnder = transporta->Get_xEnder();
-        f.xMun = transporta->Get_xMun();
-        f.UF = transporta->Get_UF();
-        f.IE = transporta->Get_IE();
-        const QString cnpj = transporta->Get_CNPJ();
+    f.modFrete = CodigoModFrete(Texto(transp.modFrete));
+    if (const auto transporta = Visao<VisaoTransporta>(transp.transporta)) {
+        f.xNome = Texto(transporta->xNome);
+        f.xEnder = Texto(transporta->xEnder);
+        f.xMun = Texto(transporta->xMun);
+        f.UF = Texto(transporta->UF);
+        f.IE = Texto(transporta->IE);
+        const QString cnpj = Texto(transporta->CNPJ);
         if (Vazio(cnpj)) {
             f.TipoPessoa = tpPessoaFisica;  // a CPF keeps its 11 digits
-            f.SetCNPFCPF(transporta->Get_CPF());
+            f.SetCNPFCPF(Texto(transporta->CPF));
         } else {
             f.SetCNPFCPF(cnpj);
         }
     }
-    if (const auto ret = GRUPO(transp, retTransp)) {
-        f.vServ = Real(ret->GetUTF8_vServ());
-        f.vBCRet = Real(ret->GetUTF8_vBCRet());
-        f.pICMSRet = Real(ret->GetUTF8_pICMSRet());
-        f.vICMSRet = Real(ret->GetUTF8_vICMSRet());
-        f.CFOP = ret->Get_CFOP();
-        f.cMunFG = Inteiro(ret->GetUTF8_cMunFG());
+    if (const auto ret = Visao<VisaoRetTransp>(transp.retTransp)) {
+        f.vServ = Real(ret->vServ);
+        f.vBCRet = Real(ret->vBCRet);
+        f.pICMSRet = Real(ret->pICMSRet);
+        f.vICMSRet = Real(ret->vICMSRet);
+        f.CFOP = Texto(ret->CFOP);
+        f.cMunFG = Inteiro(ret->cMunFG);
     }
-    if (const auto veiculo = GRUPO(transp, veicTransp)) {
-        f.placa = veiculo->Get_placa();
-        f.UFPlaca = veiculo->Get_UF();
-        f.RNTC = veiculo->Get_RNTC();
+    if (const auto veiculo = Visao<VisaoVeiculo>(transp.veicTransp)) {
+        f.placa = Texto(veiculo->placa);
+        f.UFPlaca = Texto(veiculo->UF);
+        f.RNTC = Texto(veiculo->RNTC);
     }
-    const IXMLVolList volumes = transp.Get_vol();
-    if (volumes.Count() == 0) {
+    // Only the first volume fits the model.
+    const auto vol = Visao<VisaoVol>(transp.vol);
+    if (!vol) {
         return;
     }
-    const IXMLVol vol = volumes.Items(0);
-    f.qVol = Inteiro(vol.GetUTF8_qVol());
-    f.esp = vol.Get_esp();
-    f.marca = vol.Get_marca();
-    f.nVol = vol.Get_nVol();
-    f.pesoL = Real(vol.GetUTF8_pesoL());
-    f.pesoB = Real(vol.GetUTF8_pesoB());
+    f.qVol = Inteiro(vol->qVol);
+    f.esp = Texto(vol->esp);
+    f.marca = Texto(vol->marca);
+    f.nVol = Texto(vol->nVol);
+    f.pesoL = Real(vol->pesoL);
+    f.pesoB = Real(vol->pesoB);
 }
 
-void CarregaCobranca(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    for (const IXMLDup dup : infNFe.Get_cobr().Get_dup()) {
-        const QString nDup = dup.Get_nDup();
+void CarregaCobranca(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TNotaFiscalEletronica& nota) {
+    for (const IXMLDup item : IXMLDupList(TXMLNode(infNFe.cobr, documento), "dup")) {
+        const VisaoDup dup(item.DOMNode());
+        const QString nDup = Texto(dup.nDup);
         if (Vazio(nDup)) {
             continue;
         }
         auto titulo = std::make_unique<TTitulo>();
         titulo->nDup = nDup;
-        titulo->dVenc = Data(dup.Get_dVenc());
-        titulo->vDup = Real(dup.GetUTF8_vDup());
+        titulo->dVenc = Data(Texto(dup.dVenc));
+        titulo->vDup = Real(dup.vDup);
         nota.Titulos.push_back(std::move(titulo));
     }
 }
 
-void CarregaInfAdic(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    const IXMLInfAdic infAdic = infNFe.Get_infAdic();
-    nota.infAdFisco = infAdic.Get_infAdFisco();
-    nota.infCpl = infAdic.Get_infCpl();
-    for (const IXMLProcRef ref : infAdic.Get_procRef()) {
-        if (const QString nProc = ref.Get_nProc(); !nProc.isEmpty()) {
+void CarregaInfAdic(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TNotaFiscalEletronica& nota) {
+    const VisaoInfAdic infAdic(infNFe.infAdic);
+    nota.infAdFisco = Texto(infAdic.infAdFisco);
+    nota.infCpl = Texto(infAdic.infCpl);
+    const TXMLNode host(infNFe.infAdic, documento);
+    for (const IXMLProcRef item : IXMLProcRefList(host, "procRef")) {
+        const VisaoProcRef ref(item.DOMNode());
+        if (const QString nProc = Texto(ref.nProc); !nProc.isEmpty()) {
             nota.NProc = nProc;
         }
-        if (const QString indProc = ref.Get_indProc(); !indProc.isEmpty()) {
+        if (const QString indProc = Texto(ref.indProc); !indProc.isEmpty()) {
             nota.IndProc = StrToInt(indProc);
         }
-        if (const QString tpAto = ref.Get_tpAto(); !tpAto.isEmpty()) {
+        if (const QString tpAto = Texto(ref.tpAto); !tpAto.isEmpty()) {
             nota.TpAto = tpAto;
         }
     }
@@ -828,7 +865,7 @@ void CarregaInfAdic(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     nota.ImpDtHrSaida = false;
     nota.ImpCRT = QStringLiteral("N");
     QString opcoes;
-    const IXMLObsContList obsCont = infAdic.Get_obsCont();
+    const IXMLObsContList obsCont(host, "obsCont");
     if (obsCont.Count() > 0) {
         bool temObsQor = false;
         for (const IXMLObsCont obs : obsCont) {
@@ -850,43 +887,44 @@ void CarregaInfAdic(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     AplicaOpcoesImpressao(nota, opcoes);
 }
 
-void CarregaCompra(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    if (const auto compra = GRUPO(infNFe, compra)) {
-        nota.Compra->xNEmp = compra->Get_xNEmp();
-        nota.Compra->xPed = compra->Get_xPed();
-        nota.Compra->xCont = compra->Get_xCont();
+void CarregaCompra(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    if (const auto compra = Visao<VisaoCompra>(infNFe.compra)) {
+        nota.Compra->xNEmp = Texto(compra->xNEmp);
+        nota.Compra->xPed = Texto(compra->xPed);
+        nota.Compra->xCont = Texto(compra->xCont);
     }
 }
 
 // An empty or unreadable receipt time leaves the authorisation time empty.
-void CarregaProtocolo(const IXMLTNfeProc& nfeProc, TNotaFiscalEletronica& nota) {
-    const IXMLInfProt infProt = nfeProc.Get_protNFe().Get_infProt();
+void CarregaProtocolo(pugi::xml_node nfeProc, TNotaFiscalEletronica& nota) {
+    const VisaoInfProt infProt(VisaoTProtNFe(VisaoTNfeProc(nfeProc).protNFe).infProt);
     TProtocolo& p = nota.Protocolo();
-    p.nProt = infProt.Get_nProt();
-    p.CMsg = infProt.Get_cMsg();
-    p.XMsg = infProt.Get_xMsg();
-    const QString dhRecbto = infProt.Get_dhRecbto();
+    p.nProt = Texto(infProt.nProt);
+    p.CMsg = Texto(infProt.cMsg);
+    p.XMsg = Texto(infProt.xMsg);
+    const QString dhRecbto = Texto(infProt.dhRecbto);
     p.DtHrAutorizacao = DataHoraRecebimento(dhRecbto, 0);
 }
 
 }  // namespace
 
-// The document is only read: its getters add nothing for the many optional elements an invoice
-// leaves out, and give the same empty texts.
+// The document is only read, through views that find each group's children in one pass over them;
+// an absent element reads as the empty text, as the bindings' getters give it.
 void LeNFe400(const TNFeCarregado& Carga, TNotaFiscalEletronica& Nota) {
     const IXMLInfNFe infNFe = IXMLTNFe(Carga.NFe, Carga.Documento).Get_infNFe();
+    const VisaoInfNFe visao(infNFe.DOMNode());
     if (Carga.NfeProc) {
-        CarregaProtocolo(IXMLTNfeProc(Carga.NfeProc, Carga.Documento), Nota);
+        CarregaProtocolo(Carga.NfeProc, Nota);
     }
     Nota.SetChaveDeAcesso(ChaveDoId(infNFe.Get_Id()));
-    CarregaIde(infNFe, Nota);
+    CarregaIde(visao, Carga.Documento, Nota);
     CarregaEmitente(infNFe, Nota);
-    CarregaDestinatario(infNFe, Nota);
+    CarregaDestinatario(visao, Nota);
     CarregaItens(infNFe, Nota);
-    CarregaTotais(infNFe, Nota);
-    CarregaTransporte(infNFe, Nota);
-    CarregaCobranca(infNFe, Nota);
-    CarregaInfAdic(infNFe, Nota);
-    CarregaCompra(infNFe, Nota);
-    CarregaLocais(infNFe, Nota);
+    CarregaTotais(visao, Nota);
+    CarregaTransporte(visao, Nota);
+    CarregaCobranca(visao, Carga.Documento, Nota);
+    CarregaInfAdic(visao, Carga.Documento, Nota);
+    CarregaCompra(visao, Nota);
+    CarregaLocais(visao, Nota);
 }
