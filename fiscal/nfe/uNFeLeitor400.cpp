@@ -23,6 +23,17 @@ bool Vazio(const QString& texto) {
     return Trim(texto).isEmpty();
 }
 
+// The same for an element's text, without making a QString of it: what Trim removes, blanks and
+// control characters, are the bytes up to 32 in UTF-8, where no other character has such a byte.
+bool Vazio(pugi::xml_node elemento) {
+    for (const char c : XMLSingleText(elemento)) {
+        if (static_cast<unsigned char>(c) > 32) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The hot groups of every item, each taken in one pass over its children.
 XML_VIEW(VisaoProd, NFE400_Prod)
 XML_VIEW(VisaoICMS, NFE400_ICMS)
@@ -404,10 +415,10 @@ void LeSNComST(const TGrupo& xml, TIcms& icms) {
 }
 
 void LeICMSNormal(const VisaoICMS& xml, TIcms& icms) {
-    if (const auto g = VISAO(xml, ICMS40); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMS40); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
     }
-    if (const auto g = VISAO(xml, ICMS00); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMS00); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(Texto(g->modBC));
         icms.vBC = Real(g->vBC);
@@ -416,7 +427,7 @@ void LeICMSNormal(const VisaoICMS& xml, TIcms& icms) {
         icms.pFCP = Real(g->pFCP);
         icms.vFCP = Real(g->vFCP);
     }
-    if (const auto g = VISAO(xml, ICMS10); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMS10); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(Texto(g->modBC));
         icms.vBC = Real(g->vBC);
@@ -428,7 +439,7 @@ void LeICMSNormal(const VisaoICMS& xml, TIcms& icms) {
         icms.pFCP = Real(g->pFCP);
         icms.vFCP = Real(g->vFCP);
     }
-    if (const auto g = VISAO(xml, ICMSPart); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMSPart); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(Texto(g->modBC));
         icms.vBC = Real(g->vBC);
@@ -440,7 +451,7 @@ void LeICMSNormal(const VisaoICMS& xml, TIcms& icms) {
         icms.pBCOp = Real(g->pBCOp);
         icms.UFST = Texto(g->UFST);
     }
-    if (const auto g = VISAO(xml, ICMS20); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMS20); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(Texto(g->modBC));
         icms.pRedBC = Real(g->pRedBC);
@@ -451,13 +462,13 @@ void LeICMSNormal(const VisaoICMS& xml, TIcms& icms) {
         icms.vFCP = Real(g->vFCP);
         RegraDesoneracao(*g, icms);
     }
-    if (const auto g = VISAO(xml, ICMS30); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMS30); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
         icms.modBCST = CodigoModBCSTA(Texto(g->modBCST));
         LeST(*g, icms);
         RegraDesoneracao(*g, icms);
     }
-    if (const auto g = VISAO(xml, ICMS40); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMS40); g && !Vazio(g->CST)) {
         icms.orig = Texto(g->orig);
         icms.CST = Texto(g->CST);
         RegraDesoneracao(*g, icms);
@@ -465,7 +476,7 @@ void LeICMSNormal(const VisaoICMS& xml, TIcms& icms) {
             icms.vICMSDeson = 0;
         }
     }
-    if (const auto g = VISAO(xml, ICMS51); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMS51); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
         icms.modBC = CodigoModBC(Texto(g->modBC));
         icms.pRedBC = Real(g->pRedBC);
@@ -475,7 +486,7 @@ void LeICMSNormal(const VisaoICMS& xml, TIcms& icms) {
         icms.pDif = Real(g->pDif);
         icms.vICMSDif = Real(g->vICMSDif);
     }
-    if (const auto g = VISAO(xml, ICMS60); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMS60); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
         icms.vBCSTRet = Real(g->vBCSTRet);
         icms.pST = Real(g->pST);
@@ -486,28 +497,28 @@ void LeICMSNormal(const VisaoICMS& xml, TIcms& icms) {
         icms.vICMSEfet = Real(g->vICMSEfet);
         icms.vICMSSubstituto = Real(g->vICMSSubstituto);
     }
-    if (const auto g = VISAO(xml, ICMS70); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMS70); g && !Vazio(g->CST)) {
         LeICMS70ou90(*g, icms);
         RegraDesoneracao(*g, icms);
     }
-    if (const auto g = VISAO(xml, ICMS90); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMS90); g && !Vazio(g->CST)) {
         LeICMS70ou90(*g, icms);
         RegraDesoneracao(*g, icms);
     }
 }
 
 void LeICMSSimples(const VisaoICMS& xml, TIcms& icms) {
-    if (const auto g = VISAO(xml, ICMSSN101); g && !Vazio(Texto(g->CSOSN))) {
+    if (const auto g = VISAO(xml, ICMSSN101); g && !Vazio(g->CSOSN)) {
         icms.CST = Texto(g->CSOSN);
         icms.pCredSN = Real(g->pCredSN);
         icms.vCredICMSSN = Real(g->vCredICMSSN);
         icms.orig = Texto(g->orig);
     }
-    if (const auto g = VISAO(xml, ICMSSN102); g && !Vazio(Texto(g->CSOSN))) {
+    if (const auto g = VISAO(xml, ICMSSN102); g && !Vazio(g->CSOSN)) {
         icms.CST = Texto(g->CSOSN);
         icms.orig = Texto(g->orig);
     }
-    if (const auto g = VISAO(xml, ICMSSN201); g && !Vazio(Texto(g->CSOSN))) {
+    if (const auto g = VISAO(xml, ICMSSN201); g && !Vazio(g->CSOSN)) {
         icms.CST = Texto(g->CSOSN);
         LeSNComST(*g, icms);
         icms.pCredSN = Real(g->pCredSN);
@@ -516,20 +527,20 @@ void LeICMSSimples(const VisaoICMS& xml, TIcms& icms) {
         icms.orig = Texto(g->orig);
         LeFCPST(*g, icms);
     }
-    if (const auto g = VISAO(xml, ICMSSN202); g && !Vazio(Texto(g->CSOSN))) {
+    if (const auto g = VISAO(xml, ICMSSN202); g && !Vazio(g->CSOSN)) {
         icms.CST = Texto(g->CSOSN);
         LeSNComST(*g, icms);
         icms.modBC = CodigoModBC(Texto(g->modBCST));
         icms.orig = Texto(g->orig);
         LeFCPST(*g, icms);
     }
-    if (const auto g = VISAO(xml, ICMSSN500); g && !Vazio(Texto(g->CSOSN))) {
+    if (const auto g = VISAO(xml, ICMSSN500); g && !Vazio(g->CSOSN)) {
         icms.CST = Texto(g->CSOSN);
         icms.vBCSTRet = Real(g->vBCSTRet);
         icms.vICMSSTRet = Real(g->vICMSSTRet);
         icms.orig = Texto(g->orig);
     }
-    if (const auto g = VISAO(xml, ICMSSN900); g && !Vazio(Texto(g->CSOSN))) {
+    if (const auto g = VISAO(xml, ICMSSN900); g && !Vazio(g->CSOSN)) {
         icms.CST = Texto(g->CSOSN);
         icms.vBC = Real(g->vBC);
         icms.pICMS = Real(g->pICMS);
@@ -541,7 +552,7 @@ void LeICMSSimples(const VisaoICMS& xml, TIcms& icms) {
         icms.orig = Texto(g->orig);
         LeFCPST(*g, icms);
     }
-    if (const auto g = VISAO(xml, ICMSST); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMSST); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
         icms.vBCSTRet = Real(g->vBCSTRet);
         icms.pST = Real(g->pST);
@@ -554,23 +565,23 @@ void LeICMSSimples(const VisaoICMS& xml, TIcms& icms) {
 // Single-phase fuel groups: the CST and the values the model has a place for (own, retained,
 // deferred and earlier retained ICMS); quantities and ad rem rates have none.
 void LeICMSMonofasico(const VisaoICMS& xml, TIcms& icms) {
-    if (const auto g = VISAO(xml, ICMS02); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMS02); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
         icms.vICMS = Real(g->vICMSMono);
     }
-    if (const auto g = VISAO(xml, ICMS15); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMS15); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
         icms.vICMS = Real(g->vICMSMono);
         icms.vICMSST = Real(g->vICMSMonoReten);
     }
-    if (const auto g = VISAO(xml, ICMS53); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMS53); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
         icms.vICMSOp = Real(g->vICMSMonoOp);
         icms.pDif = Real(g->pDif);
         icms.vICMSDif = Real(g->vICMSMonoDif);
         icms.vICMS = Real(g->vICMSMono);
     }
-    if (const auto g = VISAO(xml, ICMS61); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(xml, ICMS61); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
         icms.vICMSSTRet = Real(g->vICMSMonoRet);
     }
@@ -581,8 +592,8 @@ void LePISCOFINS(const TGrupo& xml, TModelo& m, double TModelo::*aliquota, doubl
                  pugi::xml_node TGrupo::*pAliq, pugi::xml_node TGrupo::*vTrib) {
     m.CST = Texto(xml.CST);
     m.vBC = Real(xml.vBC);
-    m.*aliquota = Real(Texto(xml.*pAliq));
-    m.*valor = Real(Texto(xml.*vTrib));
+    m.*aliquota = Real(xml.*pAliq);
+    m.*valor = Real(xml.*vTrib);
 }
 
 // The quantity form of PIS and COFINS: taxed quantity and amount per unit.
@@ -593,49 +604,49 @@ void LeQuantidade(const TGrupo& xml, TModelo& m) {
 }
 
 void CarregaIPI(const VisaoIPI& ipi, TIPI& m) {
-    if (const auto g = VISAO(ipi, IPITrib); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(ipi, IPITrib); g && !Vazio(g->CST)) {
         m.CST = Texto(g->CST);
         m.vBC = Real(g->vBC);
         m.pIPI = Real(g->pIPI);
         m.vIPI = Real(g->vIPI);
     }
-    if (const auto g = VISAO(ipi, IPINT); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(ipi, IPINT); g && !Vazio(g->CST)) {
         m.CST = Texto(g->CST);
     }
 }
 
 void CarregaPIS(const VisaoPIS& pis, TPIS& m) {
-    if (const auto g = VISAO(pis, PISAliq); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(pis, PISAliq); g && !Vazio(g->CST)) {
         LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &VisaoPISAliq::pPIS, &VisaoPISAliq::vPIS);
     }
-    if (const auto g = VISAO(pis, PISQtde); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(pis, PISQtde); g && !Vazio(g->CST)) {
         m.CST = Texto(g->CST);
         LeQuantidade(*g, m);
         m.vPIS = Real(g->vPIS);
     }
-    if (const auto g = VISAO(pis, PISNT); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(pis, PISNT); g && !Vazio(g->CST)) {
         m.CST = Texto(g->CST);
     }
-    if (const auto g = VISAO(pis, PISOutr); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(pis, PISOutr); g && !Vazio(g->CST)) {
         LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &VisaoPISOutr::pPIS, &VisaoPISOutr::vPIS);
         LeQuantidade(*g, m);
     }
 }
 
 void CarregaCOFINS(const VisaoCOFINS& cofins, TCOFINS& m) {
-    if (const auto g = VISAO(cofins, COFINSAliq); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(cofins, COFINSAliq); g && !Vazio(g->CST)) {
         LePISCOFINS(*g, m, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &VisaoCOFINSAliq::pCOFINS,
                     &VisaoCOFINSAliq::vCOFINS);
     }
-    if (const auto g = VISAO(cofins, COFINSQtde); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(cofins, COFINSQtde); g && !Vazio(g->CST)) {
         m.CST = Texto(g->CST);
         LeQuantidade(*g, m);
         m.vCOFINS = Real(g->vCOFINS);
     }
-    if (const auto g = VISAO(cofins, COFINSNT); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(cofins, COFINSNT); g && !Vazio(g->CST)) {
         m.CST = Texto(g->CST);
     }
-    if (const auto g = VISAO(cofins, COFINSOutr); g && !Vazio(Texto(g->CST))) {
+    if (const auto g = VISAO(cofins, COFINSOutr); g && !Vazio(g->CST)) {
         LePISCOFINS(*g, m, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &VisaoCOFINSOutr::pCOFINS,
                     &VisaoCOFINSOutr::vCOFINS);
         LeQuantidade(*g, m);
@@ -727,7 +738,7 @@ void CarregaItens(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         ++posicao;
         const VisaoDet visaoDet(det.DOMNode());
         const VisaoProd prod(visaoDet.prod);
-        if (Vazio(Texto(prod.cProd))) {
+        if (Vazio(prod.cProd)) {
             continue;
         }
         auto produto = std::make_unique<TProduto>();

@@ -139,12 +139,12 @@ inline constexpr const char* XMLSignatureNamespace = "http://www.w3.org/2000/09/
 // node when absent. For readers; it neither creates nor changes anything.
 #define XML_VIEW_NONE(tag)
 #define XML_VIEW_MEMBER(tag, ...) pugi::xml_node tag;
-#define XML_VIEW_MATCH(tag, ...)                                 \
-    if (!tag && XMLNameEquals(local, #tag)) {                    \
-        if (XMLInNamespaceOf(child, prefix, host, hostPrefix)) { \
-            tag = child;                                         \
-        }                                                        \
-        continue;                                                \
+#define XML_VIEW_MATCH(tag, ...)                                         \
+    if (XMLNameEquals(local, #tag)) {                                    \
+        if (!tag && XMLInNamespaceOf(child, prefix, host, hostPrefix)) { \
+            tag = child;                                                 \
+        }                                                                \
+        continue;                                                        \
     }
 #define XML_VIEW(view, DESCRIPTION)                                                                \
     struct view {                                                                                  \
