@@ -44,11 +44,13 @@ XML_VIEW(VisaoDet, NFE400_Det)
 XML_VIEW(VisaoTNfeProc, NFE400_TNfeProc)
 XML_VIEW(VisaoTProtNFe, NFE400_TProtNFe)
 XML_VIEW(VisaoInfProt, NFE400_InfProt)
+
 // The groups of infNFe the reader takes; emit, whose tag is a macro of the platform and no member's
 // name, is found through the binding.
 #define LEITOR400_InfNFe(A, T, C, L) \
     C(ide) C(dest) C(retirada) C(entrega) C(total) C(transp) C(cobr) C(infAdic) C(compra)
 XML_VIEW(VisaoInfNFe, LEITOR400_InfNFe)
+
 XML_VIEW(VisaoIde, NFE400_Ide)
 XML_VIEW(VisaoNFref, NFE400_NFref)
 XML_VIEW(VisaoRefNF, NFE400_RefNF)
