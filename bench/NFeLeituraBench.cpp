@@ -8,6 +8,7 @@
 #include <fstream>
 #include <pugixml.hpp>
 #include <string>
+#include <utility>
 
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 
@@ -63,15 +64,19 @@ void BM_XMLToNotaFiscal(benchmark::State& state) {
 }
 BENCHMARK(BM_XMLToNotaFiscal)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
-// The same from the file's bytes, as the batch reads them.
+// The same from the file's bytes, handed over as the batch hands over what it read (the copy that
+// stands for the file's reading is not timed).
 void BM_XMLToNotaFiscalUTF8(benchmark::State& state) {
     const QString nome = kAmostras.at(state.range(0));
     const QByteArray bytes = LeAmostra(nome).toUtf8();
     state.SetLabel(nome.toStdString());
     for (auto _ : state) {
+        state.PauseTiming();
+        QByteArray lidos(bytes.constData(), bytes.size());
+        state.ResumeTiming();
         TNotaFiscalEletronica nota;
         QString erro;
-        benchmark::DoNotOptimize(XMLToNotaFiscal(bytes, nota, erro));
+        benchmark::DoNotOptimize(XMLToNotaFiscal(std::move(lidos), nota, erro));
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -122,8 +122,48 @@ bool TentaInteiroDe(TTexto texto, int& Valor) {
     return true;
 }
 
+// The usual form of a value, digits with an optional fraction and at most 15 digits in all, is an
+// exact integer over an exact power of ten: their one rounded division is the nearest double, as
+// from_chars gives it. False for any other form.
+template <class TTexto>
+bool RealSimples(TTexto texto, double& valor) {
+    static constexpr double kPotencias[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const auto tamanho = static_cast<qsizetype>(texto.size());
+    const bool negativo = tamanho > 0 && Unidade(texto[0]) == '-';
+    qsizetype pos = negativo ? 1 : 0;
+    long long mantissa = 0;
+    int digitos = 0;
+    int inteiros = -1;  // digits before the point, once it is found
+    for (; pos < tamanho; ++pos) {
+        const ushort u = Unidade(texto[pos]);
+        if (u >= '0' && u <= '9') {
+            if (++digitos > 15) {
+                return false;
+            }
+            mantissa = mantissa * 10 + (u - '0');
+        } else if (u == '.' && inteiros < 0) {
+            inteiros = digitos;
+        } else {
+            return false;
+        }
+    }
+    if (inteiros == 0 || inteiros == digitos || digitos == 0) {
+        return false;  // ".5", "5." and "-" take the general path
+    }
+    const int decimais = inteiros < 0 ? 0 : digitos - inteiros;
+    valor = static_cast<double>(mantissa) / kPotencias[decimais];
+    if (negativo) {
+        valor = -valor;
+    }
+    return true;
+}
+
 template <class TTexto>
 double RealDe(TTexto texto) {
+    if (double valor = 0; RealSimples(texto, valor)) {
+        return valor;
+    }
     // Only the characters of a plain decimal number may appear; std::from_chars does the rounding.
     char buffer[64];
     qsizetype n = 0;

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "core/QORUtilsTexto.h"
@@ -24,17 +23,16 @@ bool Vazio(const QString& texto) {
     return Trim(texto).isEmpty();
 }
 
-// An optional group, only when the element holds it: the document does not create on read, so an
-// absent group is the empty handle, found in the same look-up that finds a present one.
-template <class TPai, class TGrupo>
-std::optional<TGrupo> Se(const TPai& pai, TGrupo (TPai::*getter)() const) {
-    TGrupo grupo = (pai.*getter)();
-    if (grupo.IsNull()) {
-        return std::nullopt;
+// The same for an element's text, without making a QString of it: what Trim removes, blanks and
+// control characters, are the bytes up to 32 in UTF-8, where no other character has such a byte.
+bool Vazio(pugi::xml_node elemento) {
+    for (const char c : XMLSingleText(elemento)) {
+        if (static_cast<unsigned char>(c) > 32) {
+            return false;
+        }
     }
-    return grupo;
+    return true;
 }
-#define GRUPO(pai, tag) Se(pai, &std::remove_cvref_t<decltype(pai)>::Get_##tag)
 
 // The hot groups of every item, each taken in one pass over its children.
 XML_VIEW(VisaoProd, NFE400_Prod)
@@ -42,156 +40,261 @@ XML_VIEW(VisaoICMS, NFE400_ICMS)
 XML_VIEW(VisaoImposto, NFE400_Imposto)
 XML_VIEW(VisaoDet, NFE400_Det)
 
-// An alternative of a one-pass view, bound only when present.
-template <class TGrupo>
-std::optional<TGrupo> Alternativa(pugi::xml_node elemento, const IXMLDocument& documento) {
+// The invoice's header groups.
+XML_VIEW(VisaoTNfeProc, NFE400_TNfeProc)
+XML_VIEW(VisaoTProtNFe, NFE400_TProtNFe)
+XML_VIEW(VisaoInfProt, NFE400_InfProt)
+
+// The groups of infNFe the reader takes; emit, whose tag is a macro of the platform and no member's
+// name, is found through the binding.
+#define LEITOR400_InfNFe(A, T, C, L) \
+    C(ide) C(dest) C(retirada) C(entrega) C(total) C(transp) C(cobr) C(infAdic) C(compra)
+XML_VIEW(VisaoInfNFe, LEITOR400_InfNFe)
+
+XML_VIEW(VisaoIde, NFE400_Ide)
+XML_VIEW(VisaoNFref, NFE400_NFref)
+XML_VIEW(VisaoRefNF, NFE400_RefNF)
+XML_VIEW(VisaoRefNFP, NFE400_RefNFP)
+XML_VIEW(VisaoRefECF, NFE400_RefECF)
+XML_VIEW(VisaoEmit, NFE400_Emit)
+XML_VIEW(VisaoEndereco, NFE400_TEndereco)
+XML_VIEW(VisaoDest, NFE400_Dest)
+XML_VIEW(VisaoLocal, NFE400_TLocal)
+XML_VIEW(VisaoTotal, NFE400_Total)
+XML_VIEW(VisaoICMSTot, NFE400_ICMSTot)
+XML_VIEW(VisaoISSQNtot, NFE400_ISSQNtot)
+XML_VIEW(VisaoRetTrib, NFE400_RetTrib)
+XML_VIEW(VisaoTransp, NFE400_Transp)
+XML_VIEW(VisaoTransporta, NFE400_Transporta)
+XML_VIEW(VisaoRetTransp, NFE400_RetTransp)
+XML_VIEW(VisaoVeiculo, NFE400_TVeiculo)
+XML_VIEW(VisaoVol, NFE400_Vol)
+XML_VIEW(VisaoDup, NFE400_Dup)
+XML_VIEW(VisaoInfAdic, NFE400_InfAdic)
+XML_VIEW(VisaoProcRef, NFE400_ProcRef)
+XML_VIEW(VisaoCompra, NFE400_Compra)
+
+// The groups of an item's taxes, each taken in one pass too.
+XML_VIEW(VisaoICMS00, NFE400_ICMS00)
+XML_VIEW(VisaoICMS02, NFE400_ICMS02)
+XML_VIEW(VisaoICMS10, NFE400_ICMS10)
+XML_VIEW(VisaoICMS15, NFE400_ICMS15)
+XML_VIEW(VisaoICMS20, NFE400_ICMS20)
+XML_VIEW(VisaoICMS30, NFE400_ICMS30)
+XML_VIEW(VisaoICMS40, NFE400_ICMS40)
+XML_VIEW(VisaoICMS51, NFE400_ICMS51)
+XML_VIEW(VisaoICMS53, NFE400_ICMS53)
+XML_VIEW(VisaoICMS60, NFE400_ICMS60)
+XML_VIEW(VisaoICMS61, NFE400_ICMS61)
+XML_VIEW(VisaoICMS70, NFE400_ICMS70)
+XML_VIEW(VisaoICMS90, NFE400_ICMS90)
+XML_VIEW(VisaoICMSPart, NFE400_ICMSPart)
+XML_VIEW(VisaoICMSST, NFE400_ICMSST)
+XML_VIEW(VisaoICMSSN101, NFE400_ICMSSN101)
+XML_VIEW(VisaoICMSSN102, NFE400_ICMSSN102)
+XML_VIEW(VisaoICMSSN201, NFE400_ICMSSN201)
+XML_VIEW(VisaoICMSSN202, NFE400_ICMSSN202)
+XML_VIEW(VisaoICMSSN500, NFE400_ICMSSN500)
+XML_VIEW(VisaoICMSSN900, NFE400_ICMSSN900)
+XML_VIEW(VisaoIPI, NFE400_TIpi)
+XML_VIEW(VisaoIPITrib, NFE400_IPITrib)
+XML_VIEW(VisaoIPINT, NFE400_IPINT)
+XML_VIEW(VisaoII, NFE400_II)
+XML_VIEW(VisaoISSQN, NFE400_ISSQN)
+XML_VIEW(VisaoPIS, NFE400_PIS)
+XML_VIEW(VisaoPISAliq, NFE400_PISAliq)
+XML_VIEW(VisaoPISQtde, NFE400_PISQtde)
+XML_VIEW(VisaoPISNT, NFE400_PISNT)
+XML_VIEW(VisaoPISOutr, NFE400_PISOutr)
+XML_VIEW(VisaoPISST, NFE400_PISST)
+XML_VIEW(VisaoCOFINS, NFE400_COFINS)
+XML_VIEW(VisaoCOFINSAliq, NFE400_COFINSAliq)
+XML_VIEW(VisaoCOFINSQtde, NFE400_COFINSQtde)
+XML_VIEW(VisaoCOFINSNT, NFE400_COFINSNT)
+XML_VIEW(VisaoCOFINSOutr, NFE400_COFINSOutr)
+XML_VIEW(VisaoCOFINSST, NFE400_COFINSST)
+XML_VIEW(VisaoImpostoDevol, NFE400_ImpostoDevol)
+XML_VIEW(VisaoIPIDevol, NFE400_IPI)
+XML_VIEW(VisaoDI, NFE400_DI)
+XML_VIEW(VisaoAdi, NFE400_Adi)
+XML_VIEW(VisaoGCred, NFE400_GCred)
+XML_VIEW(VisaoComb, NFE400_Comb)
+
+// A group of a one-pass view, taken in its own view only when present.
+template <class TVisao>
+std::optional<TVisao> Visao(pugi::xml_node elemento) {
     if (!elemento) {
         return std::nullopt;
     }
-    return TGrupo(elemento, documento);
+    return TVisao(elemento);
 }
-#define ALTERNATIVA(visao, tag) Alternativa<TXML##tag>((visao).tag, documento)
+#define VISAO(visao, tag) Visao<Visao##tag>((visao).tag)
+
+// A text child found by a view, read as a number; an absent one reads as the empty text.
+using NFeConversao::Inteiro;
+using NFeConversao::Real;
+double Real(pugi::xml_node elemento) {
+    return Real(XMLSingleText(elemento));
+}
+int Inteiro(pugi::xml_node elemento, int Padrao = 0) {
+    return Inteiro(XMLSingleText(elemento), Padrao);
+}
 
 // ---- identification and parties ----
 
 template <class TRef>
 void CarregaRefNF(const TRef& xml, TRefNF& ref) {
-    ref.cUF = Inteiro(xml.GetUTF8_cUF());
-    ref.AAMM = xml.Get_AAMM();
-    ref.CNPJ = xml.Get_CNPJ();
-    ref.modelo = xml.Get_mod();
-    ref.serie = Inteiro(xml.GetUTF8_serie());
-    ref.nNF = Inteiro(xml.GetUTF8_nNF());
+    ref.cUF = Inteiro(xml.cUF);
+    ref.AAMM = Texto(xml.AAMM);
+    ref.CNPJ = Texto(xml.CNPJ);
+    ref.modelo = Texto(xml.mod);
+    ref.serie = Inteiro(xml.serie);
+    ref.nNF = Inteiro(xml.nNF);
 }
 
-void CarregaNFref(const IXMLNFref& xml, TNFref& ref) {
-    ref.refNFe = xml.Get_refNFe();
-    ref.refCTe = xml.Get_refCTe();
-    CarregaRefNF(xml.Get_refNF(), *ref.RefNF);
-    const IXMLRefNFP refNFP = xml.Get_refNFP();
+void CarregaNFref(const VisaoNFref& xml, TNFref& ref) {
+    ref.refNFe = Texto(xml.refNFe);
+    ref.refCTe = Texto(xml.refCTe);
+    CarregaRefNF(VisaoRefNF(xml.refNF), *ref.RefNF);
+    const VisaoRefNFP refNFP(xml.refNFP);
     TRefNFP& nfp = *ref.RefNFP;
-    nfp.cUF = Inteiro(refNFP.GetUTF8_cUF());
-    nfp.AAMM = refNFP.Get_AAMM();
-    const QString cnpj = refNFP.Get_CNPJ();
-    nfp.CNPJCPF = cnpj.isEmpty() ? refNFP.Get_CPF() : cnpj;
-    const QString ie = refNFP.Get_IE();
+    nfp.cUF = Inteiro(refNFP.cUF);
+    nfp.AAMM = Texto(refNFP.AAMM);
+    const QString cnpj = Texto(refNFP.CNPJ);
+    nfp.CNPJCPF = cnpj.isEmpty() ? Texto(refNFP.CPF) : cnpj;
+    const QString ie = Texto(refNFP.IE);
     if (!ie.isEmpty()) {
         nfp.IE = ie;
     }
-    nfp.modelo = refNFP.Get_mod();
-    nfp.serie = Inteiro(refNFP.GetUTF8_serie());
-    nfp.nNF = Inteiro(refNFP.GetUTF8_nNF());
-    const IXMLRefECF refECF = xml.Get_refECF();
-    ref.RefECF->modelo = refECF.Get_mod();
-    ref.RefECF->nECF = refECF.Get_nECF();
-    ref.RefECF->nCOO = refECF.Get_nCOO();
-    const QString sig = xml.Get_refNFeSig();
+    nfp.modelo = Texto(refNFP.mod);
+    nfp.serie = Inteiro(refNFP.serie);
+    nfp.nNF = Inteiro(refNFP.nNF);
+    const VisaoRefECF refECF(xml.refECF);
+    ref.RefECF->modelo = Texto(refECF.mod);
+    ref.RefECF->nECF = Texto(refECF.nECF);
+    ref.RefECF->nCOO = Texto(refECF.nCOO);
+    const QString sig = Texto(xml.refNFeSig);
     if (!sig.isEmpty()) {
         ref.RefNFeSig = sig;
     }
 }
 
-void CarregaIde(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    const IXMLIde ide = infNFe.Get_ide();
+void CarregaIde(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TNotaFiscalEletronica& nota) {
+    const VisaoIde ide(infNFe.ide);
     TIde& i = *nota.Identificacao;
-    i.cUF = Inteiro(ide.GetUTF8_cUF());
-    i.cNF = Real(ide.GetUTF8_cNF());
-    i.natOp = ide.Get_natOp();
-    i.modNF = ide.Get_mod();
-    i.serie = Inteiro(ide.GetUTF8_serie());
-    i.nNF = Real(ide.GetUTF8_nNF());
-    i.dhEmi = DataHora(ide.Get_dhEmi());
-    i.dhSaiEnt = DataHora(ide.Get_dhSaiEnt());
-    i.tpNF = CodigoTpNF(ide.Get_tpNF());
-    i.cMunFG = Inteiro(ide.GetUTF8_cMunFG());
-    i.tpImp = CodigoTpImp(ide.Get_tpImp());
-    i.tpEmis = CodigoTpEmis(ide.Get_tpEmis(), i.tpEmis);
-    i.cDV = Inteiro(ide.GetUTF8_cDV());
-    i.tpAmb = CodigoTpAmb(ide.Get_tpAmb());
-    i.finNFe = CodigoFinNFe(ide.Get_finNFe());
-    i.procEmi = CodigoProcEmi(ide.Get_procEmi());
-    i.verProc = ide.Get_verProc();
-    i.dhCont = DataHora(ide.Get_dhCont());
-    i.xJust = ide.Get_xJust();
-    const QString indPres = ide.Get_indPres();
+    i.cUF = Inteiro(ide.cUF);
+    i.cNF = Real(ide.cNF);
+    i.natOp = Texto(ide.natOp);
+    i.modNF = Texto(ide.mod);
+    i.serie = Inteiro(ide.serie);
+    i.nNF = Real(ide.nNF);
+    i.dhEmi = DataHora(Texto(ide.dhEmi));
+    i.dhSaiEnt = DataHora(Texto(ide.dhSaiEnt));
+    i.tpNF = CodigoTpNF(Texto(ide.tpNF));
+    i.cMunFG = Inteiro(ide.cMunFG);
+    i.tpImp = CodigoTpImp(Texto(ide.tpImp));
+    i.tpEmis = CodigoTpEmis(Texto(ide.tpEmis), i.tpEmis);
+    i.cDV = Inteiro(ide.cDV);
+    i.tpAmb = CodigoTpAmb(Texto(ide.tpAmb));
+    i.finNFe = CodigoFinNFe(Texto(ide.finNFe));
+    i.procEmi = CodigoProcEmi(Texto(ide.procEmi));
+    i.verProc = Texto(ide.verProc);
+    i.dhCont = DataHora(Texto(ide.dhCont));
+    i.xJust = Texto(ide.xJust);
+    const QString indPres = Texto(ide.indPres);
     if (!indPres.isEmpty() && QStringLiteral("2349").contains(indPres.at(0))) {
-        const int indIntermed = Inteiro(ide.GetUTF8_indIntermed(), -1);
+        const int indIntermed = Inteiro(ide.indIntermed, -1);
         if (indIntermed != -1) {
             i.indIntermed = indIntermed;
         }
     }
-    for (const IXMLNFref xml : ide.Get_NFref()) {
+    for (const IXMLNFref xml : IXMLNFrefList(TXMLNode(infNFe.ide, documento), "NFref")) {
         auto ref = std::make_unique<TNFref>();
-        CarregaNFref(xml, *ref);
+        CarregaNFref(VisaoNFref(xml.DOMNode()), *ref);
         i.NFref.push_back(std::move(ref));
     }
 }
 
-void CarregaEmitente(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    const IXMLEmit emitente = infNFe.Get_emit();
-    TEmitente& e = *nota.Emitente;
-    e.CNPJ = emitente.Get_CNPJ();
-    e.CPF = emitente.Get_CPF();
-    e.xNome = emitente.Get_xNome();
-    e.xFant = emitente.Get_xFant();
-    CarregaEndereco(emitente.Get_enderEmit(), *e.enderEmit);
-    e.IE = emitente.Get_IE();
-    e.IEST = emitente.Get_IEST();
-    e.IM = emitente.Get_IM();
-    e.CNAE = emitente.Get_CNAE();
-    e.CRT = emitente.Get_CRT();
+// An address group; the issuer's and the recipient's have the same children.
+void CarregaEndereco(const VisaoEndereco& xml, TEndereco& e) {
+    e.xLgr = Texto(xml.xLgr);
+    e.nro = Texto(xml.nro);
+    e.xCpl = Texto(xml.xCpl);
+    e.xBairro = Texto(xml.xBairro);
+    e.cMun = Inteiro(xml.cMun);
+    e.xMun = Texto(xml.xMun);
+    e.UF = Texto(xml.UF);
+    e.CEP = Inteiro(xml.CEP);
+    e.cPais = Inteiro(xml.cPais);
+    e.xPais = Texto(xml.xPais);
+    e.fone = Texto(xml.fone);
 }
 
-void CarregaDestinatario(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    const IXMLDest dest = infNFe.Get_dest();
+void CarregaEmitente(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    const VisaoEmit emitente(infNFe.Get_emit().DOMNode());
+    TEmitente& e = *nota.Emitente;
+    e.CNPJ = Texto(emitente.CNPJ);
+    e.CPF = Texto(emitente.CPF);
+    e.xNome = Texto(emitente.xNome);
+    e.xFant = Texto(emitente.xFant);
+    CarregaEndereco(VisaoEndereco(emitente.enderEmit), *e.enderEmit);
+    e.IE = Texto(emitente.IE);
+    e.IEST = Texto(emitente.IEST);
+    e.IM = Texto(emitente.IM);
+    e.CNAE = Texto(emitente.CNAE);
+    e.CRT = Texto(emitente.CRT);
+}
+
+void CarregaDestinatario(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    const VisaoDest dest(infNFe.dest);
     TDestinatario& d = *nota.Destinatario;
-    const QString cnpj = dest.Get_CNPJ();
+    const QString cnpj = Texto(dest.CNPJ);
     if (!cnpj.isEmpty()) {
         d.TipoPessoa = tpPessoaJuridica;
         d.SetCNPJCPF(cnpj);
     } else {
         d.TipoPessoa = tpPessoaFisica;
-        LeCPFOuEstrangeiro(dest.Get_CPF(), dest.Get_idEstrangeiro(), d);
+        LeCPFOuEstrangeiro(Texto(dest.CPF), Texto(dest.idEstrangeiro), d);
     }
-    d.xNome = dest.Get_xNome();
+    d.xNome = Texto(dest.xNome);
     const QString& modelo = nota.Identificacao->modNF;
     const bool consumidor = modelo == QLatin1String("65") || modelo == QLatin1String("59");
+    const VisaoEndereco endereco(dest.enderDest);
     const bool leEndereco =
         modelo == QLatin1String("55") ||
-        (consumidor &&
-         !TrocaCaracteresEspeciais(dest.Get_enderDest().Get_xLgr(), QString(), false).isEmpty());
+        (consumidor && !TrocaCaracteresEspeciais(Texto(endereco.xLgr), QString(), false).isEmpty());
     if (!leEndereco) {
         return;
     }
-    CarregaEndereco(dest.Get_enderDest(), *d.enderDest);
-    d.IE = dest.Get_IE();
-    d.ISUF = dest.Get_ISUF();
-    d.Email = dest.Get_email();
+    CarregaEndereco(endereco, *d.enderDest);
+    d.IE = Texto(dest.IE);
+    d.ISUF = Texto(dest.ISUF);
+    d.Email = Texto(dest.email);
 }
 
-void CarregaLocal(const IXMLTLocal& xml, TLocal& local) {
-    local.CpfCnpj = xml.Get_CNPJ() + xml.Get_CPF();
-    local.Nome = xml.Get_xNome();
-    local.Logradouro = xml.Get_xLgr();
-    local.Numero = xml.Get_nro();
-    local.Complemento = xml.Get_xCpl();
-    local.Bairro = xml.Get_xBairro();
-    local.CodMunicipio = xml.Get_cMun();
-    local.NomeMunicipio = xml.Get_xMun();
-    local.UF = xml.Get_UF();
-    local.CEP = xml.Get_CEP();
-    local.CodPais = xml.Get_cPais();
-    local.NomePais = xml.Get_xPais();
-    local.Telefone = xml.Get_fone();
-    local.Email = xml.Get_email();
-    local.IE = xml.Get_IE();
+void CarregaLocal(const VisaoLocal& xml, TLocal& local) {
+    local.CpfCnpj = Texto(xml.CNPJ) + Texto(xml.CPF);
+    local.Nome = Texto(xml.xNome);
+    local.Logradouro = Texto(xml.xLgr);
+    local.Numero = Texto(xml.nro);
+    local.Complemento = Texto(xml.xCpl);
+    local.Bairro = Texto(xml.xBairro);
+    local.CodMunicipio = Texto(xml.cMun);
+    local.NomeMunicipio = Texto(xml.xMun);
+    local.UF = Texto(xml.UF);
+    local.CEP = Texto(xml.CEP);
+    local.CodPais = Texto(xml.cPais);
+    local.NomePais = Texto(xml.xPais);
+    local.Telefone = Texto(xml.fone);
+    local.Email = Texto(xml.email);
+    local.IE = Texto(xml.IE);
 }
 
-void CarregaLocais(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    if (const auto retirada = GRUPO(infNFe, retirada)) {
+void CarregaLocais(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    if (const auto retirada = Visao<VisaoLocal>(infNFe.retirada)) {
         CarregaLocal(*retirada, *nota.LocalRetirada);
     }
-    if (const auto entrega = GRUPO(infNFe, entrega)) {
+    if (const auto entrega = Visao<VisaoLocal>(infNFe.entrega)) {
         CarregaLocal(*entrega, *nota.LocalEntrega);
     }
 }
@@ -207,427 +310,423 @@ void CarregaProd(const VisaoProd& prod, TProduto& p) {
     p.EXTIPI = Texto(prod.EXTIPI);
     p.CFOP = Texto(prod.CFOP);
     p.uCom = Texto(prod.uCom);
-    p.qCom = Real(XMLSingleText(prod.qCom));
-    p.vUnCom = Real(XMLSingleText(prod.vUnCom));
-    p.vProd = Real(XMLSingleText(prod.vProd));
+    p.qCom = Real(prod.qCom);
+    p.vUnCom = Real(prod.vUnCom);
+    p.vProd = Real(prod.vProd);
     p.cEANTrib = Texto(prod.cEANTrib);
     p.uTrib = Texto(prod.uTrib);
-    p.qTrib = Real(XMLSingleText(prod.qTrib));
-    p.vUnTrib = Real(XMLSingleText(prod.vUnTrib));
-    p.vFrete = Real(XMLSingleText(prod.vFrete));
-    p.vSeg = Real(XMLSingleText(prod.vSeg));
-    p.vDesc = Real(XMLSingleText(prod.vDesc));
-    p.vOutro = Real(XMLSingleText(prod.vOutro));
-    p.indTot = Inteiro(XMLSingleText(prod.indTot), 1);
+    p.qTrib = Real(prod.qTrib);
+    p.vUnTrib = Real(prod.vUnTrib);
+    p.vFrete = Real(prod.vFrete);
+    p.vSeg = Real(prod.vSeg);
+    p.vDesc = Real(prod.vDesc);
+    p.vOutro = Real(prod.vOutro);
+    p.indTot = Inteiro(prod.indTot, 1);
     p.xPed = Texto(prod.xPed);
     p.nItemPed = Texto(prod.nItemPed);
 }
 
 // Only the first DI and its first addition fit the model.
-void CarregaDI(const VisaoProd& prod, const IXMLDocument& documento, TProduto& p) {
-    if (!prod.DI) {
+void CarregaDI(const VisaoProd& prod, TProduto& p) {
+    const auto di = VISAO(prod, DI);
+    if (!di) {
         return;
     }
-    const IXMLDI di(prod.DI, documento);
     TDI& d = *p.DI;
-    d.nDI = di.Get_nDI();
-    d.dDI = Data(di.Get_dDI());
-    d.xLocDesemb = di.Get_xLocDesemb();
-    d.UFDesemb = di.Get_UFDesemb();
-    d.dDesemb = Data(di.Get_dDesemb());
-    d.cExportador = di.Get_cExportador();
-    const IXMLAdiList adis = di.Get_adi();
-    if (adis.Count() == 0) {
+    d.nDI = Texto(di->nDI);
+    d.dDI = Data(Texto(di->dDI));
+    d.xLocDesemb = Texto(di->xLocDesemb);
+    d.UFDesemb = Texto(di->UFDesemb);
+    d.dDesemb = Data(Texto(di->dDesemb));
+    d.cExportador = Texto(di->cExportador);
+    const auto adi = Visao<VisaoAdi>(di->adi);
+    if (!adi) {
         return;
     }
-    const IXMLAdi adi = adis.Items(0);
-    d.nAdicao = Inteiro(adi.GetUTF8_nAdicao());
-    d.nSeqAdic = Inteiro(adi.GetUTF8_nSeqAdic());
-    d.cFabricante = adi.Get_cFabricante();
-    d.vDescDI = Real(adi.GetUTF8_vDescDI());
+    d.nAdicao = Inteiro(adi->nAdicao);
+    d.nSeqAdic = Inteiro(adi->nSeqAdic);
+    d.cFabricante = Texto(adi->cFabricante);
+    d.vDescDI = Real(adi->vDescDI);
 }
 
-void CarregaCredPresumido(const VisaoProd& prod, const IXMLDocument& documento, TProduto& p) {
-    if (!prod.gCred) {
-        return;
+void CarregaCredPresumido(const VisaoProd& prod, TProduto& p) {
+    if (const auto cred = Visao<VisaoGCred>(prod.gCred)) {
+        p.CCredPresumido = Texto(cred->cCredPresumido);
+        p.PCredPresumido = Real(cred->pCredPresumido);
+        p.VCredPresumido = Real(cred->vCredPresumido);
     }
-    const IXMLGCred cred(prod.gCred, documento);
-    p.CCredPresumido = cred.Get_cCredPresumido();
-    p.PCredPresumido = Real(cred.GetUTF8_pCredPresumido());
-    p.VCredPresumido = Real(cred.GetUTF8_vCredPresumido());
 }
 
 // ---- items: taxes ----
 
 // The relieved ICMS is kept only when positive, with its reason.
-template <class TXMLGrupo>
-void RegraDesoneracao(const TXMLGrupo& xml, TIcms& icms) {
-    const double deson = Real(xml.GetUTF8_vICMSDeson());
+template <class TGrupo>
+void RegraDesoneracao(const TGrupo& xml, TIcms& icms) {
+    const double deson = Real(xml.vICMSDeson);
     if (deson > 0) {
         icms.vICMSDeson = deson;
-        icms.motDesICMS = xml.Get_motDesICMS();
+        icms.motDesICMS = Texto(xml.motDesICMS);
     }
 }
 
-template <class TXMLGrupo>
-void LeCSTOrig(const TXMLGrupo& xml, TIcms& icms) {
-    icms.CST = xml.Get_CST();
-    icms.orig = xml.Get_orig();
+template <class TGrupo>
+void LeCSTOrig(const TGrupo& xml, TIcms& icms) {
+    icms.CST = Texto(xml.CST);
+    icms.orig = Texto(xml.orig);
 }
 
-template <class TXMLGrupo>
-void LeST(const TXMLGrupo& xml, TIcms& icms) {
-    icms.pMVAST = Real(xml.GetUTF8_pMVAST());
-    icms.pRedBCST = Real(xml.GetUTF8_pRedBCST());
-    icms.vBCST = Real(xml.GetUTF8_vBCST());
-    icms.pICMSST = Real(xml.GetUTF8_pICMSST());
-    icms.vICMSST = Real(xml.GetUTF8_vICMSST());
-    icms.vBCFCPST = Real(xml.GetUTF8_vBCFCPST());
-    icms.pFCPST = Real(xml.GetUTF8_pFCPST());
-    icms.vFCPST = Real(xml.GetUTF8_vFCPST());
+template <class TGrupo>
+void LeST(const TGrupo& xml, TIcms& icms) {
+    icms.pMVAST = Real(xml.pMVAST);
+    icms.pRedBCST = Real(xml.pRedBCST);
+    icms.vBCST = Real(xml.vBCST);
+    icms.pICMSST = Real(xml.pICMSST);
+    icms.vICMSST = Real(xml.vICMSST);
+    icms.vBCFCPST = Real(xml.vBCFCPST);
+    icms.pFCPST = Real(xml.pFCPST);
+    icms.vFCPST = Real(xml.vFCPST);
 }
 
-template <class TXMLGrupo>
-void LeFCPST(const TXMLGrupo& xml, TIcms& icms) {
-    icms.vBCFCPST = Real(xml.GetUTF8_vBCFCPST());
-    icms.pFCPST = Real(xml.GetUTF8_pFCPST());
-    icms.vFCPST = Real(xml.GetUTF8_vFCPST());
+template <class TGrupo>
+void LeFCPST(const TGrupo& xml, TIcms& icms) {
+    icms.vBCFCPST = Real(xml.vBCFCPST);
+    icms.pFCPST = Real(xml.pFCPST);
+    icms.vFCPST = Real(xml.vFCPST);
 }
 
 // ICMS70 and ICMS90 share their reading but for the relief.
-template <class TXMLGrupo>
-void LeICMS70ou90(const TXMLGrupo& xml, TIcms& icms) {
+template <class TGrupo>
+void LeICMS70ou90(const TGrupo& xml, TIcms& icms) {
     LeCSTOrig(xml, icms);
-    icms.modBC = CodigoModBC(xml.Get_modBC());
-    icms.pRedBC = Real(xml.GetUTF8_pRedBC());
-    icms.vBC = Real(xml.GetUTF8_vBC());
-    icms.pICMS = Real(xml.GetUTF8_pICMS());
-    icms.vICMS = Real(xml.GetUTF8_vICMS());
-    icms.modBCST = CodigoModBCSTB(xml.Get_modBCST());
+    icms.modBC = CodigoModBC(Texto(xml.modBC));
+    icms.pRedBC = Real(xml.pRedBC);
+    icms.vBC = Real(xml.vBC);
+    icms.pICMS = Real(xml.pICMS);
+    icms.vICMS = Real(xml.vICMS);
+    icms.modBCST = CodigoModBCSTB(Texto(xml.modBCST));
     LeST(xml, icms);
 }
 
 // The Simples Nacional groups with substitution carry its base mode in modBC.
-template <class TXMLGrupo>
-void LeSNComST(const TXMLGrupo& xml, TIcms& icms) {
-    icms.modBCST = CodigoModBCSTB(xml.Get_modBCST());
-    icms.vBCST = Real(xml.GetUTF8_vBCST());
-    icms.pICMSST = Real(xml.GetUTF8_pICMSST());
-    icms.vICMSST = Real(xml.GetUTF8_vICMSST());
+template <class TGrupo>
+void LeSNComST(const TGrupo& xml, TIcms& icms) {
+    icms.modBCST = CodigoModBCSTB(Texto(xml.modBCST));
+    icms.vBCST = Real(xml.vBCST);
+    icms.pICMSST = Real(xml.pICMSST);
+    icms.vICMSST = Real(xml.vICMSST);
 }
 
-void LeICMSNormal(const VisaoICMS& xml, const IXMLDocument& documento, TIcms& icms) {
-    if (const auto g = ALTERNATIVA(xml, ICMS40); g && !Vazio(g->Get_CST())) {
+void LeICMSNormal(const VisaoICMS& xml, TIcms& icms) {
+    if (const auto g = VISAO(xml, ICMS40); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS00); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS00); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.modBC = CodigoModBC(g->Get_modBC());
-        icms.vBC = Real(g->GetUTF8_vBC());
-        icms.pICMS = Real(g->GetUTF8_pICMS());
-        icms.vICMS = Real(g->GetUTF8_vICMS());
-        icms.pFCP = Real(g->GetUTF8_pFCP());
-        icms.vFCP = Real(g->GetUTF8_vFCP());
+        icms.modBC = CodigoModBC(Texto(g->modBC));
+        icms.vBC = Real(g->vBC);
+        icms.pICMS = Real(g->pICMS);
+        icms.vICMS = Real(g->vICMS);
+        icms.pFCP = Real(g->pFCP);
+        icms.vFCP = Real(g->vFCP);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS10); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS10); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.modBC = CodigoModBC(g->Get_modBC());
-        icms.vBC = Real(g->GetUTF8_vBC());
-        icms.pICMS = Real(g->GetUTF8_pICMS());
-        icms.vICMS = Real(g->GetUTF8_vICMS());
-        icms.modBCST = CodigoModBCSTA(g->Get_modBCST());
+        icms.modBC = CodigoModBC(Texto(g->modBC));
+        icms.vBC = Real(g->vBC);
+        icms.pICMS = Real(g->pICMS);
+        icms.vICMS = Real(g->vICMS);
+        icms.modBCST = CodigoModBCSTA(Texto(g->modBCST));
         LeST(*g, icms);
-        icms.vBCFCP = Real(g->GetUTF8_vBCFCP());
-        icms.pFCP = Real(g->GetUTF8_pFCP());
-        icms.vFCP = Real(g->GetUTF8_vFCP());
+        icms.vBCFCP = Real(g->vBCFCP);
+        icms.pFCP = Real(g->pFCP);
+        icms.vFCP = Real(g->vFCP);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMSPart); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMSPart); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.modBC = CodigoModBC(g->Get_modBC());
-        icms.vBC = Real(g->GetUTF8_vBC());
-        icms.pRedBC = Real(g->GetUTF8_pRedBC());
-        icms.pICMS = Real(g->GetUTF8_pICMS());
-        icms.vICMS = Real(g->GetUTF8_vICMS());
-        icms.modBCST = CodigoModBCSTA(g->Get_modBCST());
+        icms.modBC = CodigoModBC(Texto(g->modBC));
+        icms.vBC = Real(g->vBC);
+        icms.pRedBC = Real(g->pRedBC);
+        icms.pICMS = Real(g->pICMS);
+        icms.vICMS = Real(g->vICMS);
+        icms.modBCST = CodigoModBCSTA(Texto(g->modBCST));
         LeST(*g, icms);
-        icms.pBCOp = Real(g->GetUTF8_pBCOp());
-        icms.UFST = g->Get_UFST();
+        icms.pBCOp = Real(g->pBCOp);
+        icms.UFST = Texto(g->UFST);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS20); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS20); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.modBC = CodigoModBC(g->Get_modBC());
-        icms.pRedBC = Real(g->GetUTF8_pRedBC());
-        icms.vBC = Real(g->GetUTF8_vBC());
-        icms.pICMS = Real(g->GetUTF8_pICMS());
-        icms.vICMS = Real(g->GetUTF8_vICMS());
-        icms.pFCP = Real(g->GetUTF8_pFCP());
-        icms.vFCP = Real(g->GetUTF8_vFCP());
+        icms.modBC = CodigoModBC(Texto(g->modBC));
+        icms.pRedBC = Real(g->pRedBC);
+        icms.vBC = Real(g->vBC);
+        icms.pICMS = Real(g->pICMS);
+        icms.vICMS = Real(g->vICMS);
+        icms.pFCP = Real(g->pFCP);
+        icms.vFCP = Real(g->vFCP);
         RegraDesoneracao(*g, icms);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS30); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS30); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.modBCST = CodigoModBCSTA(g->Get_modBCST());
+        icms.modBCST = CodigoModBCSTA(Texto(g->modBCST));
         LeST(*g, icms);
         RegraDesoneracao(*g, icms);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS40); g && !Vazio(g->Get_CST())) {
-        icms.orig = g->Get_orig();
-        icms.CST = g->Get_CST();
+    if (const auto g = VISAO(xml, ICMS40); g && !Vazio(g->CST)) {
+        icms.orig = Texto(g->orig);
+        icms.CST = Texto(g->CST);
         RegraDesoneracao(*g, icms);
         if (!(icms.vICMSDeson > 0)) {
             icms.vICMSDeson = 0;
         }
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS51); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS51); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.modBC = CodigoModBC(g->Get_modBC());
-        icms.pRedBC = Real(g->GetUTF8_pRedBC());
-        icms.vBC = Real(g->GetUTF8_vBC());
-        icms.pICMS = Real(g->GetUTF8_pICMS());
-        icms.vICMS = Real(g->GetUTF8_vICMS());
-        icms.pDif = Real(g->GetUTF8_pDif());
-        icms.vICMSDif = Real(g->GetUTF8_vICMSDif());
+        icms.modBC = CodigoModBC(Texto(g->modBC));
+        icms.pRedBC = Real(g->pRedBC);
+        icms.vBC = Real(g->vBC);
+        icms.pICMS = Real(g->pICMS);
+        icms.vICMS = Real(g->vICMS);
+        icms.pDif = Real(g->pDif);
+        icms.vICMSDif = Real(g->vICMSDif);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS60); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS60); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
-        icms.pST = Real(g->GetUTF8_pST());
-        icms.vICMSSTRet = Real(g->GetUTF8_vICMSSTRet());
-        icms.pRedBCEfet = Real(g->GetUTF8_pRedBCEfet());
-        icms.vBCEfet = Real(g->GetUTF8_vBCEfet());
-        icms.pICMSEfet = Real(g->GetUTF8_pICMSEfet());
-        icms.vICMSEfet = Real(g->GetUTF8_vICMSEfet());
-        icms.vICMSSubstituto = Real(g->GetUTF8_vICMSSubstituto());
+        icms.vBCSTRet = Real(g->vBCSTRet);
+        icms.pST = Real(g->pST);
+        icms.vICMSSTRet = Real(g->vICMSSTRet);
+        icms.pRedBCEfet = Real(g->pRedBCEfet);
+        icms.vBCEfet = Real(g->vBCEfet);
+        icms.pICMSEfet = Real(g->pICMSEfet);
+        icms.vICMSEfet = Real(g->vICMSEfet);
+        icms.vICMSSubstituto = Real(g->vICMSSubstituto);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS70); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS70); g && !Vazio(g->CST)) {
         LeICMS70ou90(*g, icms);
         RegraDesoneracao(*g, icms);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS90); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS90); g && !Vazio(g->CST)) {
         LeICMS70ou90(*g, icms);
         RegraDesoneracao(*g, icms);
     }
 }
 
-void LeICMSSimples(const VisaoICMS& xml, const IXMLDocument& documento, TIcms& icms) {
-    if (const auto g = ALTERNATIVA(xml, ICMSSN101); g && !Vazio(g->Get_CSOSN())) {
-        icms.CST = g->Get_CSOSN();
-        icms.pCredSN = Real(g->GetUTF8_pCredSN());
-        icms.vCredICMSSN = Real(g->GetUTF8_vCredICMSSN());
-        icms.orig = g->Get_orig();
+void LeICMSSimples(const VisaoICMS& xml, TIcms& icms) {
+    if (const auto g = VISAO(xml, ICMSSN101); g && !Vazio(g->CSOSN)) {
+        icms.CST = Texto(g->CSOSN);
+        icms.pCredSN = Real(g->pCredSN);
+        icms.vCredICMSSN = Real(g->vCredICMSSN);
+        icms.orig = Texto(g->orig);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMSSN102); g && !Vazio(g->Get_CSOSN())) {
-        icms.CST = g->Get_CSOSN();
-        icms.orig = g->Get_orig();
+    if (const auto g = VISAO(xml, ICMSSN102); g && !Vazio(g->CSOSN)) {
+        icms.CST = Texto(g->CSOSN);
+        icms.orig = Texto(g->orig);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMSSN201); g && !Vazio(g->Get_CSOSN())) {
-        icms.CST = g->Get_CSOSN();
+    if (const auto g = VISAO(xml, ICMSSN201); g && !Vazio(g->CSOSN)) {
+        icms.CST = Texto(g->CSOSN);
         LeSNComST(*g, icms);
-        icms.pCredSN = Real(g->GetUTF8_pCredSN());
-        icms.vCredICMSSN = Real(g->GetUTF8_vCredICMSSN());
-        icms.modBC = CodigoModBC(g->Get_modBCST());
-        icms.orig = g->Get_orig();
+        icms.pCredSN = Real(g->pCredSN);
+        icms.vCredICMSSN = Real(g->vCredICMSSN);
+        icms.modBC = CodigoModBC(Texto(g->modBCST));
+        icms.orig = Texto(g->orig);
         LeFCPST(*g, icms);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMSSN202); g && !Vazio(g->Get_CSOSN())) {
-        icms.CST = g->Get_CSOSN();
+    if (const auto g = VISAO(xml, ICMSSN202); g && !Vazio(g->CSOSN)) {
+        icms.CST = Texto(g->CSOSN);
         LeSNComST(*g, icms);
-        icms.modBC = CodigoModBC(g->Get_modBCST());
-        icms.orig = g->Get_orig();
+        icms.modBC = CodigoModBC(Texto(g->modBCST));
+        icms.orig = Texto(g->orig);
         LeFCPST(*g, icms);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMSSN500); g && !Vazio(g->Get_CSOSN())) {
-        icms.CST = g->Get_CSOSN();
-        icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
-        icms.vICMSSTRet = Real(g->GetUTF8_vICMSSTRet());
-        icms.orig = g->Get_orig();
+    if (const auto g = VISAO(xml, ICMSSN500); g && !Vazio(g->CSOSN)) {
+        icms.CST = Texto(g->CSOSN);
+        icms.vBCSTRet = Real(g->vBCSTRet);
+        icms.vICMSSTRet = Real(g->vICMSSTRet);
+        icms.orig = Texto(g->orig);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMSSN900); g && !Vazio(g->Get_CSOSN())) {
-        icms.CST = g->Get_CSOSN();
-        icms.vBC = Real(g->GetUTF8_vBC());
-        icms.pICMS = Real(g->GetUTF8_pICMS());
-        icms.vICMS = Real(g->GetUTF8_vICMS());
+    if (const auto g = VISAO(xml, ICMSSN900); g && !Vazio(g->CSOSN)) {
+        icms.CST = Texto(g->CSOSN);
+        icms.vBC = Real(g->vBC);
+        icms.pICMS = Real(g->pICMS);
+        icms.vICMS = Real(g->vICMS);
         LeSNComST(*g, icms);
-        icms.pCredSN = Real(g->GetUTF8_pCredSN());
-        icms.vCredICMSSN = Real(g->GetUTF8_vCredICMSSN());
-        icms.modBC = CodigoModBC(g->Get_modBCST());
-        icms.orig = g->Get_orig();
+        icms.pCredSN = Real(g->pCredSN);
+        icms.vCredICMSSN = Real(g->vCredICMSSN);
+        icms.modBC = CodigoModBC(Texto(g->modBCST));
+        icms.orig = Texto(g->orig);
         LeFCPST(*g, icms);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMSST); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMSST); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.vBCSTRet = Real(g->GetUTF8_vBCSTRet());
-        icms.pST = Real(g->GetUTF8_pST());
-        icms.vICMSSTRet = Real(g->GetUTF8_vICMSSTRet());
-        icms.vBCSTDest = Real(g->GetUTF8_vBCSTDest());
-        icms.vICMSSTDest = Real(g->GetUTF8_vICMSSTDest());
+        icms.vBCSTRet = Real(g->vBCSTRet);
+        icms.pST = Real(g->pST);
+        icms.vICMSSTRet = Real(g->vICMSSTRet);
+        icms.vBCSTDest = Real(g->vBCSTDest);
+        icms.vICMSSTDest = Real(g->vICMSSTDest);
     }
 }
 
 // Single-phase fuel groups: the CST and the values the model has a place for (own, retained,
 // deferred and earlier retained ICMS); quantities and ad rem rates have none.
-void LeICMSMonofasico(const VisaoICMS& xml, const IXMLDocument& documento, TIcms& icms) {
-    if (const auto g = ALTERNATIVA(xml, ICMS02); g && !Vazio(g->Get_CST())) {
+void LeICMSMonofasico(const VisaoICMS& xml, TIcms& icms) {
+    if (const auto g = VISAO(xml, ICMS02); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.vICMS = Real(g->GetUTF8_vICMSMono());
+        icms.vICMS = Real(g->vICMSMono);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS15); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS15); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.vICMS = Real(g->GetUTF8_vICMSMono());
-        icms.vICMSST = Real(g->GetUTF8_vICMSMonoReten());
+        icms.vICMS = Real(g->vICMSMono);
+        icms.vICMSST = Real(g->vICMSMonoReten);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS53); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS53); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.vICMSOp = Real(g->GetUTF8_vICMSMonoOp());
-        icms.pDif = Real(g->GetUTF8_pDif());
-        icms.vICMSDif = Real(g->GetUTF8_vICMSMonoDif());
-        icms.vICMS = Real(g->GetUTF8_vICMSMono());
+        icms.vICMSOp = Real(g->vICMSMonoOp);
+        icms.pDif = Real(g->pDif);
+        icms.vICMSDif = Real(g->vICMSMonoDif);
+        icms.vICMS = Real(g->vICMSMono);
     }
-    if (const auto g = ALTERNATIVA(xml, ICMS61); g && !Vazio(g->Get_CST())) {
+    if (const auto g = VISAO(xml, ICMS61); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.vICMSSTRet = Real(g->GetUTF8_vICMSMonoRet());
+        icms.vICMSSTRet = Real(g->vICMSMonoRet);
     }
 }
 
-template <class TXMLGrupo, class TModelo>
-void LePISCOFINS(const TXMLGrupo& xml, TModelo& m, double TModelo::*aliquota, double TModelo::*valor,
-                 QString (TXMLGrupo::*pAliq)() const, QString (TXMLGrupo::*vTrib)() const) {
-    m.CST = xml.Get_CST();
-    m.vBC = Real(xml.GetUTF8_vBC());
-    m.*aliquota = Real((xml.*pAliq)());
-    m.*valor = Real((xml.*vTrib)());
+template <class TGrupo, class TModelo>
+void LePISCOFINS(const TGrupo& xml, TModelo& m, double TModelo::*aliquota, double TModelo::*valor,
+                 pugi::xml_node TGrupo::*pAliq, pugi::xml_node TGrupo::*vTrib) {
+    m.CST = Texto(xml.CST);
+    m.vBC = Real(xml.vBC);
+    m.*aliquota = Real(xml.*pAliq);
+    m.*valor = Real(xml.*vTrib);
 }
 
 // The quantity form of PIS and COFINS: taxed quantity and amount per unit.
-template <class TXMLGrupo, class TModelo>
-void LeQuantidade(const TXMLGrupo& xml, TModelo& m) {
-    m.qBCProd = Real(xml.GetUTF8_qBCProd());
-    m.vAliqProd = Real(xml.GetUTF8_vAliqProd());
+template <class TGrupo, class TModelo>
+void LeQuantidade(const TGrupo& xml, TModelo& m) {
+    m.qBCProd = Real(xml.qBCProd);
+    m.vAliqProd = Real(xml.vAliqProd);
 }
 
-void CarregaIPI(const IXMLTIpi& ipi, TIPI& m) {
-    if (const auto g = GRUPO(ipi, IPITrib); g && !Vazio(g->Get_CST())) {
-        m.CST = g->Get_CST();
-        m.vBC = Real(g->GetUTF8_vBC());
-        m.pIPI = Real(g->GetUTF8_pIPI());
-        m.vIPI = Real(g->GetUTF8_vIPI());
+void CarregaIPI(const VisaoIPI& ipi, TIPI& m) {
+    if (const auto g = VISAO(ipi, IPITrib); g && !Vazio(g->CST)) {
+        m.CST = Texto(g->CST);
+        m.vBC = Real(g->vBC);
+        m.pIPI = Real(g->pIPI);
+        m.vIPI = Real(g->vIPI);
     }
-    if (const auto g = GRUPO(ipi, IPINT); g && !Vazio(g->Get_CST())) {
-        m.CST = g->Get_CST();
-    }
-}
-
-void CarregaPIS(const IXMLPIS& pis, TPIS& m) {
-    if (const auto g = GRUPO(pis, PISAliq); g && !Vazio(g->Get_CST())) {
-        LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &TXMLPISAliq::Get_pPIS, &TXMLPISAliq::Get_vPIS);
-    }
-    if (const auto g = GRUPO(pis, PISQtde); g && !Vazio(g->Get_CST())) {
-        m.CST = g->Get_CST();
-        LeQuantidade(*g, m);
-        m.vPIS = Real(g->GetUTF8_vPIS());
-    }
-    if (const auto g = GRUPO(pis, PISNT); g && !Vazio(g->Get_CST())) {
-        m.CST = g->Get_CST();
-    }
-    if (const auto g = GRUPO(pis, PISOutr); g && !Vazio(g->Get_CST())) {
-        LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &TXMLPISOutr::Get_pPIS, &TXMLPISOutr::Get_vPIS);
-        LeQuantidade(*g, m);
+    if (const auto g = VISAO(ipi, IPINT); g && !Vazio(g->CST)) {
+        m.CST = Texto(g->CST);
     }
 }
 
-void CarregaCOFINS(const IXMLCOFINS& cofins, TCOFINS& m) {
-    if (const auto g = GRUPO(cofins, COFINSAliq); g && !Vazio(g->Get_CST())) {
-        LePISCOFINS(*g, m, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &TXMLCOFINSAliq::Get_pCOFINS,
-                    &TXMLCOFINSAliq::Get_vCOFINS);
+void CarregaPIS(const VisaoPIS& pis, TPIS& m) {
+    if (const auto g = VISAO(pis, PISAliq); g && !Vazio(g->CST)) {
+        LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &VisaoPISAliq::pPIS, &VisaoPISAliq::vPIS);
     }
-    if (const auto g = GRUPO(cofins, COFINSQtde); g && !Vazio(g->Get_CST())) {
-        m.CST = g->Get_CST();
+    if (const auto g = VISAO(pis, PISQtde); g && !Vazio(g->CST)) {
+        m.CST = Texto(g->CST);
         LeQuantidade(*g, m);
-        m.vCOFINS = Real(g->GetUTF8_vCOFINS());
+        m.vPIS = Real(g->vPIS);
     }
-    if (const auto g = GRUPO(cofins, COFINSNT); g && !Vazio(g->Get_CST())) {
-        m.CST = g->Get_CST();
+    if (const auto g = VISAO(pis, PISNT); g && !Vazio(g->CST)) {
+        m.CST = Texto(g->CST);
     }
-    if (const auto g = GRUPO(cofins, COFINSOutr); g && !Vazio(g->Get_CST())) {
-        LePISCOFINS(*g, m, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &TXMLCOFINSOutr::Get_pCOFINS,
-                    &TXMLCOFINSOutr::Get_vCOFINS);
+    if (const auto g = VISAO(pis, PISOutr); g && !Vazio(g->CST)) {
+        LePISCOFINS(*g, m, &TPIS::pPIS, &TPIS::vPIS, &VisaoPISOutr::pPIS, &VisaoPISOutr::vPIS);
         LeQuantidade(*g, m);
     }
 }
 
-void CarregaISSQN(const IXMLISSQN& issqn, TISSQN& m) {
-    m.vBC = Real(issqn.GetUTF8_vBC());
-    m.vAliq = Real(issqn.GetUTF8_vAliq());
-    m.vISSQN = Real(issqn.GetUTF8_vISSQN());
-    m.cMunFG = Inteiro(issqn.GetUTF8_cMunFG());
-    m.cListServ = issqn.Get_cListServ();
-    m.vISSRet = Real(issqn.GetUTF8_vISSRet());
+void CarregaCOFINS(const VisaoCOFINS& cofins, TCOFINS& m) {
+    if (const auto g = VISAO(cofins, COFINSAliq); g && !Vazio(g->CST)) {
+        LePISCOFINS(*g, m, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &VisaoCOFINSAliq::pCOFINS,
+                    &VisaoCOFINSAliq::vCOFINS);
+    }
+    if (const auto g = VISAO(cofins, COFINSQtde); g && !Vazio(g->CST)) {
+        m.CST = Texto(g->CST);
+        LeQuantidade(*g, m);
+        m.vCOFINS = Real(g->vCOFINS);
+    }
+    if (const auto g = VISAO(cofins, COFINSNT); g && !Vazio(g->CST)) {
+        m.CST = Texto(g->CST);
+    }
+    if (const auto g = VISAO(cofins, COFINSOutr); g && !Vazio(g->CST)) {
+        LePISCOFINS(*g, m, &TCOFINS::pCOFINS, &TCOFINS::vCOFINS, &VisaoCOFINSOutr::pCOFINS,
+                    &VisaoCOFINSOutr::vCOFINS);
+        LeQuantidade(*g, m);
+    }
 }
 
-void CarregaImpostos(const VisaoDet& det, const IXMLDocument& documento, TProduto& p) {
+void CarregaISSQN(const VisaoISSQN& issqn, TISSQN& m) {
+    m.vBC = Real(issqn.vBC);
+    m.vAliq = Real(issqn.vAliq);
+    m.vISSQN = Real(issqn.vISSQN);
+    m.cMunFG = Inteiro(issqn.cMunFG);
+    m.cListServ = Texto(issqn.cListServ);
+    m.vISSRet = Real(issqn.vISSRet);
+}
+
+void CarregaImpostos(const VisaoDet& det, TProduto& p) {
     TImposto& imp = *p.Imposto;
     if (det.imposto) {
         const VisaoImposto imposto(det.imposto);
         if (imposto.ICMS) {
             const VisaoICMS visao(imposto.ICMS);
-            LeICMSNormal(visao, documento, *imp.ICMS);
-            LeICMSSimples(visao, documento, *imp.ICMS);
-            LeICMSMonofasico(visao, documento, *imp.ICMS);
+            LeICMSNormal(visao, *imp.ICMS);
+            LeICMSSimples(visao, *imp.ICMS);
+            LeICMSMonofasico(visao, *imp.ICMS);
         }
-        if (const auto ii = ALTERNATIVA(imposto, II)) {
-            imp.II->vII = Real(ii->GetUTF8_vII());
-            imp.II->vDespAdu = Real(ii->GetUTF8_vDespAdu());
+        if (const auto ii = VISAO(imposto, II)) {
+            imp.II->vII = Real(ii->vII);
+            imp.II->vDespAdu = Real(ii->vDespAdu);
         }
-        if (const auto ipi = Alternativa<TXMLTIpi>(imposto.IPI, documento)) {
+        if (const auto ipi = Visao<VisaoIPI>(imposto.IPI)) {
             CarregaIPI(*ipi, *imp.IPI);
         }
-        if (const auto pis = ALTERNATIVA(imposto, PIS)) {
+        if (const auto pis = VISAO(imposto, PIS)) {
             CarregaPIS(*pis, *imp.Pis);
         }
-        if (const auto pisST = ALTERNATIVA(imposto, PISST)) {
-            imp.PisST->vBC = Real(pisST->GetUTF8_vBC());
-            imp.PisST->pPIS = Real(pisST->GetUTF8_pPIS());
-            imp.PisST->vPIS = Real(pisST->GetUTF8_vPIS());
+        if (const auto pisST = VISAO(imposto, PISST)) {
+            imp.PisST->vBC = Real(pisST->vBC);
+            imp.PisST->pPIS = Real(pisST->pPIS);
+            imp.PisST->vPIS = Real(pisST->vPIS);
             LeQuantidade(*pisST, *imp.PisST);
         }
-        if (const auto cofins = ALTERNATIVA(imposto, COFINS)) {
+        if (const auto cofins = VISAO(imposto, COFINS)) {
             CarregaCOFINS(*cofins, *imp.Cofins);
         }
-        if (const auto cofinsST = ALTERNATIVA(imposto, COFINSST)) {
-            imp.CofinsST->vBC = Real(cofinsST->GetUTF8_vBC());
-            imp.CofinsST->pCOFINS = Real(cofinsST->GetUTF8_pCOFINS());
-            imp.CofinsST->vCOFINS = Real(cofinsST->GetUTF8_vCOFINS());
+        if (const auto cofinsST = VISAO(imposto, COFINSST)) {
+            imp.CofinsST->vBC = Real(cofinsST->vBC);
+            imp.CofinsST->pCOFINS = Real(cofinsST->pCOFINS);
+            imp.CofinsST->vCOFINS = Real(cofinsST->vCOFINS);
             LeQuantidade(*cofinsST, *imp.CofinsST);
         }
-        if (const auto issqn = ALTERNATIVA(imposto, ISSQN)) {
+        if (const auto issqn = VISAO(imposto, ISSQN)) {
             CarregaISSQN(*issqn, *imp.ISSQN);
         }
     }
-    if (const auto devol = Alternativa<TXMLImpostoDevol>(det.impostoDevol, documento)) {
-        p.ImpostoDevolvido->pDevol = Real(devol->GetUTF8_pDevol());
-        p.ImpostoDevolvido->vIPIDevol = Real(devol->Get_IPI().GetUTF8_vIPIDevol());
+    if (const auto devol = Visao<VisaoImpostoDevol>(det.impostoDevol)) {
+        p.ImpostoDevolvido->pDevol = Real(devol->pDevol);
+        p.ImpostoDevolvido->vIPIDevol = Real(VisaoIPIDevol(devol->IPI).vIPIDevol);
     }
 }
 
 void CarregaItem(const IXMLDet& det, const VisaoDet& visaoDet, const VisaoProd& prod, TProduto& p) {
-    const IXMLDocument& documento = det.OwnerDocument();
     CarregaProd(prod, p);
-    CarregaDI(prod, documento, p);
-    CarregaCredPresumido(prod, documento, p);
+    CarregaDI(prod, p);
+    CarregaCredPresumido(prod, p);
     p.nFCI = Texto(prod.nFCI);
-    if (const auto veiculo = Alternativa<TXMLVeicProd>(prod.veicProd, documento)) {
-        CarregaVeiculo(*veiculo, *p.veicProd);
+    if (prod.veicProd) {
+        CarregaVeiculo(TXMLVeicProd(prod.veicProd, det.OwnerDocument()), *p.veicProd);
     } else {
         p.veicProd->tpOp = toOutros;  // what an absent tpOp reads as
     }
-    if (const auto comb = Alternativa<TXMLComb>(prod.comb, documento)) {
-        if (const QString anp = comb->Get_cProdANP(); !anp.isEmpty()) {
+    if (const auto comb = Visao<VisaoComb>(prod.comb)) {
+        if (const QString anp = Texto(comb->cProdANP); !anp.isEmpty()) {
             p.cProdANP = anp;
         }
     }
-    CarregaImpostos(visaoDet, documento, p);
+    CarregaImpostos(visaoDet, p);
     try {
-        p.infAdProd = det.Get_infAdProd();
+        p.infAdProd = Texto(visaoDet.infAdProd);
     } catch (const Exception&) {
         p.infAdProd = QString();
     }
@@ -641,7 +740,7 @@ void CarregaItens(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         ++posicao;
         const VisaoDet visaoDet(det.DOMNode());
         const VisaoProd prod(visaoDet.prod);
-        if (Vazio(Texto(prod.cProd))) {
+        if (Vazio(prod.cProd)) {
             continue;
         }
         auto produto = std::make_unique<TProduto>();
@@ -653,120 +752,123 @@ void CarregaItens(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
 
 // ---- totals, transport, billing, additional information, purchase, protocol ----
 
-void CarregaTotais(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    const IXMLTotal total = infNFe.Get_total();
-    const IXMLICMSTot icms = total.Get_ICMSTot();
+void CarregaTotais(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    const VisaoTotal total(infNFe.total);
+    const VisaoICMSTot icms(total.ICMSTot);
     TTotalICMS& t = *nota.TotalICMS;
-    t.vBC = Real(icms.GetUTF8_vBC());
-    t.vICMS = Real(icms.GetUTF8_vICMS());
-    t.vICMSDeson = Real(icms.GetUTF8_vICMSDeson());
-    t.vBCST = Real(icms.GetUTF8_vBCST());
-    t.vST = Real(icms.GetUTF8_vST());
-    t.vFCPST = Real(icms.GetUTF8_vFCPST());
-    t.vProd = Real(icms.GetUTF8_vProd());
-    t.vFCP = Real(icms.GetUTF8_vFCP());
-    t.vFrete = Real(icms.GetUTF8_vFrete());
-    t.vSeg = Real(icms.GetUTF8_vSeg());
-    t.vDesc = Real(icms.GetUTF8_vDesc());
-    t.vII = Real(icms.GetUTF8_vII());
-    t.vIPI = Real(icms.GetUTF8_vIPI());
-    t.vIPIDevol = Real(icms.GetUTF8_vIPIDevol());
-    t.vPIS = Real(icms.GetUTF8_vPIS());
-    t.vCOFINS = Real(icms.GetUTF8_vCOFINS());
-    t.vOutro = Real(icms.GetUTF8_vOutro());
-    t.vNF = Real(icms.GetUTF8_vNF());
+    t.vBC = Real(icms.vBC);
+    t.vICMS = Real(icms.vICMS);
+    t.vICMSDeson = Real(icms.vICMSDeson);
+    t.vBCST = Real(icms.vBCST);
+    t.vST = Real(icms.vST);
+    t.vFCPST = Real(icms.vFCPST);
+    t.vProd = Real(icms.vProd);
+    t.vFCP = Real(icms.vFCP);
+    t.vFrete = Real(icms.vFrete);
+    t.vSeg = Real(icms.vSeg);
+    t.vDesc = Real(icms.vDesc);
+    t.vII = Real(icms.vII);
+    t.vIPI = Real(icms.vIPI);
+    t.vIPIDevol = Real(icms.vIPIDevol);
+    t.vPIS = Real(icms.vPIS);
+    t.vCOFINS = Real(icms.vCOFINS);
+    t.vOutro = Real(icms.vOutro);
+    t.vNF = Real(icms.vNF);
 
-    if (const auto issqn = GRUPO(total, ISSQNtot)) {
+    if (const auto issqn = Visao<VisaoISSQNtot>(total.ISSQNtot)) {
         TTotalISSQN& s = *nota.TotalISSQN;
-        s.vServ = Real(issqn->GetUTF8_vServ());
-        s.vBC = Real(issqn->GetUTF8_vBC());
-        s.vISS = Real(issqn->GetUTF8_vISS());
-        s.vPIS = Real(issqn->GetUTF8_vPIS());
-        s.vCOFINS = Real(issqn->GetUTF8_vCOFINS());
-        s.vISSRet = Real(issqn->GetUTF8_vISSRet());
+        s.vServ = Real(issqn->vServ);
+        s.vBC = Real(issqn->vBC);
+        s.vISS = Real(issqn->vISS);
+        s.vPIS = Real(issqn->vPIS);
+        s.vCOFINS = Real(issqn->vCOFINS);
+        s.vISSRet = Real(issqn->vISSRet);
     }
-    if (const auto ret = GRUPO(total, retTrib)) {
+    if (const auto ret = Visao<VisaoRetTrib>(total.retTrib)) {
         TTotalRetencaoTributos& r = *nota.TotalRetencaoTributos;
-        r.vRetPIS = Real(ret->GetUTF8_vRetPIS());
-        r.vRetCOFINS = Real(ret->GetUTF8_vRetCOFINS());
-        r.vRetCSLL = Real(ret->GetUTF8_vRetCSLL());
-        r.vBCIRRF = Real(ret->GetUTF8_vBCIRRF());
-        r.vIRRF = Real(ret->GetUTF8_vIRRF());
-        r.vBCRetPrev = Real(ret->GetUTF8_vBCRetPrev());
-        r.vRetPrev = Real(ret->GetUTF8_vRetPrev());
+        r.vRetPIS = Real(ret->vRetPIS);
+        r.vRetCOFINS = Real(ret->vRetCOFINS);
+        r.vRetCSLL = Real(ret->vRetCSLL);
+        r.vBCIRRF = Real(ret->vBCIRRF);
+        r.vIRRF = Real(ret->vIRRF);
+        r.vBCRetPrev = Real(ret->vBCRetPrev);
+        r.vRetPrev = Real(ret->vRetPrev);
     }
 }
 
-void CarregaTransporte(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    const IXMLTransp transp = infNFe.Get_transp();
+void CarregaTransporte(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    const VisaoTransp transp(infNFe.transp);
     TFrete& f = *nota.Frete;
-    f.modFrete = CodigoModFrete(transp.Get_modFrete());
-    if (const auto transporta = GRUPO(transp, transporta)) {
-        f.xNome = transporta->Get_xNome();
-        f.xEnder = transporta->Get_xEnder();
-        f.xMun = transporta->Get_xMun();
-        f.UF = transporta->Get_UF();
-        f.IE = transporta->Get_IE();
-        const QString cnpj = transporta->Get_CNPJ();
+    f.modFrete = CodigoModFrete(Texto(transp.modFrete));
+    if (const auto transporta = Visao<VisaoTransporta>(transp.transporta)) {
+        f.xNome = Texto(transporta->xNome);
+        f.xEnder = Texto(transporta->xEnder);
+        f.xMun = Texto(transporta->xMun);
+        f.UF = Texto(transporta->UF);
+        f.IE = Texto(transporta->IE);
+        const QString cnpj = Texto(transporta->CNPJ);
         if (Vazio(cnpj)) {
             f.TipoPessoa = tpPessoaFisica;  // a CPF keeps its 11 digits
-            f.SetCNPFCPF(transporta->Get_CPF());
+            f.SetCNPFCPF(Texto(transporta->CPF));
         } else {
             f.SetCNPFCPF(cnpj);
         }
     }
-    if (const auto ret = GRUPO(transp, retTransp)) {
-        f.vServ = Real(ret->GetUTF8_vServ());
-        f.vBCRet = Real(ret->GetUTF8_vBCRet());
-        f.pICMSRet = Real(ret->GetUTF8_pICMSRet());
-        f.vICMSRet = Real(ret->GetUTF8_vICMSRet());
-        f.CFOP = ret->Get_CFOP();
-        f.cMunFG = Inteiro(ret->GetUTF8_cMunFG());
+    if (const auto ret = Visao<VisaoRetTransp>(transp.retTransp)) {
+        f.vServ = Real(ret->vServ);
+        f.vBCRet = Real(ret->vBCRet);
+        f.pICMSRet = Real(ret->pICMSRet);
+        f.vICMSRet = Real(ret->vICMSRet);
+        f.CFOP = Texto(ret->CFOP);
+        f.cMunFG = Inteiro(ret->cMunFG);
     }
-    if (const auto veiculo = GRUPO(transp, veicTransp)) {
-        f.placa = veiculo->Get_placa();
-        f.UFPlaca = veiculo->Get_UF();
-        f.RNTC = veiculo->Get_RNTC();
+    if (const auto veiculo = Visao<VisaoVeiculo>(transp.veicTransp)) {
+        f.placa = Texto(veiculo->placa);
+        f.UFPlaca = Texto(veiculo->UF);
+        f.RNTC = Texto(veiculo->RNTC);
     }
-    const IXMLVolList volumes = transp.Get_vol();
-    if (volumes.Count() == 0) {
+    // Only the first volume fits the model.
+    const auto vol = Visao<VisaoVol>(transp.vol);
+    if (!vol) {
         return;
     }
-    const IXMLVol vol = volumes.Items(0);
-    f.qVol = Inteiro(vol.GetUTF8_qVol());
-    f.esp = vol.Get_esp();
-    f.marca = vol.Get_marca();
-    f.nVol = vol.Get_nVol();
-    f.pesoL = Real(vol.GetUTF8_pesoL());
-    f.pesoB = Real(vol.GetUTF8_pesoB());
+    f.qVol = Inteiro(vol->qVol);
+    f.esp = Texto(vol->esp);
+    f.marca = Texto(vol->marca);
+    f.nVol = Texto(vol->nVol);
+    f.pesoL = Real(vol->pesoL);
+    f.pesoB = Real(vol->pesoB);
 }
 
-void CarregaCobranca(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    for (const IXMLDup dup : infNFe.Get_cobr().Get_dup()) {
-        const QString nDup = dup.Get_nDup();
+void CarregaCobranca(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TNotaFiscalEletronica& nota) {
+    for (const IXMLDup item : IXMLDupList(TXMLNode(infNFe.cobr, documento), "dup")) {
+        const VisaoDup dup(item.DOMNode());
+        const QString nDup = Texto(dup.nDup);
         if (Vazio(nDup)) {
             continue;
         }
         auto titulo = std::make_unique<TTitulo>();
         titulo->nDup = nDup;
-        titulo->dVenc = Data(dup.Get_dVenc());
-        titulo->vDup = Real(dup.GetUTF8_vDup());
+        titulo->dVenc = Data(Texto(dup.dVenc));
+        titulo->vDup = Real(dup.vDup);
         nota.Titulos.push_back(std::move(titulo));
     }
 }
 
-void CarregaInfAdic(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    const IXMLInfAdic infAdic = infNFe.Get_infAdic();
-    nota.infAdFisco = infAdic.Get_infAdFisco();
-    nota.infCpl = infAdic.Get_infCpl();
-    for (const IXMLProcRef ref : infAdic.Get_procRef()) {
-        if (const QString nProc = ref.Get_nProc(); !nProc.isEmpty()) {
+void CarregaInfAdic(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TNotaFiscalEletronica& nota) {
+    const VisaoInfAdic infAdic(infNFe.infAdic);
+    nota.infAdFisco = Texto(infAdic.infAdFisco);
+    nota.infCpl = Texto(infAdic.infCpl);
+    const TXMLNode host(infNFe.infAdic, documento);
+    for (const IXMLProcRef item : IXMLProcRefList(host, "procRef")) {
+        const VisaoProcRef ref(item.DOMNode());
+        if (const QString nProc = Texto(ref.nProc); !nProc.isEmpty()) {
             nota.NProc = nProc;
         }
-        if (const QString indProc = ref.Get_indProc(); !indProc.isEmpty()) {
+        if (const QString indProc = Texto(ref.indProc); !indProc.isEmpty()) {
             nota.IndProc = StrToInt(indProc);
         }
-        if (const QString tpAto = ref.Get_tpAto(); !tpAto.isEmpty()) {
+        if (const QString tpAto = Texto(ref.tpAto); !tpAto.isEmpty()) {
             nota.TpAto = tpAto;
         }
     }
@@ -776,7 +878,7 @@ void CarregaInfAdic(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     nota.ImpDtHrSaida = false;
     nota.ImpCRT = QStringLiteral("N");
     QString opcoes;
-    const IXMLObsContList obsCont = infAdic.Get_obsCont();
+    const IXMLObsContList obsCont(host, "obsCont");
     if (obsCont.Count() > 0) {
         bool temObsQor = false;
         for (const IXMLObsCont obs : obsCont) {
@@ -798,43 +900,44 @@ void CarregaInfAdic(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     AplicaOpcoesImpressao(nota, opcoes);
 }
 
-void CarregaCompra(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    if (const auto compra = GRUPO(infNFe, compra)) {
-        nota.Compra->xNEmp = compra->Get_xNEmp();
-        nota.Compra->xPed = compra->Get_xPed();
-        nota.Compra->xCont = compra->Get_xCont();
+void CarregaCompra(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    if (const auto compra = Visao<VisaoCompra>(infNFe.compra)) {
+        nota.Compra->xNEmp = Texto(compra->xNEmp);
+        nota.Compra->xPed = Texto(compra->xPed);
+        nota.Compra->xCont = Texto(compra->xCont);
     }
 }
 
 // An empty or unreadable receipt time leaves the authorisation time empty.
-void CarregaProtocolo(const IXMLTNfeProc& nfeProc, TNotaFiscalEletronica& nota) {
-    const IXMLInfProt infProt = nfeProc.Get_protNFe().Get_infProt();
+void CarregaProtocolo(pugi::xml_node nfeProc, TNotaFiscalEletronica& nota) {
+    const VisaoInfProt infProt(VisaoTProtNFe(VisaoTNfeProc(nfeProc).protNFe).infProt);
     TProtocolo& p = nota.Protocolo();
-    p.nProt = infProt.Get_nProt();
-    p.CMsg = infProt.Get_cMsg();
-    p.XMsg = infProt.Get_xMsg();
-    const QString dhRecbto = infProt.Get_dhRecbto();
+    p.nProt = Texto(infProt.nProt);
+    p.CMsg = Texto(infProt.cMsg);
+    p.XMsg = Texto(infProt.xMsg);
+    const QString dhRecbto = Texto(infProt.dhRecbto);
     p.DtHrAutorizacao = DataHoraRecebimento(dhRecbto, 0);
 }
 
 }  // namespace
 
-// The document is only read: its getters add nothing for the many optional elements an invoice
-// leaves out, and give the same empty texts.
+// The document is only read, through views that find each group's children in one pass over them;
+// an absent element reads as the empty text, as the bindings' getters give it.
 void LeNFe400(const TNFeCarregado& Carga, TNotaFiscalEletronica& Nota) {
     const IXMLInfNFe infNFe = IXMLTNFe(Carga.NFe, Carga.Documento).Get_infNFe();
+    const VisaoInfNFe visao(infNFe.DOMNode());
     if (Carga.NfeProc) {
-        CarregaProtocolo(IXMLTNfeProc(Carga.NfeProc, Carga.Documento), Nota);
+        CarregaProtocolo(Carga.NfeProc, Nota);
     }
     Nota.SetChaveDeAcesso(ChaveDoId(infNFe.Get_Id()));
-    CarregaIde(infNFe, Nota);
+    CarregaIde(visao, Carga.Documento, Nota);
     CarregaEmitente(infNFe, Nota);
-    CarregaDestinatario(infNFe, Nota);
+    CarregaDestinatario(visao, Nota);
     CarregaItens(infNFe, Nota);
-    CarregaTotais(infNFe, Nota);
-    CarregaTransporte(infNFe, Nota);
-    CarregaCobranca(infNFe, Nota);
-    CarregaInfAdic(infNFe, Nota);
-    CarregaCompra(infNFe, Nota);
-    CarregaLocais(infNFe, Nota);
+    CarregaTotais(visao, Nota);
+    CarregaTransporte(visao, Nota);
+    CarregaCobranca(visao, Carga.Documento, Nota);
+    CarregaInfAdic(visao, Carga.Documento, Nota);
+    CarregaCompra(visao, Nota);
+    CarregaLocais(visao, Nota);
 }

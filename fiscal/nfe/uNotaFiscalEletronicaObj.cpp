@@ -1,6 +1,7 @@
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 
 #include <array>
+#include <utility>
 
 #include "core/QORUtilsTexto.h"
 #include "fiscal/nfe/uNFeSerializer.h"
@@ -224,7 +225,7 @@ bool XMLToNotaFiscal(const QString& Xml, TNotaFiscalEletronica& Nota, QString& E
     return serializer.XMLToNota(Xml, Nota, Erro);
 }
 
-bool XMLToNotaFiscal(const QByteArray& Utf8, TNotaFiscalEletronica& Nota, QString& Erro) {
+bool XMLToNotaFiscal(QByteArray Utf8, TNotaFiscalEletronica& Nota, QString& Erro) {
     TNFeSerializer serializer;
-    return serializer.XMLToNota(Utf8, Nota, Erro);
+    return serializer.XMLToNota(std::move(Utf8), Nota, Erro);
 }

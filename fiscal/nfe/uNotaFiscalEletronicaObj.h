@@ -535,5 +535,6 @@ QString CalculaModulo11(const QString& Digitos, int PesoMaximo, bool RetornaRest
 
 // The one entry that turns NF-e XML into a document: True on failure, with the reader's text in Erro.
 bool XMLToNotaFiscal(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro);
-// The same from the file's UTF-8 bytes.
-bool XMLToNotaFiscal(const QByteArray& Utf8, TNotaFiscalEletronica& Nota, QString& Erro);
+// The same from the file's UTF-8 bytes. The parser works in place: bytes handed over (a file's
+// readAll()) are parsed without a copy; bytes the caller keeps are copied once.
+bool XMLToNotaFiscal(QByteArray Utf8, TNotaFiscalEletronica& Nota, QString& Erro);

@@ -5,10 +5,12 @@
 // scope and compare without case.
 
 #include <QString>
+#include <cstring>
 #include <memory>
 #include <pugixml.hpp>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/text/Exceptions.h"
@@ -273,4 +275,14 @@ private:
 // single text (an empty or null element reads as the empty text; other content is an error).
 std::string_view XMLLocalName(const char* name);
 bool XMLInNamespaceOf(pugi::xml_node child, pugi::xml_node parent);
+// A view walks one parent's children: each name is split once, into what comes before its first
+// colon (empty without one) and what comes after, and the parent's prefix is found once.
+std::pair<std::string_view, std::string_view> XMLPrefixAndLocalName(const char* name);
+bool XMLInNamespaceOf(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
+                      std::string_view parentPrefix);
+// A name compared with a tag known at compile time: the length first, then the bytes, in place.
+template <std::size_t N>
+bool XMLNameEquals(std::string_view name, const char (&tag)[N]) {
+    return name.size() == N - 1 && std::memcmp(name.data(), tag, N - 1) == 0;
+}
 std::string_view XMLSingleText(pugi::xml_node element);

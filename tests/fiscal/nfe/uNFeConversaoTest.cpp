@@ -1,3 +1,8 @@
+#include <charconv>
+#include <cstring>
+#include <random>
+#include <string>
+
 #include "NFeTestes.h"
 #include "fiscal/nfe/uNFeConversao.h"
 
@@ -86,4 +91,47 @@ TEST(NFeConversao, AuthorisationTimeByPositions) {
     EXPECT_DATA(EncodeDateTime(2024, 3, 5, 14, 30, 15, 0),
                 DataHoraRecebimento(QStringLiteral("2024-03-05T14:30:15-03:00"), 0));
     EXPECT_EQ(DataHoraRecebimento(QStringLiteral("05/03/2024"), 42), 42);
+}
+
+// Plain decimals of up to 15 digits take a shorter way than the general one; both must give the very
+// same double, to the last bit, as the correctly rounded reading of the text.
+TEST(NFeConversao, PlainDecimalsReadToTheNearestDouble) {
+    const auto exato = [](const std::string& texto) {
+        double valor = 0;
+        std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+        return valor;
+    };
+    const auto mesmosBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const char* casos[] = {"0.1",
+                           "2.675",
+                           "0.3",
+                           "-0.0",
+                           "0",
+                           "-0",
+                           "1.005",
+                           "9007199254740.993",
+                           "123456789012345",
+                           "0.000000000000001",
+                           "-8.15",
+                           "3.14159265358979",
+                           "999999999999999",
+                           "1234567890.12345",
+                           "00000000000000.7"};
+    for (const char* texto : casos) {
+        EXPECT_TRUE(mesmosBits(Real(std::string_view(texto)), exato(texto))) << texto;
+        EXPECT_TRUE(mesmosBits(Real(QString::fromLatin1(texto)), exato(texto))) << texto;
+    }
+    std::mt19937_64 gerador(20250305);
+    for (int i = 0; i < 200000; ++i) {
+        const int digitos = 1 + static_cast<int>(gerador() % 16);
+        std::string texto = (gerador() % 4 == 0) ? "-" : "";
+        for (int d = 0; d < digitos; ++d) {
+            texto += static_cast<char>('0' + gerador() % 10);
+        }
+        const int ponto = static_cast<int>(gerador() % (digitos + 1));
+        if (ponto > 0 && ponto < digitos) {
+            texto.insert(texto.size() - static_cast<size_t>(digitos - ponto), 1, '.');
+        }
+        ASSERT_TRUE(mesmosBits(Real(std::string_view(texto)), exato(texto))) << texto;
+    }
 }

@@ -324,3 +324,15 @@ TEST(XMLDocTest, ViewTakesAGroupsChildrenInOnePass) {
     EXPECT_THROW(XMLSingleText(view.a), EXMLDocError);
     EXPECT_FALSE(TestGroupView(root.ChildNodes("g").DOMNode()).b);
 }
+
+// Children are matched by their local name and their namespace, whatever prefix either side uses.
+TEST(XMLDocTest, ViewMatchesPrefixedChildrenByNamespace) {
+    const TXMLNode root = Root(QStringLiteral(
+        "<p:r xmlns:p=\"urn:x\" xmlns:q=\"urn:y\"><q:a>other</q:a><p:a>1</p:a><b xmlns=\"urn:x\">2</b>"
+        "<p:item xmlns:p=\"urn:z\">no</p:item><item xmlns=\"urn:X\">3</item></p:r>"));
+    const TestGroupView view(root.DOMNode());
+    EXPECT_EQ(XMLSingleText(view.a), "1");
+    EXPECT_EQ(XMLSingleText(view.b), "2");
+    EXPECT_EQ(XMLSingleText(view.item), "3");
+    EXPECT_FALSE(view.g);
+}
