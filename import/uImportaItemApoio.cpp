@@ -1,6 +1,5 @@
 #include "import/uImportaItemApoio.h"
 
-#include <QHash>
 #include <QStringList>
 #include <cstdint>
 #include <cstring>
@@ -14,25 +13,11 @@
 
 namespace {
 
-// The ":NAME" marks of a text, read once: the engine's texts are a fixed few. The bound keeps a
-// caller that builds texts from values from growing the list for good.
-const QStringList& NomesDe(const QString& sql) {
-    static QHash<QString, QStringList> nomes;
-    auto achado = nomes.constFind(sql);
-    if (achado == nomes.cend()) {
-        if (nomes.size() >= 512) {
-            nomes.clear();
-        }
-        achado = nomes.insert(sql, TSQLDataSet::ParseParamNames(sql));
-    }
-    return *achado;
-}
-
 // Every mark of the text gets a parameter, null unless the list names it (the last value of a name
 // counts), as a dataset would bind them; a shared list may name more values than one statement takes.
 TParams Parametros(const QString& sql, const TLista& parametros) {
     TParams params;
-    for (const QString& nome : NomesDe(sql)) {
+    for (const QString& nome : TSQLDataSet::ParseParamNames(sql)) {
         TParam& param = params.CreateParam(ftUnknown, nome, ptInput);
         const QVariant* achado = nullptr;
         for (const auto& [chave, valor] : parametros) {

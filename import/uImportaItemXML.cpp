@@ -162,7 +162,8 @@ bool TImportaItemXML::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
     t.Ordem = t.Prod->nItem > 0 ? t.Prod->nItem : Indice + 1;
     t.Fornecedor = StrToIntDef(Trim(opcoes_.CodFornecedor), 0);
     if (Indice == 0 || opcoes_.Consultas.Nota != &Nota) {
-        opcoes_.Consultas = {&Nota, {}};
+        opcoes_.Consultas.Nota = &Nota;
+        Registros().Esquece();
     }
 
     // Stage 1.
