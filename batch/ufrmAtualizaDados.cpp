@@ -1,10 +1,13 @@
 #include "batch/ufrmAtualizaDados.h"
 
+#include <spawn.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -14,7 +17,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -23,6 +26,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <vector>
 
 #include "app/uParametrosLinha.h"
 #include "app/ufrmMenu.h"
@@ -82,6 +88,49 @@ const char* const kInstrucoes =
     "07318446000108;MER-1002;FLT-0002\n"
     "28870514000117;VAL 77;TAP-0104\n"
     "28870514000117;VAL 78;TAP-0105";
+
+// Starts the copy that goes on in a session of its own, in this process's folder, and leaves it
+// running; an empty text when it started, else why not. A spawn shares this process's memory
+// until the exec, where a fork (a detached start forks twice) copies the page tables of a process
+// this size, which took tens of milliseconds of every hand-over between copies.
+QString IniciaCopia(const QString& Programa, const QStringList& Argumentos,
+                    const QProcessEnvironment& Ambiente) {
+    std::vector<QByteArray> textos;
+    textos.reserve(static_cast<std::size_t>(Argumentos.size()) + 1);
+    textos.push_back(QFile::encodeName(Programa));
+    for (const QString& argumento : Argumentos) {
+        textos.push_back(argumento.toLocal8Bit());
+    }
+    std::vector<char*> argv;
+    for (QByteArray& texto : textos) {
+        argv.push_back(texto.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<QByteArray> variaveis;
+    for (const QString& variavel : Ambiente.toStringList()) {
+        variaveis.push_back(variavel.toLocal8Bit());
+    }
+    std::vector<char*> envp;
+    for (QByteArray& variavel : variaveis) {
+        envp.push_back(variavel.data());
+    }
+    envp.push_back(nullptr);
+
+    posix_spawnattr_t atributos;
+    posix_spawnattr_init(&atributos);
+    // The signals as a program expects them at its start, whatever this one blocks or ignores.
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    posix_spawnattr_setsigmask(&atributos, &sinais);
+    sigaddset(&sinais, SIGPIPE);
+    posix_spawnattr_setsigdefault(&atributos, &sinais);
+    posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t copia = 0;
+    const int erro =
+        ::posix_spawn(&copia, textos.front().constData(), nullptr, &atributos, argv.data(), envp.data());
+    posix_spawnattr_destroy(&atributos);
+    return erro == 0 ? QString() : QString::fromLocal8Bit(std::strerror(erro));
+}
 
 }  // namespace
 
@@ -409,13 +458,9 @@ int TfrmAtualizaDados::Relanca() {
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     PreparaSenhaRelancamento(ambiente, Aplicacao->sPbSenhaUsuario);
     PreparaCopiaAnterior(ambiente);
-    QProcess copia;
-    copia.setProgram(ProgramaRelancamento);
-    copia.setArguments(ArgumentosRelancamento());
-    copia.setProcessEnvironment(ambiente);
-    copia.setWorkingDirectory(QDir::currentPath());
-    if (!copia.startDetached()) {
-        qWarning("Relaunch failed: %s", qPrintable(copia.errorString()));
+    if (const QString erro = IniciaCopia(ProgramaRelancamento, ArgumentosRelancamento(), ambiente);
+        !erro.isEmpty()) {
+        qWarning("Relaunch failed: %s", qPrintable(erro));
     }
     return 0;
 }

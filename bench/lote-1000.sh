@@ -74,12 +74,25 @@ export TMPDIR="$work/tmp"
 programa="$work/QORXmlEntrada"
 
 # The copies of the program in this folder: one line per copy and sample ("time pid VmHWM VmRSS fds").
+# A copy starts the next one and then ends, so a listing taken before the start and checked after
+# the end sees neither: when no listed copy is alive, a new listing that holds a process the first
+# did not is looked at again.
 copias() {
-    local pid
-    for pid in $(pgrep -x QORXmlEntrada || true); do
-        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$programa" ] && echo "$pid"
+    local pid lista anterior vivas
+    lista=$(pgrep -x QORXmlEntrada || true)
+    while :; do
+        vivas=0
+        for pid in $lista; do
+            if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$programa" ]; then
+                echo "$pid"
+                vivas=1
+            fi
+        done
+        [ "$vivas" -eq 0 ] || return 0
+        anterior=$lista
+        lista=$(pgrep -x QORXmlEntrada || true)
+        [ -n "$(comm -13 <(sort <<<"$anterior") <(sort <<<"$lista"))" ] || return 0
     done
-    return 0
 }
 amostra() {
     local pid chave valor resto hwm rss fds
