@@ -223,37 +223,41 @@ void TdmGeralBD::cdsPadraoBeforeOpenGeralBD(TDataSet& dataSet) {
     cdsPadraoBeforeOpen(dataSet);
 }
 
-bool TdmGeralBD::PreparaCamposSds(const QString& sql, TDataSet& destino) {
+bool TdmGeralBD::PreparaCamposSds(const QString& sql, std::initializer_list<TDataSet*> destinos) {
     TSQLDataSet& layout = *dmGeralBDServer->sdsConsultaLoc;
     layout.Close();
     layout.SetCommandText(sql);
     layout.Open();
-    for (int i = 0; i < layout.FieldDefs.Count(); ++i) {
-        const TFieldDef& definicao = layout.FieldDefs[i];
-        if (!ClassePrevista(definicao.DataType)) {
-            ExibeMensagem(QStringLiteral("Tipo de campo não previsto: ") + definicao.Name, mtError, {mbOK});
-            layout.Close();
-            return false;
-        }
-        if (!destino.FindField(definicao.Name)) {
-            TField& campo = destino.AddField(definicao.Name, definicao.DataType, fkData, definicao.Size);
-            campo.Precision = definicao.Precision;
+    bool completo = true;
+    for (TDataSet* destino : destinos) {
+        for (int i = 0; i < layout.FieldDefs.Count(); ++i) {
+            const TFieldDef& definicao = layout.FieldDefs[i];
+            if (!ClassePrevista(definicao.DataType)) {
+                ExibeMensagem(QStringLiteral("Tipo de campo não previsto: ") + definicao.Name, mtError,
+                              {mbOK});
+                completo = false;
+                break;
+            }
+            if (!destino->FindField(definicao.Name)) {
+                TField& campo = destino->AddField(definicao.Name, definicao.DataType, fkData, definicao.Size);
+                campo.Precision = definicao.Precision;
+            }
         }
     }
     layout.Close();
-    return true;
+    return completo;
 }
 
 void TdmGeralBD::PreparaCampos() {
     if (dtsspreparados) {
         return;
     }
-    bool completo = PreparaCamposSds(kLayoutAlternativa, *cdsAlternativa);
+    bool completo = PreparaCamposSds(kLayoutAlternativa, {cdsAlternativa});
     if (!cdsAlternativa->FindField(QStringLiteral("DISPONIVEL"))) {
         Flutuante(*cdsAlternativa, QStringLiteral("DISPONIVEL"), QStringLiteral("Disponível"), kValor)
             .OnGetText = &cdsAlternativaDISPONIVELGetText;
     }
-    completo = PreparaCamposSds(kLayoutSelecao, *cdsSelPeca) && completo;
+    completo = PreparaCamposSds(kLayoutSelecao, {cdsSelPeca}) && completo;
     if (!cdsSelPeca->FindField(QStringLiteral("PRECO_REAL"))) {
         Flutuante(*cdsSelPeca, QStringLiteral("PRECO_REAL"), QStringLiteral("Preço Real"), kValor);
         Flutuante(*cdsSelPeca, QStringLiteral("PRC_CUSTO"), QStringLiteral("Preço Custo"), kValor).OnGetText =
@@ -270,8 +274,9 @@ void TdmGeralBD::PreparaCampos() {
     const std::pair<TClientDataSet*, std::pair<const char*, const char*>> correio[] = {
         {cdsMensagemRec, {"ENVIADOPOR", "USUARIO_ORIGEM"}},
         {cdsMensagemEnv, {"ENVIADOPARA", "USUARIO_DESTINO"}}};
+    // Both mail datasets share one layout: it is read once.
+    completo = PreparaCamposSds(kLayoutMensagem, {cdsMensagemRec, cdsMensagemEnv}) && completo;
     for (const auto& [mensagens, busca] : correio) {
-        completo = PreparaCamposSds(kLayoutMensagem, *mensagens) && completo;
         const QString nome = QString::fromLatin1(busca.first);
         if (!mensagens->FindField(nome)) {
             Calculado(*mensagens, QStringLiteral("LIDA"), ftString, QStringLiteral("Lida"), 1);

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <memory>
 
 #include "core/SQLDataSetVorn.h"
@@ -58,10 +59,10 @@ public:
 private:
     void CriaComponentes();
     void cdsPadraoBeforeOpenGeralBD(TDataSet& dataSet);
-    // Persistent fields of the statement's result in the dataset, in the result's order; false
-    // (reported) at a column whose kind has no field class here (binary, nested, unknown), with the
-    // columns after it left out.
-    bool PreparaCamposSds(const QString& sql, TDataSet& destino);
+    // Persistent fields of the statement's result in each dataset, in the result's order, from one
+    // read of the statement; false (reported for each dataset) at a column whose kind has no field
+    // class here (binary, nested, unknown), with the columns after it left out.
+    bool PreparaCamposSds(const QString& sql, std::initializer_list<TDataSet*> destinos);
 
     bool dtsspreparados = false;
     int iPvItemEstoque = 0;

@@ -38,6 +38,13 @@ TEST_F(ParGeralBD, FirstOpenPreparesTheFieldsOnce) {
     EXPECT_EQ(recebidas.FieldByName(QStringLiteral("ENVIADOPOR")).AsString(), QStringLiteral("DEMO"));
     EXPECT_EQ(recebidas.FieldByName(QStringLiteral("LIDA")).AsString(), QStringLiteral("N"));
     EXPECT_EQ(recebidas.FieldByName(QStringLiteral("ENVIADOPOR")).DisplayLabel, QStringLiteral("De"));
+    // The sent mail shares the received mail's layout, with its own look-up at the end.
+    const TClientDataSet& enviadas = *geralBD->cdsMensagemEnv;
+    ASSERT_EQ(enviadas.FieldCount(), recebidas.FieldCount());
+    for (int i = 0; i + 1 < enviadas.FieldCount(); ++i) {
+        EXPECT_EQ(enviadas.Fields(i).FieldName(), recebidas.Fields(i).FieldName()) << i;
+    }
+    EXPECT_EQ(enviadas.FieldByName(QStringLiteral("ENVIADOPARA")).DisplayLabel, QStringLiteral("Para"));
 
     const int campos = geralBD->cdsSelPeca->FieldCount();
     geralBD->PreparaCampos();
