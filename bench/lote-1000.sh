@@ -72,32 +72,13 @@ export QT_QPA_PLATFORM=offscreen
 # Scratch files of the copies go here, so that what they leave behind can be seen.
 export TMPDIR="$work/tmp"
 programa="$work/QORXmlEntrada"
+source "$root/bench/copias.sh"
 
 # The copies of the program in this folder: one line per copy and sample ("time pid VmHWM VmRSS fds").
-# A copy starts the next one and then ends, so a listing taken before the start and checked after
-# the end sees neither: when no listed copy is alive, a new listing that holds a process the first
-# did not is looked at again.
-copias() {
-    local pid lista anterior vivas
-    lista=$(pgrep -x QORXmlEntrada || true)
-    while :; do
-        vivas=0
-        for pid in $lista; do
-            if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$programa" ]; then
-                echo "$pid"
-                vivas=1
-            fi
-        done
-        [ "$vivas" -eq 0 ] || return 0
-        anterior=$lista
-        lista=$(pgrep -x QORXmlEntrada || true)
-        [ -n "$(comm -13 <(sort <<<"$anterior") <(sort <<<"$lista"))" ] || return 0
-    done
-}
 amostra() {
     local pid chave valor resto hwm rss fds
     while :; do
-        for pid in $(copias); do
+        for pid in $(copias "$programa"); do
             hwm=0 rss=0
             while read -r chave valor resto; do
                 case $chave in
@@ -115,7 +96,7 @@ amostra() {
 espera_fim() {
     local limite=$1 inicio=$SECONDS
     # A copy starts the next one before it ends, so the chain has ended when no copy is left.
-    while [ -n "$(copias)" ]; do
+    while [ -n "$(copias "$programa")" ]; do
         if [ $((SECONDS - inicio)) -gt "$limite" ]; then
             echo "The chain did not end within $limite s" >&2
             return 1
