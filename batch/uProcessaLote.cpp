@@ -10,6 +10,7 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uNotaJaLida.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/Exceptions.h"
@@ -216,8 +217,9 @@ void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
         return;
     }
     QString erroLeitura;
+    const QByteArray conteudo = arquivo.readAll();
     // A file the reader cannot read is no invoice: it says so in the reader's own words.
-    if (XMLToNotaFiscal(arquivo.readAll(), nota, erroLeitura)) {
+    if (XMLToNotaFiscal(conteudo, nota, erroLeitura)) {
         arquivo.close();
         RegistraResultado(
             0, QString(),
@@ -226,6 +228,8 @@ void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
         return;
     }
     arquivo.close();
+    // The dialog reads the file again: these bytes give it this document.
+    const TNotaJaLida emprestada(conteudo, nota);
     ProcessaNotaLegado(nota, Caminho);
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <memory>
 
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
@@ -18,6 +19,7 @@
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaNFeAuxiliares.h"
+#include "import/uNotaJaLida.h"
 #include "import/ufrmImportaNFe.h"
 #include "modules/crm/udmCACServer.h"
 #include "modules/general/udmGeral.h"
@@ -182,14 +184,22 @@ void TfrmImportaNFe::btnOKClick() {
         Erro(QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(arquivo));
         return;
     }
-    TNotaFiscalEletronica nota;
-    QString erroLeitura;
-    // A file the reader cannot fill stops here, with the reader's own words.
-    if (XMLToNotaFiscal(xml.readAll(), nota, erroLeitura)) {
-        bPbNotaImportada = false;
-        Erro(erroLeitura.isEmpty() ? QStringLiteral("Erro ao montar Nota") : erroLeitura);
-        return;
+    const QByteArray conteudo = xml.readAll();
+    // The batch has just read these very bytes: its document is the one this read would build.
+    TNotaFiscalEletronica* lida = TNotaJaLida::Para(conteudo);
+    std::unique_ptr<TNotaFiscalEletronica> propria;
+    if (lida == nullptr) {
+        propria = std::make_unique<TNotaFiscalEletronica>();
+        QString erroLeitura;
+        // A file the reader cannot fill stops here, with the reader's own words.
+        if (XMLToNotaFiscal(conteudo, *propria, erroLeitura)) {
+            bPbNotaImportada = false;
+            Erro(erroLeitura.isEmpty() ? QStringLiteral("Erro ao montar Nota") : erroLeitura);
+            return;
+        }
+        lida = propria.get();
     }
+    TNotaFiscalEletronica& nota = *lida;
 
     if (sPbObrigaXMLCNPJ == QLatin1String("S") && nota.Destinatario->CNPJCPF() != Aplicacao->CNPJ) {
         Erro(QStringLiteral(

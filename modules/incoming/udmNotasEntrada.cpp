@@ -474,19 +474,21 @@ void TdmNotasEntrada::RegrasCapa(TClientDataSet& posting, TClientDataSet& capa, 
                 (Vazio(Campo(capa, "NUMERO_NOTA_FISCAL")) || Vazio(Campo(capa, "SERIE_NOTA_FISCAL")))) {
                 Recusa(QStringLiteral("[Erro 2236] Necessário informar o número e série da Nota Fiscal."));
             }
-            sdsAuxiliar->Close();
-            sdsAuxiliar->CommandText = QStringLiteral(
-                "select NUMERO_NOTA_FISCAL from FAT_MOVIMENTO_CAPA where EMPRESA = :EMPRESA and REVENDA = "
-                ":REVENDA "
-                "and NUMERO_NOTA_FISCAL = :NUMERO_NOTA_FISCAL and SERIE_NOTA_FISCAL = :SERIE_NOTA_FISCAL and "
-                "TIPO_TRANSACAO = :TIPO_TRANSACAO and CLIENTE = :CLIENTE and CONTADOR = :CONTADOR");
-            // An empty counter is checked as counter 0.
-            sdsAuxiliar->Params = ChaveDaNota(capa);
-            sdsAuxiliar->Params.CreateParam(ftInteger, QStringLiteral("CLIENTE"))
+            // An empty counter is checked as counter 0. Only whether a row exists matters: a cursor
+            // answers without a data packet.
+            TParams chave = ChaveDaNota(capa);
+            chave.CreateParam(ftInteger, QStringLiteral("CLIENTE"))
                 .SetAsInteger(Campo(capa, "CLIENTE").AsLargeInt());
-            sdsAuxiliar->Open();
-            const bool duplicada = !sdsAuxiliar->IsEmpty();
-            sdsAuxiliar->Close();
+            const bool duplicada =
+                dmConexao->SQLConnection
+                    ->OpenCursor(
+                        QStringLiteral(
+                            "select NUMERO_NOTA_FISCAL from FAT_MOVIMENTO_CAPA where EMPRESA = :EMPRESA and "
+                            "REVENDA = :REVENDA and NUMERO_NOTA_FISCAL = :NUMERO_NOTA_FISCAL and "
+                            "SERIE_NOTA_FISCAL = :SERIE_NOTA_FISCAL and TIPO_TRANSACAO = :TIPO_TRANSACAO and "
+                            "CLIENTE = :CLIENTE and CONTADOR = :CONTADOR"),
+                        &chave)
+                    ->Next();
             if (duplicada) {
                 Recusa(QStringLiteral(
                            "Combinação de Número de Nota Fiscal, Fornecedor e Contador já Cadastrada."),
@@ -560,20 +562,17 @@ void TdmNotasEntrada::BuscaContador(TClientDataSet& capa) {
     // The counters the key already uses, read at once: the first gap from 0 is the new counter.
     TParams chave = ChaveDaNota(capa);
     chave.ParamByName(QStringLiteral("CONTADOR")).SetAsInteger(kLimiteContador);
-    sdsAuxiliar->Close();
-    sdsAuxiliar->CommandText = QStringLiteral(
-        "select CONTADOR from FAT_MOVIMENTO_CAPA where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
-        "NUMERO_NOTA_FISCAL = :NUMERO_NOTA_FISCAL and SERIE_NOTA_FISCAL = :SERIE_NOTA_FISCAL and "
-        "TIPO_TRANSACAO = "
-        ":TIPO_TRANSACAO and CONTADOR >= 0 and CONTADOR < :CONTADOR order by CONTADOR");
-    sdsAuxiliar->Params = chave;
-    sdsAuxiliar->Open();
+    auto usados = conexao->OpenCursor(
+        QStringLiteral(
+            "select CONTADOR from FAT_MOVIMENTO_CAPA where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
+            "NUMERO_NOTA_FISCAL = :NUMERO_NOTA_FISCAL and SERIE_NOTA_FISCAL = :SERIE_NOTA_FISCAL and "
+            "TIPO_TRANSACAO = :TIPO_TRANSACAO and CONTADOR >= 0 and CONTADOR < :CONTADOR order by CONTADOR"),
+        &chave);
     int contador = 0;
-    for (sdsAuxiliar->First(); !sdsAuxiliar->Eof() && sdsAuxiliar->Fields(0).AsInteger() <= contador;
-         sdsAuxiliar->Next()) {
-        contador = sdsAuxiliar->Fields(0).AsInteger() + 1;
+    while (usados->Next() && usados->Value(0).toInt() <= contador) {
+        contador = usados->Value(0).toInt() + 1;
     }
-    sdsAuxiliar->Close();
+    usados.reset();
     if (contador >= kLimiteContador) {
         TerminaTransacao(false);
         Recusa(

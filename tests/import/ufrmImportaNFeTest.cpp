@@ -27,6 +27,7 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uNotaJaLida.h"
 #include "import/ufrmImportaNFe.h"
 #include "modules/billing/udmFaturamento2.h"
 #include "modules/crm/udmCAC.h"
@@ -387,6 +388,34 @@ TEST_F(ImportacaoNFe, MissingOrdersAreAddedAfterTheFilesEarlierLinesLeftByteForB
         EXPECT_TRUE(linha.contains(QString::fromUtf8("Número do Pedido no XML: PC-2025-0318")))
             << linha.toStdString();
     }
+}
+
+// The batch lends the dialog the document it read: the dialog takes it only for exactly the bytes it
+// was read from, so a file changed since the batch read it is imported as it now is. The lent
+// document here carries another number, which shows which one the import used.
+TEST_F(ImportacaoNFe, TheDialogTakesTheBatchsDocumentOnlyForTheBytesItWasReadFrom) {
+    QFile xml(Amostra(kMeridiano));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QByteArray conteudo = xml.readAll();
+    const struct {
+        QByteArray lidos;
+        QString numero;
+    } casos[] = {{conteudo, QStringLiteral("777")}, {conteudo + " ", QStringLiteral("48213")}};
+    for (const auto& caso : casos) {
+        ConexaoDeTeste::Executa(QStringLiteral("delete from FAT_MOVIMENTO_CAPA"));
+        TNotaFiscalEletronica nota;
+        QString erro;
+        ASSERT_FALSE(XMLToNotaFiscal(conteudo, nota, erro));
+        nota.Identificacao->nNF = 777;
+        const TNotaJaLida emprestada(caso.lidos, nota);
+
+        const Resultado r = ImportaEmLote<DialogoComItens>(Amostra(kMeridiano));
+
+        ASSERT_TRUE(r.importada) << r.erro.toStdString() << r.excecao.toStdString();
+        EXPECT_EQ(Linhas(QStringLiteral("select NUMERO_NOTA_FISCAL from FAT_MOVIMENTO_CAPA")),
+                  QStringList{caso.numero});
+    }
+    EXPECT_EQ(TNotaJaLida::Para(conteudo), nullptr) << "nothing stays lent";
 }
 
 // A file the reader cannot fill stops with the reader's own text, before anything is written.
