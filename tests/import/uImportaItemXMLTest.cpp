@@ -357,6 +357,55 @@ TEST_F(ItemEngine, RegisterAnswersAreAskedOncePerInvoiceAndAfreshForTheNext) {
     dmConexao->SQLConnection->OnTrace = nullptr;
 }
 
+// The margin and PIS/COFINS references read the supplier's row and a tax code's CFOP reference
+// once per invoice; the next invoice sees what changed in between.
+TEST_F(ItemEngine, FiscalReferencesReadThePartnerOncePerInvoiceAndAfreshForTheNext) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    opcoes.rdgImportaMVA = 1;
+    Executa(
+        "update FAT_REF_NCM_COD_TRIB set PCT_PIS = 2.1, PCT_BASE_PIS = 50, PCT_COFINS = 7.6, PCT_BASE_COFINS "
+        "= "
+        "100");
+    Executa(
+        "insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, CATEGORIA, CODIGO_TRIBUTACAO_ORI, "
+        "TIPO_TRANSACAO, "
+        "UF, PCT_MARGEM_LUCRO_CFOP, CODFISCAL_OPERACAO, CODIGO_TRIBUTACAO) values (1, 1, 1, 110, 'E01', "
+        "'SP', "
+        "40, 1403, 110)");
+    Executa(
+        "insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, CATEGORIA, CODIGO_TRIBUTACAO_ORI, "
+        "TIPO_TRANSACAO, "
+        "UF, PCT_MARGEM_LUCRO_CFOP, CODFISCAL_OPERACAO, CODIGO_TRIBUTACAO) values (1, 1, 2, 110, 'E01', "
+        "'SP', "
+        "55, 1403, 110)");
+    QStringList textos;
+    dmConexao->SQLConnection->OnTrace = [&textos](const QString& sql) { textos << sql; };
+    auto vezes = [&textos](const char* trecho) {
+        return static_cast<int>(textos.filter(QString::fromLatin1(trecho)).size());
+    };
+    dmConexao->IniciaTransacao();
+    for (int i = 0; i < static_cast<int>(nota.Produtos.size()); ++i) {
+        ASSERT_TRUE(Importa(i)) << i << ": " << opcoes.sPbMsgErroTrasquel.toStdString();
+    }
+    dmConexao->ComitaTransacao();
+    // Ten items with ten NCMs: the partner's row and the CFOP reference of the one tax code that
+    // carries a margin are read once.
+    EXPECT_EQ(vezes("COALESCE(CATEGORIA, 0) CATEGORIA   from FAT_CLIENTE"), 1);
+    EXPECT_EQ(vezes("PCT_MARGEM_LUCRO_CFOP  from FAT_REF_CODIGO_FISCAL"), 1);
+    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_PIS || '|' || PCT_PIS || '|' || VAL_PIS")),
+              QStringLiteral("224,88|2,1|4,72"));
+    EXPECT_EQ(Coluna(2, QStringLiteral("PCT_MARGEM_LUCRO_ITEM")), QStringLiteral("40"));
+
+    // The supplier moves to another category: neither its NCM reference nor its margin stays.
+    Executa("update FAT_CLIENTE set CATEGORIA = 2 where CLIENTE = 505");
+    Executa("delete from FAT_MOVIMENTO_ITEM");
+    ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    ASSERT_TRUE(Importa(1)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    EXPECT_EQ(Coluna(1, QStringLiteral("cast(PCT_PIS * 100 as integer)")), QStringLiteral("165"));
+    EXPECT_EQ(Coluna(2, QStringLiteral("PCT_MARGEM_LUCRO_ITEM")), QStringLiteral("55"));
+    dmConexao->SQLConnection->OnTrace = nullptr;
+}
+
 TEST_F(ItemEngine, SubstituteTakesThePlaceOfTheItemOnlyWhenItExists) {
     Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
     const struct {
