@@ -4,8 +4,35 @@
 
 namespace {
 
-double Margem(const QVariantList& linha, int coluna) {
+// Both look-ups read the partner's row and the NCM reference's row with one text each, so that a
+// reader keeping its answers reads each row once.
+const QString kParceiro =
+    QStringLiteral("select UF_ENTREGA, CATEGORIA from FAT_CLIENTE where CLIENTE = :CLIENTE");
+const QString kReferenciaNCM = QStringLiteral(
+    "select PCT_PIS, PCT_COFINS, PCT_BASE_PIS, PCT_BASE_COFINS, PCT_MARGEM_LUCRO_NCM, "
+    "PCT_MARGEM_LUCRO_NCM_PARALELO from FAT_REF_NCM_COD_TRIB where EMPRESA = :EMPRESA and REVENDA = :REVENDA "
+    "and :NCM between NCM_INICIAL and NCM_FINAL and TIPO_TRANSACAO = :TIPO_TRANSACAO and UF = :UF and "
+    "CATEGORIA = :CATEGORIA and COD_TRIBUTACAO_ORI = :COD_TRIBUTACAO_ORI");
+
+double Valor(const QVariantList& linha, int coluna) {
     return linha.isEmpty() || linha[coluna].isNull() ? 0 : linha[coluna].toDouble();
+}
+
+// The NCM reference's row for the partner's state and category; empty when the code is no number,
+// since the range compares the NCM as a number.
+QVariantList ReferenciaNCM(const TPrimeiraLinha& primeiraLinha, int empresa, int revenda, const QString& ncm,
+                           const QString& tipoTransacao, const QString& uf, int categoria, int tributacao) {
+    qint64 numero = 0;
+    if (!TryStrToInt64(ncm, numero)) {
+        return {};
+    }
+    return primeiraLinha(kReferenciaNCM, {{"EMPRESA", empresa},
+                                          {"REVENDA", revenda},
+                                          {"NCM", numero},
+                                          {"TIPO_TRANSACAO", tipoTransacao},
+                                          {"UF", uf},
+                                          {"CATEGORIA", categoria},
+                                          {"COD_TRIBUTACAO_ORI", tributacao}});
 }
 
 }  // namespace
@@ -16,15 +43,12 @@ double PercMargemLucro(const TPrimeiraLinha& primeiraLinha, int empresa, int rev
     double resultado = 0;
     QString ufEntrega;
     int categoria = 0;
-    const QVariantList parceiro = primeiraLinha(
-        QStringLiteral("Select UF_ENTREGA, COALESCE(CATEGORIA, 0) CATEGORIA   from FAT_CLIENTE  where "
-                       "CLIENTE = :CLIENTE"),
-        {{"CLIENTE", cliente}});
+    const QVariantList parceiro = primeiraLinha(kParceiro, {{"CLIENTE", cliente}});
     if (!parceiro.isEmpty()) {
         const QString entrega = parceiro[0].toString();
         ufEntrega = entrega.isEmpty() ? uf : entrega;
-        categoria = parceiro[1].toInt();
-        resultado = Margem(
+        categoria = parceiro[1].isNull() ? 0 : parceiro[1].toInt();
+        resultado = Valor(
             primeiraLinha(QStringLiteral("Select PCT_MARGEM_LUCRO_CFOP  from FAT_REF_CODIGO_FISCAL  where "
                                          "EMPRESA = :EMPRESA"
                                          "   and REVENDA = :REVENDA   and CATEGORIA = :CATEGORIA"
@@ -41,41 +65,24 @@ double PercMargemLucro(const TPrimeiraLinha& primeiraLinha, int empresa, int rev
     if (ncm.isEmpty()) {
         return resultado;
     }
-    // The range compares the NCM as a number: a code that is no number lies in no range.
-    qint64 numero = 0;
-    QVariantList faixa;
-    if (TryStrToInt64(ncm, numero)) {
-        faixa = primeiraLinha(
-            QStringLiteral(
-                "SELECT PCT_MARGEM_LUCRO_NCM, PCT_MARGEM_LUCRO_NCM_PARALELO FROM FAT_REF_NCM_COD_TRIB"
-                " WHERE EMPRESA = :EMPRESA AND REVENDA = :REVENDA"
-                " AND :NCM between NCM_INICIAL  AND NCM_FINAL "
-                " AND TIPO_TRANSACAO = :TIPO_TRANSACAO AND UF = :UF AND CATEGORIA = :CATEGORIA"
-                " AND COD_TRIBUTACAO_ORI = :COD_TRIBUTACAO_ORI"),
-            {{"EMPRESA", empresa},
-             {"REVENDA", revenda},
-             {"NCM", numero},
-             {"TIPO_TRANSACAO", tipoTransacao},
-             {"UF", ufEntrega},
-             {"CATEGORIA", categoria},
-             {"COD_TRIBUTACAO_ORI", tributacao}});
-    }
+    const QVariantList faixa =
+        ReferenciaNCM(primeiraLinha, empresa, revenda, ncm, tipoTransacao, ufEntrega, categoria, tributacao);
     if (!faixa.isEmpty()) {
-        const double margem = Margem(faixa, 0);
+        const double margem = Valor(faixa, 4);
         if (margem > 0) {
             resultado = margem;
         }
-        const double paralelo = Margem(faixa, 1);
+        const double paralelo = Valor(faixa, 5);
         if (itemOriginal != QStringLiteral("S") && paralelo > 0) {
             resultado = paralelo;
         }
     } else {
-        const double margem = Margem(primeiraLinha(QStringLiteral(" select PCT_MARGEM_LUCRO_NCM  from "
-                                                                  "FAT_IMPOSTO_NCM_NBS  where UF = :UF"
-                                                                  " and TABELA_NCM_NBS = 0  and "
-                                                                  "CODIGO_NCM_NBS = :CODIGO_NCM_NBS"),
-                                                   {{"UF", ufEntrega}, {"CODIGO_NCM_NBS", ncm}}),
-                                     0);
+        const double margem = Valor(
+            primeiraLinha(QStringLiteral(" select PCT_MARGEM_LUCRO_NCM  from FAT_IMPOSTO_NCM_NBS  where "
+                                         "UF = :UF and TABELA_NCM_NBS = 0  and CODIGO_NCM_NBS = "
+                                         ":CODIGO_NCM_NBS"),
+                          {{"UF", ufEntrega}, {"CODIGO_NCM_NBS", ncm}}),
+            0);
         if (margem > 0) {
             resultado = margem;
         }
@@ -87,9 +94,7 @@ void PctPisCofinsNCM(const TPrimeiraLinha& primeiraLinha, int empresa, int reven
                      const QString& tipoTransacao, int cliente, int tributacao, const QString& tipoItem,
                      const QString& ufForaMunicipio, const QString& ncm, double& pctPis, double& pctCofins,
                      double& basePis, double& baseCofins) {
-    const QVariantList parceiro = primeiraLinha(
-        QStringLiteral("select UF_ENTREGA, CATEGORIA from FAT_CLIENTE where CLIENTE = :CLIENTE"),
-        {{"CLIENTE", cliente}});
+    const QVariantList parceiro = primeiraLinha(kParceiro, {{"CLIENTE", cliente}});
     if (parceiro.isEmpty()) {
         return;
     }
@@ -102,24 +107,8 @@ void PctPisCofinsNCM(const TPrimeiraLinha& primeiraLinha, int empresa, int reven
     if (ufEntrega.isEmpty() || ncm.isEmpty() || tipoItem == QLatin1String("S")) {
         return;
     }
-    // The range compares the NCM as a number: a code that is no number lies in no range.
-    qint64 numero = 0;
-    QVariantList referencia;
-    if (TryStrToInt64(ncm, numero)) {
-        referencia = primeiraLinha(
-            QStringLiteral(
-                "select PCT_PIS, PCT_COFINS, PCT_BASE_PIS, PCT_BASE_COFINS from FAT_REF_NCM_COD_TRIB "
-                "where EMPRESA = :EMPRESA and REVENDA = :REVENDA and :NCM between NCM_INICIAL and "
-                "NCM_FINAL and TIPO_TRANSACAO = :TIPO_TRANSACAO and UF = :UF and CATEGORIA = "
-                ":CATEGORIA and COD_TRIBUTACAO_ORI = :COD_TRIBUTACAO_ORI"),
-            {{"EMPRESA", empresa},
-             {"REVENDA", revenda},
-             {"NCM", numero},
-             {"TIPO_TRANSACAO", tipoTransacao},
-             {"UF", ufEntrega},
-             {"CATEGORIA", categoria},
-             {"COD_TRIBUTACAO_ORI", tributacao}});
-    }
+    const QVariantList referencia =
+        ReferenciaNCM(primeiraLinha, empresa, revenda, ncm, tipoTransacao, ufEntrega, categoria, tributacao);
     if (referencia.isEmpty()) {
         pctPis = pctCofins = basePis = baseCofins = 0;
         return;

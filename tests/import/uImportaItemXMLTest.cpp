@@ -357,9 +357,9 @@ TEST_F(ItemEngine, RegisterAnswersAreAskedOncePerInvoiceAndAfreshForTheNext) {
     dmConexao->SQLConnection->OnTrace = nullptr;
 }
 
-// The margin and PIS/COFINS references read the supplier's row and a tax code's CFOP reference
-// once per invoice; the next invoice sees what changed in between.
-TEST_F(ItemEngine, FiscalReferencesReadThePartnerOncePerInvoiceAndAfreshForTheNext) {
+// The margin and PIS/COFINS references share the rows they read within one invoice; the next
+// invoice sees what changed in between.
+TEST_F(ItemEngine, FiscalReferencesShareTheirRowsWithinAnInvoiceAndReadThemAfreshForTheNext) {
     Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
     opcoes.rdgImportaMVA = 1;
     Executa(
@@ -388,9 +388,9 @@ TEST_F(ItemEngine, FiscalReferencesReadThePartnerOncePerInvoiceAndAfreshForTheNe
         ASSERT_TRUE(Importa(i)) << i << ": " << opcoes.sPbMsgErroTrasquel.toStdString();
     }
     dmConexao->ComitaTransacao();
-    // Ten items with ten NCMs: the partner's row and the CFOP reference of the one tax code that
-    // carries a margin are read once.
-    EXPECT_EQ(vezes("COALESCE(CATEGORIA, 0) CATEGORIA   from FAT_CLIENTE"), 1);
+    // Ten items with ten NCMs: the NCM reference's row once per item for both its margin and its
+    // PIS/COFINS, the CFOP reference of the one tax code that carries a margin once.
+    EXPECT_EQ(vezes("PCT_MARGEM_LUCRO_NCM_PARALELO from FAT_REF_NCM_COD_TRIB"), 10);
     EXPECT_EQ(vezes("PCT_MARGEM_LUCRO_CFOP  from FAT_REF_CODIGO_FISCAL"), 1);
     EXPECT_EQ(Coluna(1, QStringLiteral("BASE_PIS || '|' || PCT_PIS || '|' || VAL_PIS")),
               QStringLiteral("224,88|2,1|4,72"));
