@@ -38,6 +38,8 @@ struct TImportaItemXML::TTrabalho {
     std::optional<std::pair<QString, QString>> GTINCadastro;
     // Whether the branch holds the stock item, as read with its row (unset for a new item).
     std::optional<bool> TemRevenda;
+    // The supplier's conversion unit of the stock item, as read with its row (unset for a new item).
+    std::optional<QString> UnidadeFornecedor;
     QString ItemFabrica;
     QString LetraMVA;
     QString LetraCST;

@@ -292,7 +292,9 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
         "%1.UNIDADE_MEDIDA, %1.ITEM_DE_FABRICA, %1.UNIDADE_MEDIDA_CONVERSAO, %1.POSICAO_FISCAL as NCM, "
         "%1.COD_EAN_GTIN, %1.COD_EAN_TRIB_GTIN, exists (select 1 from PEC_ITEM_REVENDA REV where "
         "REV.EMPRESA = %1.EMPRESA and REV.REVENDA = :R and REV.ITEM_ESTOQUE = %1.ITEM_ESTOQUE) as "
-        "TEM_REVENDA");
+        "TEM_REVENDA, (select UCF.UNIDADE_MEDIDA_CONVERSAO from PEC_UNIDADE_CONV_FORNITEM UCF where "
+        "UCF.EMPRESA = %1.EMPRESA and UCF.CLIENTE = :F and UCF.ITEM_ESTOQUE = %1.ITEM_ESTOQUE) as "
+        "UNIDADE_FORNECEDOR");
     static const QString substituto =
         QStringLiteral("select ") + colunas.arg(QStringLiteral("PIE1"), QStringLiteral("PEC")) +
         QStringLiteral(
@@ -305,13 +307,16 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
                                   QStringLiteral(
                                       ", PEC.ITEM_ESTOQUE_SUBSTITUTO from PEC_ITEM_ESTOQUE PEC where "
                                       "PEC.EMPRESA = :E and PEC.ITEM_ESTOQUE_PUB = :C");
-    const TListaLinhas proprias =
-        LinhasDe(direto, {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", t.CodigoItem}});
+    const TListaLinhas proprias = LinhasDe(
+        direto,
+        {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"F", t.Fornecedor}, {"C", t.CodigoItem}});
     QVariantList linha;
     for (const QVariantList& propria : proprias) {
-        if (!propria[11].isNull()) {
-            linha = LinhaDe(substituto,
-                            {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", t.CodigoItem}});
+        if (!propria[12].isNull()) {
+            linha = LinhaDe(substituto, {{"E", Aplicacao->Empresa},
+                                         {"R", Aplicacao->Revenda},
+                                         {"F", t.Fornecedor},
+                                         {"C", t.CodigoItem}});
             break;
         }
     }
@@ -322,7 +327,9 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
         // Codes with a colour suffix: the register holds the first ten characters. The cut code
         // stands only when it is found, so a missing item is reported as the XML named it.
         const QString semCor = Copy(t.CodigoItem, 1, 10);
-        linha = LinhaDe(direto, {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", semCor}});
+        linha = LinhaDe(
+            direto,
+            {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"F", t.Fornecedor}, {"C", semCor}});
         if (!linha.isEmpty()) {
             t.CodigoItem = semCor;
         }
@@ -341,6 +348,7 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
     t.NCMCadastro = linha[7].toString();
     t.GTINCadastro = {linha[8].toString(), linha[9].toString()};
     t.TemRevenda = linha[10].toInt() != 0;
+    t.UnidadeFornecedor = linha[11].toString();
     t.Tributacao = t.TributacaoNormal;
     t.UnidadeSefaz = UnidadeSefaz(t.UnidadeConversao);
     return true;
@@ -385,8 +393,10 @@ bool TImportaItemXML::ItemNaoCadastrado(TTrabalho& t) {
 
 // Stage 6.
 bool TImportaItemXML::UnidadeTributacaoRevenda(TTrabalho& t) {
-    const QString doFornecedor = Trim(ImportaNFe::RetornaUnidadeConversaoFornecedor(
-        QString::number(t.Fornecedor), QString::number(t.ItemEstoque)));
+    const QString doFornecedor =
+        Trim(t.UnidadeFornecedor ? *t.UnidadeFornecedor
+                                 : ImportaNFe::RetornaUnidadeConversaoFornecedor(
+                                       QString::number(t.Fornecedor), QString::number(t.ItemEstoque)));
     if (!doFornecedor.isEmpty()) {
         t.UnidadeConversao = doFornecedor;
         t.UnidadeSefaz = UnidadeSefaz(t.UnidadeConversao);
@@ -475,10 +485,11 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
         } else {
             for (const QVariantList& candidato : candidatos) {
                 t.CFOP = -1;
-                if (Aplicacao->UtilizaGarantiaRemessaPertencenteTerceiro() &&
-                    Aplicacao->Marca() == QLatin1String("NISS") &&
+                // The project parameter is asked last: it is the dearest of the four.
+                if (Aplicacao->Marca() == QLatin1String("NISS") &&
                     (t.Prod->CFOP == QLatin1String("5949") || t.Prod->CFOP == QLatin1String("6949")) &&
-                    UpperCase(t.Nota->Identificacao->natOp).contains(QStringLiteral("REMESSA EM GARANTIA"))) {
+                    UpperCase(t.Nota->Identificacao->natOp).contains(QStringLiteral("REMESSA EM GARANTIA")) &&
+                    Aplicacao->UtilizaGarantiaRemessaPertencenteTerceiro()) {
                     const QVariantList remessa = Registros().LinhaDe(
                         QStringLiteral(
                             "select CODFISCAL_OPERACAO from FAT_CODFISCAL_OPERACAO where EMPRESA = :E and "

@@ -406,6 +406,30 @@ TEST_F(ItemEngine, FiscalReferencesShareTheirRowsWithinAnInvoiceAndReadThemAfres
     dmConexao->SQLConnection->OnTrace = nullptr;
 }
 
+// The supplier's own conversion unit of the stock item stands over the register's; without it a
+// unit that matches neither is refused.
+TEST_F(ItemEngine, TheSuppliersConversionUnitStandsOverTheRegisters) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    Executa(
+        "update PEC_ITEM_ESTOQUE set UNIDADE_MEDIDA = 'UN', UNIDADE_MEDIDA_CONVERSAO = 'JG' where "
+        "ITEM_ESTOQUE_PUB = 'MER-10452'");
+    Executa("update PEC_UNIDADE_MEDIDA set FATOR_CONVERSAO_MEDIDA = 2 where UNIDADE_MEDIDA = 'PC'");
+    Executa(
+        "insert into PEC_UNIDADE_CONV_FORNITEM (EMPRESA, CLIENTE, ITEM_ESTOQUE, UNIDADE_MEDIDA_CONVERSAO) "
+        "select EMPRESA, 505, ITEM_ESTOQUE, 'PC' from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE_PUB = 'MER-10452'");
+    ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    EXPECT_EQ(Coluna(1, QStringLiteral("UNIDADE_MEDIDA_ENTRADA || '|' || QUAT_SEM_FATOR_CONV || '|' || "
+                                       "QUANTIDADE")),
+              QStringLiteral("PC|24|48"));
+
+    Executa("delete from FAT_MOVIMENTO_ITEM");
+    opcoes.CodFornecedor = QStringLiteral("504");
+    EXPECT_FALSE(Importa(0));
+    EXPECT_TRUE(opcoes.sPbMsgErroTrasquel.contains(QStringLiteral("[Erro 2627]")))
+        << opcoes.sPbMsgErroTrasquel.toStdString();
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM")), 0);
+}
+
 TEST_F(ItemEngine, SubstituteTakesThePlaceOfTheItemOnlyWhenItExists) {
     Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
     const struct {
