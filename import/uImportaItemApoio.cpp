@@ -217,24 +217,28 @@ void TConsultasDaNota::Esquece() {
     respostas_.clear();
 }
 
-TListaLinhas TConsultasDaNota::LinhasDe(const QString& sql, const TLista& parametros) {
+const TListaLinhas& TConsultasDaNota::Busca(const QString& sql, const TLista& parametros) {
     QString chave;
-    chave.reserve(sql.size() + 24 * static_cast<qsizetype>(parametros.size()) + 2);
+    chave.reserve(sql.size() + 40 * static_cast<qsizetype>(parametros.size()) + 2);
     Acrescenta(chave, sql);
     for (const auto& [nome, valor] : parametros) {
         Acrescenta(chave, QLatin1String(nome));
         Acrescenta(chave, valor);
     }
-    auto achado = linhas_.constFind(chave);
-    if (achado == linhas_.cend()) {
+    auto achado = linhas_.find(chave);
+    if (achado == linhas_.end()) {
         achado = linhas_.insert(chave, ::LinhasDe(sql, parametros));
     }
     return *achado;
 }
 
+TListaLinhas TConsultasDaNota::LinhasDe(const QString& sql, const TLista& parametros) {
+    return Busca(sql, parametros);
+}
+
 QVariantList TConsultasDaNota::LinhaDe(const QString& sql, const TLista& parametros) {
-    TListaLinhas linhas = LinhasDe(sql, parametros);
-    return linhas.empty() ? QVariantList() : std::move(linhas.front());
+    const TListaLinhas& linhas = Busca(sql, parametros);
+    return linhas.empty() ? QVariantList() : linhas.front();
 }
 
 QVariantList TConsultasDaNota::Resposta(const char* nome, const QVariantList& valores,
