@@ -13,8 +13,10 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetProvider.h"
 #include "platform/data/Field.h"
+#include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLDataSet.h"
 #include "platform/text/Exceptions.h"
+#include "platform/text/FormatSettings.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
@@ -262,6 +264,31 @@ TEST_F(ItemEngine, OrderFallbackByStockItemOnlyWhenTheXmlNamesNone) {
     nota.Produtos[0]->xPed = QString();
     ASSERT_TRUE(Importa(0));
     EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO || '|' || REVENDA_PEDIDO")), QStringLiteral("7001|1"));
+}
+
+// Each missing order's line starts with the time of the note, written with the settings' separators.
+TEST_F(ItemEngine, MissingOrderLinesCarryTheTimeOfTheNote) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    opcoes.chkAPedidos = true;
+    const QString padrao = QStringLiteral("dd/mm/yyyy hh:nn");
+    auto confere = [&](int indice) {
+        const QString antes = FormatDateTime(padrao, Now());
+        ASSERT_TRUE(Importa(indice)) << opcoes.sPbMsgErroTrasquel.toStdString();
+        const QString depois = FormatDateTime(padrao, Now());
+        ASSERT_FALSE(opcoes.strPvArquivoPedidosNaoEncontrado.isEmpty());
+        const QString linha = opcoes.strPvArquivoPedidosNaoEncontrado.last();
+        EXPECT_TRUE(linha.startsWith(antes + QStringLiteral(" - ")) ||
+                    linha.startsWith(depois + QStringLiteral(" - ")))
+            << linha.toStdString();
+    };
+    confere(0);
+    const TFormatSettings guardadas = FormatSettings();
+    FormatSettings().DateSeparator = QLatin1Char('-');
+    FormatSettings().TimeSeparator = QLatin1Char('.');
+    confere(1);
+    FormatSettings() = guardadas;
+    confere(2);
+    EXPECT_EQ(opcoes.strPvArquivoPedidosNaoEncontrado.size(), 3);
 }
 
 TEST_F(ItemEngine, ReturnedItemIsLinkedToItsOriginAndTheLinksAreWrittenInTheInvoicesTransaction) {
