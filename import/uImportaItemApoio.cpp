@@ -13,22 +13,62 @@
 
 namespace {
 
+// Where each of a text's marks finds its value in a list: the list's place of its last value of
+// that name, or -1. Found once per text and list of names; the names are literals, so the same
+// pointers mean the same names.
+struct TLigacaoDeNomes {
+    QStringList Marcas;
+    std::vector<const char*> Nomes;
+    std::vector<int> Lugares;
+};
+
+const TLigacaoDeNomes& Ligacao(const QString& sql, const TLista& parametros) {
+    thread_local QHash<QString, TLigacaoDeNomes> ligacoes;
+    auto achada = ligacoes.find(sql);
+    if (achada != ligacoes.end()) {
+        const std::vector<const char*>& nomes = achada->Nomes;
+        bool mesma = nomes.size() == parametros.size();
+        for (std::size_t i = 0; mesma && i < nomes.size(); ++i) {
+            mesma = nomes[i] == parametros[i].first;
+        }
+        if (mesma) {
+            return *achada;
+        }
+    } else {
+        if (ligacoes.size() >= 512) {
+            ligacoes.clear();
+        }
+        achada = ligacoes.insert(sql, {});
+    }
+    TLigacaoDeNomes& ligacao = *achada;
+    ligacao.Marcas = TSQLDataSet::ParseParamNames(sql);
+    ligacao.Nomes.clear();
+    for (const auto& [nome, valor] : parametros) {
+        ligacao.Nomes.push_back(nome);
+    }
+    ligacao.Lugares.assign(static_cast<std::size_t>(ligacao.Marcas.size()), -1);
+    for (qsizetype m = 0; m < ligacao.Marcas.size(); ++m) {
+        for (std::size_t i = 0; i < parametros.size(); ++i) {
+            if (ligacao.Marcas[m].compare(QLatin1StringView(parametros[i].first), Qt::CaseInsensitive) == 0) {
+                ligacao.Lugares[static_cast<std::size_t>(m)] = static_cast<int>(i);
+            }
+        }
+    }
+    return ligacao;
+}
+
 // Every mark of the text gets a parameter, null unless the list names it (the last value of a name
 // counts), as a dataset would bind them; a shared list may name more values than one statement takes.
 TParams Parametros(const QString& sql, const TLista& parametros) {
+    const TLigacaoDeNomes& ligacao = Ligacao(sql, parametros);
     TParams params;
-    for (const QString& nome : TSQLDataSet::ParseParamNames(sql)) {
-        TParam& param = params.CreateParam(ftUnknown, nome, ptInput);
-        const QVariant* achado = nullptr;
-        for (const auto& [chave, valor] : parametros) {
-            if (nome.compare(QLatin1StringView(chave), Qt::CaseInsensitive) == 0) {
-                achado = &valor;
-            }
-        }
-        if (!achado) {
+    for (qsizetype m = 0; m < ligacao.Marcas.size(); ++m) {
+        TParam& param = params.CreateParam(ftUnknown, ligacao.Marcas[m], ptInput);
+        const int lugar = ligacao.Lugares[static_cast<std::size_t>(m)];
+        if (lugar < 0) {
             continue;
         }
-        const QVariant& valor = *achado;
+        const QVariant& valor = parametros[static_cast<std::size_t>(lugar)].second;
         switch (valor.typeId()) {
             case QMetaType::QString:
                 param.SetAsString(valor.toString());
@@ -177,24 +217,28 @@ void TConsultasDaNota::Esquece() {
     respostas_.clear();
 }
 
-TListaLinhas TConsultasDaNota::LinhasDe(const QString& sql, const TLista& parametros) {
+const TListaLinhas& TConsultasDaNota::Busca(const QString& sql, const TLista& parametros) {
     QString chave;
-    chave.reserve(sql.size() + 24 * static_cast<qsizetype>(parametros.size()) + 2);
+    chave.reserve(sql.size() + 40 * static_cast<qsizetype>(parametros.size()) + 2);
     Acrescenta(chave, sql);
     for (const auto& [nome, valor] : parametros) {
         Acrescenta(chave, QLatin1String(nome));
         Acrescenta(chave, valor);
     }
-    auto achado = linhas_.constFind(chave);
-    if (achado == linhas_.cend()) {
+    auto achado = linhas_.find(chave);
+    if (achado == linhas_.end()) {
         achado = linhas_.insert(chave, ::LinhasDe(sql, parametros));
     }
     return *achado;
 }
 
+TListaLinhas TConsultasDaNota::LinhasDe(const QString& sql, const TLista& parametros) {
+    return Busca(sql, parametros);
+}
+
 QVariantList TConsultasDaNota::LinhaDe(const QString& sql, const TLista& parametros) {
-    TListaLinhas linhas = LinhasDe(sql, parametros);
-    return linhas.empty() ? QVariantList() : std::move(linhas.front());
+    const TListaLinhas& linhas = Busca(sql, parametros);
+    return linhas.empty() ? QVariantList() : linhas.front();
 }
 
 QVariantList TConsultasDaNota::Resposta(const char* nome, const QVariantList& valores,

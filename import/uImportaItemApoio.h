@@ -54,6 +54,9 @@ public:
                           const std::function<QVariantList()>& calcula);
 
 private:
+    // The kept rows of a query, read on its first asking.
+    const TListaLinhas& Busca(const QString& sql, const TLista& parametros);
+
     QHash<QString, TListaLinhas> linhas_;
     QHash<QString, QVariantList> respostas_;
 };

@@ -2,7 +2,9 @@
 
 #include <QDebug>
 #include <QStringBuilder>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
@@ -16,6 +18,7 @@
 #include "platform/data/DataPacket.h"
 #include "platform/data/Field.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/text/FormatSettings.h"
 #include "platform/text/TextUtils.h"
 
 namespace {
@@ -34,6 +37,32 @@ QString JuncaoRIM() {
 }
 QString OndeRIM() {
     return QStringLiteral(" where PIP.EMPRESA = :E and PIP.REVENDA = :R and PNT.NUM_NOTA_FISCAL = :NF");
+}
+
+// The time of a note to the minute, as the pattern writes it: written again only when the minute or
+// the separators the pattern takes from the settings change.
+QString Carimbo() {
+    struct TCarimbo {
+        int Partes[5] = {-1, -1, -1, -1, -1};
+        QChar Data;
+        QChar Hora;
+        QString Texto;
+    };
+    thread_local TCarimbo ultimo;
+    const TDateTime agora = Now();
+    int partes[5];
+    int segundo = 0;
+    int milissegundo = 0;
+    DecodeDateTime(agora, partes[0], partes[1], partes[2], partes[3], partes[4], segundo, milissegundo);
+    const TFormatSettings& ajustes = FormatSettings();
+    if (!std::equal(std::begin(partes), std::end(partes), std::begin(ultimo.Partes)) ||
+        ajustes.DateSeparator != ultimo.Data || ajustes.TimeSeparator != ultimo.Hora) {
+        ultimo.Texto = FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), agora);
+        std::copy(std::begin(partes), std::end(partes), std::begin(ultimo.Partes));
+        ultimo.Data = ajustes.DateSeparator;
+        ultimo.Hora = ajustes.TimeSeparator;
+    }
+    return ultimo.Texto;
 }
 
 }  // namespace
@@ -344,11 +373,10 @@ void TImportaItemXML::AnotaPedidoNaoEncontrado(TTrabalho& t, const QString& pedi
     }
     // Built in one piece: one line per item whose order is missing.
     opcoes_.strPvArquivoPedidosNaoEncontrado.append(
-        FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), Now()) %
-        QLatin1StringView(" - Empresa/Revenda [") % IntToStr(Aplicacao->Empresa) % QLatin1Char('.') %
-        IntToStr(Aplicacao->Revenda) % QLatin1StringView("] ") % QStringLiteral("Número da Nota: ") %
-        IntToStr(numero) % QStringLiteral(" Série: ") % serie % QLatin1StringView(" Contador: ") %
-        IntToStr(contador) % QStringLiteral(" Número do Pedido no XML: ") % pedidoXML %
-        QLatin1StringView(" - ") % status % QStringLiteral(" Código do Item: ") % t.CodigoItem %
+        Carimbo() % QLatin1StringView(" - Empresa/Revenda [") % IntToStr(Aplicacao->Empresa) %
+        QLatin1Char('.') % IntToStr(Aplicacao->Revenda) % QLatin1StringView("] ") %
+        QStringLiteral("Número da Nota: ") % IntToStr(numero) % QStringLiteral(" Série: ") % serie %
+        QLatin1StringView(" Contador: ") % IntToStr(contador) % QStringLiteral(" Número do Pedido no XML: ") %
+        pedidoXML % QLatin1StringView(" - ") % status % QStringLiteral(" Código do Item: ") % t.CodigoItem %
         QLatin1StringView(" ."));
 }

@@ -36,6 +36,10 @@ struct TImportaItemXML::TTrabalho {
     QString NCMCadastro;
     // COD_EAN_GTIN and COD_EAN_TRIB_GTIN of the stock item's row as read for this item, when read.
     std::optional<std::pair<QString, QString>> GTINCadastro;
+    // Whether the branch holds the stock item, as read with its row (unset for a new item).
+    std::optional<bool> TemRevenda;
+    // The supplier's conversion unit of the stock item, as read with its row (unset for a new item).
+    std::optional<QString> UnidadeFornecedor;
     QString ItemFabrica;
     QString LetraMVA;
     QString LetraCST;

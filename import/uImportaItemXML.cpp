@@ -13,6 +13,7 @@
 #include "import/uImportaItemMapeamento.h"
 #include "import/uImportaItemTrabalho.h"
 #include "import/uImportaNFeAuxiliares.h"
+#include "modules/general/uReferenciaFiscal.h"
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "platform/data/ClientDataSet.h"
@@ -104,6 +105,14 @@ TImportaItemXML::TImportaItemXML(TOpcoesItemXML& opcoes, TClientDataSet& cdsNFEn
     : opcoes_(opcoes), item_(cdsNFEntradaItem) {}
 
 TImportaItemXML::~TImportaItemXML() = default;
+
+// The fiscal references' queries go through the invoice's answers: the partner's row and a tax
+// code's CFOP reference are the same for every item.
+TPrimeiraLinha TImportaItemXML::LeituraDaNota() const {
+    return [this](const QString& sql, const TValoresConsulta& valores) {
+        return Registros().LinhaDe(sql, valores);
+    };
+}
 
 TField& TImportaItemXML::Campo(const char* nome) const {
     return opcoes_.CamposDoItem.Campo(item_, nome);
@@ -281,7 +290,11 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
         "%1.ITEM_ESTOQUE, %2.ITEM_ESTOQUE as ITEM_SUBSTITUIDO, %1.CODIGO_TRIBUTACAO_E, "
         "COALESCE(%1.CODIGO_TRIBUTACAO_BONIF, %1.CODIGO_TRIBUTACAO_E) as CODIGO_TRIBUTACAO_BONIF, "
         "%1.UNIDADE_MEDIDA, %1.ITEM_DE_FABRICA, %1.UNIDADE_MEDIDA_CONVERSAO, %1.POSICAO_FISCAL as NCM, "
-        "%1.COD_EAN_GTIN, %1.COD_EAN_TRIB_GTIN");
+        "%1.COD_EAN_GTIN, %1.COD_EAN_TRIB_GTIN, exists (select 1 from PEC_ITEM_REVENDA REV where "
+        "REV.EMPRESA = %1.EMPRESA and REV.REVENDA = :R and REV.ITEM_ESTOQUE = %1.ITEM_ESTOQUE) as "
+        "TEM_REVENDA, (select UCF.UNIDADE_MEDIDA_CONVERSAO from PEC_UNIDADE_CONV_FORNITEM UCF where "
+        "UCF.EMPRESA = %1.EMPRESA and UCF.CLIENTE = :F and UCF.ITEM_ESTOQUE = %1.ITEM_ESTOQUE) as "
+        "UNIDADE_FORNECEDOR");
     static const QString substituto =
         QStringLiteral("select ") + colunas.arg(QStringLiteral("PIE1"), QStringLiteral("PEC")) +
         QStringLiteral(
@@ -294,11 +307,16 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
                                   QStringLiteral(
                                       ", PEC.ITEM_ESTOQUE_SUBSTITUTO from PEC_ITEM_ESTOQUE PEC where "
                                       "PEC.EMPRESA = :E and PEC.ITEM_ESTOQUE_PUB = :C");
-    const TListaLinhas proprias = LinhasDe(direto, {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
+    const TListaLinhas proprias = LinhasDe(
+        direto,
+        {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"F", t.Fornecedor}, {"C", t.CodigoItem}});
     QVariantList linha;
     for (const QVariantList& propria : proprias) {
-        if (!propria[10].isNull()) {
-            linha = LinhaDe(substituto, {{"E", Aplicacao->Empresa}, {"C", t.CodigoItem}});
+        if (!propria[12].isNull()) {
+            linha = LinhaDe(substituto, {{"E", Aplicacao->Empresa},
+                                         {"R", Aplicacao->Revenda},
+                                         {"F", t.Fornecedor},
+                                         {"C", t.CodigoItem}});
             break;
         }
     }
@@ -309,7 +327,9 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
         // Codes with a colour suffix: the register holds the first ten characters. The cut code
         // stands only when it is found, so a missing item is reported as the XML named it.
         const QString semCor = Copy(t.CodigoItem, 1, 10);
-        linha = LinhaDe(direto, {{"E", Aplicacao->Empresa}, {"C", semCor}});
+        linha = LinhaDe(
+            direto,
+            {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"F", t.Fornecedor}, {"C", semCor}});
         if (!linha.isEmpty()) {
             t.CodigoItem = semCor;
         }
@@ -327,6 +347,8 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
     t.UnidadeConversao = linha[6].toString();
     t.NCMCadastro = linha[7].toString();
     t.GTINCadastro = {linha[8].toString(), linha[9].toString()};
+    t.TemRevenda = linha[10].toInt() != 0;
+    t.UnidadeFornecedor = linha[11].toString();
     t.Tributacao = t.TributacaoNormal;
     t.UnidadeSefaz = UnidadeSefaz(t.UnidadeConversao);
     return true;
@@ -371,8 +393,10 @@ bool TImportaItemXML::ItemNaoCadastrado(TTrabalho& t) {
 
 // Stage 6.
 bool TImportaItemXML::UnidadeTributacaoRevenda(TTrabalho& t) {
-    const QString doFornecedor = Trim(ImportaNFe::RetornaUnidadeConversaoFornecedor(
-        QString::number(t.Fornecedor), QString::number(t.ItemEstoque)));
+    const QString doFornecedor =
+        Trim(t.UnidadeFornecedor ? *t.UnidadeFornecedor
+                                 : ImportaNFe::RetornaUnidadeConversaoFornecedor(
+                                       QString::number(t.Fornecedor), QString::number(t.ItemEstoque)));
     if (!doFornecedor.isEmpty()) {
         t.UnidadeConversao = doFornecedor;
         t.UnidadeSefaz = UnidadeSefaz(t.UnidadeConversao);
@@ -383,10 +407,12 @@ bool TImportaItemXML::UnidadeTributacaoRevenda(TTrabalho& t) {
     }
     t.TributacaoCadastro = t.Prod->indTot != 0 ? t.TributacaoNormal : t.TributacaoBonif;
     const bool temRevenda =
-        !LinhaDe(QStringLiteral("select ITEM_ESTOQUE from PEC_ITEM_REVENDA where EMPRESA = :E and "
-                                "REVENDA = :R and ITEM_ESTOQUE = :I"),
-                 {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"I", t.ItemEstoque}})
-             .isEmpty();
+        t.TemRevenda
+            ? *t.TemRevenda
+            : !LinhaDe(QStringLiteral("select ITEM_ESTOQUE from PEC_ITEM_REVENDA where EMPRESA = :E and "
+                                      "REVENDA = :R and ITEM_ESTOQUE = :I"),
+                       {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"I", t.ItemEstoque}})
+                   .isEmpty();
     if (!temRevenda && !ImportaNFe::IncluiItemRevenda(t.ItemEstoque)) {
         return Recusa(
             t, S("Não foi possível incluir o item [%1] no estoque da revenda; o item não foi importado.")
@@ -459,10 +485,11 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
         } else {
             for (const QVariantList& candidato : candidatos) {
                 t.CFOP = -1;
-                if (Aplicacao->UtilizaGarantiaRemessaPertencenteTerceiro() &&
-                    Aplicacao->Marca() == QLatin1String("NISS") &&
+                // The project parameter is asked last: it is the dearest of the four.
+                if (Aplicacao->Marca() == QLatin1String("NISS") &&
                     (t.Prod->CFOP == QLatin1String("5949") || t.Prod->CFOP == QLatin1String("6949")) &&
-                    UpperCase(t.Nota->Identificacao->natOp).contains(QStringLiteral("REMESSA EM GARANTIA"))) {
+                    UpperCase(t.Nota->Identificacao->natOp).contains(QStringLiteral("REMESSA EM GARANTIA")) &&
+                    Aplicacao->UtilizaGarantiaRemessaPertencenteTerceiro()) {
                     const QVariantList remessa = Registros().LinhaDe(
                         QStringLiteral(
                             "select CODFISCAL_OPERACAO from FAT_CODFISCAL_OPERACAO where EMPRESA = :E and "
@@ -612,10 +639,9 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
              t.Fornecedor, t.Tributacao, t.NCMCadastro},
             [&] {
                 double pct[4] = {0, 0, 0, 0};
-                dmGeral->RetornaPctPisPctCofins(Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.UFFornecedor,
-                                                opcoes_.TipoTransacao, t.Fornecedor, t.Tributacao,
-                                                QStringLiteral("P"), QString(), t.NCMCadastro, pct[0], pct[1],
-                                                pct[2], pct[3]);
+                PctPisCofinsNCM(LeituraDaNota(), Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.UFFornecedor,
+                                opcoes_.TipoTransacao, t.Fornecedor, t.Tributacao, QStringLiteral("P"),
+                                QString(), t.NCMCadastro, pct[0], pct[1], pct[2], pct[3]);
                 return QVariantList{pct[0], pct[1], pct[2], pct[3]};
             });
         const double pctPis = referencia[0].toDouble();
@@ -672,8 +698,8 @@ double TImportaItemXML::MargemLucro(TTrabalho& t) const {
                   {Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor, t.Tributacao, opcoes_.TipoTransacao,
                    opcoes_.UFFornecedor, t.NCMCadastro, t.ItemFabrica},
                   [&] {
-                      return QVariantList{dmFuncoesGerais->BuscaPercMargemLucro(
-                          Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor, t.Tributacao,
+                      return QVariantList{PercMargemLucro(
+                          LeituraDaNota(), Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor, t.Tributacao,
                           opcoes_.TipoTransacao, opcoes_.UFFornecedor, t.NCMCadastro, t.ItemFabrica)};
                   })
         .front()

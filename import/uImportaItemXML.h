@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "import/uImportaItemApoio.h"
+#include "modules/general/uReferenciaFiscal.h"
 
 class TClientDataSet;
 class TDataSet;
@@ -191,6 +192,7 @@ private:
     // The invoice's answers of the registers that the import never writes.
     TConsultasDaNota& Registros() const { return opcoes_.Consultas.Respostas; }
     TField& Campo(const char* nome) const;
+    TPrimeiraLinha LeituraDaNota() const;
     double MargemLucro(TTrabalho& t) const;
     QString UnidadeSefaz(const QString& unidade) const;
 

@@ -8,6 +8,7 @@
 #include "core/QORUtilsTexto.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/general/uReferenciaFiscal.h"
 #include "modules/general/udmGeralServer.h"
 #include "platform/libs/SiblingLibrary.h"
 #include "platform/libs/SiblingText.h"
@@ -363,94 +364,33 @@ QString TdmFuncoesGeraisServer::BuscaAtributoFonteFornecedora(int Fonte, const Q
             .arg(coluna, IntToStr(Fonte)));
 }
 
-double TdmFuncoesGeraisServer::ValorMargem(TSQLDataSet& dataSet, const QString& campo) const {
-    const TField& field = dataSet.FieldByName(campo);
-    return field.IsNull() ? 0 : field.AsFloat();
-}
-
 double TdmFuncoesGeraisServer::BuscaPercMargemLucro(int pEmpresa, int pRevenda, int pCliente,
                                                     int PCodTributacao, const QString& pTipoTransacao,
                                                     const QString& pUF, const QString& PNCM,
                                                     const QString& PItemOriginal) {
     TSQLDataSet& sds = *sdsDisponivel;
-    auto abre = [&sds](const QString& texto, const std::function<void(TParams&)>& valores) {
+    auto primeiraLinha = [&sds](const QString& sql, const TValoresConsulta& valores) {
         sds.Close();
-        sds.SetCommandText(texto);
-        valores(sds.Params);
+        sds.SetCommandText(sql);
+        for (const auto& [nome, valor] : valores) {
+            TParam& param = sds.Params.ParamByName(QString::fromLatin1(nome));
+            if (valor.typeId() == QMetaType::QString) {
+                param.SetAsString(valor.toString());
+            } else {
+                param.SetAsInteger(valor.toLongLong());
+            }
+        }
         sds.Open();
+        QVariantList linha;
+        if (!sds.IsEmpty()) {
+            for (int i = 0; i < sds.FieldCount(); ++i) {
+                linha.append(sds.Fields(i).Value());
+            }
+        }
+        return linha;
     };
-    double resultado = 0;
-    QString uf;
-    int categoria = 0;
-
-    abre(QStringLiteral("Select UF_ENTREGA, COALESCE(CATEGORIA, 0) CATEGORIA   from FAT_CLIENTE  where "
-                        "CLIENTE = :CLIENTE"),
-         [&](TParams& p) { p.ParamByName(QStringLiteral("CLIENTE")).SetAsInteger(pCliente); });
-    if (!sds.IsEmpty()) {
-        const QString entrega = sds.FieldByName(QStringLiteral("UF_ENTREGA")).AsString();
-        uf = entrega.isEmpty() ? pUF : entrega;
-        categoria = sds.FieldByName(QStringLiteral("CATEGORIA")).AsInteger();
-        abre(QStringLiteral(
-                 "Select PCT_MARGEM_LUCRO_CFOP  from FAT_REF_CODIGO_FISCAL  where EMPRESA = :EMPRESA"
-                 "   and REVENDA = :REVENDA   and CATEGORIA = :CATEGORIA"
-                 "   and CODIGO_TRIBUTACAO_ORI = :CODIGO_TRIBUTACAO_ORI"
-                 "   and TIPO_TRANSACAO = :TIPO_TRANSACAO   and UF = :UF"),
-             [&](TParams& p) {
-                 p.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(pEmpresa);
-                 p.ParamByName(QStringLiteral("REVENDA")).SetAsInteger(pRevenda);
-                 p.ParamByName(QStringLiteral("CATEGORIA")).SetAsInteger(categoria);
-                 p.ParamByName(QStringLiteral("CODIGO_TRIBUTACAO_ORI")).SetAsInteger(PCodTributacao);
-                 p.ParamByName(QStringLiteral("TIPO_TRANSACAO")).SetAsString(pTipoTransacao);
-                 p.ParamByName(QStringLiteral("UF")).SetAsString(uf);
-             });
-        resultado = sds.IsEmpty() ? 0 : ValorMargem(sds, QStringLiteral("PCT_MARGEM_LUCRO_CFOP"));
-    }
-
-    if (!PNCM.isEmpty()) {
-        // The range compares the NCM as a number: a code that is no number lies in no range.
-        qint64 ncm = 0;
-        bool faixaEncontrada = false;
-        if (TryStrToInt64(PNCM, ncm)) {
-            abre(QStringLiteral(
-                     "SELECT PCT_MARGEM_LUCRO_NCM, PCT_MARGEM_LUCRO_NCM_PARALELO FROM FAT_REF_NCM_COD_TRIB"
-                     " WHERE EMPRESA = :EMPRESA AND REVENDA = :REVENDA"
-                     " AND :NCM between NCM_INICIAL  AND NCM_FINAL "
-                     " AND TIPO_TRANSACAO = :TIPO_TRANSACAO AND UF = :UF AND CATEGORIA = :CATEGORIA"
-                     " AND COD_TRIBUTACAO_ORI = :COD_TRIBUTACAO_ORI"),
-                 [&](TParams& p) {
-                     p.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(pEmpresa);
-                     p.ParamByName(QStringLiteral("REVENDA")).SetAsInteger(pRevenda);
-                     p.ParamByName(QStringLiteral("NCM")).SetAsInteger(ncm);
-                     p.ParamByName(QStringLiteral("TIPO_TRANSACAO")).SetAsString(pTipoTransacao);
-                     p.ParamByName(QStringLiteral("UF")).SetAsString(uf);
-                     p.ParamByName(QStringLiteral("CATEGORIA")).SetAsInteger(categoria);
-                     p.ParamByName(QStringLiteral("COD_TRIBUTACAO_ORI")).SetAsInteger(PCodTributacao);
-                 });
-            faixaEncontrada = !sds.IsEmpty();
-        }
-        if (faixaEncontrada) {
-            const double margem = ValorMargem(sds, QStringLiteral("PCT_MARGEM_LUCRO_NCM"));
-            if (margem > 0) {
-                resultado = margem;
-            }
-            const double paralelo = ValorMargem(sds, QStringLiteral("PCT_MARGEM_LUCRO_NCM_PARALELO"));
-            if (PItemOriginal != QStringLiteral("S") && paralelo > 0) {
-                resultado = paralelo;
-            }
-        } else {
-            abre(QStringLiteral(" select PCT_MARGEM_LUCRO_NCM  from FAT_IMPOSTO_NCM_NBS  where UF = :UF"
-                                " and TABELA_NCM_NBS = 0  and CODIGO_NCM_NBS = :CODIGO_NCM_NBS"),
-                 [&](TParams& p) {
-                     p.ParamByName(QStringLiteral("UF")).SetAsString(uf);
-                     p.ParamByName(QStringLiteral("CODIGO_NCM_NBS")).SetAsString(PNCM);
-                 });
-            const double margem =
-                sds.IsEmpty() ? 0 : ValorMargem(sds, QStringLiteral("PCT_MARGEM_LUCRO_NCM"));
-            if (margem > 0) {
-                resultado = margem;
-            }
-        }
-    }
+    const double resultado = PercMargemLucro(primeiraLinha, pEmpresa, pRevenda, pCliente, PCodTributacao,
+                                             pTipoTransacao, pUF, PNCM, PItemOriginal);
     sds.Close();
     return resultado;
 }

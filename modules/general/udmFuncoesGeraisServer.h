@@ -99,7 +99,6 @@ private:
     QString BuscaAtributo(const QString& tabela, const QString& chave, const TParam& valorChave,
                           const QString& atributo, TJSONCallback* cbPfMensagem, bool ExibirMsgErro,
                           const QString& mensagemErro);
-    double ValorMargem(TSQLDataSet& dataSet, const QString& campo) const;
 
     bool bPvUtiliza4DecimaisPecas = false;
     bool bPvSessaoAberta = false;

@@ -13,6 +13,7 @@
 #include "core/QORUtilsTexto.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/general/uReferenciaFiscal.h"
 #include "platform/data/Field.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
@@ -30,7 +31,7 @@ const QString kAvisoCalendario = QStringLiteral(
     "mtInformation#$#O calendário para o próximo mês não está cadastrado.\rAcesse o menu: Configuração > "
     "Cadastros > Calendário, e inclua os dados solicitados.");
 
-TParams Parametros(std::initializer_list<std::pair<const char*, QVariant>> valores) {
+TParams Parametros(const TValoresConsulta& valores) {
     TParams params;
     for (const auto& [nome, valor] : valores) {
         TParam& param = params.CreateParam(ftUnknown, QString::fromLatin1(nome));
@@ -258,16 +259,17 @@ int TdmGeralServer::RetornaCodTributacao(int Empresa, int Revenda, const QString
                                          int CodTributacao, int pCodCliente, const QString& NCM,
                                          int PIndicadorPresenca) {
     QString beneficio;
-    return RetornaCodTributacaoBenef(Empresa, Revenda, TipoTransacao, CodTributacao, beneficio, pCodCliente, NCM,
-                                     PIndicadorPresenca);
+    return RetornaCodTributacaoBenef(Empresa, Revenda, TipoTransacao, CodTributacao, beneficio, pCodCliente,
+                                     NCM, PIndicadorPresenca);
 }
 
 int TdmGeralServer::RetornaCodTributacaoBenef(int Empresa, int Revenda, const QString& TipoTransacao,
                                               int CodTributacao, QString& vCodigoBeneficioFiscal,
                                               int pCodCliente, const QString& NCM, int PIndicadorPresenca) {
     EntregaContextoGeral(dmConexao->SQLConnection);
-    return Geral01().RetornaCodTributacao(Empresa, Revenda, TipoTransacao, CodTributacao, vCodigoBeneficioFiscal,
-                                          pCodCliente, NCM, PIndicadorPresenca, IDSessao());
+    return Geral01().RetornaCodTributacao(Empresa, Revenda, TipoTransacao, CodTributacao,
+                                          vCodigoBeneficioFiscal, pCodCliente, NCM, PIndicadorPresenca,
+                                          IDSessao());
 }
 
 void TdmGeralServer::RetornaPctPisPctCofins(int Empresa, int Revenda, const QString& UF,
@@ -275,45 +277,12 @@ void TdmGeralServer::RetornaPctPisPctCofins(int Empresa, int Revenda, const QStr
                                             const QString& TipoItem, const QString& UFForaMunicipio,
                                             const QString& NCM, double& PctPISRefNCM, double& PctCOFINSRefNCM,
                                             double& PBasePISNCM, double& PBaseCOFINSNCM) {
-    const QVariantList cliente = PrimeiraLinha(
-        QStringLiteral("select UF_ENTREGA, CATEGORIA from FAT_CLIENTE where CLIENTE = :CLIENTE"),
-        Parametros({{"CLIENTE", Cliente}}));
-    if (cliente.isEmpty()) {
-        return;
-    }
-    QString uf = cliente[0].isNull() || cliente[0].toString().isEmpty() ? UF : cliente[0].toString();
-    const int categoria = cliente[1].isNull() ? 0 : cliente[1].toInt();
-    if (!UFForaMunicipio.isEmpty()) {
-        uf = UFForaMunicipio;
-    }
-    if (uf.isEmpty() || NCM.isEmpty() || TipoItem == QLatin1String("S")) {
-        return;
-    }
-    // The range compares the NCM as a number: a code that is no number lies in no range.
-    qint64 ncm = 0;
-    QVariantList referencia;
-    if (TryStrToInt64(NCM, ncm)) {
-        referencia = PrimeiraLinha(
-            QStringLiteral("select PCT_PIS, PCT_COFINS, PCT_BASE_PIS, PCT_BASE_COFINS from FAT_REF_NCM_COD_TRIB "
-                           "where EMPRESA = :EMPRESA and REVENDA = :REVENDA and :NCM between NCM_INICIAL and "
-                           "NCM_FINAL and TIPO_TRANSACAO = :TIPO_TRANSACAO and UF = :UF and CATEGORIA = "
-                           ":CATEGORIA and COD_TRIBUTACAO_ORI = :COD_TRIBUTACAO_ORI"),
-            Parametros({{"EMPRESA", Empresa},
-                        {"REVENDA", Revenda},
-                        {"NCM", ncm},
-                        {"TIPO_TRANSACAO", TipoTransacao},
-                        {"UF", uf},
-                        {"CATEGORIA", categoria},
-                        {"COD_TRIBUTACAO_ORI", Tributacao}}));
-    }
-    if (referencia.isEmpty()) {
-        PctPISRefNCM = PctCOFINSRefNCM = PBasePISNCM = PBaseCOFINSNCM = 0;
-        return;
-    }
-    PctPISRefNCM = referencia[0].toDouble();
-    PctCOFINSRefNCM = referencia[1].toDouble();
-    PBasePISNCM = referencia[2].toDouble();
-    PBaseCOFINSNCM = referencia[3].toDouble();
+    PctPisCofinsNCM(
+        [this](const QString& sql, const TValoresConsulta& valores) {
+            return PrimeiraLinha(sql, Parametros(valores));
+        },
+        Empresa, Revenda, UF, TipoTransacao, Cliente, Tributacao, TipoItem, UFForaMunicipio, NCM,
+        PctPISRefNCM, PctCOFINSRefNCM, PBasePISNCM, PBaseCOFINSNCM);
 }
 
 // The library writes on the connection it was handed, the program's; Conexao is not passed on.
@@ -588,7 +557,8 @@ QString TdmGeralServer::RequisicaoJSON(const QString& PUrl, const QString& PTipo
         static const QRegularExpression kSegredo(
             QStringLiteral("(\"(?:senha|password|token|access_token)\"\\s*:\\s*)\"(?:[^\"\\\\]|\\\\.)*\""),
             QRegularExpression::CaseInsensitiveOption);
-        RegistraMonitor(QStringLiteral("Response: ") + QString(retorno).replace(kSegredo, QStringLiteral("\\1\"***\"")));
+        RegistraMonitor(QStringLiteral("Response: ") +
+                        QString(retorno).replace(kSegredo, QStringLiteral("\\1\"***\"")));
     }
     return retorno;
 }

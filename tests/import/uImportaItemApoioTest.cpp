@@ -106,6 +106,25 @@ TEST_F(ConsultasDoMotor, FirstRowTextAndStatement) {
     EXPECT_THROW(LinhasDe(QStringLiteral("select NADA from PEC_ITEM_ESTOQUE"), {}), ESQLError);
 }
 
+// One text asked with lists of other names, order or length binds each mark by its own name: the
+// last value of a name counts, a mark the list does not name is null, names ignore case.
+TEST_F(ConsultasDoMotor, EachListBindsTheMarksByItsOwnNames) {
+    const QString sql = QStringLiteral("select :A, :B, :a || '' from DUAL");
+    auto linha = [&sql](const TLista& parametros) {
+        const QVariantList valores = LinhaDe(sql, parametros);
+        QStringList textos;
+        for (const QVariant& valor : valores) {
+            textos << (valor.isNull() ? QStringLiteral("-") : valor.toString());
+        }
+        return textos.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(linha({{"A", 1}, {"B", 2}}), QStringLiteral("1|2|1"));
+    EXPECT_EQ(linha({{"B", 3}, {"A", 4}}), QStringLiteral("4|3|4"));
+    EXPECT_EQ(linha({{"B", 5}}), QStringLiteral("-|5|-"));
+    EXPECT_EQ(linha({{"a", 6}, {"B", 7}, {"A", 8}}), QStringLiteral("8|7|8"));
+    EXPECT_EQ(linha({{"A", 1}, {"B", 2}}), QStringLiteral("1|2|1"));
+}
+
 TEST_F(ConsultasDoMotor, AnItemIsFoundByItsPublicCodeWithoutReadingTheWholeRegister) {
     auto plano = banco.Connection().OpenCursor(
         QStringLiteral("explain query plan select PEC.ITEM_ESTOQUE from PEC_ITEM_ESTOQUE PEC where "

@@ -13,8 +13,10 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetProvider.h"
 #include "platform/data/Field.h"
+#include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLDataSet.h"
 #include "platform/text/Exceptions.h"
+#include "platform/text/FormatSettings.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
@@ -264,6 +266,31 @@ TEST_F(ItemEngine, OrderFallbackByStockItemOnlyWhenTheXmlNamesNone) {
     EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO || '|' || REVENDA_PEDIDO")), QStringLiteral("7001|1"));
 }
 
+// Each missing order's line starts with the time of the note, written with the settings' separators.
+TEST_F(ItemEngine, MissingOrderLinesCarryTheTimeOfTheNote) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    opcoes.chkAPedidos = true;
+    const QString padrao = QStringLiteral("dd/mm/yyyy hh:nn");
+    auto confere = [&](int indice) {
+        const QString antes = FormatDateTime(padrao, Now());
+        ASSERT_TRUE(Importa(indice)) << opcoes.sPbMsgErroTrasquel.toStdString();
+        const QString depois = FormatDateTime(padrao, Now());
+        ASSERT_FALSE(opcoes.strPvArquivoPedidosNaoEncontrado.isEmpty());
+        const QString linha = opcoes.strPvArquivoPedidosNaoEncontrado.last();
+        EXPECT_TRUE(linha.startsWith(antes + QStringLiteral(" - ")) ||
+                    linha.startsWith(depois + QStringLiteral(" - ")))
+            << linha.toStdString();
+    };
+    confere(0);
+    const TFormatSettings guardadas = FormatSettings();
+    FormatSettings().DateSeparator = QLatin1Char('-');
+    FormatSettings().TimeSeparator = QLatin1Char('.');
+    confere(1);
+    FormatSettings() = guardadas;
+    confere(2);
+    EXPECT_EQ(opcoes.strPvArquivoPedidosNaoEncontrado.size(), 3);
+}
+
 TEST_F(ItemEngine, ReturnedItemIsLinkedToItsOriginAndTheLinksAreWrittenInTheInvoicesTransaction) {
     Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
     const QString chave = QStringLiteral("35250107318446000108550010000012341000000017");
@@ -355,6 +382,79 @@ TEST_F(ItemEngine, RegisterAnswersAreAskedOncePerInvoiceAndAfreshForTheNext) {
     ASSERT_TRUE(motor.ImportaItemXML(outra, 4)) << opcoes.sPbMsgErroTrasquel.toStdString();
     EXPECT_EQ(opcoes.sPvCalcularICMSSTBruto, QStringLiteral("N"));
     dmConexao->SQLConnection->OnTrace = nullptr;
+}
+
+// The margin and PIS/COFINS references share the rows they read within one invoice; the next
+// invoice sees what changed in between.
+TEST_F(ItemEngine, FiscalReferencesShareTheirRowsWithinAnInvoiceAndReadThemAfreshForTheNext) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    opcoes.rdgImportaMVA = 1;
+    Executa(
+        "update FAT_REF_NCM_COD_TRIB set PCT_PIS = 2.1, PCT_BASE_PIS = 50, PCT_COFINS = 7.6, PCT_BASE_COFINS "
+        "= "
+        "100");
+    Executa(
+        "insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, CATEGORIA, CODIGO_TRIBUTACAO_ORI, "
+        "TIPO_TRANSACAO, "
+        "UF, PCT_MARGEM_LUCRO_CFOP, CODFISCAL_OPERACAO, CODIGO_TRIBUTACAO) values (1, 1, 1, 110, 'E01', "
+        "'SP', "
+        "40, 1403, 110)");
+    Executa(
+        "insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, CATEGORIA, CODIGO_TRIBUTACAO_ORI, "
+        "TIPO_TRANSACAO, "
+        "UF, PCT_MARGEM_LUCRO_CFOP, CODFISCAL_OPERACAO, CODIGO_TRIBUTACAO) values (1, 1, 2, 110, 'E01', "
+        "'SP', "
+        "55, 1403, 110)");
+    QStringList textos;
+    dmConexao->SQLConnection->OnTrace = [&textos](const QString& sql) { textos << sql; };
+    auto vezes = [&textos](const char* trecho) {
+        return static_cast<int>(textos.filter(QString::fromLatin1(trecho)).size());
+    };
+    dmConexao->IniciaTransacao();
+    for (int i = 0; i < static_cast<int>(nota.Produtos.size()); ++i) {
+        ASSERT_TRUE(Importa(i)) << i << ": " << opcoes.sPbMsgErroTrasquel.toStdString();
+    }
+    dmConexao->ComitaTransacao();
+    // Ten items with ten NCMs: the NCM reference's row once per item for both its margin and its
+    // PIS/COFINS, the CFOP reference of the one tax code that carries a margin once.
+    EXPECT_EQ(vezes("PCT_MARGEM_LUCRO_NCM_PARALELO from FAT_REF_NCM_COD_TRIB"), 10);
+    EXPECT_EQ(vezes("PCT_MARGEM_LUCRO_CFOP  from FAT_REF_CODIGO_FISCAL"), 1);
+    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_PIS || '|' || PCT_PIS || '|' || VAL_PIS")),
+              QStringLiteral("224,88|2,1|4,72"));
+    EXPECT_EQ(Coluna(2, QStringLiteral("PCT_MARGEM_LUCRO_ITEM")), QStringLiteral("40"));
+
+    // The supplier moves to another category: neither its NCM reference nor its margin stays.
+    Executa("update FAT_CLIENTE set CATEGORIA = 2 where CLIENTE = 505");
+    Executa("delete from FAT_MOVIMENTO_ITEM");
+    ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    ASSERT_TRUE(Importa(1)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    EXPECT_EQ(Coluna(1, QStringLiteral("cast(PCT_PIS * 100 as integer)")), QStringLiteral("165"));
+    EXPECT_EQ(Coluna(2, QStringLiteral("PCT_MARGEM_LUCRO_ITEM")), QStringLiteral("55"));
+    dmConexao->SQLConnection->OnTrace = nullptr;
+}
+
+// The supplier's own conversion unit of the stock item stands over the register's; without it a
+// unit that matches neither is refused.
+TEST_F(ItemEngine, TheSuppliersConversionUnitStandsOverTheRegisters) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    Executa(
+        "update PEC_ITEM_ESTOQUE set UNIDADE_MEDIDA = 'UN', UNIDADE_MEDIDA_CONVERSAO = 'JG' where "
+        "ITEM_ESTOQUE_PUB = 'MER-10452'");
+    Executa("update PEC_UNIDADE_MEDIDA set FATOR_CONVERSAO_MEDIDA = 2 where UNIDADE_MEDIDA = 'PC'");
+    Executa(
+        "insert into PEC_UNIDADE_CONV_FORNITEM (EMPRESA, CLIENTE, ITEM_ESTOQUE, UNIDADE_MEDIDA_CONVERSAO) "
+        "select EMPRESA, 505, ITEM_ESTOQUE, 'PC' from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE_PUB = 'MER-10452'");
+    ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
+    EXPECT_EQ(Coluna(1, QStringLiteral("UNIDADE_MEDIDA_ENTRADA || '|' || QUAT_SEM_FATOR_CONV || '|' || "
+                                       "QUANTIDADE")),
+              QStringLiteral("PC|24|48"));
+
+    Executa("delete from FAT_MOVIMENTO_ITEM");
+    opcoes.CodFornecedor = QStringLiteral("504");
+    EXPECT_FALSE(Importa(0));
+    EXPECT_TRUE(opcoes.sPbMsgErroTrasquel.contains(QStringLiteral("[Erro 2627]")))
+        << opcoes.sPbMsgErroTrasquel.toStdString();
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM")), 0);
 }
 
 TEST_F(ItemEngine, SubstituteTakesThePlaceOfTheItemOnlyWhenItExists) {
