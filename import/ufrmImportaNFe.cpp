@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/ufrmMenu.h"
+#include "controls/AcessibilidadeSemTela.h"
 #include "controls/BotaoMedido.h"
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
@@ -111,6 +112,7 @@ void TLookupCombo::SetKeyValue(const QVariant& chave) {
 // ---- the dialog ----
 
 TfrmImportaNFe::TfrmImportaNFe(QWidget* parent) : QDialog(parent) {
+    UsaAcessibilidadeSemTela();
     setObjectName(QStringLiteral("frmImportaNFe"));
     setWindowTitle(QStringLiteral("Importar dados de NF-e"));
     QFont fonte(QStringLiteral("Tahoma"));
