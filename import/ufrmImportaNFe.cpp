@@ -308,21 +308,26 @@ void TfrmImportaNFe::CriaControles() {
     pnlSelecionarPedidoNissan->setVisible(false);
     auto* nissan = new QVBoxLayout(pnlSelecionarPedidoNissan);
     dtsSelecionaItemNissan = new TDataSource(this);
-    grdSelecionaItemNissan = nullptr;
     painelNissan->AoMostrar = [this, nissan] {
         grdSelecionaItemNissan = new TcxDBGridQOR(pnlSelecionarPedidoNissan);
         grdSelecionaItemNissan->SetDataSource(dtsSelecionaItemNissan);
-        nissan->insertWidget(0, grdSelecionaItemNissan);
+        nissan->addWidget(grdSelecionaItemNissan);
+        btnSelecionouPedNissan = new TBotaoMedido(QStringLiteral("&Ok"), pnlSelecionarPedidoNissan);
+        btnCancelarPedNissan = new TBotaoMedido(QStringLiteral("&Cancelar"), pnlSelecionarPedidoNissan);
+        btnSelecionaPedNissan = new TBotaoMedido(pnlSelecionarPedidoNissan);
+        btnCancelaPedNissan = new TBotaoMedido(pnlSelecionarPedidoNissan);
+        btnSelecionaPedNissan->setVisible(false);
+        btnCancelaPedNissan->setVisible(false);
+        nissan->addWidget(btnSelecionouPedNissan);
+        nissan->addWidget(btnCancelarPedNissan);
+        connect(btnSelecionouPedNissan, &QPushButton::clicked, this,
+                [this] { btnSelecionouPedNissanClick(); });
+        connect(btnCancelarPedNissan, &QPushButton::clicked, this, [this] { btnCancelarPedNissanClick(); });
+        // Made while the panel shows: shown with it.
         grdSelecionaItemNissan->show();
+        btnSelecionouPedNissan->show();
+        btnCancelarPedNissan->show();
     };
-    btnSelecionouPedNissan = new TBotaoMedido(QStringLiteral("&Ok"), pnlSelecionarPedidoNissan);
-    btnCancelarPedNissan = new TBotaoMedido(QStringLiteral("&Cancelar"), pnlSelecionarPedidoNissan);
-    btnSelecionaPedNissan = new TBotaoMedido(pnlSelecionarPedidoNissan);
-    btnCancelaPedNissan = new TBotaoMedido(pnlSelecionarPedidoNissan);
-    btnSelecionaPedNissan->setVisible(false);
-    btnCancelaPedNissan->setVisible(false);
-    nissan->addWidget(btnSelecionouPedNissan);
-    nissan->addWidget(btnCancelarPedNissan);
 
     connect(btnOK, &QPushButton::clicked, this, [this] {
         // Nothing may cross the event loop: an abort has said what it had to, a failure is shown here.
@@ -346,8 +351,6 @@ void TfrmImportaNFe::CriaControles() {
         cbxTipoTransacaoClick();
         cbxTipoTransacaoCloseUp();
     });
-    connect(btnSelecionouPedNissan, &QPushButton::clicked, this, [this] { btnSelecionouPedNissanClick(); });
-    connect(btnCancelarPedNissan, &QPushButton::clicked, this, [this] { btnCancelarPedNissanClick(); });
     connect(btnNFe, &QToolButton::clicked, this, [this] {
         const QString arquivo = QFileDialog::getOpenFileName(this, QString(), sPvDirArquivosXML,
                                                              Texto("Nota Fiscal Eletrônica (*.xml)"));

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -659,10 +660,22 @@ TEST_F(ImportacaoNFe, TheOriginGroupAndTheNissanPanelHaveTheirContentsWhenTheySh
     ASSERT_TRUE(dmConexao->RetornaDataset(
         candidatos, QStringLiteral("select TIPO_TRANSACAO, DES_TIPO_TRANSACAO from FAT_TIPO_TRANSACAO")));
     dialogo.dtsSelecionaItemNissan->SetDataSet(candidatos.get());
+    EXPECT_EQ(dialogo.btnSelecionouPedNissan, nullptr);
     for (int vez = 0; vez < 2; ++vez) {
         dialogo.pnlSelecionarPedidoNissan->show();
         ASSERT_NE(dialogo.grdSelecionaItemNissan, nullptr);
         EXPECT_TRUE(dialogo.grdSelecionaItemNissan->isVisible());
+        // The grid above its two buttons, the other two hidden.
+        ASSERT_NE(dialogo.btnSelecionouPedNissan, nullptr);
+        EXPECT_EQ(dialogo.btnSelecionouPedNissan->text(), QStringLiteral("&Ok"));
+        EXPECT_EQ(dialogo.btnCancelarPedNissan->text(), QStringLiteral("&Cancelar"));
+        EXPECT_TRUE(dialogo.btnSelecionouPedNissan->isVisible());
+        EXPECT_TRUE(dialogo.btnCancelarPedNissan->isVisible());
+        dialogo.pnlSelecionarPedidoNissan->layout()->activate();
+        EXPECT_LT(dialogo.grdSelecionaItemNissan->y(), dialogo.btnSelecionouPedNissan->y());
+        EXPECT_LT(dialogo.btnSelecionouPedNissan->y(), dialogo.btnCancelarPedNissan->y());
+        EXPECT_TRUE(dialogo.btnSelecionaPedNissan->isHidden());
+        EXPECT_TRUE(dialogo.btnCancelaPedNissan->isHidden());
         EXPECT_EQ(dialogo.grdSelecionaItemNissan->View->model()->rowCount(), candidatos->RecordCount());
         EXPECT_EQ(dialogo.pnlSelecionarPedidoNissan->findChildren<TcxDBGridQOR*>().size(), 1);
         dialogo.pnlSelecionarPedidoNissan->hide();
