@@ -4,6 +4,7 @@
 
 #include "import/ufrmImportaNFe.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
@@ -74,6 +75,26 @@ protected:
     }
 };
 
+// Each control posts itself a polish request when it is made and an update when it shows; a dialog
+// of the batch dies before the event loop delivers them, and each control would then look for its
+// own through the whole queue. They go here in one pass: the dialog's are dropped, as its controls'
+// ends would drop them, and other windows' are delivered, which only polishes them or marks them
+// for their next paint.
+void DescartaEventosPendentes(QWidget& dialogo) {
+    struct TDescarte : QObject {
+        QWidget* dialogo = nullptr;
+        bool eventFilter(QObject* alvo, QEvent*) override {
+            return alvo == dialogo ||
+                   (alvo->isWidgetType() && dialogo->isAncestorOf(static_cast<QWidget*>(alvo)));
+        }
+    } descarte;
+    descarte.dialogo = &dialogo;
+    qApp->installEventFilter(&descarte);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    qApp->removeEventFilter(&descarte);
+}
+
 }  // namespace
 
 // ---- the two small control kinds ----
@@ -122,7 +143,9 @@ TfrmImportaNFe::TfrmImportaNFe(QWidget* parent) : QDialog(parent) {
     FormCreate();
 }
 
-TfrmImportaNFe::~TfrmImportaNFe() = default;
+TfrmImportaNFe::~TfrmImportaNFe() {
+    DescartaEventosPendentes(*this);
+}
 
 void TfrmImportaNFe::CriaControles() {
     auto* layout = new QVBoxLayout(this);
