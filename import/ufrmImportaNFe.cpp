@@ -4,6 +4,7 @@
 
 #include "import/ufrmImportaNFe.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/ufrmMenu.h"
+#include "controls/AcessibilidadeSemTela.h"
 #include "controls/BotaoMedido.h"
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
@@ -73,6 +75,26 @@ protected:
     }
 };
 
+// Each control posts itself a polish request when it is made and an update when it shows; a dialog
+// of the batch dies before the event loop delivers them, and each control would then look for its
+// own through the whole queue. They go here in one pass: the dialog's are dropped, as its controls'
+// ends would drop them, and other windows' are delivered, which only polishes them or marks them
+// for their next paint.
+void DescartaEventosPendentes(QWidget& dialogo) {
+    struct TDescarte : QObject {
+        QWidget* dialogo = nullptr;
+        bool eventFilter(QObject* alvo, QEvent*) override {
+            return alvo == dialogo ||
+                   (alvo->isWidgetType() && dialogo->isAncestorOf(static_cast<QWidget*>(alvo)));
+        }
+    } descarte;
+    descarte.dialogo = &dialogo;
+    qApp->installEventFilter(&descarte);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    qApp->removeEventFilter(&descarte);
+}
+
 }  // namespace
 
 // ---- the two small control kinds ----
@@ -111,6 +133,7 @@ void TLookupCombo::SetKeyValue(const QVariant& chave) {
 // ---- the dialog ----
 
 TfrmImportaNFe::TfrmImportaNFe(QWidget* parent) : QDialog(parent) {
+    UsaAcessibilidadeSemTela();
     setObjectName(QStringLiteral("frmImportaNFe"));
     setWindowTitle(QStringLiteral("Importar dados de NF-e"));
     QFont fonte(QStringLiteral("Tahoma"));
@@ -120,7 +143,9 @@ TfrmImportaNFe::TfrmImportaNFe(QWidget* parent) : QDialog(parent) {
     FormCreate();
 }
 
-TfrmImportaNFe::~TfrmImportaNFe() = default;
+TfrmImportaNFe::~TfrmImportaNFe() {
+    DescartaEventosPendentes(*this);
+}
 
 void TfrmImportaNFe::CriaControles() {
     auto* layout = new QVBoxLayout(this);
@@ -306,21 +331,26 @@ void TfrmImportaNFe::CriaControles() {
     pnlSelecionarPedidoNissan->setVisible(false);
     auto* nissan = new QVBoxLayout(pnlSelecionarPedidoNissan);
     dtsSelecionaItemNissan = new TDataSource(this);
-    grdSelecionaItemNissan = nullptr;
     painelNissan->AoMostrar = [this, nissan] {
         grdSelecionaItemNissan = new TcxDBGridQOR(pnlSelecionarPedidoNissan);
         grdSelecionaItemNissan->SetDataSource(dtsSelecionaItemNissan);
-        nissan->insertWidget(0, grdSelecionaItemNissan);
+        nissan->addWidget(grdSelecionaItemNissan);
+        btnSelecionouPedNissan = new TBotaoMedido(QStringLiteral("&Ok"), pnlSelecionarPedidoNissan);
+        btnCancelarPedNissan = new TBotaoMedido(QStringLiteral("&Cancelar"), pnlSelecionarPedidoNissan);
+        btnSelecionaPedNissan = new TBotaoMedido(pnlSelecionarPedidoNissan);
+        btnCancelaPedNissan = new TBotaoMedido(pnlSelecionarPedidoNissan);
+        btnSelecionaPedNissan->setVisible(false);
+        btnCancelaPedNissan->setVisible(false);
+        nissan->addWidget(btnSelecionouPedNissan);
+        nissan->addWidget(btnCancelarPedNissan);
+        connect(btnSelecionouPedNissan, &QPushButton::clicked, this,
+                [this] { btnSelecionouPedNissanClick(); });
+        connect(btnCancelarPedNissan, &QPushButton::clicked, this, [this] { btnCancelarPedNissanClick(); });
+        // Made while the panel shows: shown with it.
         grdSelecionaItemNissan->show();
+        btnSelecionouPedNissan->show();
+        btnCancelarPedNissan->show();
     };
-    btnSelecionouPedNissan = new TBotaoMedido(QStringLiteral("&Ok"), pnlSelecionarPedidoNissan);
-    btnCancelarPedNissan = new TBotaoMedido(QStringLiteral("&Cancelar"), pnlSelecionarPedidoNissan);
-    btnSelecionaPedNissan = new TBotaoMedido(pnlSelecionarPedidoNissan);
-    btnCancelaPedNissan = new TBotaoMedido(pnlSelecionarPedidoNissan);
-    btnSelecionaPedNissan->setVisible(false);
-    btnCancelaPedNissan->setVisible(false);
-    nissan->addWidget(btnSelecionouPedNissan);
-    nissan->addWidget(btnCancelarPedNissan);
 
     connect(btnOK, &QPushButton::clicked, this, [this] {
         // Nothing may cross the event loop: an abort has said what it had to, a failure is shown here.
@@ -344,8 +374,6 @@ void TfrmImportaNFe::CriaControles() {
         cbxTipoTransacaoClick();
         cbxTipoTransacaoCloseUp();
     });
-    connect(btnSelecionouPedNissan, &QPushButton::clicked, this, [this] { btnSelecionouPedNissanClick(); });
-    connect(btnCancelarPedNissan, &QPushButton::clicked, this, [this] { btnCancelarPedNissanClick(); });
     connect(btnNFe, &QToolButton::clicked, this, [this] {
         const QString arquivo = QFileDialog::getOpenFileName(this, QString(), sPvDirArquivosXML,
                                                              Texto("Nota Fiscal Eletrônica (*.xml)"));

@@ -155,11 +155,12 @@ public:
     QPushButton* btnOK;
     QPushButton* btnCancelar;
     QFrame* pnlSelecionarPedidoNissan;
-    TcxDBGridQOR* grdSelecionaItemNissan;  // built the first time its panel shows
-    QPushButton* btnSelecionouPedNissan;
-    QPushButton* btnCancelarPedNissan;
-    QPushButton* btnSelecionaPedNissan;
-    QPushButton* btnCancelaPedNissan;
+    // The Nissan panel's contents: null until the panel first shows.
+    TcxDBGridQOR* grdSelecionaItemNissan = nullptr;
+    QPushButton* btnSelecionouPedNissan = nullptr;
+    QPushButton* btnCancelarPedNissan = nullptr;
+    QPushButton* btnSelecionaPedNissan = nullptr;
+    QPushButton* btnCancelaPedNissan = nullptr;
 
     TDataSource* dtsSelecionaItemNissan;
 

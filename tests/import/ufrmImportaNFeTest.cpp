@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -688,10 +691,22 @@ TEST_F(ImportacaoNFe, TheOriginGroupAndTheNissanPanelHaveTheirContentsWhenTheySh
     ASSERT_TRUE(dmConexao->RetornaDataset(
         candidatos, QStringLiteral("select TIPO_TRANSACAO, DES_TIPO_TRANSACAO from FAT_TIPO_TRANSACAO")));
     dialogo.dtsSelecionaItemNissan->SetDataSet(candidatos.get());
+    EXPECT_EQ(dialogo.btnSelecionouPedNissan, nullptr);
     for (int vez = 0; vez < 2; ++vez) {
         dialogo.pnlSelecionarPedidoNissan->show();
         ASSERT_NE(dialogo.grdSelecionaItemNissan, nullptr);
         EXPECT_TRUE(dialogo.grdSelecionaItemNissan->isVisible());
+        // The grid above its two buttons, the other two hidden.
+        ASSERT_NE(dialogo.btnSelecionouPedNissan, nullptr);
+        EXPECT_EQ(dialogo.btnSelecionouPedNissan->text(), QStringLiteral("&Ok"));
+        EXPECT_EQ(dialogo.btnCancelarPedNissan->text(), QStringLiteral("&Cancelar"));
+        EXPECT_TRUE(dialogo.btnSelecionouPedNissan->isVisible());
+        EXPECT_TRUE(dialogo.btnCancelarPedNissan->isVisible());
+        dialogo.pnlSelecionarPedidoNissan->layout()->activate();
+        EXPECT_LT(dialogo.grdSelecionaItemNissan->y(), dialogo.btnSelecionouPedNissan->y());
+        EXPECT_LT(dialogo.btnSelecionouPedNissan->y(), dialogo.btnCancelarPedNissan->y());
+        EXPECT_TRUE(dialogo.btnSelecionaPedNissan->isHidden());
+        EXPECT_TRUE(dialogo.btnCancelaPedNissan->isHidden());
         EXPECT_EQ(dialogo.grdSelecionaItemNissan->View->model()->rowCount(), candidatos->RecordCount());
         EXPECT_EQ(dialogo.pnlSelecionarPedidoNissan->findChildren<TcxDBGridQOR*>().size(), 1);
         dialogo.pnlSelecionarPedidoNissan->hide();
@@ -702,6 +717,18 @@ TEST_F(ImportacaoNFe, TheOriginGroupAndTheNissanPanelHaveTheirContentsWhenTheySh
 }  // namespace
 
 namespace {
+
+// A dialog's end drops what was posted to its own controls, never what waits for another window.
+TEST_F(ImportacaoNFe, ADialogsEndLeavesOtherWindowsPendingEventsToThem) {
+    QLineEdit campo;  // waits for its polish
+    ASSERT_FALSE(campo.testAttribute(Qt::WA_WState_Polished));
+    {
+        TfrmImportaNFe dialogo;
+        dialogo.show();
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(campo.testAttribute(Qt::WA_WState_Polished));
+}
 
 // The batch builds a dialog per file: none may leave widgets or application-owned objects behind.
 TEST_F(ImportacaoNFe, ADialogPerFileLeavesNothingBehind) {
@@ -724,16 +751,30 @@ namespace {
 // The labels, titles and lists measured once per process lay the dialog out as Qt's own measures
 // would, and every dialog the same.
 TEST_F(ImportacaoNFe, TheKeptMeasuresLayTheDialogOutAsQtsOwn) {
+    // Each control's place, whether it shows, and the value the import would read from it.
     const auto geometrias = [](QWidget& dialogo) {
         QStringList linhas;
         for (const QWidget* filho : dialogo.findChildren<QWidget*>()) {
             const QRect g = filho->geometry();
-            linhas << QStringLiteral("%1 %2 %3,%4 %5x%6")
+            QString valor;
+            if (const auto* edit = qobject_cast<const QLineEdit*>(filho)) {
+                valor = edit->text();
+            } else if (const auto* botao = qobject_cast<const QAbstractButton*>(filho)) {
+                valor = botao->text() + (botao->isChecked() ? QStringLiteral(" [x]") : QString());
+            } else if (const auto* combo = qobject_cast<const QComboBox*>(filho)) {
+                valor = combo->currentText();
+            } else if (const auto* grupo = qobject_cast<const TRadioGroup*>(filho)) {
+                valor = grupo->title() + QStringLiteral(" #") + QString::number(grupo->ItemIndex());
+            } else if (const auto* rotulo = qobject_cast<const QLabel*>(filho)) {
+                valor = rotulo->text();
+            }
+            linhas << QStringLiteral("%1 %2 %3,%4 %5x%6 %7 %8")
                           .arg(QString::fromLatin1(filho->metaObject()->className()), filho->objectName())
                           .arg(g.x())
                           .arg(g.y())
                           .arg(g.width())
-                          .arg(g.height());
+                          .arg(g.height())
+                          .arg(filho->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"), valor);
         }
         return linhas;
     };
@@ -765,6 +806,17 @@ TEST_F(ImportacaoNFe, TheKeptMeasuresLayTheDialogOutAsQtsOwn) {
     TfrmImportaNFe segundo;
     segundo.show();
     EXPECT_EQ(geometrias(segundo), geometrias(primeiro));
+    // The parts built on first need come with the same places and values in every dialog.
+    for (TfrmImportaNFe* dialogo : {&primeiro, &segundo}) {
+        dialogo->pnlSelecionarPedidoNissan->show();
+        dialogo->pnlSelecionarPedidoNissan->layout()->activate();
+    }
+    EXPECT_EQ(geometrias(segundo), geometrias(primeiro));
+    const QStringList nissan = geometrias(*primeiro.pnlSelecionarPedidoNissan);
+    EXPECT_EQ(nissan.filter(QStringLiteral(" shown &Ok")).size(), 1)
+        << nissan.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(nissan.filter(QStringLiteral(" shown &Cancelar")).size(), 1);
+    EXPECT_EQ(nissan.filter(QStringLiteral("QPushButton")).filter(QStringLiteral(" hidden ")).size(), 2);
 }
 
 }  // namespace
