@@ -581,7 +581,8 @@ TEST_F(ImportacaoNFe, EachDialogReadsTheBranchAndPartsOptionsAnew) {
     for (const Caso& caso : {Caso{"S", 0, false}, Caso{"N", 1, true}, Caso{"S", 0, false}}) {
         Executa(QStringLiteral("update PEC_PARAMETRO set VALIDA_NCM_IMPORTA_XML = '%1'")
                     .arg(QLatin1String(caso.valor)));
-        Executa(QStringLiteral("update GER_REVENDA set CONSISTIR_CNPXML = '%1'").arg(QLatin1String(caso.valor)));
+        Executa(
+            QStringLiteral("update GER_REVENDA set CONSISTIR_CNPXML = '%1'").arg(QLatin1String(caso.valor)));
         TfrmImportaNFe dialogo;
         dialogo.show();
         EXPECT_EQ(dialogo.rdgBuscaNCM->ItemIndex(), caso.ncm) << caso.valor;
