@@ -455,9 +455,8 @@ void TfrmImportaNFe::FormCreate() {
 
 void TfrmImportaNFe::FormShow() {
     if (frmMenu) {
-        // One read of the form's saved rows serves both panels.
-        frmMenu->RestauraDefault(*this, *pnlGravaDefault, 0, true, false);
-        frmMenu->RestauraDefault(*this, *grpAtualizaPEdido, 2, false, true);
+        frmMenu->RestauraDefault(*this, *pnlGravaDefault, 0, false, false);
+        frmMenu->RestauraDefault(*this, *grpAtualizaPEdido, 2, false, false);
     }
     // The saved options may not loosen the NCM rule of the branch.
     if (bPvOpcaoValidaNCMImportaXML) {
