@@ -778,6 +778,25 @@ void TfrmMenu::GravaDefault(QWidget& PForm, QWidget& PPai, bool PGravar, int Con
 void TfrmMenu::RestauraDefault(QWidget& PForm, QWidget& PPai, int Contador, bool spContadores,
                                bool bpAberto) {
     try {
+        if (!spContadores && (!bpAberto || !cdsDefault_)) {
+            // Nothing is kept for another panel: the panel's one row is all there is to read.
+            cdsDefault_.reset();
+            TParams chave;
+            chave.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+            chave.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
+            chave.CreateParam(ftString, QStringLiteral("FORMULARIO")).SetAsString(PForm.objectName());
+            chave.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
+            chave.CreateParam(ftInteger, QStringLiteral("CONTADOR")).SetAsInteger(Contador);
+            auto linha = dmConexao->SQLConnection->OpenCursor(
+                QStringLiteral("SELECT CONFIGURACAO FROM GER_DEFAULT WHERE EMPRESA = :EMPRESA AND REVENDA = "
+                               ":REVENDA AND FORMULARIO = :FORMULARIO AND USUARIO = :USUARIO AND CONTADOR = "
+                               ":CONTADOR"),
+                &chave);
+            if (linha->Next()) {
+                DefaultToObjeto(PForm, PPai, linha->Value(0).toString());
+            }
+            return;
+        }
         if (!bpAberto || !cdsDefault_) {
             cdsDefault_ = AbreDefault(PForm, Contador, spContadores ? 999 : 0);
         }

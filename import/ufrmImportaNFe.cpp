@@ -437,43 +437,36 @@ void TfrmImportaNFe::FormCreate() {
         dados->Params.CreateParam(ftInteger, QStringLiteral("Contador"));
     }
 
-    std::unique_ptr<TClientDataSet> revendaRow;
-    if (!dmConexao->RetornaDataset(revendaRow,
-                                   QStringLiteral("SELECT DIR_ARQUIVOS_XML, CONSISTIR_CNPXML, FCI_USA_PEPS "
-                                                  "FROM GER_REVENDA WHERE EMPRESA = %1 AND REVENDA = %2")
-                                       .arg(empresa)
-                                       .arg(revenda))) {
-        throw Exception(dmConexao->GetMensagemErro());
-    }
-    if (!revendaRow->IsEmpty()) {
-        sPvDirArquivosXML = revendaRow->FieldByName(QStringLiteral("DIR_ARQUIVOS_XML")).AsString();
-        sPbObrigaXMLCNPJ = revendaRow->FieldByName(QStringLiteral("CONSISTIR_CNPXML")).AsString();
-        bPvFCIUsaFEPS = revendaRow->FieldByName(QStringLiteral("FCI_USA_PEPS")).AsString() == kSim;
+    // One row each: a cursor reads them without building a dataset for every dialog.
+    TParams chaveRevenda;
+    chaveRevenda.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(empresa);
+    chaveRevenda.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(revenda);
+    auto revendaRow = dmConexao->SQLConnection->OpenCursor(
+        QStringLiteral("SELECT DIR_ARQUIVOS_XML, CONSISTIR_CNPXML, FCI_USA_PEPS FROM GER_REVENDA "
+                       "WHERE EMPRESA = :EMPRESA AND REVENDA = :REVENDA"),
+        &chaveRevenda);
+    if (revendaRow->Next()) {
+        sPvDirArquivosXML = revendaRow->Value(0).toString();
+        sPbObrigaXMLCNPJ = revendaRow->Value(1).toString();
+        bPvFCIUsaFEPS = revendaRow->Value(2).toString() == kSim;
     }
 
     bPvIncluirNota = true;
-    std::unique_ptr<TClientDataSet> parametros;
-    if (!dmConexao->RetornaDataset(
-            parametros, QStringLiteral("SELECT OPCAO_ATUALIZA_NOTAS_NFENTRADA, ATUALIZA_FCI, "
-                                       "ATUALIZAR_CEST_PECASVEIC, SUBSTITUIR_ITENS_XML, "
-                                       "NAO_IMPORTAR_XML_SEM_PEDIDO, NAO_ATU_GTIN_VIA_XML, "
-                                       "VALIDA_NCM_IMPORTA_XML FROM PEC_PARAMETRO WHERE EMPRESA = %1 AND "
-                                       "REVENDA = %2")
-                            .arg(empresa)
-                            .arg(revenda))) {
-        throw Exception(dmConexao->GetMensagemErro());
-    }
-    auto opcao = [&parametros](const char* campo) {
-        return !parametros->IsEmpty() &&
-               parametros->FieldByName(QString::fromLatin1(campo)).AsString() == kSim;
-    };
-    bPvOpcaoAtualizaNota = opcao("OPCAO_ATUALIZA_NOTAS_NFENTRADA");
-    bPvOpcaoAtualizaFCI = opcao("ATUALIZA_FCI");
-    bPvOpcaoAtualizaCEST = opcao("ATUALIZAR_CEST_PECASVEIC");
-    bPvOpcaoAtualizaItem = opcao("SUBSTITUIR_ITENS_XML");
-    bPvOpcaoNaoImportaXMLSemPed = opcao("NAO_IMPORTAR_XML_SEM_PEDIDO");
-    bPvOpcaoNaoAtualizarGTINviaXML = opcao("NAO_ATU_GTIN_VIA_XML");
-    bPvOpcaoValidaNCMImportaXML = opcao("VALIDA_NCM_IMPORTA_XML");
+    auto parametros = dmConexao->SQLConnection->OpenCursor(
+        QStringLiteral("SELECT OPCAO_ATUALIZA_NOTAS_NFENTRADA, ATUALIZA_FCI, ATUALIZAR_CEST_PECASVEIC, "
+                       "SUBSTITUIR_ITENS_XML, NAO_IMPORTAR_XML_SEM_PEDIDO, NAO_ATU_GTIN_VIA_XML, "
+                       "VALIDA_NCM_IMPORTA_XML FROM PEC_PARAMETRO WHERE EMPRESA = :EMPRESA AND "
+                       "REVENDA = :REVENDA"),
+        &chaveRevenda);
+    const bool temParametros = parametros->Next();
+    auto opcao = [&](int coluna) { return temParametros && parametros->Value(coluna).toString() == kSim; };
+    bPvOpcaoAtualizaNota = opcao(0);
+    bPvOpcaoAtualizaFCI = opcao(1);
+    bPvOpcaoAtualizaCEST = opcao(2);
+    bPvOpcaoAtualizaItem = opcao(3);
+    bPvOpcaoNaoImportaXMLSemPed = opcao(4);
+    bPvOpcaoNaoAtualizarGTINviaXML = opcao(5);
+    bPvOpcaoValidaNCMImportaXML = opcao(6);
 
     iPbEmpresaOrigem = iPbRevendaOrigem = iPbOperacaoOrigem = 0;
     rPbNFOrigem = 0;

@@ -198,6 +198,30 @@ TEST_F(MenuTest, SavedOptionsRoundTripInDeclarationOrder) {
     EXPECT_EQ(Valor("select count(*) from GER_DEFAULT"), QStringLiteral("0"));
 }
 
+// Only the row of this branch, form, user and counter fills the panel.
+TEST_F(MenuTest, RestoringTakesOnlyThePanelsOwnRow) {
+    struct Caso {
+        const char* chave;  // EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR of the saved row
+        const char* esperado;
+    };
+    const Caso casos[] = {{"1, 1, 'frmAtualizaDados', 1, 0", "/sua"},
+                          {"1, 2, 'frmAtualizaDados', 1, 0", ""},
+                          {"1, 1, 'frmOutra', 1, 0", ""},
+                          {"1, 1, 'frmAtualizaDados', 2, 0", ""},
+                          {"1, 1, 'frmAtualizaDados', 1, 1", ""},
+                          {"1, 1, 'frmAtualizaDados', 1, -1", ""}};
+    for (const Caso& caso : casos) {
+        banco.Connection().Execute(QStringLiteral("delete from GER_DEFAULT"));
+        banco.Connection().Execute(
+            QStringLiteral("insert into GER_DEFAULT (EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR, "
+                           "CONFIGURACAO) values (%1, 'edtDirEntradaXML||/sua;;')")
+                .arg(QLatin1String(caso.chave)));
+        JanelaOpcoes janela;
+        menu->RestauraDefault(janela.form, *janela.pnlGeral, 0, false, false);
+        EXPECT_EQ(janela.edtDirEntradaXML->text(), QLatin1String(caso.esperado)) << caso.chave;
+    }
+}
+
 TEST_F(MenuTest, ValueWithSemicolonsIsCutWhenRestored) {
     JanelaOpcoes janela;
     janela.edtDirEntradaXML->setText(QStringLiteral("a;;b"));

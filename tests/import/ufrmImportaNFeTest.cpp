@@ -579,6 +579,51 @@ TEST_F(ImportacaoNFe, ClosingABatchDialogKeepsThePersonsSavedOptions) {
     EXPECT_EQ(dialogo.edtDepartamento->Text(), QStringLiteral("20"));
 }
 
+// Both saved panels come back, each from its own counter, whatever the other one holds.
+TEST_F(ImportacaoNFe, ShowingTheDialogRestoresBothSavedPanels) {
+    menu = std::make_unique<TfrmMenu>();
+    struct Caso {
+        bool semAssociar;
+        const char* transacao;
+    };
+    for (const Caso& caso : {Caso{true, "P22"}, Caso{false, "P21"}}) {
+        {
+            TfrmImportaNFe dialogo;
+            dialogo.show();
+            dialogo.edtTransacao->setText(QString::fromLatin1(caso.transacao));
+            dialogo.chkAPedidos->setChecked(!caso.semAssociar);
+            dialogo.close();
+        }
+        TfrmImportaNFe dialogo;
+        dialogo.show();
+        EXPECT_EQ(dialogo.edtTransacao->text(), QString::fromLatin1(caso.transacao));
+        const bool podeAssociar = dialogo.chkAPedidos->isEnabled();
+        EXPECT_EQ(dialogo.chkAPedidos->isChecked(), !podeAssociar || !caso.semAssociar) << caso.transacao;
+    }
+}
+
+// The branch's and the parts module's options are read by each dialog: a change between two files
+// reaches the next one.
+TEST_F(ImportacaoNFe, EachDialogReadsTheBranchAndPartsOptionsAnew) {
+    struct Caso {
+        const char* valor;
+        int ncm;
+        bool ncmLivre;
+    };
+    for (const Caso& caso : {Caso{"S", 0, false}, Caso{"N", 1, true}, Caso{"S", 0, false}}) {
+        Executa(QStringLiteral("update PEC_PARAMETRO set VALIDA_NCM_IMPORTA_XML = '%1'")
+                    .arg(QLatin1String(caso.valor)));
+        Executa(
+            QStringLiteral("update GER_REVENDA set CONSISTIR_CNPXML = '%1'").arg(QLatin1String(caso.valor)));
+        TfrmImportaNFe dialogo;
+        dialogo.show();
+        EXPECT_EQ(dialogo.rdgBuscaNCM->ItemIndex(), caso.ncm) << caso.valor;
+        EXPECT_EQ(dialogo.rdgBuscaNCM->isEnabled(), caso.ncmLivre) << caso.valor;
+        EXPECT_EQ(dialogo.sPbObrigaXMLCNPJ, QLatin1String(caso.valor));
+        dialogo.close();
+    }
+}
+
 // The dialog on screen: what it shows for a branch without brand rules, the supplier found from the
 // chosen file, the origin group of a devolution, a picture, and OK importing the file.
 TEST_F(ImportacaoNFe, OnScreenAPersonChoosesTheFileAndPressesOK) {
