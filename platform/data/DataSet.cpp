@@ -353,7 +353,12 @@ void TDataSet::ClearFields() {
 
 void TDataSet::BindFields() {
     const bool madeNow = fields_.empty();
-    if (madeNow) {
+    if (!madeNow) {
+        spareFields_.clear();
+        spareNameIndex_.clear();
+    } else if (TakeSpareFields()) {
+        defaultFields_ = true;
+    } else {
         nameIndex_.clear();
         fields_.reserve(FieldDefs.Count());
         for (int i = 0; i < FieldDefs.Count(); ++i) {
@@ -405,6 +410,35 @@ void TDataSet::BindFields() {
     }
 }
 
+// The spare fields serve when the defs name the same columns, in the same order, of the same
+// types and sizes: then each field is what a new one would be.
+bool TDataSet::TakeSpareFields() {
+    const int count = FieldDefs.Count();
+    bool same = count > 0 && spareFields_.size() == static_cast<size_t>(count);
+    for (int i = 0; same && i < count; ++i) {
+        const TFieldDef& def = FieldDefs[i];
+        const TField& field = *spareFields_[static_cast<size_t>(i)];
+        same = def.DataType == field.DataType() && def.Size == field.Size && def.Name == field.FieldName();
+    }
+    if (!same) {
+        spareFields_.clear();
+        spareNameIndex_.clear();
+        return false;
+    }
+    fields_ = std::move(spareFields_);
+    spareFields_.clear();
+    nameIndex_ = std::move(spareNameIndex_);
+    spareNameIndex_.clear();
+    for (int i = 0; i < count; ++i) {
+        const TFieldDef& def = FieldDefs[i];
+        TField& field = *fields_[static_cast<size_t>(i)];
+        field.Renew();
+        field.Precision = def.Precision;
+        field.Required = def.Required;
+    }
+    return true;
+}
+
 void TDataSet::FreeDefaultFields() {
     if (defaultFields_) {
         nestedFields_.clear();
@@ -412,6 +446,16 @@ void TDataSet::FreeDefaultFields() {
     sortFields_.clear();
     rangeFields_.clear();
     if (defaultFields_) {
+        // Nested datasets hang on their fields: those go for good.
+        const bool keep = std::none_of(fields_.begin(), fields_.end(), [](const std::unique_ptr<TField>& f) {
+            return f->DataType() == ftDataSet;
+        });
+        spareFields_.clear();
+        spareNameIndex_.clear();
+        if (keep) {
+            spareFields_ = std::move(fields_);
+            spareNameIndex_ = std::move(nameIndex_);
+        }
         fields_.clear();
         nameIndex_.clear();
         defaultFields_ = false;

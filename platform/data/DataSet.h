@@ -237,6 +237,7 @@ private:
     TRecord* ActiveRecord() const;
 
     void BindFields();
+    bool TakeSpareFields();
     void FreeDefaultFields();
     void BuildNameIndex() const;
     void ScrollTo(int index);
@@ -265,6 +266,10 @@ private:
     // FindField's table over the names as SameText sees them (open addressing, field index + 1,
     // 0 free); empty until the next look-up after the fields change.
     mutable std::vector<int> nameIndex_;
+    // The default fields of the last close and their name table, taken up again by an open that
+    // reads the same columns; never seen from outside.
+    std::vector<std::unique_ptr<TField>> spareFields_;
+    std::vector<int> spareNameIndex_;
     std::vector<TDataSetField*> nestedFields_;
     bool defaultFields_ = false;
     bool flagsFromPacket_ = false;

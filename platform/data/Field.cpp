@@ -54,6 +54,34 @@ TField::TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TField
     }
 }
 
+void TField::Renew() {
+    const QString& owner = dataSet_->objectName();
+    if (Name.size() != owner.size() + fieldName_.size() || !Name.startsWith(owner) ||
+        !Name.endsWith(fieldName_)) {
+        Name = ComponentName(owner, fieldName_);
+    }
+    Precision = 0;
+    DisplayLabel.clear();
+    DisplayFormat.clear();
+    EditMask.clear();
+    DisplayWidth = 0;
+    Alignment = IsNumericType(dataType_) ? taRightJustify : taLeftJustify;
+    Visible = true;
+    Required = false;
+    ReadOnly = false;
+    ProviderFlags = pfInUpdate | pfInWhere;
+    ConstraintErrorMessage.clear();
+    LookupDataSet.clear();
+    KeyFields.clear();
+    LookupKeyFields.clear();
+    LookupResultField.clear();
+    OnChange = nullptr;
+    OnValidate = nullptr;
+    OnGetText = nullptr;
+    OnSetText = nullptr;
+    slot_ = -1;
+}
+
 int TField::Index() const {
     for (int i = 0; i < dataSet_->FieldCount(); ++i) {
         if (&dataSet_->Fields(i) == this) {

@@ -112,6 +112,8 @@ public:
 private:
     friend class TDataSet;
     QString GetText(bool displayText) const;
+    // Back to the state the constructor gives, for a dataset that opens the same columns again.
+    void Renew();
 
     TDataSet* dataSet_;
     QString fieldName_;

@@ -172,19 +172,8 @@ TParams& TParams::operator=(const TParams& other) {
     return *this;
 }
 
-int TParams::Count() const {
-    return static_cast<int>(items_.size());
-}
-
-TParam& TParams::operator[](int index) {
-    if (index < 0 || index >= Count()) {
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    }
-    return *items_[index];
-}
-
-const TParam& TParams::operator[](int index) const {
-    return const_cast<TParams&>(*this)[index];
+void TParams::OutOfBounds(int index) {
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
 TParam& TParams::CreateParam(TFieldType dataType, const QString& name, TParamType paramType) {

@@ -56,9 +56,15 @@ public:
     TParams(TParams&& other) noexcept = default;
     TParams& operator=(TParams&& other) noexcept = default;
 
-    int Count() const;
-    TParam& operator[](int index);
-    const TParam& operator[](int index) const;
+    int Count() const { return static_cast<int>(items_.size()); }
+    // Raises EListError "List index out of bounds (N)".
+    TParam& operator[](int index) {
+        if (index < 0 || index >= Count()) {
+            OutOfBounds(index);
+        }
+        return *items_[static_cast<std::size_t>(index)];
+    }
+    const TParam& operator[](int index) const { return const_cast<TParams&>(*this)[index]; }
     TParam& CreateParam(TFieldType dataType, const QString& name, TParamType paramType = ptInput);
     // Case-insensitive look-up; ParamByName raises EDatabaseError "Parameter 'X' not found".
     TParam* FindParam(const QString& name) const;
@@ -68,5 +74,6 @@ public:
     void AssignValues(const TParams& source);
 
 private:
+    [[noreturn]] static void OutOfBounds(int index);
     std::vector<std::unique_ptr<TParam>> items_;
 };

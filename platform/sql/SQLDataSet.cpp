@@ -161,10 +161,45 @@ void TSQLDataSet::InternalOpen() {
 TDataPacket TSQLDataSet::ReadPacket(const QString& sql, const TParams& params) {
     std::unique_ptr<TSQLCursor> cursor = Connection().OpenCursor(sql, BindList(params));
     TDataPacket packet;
+    const int count = cursor->ColumnCount();
+    bool sameColumns = readColumns_.size() == static_cast<std::size_t>(count);
+    for (int i = 0; sameColumns && i < count; ++i) {
+        const TSQLColumnInfo& column = cursor->Column(i);
+        const TSQLColumnInfo& read = readColumns_[static_cast<std::size_t>(i)];
+        sameColumns = column.DataType == read.DataType && column.Size == read.Size &&
+                      column.Precision == read.Precision && column.Name == read.Name;
+    }
+    if (!sameColumns) {
+        readColumns_.clear();
+        readFields_ = PacketFields(*cursor);
+        for (int i = 0; i < count; ++i) {
+            readColumns_.push_back(cursor->Column(i));
+        }
+    }
+    packet.Fields = readFields_;
+    while (cursor->Next()) {
+        TDataRow row;
+        row.Values.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            QVariant value = cursor->Value(i);
+            if (value.typeId() == QMetaType::QString &&
+                static_cast<const QString*>(value.constData())->isEmpty()) {
+                value = QVariant();  // an empty text is null, as on the Oracle kind
+            }
+            row.Values.append(std::move(value));
+        }
+        packet.Rows.push_back(std::move(row));
+    }
+    return packet;
+}
+
+// The packet's fields of a cursor's columns: a name given twice gets "_1", "_2", ...
+std::vector<TPacketField> TSQLDataSet::PacketFields(const TSQLCursor& cursor) {
+    std::vector<TPacketField> fields;
     // Upper-case names already given: a wide table's are kept in a hash, so that its columns are
     // told apart in one pass; a few are simply looked through.
     constexpr int FewColumns = 16;
-    const int count = cursor->ColumnCount();
+    const int count = cursor.ColumnCount();
     QSet<QString> seen;
     QStringList given;
     if (count > FewColumns) {
@@ -176,7 +211,7 @@ TDataPacket TSQLDataSet::ReadPacket(const QString& sql, const TParams& params) {
         return count > FewColumns ? seen.contains(upper) : given.contains(upper);
     };
     for (int i = 0; i < count; ++i) {
-        const TSQLColumnInfo& column = cursor->Column(i);
+        const TSQLColumnInfo& column = cursor.Column(i);
         QString name = column.Name;
         for (int k = 1; isGiven(UpperName(name)); ++k) {
             name = column.Name + QStringLiteral("_%1").arg(k);
@@ -191,21 +226,9 @@ TDataPacket TSQLDataSet::ReadPacket(const QString& sql, const TParams& params) {
         field.DataType = column.DataType == ftUnknown ? ftString : column.DataType;
         field.Size = column.Size;
         field.Precision = column.Precision;
-        packet.Fields.push_back(field);
+        fields.push_back(field);
     }
-    while (cursor->Next()) {
-        TDataRow row;
-        row.Values.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            QVariant value = cursor->Value(i);
-            if (value.typeId() == QMetaType::QString && value.toString().isEmpty()) {
-                value = QVariant();  // an empty text is null, as on the Oracle kind
-            }
-            row.Values.append(std::move(value));
-        }
-        packet.Rows.push_back(std::move(row));
-    }
-    return packet;
+    return fields;
 }
 
 int TSQLDataSet::ExecSQL(bool execDirect) {

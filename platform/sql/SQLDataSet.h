@@ -59,6 +59,7 @@ private:
     static QStringList ScanParamNames(const QString& sql);
     TSQLConnection& Connection() const;
     TDataPacket ReadPacket(const QString& sql, const TParams& params);
+    static std::vector<TPacketField> PacketFields(const TSQLCursor& cursor);
 
     QStringList MasterParamNames() const;
     void FollowMaster();
@@ -66,4 +67,7 @@ private:
     QPointer<TSQLConnection> connection_;
     std::unique_ptr<TMasterDataLink> masterLink_;
     QString commandText_;
+    // The columns last read and the packet fields made of them, again for the same columns.
+    std::vector<TSQLColumnInfo> readColumns_;
+    std::vector<TPacketField> readFields_;
 };

@@ -42,10 +42,14 @@ public:
     TSQLiteStatement(const TSQLiteStatement&) = delete;
     TSQLiteStatement& operator=(const TSQLiteStatement&) = delete;
 
-    void Release() {
-        sqlite3_reset(Handle);
-        sqlite3_clear_bindings(Handle);
-    }
+    // Ready for the next use. The bindings stay: every use binds each placeholder again, and the
+    // texts they point at live in boundTexts_ until then.
+    void Release() { sqlite3_reset(Handle); }
+
+    // Keeps a bound text's bytes alive for the engine, which reads them in place, until the next
+    // binding or the statement's end.
+    const QByteArray& KeepText(QByteArray utf8) { return boundTexts_.emplace_back(std::move(utf8)); }
+    void ForgetTexts() { boundTexts_.clear(); }
 
     // The result columns, described once and again only after the engine compiled the statement
     // anew (a schema change); valid once the statement has stepped.
@@ -76,8 +80,12 @@ public:
     const std::vector<int>& ParamIndexes(const TParams* params) {
         const int count = params != nullptr ? params->Count() : 0;
         bool same = boundIndexes_.has_value() && boundNames_.size() == static_cast<std::size_t>(count);
-        for (int k = 0; same && k < count; ++k)
-            same = (*params)[k].Name == boundNames_[static_cast<std::size_t>(k)];
+        for (int k = 0; same && k < count; ++k) {
+            // The same names mostly come back as the same shared text: no compare needed then.
+            const QString& name = (*params)[k].Name;
+            const QString& bound = boundNames_[static_cast<std::size_t>(k)];
+            same = name.size() == bound.size() && (name.constData() == bound.constData() || name == bound);
+        }
         if (same)
             return *boundIndexes_;
         boundNames_.clear();
@@ -130,6 +138,7 @@ private:
     std::optional<std::vector<TPlaceholder>> placeholders_;
     std::vector<QString> boundNames_;
     std::optional<std::vector<int>> boundIndexes_;
+    std::vector<QByteArray> boundTexts_;
 };
 
 namespace {
@@ -234,17 +243,19 @@ QVariant ColumnValue(sqlite3_stmt* stmt, int index, TFieldType type) {
     }
 }
 
-void BindText(sqlite3_stmt* stmt, int index, const QString& text) {
+void BindText(TSQLiteStatement& statement, int index, const QString& text) {
     // The Oracle server stores an empty text as NULL; so does the engine that stands in for it.
     if (text.isEmpty()) {
-        sqlite3_bind_null(stmt, index);
+        sqlite3_bind_null(statement.Handle, index);
         return;
     }
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    const QByteArray& utf8 = statement.KeepText(text.toUtf8());
+    sqlite3_bind_text(statement.Handle, index, utf8.constData(), static_cast<int>(utf8.size()),
+                      SQLITE_STATIC);
 }
 
-void BindVariant(sqlite3_stmt* stmt, int index, const QVariant& value) {
+void BindVariant(TSQLiteStatement& statement, int index, const QVariant& value) {
+    sqlite3_stmt* stmt = statement.Handle;
     switch (value.typeId()) {
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -268,7 +279,7 @@ void BindVariant(sqlite3_stmt* stmt, int index, const QVariant& value) {
             break;
         }
         default:
-            BindText(stmt, index, value.toString());
+            BindText(statement, index, value.toString());
     }
 }
 
@@ -281,7 +292,8 @@ double DayNumber(const QVariant& value) {
     return value.toDouble();
 }
 
-void BindParam(sqlite3_stmt* stmt, int index, const TParam& param) {
+void BindParam(TSQLiteStatement& statement, int index, const TParam& param) {
+    sqlite3_stmt* stmt = statement.Handle;
     if (param.Value.isNull() || !param.Value.isValid()) {
         sqlite3_bind_null(stmt, index);
         return;
@@ -292,7 +304,7 @@ void BindParam(sqlite3_stmt* stmt, int index, const TParam& param) {
         case ftWideString:
         case ftMemo:
         case ftWideMemo:
-            BindText(stmt, index, param.Value.toString());
+            BindText(statement, index, param.Value.toString());
             break;
         case ftSmallint:
         case ftInteger:
@@ -311,11 +323,12 @@ void BindParam(sqlite3_stmt* stmt, int index, const TParam& param) {
             sqlite3_bind_double(stmt, index, DayNumber(param.Value));
             break;
         default:
-            BindVariant(stmt, index, param.Value);
+            BindVariant(statement, index, param.Value);
     }
 }
 
 void BindParams(TSQLiteStatement& statement, const TParams* params) {
+    statement.ForgetTexts();
     const std::vector<int>& indexes = statement.ParamIndexes(params);
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         const int position = static_cast<int>(i) + 1;
@@ -324,7 +337,7 @@ void BindParams(TSQLiteStatement& statement, const TParams* params) {
             throw ESQLError(QStringLiteral("No value for parameter '%1'")
                                 .arg(placeholder.Named ? placeholder.Name : QString::number(position)));
         }
-        BindParam(statement.Handle, position, (*params)[indexes[i]]);
+        BindParam(statement, position, (*params)[indexes[i]]);
     }
 }
 
@@ -602,13 +615,14 @@ std::unique_ptr<TSQLCursor> TSQLiteDriver::OpenCursor(const QString& sql, const 
 std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
     if (db_ == nullptr)
         throw ESQLError(QStringLiteral("The database connection is not open"));
-    const QString text = rewriter_.Rewrite(sql);
-    TCachedStatement* cached = statements_.object(text);
+    // Kept by the caller's text: a text met before costs one look-up, and the rewrite it needs is
+    // fixed by the text alone.
+    TCachedStatement* cached = statements_.object(sql);
     // A statement still read by an open cursor cannot serve a second caller: prepare another.
     if (cached != nullptr && cached->Statement.use_count() == 1)
         return cached->Statement;
 
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = rewriter_.Rewrite(sql).toUtf8();
     ++counts_.Prepared;
     sqlite3_stmt* handle = nullptr;
     const char* tail = nullptr;
@@ -627,7 +641,7 @@ std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
     if (handle == nullptr)
         throw ESQLError(QStringLiteral("The statement is empty"));
     if (cached == nullptr)
-        statements_.insert(text, new TCachedStatement{statement});
+        statements_.insert(sql, new TCachedStatement{statement});
     return statement;
 }
 

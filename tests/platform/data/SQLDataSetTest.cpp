@@ -88,6 +88,92 @@ TEST_F(SQLDataSetTest, OpenBuildsFieldsFromColumns) {
     EXPECT_EQ(sds.Params.ParamByName("EMPRESA").AsInteger(), 2);  // value kept
 }
 
+namespace {
+
+// What a field shows of itself, for comparing a reopened set's fields with a new set's.
+QString Describe(TField& f) {
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+               .arg(f.Name, f.FieldName(), QString::number(static_cast<int>(f.DataType())), QString::number(f.Size),
+                    QString::number(f.Precision), f.DisplayLabel + f.DisplayFormat + f.EditMask,
+                    QString::number(f.DisplayWidth), QString::number(static_cast<int>(f.Alignment)),
+                    QStringLiteral("%1%2%3%4|%5|%6%7%8%9")
+                        .arg(f.Visible)
+                        .arg(f.Required)
+                        .arg(f.ReadOnly)
+                        .arg(f.ProviderFlags)
+                        .arg(f.ConstraintErrorMessage + f.KeyFields + f.LookupKeyFields + f.LookupResultField)
+                        .arg(!f.LookupDataSet.isNull())
+                        .arg(static_cast<bool>(f.OnChange) || static_cast<bool>(f.OnValidate))
+                        .arg(static_cast<bool>(f.OnGetText))
+                        .arg(static_cast<bool>(f.OnSetText))) +
+           QLatin1Char('|') + f.DisplayText();
+}
+
+QStringList DescribeAll(TDataSet& ds) {
+    QStringList out;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        out << Describe(ds.Fields(i));
+    }
+    return out;
+}
+
+}  // namespace
+
+// Whatever was done to the fields of one open, the next open's fields are as a new set's: same
+// names, types and sizes, no labels, events or flags left over, the set's current name, and of two
+// columns of one name the first found.
+TEST_F(SQLDataSetTest, AReopenedSetHasFieldsAsNew) {
+    TSQLDataSet other;
+    const QString texts[] = {
+        "select EMPRESA, NOME, NUMERO_FILIAIS from GER_EMPRESA order by EMPRESA",
+        "select EMPRESA, NOME, NUMERO_FILIAIS from GER_EMPRESA order by EMPRESA",
+        "select NOME, EMPRESA, NUMERO_FILIAIS from GER_EMPRESA order by EMPRESA",
+        "select EMPRESA, NOME, NUMERO_FILIAIS, NOME from GER_EMPRESA order by EMPRESA",
+        "select EMPRESA, NOME as nome, NUMERO_FILIAIS from GER_EMPRESA order by EMPRESA",
+        "select EMPRESA, to_char(NUMERO_FILIAIS) NOME, NUMERO_FILIAIS from GER_EMPRESA order by EMPRESA",
+        "select EMPRESA, NOME, NUMERO_FILIAIS from GER_EMPRESA order by EMPRESA",
+    };
+    TSQLDataSet q;
+    q.SetSQLConnection(&db.Connection());
+    int run = 0;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        q.SetName(QStringLiteral("sdsRodada%1").arg(++run % 2));
+        q.SetCommandText(text);
+        q.Open();
+        TSQLDataSet fresh;
+        fresh.SetName(q.Name());
+        fresh.SetSQLConnection(&db.Connection());
+        fresh.SetCommandText(text);
+        fresh.Open();
+        EXPECT_EQ(DescribeAll(q), DescribeAll(fresh));
+        EXPECT_EQ(q.FindField("nome"), &q.Fields(text.startsWith("select NOME") ? 0 : 1));
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            TField& f = q.Fields(i);
+            f.DisplayLabel = "rótulo";
+            f.DisplayFormat = "0.00";
+            f.EditMask = "999";
+            f.DisplayWidth = 7;
+            f.Alignment = taCenter;
+            f.Visible = false;
+            f.Required = true;
+            f.ReadOnly = true;
+            f.ProviderFlags = pfHidden;
+            f.ConstraintErrorMessage = "x";
+            f.LookupDataSet = &other;
+            f.KeyFields = f.LookupKeyFields = f.LookupResultField = "K";
+            f.OnChange = [](TField&) {};
+            f.OnValidate = [](TField&) {};
+            f.OnGetText = [](TField&, QString& out, bool) { out = "mudado"; };
+            f.OnSetText = [](TField&, const QString&) {};
+            f.Name = QString(q.Name().size(), QLatin1Char('x')) + f.FieldName();
+        }
+        q.Close();
+        EXPECT_EQ(q.FieldCount(), 0);
+        EXPECT_EQ(q.FindField("NOME"), nullptr);
+    }
+}
+
 TEST_F(SQLDataSetTest, BeforeOpenMayRewriteTextAndClearParams) {
     sds.BeforeOpen = [this](TDataSet&) {
         const QString value = sds.Params.ParamByName("EMPRESA").AsString();

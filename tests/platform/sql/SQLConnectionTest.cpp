@@ -127,6 +127,42 @@ TEST_F(SQLConnectionTest, EachRunBindsItsOwnParamsByName) {
     }
 }
 
+// A kept statement reads each run's texts where they were bound: a run's values never leak into
+// the next one, whether that one binds a longer text, a null or a number in the same place.
+TEST_F(SQLConnectionTest, AKeptStatementStoresEachRunsOwnTexts) {
+    const QString insert = QStringLiteral(
+        "insert into GER_EMPRESA (EMPRESA, NOME, DIR_FOTO_VEI) values (:EMPRESA, :NOME, :PASTA)");
+    const QString longText = QString(QStringLiteral("São Ç")).repeated(8);
+    const struct {
+        int Company;
+        QVariant Name;
+        QVariant City;
+        const char* Stored;
+    } runs[] = {
+        {1, QStringLiteral("Ana"), QStringLiteral("Rio"), "Ana/Rio"},
+        {2, QVariant(), QStringLiteral("Recife"), "/Recife"},
+        {3, longText, QString(), nullptr},
+        {4, QStringLiteral("B"), 42, "B/42"},
+    };
+    for (const auto& run : runs) {
+        TParams params;
+        params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).Value = run.Company;
+        params.CreateParam(ftString, QStringLiteral("NOME")).Value = run.Name;
+        params.CreateParam(ftUnknown, QStringLiteral("PASTA")).Value = run.City;
+        db.Execute(insert, &params);
+    }
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Company);
+        const QString stored = Scalar(
+            db, QStringLiteral("select NOME || '/' || DIR_FOTO_VEI from GER_EMPRESA where EMPRESA = %1")
+                    .arg(run.Company));
+        EXPECT_EQ(stored,
+                  run.Stored != nullptr ? QString::fromUtf8(run.Stored) : longText + QStringLiteral("/"));
+    }
+    EXPECT_EQ(Scalar(db, QStringLiteral("select count(*) from GER_EMPRESA where DIR_FOTO_VEI is null")),
+              QStringLiteral("1"));
+}
+
 TEST_F(SQLConnectionTest, RowsAffectedAreTheStatementsOwn) {
     EXPECT_EQ(db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (1), (2)")), 2);
     EXPECT_EQ(db.ExecuteDirect(QStringLiteral("create table T_NOVA (A NUMBER(1))")), 0);
