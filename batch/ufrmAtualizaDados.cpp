@@ -520,15 +520,7 @@ TResultadoImportacao TfrmAtualizaDados::ImportaNotaViaTela(const QString& CodFor
     dialogo.show();
     struct TFecha {
         TfrmImportaNFe& dialogo;
-        ~TFecha() {
-            dialogo.close();
-            // Creating and showing left a polish, a repaint and a layout request queued for every
-            // control; hidden now, they change nothing. Handing them out in one pass per kind spares
-            // freeing each control a search of the whole event queue.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        }
+        ~TFecha() { dialogo.close(); }
     } fecha{dialogo};
     dialogo.edtCodFornecedor->SetText(CodFornecedor);
     dialogo.edtTransacao->setText(edtTransacao->text());
