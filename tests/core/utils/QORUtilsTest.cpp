@@ -66,7 +66,9 @@ TEST(QORUtils, CipherPairThroughTheHelperLibrary) {
     EXPECT_EQ(Cript("SENHA123"), stored);  // a typed password compares with the stored one
     EXPECT_NE(Cript("senha123"), stored);
     EXPECT_EQ(DeCript(stored), "SENHA123");
-    EXPECT_THROW(DeCript(QStringLiteral("A") + stored.mid(1)), ECifraInvalida);
+    // A changed first character: "A" unless the stored text already starts with it.
+    const QChar trocado = stored.startsWith(QLatin1Char('A')) ? QLatin1Char('B') : QLatin1Char('A');
+    EXPECT_THROW(DeCript(trocado + stored.mid(1)), ECifraInvalida);
     EXPECT_THROW(DeCript("texto em claro"), ECifraInvalida);
 
     QTemporaryDir other;  // another server folder has another key
