@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
@@ -938,7 +939,14 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
             departamento.Close();
             return nomeDepto;
         };
-        const double agora = Aplicacao->DataHora(false, true);
+        // The database's time is read only for the notices that carry it.
+        std::optional<double> agoraLido;
+        auto agora = [&agoraLido] {
+            if (!agoraLido) {
+                agoraLido = Aplicacao->DataHora(false, true);
+            }
+            return *agoraLido;
+        };
 
         // Notices of special and VIP customers.
         if (visita) {
@@ -959,14 +967,14 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
                 }
                 usuarios.Close();
                 for (int destino : destinos) {
-                    GravaAviso(destino, QStringLiteral("VISITA DE CLIENTE ESPECIAL"), texto, agora);
+                    GravaAviso(destino, QStringLiteral("VISITA DE CLIENTE ESPECIAL"), texto, agora());
                 }
             }
             if (vip == QLatin1String("S") && usuarioVip > 0) {
                 GravaAviso(usuarioVip, QStringLiteral("VISITA DE CLIENTE VIP"),
                            QStringLiteral("Foi aberto um contato para o cliente VIP [") + nome +
                                QStringLiteral("] no departamento de ") + departamento,
-                           agora + 5 * kUmSegundo);
+                           agora() + 5 * kUmSegundo);
             }
         }
 
@@ -987,7 +995,7 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
             if (validadeReclamacao > 0) {
                 sql += QStringLiteral(" and C.DTA_CONTATO >= :DESDE");
                 chave.CreateParam(ftDateTime, QStringLiteral("DESDE"))
-                    .SetAsDateTime(IncMonth(agora, -validadeReclamacao));
+                    .SetAsDateTime(IncMonth(agora(), -validadeReclamacao));
             }
             TSQLDataSet& reclamacoes = Consulta(sql, chave);
             const bool temReclamacao = !reclamacoes.IsEmpty();
@@ -997,7 +1005,7 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
                                       QStringLiteral("] no departamento de ") + nomeDepartamento();
                 for (int destino : ListaUsuarios(usuariosReclamacao)) {
                     GravaAviso(destino, QStringLiteral("ATENDIMENTO P/CLIENTE COM RECLAMAÇÃO"), texto,
-                               agora + 2 * kUmSegundo);
+                               agora() + 2 * kUmSegundo);
                 }
             }
         }
