@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QStringList>
 #include <cmath>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
@@ -17,6 +19,7 @@
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/NumberText.h"
+#include "platform/text/TextUtils.h"
 #include "siblings/KVCRM01/KVCRM01.h"
 #include "siblings/VornLeadsVW/VornLeadsVW.h"
 
@@ -203,17 +206,34 @@ QString ErroGravacaoContato(const QString& erro, int Departamento, int Tipo, int
     return QStringLiteral("mtError#$#Erro na gravação do contato.");
 }
 
-// The insert of a row from its bound columns.
+// The insert of a row from its bound columns. A contact's row names the same columns call after
+// call: the text is made again only when they change.
 QString TextoInsert(const QString& tabela, const TParams& params) {
+    static QString ultimaTabela;
+    static QStringList ultimosNomes;
+    static QString ultimoTexto;
+    bool igual = tabela == ultimaTabela && ultimosNomes.size() == params.Count();
+    for (int i = 0; igual && i < params.Count(); ++i) {
+        igual = ultimosNomes[i] == params[i].Name;
+    }
+    if (igual) {
+        return ultimoTexto;
+    }
+    ultimaTabela = tabela;
+    ultimosNomes.clear();
+    for (int i = 0; i < params.Count(); ++i) {
+        ultimosNomes.append(params[i].Name);
+    }
     QStringList colunas;
     QStringList valores;
     for (int i = 0; i < params.Count(); ++i) {
         colunas.append(params[i].Name);
         valores.append(QStringLiteral(":") + params[i].Name);
     }
-    return QStringLiteral("insert into ") + tabela + QStringLiteral(" (") +
-           colunas.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-           valores.join(QStringLiteral(", ")) + QStringLiteral(")");
+    ultimoTexto = QStringLiteral("insert into ") + tabela + QStringLiteral(" (") +
+                  colunas.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                  valores.join(QStringLiteral(", ")) + QStringLiteral(")");
+    return ultimoTexto;
 }
 
 void Inteiro(TParams& params, const QString& nome, qint64 valor) {
@@ -238,6 +258,47 @@ int CampanhaDoContato(const QString& Origem) {
 double SegundoInteiro(double quando) {
     return std::floor(quando * 86400.0 + 1e-6) / 86400.0;
 }
+
+// The first row of a query, read through a cursor: only that row is fetched, however many match.
+// Its values read as a dataset's fields would read them (an empty text is null).
+class TPrimeiraLinha {
+public:
+    TPrimeiraLinha(TSQLConnection& conexao, const QString& sql, const TParams& params)
+        : cursor_(conexao.OpenCursor(sql, &params)), achou_(cursor_->Next()) {}
+    bool IsEmpty() const { return !achou_; }
+    QString Texto(int i) const {
+        const QVariant v = Valor(i);
+        return v.isNull() ? QString() : v.toString();
+    }
+    qint64 Inteiro(int i) const {
+        const QVariant v = Valor(i);
+        if (v.isNull()) {
+            return 0;
+        }
+        if (v.typeId() == QMetaType::QString) {
+            return StrToInt64(v.toString());
+        }
+        return v.typeId() == QMetaType::Double ? Round(v.toDouble()) : v.toLongLong();
+    }
+    double DataHora(int i) const {
+        const QVariant v = Valor(i);
+        if (v.isNull()) {
+            return 0;
+        }
+        return v.typeId() == QMetaType::QString ? StrToDateTime(v.toString()) : v.toDouble();
+    }
+
+private:
+    QVariant Valor(int i) const {
+        QVariant v = cursor_->Value(i);
+        if (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty()) {
+            return QVariant();
+        }
+        return v;
+    }
+    std::unique_ptr<TSQLCursor> cursor_;
+    bool achou_;
+};
 
 }  // namespace
 
@@ -723,15 +784,16 @@ double TdmCACServer::HoraContato(const QString& pDataHoraContato, int Empresa, i
     Inteiro(params, QStringLiteral("EMPRESA"), Empresa);
     Inteiro(params, QStringLiteral("REVENDA"), Revenda);
     params.CreateParam(ftDateTime, QStringLiteral("INICIO")).SetAsDateTime(quando);
-    TSQLDataSet& ultimo =
-        Consulta(QStringLiteral("select DTA_CONTATO from CAC_CONTATO where EMPRESA = :EMPRESA and "
-                                "REVENDA = :REVENDA and DTA_CONTATO >= :INICIO order by "
-                                "DTA_CONTATO desc"),
-                 params);
+    // Only the latest matters: contacts drawn faster than one a second pile up ahead of the clock.
+    const TPrimeiraLinha ultimo(
+        *dmConexao->SQLConnection,
+        QStringLiteral("select DTA_CONTATO from CAC_CONTATO where EMPRESA = :EMPRESA and "
+                       "REVENDA = :REVENDA and DTA_CONTATO >= :INICIO order by "
+                       "DTA_CONTATO desc"),
+        params);
     if (!ultimo.IsEmpty()) {
-        quando = SegundoInteiro(ultimo.FieldByName(QStringLiteral("DTA_CONTATO")).AsDateTime()) + kUmSegundo;
+        quando = SegundoInteiro(ultimo.DataHora(0)) + kUmSegundo;
     }
-    ultimo.Close();
     return quando;
 }
 
@@ -816,32 +878,32 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
         // The customer.
         TParams chaveCliente;
         Inteiro(chaveCliente, QStringLiteral("CLIENTE"), Cliente);
-        TSQLDataSet& cliente =
-            Consulta(QStringLiteral(
-                         "select NOME, DDD_TELEFONE, TELEFONE, DDD_CELULAR, CELULAR, DDD_FAX, FAX, TIPOCLI, "
-                         "CLIENTE_VIP, USU_INDICOU_VIP from FAT_CLIENTE where CLIENTE = :CLIENTE"),
-                     chaveCliente);
+        const TPrimeiraLinha cliente(
+            conexao,
+            QStringLiteral(
+                "select NOME, DDD_TELEFONE, TELEFONE, DDD_CELULAR, CELULAR, DDD_FAX, FAX, TIPOCLI, "
+                "CLIENTE_VIP, USU_INDICOU_VIP from FAT_CLIENTE where CLIENTE = :CLIENTE"),
+            chaveCliente);
         const bool achouCliente = !cliente.IsEmpty();
         QString nome, categoria, vip;
         qint64 telefones[6] = {0, 0, 0, 0, 0, 0};  // DDD, phone, mobile DDD, mobile, fax DDD, fax
         int usuarioVip = 0;
         if (achouCliente) {
-            nome = cliente.FieldByName(QStringLiteral("NOME")).AsString();
-            const char* colunas[6] = {"DDD_TELEFONE", "TELEFONE", "DDD_CELULAR", "CELULAR", "DDD_FAX", "FAX"};
+            nome = cliente.Texto(0);
             for (int i = 0; i < 6; ++i) {
-                telefones[i] = cliente.FieldByName(QString::fromLatin1(colunas[i])).AsLargeInt();
+                telefones[i] = cliente.Inteiro(1 + i);
             }
-            categoria = cliente.FieldByName(QStringLiteral("TIPOCLI")).AsString().left(1);
-            vip = cliente.FieldByName(QStringLiteral("CLIENTE_VIP")).AsString();
-            usuarioVip = cliente.FieldByName(QStringLiteral("USU_INDICOU_VIP")).AsInteger();
+            categoria = cliente.Texto(7).left(1);
+            vip = cliente.Texto(8);
+            usuarioVip = static_cast<int>(cliente.Inteiro(9));
         }
-        cliente.Close();
 
         // The branch's contact parameters.
         TParams chaveRevenda;
         Inteiro(chaveRevenda, QStringLiteral("EMPRESA"), Empresa);
         Inteiro(chaveRevenda, QStringLiteral("REVENDA"), Revenda);
-        TSQLDataSet& parametro = Consulta(
+        const TPrimeiraLinha parametro(
+            conexao,
             QStringLiteral("select TIPO_ATENDIMENTO, ALERTA_CLIENTE_RECLAMACAO, VALIDADE_RECLAMACAO_CLIENTE, "
                            "USU_ALERTA_CLIENTE_RECLAMACAO, MAIL_USU_C1, MAIL_USU_C2, MAIL_USU_C3 from "
                            "CAC_PARAMETRO where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
@@ -851,25 +913,20 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
         int validadeReclamacao = 0;
         if (!parametro.IsEmpty()) {
             if (tipoAtendimento.isEmpty()) {
-                tipoAtendimento = parametro.FieldByName(QStringLiteral("TIPO_ATENDIMENTO")).AsString();
+                tipoAtendimento = parametro.Texto(0);
             }
-            alertaReclamacao = parametro.FieldByName(QStringLiteral("ALERTA_CLIENTE_RECLAMACAO")).AsString();
-            validadeReclamacao =
-                parametro.FieldByName(QStringLiteral("VALIDADE_RECLAMACAO_CLIENTE")).AsInteger();
-            usuariosReclamacao =
-                parametro.FieldByName(QStringLiteral("USU_ALERTA_CLIENTE_RECLAMACAO")).AsString();
+            alertaReclamacao = parametro.Texto(1);
+            validadeReclamacao = static_cast<int>(parametro.Inteiro(2));
+            usuariosReclamacao = parametro.Texto(3);
             if (visita) {
                 static const char* const kRotulos[3] = {"Ouro", "Prata", "Bronze"};
-                static const char* const kListas[3] = {"MAIL_USU_C1", "MAIL_USU_C2", "MAIL_USU_C3"};
                 const int indice = categoria.isEmpty() ? -1 : categoria.at(0).unicode() - '1';
                 if (indice >= 0 && indice < 3) {
                     rotuloCategoria = QString::fromLatin1(kRotulos[indice]);
-                    usuariosCategoria =
-                        parametro.FieldByName(QString::fromLatin1(kListas[indice])).AsString();
+                    usuariosCategoria = parametro.Texto(4 + indice);  // MAIL_USU_C1..C3
                 }
             }
         }
-        parametro.Close();
 
         auto nomeDepartamento = [&] {
             TParams chave(chaveRevenda);
@@ -882,7 +939,14 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
             departamento.Close();
             return nomeDepto;
         };
-        const double agora = Aplicacao->DataHora(false, true);
+        // The database's time is read only for the notices that carry it.
+        std::optional<double> agoraLido;
+        auto agora = [&agoraLido] {
+            if (!agoraLido) {
+                agoraLido = Aplicacao->DataHora(false, true);
+            }
+            return *agoraLido;
+        };
 
         // Notices of special and VIP customers.
         if (visita) {
@@ -903,14 +967,14 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
                 }
                 usuarios.Close();
                 for (int destino : destinos) {
-                    GravaAviso(destino, QStringLiteral("VISITA DE CLIENTE ESPECIAL"), texto, agora);
+                    GravaAviso(destino, QStringLiteral("VISITA DE CLIENTE ESPECIAL"), texto, agora());
                 }
             }
             if (vip == QLatin1String("S") && usuarioVip > 0) {
                 GravaAviso(usuarioVip, QStringLiteral("VISITA DE CLIENTE VIP"),
                            QStringLiteral("Foi aberto um contato para o cliente VIP [") + nome +
                                QStringLiteral("] no departamento de ") + departamento,
-                           agora + 5 * kUmSegundo);
+                           agora() + 5 * kUmSegundo);
             }
         }
 
@@ -931,7 +995,7 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
             if (validadeReclamacao > 0) {
                 sql += QStringLiteral(" and C.DTA_CONTATO >= :DESDE");
                 chave.CreateParam(ftDateTime, QStringLiteral("DESDE"))
-                    .SetAsDateTime(IncMonth(agora, -validadeReclamacao));
+                    .SetAsDateTime(IncMonth(agora(), -validadeReclamacao));
             }
             TSQLDataSet& reclamacoes = Consulta(sql, chave);
             const bool temReclamacao = !reclamacoes.IsEmpty();
@@ -941,7 +1005,7 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
                                       QStringLiteral("] no departamento de ") + nomeDepartamento();
                 for (int destino : ListaUsuarios(usuariosReclamacao)) {
                     GravaAviso(destino, QStringLiteral("ATENDIMENTO P/CLIENTE COM RECLAMAÇÃO"), texto,
-                               agora + 2 * kUmSegundo);
+                               agora() + 2 * kUmSegundo);
                 }
             }
         }
@@ -1010,12 +1074,8 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
         InteiroOuNulo(linha, QStringLiteral("PRE_VENDA"), iPbPrevenda);
 
         gravando = true;
-        sdsExecutaDML->Close();
-        sdsExecutaDML->SetCommandText(TextoInsert(QStringLiteral("CAC_CONTATO"), linha));
-        for (int i = 0; i < linha.Count(); ++i) {
-            sdsExecutaDML->Params.ParamByName(linha[i].Name).Assign(linha[i]);
-        }
-        sdsExecutaDML->ExecSQL();
+        // The row's parameters bind as they are: each names its own column once.
+        conexao.Execute(TextoInsert(QStringLiteral("CAC_CONTATO"), linha), &linha);
         gravando = false;
 
         // The call in progress led to this service: its phone contact is closed in the same
