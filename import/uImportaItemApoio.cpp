@@ -227,16 +227,16 @@ void TConsultasDaNota::Esquece() {
 }
 
 const TListaLinhas& TConsultasDaNota::Busca(const QString& sql, const TLista& parametros) {
-    QString chave;
-    chave.reserve(sql.size() + 40 * static_cast<qsizetype>(parametros.size()) + 2);
-    Acrescenta(chave, sql);
+    // The key is written over the last one's buffer: only a new answer keeps a copy of it.
+    chave_.resize(0);
+    Acrescenta(chave_, sql);
     for (const auto& [nome, valor] : parametros) {
-        Acrescenta(chave, QLatin1String(nome));
-        Acrescenta(chave, valor);
+        Acrescenta(chave_, QLatin1String(nome));
+        Acrescenta(chave_, valor);
     }
-    auto achado = linhas_.find(chave);
+    auto achado = linhas_.find(chave_);
     if (achado == linhas_.end()) {
-        achado = linhas_.insert(chave, ::LinhasDe(sql, parametros));
+        achado = linhas_.insert(chave_, ::LinhasDe(sql, parametros));
     }
     return *achado;
 }
@@ -252,14 +252,15 @@ QVariantList TConsultasDaNota::LinhaDe(const QString& sql, const TLista& paramet
 
 QVariantList TConsultasDaNota::Resposta(const char* nome, const QVariantList& valores,
                                         const std::function<QVariantList()>& calcula) {
-    QString chave;
-    chave.reserve(32 + 24 * valores.size());
-    Acrescenta(chave, QLatin1String(nome));
+    chave_.resize(0);
+    Acrescenta(chave_, QLatin1String(nome));
     for (const QVariant& valor : valores) {
-        Acrescenta(chave, valor);
+        Acrescenta(chave_, valor);
     }
-    auto achado = respostas_.constFind(chave);
+    auto achado = respostas_.constFind(chave_);
     if (achado == respostas_.cend()) {
+        // The answer may ask other questions, which write their keys over this one.
+        const QString chave = chave_;
         achado = respostas_.insert(chave, calcula());
     }
     return *achado;

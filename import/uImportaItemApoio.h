@@ -69,4 +69,5 @@ private:
 
     QHash<QString, TListaLinhas> linhas_;
     QHash<QString, QVariantList> respostas_;
+    QString chave_;
 };
