@@ -227,16 +227,16 @@ void TConsultasDaNota::Esquece() {
 }
 
 const TListaLinhas& TConsultasDaNota::Busca(const QString& sql, const TLista& parametros) {
-    // The key is written over the last one's buffer: only a new answer keeps a copy of it.
-    chave_.resize(0);
-    Acrescenta(chave_, sql);
+    QString chave;
+    chave.reserve(sql.size() + 40 * static_cast<qsizetype>(parametros.size()) + 2);
+    Acrescenta(chave, sql);
     for (const auto& [nome, valor] : parametros) {
-        Acrescenta(chave_, QLatin1String(nome));
-        Acrescenta(chave_, valor);
+        Acrescenta(chave, QLatin1String(nome));
+        Acrescenta(chave, valor);
     }
-    auto achado = linhas_.find(chave_);
+    auto achado = linhas_.find(chave);
     if (achado == linhas_.end()) {
-        achado = linhas_.insert(chave_, ::LinhasDe(sql, parametros));
+        achado = linhas_.insert(chave, ::LinhasDe(sql, parametros));
     }
     return *achado;
 }
@@ -252,15 +252,14 @@ QVariantList TConsultasDaNota::LinhaDe(const QString& sql, const TLista& paramet
 
 QVariantList TConsultasDaNota::Resposta(const char* nome, const QVariantList& valores,
                                         const std::function<QVariantList()>& calcula) {
-    chave_.resize(0);
-    Acrescenta(chave_, QLatin1String(nome));
+    QString chave;
+    chave.reserve(32 + 24 * valores.size());
+    Acrescenta(chave, QLatin1String(nome));
     for (const QVariant& valor : valores) {
-        Acrescenta(chave_, valor);
+        Acrescenta(chave, valor);
     }
-    auto achado = respostas_.constFind(chave_);
+    auto achado = respostas_.constFind(chave);
     if (achado == respostas_.cend()) {
-        // The answer may ask other questions, which write their keys over this one.
-        const QString chave = chave_;
         achado = respostas_.insert(chave, calcula());
     }
     return *achado;

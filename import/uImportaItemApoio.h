@@ -69,5 +69,4 @@ private:
 
     QHash<QString, TListaLinhas> linhas_;
     QHash<QString, QVariantList> respostas_;
-    QString chave_;
 };
