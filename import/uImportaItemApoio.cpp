@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/udmConexao.h"
+#include "modules/general/udmGeral.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLConnection.h"
@@ -210,6 +211,14 @@ int TCamposLembrados::Lugar(const TDataSet& dataSet, const TField& campo) {
         lugares_.insert(&dataSet.Fields(i), i);
     }
     return lugares_.value(&campo, -1);
+}
+
+TItensDaNota::TItensDaNota() {
+    dmGeral->NotaEmImportacao(true);
+}
+
+TItensDaNota::~TItensDaNota() {
+    dmGeral->NotaEmImportacao(false);
 }
 
 void TConsultasDaNota::Esquece() {

@@ -39,6 +39,16 @@ private:
     QHash<const TField*, int> lugares_;
 };
 
+// While it lives, the items of one invoice are imported: the general library keeps its tax
+// look-ups' register reads until then.
+class TItensDaNota {
+public:
+    TItensDaNota();
+    ~TItensDaNota();
+    TItensDaNota(const TItensDaNota&) = delete;
+    TItensDaNota& operator=(const TItensDaNota&) = delete;
+};
+
 // The answers of one invoice's look-ups over registers that no step of the import writes: tax
 // codes, CFOPs and their references, sources, units, the parts parameters and the partner's
 // category. The invoice is written in one transaction on one connection and only this program

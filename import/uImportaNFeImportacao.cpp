@@ -18,6 +18,7 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uImportaItemApoio.h"
 #include "import/uImportaNFeAuxiliares.h"
 #include "import/uNotaJaLida.h"
 #include "import/ufrmImportaNFe.h"
@@ -339,10 +340,13 @@ void TfrmImportaNFe::ImportaNoBanco(TNotaFiscalEletronica& Nota) {
         return;
     }
     bNaoImportaXMLSemPedido = false;
-    for (int i = 0; i < static_cast<int>(Nota.Produtos.size()); ++i) {
-        if (!ImportaItemXML(Nota, i)) {
-            bPbNotaImportada = false;
-            return;
+    {
+        const TItensDaNota itens;
+        for (int i = 0; i < static_cast<int>(Nota.Produtos.size()); ++i) {
+            if (!ImportaItemXML(Nota, i)) {
+                bPbNotaImportada = false;
+                return;
+            }
         }
     }
     if (bNaoImportaXMLSemPedido) {

@@ -74,6 +74,8 @@ public:
     int RetornaCodTributacao(int empresa, int revenda, const QString& tipoTransacao, int codTributacao,
                              QString& codigoBeneficioFiscal, int codCliente, const QString& ncm,
                              int indicadorPresenca, int sessionId);
+    // Brackets the import of one invoice (see DLL_NotaGeral01).
+    void Nota(bool emCurso, int sessionId);
     int PegaCodTributacaoPeca(int itemEstoque, const QString& entradaSaida, double& basePis,
                               double& baseCofins, int sessionId);
     void CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro,

@@ -321,6 +321,10 @@ int TdmGeral::RetornaCFO(int Empresa, int Revenda, const QString& UF, const QStr
                                       UFForaMunicipio, NCM, PIndicadorPresenca, EndClienteEmissaoNF);
 }
 
+void TdmGeral::NotaEmImportacao(bool emCurso) {
+    dmGeralServer_->NotaEmImportacao(emCurso);
+}
+
 int TdmGeral::RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
                                    int pCodCliente, const QString& NCM, int PIndicadorPresenca) {
     return dmGeralServer_->RetornaCodTributacao(Empresa, Revenda, TipoTransacao, CodTributacao, pCodCliente, NCM,

@@ -85,6 +85,9 @@ public:
     int RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
                    int Tributacao, QChar TipoItem, const QString& UFForaMunicipio, const QString& NCM,
                    int PIndicadorPresenca, double EndClienteEmissaoNF);
+    // Between true and false the items of one invoice are imported: the general library keeps the
+    // register rows its tax look-ups read.
+    void NotaEmImportacao(bool emCurso);
     int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
                              int pCodCliente, const QString& NCM, int PIndicadorPresenca);
     int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,

@@ -255,6 +255,10 @@ int TdmGeralServer::RetornaCFO(int Empresa, int Revenda, const QString& UF, cons
                                 IDSessao());
 }
 
+void TdmGeralServer::NotaEmImportacao(bool emCurso) {
+    Geral01().Nota(emCurso, IDSessao());
+}
+
 int TdmGeralServer::RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao,
                                          int CodTributacao, int pCodCliente, const QString& NCM,
                                          int PIndicadorPresenca) {

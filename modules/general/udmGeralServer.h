@@ -80,6 +80,7 @@ public:
     int RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
                    int Tributacao, const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM,
                    int PIndicadorPresenca, double EndClienteEmissaoNF);
+    void NotaEmImportacao(bool emCurso);
     int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
                              int pCodCliente, const QString& NCM, int PIndicadorPresenca);
     int RetornaCodTributacaoBenef(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,

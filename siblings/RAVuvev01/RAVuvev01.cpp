@@ -47,6 +47,10 @@ void DLL_FinalizaGeral01(int32_t sessionId) {
     RV::Finaliza(sessionId);
 }
 
+void DLL_NotaGeral01(int32_t emCurso, int32_t sessionId) {
+    RV::Nota(emCurso != 0, sessionId);
+}
+
 int32_t DLL_BuscaProximoNumero(int64_t* numero, RVTexto* erro, int32_t empresa, int32_t revenda,
                                RVTextoIn tabela, RVTextoIn campo, RVMensagem mensagem, void* contextoMensagem,
                                int32_t incremento, RVTextoIn, int32_t, int32_t sessionId) {
@@ -125,7 +129,7 @@ int32_t DLL_RetornaCFO(int32_t* cfo, RVTexto* erro, int32_t empresa, int32_t rev
         const RV::TOperacaoCFO operacao{revenda > 0 ? revenda : sessao.Aplicacao->Revenda, In(tipoTransacao),
                                         cliente, In(ncm)};
         *cfo = RV::RetornaCFO(*sessao.Conexao, EmpresaOuContexto(empresa, *sessao.Aplicacao), tributacao,
-                              In(uf), ufLocal, operacao);
+                              In(uf), ufLocal, operacao, sessao.Leituras.get());
     });
 }
 
@@ -137,7 +141,7 @@ int32_t DLL_RetornaCodTributacao(int32_t* codigo, RVTexto* erro, int32_t empresa
         const RV::TSessao sessao = RV::Sessao(sessionId);
         QString beneficio;
         *codigo = RV::RetornaCodTributacao(*sessao.Conexao, EmpresaOuContexto(empresa, *sessao.Aplicacao),
-                                           codTributacao, beneficio);
+                                           codTributacao, beneficio, sessao.Leituras.get());
         Out(codigoBeneficioFiscal, beneficio);
     });
 }

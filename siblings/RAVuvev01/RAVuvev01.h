@@ -19,6 +19,12 @@
    before it received a context and a connection, fails. Exports without a session id
    (DLL_CalculaCustoReposicao) use session 0, the one session of an in-process program.
 
+   Invoices under import: DLL_NotaGeral01 (1, then 0) brackets the import of one invoice's items.
+   In between, DLL_RetornaCFO and DLL_RetornaCodTributacao keep the register rows they read (tax
+   codes, partners, CFOP and NCM references) for the rest of the invoice: nobody else writes them
+   while its transaction holds the database. Each 1 starts with nothing kept; a failed read is not
+   kept; a session not started keeps nothing.
+
    Database version: the library fits the database version RV_VERSAO_BD ("5.17"); any other
    VersaoBD (compared trimmed) makes DLL_InicializaGeral01 answer 0.
 
@@ -116,6 +122,7 @@ SB_EXPORT int32_t DLL_InicializaGeral01(RVTextoIn versaoBD, int32_t sessionId);
 SB_EXPORT void DLL_VersaoGeral01(RVTexto* versao);
 SB_EXPORT void DLL_AtualizaTAplicacaoGeral01(void* aplicacao, void* conexao, int32_t sessionId);
 SB_EXPORT void DLL_FinalizaGeral01(int32_t sessionId);
+SB_EXPORT void DLL_NotaGeral01(int32_t emCurso, int32_t sessionId);
 
 SB_EXPORT int32_t DLL_BuscaProximoNumero(int64_t* numero, RVTexto* erro, int32_t empresa, int32_t revenda,
                                          RVTextoIn tabela, RVTextoIn campo, RVMensagem mensagem,

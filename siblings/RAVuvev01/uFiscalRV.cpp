@@ -9,25 +9,12 @@
 namespace RV {
 namespace {
 
-TParams Parametros(std::initializer_list<std::pair<const char*, QVariant>> valores) {
-    TParams params;
-    for (const auto& [nome, valor] : valores) {
-        TParam& param = params.CreateParam(ftUnknown, QString::fromLatin1(nome));
-        if (valor.typeId() == QMetaType::QString) {
-            param.SetAsString(valor.toString());
-        } else {
-            param.SetAsInteger(valor.toLongLong());
-        }
-    }
-    return params;
-}
-
-std::optional<QVariantList> CodigoTributacao(TSQLConnection& conexao, int empresa, int codigo) {
-    return PrimeiraLinha(
-        conexao,
-        QStringLiteral("select OPERACAO_FISCAL, COD_BENEFICIO_FISCAL from GER_CODIGO_TRIBUTACAO "
-                       "where EMPRESA = :EMPRESA and CODIGO_TRIBUTACAO = :CODIGO"),
-        Parametros({{"EMPRESA", empresa}, {"CODIGO", codigo}}));
+std::optional<QVariantList> CodigoTributacao(TSQLConnection& conexao, TLeiturasDaNota* leituras, int empresa,
+                                             int codigo) {
+    static const QString sql = QStringLiteral(
+        "select OPERACAO_FISCAL, COD_BENEFICIO_FISCAL from GER_CODIGO_TRIBUTACAO "
+        "where EMPRESA = :EMPRESA and CODIGO_TRIBUTACAO = :CODIGO");
+    return PrimeiraLinha(conexao, leituras, sql, {{"EMPRESA", empresa}, {"CODIGO", codigo}});
 }
 
 // First digit of a CFOP by direction and destination.
@@ -51,8 +38,8 @@ double Centavos(double valor) {
 }  // namespace
 
 int RetornaCodTributacao(TSQLConnection& conexao, int empresa, int codTributacao,
-                         QString& codigoBeneficioFiscal) {
-    const auto linha = CodigoTributacao(conexao, empresa, codTributacao);
+                         QString& codigoBeneficioFiscal, TLeiturasDaNota* leituras) {
+    const auto linha = CodigoTributacao(conexao, leituras, empresa, codTributacao);
     if (!linha) {
         codigoBeneficioFiscal.clear();
         return -1;
@@ -80,64 +67,56 @@ TTributacaoPeca PegaCodTributacaoPeca(TSQLConnection& conexao, int empresa, int 
     return resultado;
 }
 
-static int CFOPDaReferencia(TSQLConnection& conexao, int empresa, int tributacao, const QString& uf,
-                            const TOperacaoCFO& operacao);
-
 // The CFOP the NCM reference, or else the CFOP reference, names for the operation (0 when none): the
 // partner's delivery state and category choose the row, as for the reference's PIS and COFINS.
-static int CFOPDaReferencia(TSQLConnection& conexao, int empresa, int tributacao, const QString& uf,
-                            const TOperacaoCFO& operacao) {
+static int CFOPDaReferencia(TSQLConnection& conexao, TLeiturasDaNota* leituras, int empresa, int tributacao,
+                            const QString& uf, const TOperacaoCFO& operacao) {
     if (operacao.TipoTransacao.isEmpty()) {
         return 0;
     }
-    const auto cliente = PrimeiraLinha(
-        conexao, QStringLiteral("select UF_ENTREGA, CATEGORIA from FAT_CLIENTE where CLIENTE = :CLIENTE"),
-        Parametros({{"CLIENTE", operacao.Cliente}}));
+    static const QString sqlCliente =
+        QStringLiteral("select UF_ENTREGA, CATEGORIA from FAT_CLIENTE where CLIENTE = :CLIENTE");
+    static const QString sqlNCM = QStringLiteral(
+        "select CODFISCAL_OPERACAO from FAT_REF_NCM_COD_TRIB where EMPRESA = :EMPRESA and "
+        "REVENDA = :REVENDA and :NCM between NCM_INICIAL and NCM_FINAL and TIPO_TRANSACAO = "
+        ":TIPO_TRANSACAO and UF = :UF and CATEGORIA = :CATEGORIA and COD_TRIBUTACAO_ORI = "
+        ":COD_TRIBUTACAO_ORI");
+    static const QString sqlCFOP = QStringLiteral(
+        "select CODFISCAL_OPERACAO from FAT_REF_CODIGO_FISCAL where EMPRESA = :EMPRESA and "
+        "REVENDA = :REVENDA and CATEGORIA = :CATEGORIA and CODIGO_TRIBUTACAO_ORI = "
+        ":COD_TRIBUTACAO_ORI and TIPO_TRANSACAO = :TIPO_TRANSACAO and UF = :UF");
+    const auto cliente = PrimeiraLinha(conexao, leituras, sqlCliente, {{"CLIENTE", operacao.Cliente}});
     const QString ufEntrega =
         cliente && !cliente->at(0).isNull() ? Trim(cliente->at(0).toString()) : QString();
     const int categoria = cliente && !cliente->at(1).isNull() ? cliente->at(1).toInt() : 0;
-    auto chave = [&] {
-        return Parametros({{"EMPRESA", empresa},
-                           {"REVENDA", operacao.Revenda},
-                           {"TIPO_TRANSACAO", operacao.TipoTransacao},
-                           {"UF", ufEntrega.isEmpty() ? uf : ufEntrega},
-                           {"CATEGORIA", categoria},
-                           {"COD_TRIBUTACAO_ORI", tributacao}});
-    };
+    TValores chave = {{"EMPRESA", empresa},
+                      {"REVENDA", operacao.Revenda},
+                      {"TIPO_TRANSACAO", operacao.TipoTransacao},
+                      {"UF", ufEntrega.isEmpty() ? uf : ufEntrega},
+                      {"CATEGORIA", categoria},
+                      {"COD_TRIBUTACAO_ORI", tributacao}};
     // The range compares the NCM as a number: a code that is no number lies in no range.
     qint64 ncm = 0;
     if (TryStrToInt64(operacao.NCM, ncm)) {
-        TParams params = chave();
-        params.CreateParam(ftUnknown, QStringLiteral("NCM")).SetAsInteger(ncm);
-        const auto referencia = PrimeiraLinha(
-            conexao,
-            QStringLiteral(
-                "select CODFISCAL_OPERACAO from FAT_REF_NCM_COD_TRIB where EMPRESA = :EMPRESA and "
-                "REVENDA = :REVENDA and :NCM between NCM_INICIAL and NCM_FINAL and TIPO_TRANSACAO = "
-                ":TIPO_TRANSACAO and UF = :UF and CATEGORIA = :CATEGORIA and COD_TRIBUTACAO_ORI = "
-                ":COD_TRIBUTACAO_ORI"),
-            params);
+        chave.emplace_back("NCM", ncm);
+        const auto referencia = PrimeiraLinha(conexao, leituras, sqlNCM, chave);
+        chave.pop_back();
         if (referencia && !referencia->at(0).isNull()) {
             return referencia->at(0).toInt();
         }
     }
     // The CFOP reference of the transaction, by the partner's category and state and the tax code.
-    const auto cfop = PrimeiraLinha(
-        conexao,
-        QStringLiteral("select CODFISCAL_OPERACAO from FAT_REF_CODIGO_FISCAL where EMPRESA = :EMPRESA and "
-                       "REVENDA = :REVENDA and CATEGORIA = :CATEGORIA and CODIGO_TRIBUTACAO_ORI = "
-                       ":COD_TRIBUTACAO_ORI and TIPO_TRANSACAO = :TIPO_TRANSACAO and UF = :UF"),
-        chave());
+    const auto cfop = PrimeiraLinha(conexao, leituras, sqlCFOP, chave);
     return cfop && !cfop->at(0).isNull() ? cfop->at(0).toInt() : 0;
 }
 
 int RetornaCFO(TSQLConnection& conexao, int empresa, int tributacao, const QString& uf,
-               const QString& ufRevenda, const TOperacaoCFO& linhaOperacao) {
-    if (const int referencia = CFOPDaReferencia(conexao, empresa, tributacao, uf, linhaOperacao);
+               const QString& ufRevenda, const TOperacaoCFO& linhaOperacao, TLeiturasDaNota* leituras) {
+    if (const int referencia = CFOPDaReferencia(conexao, leituras, empresa, tributacao, uf, linhaOperacao);
         referencia > 0) {
         return referencia;
     }
-    const auto linha = CodigoTributacao(conexao, empresa, tributacao);
+    const auto linha = CodigoTributacao(conexao, leituras, empresa, tributacao);
     if (!linha || linha->at(0).isNull()) {
         return -1;
     }

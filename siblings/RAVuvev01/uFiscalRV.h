@@ -7,8 +7,12 @@ class TSQLConnection;
 
 namespace RV {
 
+class TLeiturasDaNota;
+
+// leituras: the reads of the invoice under import, when one is.
+
 int RetornaCodTributacao(TSQLConnection& conexao, int empresa, int codTributacao,
-                         QString& codigoBeneficioFiscal);
+                         QString& codigoBeneficioFiscal, TLeiturasDaNota* leituras = nullptr);
 
 struct TTributacaoPeca {
     int Codigo = -1;
@@ -27,7 +31,8 @@ struct TOperacaoCFO {
 };
 // ufRevenda: the branch's state the destination is compared with.
 int RetornaCFO(TSQLConnection& conexao, int empresa, int tributacao, const QString& uf,
-               const QString& ufRevenda, const TOperacaoCFO& operacao = {});
+               const QString& ufRevenda, const TOperacaoCFO& operacao = {},
+               TLeiturasDaNota* leituras = nullptr);
 
 double CalculaCustoReposicao(TSQLConnection& conexao, int empresa, int itemEstoque);
 

@@ -6,6 +6,7 @@
 #include "platform/text/Exceptions.h"
 #include "platform/text/TextUtils.h"
 #include "siblings/RAVuvev01/RAVuvev01.h"
+#include "siblings/RAVuvev01/uConsultaRV.h"
 
 namespace RV {
 namespace {
@@ -34,6 +35,14 @@ void Atualiza(TAplicacao* aplicacao, TSQLConnection* conexao, int sessionId) {
 void Finaliza(int sessionId) {
     QMutexLocker lock(&mutex);
     sessoes.erase(sessionId);
+}
+
+void Nota(bool emCurso, int sessionId) {
+    QMutexLocker lock(&mutex);
+    const auto found = sessoes.find(sessionId);
+    if (found != sessoes.end()) {
+        found->second.Leituras = emCurso ? std::make_shared<TLeiturasDaNota>() : nullptr;
+    }
 }
 
 TSessao Sessao(int sessionId) {

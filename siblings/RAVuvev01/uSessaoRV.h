@@ -3,22 +3,29 @@
 // application context and connection of the current call.
 
 #include <QString>
+#include <memory>
 
 class TAplicacao;
 class TSQLConnection;
 
 namespace RV {
 
+class TLeiturasDaNota;
+
 struct TSessao {
     bool Iniciada = false;
     TAplicacao* Aplicacao = nullptr;
     TSQLConnection* Conexao = nullptr;
+    // While the program imports an invoice.
+    std::shared_ptr<TLeiturasDaNota> Leituras;
 };
 
 // True when the library fits the database version.
 bool Inicializa(const QString& versaoBD, int sessionId);
 void Atualiza(TAplicacao* aplicacao, TSQLConnection* conexao, int sessionId);
 void Finaliza(int sessionId);
+// An invoice's import starts (with nothing read yet) or ends; a session not started has none.
+void Nota(bool emCurso, int sessionId);
 // The started session with its context and connection; raises when it has none.
 TSessao Sessao(int sessionId);
 

@@ -486,4 +486,32 @@ TEST_F(ItensDasAmostras, OneDialogReadsTheTransactionAgainForItsNextInvoice) {
         << segunda.advertencia.toStdString();
 }
 
+// The general library keeps its tax rows only while one invoice's items are imported: a CFOP
+// reference changed after an invoice counts for the general look-ups and for the next invoice.
+TEST_F(ItensDasAmostras, ACfopReferenceChangedBetweenInvoicesCountsAtOnce) {
+    TfrmImportaNFe dialogo;
+    dialogo.show();
+    const QString meridiano = QStringLiteral("nfe400-meridiano-regime-normal-10-itens.xml");
+    const Resultado primeira = ImportaNoDialogo(dialogo, meridiano);
+    const int fornecedor = Fornecedor(*Nota(meridiano));
+    auto cfop = [&] {
+        return dmGeral->RetornaCFO(1, 1, QStringLiteral("SP"), QStringLiteral("P21"), fornecedor, 20,
+                                   QLatin1Char('P'), QString(), QStringLiteral("87089990"), 0, 0);
+    };
+    const int antes = cfop();
+    Executa("update FAT_REF_CODIGO_FISCAL set CODFISCAL_OPERACAO = 1403 where CODIGO_TRIBUTACAO_ORI = 20");
+    Executa("update FAT_REF_NCM_COD_TRIB set CODFISCAL_OPERACAO = 1403 where COD_TRIBUTACAO_ORI = 20");
+    const int depois = cfop();
+    const Resultado segunda = ImportaNoDialogo(dialogo, meridiano);
+    dialogo.close();
+
+    ASSERT_TRUE(primeira.importada) << primeira.erro.toStdString() << primeira.excecao.toStdString();
+    ASSERT_TRUE(segunda.importada) << segunda.erro.toStdString() << segunda.excecao.toStdString();
+    EXPECT_EQ(antes, 1102);
+    EXPECT_EQ(depois, 1403);
+    EXPECT_EQ(Linhas("select CONTADOR, CODFISCAL_OPERACAO, count(*) from FAT_MOVIMENTO_ITEM where "
+                     "CODTRIBUTACAO_ITEM = 20 group by CONTADOR, CODFISCAL_OPERACAO order by CONTADOR"),
+              (QStringList{QStringLiteral("0|1102|4"), QStringLiteral("1|1403|4")}));
+}
+
 }  // namespace

@@ -262,4 +262,67 @@ TEST_F(Geral01, TaxCodeCfopAndReplacementCost) {
     EXPECT_DOUBLE_EQ(custo, 0);
 }
 
+// Between the two calls of an invoice the register rows read stay as read, each question by its
+// own values; after its end, and at the next invoice's start, they are read afresh.
+TEST_F(Geral01, TaxRowsAreKeptOnlyWhileAnInvoiceIsImported) {
+    TSQLConnection& c = banco.Connection();
+    c.Execute(
+        "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, OPERACAO_FISCAL, "
+        "COD_BENEFICIO_FISCAL) "
+        "values (1, 10, 5102, 'SP123')");
+    c.Execute("insert into FAT_CLIENTE (CLIENTE, UF_ENTREGA, CATEGORIA) values (7, 'PR', 3)");
+    c.Execute(
+        "insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF, "
+        "CATEGORIA, COD_TRIBUTACAO_ORI, CODFISCAL_OPERACAO) values (1, 1, 87080000, 87089999, 'E01', 'PR', "
+        "3, "
+        "10, 2405)");
+    auto cfo = [&](const QString& ncm) {
+        int32_t cfo = 0;
+        RVTexto erro{};
+        EXPECT_EQ(
+            DLL_RetornaCFO(&cfo, &erro, 1, 1, T("RJ"), T("E01"), 7, 10, T("P"), T(""), T(ncm), 1, T(""), 0),
+            1)
+            << Erro(erro).toStdString();
+        return cfo;
+    };
+    auto beneficio = [&] {
+        int32_t codigo = 0;
+        RVTexto erro{};
+        RVTexto texto{};
+        EXPECT_EQ(DLL_RetornaCodTributacao(&codigo, &erro, 1, 1, T("E01"), 10, &texto, 7, T(""), 1, 0), 1);
+        return QString::number(codigo) + QLatin1Char(' ') + Erro(texto);
+    };
+    auto muda = [&](int operacao, const char* beneficio, int referencia) {
+        c.Execute(
+            QStringLiteral("update GER_CODIGO_TRIBUTACAO set OPERACAO_FISCAL = %1, COD_BENEFICIO_FISCAL = "
+                           "'%2' where CODIGO_TRIBUTACAO = 10")
+                .arg(operacao)
+                .arg(QLatin1String(beneficio)));
+        c.Execute(QStringLiteral("update FAT_REF_NCM_COD_TRIB set CODFISCAL_OPERACAO = %1").arg(referencia));
+    };
+
+    DLL_NotaGeral01(1, 0);
+    EXPECT_EQ(cfo("87089990"), 2405);
+    EXPECT_EQ(cfo("40169990"), 6102);
+    EXPECT_EQ(beneficio(), QStringLiteral("10 SP123"));
+    muda(5405, "SP456", 2403);
+    EXPECT_EQ(cfo("87089990"), 2405);
+    EXPECT_EQ(cfo("40169990"), 6102);
+    EXPECT_EQ(cfo("87081000"), 2403);
+    EXPECT_EQ(beneficio(), QStringLiteral("10 SP123"));
+    DLL_NotaGeral01(0, 0);
+    EXPECT_EQ(cfo("87089990"), 2403);
+    EXPECT_EQ(cfo("40169990"), 6405);
+    EXPECT_EQ(beneficio(), QStringLiteral("10 SP456"));
+
+    DLL_NotaGeral01(1, 0);
+    EXPECT_EQ(cfo("40169990"), 6405);
+    muda(5949, "SP789", 2949);
+    DLL_NotaGeral01(1, 0);
+    EXPECT_EQ(cfo("87089990"), 2949);
+    EXPECT_EQ(cfo("40169990"), 6949);
+    EXPECT_EQ(beneficio(), QStringLiteral("10 SP789"));
+    DLL_NotaGeral01(0, 0);
+}
+
 }  // namespace
