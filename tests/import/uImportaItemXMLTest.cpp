@@ -85,6 +85,7 @@ protected:
         opcoes.cdsItemDevolucao = devolucoes.get();
     }
     void TearDown() override {
+        dmConexao->SQLConnection->OnTrace = nullptr;
         itens.reset();
         dsp.reset();
         sds.reset();
@@ -103,6 +104,19 @@ protected:
         TImportaItemXML motor(opcoes, *itens);
         return motor.ImportaItemXML(nota, indice);
     }
+    // Imports every item of the invoice in one transaction and keeps the texts it ran.
+    void ImportaTodasContandoTextos() {
+        textos.clear();
+        dmConexao->SQLConnection->OnTrace = [this](const QString& sql) { textos << sql; };
+        dmConexao->IniciaTransacao();
+        for (int i = 0; i < static_cast<int>(nota.Produtos.size()); ++i) {
+            ASSERT_TRUE(Importa(i)) << i << ": " << opcoes.sPbMsgErroTrasquel.toStdString();
+        }
+        dmConexao->ComitaTransacao();
+    }
+    int Vezes(const char* trecho) const {
+        return static_cast<int>(textos.filter(QString::fromLatin1(trecho)).size());
+    }
     QString Coluna(int ordem, const QString& coluna) {
         const QStringList linhas =
             Linhas(QStringLiteral("select ") + coluna +
@@ -120,6 +134,7 @@ protected:
     std::unique_ptr<TClientDataSet> devolucoes;
     TOpcoesItemXML opcoes;
     TNotaFiscalEletronica nota;
+    QStringList textos;
 };
 
 TEST_F(ItemEngine, NormalRegimeItemsAreStoredColumnByColumn) {
@@ -349,20 +364,12 @@ TEST_F(ItemEngine, FailedLinkLeavesNoLinkBehind) {
 
 TEST_F(ItemEngine, RegisterAnswersAreAskedOncePerInvoiceAndAfreshForTheNext) {
     Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
-    QStringList textos;
-    dmConexao->SQLConnection->OnTrace = [&textos](const QString& sql) { textos << sql; };
-    auto vezes = [&textos](const char* trecho) {
-        return static_cast<int>(textos.filter(QString::fromLatin1(trecho)).size());
-    };
-    dmConexao->IniciaTransacao();
-    for (int i = 0; i < static_cast<int>(nota.Produtos.size()); ++i) {
-        ASSERT_TRUE(Importa(i)) << i << ": " << opcoes.sPbMsgErroTrasquel.toStdString();
-    }
-    dmConexao->ComitaTransacao();
+    ImportaTodasContandoTextos();
+    ASSERT_FALSE(HasFatalFailure());
     // Ten items, one source, the CFOPs of two tax codes.
-    EXPECT_EQ(vezes("from FAT_FONTE"), 1);
-    EXPECT_EQ(vezes("SOMA_ICMS_RETIDO_NOTA from FAT_CODFISCAL_OPERACAO"), 2);
-    EXPECT_EQ(vezes("PEC.ITEM_ESTOQUE_PUB = :C"), 10);
+    EXPECT_EQ(Vezes("from FAT_FONTE"), 1);
+    EXPECT_EQ(Vezes("SOMA_ICMS_RETIDO_NOTA from FAT_CODFISCAL_OPERACAO"), 2);
+    EXPECT_EQ(Vezes("PEC.ITEM_ESTOQUE_PUB = :C"), 10);
 
     // Between two invoices the registers may change: the next one reads them again.
     Executa("update FAT_CODFISCAL_OPERACAO set SOMA_ICMS_RETIDO_NOTA = 'S' where CODFISCAL_OPERACAO = 1102");
@@ -381,7 +388,6 @@ TEST_F(ItemEngine, RegisterAnswersAreAskedOncePerInvoiceAndAfreshForTheNext) {
     TImportaItemXML motor(opcoes, *itens);
     ASSERT_TRUE(motor.ImportaItemXML(outra, 4)) << opcoes.sPbMsgErroTrasquel.toStdString();
     EXPECT_EQ(opcoes.sPvCalcularICMSSTBruto, QStringLiteral("N"));
-    dmConexao->SQLConnection->OnTrace = nullptr;
 }
 
 // The margin and PIS/COFINS references share the rows they read within one invoice; the next
@@ -405,20 +411,12 @@ TEST_F(ItemEngine, FiscalReferencesShareTheirRowsWithinAnInvoiceAndReadThemAfres
         "UF, PCT_MARGEM_LUCRO_CFOP, CODFISCAL_OPERACAO, CODIGO_TRIBUTACAO) values (1, 1, 2, 110, 'E01', "
         "'SP', "
         "55, 1403, 110)");
-    QStringList textos;
-    dmConexao->SQLConnection->OnTrace = [&textos](const QString& sql) { textos << sql; };
-    auto vezes = [&textos](const char* trecho) {
-        return static_cast<int>(textos.filter(QString::fromLatin1(trecho)).size());
-    };
-    dmConexao->IniciaTransacao();
-    for (int i = 0; i < static_cast<int>(nota.Produtos.size()); ++i) {
-        ASSERT_TRUE(Importa(i)) << i << ": " << opcoes.sPbMsgErroTrasquel.toStdString();
-    }
-    dmConexao->ComitaTransacao();
+    ImportaTodasContandoTextos();
+    ASSERT_FALSE(HasFatalFailure());
     // Ten items with ten NCMs: the NCM reference's row once per item for both its margin and its
     // PIS/COFINS, the CFOP reference of the one tax code that carries a margin once.
-    EXPECT_EQ(vezes("PCT_MARGEM_LUCRO_NCM_PARALELO from FAT_REF_NCM_COD_TRIB"), 10);
-    EXPECT_EQ(vezes("PCT_MARGEM_LUCRO_CFOP  from FAT_REF_CODIGO_FISCAL"), 1);
+    EXPECT_EQ(Vezes("PCT_MARGEM_LUCRO_NCM_PARALELO from FAT_REF_NCM_COD_TRIB"), 10);
+    EXPECT_EQ(Vezes("PCT_MARGEM_LUCRO_CFOP  from FAT_REF_CODIGO_FISCAL"), 1);
     EXPECT_EQ(Coluna(1, QStringLiteral("BASE_PIS || '|' || PCT_PIS || '|' || VAL_PIS")),
               QStringLiteral("224,88|2,1|4,72"));
     EXPECT_EQ(Coluna(2, QStringLiteral("PCT_MARGEM_LUCRO_ITEM")), QStringLiteral("40"));
@@ -430,7 +428,6 @@ TEST_F(ItemEngine, FiscalReferencesShareTheirRowsWithinAnInvoiceAndReadThemAfres
     ASSERT_TRUE(Importa(1)) << opcoes.sPbMsgErroTrasquel.toStdString();
     EXPECT_EQ(Coluna(1, QStringLiteral("cast(PCT_PIS * 100 as integer)")), QStringLiteral("165"));
     EXPECT_EQ(Coluna(2, QStringLiteral("PCT_MARGEM_LUCRO_ITEM")), QStringLiteral("55"));
-    dmConexao->SQLConnection->OnTrace = nullptr;
 }
 
 // The supplier's own conversion unit of the stock item stands over the register's; without it a
