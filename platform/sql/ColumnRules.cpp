@@ -128,6 +128,7 @@ public:
             ++at_;  // a doubled ';' belongs to the name
         }
     }
+    qsizetype Offset(const char* start) const { return at_ - start; }
     // The name, for an error.
     QString Name() {
         QByteArray name;
@@ -164,62 +165,133 @@ QString RuleError(const char* message, sqlite3_value* text, TRuleText& rules) {
     return QString::fromUtf8(message).replace(QLatin1String("%column"), name);
 }
 
+// One entry of the rules, read once per rules text: the entries do not depend on the values.
+struct TRuleEntry {
+    char Kind;
+    int Size;
+    int Scale;
+    double Limit;              // a rounded number this large does not fit
+    sqlite3_int64 WholeLimit;  // nor a whole number this large, when WholeChecked
+    bool WholeChecked;
+    qsizetype NameAt;  // where the entry's name starts, for an error
+};
+
+struct TParsedRules {
+    QByteArray Text;
+    std::vector<TRuleEntry> Entries;
+};
+
+// The rules texts a connection's triggers pass, each read once; a text is found again by its
+// bytes, so an entry never answers for another text.
+class TRulesCache {
+public:
+    const TParsedRules& Of(const char* text, int size) {
+        const QByteArrayView bytes(text, size);
+        if (last_ < kept_.size() && kept_[last_].Text == bytes)
+            return kept_[last_];
+        for (std::size_t i = 0; i < kept_.size(); ++i) {
+            if (kept_[i].Text == bytes) {
+                last_ = i;
+                return kept_[i];
+            }
+        }
+        if (kept_.size() >= MaxTexts)
+            kept_.clear();
+        kept_.push_back(Parse(text, size));
+        last_ = kept_.size() - 1;
+        return kept_.back();
+    }
+
+    static void Delete(void* cache) { delete static_cast<TRulesCache*>(cache); }
+
+private:
+    static constexpr std::size_t MaxTexts = 64;
+
+    static TParsedRules Parse(const char* text, int size) {
+        TParsedRules parsed{QByteArray(text, size), {}};
+        TRuleText rules(text, size);
+        rules.SkipName();
+        while (!rules.AtEnd()) {
+            TRuleEntry entry{};
+            entry.Kind = rules.Kind();
+            entry.Size = rules.Number();
+            rules.Skip(',');
+            entry.Scale = rules.Number();
+            rules.Skip(' ');
+            entry.NameAt = rules.Offset(text);
+            entry.Limit = std::pow(10.0, entry.Size - entry.Scale);
+            entry.WholeChecked = entry.Size - entry.Scale < 19;
+            entry.WholeLimit = entry.WholeChecked ? Power10(std::max(entry.Size - entry.Scale, 0)) : 0;
+            parsed.Entries.push_back(entry);
+            rules.SkipName();
+        }
+        return parsed;
+    }
+
+    std::vector<TParsedRules> kept_;
+    std::size_t last_ = 0;
+};
+
 // ORA_RULES(rules, value...): checks each value by its entry of the rules; true when a NUMBER(p,s)
 // value holds more decimals than s, so that the trigger stores the rounded row.
 void CheckRules(sqlite3_context* context, int argc, TArgs argv) {
-    TRuleText rules(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
-    rules.SkipName();
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int size = text == nullptr ? 0 : sqlite3_value_bytes(argv[0]);
+    const TParsedRules& parsed =
+        static_cast<TRulesCache*>(sqlite3_user_data(context))->Of(text == nullptr ? "" : text, size);
+    const auto at = [&](const TRuleEntry& entry) {
+        return TRuleText(parsed.Text.constData() + entry.NameAt,
+                         static_cast<int>(parsed.Text.size() - entry.NameAt));
+    };
     bool unrounded = false;
-    for (int i = 1; i < argc && !rules.AtEnd(); ++i) {
-        sqlite3_value* value = argv[i];
+    const std::size_t count =
+        std::min(static_cast<std::size_t>(std::max(argc - 1, 0)), parsed.Entries.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const TRuleEntry& entry = parsed.Entries[i];
+        sqlite3_value* value = argv[i + 1];
         const int type = sqlite3_value_type(value);
-        const char kind = rules.Kind();
-        const int size = rules.Number();
-        rules.Skip(',');
-        const int scale = rules.Number();
-        rules.Skip(' ');
-        if (type == SQLITE_NULL) {
-            rules.SkipName();
+        if (type == SQLITE_NULL)
             continue;
-        }
-        if (kind == 'T') {
+        if (entry.Kind == 'T') {
             // Characters never outnumber bytes: only a text longer in bytes needs counting.
-            const qsizetype length = sqlite3_value_bytes(value) > size ? CharacterLength(value) : 0;
-            if (length > size) {
+            const qsizetype length = sqlite3_value_bytes(value) > entry.Size ? CharacterLength(value) : 0;
+            if (length > entry.Size) {
+                TRuleText rules = at(entry);
                 return Fail(
                     context,
                     RuleError("ORA-12899: value too large for column %column (actual: ", argv[0], rules) +
-                        QStringLiteral("%1, maximum: %2)").arg(length).arg(size));
+                        QStringLiteral("%1, maximum: %2)").arg(length).arg(entry.Size));
             }
-        } else if (kind == 'N' && type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+        } else if (entry.Kind == 'N' && type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+            TRuleText rules = at(entry);
             return Fail(context, RuleError("ORA-01722: invalid number for column %column", argv[0], rules));
-        } else if (kind == 'N' && size > 0) {
+        } else if (entry.Kind == 'N' && entry.Size > 0) {
             bool tooLarge = false;
-            if (type == SQLITE_FLOAT || scale < 0) {
+            if (type == SQLITE_FLOAT || entry.Scale < 0) {
                 // Checked as the trigger stores it: rounded to the scale.
                 const double stored = sqlite3_value_double(value);
-                const double rounded = OracleRound(stored, scale);
+                const double rounded = OracleRound(stored, entry.Scale);
                 unrounded = unrounded || rounded != stored;
-                tooLarge = std::fabs(rounded) >= std::pow(10.0, size - scale);
-            } else if (size - scale < 19) {
+                tooLarge = std::fabs(rounded) >= entry.Limit;
+            } else if (entry.WholeChecked) {
                 // A whole number has no decimals to lose: only its digits count.
                 const sqlite3_int64 whole = sqlite3_value_int64(value);
-                const sqlite3_int64 limit = Power10(std::max(size - scale, 0));
-                tooLarge = whole >= limit || whole <= -limit;
+                tooLarge = whole >= entry.WholeLimit || whole <= -entry.WholeLimit;
             }
             if (tooLarge) {
+                TRuleText rules = at(entry);
                 return Fail(context,
                             RuleError("ORA-01438: value larger than specified precision allowed for column "
                                       "%column",
                                       argv[0], rules) +
-                                QStringLiteral(" (precision %1, scale %2)").arg(size).arg(scale));
+                                QStringLiteral(" (precision %1, scale %2)").arg(entry.Size).arg(entry.Scale));
             }
-        } else if (kind == 'D' && type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+        } else if (entry.Kind == 'D' && type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+            TRuleText rules = at(entry);
             return Fail(context, RuleError("ORA-01858: a non-numeric character was found where a numeric was "
                                            "expected for column %column",
                                            argv[0], rules));
         }
-        rules.SkipName();
     }
     sqlite3_result_int(context, unrounded ? 1 : 0);
 }
@@ -248,7 +320,8 @@ void RegisterColumnRuleFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "ORA_CHECK_NUMBER", 5, flags, nullptr, CheckNumber, nullptr, nullptr,
                                nullptr);
     sqlite3_create_function_v2(db, "ORA_CHECK_DATE", 3, flags, nullptr, CheckDate, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "ORA_RULES", -1, flags, nullptr, CheckRules, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_RULES", -1, flags, new TRulesCache, CheckRules, nullptr, nullptr,
+                               TRulesCache::Delete);
 }
 
 TTableChange TableChangedBy(const QString& sql) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -89,7 +90,13 @@ int Compare(sqlite3_value* a, sqlite3_value* b) {
     return Text(a).compare(Text(b));
 }
 
+// The powers that a double holds exactly, as pow gives them, without its cost on every row.
+constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 double Scale(int digits) {
+    if (digits >= 0 && digits < static_cast<int>(std::size(ExactPowers)))
+        return ExactPowers[digits];
     return std::pow(10.0, digits);
 }
 

@@ -497,7 +497,10 @@ void TSQLiteDriver::Open() {
     if (const QFileInfo file(path_); file.exists() && file.size() == 0)
         throw ESQLError(
             QStringLiteral("Unable to open database \"%1\": the file is empty, not a database").arg(path_));
-    const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    // A connection and its statement cache serve one thread at a time, so the engine's own lock
+    // around every call buys nothing.
+    const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     try {
         if (rc != SQLITE_OK)
             RaiseError();

@@ -174,3 +174,48 @@ TEST_F(ColumnRulesTest, RulesOfTheEarlierFormStillRefuseAndRound) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rules are read once per text and kept: texts of one length that differ in a digit, taken in
+// turns, must each keep their own limits and names.
+TEST_F(ColumnRulesTest, EachRulesTextKeepsItsOwnLimitsWhenTakenInTurns) {
+    struct TCase {
+        const char* Rules;
+        const char* Value;
+        QString Result;
+    };
+    const QString tooLarge = QStringLiteral(
+        "ORA-01438: value larger than specified precision allowed for column \"T\".\"%1\" (precision %2, "
+        "scale %3)");
+    const TCase cases[] = {
+        {"T;N2,0 A;", "123", tooLarge.arg(QStringLiteral("A")).arg(2).arg(0)},
+        {"T;N3,0 A;", "123", QStringLiteral("0")},
+        {"T;N2,0 B;", "99.5", tooLarge.arg(QStringLiteral("B")).arg(2).arg(0)},
+        {"T;N3,1 A;", "12.25", QStringLiteral("1")},
+        {"T;N3,1 A;", "12.5", QStringLiteral("0")},
+        {"T;T3 A;;B;", "'abcd'",
+         QStringLiteral("ORA-12899: value too large for column \"T\".\"A;B\" (actual: 4, maximum: 3)")},
+        {"T;T4 A;;B;", "'abcd'", QStringLiteral("0")},
+        {"T;D A;", "'x'",
+         QStringLiteral("ORA-01858: a non-numeric character was found where a numeric was expected for "
+                        "column \"T\".\"A\"")},
+        {"T;N0,0 A;", "'x'", QStringLiteral("ORA-01722: invalid number for column \"T\".\"A\"")},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const TCase& c : cases) {
+            const QString sql = QStringLiteral("select ORA_RULES('%1', %2)")
+                                    .arg(QLatin1String(c.Rules), QLatin1String(c.Value));
+            SCOPED_TRACE(sql.toStdString());
+            QString result;
+            try {
+                result = Scalar(db, sql);
+            } catch (const ESQLError& error) {
+                result = error.Message();
+            }
+            EXPECT_EQ(result.toStdString(), c.Result.toStdString());
+        }
+    }
+}
+
+}  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "SqlTestHelpers.h"
+#include "platform/sql/OracleFunctions.h"
 #include "support/TestDatabase.h"
 
 namespace {
@@ -195,6 +197,27 @@ TEST_F(OracleFunctionsTest, BadArgumentsAreTheStatementsError) {
         EXPECT_THROW(Scalar(database.Connection(),
                             QStringLiteral("SELECT %1 FROM DUAL").arg(QLatin1String(expression))),
                      ESQLError);
+    }
+}
+
+// Rounding to any number of digits, whole or negative, gives what scaling by pow gives.
+TEST(OracleRoundTest, EveryDigitCountScalesAsPowDoes) {
+    const auto byPow = [](double value, int digits) {
+        if (digits >= 0 && std::trunc(value) == value)
+            return value;
+        const auto nudge = [](double scaled) {
+            if (std::trunc(scaled) == scaled)
+                return scaled;
+            return scaled + std::copysign(1e-9 * std::max(1.0, std::fabs(scaled) * 1e-6), scaled);
+        };
+        return digits >= 0 ? std::round(nudge(value * std::pow(10.0, digits))) / std::pow(10.0, digits)
+                           : std::round(nudge(value / std::pow(10.0, -digits))) * std::pow(10.0, -digits);
+    };
+    for (const double value : {2.675, -2.675, 0.1234567890123, 123456.789, 1e-30, 987654321.5, 7.0}) {
+        for (int digits = -25; digits <= 30; ++digits) {
+            SCOPED_TRACE(testing::Message() << value << " to " << digits);
+            EXPECT_EQ(OracleRound(value, digits), byPow(value, digits));
+        }
     }
 }
 
