@@ -19,7 +19,6 @@
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/NumberText.h"
-#include "platform/text/TextUtils.h"
 #include "siblings/KVCRM01/KVCRM01.h"
 #include "siblings/VornLeadsVW/VornLeadsVW.h"
 
@@ -270,23 +269,8 @@ public:
         const QVariant v = Valor(i);
         return v.isNull() ? QString() : v.toString();
     }
-    qint64 Inteiro(int i) const {
-        const QVariant v = Valor(i);
-        if (v.isNull()) {
-            return 0;
-        }
-        if (v.typeId() == QMetaType::QString) {
-            return StrToInt64(v.toString());
-        }
-        return v.typeId() == QMetaType::Double ? Round(v.toDouble()) : v.toLongLong();
-    }
-    double DataHora(int i) const {
-        const QVariant v = Valor(i);
-        if (v.isNull()) {
-            return 0;
-        }
-        return v.typeId() == QMetaType::QString ? StrToDateTime(v.toString()) : v.toDouble();
-    }
+    qint64 Inteiro(int i) const { return VariantAsLargeInt(Valor(i)); }
+    double DataHora(int i) const { return VariantAsDateTime(Valor(i)); }
 
 private:
     QVariant Valor(int i) const {

@@ -217,8 +217,7 @@ void TField::SetAsString(const QString& value) {
     SetValue(value);
 }
 
-qint64 TField::AsLargeInt() const {
-    const QVariant v = Value();
+qint64 VariantAsLargeInt(const QVariant& v) {
     if (v.isNull()) {
         return 0;
     }
@@ -231,6 +230,17 @@ qint64 TField::AsLargeInt() const {
     return v.toLongLong();
 }
 
+TDateTime VariantAsDateTime(const QVariant& v) {
+    if (v.isNull()) {
+        return 0;
+    }
+    return IsText(v) ? StrToDateTime(v.toString()) : v.toDouble();
+}
+
+qint64 TField::AsLargeInt() const {
+    return VariantAsLargeInt(Value());
+}
+
 double TField::AsFloat() const {
     const QVariant v = Value();
     if (v.isNull()) {
@@ -240,11 +250,7 @@ double TField::AsFloat() const {
 }
 
 TDateTime TField::AsDateTime() const {
-    const QVariant v = Value();
-    if (v.isNull()) {
-        return 0;
-    }
-    return IsText(v) ? StrToDateTime(v.toString()) : v.toDouble();
+    return VariantAsDateTime(Value());
 }
 
 bool TField::AsBoolean() const {

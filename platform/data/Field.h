@@ -18,6 +18,10 @@
 
 class TDataSet;
 
+// A value read from the database as a field of any type reads it: null is 0, a text is parsed.
+qint64 VariantAsLargeInt(const QVariant& v);
+TDateTime VariantAsDateTime(const QVariant& v);
+
 enum class TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
 using enum TFieldKind;
 
