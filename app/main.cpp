@@ -18,6 +18,7 @@
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "platform/ui/DespachoEventos.h"
 
 namespace {
 
@@ -71,9 +72,16 @@ int main(int argc, char* argv[]) {
     // The logs, the settings and whatever else the program writes may hold the dealer's data or
     // secrets: only the owner reads them.
     ::umask(077);
+    // Whether anybody can answer a box is settled before any box can appear, and before the
+    // application object, whose event loop depends on it.
+    QStringList parametros;
+    for (int i = 1; i < argc; ++i) {
+        parametros.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const TDialogMode modo = ModoExecucao(parametros);
+    EscolheDespachoEventos(modo == TDialogMode::Headless);
     QApplication app(argc, argv);
-    // Whether anybody can answer a box is settled before any box can appear.
-    Dialogs().SetMode(ModoExecucao(QCoreApplication::arguments().mid(1)));
+    Dialogs().SetMode(modo);
     QApplication::setApplicationName(QStringLiteral("Atualiza os dados do XML de Entrada na Nota fiscal"));
     TLiberaModulos liberaModulos;
 
@@ -100,7 +108,7 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& erro) {
         ExibeMensagem(QString::fromUtf8(erro.what()), mtError, {mbOK});
     }
-    if (ParametroAutomatico(QCoreApplication::arguments().mid(1)) == QLatin1String("S")) {
+    if (ParametroAutomatico(parametros) == QLatin1String("S")) {
         // An automatic run ended inside the first show: with its own status, or as failed when it
         // never got to run (a refused login, an error before the window).
         menu->close();

@@ -39,6 +39,7 @@
 #include "modules/parts/udmGeralBD.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
 #include "platform/data/Params.h"
+#include "platform/ui/DespachoEventos.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/ui/DialogService.h"
 
@@ -126,6 +127,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    EscolheDespachoEventos(true);
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     const int quantidade = args.value(0, QStringLiteral("1000")).toInt();

@@ -5,9 +5,11 @@
 
 #include <QApplication>
 
+#include "platform/ui/DespachoEventos.h"
 #include "platform/ui/DialogService.h"
 
 int main(int argc, char** argv) {
+    EscolheDespachoEventos(true);
     QApplication application(argc, argv);
     Dialogs().SetMode(TDialogMode::Headless);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,17 @@
+#include "platform/ui/DespachoEventos.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+// Glib's dispatcher, Qt's default where glib is present, wakes its loop with a system call for every
+// posted event, and every control a window makes posts some: a batch file's import dialog alone
+// posts about 150. Qt's own dispatcher wakes once per round. Only a desktop theme's native dialogs
+// need glib's loop, and no person sees them in these processes.
+void EscolheDespachoEventos(bool semPessoa) {
+    if (qEnvironmentVariableIsSet("QT_NO_GLIB")) {
+        return;
+    }
+    if (semPessoa || qgetenv("QT_QPA_PLATFORM") == QByteArrayLiteral("offscreen")) {
+        qputenv("QT_NO_GLIB", "1");
+    }
+}
