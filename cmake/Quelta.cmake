@@ -24,6 +24,17 @@ function(quelta_warnings target)
     endif()
 endfunction()
 
+# An import makes and frees some hundred thousand small blocks per file (texts, values, controls);
+# tcmalloc serves them from per-size caches at a fraction of the C library allocator's cost. It takes
+# the place of malloc and free only from the program's own list of libraries, from which a linker
+# that drops unreferenced libraries would leave it out.
+function(quelta_allocator target)
+    if(QUELTA_TCMALLOC)
+        target_link_libraries(${target} PRIVATE
+            "-Wl,--push-state,--no-as-needed" PkgConfig::TCMALLOC "-Wl,--pop-state")
+    endif()
+endfunction()
+
 # quelta_library(<name> [STATIC|SHARED|MODULE] SOURCES ... LIBS ...)
 function(quelta_library name)
     cmake_parse_arguments(ARG "STATIC;SHARED;MODULE" "" "SOURCES;LIBS" ${ARGN})

@@ -8,7 +8,7 @@ sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer"
 # Warnings stay warnings here: with the sanitizers the compiler reports array bounds it cannot prove.
 # A test program runs several times slower under the sanitizers: each may take up to half an hour.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-    -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DQUELTA_WERROR=OFF -DCMAKE_CXX_FLAGS="$sanitizers" \
+    -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DQUELTA_WERROR=OFF -DQUELTA_TCMALLOC=OFF -DCMAKE_CXX_FLAGS="$sanitizers" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
     -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers" -DQUELTA_TEST_TIMEOUT=1800
 cmake --build build-asan -j "${JOBS:-2}"

@@ -13,7 +13,7 @@ if [[ -z "$clangxx" ]]; then
 fi
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$clangxx" \
-    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DQUELTA_WERROR=OFF \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DQUELTA_WERROR=OFF -DQUELTA_TCMALLOC=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitizers" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers"
 cmake --build build-fuzz --target fuzz_nfe_leitura -j "$jobs"
