@@ -23,6 +23,27 @@
 
 namespace {
 
+// Nobody can see the windows of a run without a person on the offscreen platform: they are not
+// painted at all, which spares the first paint of the main window and the batch window's repaints
+// during a walk. A picture asked for is painted when it is taken.
+void PintaSoQuandoRetratada(QWidget& menu, TDialogMode modo) {
+    if (modo == TDialogMode::Headless && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        menu.setUpdatesEnabled(false);
+    }
+}
+
+// The picture of the main window where QUELTA_CAPTURA_TELA says.
+void GravaTelaPrincipal(QWidget& menu, QTextStream& saida) {
+    const QString captura = qEnvironmentVariable("QUELTA_CAPTURA_TELA");
+    if (captura.isEmpty()) {
+        return;
+    }
+    menu.setUpdatesEnabled(true);
+    if (menu.grab().save(captura, "PNG")) {
+        saida << "Tela principal gravada em " << captura << "\n";
+    }
+}
+
 // A start without a person at the screen that is no automatic run (a login from the switches):
 // it says where the program stands and ends after the batch window has opened.
 void EncerraAposLogin(TfrmMenu& menu) {
@@ -31,10 +52,7 @@ void EncerraAposLogin(TfrmMenu& menu) {
           << ", data " << menu.pnlStatus[0]->text() << ".\n"
           << "Sem \"/AUT=S\" ninguém executa a importação: o programa termina após abrir a janela de "
              "importação em lote.\n";
-    const QString captura = qEnvironmentVariable("QUELTA_CAPTURA_TELA");
-    if (!captura.isEmpty() && menu.grab().save(captura, "PNG")) {
-        saida << "Tela principal gravada em " << captura << "\n";
-    }
+    GravaTelaPrincipal(menu, saida);
 }
 
 // The batch window, a child of the main window: created after the login, it restores its options
@@ -46,10 +64,7 @@ QWidget* CriaTelaLote(TfrmMenu& menu, int& codigoAutomatico) {
     tela->AoTerminarAutomatico = [&codigoAutomatico, tela, &menu](int codigo) {
         codigoAutomatico = codigo;
         QTextStream saida(stdout);
-        const QString captura = qEnvironmentVariable("QUELTA_CAPTURA_TELA");
-        if (!captura.isEmpty() && menu.grab().save(captura, "PNG")) {
-            saida << "Tela principal gravada em " << captura << "\n";
-        }
+        GravaTelaPrincipal(menu, saida);
         const QString pdf = qEnvironmentVariable("QUELTA_LOG_PDF");
         if (!pdf.isEmpty() && !tela->Log->Vazio()) {
             try {
@@ -105,6 +120,7 @@ int main(int argc, char* argv[]) {
 
     menu->resize(1024, 700);
     menu->show();
+    PintaSoQuandoRetratada(*menu, modo);
     bool logado = false;
     try {
         if (!menu->FormShow()) {
