@@ -17,7 +17,8 @@ saida=$(QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" QUELTA_CAPTURA_TELA="$work/tela.
 echo "$saida"
 grep -q "Login efetuado: usuário DEMO, Empresa/Revenda \[1.1\] - Serra Azul Campinas" <<<"$saida"
 grep -q "o programa termina após abrir a janela de importação em lote" <<<"$saida"
-test -s "$work/tela.png"
+# The picture shows the window: one never painted saves as a few KB of a single colour.
+test "$(stat -c %s "$work/tela.png")" -gt 20000
 if grep -rq "Demo=Senha1" "$work"/*.txt 2>/dev/null; then
     echo "password found in a log" >&2
     exit 1
