@@ -19,20 +19,12 @@
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
-#include "platform/ui/DespachoEventos.h"
+#include "platform/ui/ExecucaoSemPessoa.h"
 
 namespace {
 
-// Nobody can see the windows of a run without a person on the offscreen platform: they are not
-// painted at all, which spares the first paint of the main window and the batch window's repaints
-// during a walk. A picture asked for is painted when it is taken.
-void PintaSoQuandoRetratada(QWidget& menu, TDialogMode modo) {
-    if (modo == TDialogMode::Headless && QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        menu.setUpdatesEnabled(false);
-    }
-}
-
-// The picture of the main window where QUELTA_CAPTURA_TELA says.
+// The picture of the main window where QUELTA_CAPTURA_TELA says; a run nobody sees paints it only
+// now.
 void GravaTelaPrincipal(QWidget& menu, QTextStream& saida) {
     const QString captura = qEnvironmentVariable("QUELTA_CAPTURA_TELA");
     if (captura.isEmpty()) {
@@ -120,7 +112,7 @@ int main(int argc, char* argv[]) {
 
     menu->resize(1024, 700);
     menu->show();
-    PintaSoQuandoRetratada(*menu, modo);
+    PintaSoQuandoRetratada(*menu, modo == TDialogMode::Headless);
     bool logado = false;
     try {
         if (!menu->FormShow()) {

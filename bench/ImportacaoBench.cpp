@@ -39,7 +39,7 @@
 #include "modules/parts/udmGeralBD.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
 #include "platform/data/Params.h"
-#include "platform/ui/DespachoEventos.h"
+#include "platform/ui/ExecucaoSemPessoa.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/ui/DialogService.h"
 
@@ -186,6 +186,7 @@ int main(int argc, char* argv[]) {
     TfrmAtualizaDados& janela = *tela;
     janela.FormCreate();
     janela.show();
+    PintaSoQuandoRetratada(janela, true);
 
     // Each file's time runs from the previous file's log line to its own: one read, check, import,
     // log line and move in each (the last file's move falls in the walk's end).

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "platform/ui/DespachoEventos.h"
+#include "platform/ui/ExecucaoSemPessoa.h"
 #include "platform/ui/DialogService.h"
 
 int main(int argc, char** argv) {

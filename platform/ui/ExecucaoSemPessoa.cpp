@@ -1,6 +1,8 @@
-#include "platform/ui/DespachoEventos.h"
+#include "platform/ui/ExecucaoSemPessoa.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QWidget>
 #include <QtGlobal>
 
 // Glib's dispatcher, Qt's default where glib is present, wakes its loop with a system call for every
@@ -13,5 +15,12 @@ void EscolheDespachoEventos(bool semPessoa) {
     }
     if (semPessoa || qgetenv("QT_QPA_PLATFORM") == QByteArrayLiteral("offscreen")) {
         qputenv("QT_NO_GLIB", "1");
+    }
+}
+
+// The first paint of a main window and the repaints of a batch walk go into a buffer nobody reads.
+void PintaSoQuandoRetratada(QWidget& janela, bool semPessoa) {
+    if (semPessoa && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        janela.setUpdatesEnabled(false);
     }
 }

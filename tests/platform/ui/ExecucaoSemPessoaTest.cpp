@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/ui/DespachoEventos.h"
+#include "platform/ui/ExecucaoSemPessoa.h"
 
 namespace {
 
