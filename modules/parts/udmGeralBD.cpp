@@ -51,10 +51,6 @@ const QString kLayoutMensagem = QStringLiteral(
 
 const QString kValor = QStringLiteral("###,###,##0.00");
 
-// The field kinds a layout may hold: texts, numbers, Booleans, dates and times, memos.
-bool ClassePrevista(TFieldType tipo) {
-    return tipo != ftUnknown && tipo != ftBlob && tipo != ftDataSet;
-}
 
 TField& Calculado(TDataSet& dataSet, const QString& nome, TFieldType tipo, const QString& rotulo,
                   int tamanho = 0) {
@@ -223,6 +219,31 @@ void TdmGeralBD::cdsPadraoBeforeOpenGeralBD(TDataSet& dataSet) {
     cdsPadraoBeforeOpen(dataSet);
 }
 
+// The builder copies integers, texts, decimals, floats, dates, timestamps, blobs and memos; the
+// engine's DATE and TIMESTAMP columns both come as the server's timestamp class. Any other class,
+// also one derived from a copied one, is named in the message.
+QString MensagemCampoNaoPrevisto(TFieldType tipo) {
+    const auto mensagem = [](const char* classe) {
+        return QStringLiteral("Campo do tipo [%1] encontrado e não previsto!").arg(QLatin1String(classe));
+    };
+    switch (tipo) {
+        case ftBoolean:
+            return mensagem("TBooleanField");
+        case ftCurrency:
+            return mensagem("TCurrencyField");
+        case ftTime:
+            return mensagem("TTimeField");
+        case ftWideMemo:
+            return mensagem("TWideMemoField");
+        case ftDataSet:
+            return mensagem("TDataSetField");
+        case ftUnknown:
+            return mensagem("TField");
+        default:
+            return QString();
+    }
+}
+
 bool TdmGeralBD::PreparaCamposSds(const QString& sql, std::initializer_list<TDataSet*> destinos) {
     TSQLDataSet& layout = *dmGeralBDServer->sdsConsultaLoc;
     layout.Close();
@@ -232,9 +253,8 @@ bool TdmGeralBD::PreparaCamposSds(const QString& sql, std::initializer_list<TDat
     for (TDataSet* destino : destinos) {
         for (int i = 0; i < layout.FieldDefs.Count(); ++i) {
             const TFieldDef& definicao = layout.FieldDefs[i];
-            if (!ClassePrevista(definicao.DataType)) {
-                ExibeMensagem(QStringLiteral("Tipo de campo não previsto: ") + definicao.Name, mtError,
-                              {mbOK});
+            if (const QString mensagem = MensagemCampoNaoPrevisto(definicao.DataType); !mensagem.isEmpty()) {
+                ExibeMensagem(mensagem, mtError, {mbOK});
                 completo = false;
                 break;
             }

@@ -11,8 +11,13 @@
 #include "core/SQLDataSetVorn.h"
 #include "core/uDataModulePair.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/FieldType.h"
 
 class TdmGeralBDServer;
+
+// The error a layout column of a field class that PreparaCamposSds does not copy gives; empty for
+// the classes it copies.
+QString MensagemCampoNaoPrevisto(TFieldType tipo);
 
 class TdmGeralBD : public TDataModuleClient {
     Q_OBJECT

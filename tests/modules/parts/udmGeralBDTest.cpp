@@ -95,13 +95,42 @@ TEST_F(ParGeralBD, BranchListShowsTheCounterAvailability) {
 
 namespace {
 
-// A result column of a kind that has no field class: reported, and the module stays unprepared.
-TEST_F(ParGeralBD, UnforeseenColumnKindIsReportedAndLeavesTheModuleUnprepared) {
+// A blob column is one of the copied classes: the mail datasets get it and the module is prepared.
+TEST_F(ParGeralBD, ABlobColumnIsCopiedLikeAnyForeseenOne) {
     Executa(QStringLiteral("alter table GER_MENSAGEM add column ANEXO BLOB"));
     geralBD->PreparaCampos();
-    EXPECT_FALSE(geralBD->Preparado());
-    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Tipo de campo não previsto: ANEXO"));
-    EXPECT_NE(geralBD->cdsSelPeca->FindField(QStringLiteral("PRC_CUSTO")), nullptr);
+    EXPECT_TRUE(geralBD->Preparado());
+    const TField* anexo = geralBD->cdsMensagemRec->FindField(QStringLiteral("ANEXO"));
+    ASSERT_NE(anexo, nullptr);
+    EXPECT_EQ(anexo->DataType(), ftBlob);
+}
+
+// The embedded engine yields none of the classes the builder leaves out; another kind of database
+// can, and the message names the class.
+TEST(CamposPreparados, OnlyTheClassesTheBuilderLeavesOutAreReportedByName) {
+    const std::pair<TFieldType, const char*> casos[] = {
+        {ftInteger, ""},
+        {ftSmallint, ""},
+        {ftLargeint, ""},
+        {ftString, ""},
+        {ftWideString, ""},
+        {ftBCD, ""},
+        {ftFMTBcd, ""},
+        {ftFloat, ""},
+        {ftDate, ""},
+        {ftDateTime, ""},
+        {ftTimeStamp, ""},
+        {ftBlob, ""},
+        {ftMemo, ""},
+        {ftBoolean, "Campo do tipo [TBooleanField] encontrado e não previsto!"},
+        {ftCurrency, "Campo do tipo [TCurrencyField] encontrado e não previsto!"},
+        {ftTime, "Campo do tipo [TTimeField] encontrado e não previsto!"},
+        {ftWideMemo, "Campo do tipo [TWideMemoField] encontrado e não previsto!"},
+        {ftDataSet, "Campo do tipo [TDataSetField] encontrado e não previsto!"},
+    };
+    for (const auto& [tipo, mensagem] : casos) {
+        EXPECT_EQ(MensagemCampoNaoPrevisto(tipo), QString::fromUtf8(mensagem)) << static_cast<int>(tipo);
+    }
 }
 
 }  // namespace
