@@ -8,7 +8,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTextStream>
-#include <QThreadPool>
 #include <memory>
 
 #include "app/uModulosPrograma.h"
@@ -90,12 +89,7 @@ int main(int argc, char* argv[]) {
     EscolheDespachoEventos(modo == TDialogMode::Headless);
     QApplication app(argc, argv);
     Dialogs().SetMode(modo);
-    if (modo == TDialogMode::Headless) {
-        // Qt splits every tall fill of a paint over its global pool, a thread per core. Nobody
-        // waits on the paint of an unattended run, and the copy that hands over is still ending
-        // beside it: one helper thread paints the same pixels without starting and waking the rest.
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
-    }
+    PintaComUmaLinha(modo == TDialogMode::Headless);
     QApplication::setApplicationName(QStringLiteral("Atualiza os dados do XML de Entrada na Nota fiscal"));
     TLiberaModulos liberaModulos;
 

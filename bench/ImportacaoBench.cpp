@@ -39,9 +39,9 @@
 #include "modules/parts/udmGeralBD.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
 #include "platform/data/Params.h"
-#include "platform/ui/ExecucaoSemPessoa.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/ExecucaoSemPessoa.h"
 
 namespace {
 

@@ -51,7 +51,6 @@ const QString kLayoutMensagem = QStringLiteral(
 
 const QString kValor = QStringLiteral("###,###,##0.00");
 
-
 TField& Calculado(TDataSet& dataSet, const QString& nome, TFieldType tipo, const QString& rotulo,
                   int tamanho = 0) {
     TField& campo = dataSet.AddField(nome, tipo, fkCalculated, tamanho);

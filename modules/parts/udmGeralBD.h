@@ -65,8 +65,8 @@ private:
     void CriaComponentes();
     void cdsPadraoBeforeOpenGeralBD(TDataSet& dataSet);
     // Persistent fields of the statement's result in each dataset, in the result's order, from one
-    // read of the statement; false (reported for each dataset) at a column whose kind has no field
-    // class here (binary, nested, unknown), with the columns after it left out.
+    // read of the statement; false (reported for each dataset) at a column of a class it does not
+    // copy (MensagemCampoNaoPrevisto), with the columns after it left out.
     bool PreparaCamposSds(const QString& sql, std::initializer_list<TDataSet*> destinos);
 
     bool dtsspreparados = false;

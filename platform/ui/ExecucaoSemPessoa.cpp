@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <QWidget>
 #include <QtGlobal>
 
@@ -15,6 +16,15 @@ void EscolheDespachoEventos(bool semPessoa) {
     }
     if (semPessoa || qgetenv("QT_QPA_PLATFORM") == QByteArrayLiteral("offscreen")) {
         qputenv("QT_NO_GLIB", "1");
+    }
+}
+
+// Qt splits every tall fill of a paint over its global pool, a thread per core. Nobody waits on the
+// paint of an unattended run, and the copy that hands over is still ending beside it: one helper
+// thread paints the same pixels without starting and waking the rest.
+void PintaComUmaLinha(bool semPessoa) {
+    if (semPessoa) {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
     }
 }
 

@@ -5,8 +5,8 @@
 
 #include <QApplication>
 
-#include "platform/ui/ExecucaoSemPessoa.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/ExecucaoSemPessoa.h"
 
 int main(int argc, char** argv) {
     EscolheDespachoEventos(true);
