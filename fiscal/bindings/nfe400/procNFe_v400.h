@@ -252,7 +252,7 @@ namespace procNFe_v400 {
 #define NFE400_InfSolicNFF(A, T, C, L) T(xSolic)
 
 // ---- Signature ----------------------------------------------------------------------------------
-// Transforms and Transform are themselves lists and are written out below.
+// Transforms and Transform are themselves lists (see XML_COLLECTION_ELEMENT).
 
 #define NFE400_SignatureType_ds(A, T, C, L)                                                                \
     A(Id) C(SignedInfo, TXMLSignedInfoType_ds) C(SignatureValue, TXMLSignatureValueType_ds)                \
@@ -265,6 +265,7 @@ namespace procNFe_v400 {
 #define NFE400_ReferenceType_ds(A, T, C, L)                                                                \
     A(Id) A(URI) A(Type) C(Transforms, TXMLTransformsType_ds) C(DigestMethod, TXMLDigestMethod_ds)         \
     T(DigestValue)
+#define NFE400_TransformType_ds(A, T, C, L) A(Algorithm)
 #define NFE400_DigestMethod_ds(A, T, C, L) A(Algorithm)
 #define NFE400_SignatureValueType_ds(A, T, C, L) A(Id)
 #define NFE400_KeyInfoType_ds(A, T, C, L) A(Id) C(X509Data, TXMLX509DataType_ds)
@@ -275,34 +276,9 @@ namespace procNFe_v400 {
 // ---- The classes, children before their parents ------------------------------------------------
 
 // Transform: the element with the attribute Algorithm is the list of its XPath texts.
-class TXMLTransformType_ds : public TXMLNodeCollection {
-public:
-    TXMLTransformType_ds(pugi::xml_node node, IXMLDocument document)
-        : TXMLNodeCollection(TXMLNode(node, std::move(document)), "XPath", false) {}
-
-    QString Get_Algorithm() const { return AttributeText("Algorithm"); }
-    QString Get_XPath(int index) const { return Nodes(index).Text(); }
-    void Set_Algorithm(const QString& value) const { SetAttribute("Algorithm", value); }
-    TXMLNode Add(const QString& text) const { return AddTextItem(-1, text); }
-    TXMLNode Insert(int index, const QString& text) const { return AddTextItem(index, text); }
-};
-using IXMLTransformType_ds = TXMLTransformType_ds;
-
+XML_TEXT_COLLECTION_ELEMENT(TXMLTransformType_ds, IXMLTransformType_ds, XPath, NFE400_TransformType_ds)
 // Transforms: the element is the list of its Transform children.
-class TXMLTransformsType_ds : public TXMLNodeCollection {
-public:
-    TXMLTransformsType_ds(pugi::xml_node node, IXMLDocument document)
-        : TXMLNodeCollection(TXMLNode(node, std::move(document)), "Transform", true) {}
-
-    TXMLTransformType_ds Get_Transform(int index) const {
-        return TXMLTransformType_ds(Item(index), OwnerDocument());
-    }
-    TXMLTransformType_ds Add() const { return TXMLTransformType_ds(AddItem(-1), OwnerDocument()); }
-    TXMLTransformType_ds Insert(int index) const {
-        return TXMLTransformType_ds(AddItem(index), OwnerDocument());
-    }
-};
-using IXMLTransformsType_ds = TXMLTransformsType_ds;
+XML_COLLECTION_ELEMENT(TXMLTransformsType_ds, IXMLTransformsType_ds, Transform, TXMLTransformType_ds)
 
 XML_ELEMENT(TXMLCanonicalizationMethod_ds, IXMLCanonicalizationMethod_ds, NFE400_CanonicalizationMethod_ds)
 XML_ELEMENT(TXMLSignatureMethod_ds, IXMLSignatureMethod_ds, NFE400_SignatureMethod_ds)
