@@ -117,31 +117,31 @@ public:
 
 // An element that is itself the list of its typed items and has no other child, with its interface
 // name: the item by index first (named after the item tag), then add and insert.
-#define XML_COLLECTION_ELEMENT(cls, intf, itemTag, item)                                             \
-    class cls : public TXMLNodeCollection {                                                          \
-    public:                                                                                          \
-        cls(pugi::xml_node node, IXMLDocument document)                                              \
-            : TXMLNodeCollection(TXMLNode(node, std::move(document)), #itemTag, true) {}            \
-        item Get_##itemTag(int index) const { return item(Item(index), OwnerDocument()); }          \
-        item Add() const { return item(AddItem(-1), OwnerDocument()); }                              \
-        item Insert(int index) const { return item(AddItem(index), OwnerDocument()); }               \
-    };                                                                                               \
+#define XML_COLLECTION_ELEMENT(cls, intf, itemTag, item)                                   \
+    class cls : public TXMLNodeCollection {                                                \
+    public:                                                                                \
+        cls(pugi::xml_node node, IXMLDocument document)                                    \
+            : TXMLNodeCollection(TXMLNode(node, std::move(document)), #itemTag, true) {}   \
+        item Get_##itemTag(int index) const { return item(Item(index), OwnerDocument()); } \
+        item Add() const { return item(AddItem(-1), OwnerDocument()); }                    \
+        item Insert(int index) const { return item(AddItem(index), OwnerDocument()); }     \
+    };                                                                                     \
     using intf = cls;
 
 // An element that carries attributes (a description of A only) and is the list of its text items,
 // with its interface name: the attribute getters, the item text by index, the attribute setters,
 // then add and insert, which take the item's text and give the new item as a plain node.
-#define XML_TEXT_COLLECTION_ELEMENT(cls, intf, itemTag, DESCRIPTION)                                 \
-    class cls : public TXMLNodeCollection {                                                          \
-    public:                                                                                          \
-        cls(pugi::xml_node node, IXMLDocument document)                                              \
-            : TXMLNodeCollection(TXMLNode(node, std::move(document)), #itemTag, false) {}           \
-        DESCRIPTION(XML_GET_ATTR, XML_NO_SETTER, XML_NO_SETTER, XML_NO_SETTER)                       \
-        QString Get_##itemTag(int index) const { return Nodes(index).Text(); }                       \
-        DESCRIPTION(XML_SET_ATTR, XML_NO_SETTER, XML_NO_SETTER, XML_NO_SETTER)                       \
-        TXMLNode Add(const QString& text) const { return AddTextItem(-1, text); }                   \
-        TXMLNode Insert(int index, const QString& text) const { return AddTextItem(index, text); }  \
-    };                                                                                               \
+#define XML_TEXT_COLLECTION_ELEMENT(cls, intf, itemTag, DESCRIPTION)                               \
+    class cls : public TXMLNodeCollection {                                                        \
+    public:                                                                                        \
+        cls(pugi::xml_node node, IXMLDocument document)                                            \
+            : TXMLNodeCollection(TXMLNode(node, std::move(document)), #itemTag, false) {}          \
+        DESCRIPTION(XML_GET_ATTR, XML_NO_SETTER, XML_NO_SETTER, XML_NO_SETTER)                     \
+        QString Get_##itemTag(int index) const { return Nodes(index).Text(); }                     \
+        DESCRIPTION(XML_SET_ATTR, XML_NO_SETTER, XML_NO_SETTER, XML_NO_SETTER)                     \
+        TXMLNode Add(const QString& text) const { return AddTextItem(-1, text); }                  \
+        TXMLNode Insert(int index, const QString& text) const { return AddTextItem(index, text); } \
+    };                                                                                             \
     using intf = cls;
 
 // The namespace of the XML-signature elements, which keep it inside any document.

@@ -8,7 +8,8 @@ namespace {
 // and gives it back its own setting afterwards.
 class TLeituraSemCriar {
 public:
-    explicit TLeituraSemCriar(TXMLDocument& document) : document_(document), creates_(document.CreatesOnRead()) {
+    explicit TLeituraSemCriar(TXMLDocument& document)
+        : document_(document), creates_(document.CreatesOnRead()) {
         document_.SetCreatesOnRead(false);
     }
     ~TLeituraSemCriar() { document_.SetCreatesOnRead(creates_); }

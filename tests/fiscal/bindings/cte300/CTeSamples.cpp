@@ -48,12 +48,15 @@ const QString IssuerCNPJ = QStringLiteral("11222333000181");
 const std::vector<Field<IXMLEmit>> Emit = {F(IXMLEmit, CNPJ, IssuerCNPJ), F(IXMLEmit, IE, "111222333444"),
                                            F(IXMLEmit, xNome, "Transportes Exemplo Ltda"),
                                            F(IXMLEmit, xFant, "Exemplo Cargas")};
-const std::vector<Field<IXMLTEndeEmi>> EnderEmit = {
-    F(IXMLTEndeEmi, xLgr, "Rua dos Transportes"), F(IXMLTEndeEmi, nro, "500"),
-    F(IXMLTEndeEmi, xCpl, "Galpao 1"),            F(IXMLTEndeEmi, xBairro, "Vila Industrial"),
-    F(IXMLTEndeEmi, cMun, "3550308"),             F(IXMLTEndeEmi, xMun, "Sao Paulo"),
-    F(IXMLTEndeEmi, CEP, "03100000"),             F(IXMLTEndeEmi, UF, "SP"),
-    F(IXMLTEndeEmi, fone, "1140041234")};
+const std::vector<Field<IXMLTEndeEmi>> EnderEmit = {F(IXMLTEndeEmi, xLgr, "Rua dos Transportes"),
+                                                    F(IXMLTEndeEmi, nro, "500"),
+                                                    F(IXMLTEndeEmi, xCpl, "Galpao 1"),
+                                                    F(IXMLTEndeEmi, xBairro, "Vila Industrial"),
+                                                    F(IXMLTEndeEmi, cMun, "3550308"),
+                                                    F(IXMLTEndeEmi, xMun, "Sao Paulo"),
+                                                    F(IXMLTEndeEmi, CEP, "03100000"),
+                                                    F(IXMLTEndeEmi, UF, "SP"),
+                                                    F(IXMLTEndeEmi, fone, "1140041234")};
 
 void WalkEmit(const TWalk& walk, const IXMLEmit& emit_, const std::vector<Field<IXMLEmit>>& fields,
               const std::vector<Field<IXMLTEndeEmi>>& address) {
@@ -65,7 +68,7 @@ void WalkEmit(const TWalk& walk, const IXMLEmit& emit_, const std::vector<Field<
 std::vector<Field<IXMLTEndereco>> Address(const char* street, const char* number, const char* district,
                                           const char* cityCode, const char* city, const char* postCode,
                                           const char* state) {
-    return {F(IXMLTEndereco, xLgr, street),     F(IXMLTEndereco, nro, number),
+    return {F(IXMLTEndereco, xLgr, street),      F(IXMLTEndereco, nro, number),
             F(IXMLTEndereco, xBairro, district), F(IXMLTEndereco, cMun, cityCode),
             F(IXMLTEndereco, xMun, city),        F(IXMLTEndereco, CEP, postCode),
             F(IXMLTEndereco, UF, state),         F(IXMLTEndereco, cPais, "1058"),
@@ -189,10 +192,9 @@ const std::vector<Field<IXMLRem>> Rem = {F(IXMLRem, CNPJ, "44555666000181"), F(I
 const std::vector<Field<IXMLTEndereco>> EnderReme = Address(
     "Avenida das Industrias", "1500", "Distrito Industrial", "3518800", "Guarulhos", "07000000", "SP");
 const std::vector<Field<IXMLRem>> RemEmail = {F(IXMLRem, email, "expedicao@pecasmodelo.example")};
-const std::vector<Field<IXMLExped>> Exped = {F(IXMLExped, CNPJ, "22334455000186"),
-                                             F(IXMLExped, IE, "333444555666"),
-                                             F(IXMLExped, xNome, "Armazem Geral Paulista Ltda"),
-                                             F(IXMLExped, fone, "1125253030")};
+const std::vector<Field<IXMLExped>> Exped = {
+    F(IXMLExped, CNPJ, "22334455000186"), F(IXMLExped, IE, "333444555666"),
+    F(IXMLExped, xNome, "Armazem Geral Paulista Ltda"), F(IXMLExped, fone, "1125253030")};
 const std::vector<Field<IXMLTEndereco>> EnderExped =
     Address("Rua do Armazem", "80", "Bras", "3550308", "Sao Paulo", "03010000", "SP");
 const std::vector<Field<IXMLReceb>> Receb = {F(IXMLReceb, CNPJ, "66778899000186"),
@@ -264,11 +266,12 @@ void WalkCompl(const TWalk& walk, const IXMLCompl& compl_) {
     walk(fluxo, {F(IXMLFluxo, xDest, "CWB"), F(IXMLFluxo, xRota, "Rota 12")});
     IXMLEntrega entrega = compl_.Get_Entrega();
     walk(entrega.Get_comData(), {F(IXMLComData, tpPer, "2"), F(IXMLComData, dProg, "2024-05-22")});
-    walk(entrega.Get_noInter(), {F(IXMLNoInter, tpHor, "4"), F(IXMLNoInter, hIni, "08:00:00"),
-                                 F(IXMLNoInter, hFim, "12:00:00")});
+    walk(entrega.Get_noInter(),
+         {F(IXMLNoInter, tpHor, "4"), F(IXMLNoInter, hIni, "08:00:00"), F(IXMLNoInter, hFim, "12:00:00")});
     walk(compl_, {F(IXMLCompl, origCalc, "Sao Paulo"), F(IXMLCompl, destCalc, "Curitiba"),
                   F(IXMLCompl, xObs, "Mercadoria conferida na coleta")});
-    walk(walk.Item(compl_.Get_ObsCont(), 0), {F(IXMLObsCont, xCampo, "Pedido"), F(IXMLObsCont, xTexto, "PED-7788")});
+    walk(walk.Item(compl_.Get_ObsCont(), 0),
+         {F(IXMLObsCont, xCampo, "Pedido"), F(IXMLObsCont, xTexto, "PED-7788")});
     walk(walk.Item(compl_.Get_ObsCont(), 1), {F(IXMLObsCont, xCampo, "Doca"), F(IXMLObsCont, xTexto, "3")});
     walk(walk.Item(compl_.Get_ObsFisco(), 0),
          {F(IXMLObsFisco, xCampo, "Regime"), F(IXMLObsFisco, xTexto, "Substituicao tributaria")});
@@ -288,15 +291,17 @@ void WalkInvoicesOfSample1(const TWalk& walk, const IXMLInfDoc& infDoc) {
     walk(container, {F(IXMLTUnidCarga, qtdRat, "10.00")});
     walk(truck, {F(IXMLTUnidadeTransp, qtdRat, "5.50")});
 
-    walk(walk.Item(infDoc.Get_infNFe(), 1), {F(IXMLInfNFe, chave, "35240544555666000181550010000980021223344664"),
-                                             F(IXMLInfNFe, dPrev, "2024-05-23")});
+    walk(walk.Item(infDoc.Get_infNFe(), 1),
+         {F(IXMLInfNFe, chave, "35240544555666000181550010000980021223344664"),
+          F(IXMLInfNFe, dPrev, "2024-05-23")});
 }
 
 IXMLCteProc WalkNormalRoad(const TWalk& walk, const IXMLCteProc& cteProc) {
     IXMLInfCte infCte = WalkRoot(walk, cteProc, Key1, "200.155.10.20");
     IXMLIde ide = infCte.Get_ide();
-    WalkIdeHead(walk, ide, {"10293847", "6353", "1", "4521", "2024-05-20T08:15:00-03:00", "3", "0", "4106902",
-                            "Curitiba", "PR"});
+    WalkIdeHead(walk, ide,
+                {"10293847", "6353", "1", "4521", "2024-05-20T08:15:00-03:00", "3", "0", "4106902",
+                 "Curitiba", "PR"});
     walk(ide.Get_toma3(), {F(IXMLToma3, toma, "0")});
     WalkCompl(walk, infCte.Get_compl());
     WalkEmit(walk, infCte.Get_emit(), Emit, EnderEmit);
@@ -304,7 +309,8 @@ IXMLCteProc WalkNormalRoad(const TWalk& walk, const IXMLCteProc& cteProc) {
     WalkExped(walk, infCte);
     WalkReceb(walk, infCte);
     WalkDest(walk, infCte);
-    WalkValue(walk, infCte.Get_vPrest(), "1850.00", {{"Frete peso", "1500.00"}, {"Pedagio", "120.00"}, {"GRIS", "230.00"}});
+    WalkValue(walk, infCte.Get_vPrest(), "1850.00",
+              {{"Frete peso", "1500.00"}, {"Pedagio", "120.00"}, {"GRIS", "230.00"}});
     IXMLImp imp = infCte.Get_imp();
     walk(imp.Get_ICMS().Get_ICMS00(), {F(IXMLICMS00, CST, "00"), F(IXMLICMS00, vBC, "1850.00"),
                                        F(IXMLICMS00, pICMS, "12.00"), F(IXMLICMS00, vICMS, "222.00")});
@@ -317,16 +323,16 @@ IXMLCteProc WalkNormalRoad(const TWalk& walk, const IXMLCteProc& cteProc) {
     const char* quantities[][3] = {
         {"01", "PESO BRUTO", "1250.0000"}, {"03", "CAIXAS", "84.0000"}, {"00", "VOLUME M3", "6.4000"}};
     for (int i = 0; i < 3; ++i) {
-        walk(walk.Item(infCarga.Get_infQ(), i), {F(IXMLInfQ, cUnid, quantities[i][0]),
-                                                 F(IXMLInfQ, tpMed, quantities[i][1]),
-                                                 F(IXMLInfQ, qCarga, quantities[i][2])});
+        walk(walk.Item(infCarga.Get_infQ(), i),
+             {F(IXMLInfQ, cUnid, quantities[i][0]), F(IXMLInfQ, tpMed, quantities[i][1]),
+              F(IXMLInfQ, qCarga, quantities[i][2])});
     }
     walk(infCarga, {F(IXMLInfCarga, vCargaAverb, "48750.00")});
     WalkInvoicesOfSample1(walk, norm.Get_infDoc());
     WalkRoadModal(walk, norm.Get_infModal(), "12345678");
     IXMLCobr cobr = norm.Get_cobr();
-    walk(cobr.Get_fat(), {F(IXMLFat, nFat, "FAT-4521"), F(IXMLFat, vOrig, "1850.00"), F(IXMLFat, vDesc, "0.00"),
-                          F(IXMLFat, vLiq, "1850.00")});
+    walk(cobr.Get_fat(), {F(IXMLFat, nFat, "FAT-4521"), F(IXMLFat, vOrig, "1850.00"),
+                          F(IXMLFat, vDesc, "0.00"), F(IXMLFat, vLiq, "1850.00")});
     const char* dups[][3] = {
         {"001", "2024-06-20", "616.66"}, {"002", "2024-07-20", "616.67"}, {"003", "2024-08-20", "616.67"}};
     for (int i = 0; i < 3; ++i) {
@@ -339,7 +345,8 @@ IXMLCteProc WalkNormalRoad(const TWalk& walk, const IXMLCteProc& cteProc) {
     walk(infCte.Get_infEmpresaSoft(),
          {F(IXMLTEmpresaSoft, CNPJ, "77889900000166"), F(IXMLTEmpresaSoft, xContato, "Suporte Emissor"),
           F(IXMLTEmpresaSoft, email, "suporte@emissor.example"), F(IXMLTEmpresaSoft, fone, "1130304050")});
-    WalkClose(walk, cteProc, Key1, "ZGlnZXN0LWN0ZS0wMDQ1MjE=", "135240000456789", "2024-05-20T08:16:41-03:00");
+    WalkClose(walk, cteProc, Key1, "ZGlnZXN0LWN0ZS0wMDQ1MjE=", "135240000456789",
+              "2024-05-20T08:16:41-03:00");
     return cteProc;
 }
 
@@ -350,20 +357,22 @@ const QString Key2 = QStringLiteral("3524051212121200010657002000000087155501234
 IXMLCteProc WalkPersonTaker(const TWalk& walk, const IXMLCteProc& cteProc) {
     IXMLInfCte infCte = WalkRoot(walk, cteProc, Key2);
     IXMLIde ide = infCte.Get_ide();
-    WalkIdeHead(walk, ide, {"55501234", "5353", "2", "87", "2024-05-21T14:02:10-03:00", "0", "0", "3509502",
-                            "Campinas", "SP"});
+    WalkIdeHead(
+        walk, ide,
+        {"55501234", "5353", "2", "87", "2024-05-21T14:02:10-03:00", "0", "0", "3509502", "Campinas", "SP"});
     IXMLToma4 toma4 = ide.Get_toma4();
     walk(toma4, {F(IXMLToma4, toma, "4"), F(IXMLToma4, CPF, "32165498791"),
                  F(IXMLToma4, xNome, "Marcos Tomador da Silva"), F(IXMLToma4, fone, "19991234567")});
     walk(toma4.Get_enderToma(),
          Address("Rua das Palmeiras", "45", "Cambui", "3509502", "Campinas", "13024000", "SP"));
     walk(toma4, {F(IXMLToma4, email, "marcos@tomador.example")});
-    WalkEmit(walk, infCte.Get_emit(),
-             {F(IXMLEmit, CNPJ, "12121212000106"), F(IXMLEmit, IE, "123123123123"),
-              F(IXMLEmit, xNome, "Rapido Interior Transportes ME")},
-             {F(IXMLTEndeEmi, xLgr, "Rua do Comercio"), F(IXMLTEndeEmi, nro, "12"),
-              F(IXMLTEndeEmi, xBairro, "Centro"), F(IXMLTEndeEmi, cMun, "3550308"),
-              F(IXMLTEndeEmi, xMun, "Sao Paulo"), F(IXMLTEndeEmi, CEP, "01010000"), F(IXMLTEndeEmi, UF, "SP")});
+    WalkEmit(
+        walk, infCte.Get_emit(),
+        {F(IXMLEmit, CNPJ, "12121212000106"), F(IXMLEmit, IE, "123123123123"),
+         F(IXMLEmit, xNome, "Rapido Interior Transportes ME")},
+        {F(IXMLTEndeEmi, xLgr, "Rua do Comercio"), F(IXMLTEndeEmi, nro, "12"),
+         F(IXMLTEndeEmi, xBairro, "Centro"), F(IXMLTEndeEmi, cMun, "3550308"),
+         F(IXMLTEndeEmi, xMun, "Sao Paulo"), F(IXMLTEndeEmi, CEP, "01010000"), F(IXMLTEndeEmi, UF, "SP")});
     walk(infCte.Get_rem(), {F(IXMLRem, CNPJ, "56565656000106"), F(IXMLRem, IE, "565656565656"),
                             F(IXMLRem, xNome, "Loja de Moveis Exemplo Ltda")});
     walk(infCte.Get_rem().Get_enderReme(),
@@ -385,7 +394,8 @@ IXMLCteProc WalkPersonTaker(const TWalk& walk, const IXMLCteProc& cteProc) {
     walk(pallet, {F(IXMLTUnidCarga, tpUnidCarga, "2"), F(IXMLTUnidCarga, idUnidCarga, "PLT-77"),
                   F(IXMLTUnidCarga, qtdRat, "1.00")});
     WalkRoadModal(walk, norm.Get_infModal(), "87654321");
-    WalkClose(walk, cteProc, Key2, "ZGlnZXN0LWN0ZS0wMDAwODc=", "135240000456801", "2024-05-21T14:03:00-03:00");
+    WalkClose(walk, cteProc, Key2, "ZGlnZXN0LWN0ZS0wMDAwODc=", "135240000456801",
+              "2024-05-21T14:03:00-03:00");
     return cteProc;
 }
 
@@ -396,8 +406,9 @@ const QString Key3 = QStringLiteral("3524051122233300018157001000004530120304050
 IXMLCteProc WalkComplementary(const TWalk& walk, const IXMLCteProc& cteProc) {
     IXMLInfCte infCte = WalkRoot(walk, cteProc, Key3);
     IXMLIde ide = infCte.Get_ide();
-    WalkIdeHead(walk, ide, {"20304050", "6353", "1", "4530", "2024-05-24T10:00:00-03:00", "1", "1", "4106902",
-                            "Curitiba", "PR"});
+    WalkIdeHead(walk, ide,
+                {"20304050", "6353", "1", "4530", "2024-05-24T10:00:00-03:00", "1", "1", "4106902",
+                 "Curitiba", "PR"});
     walk(ide.Get_toma3(), {F(IXMLToma3, toma, "3")});
     WalkEmit(walk, infCte.Get_emit(), Emit, EnderEmit);
     WalkRem(walk, infCte);
@@ -407,7 +418,8 @@ IXMLCteProc WalkComplementary(const TWalk& walk, const IXMLCteProc& cteProc) {
          {F(IXMLICMS20, CST, "20"), F(IXMLICMS20, pRedBC, "20.00"), F(IXMLICMS20, vBC, "120.00"),
           F(IXMLICMS20, pICMS, "12.00"), F(IXMLICMS20, vICMS, "14.40")});
     walk(infCte.Get_infCteComp(), {F(IXMLInfCteComp, chCTe, Key1)});
-    WalkClose(walk, cteProc, Key3, "ZGlnZXN0LWN0ZS0wMDQ1MzA=", "135240000456950", "2024-05-24T10:01:12-03:00");
+    WalkClose(walk, cteProc, Key3, "ZGlnZXN0LWN0ZS0wMDQ1MzA=", "135240000456950",
+              "2024-05-24T10:01:12-03:00");
     return cteProc;
 }
 
@@ -418,8 +430,9 @@ const QString Key4 = QStringLiteral("3524061122233300018157001000004602130405060
 IXMLCteProc WalkAnnulment(const TWalk& walk, const IXMLCteProc& cteProc) {
     IXMLInfCte infCte = WalkRoot(walk, cteProc, Key4);
     IXMLIde ide = infCte.Get_ide();
-    WalkIdeHead(walk, ide, {"30405060", "6353", "1", "4602", "2024-06-05T09:30:00-03:00", "4", "2", "4106902",
-                            "Curitiba", "PR"});
+    WalkIdeHead(walk, ide,
+                {"30405060", "6353", "1", "4602", "2024-06-05T09:30:00-03:00", "4", "2", "4106902",
+                 "Curitiba", "PR"});
     walk(ide.Get_toma3(), {F(IXMLToma3, toma, "1")});
     WalkEmit(walk, infCte.Get_emit(), Emit, EnderEmit);
     WalkRem(walk, infCte);
@@ -429,7 +442,8 @@ IXMLCteProc WalkAnnulment(const TWalk& walk, const IXMLCteProc& cteProc) {
     walk(infCte.Get_imp().Get_ICMS().Get_ICMS45(), {F(IXMLICMS45, CST, "40")});
     walk(infCte.Get_infCteAnu(), {F(IXMLInfCteAnu, chCte, "35240511222333000181570010000045811515151510"),
                                   F(IXMLInfCteAnu, dEmi, "2024-06-03")});
-    WalkClose(walk, cteProc, Key4, "ZGlnZXN0LWN0ZS0wMDQ2MDI=", "135240000460021", "2024-06-05T09:31:05-03:00");
+    WalkClose(walk, cteProc, Key4, "ZGlnZXN0LWN0ZS0wMDQ2MDI=", "135240000460021",
+              "2024-06-05T09:31:05-03:00");
     return cteProc;
 }
 
@@ -448,8 +462,8 @@ void WalkPreviousDocuments(const TWalk& walk, const IXMLDocAnt& docAnt) {
          {F(IXMLIdDocAntEle, chCTe, "41240490909090000120570050000012021111133335")});
 
     IXMLEmiDocAnt person = walk.Building() ? docAnt.Add() : docAnt.Get_emiDocAnt(1);
-    walk(person, {F(IXMLEmiDocAnt, CPF, "96385274128"), F(IXMLEmiDocAnt, IE, "ISENTO"), F(IXMLEmiDocAnt, UF, "SC"),
-                  F(IXMLEmiDocAnt, xNome, "Carreteiro Autonomo")});
+    walk(person, {F(IXMLEmiDocAnt, CPF, "96385274128"), F(IXMLEmiDocAnt, IE, "ISENTO"),
+                  F(IXMLEmiDocAnt, UF, "SC"), F(IXMLEmiDocAnt, xNome, "Carreteiro Autonomo")});
     IXMLIdDocAnt paper = walk.Item(person.Get_idDocAnt(), 0);
     walk(walk.Item(paper.Get_idDocAntPap(), 0),
          {F(IXMLIdDocAntPap, tpDoc, "07"), F(IXMLIdDocAntPap, serie, "1"), F(IXMLIdDocAntPap, subser, "2"),
@@ -459,8 +473,9 @@ void WalkPreviousDocuments(const TWalk& walk, const IXMLDocAnt& docAnt) {
 IXMLCteProc WalkSubstitute(const TWalk& walk, const IXMLCteProc& cteProc) {
     IXMLInfCte infCte = WalkRoot(walk, cteProc, Key5);
     IXMLIde ide = infCte.Get_ide();
-    WalkIdeHead(walk, ide, {"40506070", "6353", "1", "4610", "2024-06-07T16:45:00-03:00", "4", "3", "4106902",
-                            "Curitiba", "PR"});
+    WalkIdeHead(walk, ide,
+                {"40506070", "6353", "1", "4610", "2024-06-07T16:45:00-03:00", "4", "3", "4106902",
+                 "Curitiba", "PR"});
     walk(ide.Get_toma3(), {F(IXMLToma3, toma, "2")});
     WalkEmit(walk, infCte.Get_emit(), Emit, EnderEmit);
     WalkRem(walk, infCte);
@@ -509,7 +524,8 @@ IXMLCteProc WalkSubstitute(const TWalk& walk, const IXMLCteProc& cteProc) {
         IXMLInfCTeMultimodal item = walk.Building() ? linked.Add() : linked.Get_infCTeMultimodal(i);
         walk(item, {F(IXMLInfCTeMultimodal, chCTeMultimodal, multimodal[i])});
     }
-    WalkClose(walk, cteProc, Key5, "ZGlnZXN0LWN0ZS0wMDQ2MTA=", "135240000461100", "2024-06-07T16:46:30-03:00");
+    WalkClose(walk, cteProc, Key5, "ZGlnZXN0LWN0ZS0wMDQ2MTA=", "135240000461100",
+              "2024-06-07T16:46:30-03:00");
     return cteProc;
 }
 

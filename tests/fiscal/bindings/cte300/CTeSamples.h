@@ -24,8 +24,10 @@ struct Field {
     void (T::*set)(const QString&) const;
     QString value;
 };
-#define CTE_FIELD(cls, tag, value) \
-    cte300samples::Field<cls> { &cls::Get_##tag, &cls::Set_##tag, QString(value) }
+#define CTE_FIELD(cls, tag, value)                       \
+    cte300samples::Field<cls> {                          \
+        &cls::Get_##tag, &cls::Set_##tag, QString(value) \
+    }
 
 // Builds through the setters and Add, or reads through the getters and the item accessors.
 class TWalk {

@@ -16,8 +16,9 @@ const QString CTeNamespace = QStringLiteral("http://www.portalfiscal.inf.br/cte"
 
 // A cteProc of the CT-e namespace around the given content of infCte.
 IXMLCteProc LoadInfCte(const QString& content) {
-    return GetcteProc(LoadXMLData(
-        QStringLiteral("<cteProc xmlns=\"%1\"><CTe><infCte>%2</infCte></CTe></cteProc>").arg(CTeNamespace, content)));
+    return GetcteProc(
+        LoadXMLData(QStringLiteral("<cteProc xmlns=\"%1\"><CTe><infCte>%2</infCte></CTe></cteProc>")
+                        .arg(CTeNamespace, content)));
 }
 
 TEST(ProcCTeV300Test, SamplesBuiltThroughTheSettersMatchTheirText) {
@@ -86,9 +87,11 @@ TEST(ProcCTeV300Test, EditsOfSeveralGroupsAreWrittenBackAndReparsed) {
 
 // ---- The departures from the plain pattern -----------------------------------------------------
 
-#define GETTER_CONCEPT(tag) \
-    template <class T>      \
-    concept Has_##tag = requires(const T& node) { node.Get_##tag(); };
+#define GETTER_CONCEPT(tag)                       \
+    template <class T>                            \
+    concept Has_##tag = requires(const T& node) { \
+        node.Get_##tag();                         \
+    };
 GETTER_CONCEPT(chCte)
 GETTER_CONCEPT(chCTe)
 GETTER_CONCEPT(subser)
@@ -153,11 +156,8 @@ TEST(ProcCTeV300Test, CollectionElementsAddAndInsertTheirOwnItems) {
 }
 
 TEST(ProcCTeV300Test, TransformsListTransformsAndATransformItsXPathTexts) {
-    IXMLReferenceType_ds reference = LoadInfCte(QString())
-                                         .Get_CTe()
-                                         .Get_Signature()
-                                         .Get_SignedInfo()
-                                         .Get_Reference();
+    IXMLReferenceType_ds reference =
+        LoadInfCte(QString()).Get_CTe().Get_Signature().Get_SignedInfo().Get_Reference();
     IXMLTransformsType_ds transforms = reference.Get_Transforms();
     IXMLTransformType_ds second = transforms.Add();
     second.Set_Algorithm(QStringLiteral("c14n"));
@@ -177,11 +177,13 @@ TEST(ProcCTeV300Test, TransformsListTransformsAndATransformItsXPathTexts) {
 }
 
 TEST(ProcCTeV300Test, SignatureChildrenAreFoundByTagInTheirParentsNamespace) {
-    IXMLCteProc own = LoadInfCte(QStringLiteral("</infCte><Signature><SignatureValue>abc</SignatureValue>"
-                                                "</Signature><infCte>"));
-    IXMLCteProc foreign = LoadInfCte(QStringLiteral("</infCte><Signature xmlns=\"http://www.w3.org/2000/09/"
-                                                    "xmldsig#\"><SignatureValue>abc</SignatureValue></Signature>"
-                                                    "<infCte>"));
+    IXMLCteProc own =
+        LoadInfCte(QStringLiteral("</infCte><Signature><SignatureValue>abc</SignatureValue>"
+                                  "</Signature><infCte>"));
+    IXMLCteProc foreign =
+        LoadInfCte(QStringLiteral("</infCte><Signature xmlns=\"http://www.w3.org/2000/09/"
+                                  "xmldsig#\"><SignatureValue>abc</SignatureValue></Signature>"
+                                  "<infCte>"));
 
     EXPECT_EQ(own.Get_CTe().Get_Signature().Get_SignatureValue().Text(), QStringLiteral("abc"));
     EXPECT_EQ(foreign.Get_CTe().Get_Signature().Get_SignatureValue().Text(), QString());
@@ -243,8 +245,8 @@ TEST(ProcCTeV300Test, GettersReadTheTextAsWrittenAndAbsentNodesAsEmpty) {
          "</infCTeNorm>",
          [](const IXMLInfCte& i) {
              IXMLTomaICMS toma = i.Get_infCTeNorm().Get_infCteSub().Get_tomaICMS();
-             return toma.Get_refNF().Get_subserie() + QLatin1Char('|') + toma.Get_refNFe() + QLatin1Char('|') +
-                    toma.Get_refCte();
+             return toma.Get_refNF().Get_subserie() + QLatin1Char('|') + toma.Get_refNFe() +
+                    QLatin1Char('|') + toma.Get_refCte();
          },
          "1||"},
         {"the other document of an authorised person", "<autXML><CPF>14725836982</CPF></autXML>",
@@ -317,13 +319,15 @@ TEST(ProcCTeV300Test, SettersWriteTheValueUnchangedAnEmptyOneAsAnEmptyNode) {
         {"empty certificate and digest, protocol number with zeros and blanks",
          [](const IXMLInfCte& i) {
              IXMLCteProc cteProc(i.OwnerDocument()->DocumentElement().DOMNode(), i.OwnerDocument());
-             IXMLReferenceType_ds reference = cteProc.Get_CTe().Get_Signature().Get_SignedInfo().Get_Reference();
+             IXMLReferenceType_ds reference =
+                 cteProc.Get_CTe().Get_Signature().Get_SignedInfo().Get_Reference();
              reference.Set_DigestValue(QString());
              cteProc.Get_CTe().Get_Signature().Get_KeyInfo().Get_X509Data().Set_X509Certificate(QString());
              cteProc.Get_protCTe().Get_infProt().Set_nProt(QStringLiteral(" 0135 "));
              return cteProc;
          },
-         "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\"><CTe><infCte/><Signature><SignedInfo><Reference>"
+         "<cteProc "
+         "xmlns=\"http://www.portalfiscal.inf.br/cte\"><CTe><infCte/><Signature><SignedInfo><Reference>"
          "<DigestValue></DigestValue></Reference></SignedInfo><KeyInfo><X509Data><X509Certificate>"
          "</X509Certificate></X509Data></KeyInfo></Signature></CTe><protCTe><infProt><nProt> 0135 </nProt>"
          "</infProt></protCTe></cteProc>"},
@@ -336,9 +340,10 @@ TEST(ProcCTeV300Test, SettersWriteTheValueUnchangedAnEmptyOneAsAnEmptyNode) {
 
 TEST(ProcCTeV300Test, ListsCountTheirOwnItemsInOrderAndRejectAnIndexOutside) {
     IXMLInfCte infCte =
-        LoadInfCte(QStringLiteral("<compl><xObs>o</xObs><ObsCont xCampo=\"1\"/><ObsFisco xCampo=\"f\"/>"
-                                  "<ObsCont xCampo=\"2\"/></compl><infCTeNorm><infDoc><infNFe><chave>1</chave>"
-                                  "</infNFe><infNFe><chave>2</chave></infNFe></infDoc></infCTeNorm>"))
+        LoadInfCte(
+            QStringLiteral("<compl><xObs>o</xObs><ObsCont xCampo=\"1\"/><ObsFisco xCampo=\"f\"/>"
+                           "<ObsCont xCampo=\"2\"/></compl><infCTeNorm><infDoc><infNFe><chave>1</chave>"
+                           "</infNFe><infNFe><chave>2</chave></infNFe></infDoc></infCTeNorm>"))
             .Get_CTe()
             .Get_infCte();
     IXMLCompl compl_ = infCte.Get_compl();
@@ -392,22 +397,26 @@ TEST(ProcCTeV300Test, ChoicesNoSampleHoldsAreWrittenInTheirOrder) {
     sub.Get_tomaICMS().Get_refNF().Set_CPF(QStringLiteral("32165498791"));
     sub.Get_tomaICMS().Set_refCte(QStringLiteral("K3"));
 
-    EXPECT_EQ(infCte.Get_compl().XML(),
-              QStringLiteral("<compl><Entrega><semData><tpPer>0</tpPer></semData><noPeriodo><tpPer>4</tpPer>"
-                             "<dIni>2024-05-01</dIni><dFim>2024-05-03</dFim></noPeriodo><semHora><tpHor>0</tpHor>"
-                             "</semHora><comHora><tpHor>1</tpHor><hProg>10:00:00</hProg></comHora></Entrega>"
-                             "</compl>"));
-    EXPECT_EQ(icms.XML(), QStringLiteral("<ICMS><ICMS60><CST>6</CST><vBCSTRet>6</vBCSTRet><vICMSSTRet>6</vICMSSTRet>"
-                                         "<pICMSSTRet>6</pICMSSTRet><vCred>6</vCred></ICMS60><ICMS90><CST>9</CST>"
-                                         "<pRedBC>9</pRedBC><vBC>9</vBC><pICMS>9</pICMS><vICMS>9</vICMS><vCred>9"
-                                         "</vCred></ICMS90></ICMS>"));
-    EXPECT_EQ(paper.XML(),
-              QStringLiteral("<infNF><nRoma>R1</nRoma><nPed>P1</nPed><PIN>123456</PIN><dPrev>2024-05-05</dPrev>"
-                             "<infUnidTransp><lacUnidTransp><nLacre>T</nLacre></lacUnidTransp><infUnidCarga>"
-                             "<lacUnidCarga><nLacre>C</nLacre></lacUnidCarga></infUnidCarga></infUnidTransp>"
-                             "</infNF>"));
-    EXPECT_EQ(sub.XML(), QStringLiteral("<infCteSub><refCteAnu>K1</refCteAnu><tomaICMS><refNFe>K2</refNFe><refNF>"
-                                        "<CPF>32165498791</CPF></refNF><refCte>K3</refCte></tomaICMS></infCteSub>"));
+    EXPECT_EQ(
+        infCte.Get_compl().XML(),
+        QStringLiteral("<compl><Entrega><semData><tpPer>0</tpPer></semData><noPeriodo><tpPer>4</tpPer>"
+                       "<dIni>2024-05-01</dIni><dFim>2024-05-03</dFim></noPeriodo><semHora><tpHor>0</tpHor>"
+                       "</semHora><comHora><tpHor>1</tpHor><hProg>10:00:00</hProg></comHora></Entrega>"
+                       "</compl>"));
+    EXPECT_EQ(icms.XML(),
+              QStringLiteral("<ICMS><ICMS60><CST>6</CST><vBCSTRet>6</vBCSTRet><vICMSSTRet>6</vICMSSTRet>"
+                             "<pICMSSTRet>6</pICMSSTRet><vCred>6</vCred></ICMS60><ICMS90><CST>9</CST>"
+                             "<pRedBC>9</pRedBC><vBC>9</vBC><pICMS>9</pICMS><vICMS>9</vICMS><vCred>9"
+                             "</vCred></ICMS90></ICMS>"));
+    EXPECT_EQ(
+        paper.XML(),
+        QStringLiteral("<infNF><nRoma>R1</nRoma><nPed>P1</nPed><PIN>123456</PIN><dPrev>2024-05-05</dPrev>"
+                       "<infUnidTransp><lacUnidTransp><nLacre>T</nLacre></lacUnidTransp><infUnidCarga>"
+                       "<lacUnidCarga><nLacre>C</nLacre></lacUnidCarga></infUnidCarga></infUnidTransp>"
+                       "</infNF>"));
+    EXPECT_EQ(sub.XML(),
+              QStringLiteral("<infCteSub><refCteAnu>K1</refCteAnu><tomaICMS><refNFe>K2</refNFe><refNF>"
+                             "<CPF>32165498791</CPF></refNF><refCte>K3</refCte></tomaICMS></infCteSub>"));
 }
 
 }  // namespace
