@@ -253,7 +253,7 @@ TEST(ProcCTeV300Test, GettersReadTheTextAsWrittenAndAbsentNodesAsEmpty) {
          [](const IXMLInfCte& i) { return i.Get_autXML().Items(0).Get_CNPJ(); }, ""},
         {"a protocol without a signature", "",
          [](const IXMLInfCte& i) {
-             return i.OwnerDocument()->DocumentElement().ChildNodes("protCTe").ChildNodes("Signature").XML();
+             return GetcteProc(i.OwnerDocument()).Get_protCTe().Get_Signature().XML();
          },
          "<Signature/>"},
     };
@@ -318,7 +318,7 @@ TEST(ProcCTeV300Test, SettersWriteTheValueUnchangedAnEmptyOneAsAnEmptyNode) {
          "<infEmpresaSoft><email></email><fone> 11 3030-4050 </fone></infEmpresaSoft>"},
         {"empty certificate and digest, protocol number with zeros and blanks",
          [](const IXMLInfCte& i) {
-             IXMLCteProc cteProc(i.OwnerDocument()->DocumentElement().DOMNode(), i.OwnerDocument());
+             IXMLCteProc cteProc = GetcteProc(i.OwnerDocument());
              IXMLReferenceType_ds reference =
                  cteProc.Get_CTe().Get_Signature().Get_SignedInfo().Get_Reference();
              reference.Set_DigestValue(QString());
