@@ -131,6 +131,14 @@ TEST(LeNFeAnterior, Layout310Samples) {
     EXPECT_EQ(simples->Produtos[2]->Imposto->ICMS->CST, QStringLiteral("500"));
     EXPECT_DOUBLE_EQ(simples->TotalICMS->vNF, 1362.40);
     EXPECT_EQ(simples->Frete->modFrete, pcSemFrete);
+    // The zone, the indicators and the payment that the file carries are kept.
+    EXPECT_EQ(simples->TimeZone, -2);
+    EXPECT_EQ(simples->Identificacao->idDest, 2);
+    EXPECT_EQ(simples->Identificacao->indFinal, QStringLiteral("0"));
+    EXPECT_EQ(simples->Identificacao->indPres, QStringLiteral("9"));
+    ASSERT_EQ(simples->Pag.size(), 1u);
+    EXPECT_EQ(simples->Pag[0]->tPag, 1);
+    EXPECT_DOUBLE_EQ(simples->Pag[0]->vPag, 1362.40);
 }
 
 // Every sample reads the same whichever way an issuer writes it.
