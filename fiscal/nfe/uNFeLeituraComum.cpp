@@ -60,7 +60,7 @@ void CarregaFuso(const QString& dhEmi, const QString& dhSaiEnt, TNotaFiscalEletr
 }
 
 void AdicionaObsDeTerceiro(TNotaFiscalEletronica& nota, const QString& campo, const QString& texto) {
-    if (campo != kMarcaOpcoes && campo != QLatin1String("REGDPEC") && !campo.startsWith(QLatin1String("PAG")) &&
+    if (!campo.isEmpty() && campo != kMarcaOpcoes && campo != QLatin1String("REGDPEC") && !campo.startsWith(QLatin1String("PAG")) &&
         !NFeCodigos::ChaveOpcaoImpressao(campo)) {
         AdicionaObsCont(nota, campo, texto);
     }

@@ -476,7 +476,7 @@ TEST(NFeEscrita, GroupsOfInfNFeStandInTheSchemaOrderOfEachLayout) {
          {"ide", "emit", "dest", "det", "total", "transp", "cobr", "pag", "infAdic", "exporta", "compra",
           "infRespTec"}},
         {tv310, {"ide", "emit", "dest", "det", "total", "transp", "cobr", "infAdic", "exporta", "compra"}},
-        {tv200, {"ide", "emit", "dest", "det", "total", "transp", "cobr", "infAdic", "exporta"}},
+        {tv200, {"ide", "emit", "dest", "det", "total", "transp", "cobr", "infAdic", "exporta", "compra"}},
     };
     for (const Caso& c : casos) {
         auto nota = NotaSimples(c.versao);
@@ -831,7 +831,7 @@ TEST(NFeEscrita, CorrectedBehaviour) {
          [](TNotaFiscalEletronica& n) { n.Identificacao->indPres = QStringLiteral(" "); },
          [](const TResultado& r, const TSaida&, TNotaFiscalEletronica&) {
              EXPECT_TRUE(r.xml.isEmpty());
-             EXPECT_TRUE(r.erro.contains(QLatin1String("ide/indPres é obrigatório"))) << r.erro.toStdString();
+             EXPECT_TRUE(r.erro.contains(QStringLiteral("ide/indPres é obrigatório"))) << r.erro.toStdString();
          }},
         {"2.00 needs neither indicator", tv200,
          [](TNotaFiscalEletronica& n) {
@@ -851,7 +851,7 @@ TEST(NFeEscrita, CorrectedBehaviour) {
          },
          [](const TResultado& r, const TSaida&, TNotaFiscalEletronica&) {
              EXPECT_TRUE(r.xml.isEmpty());
-             EXPECT_TRUE(r.erro.contains(QLatin1String("DI/tpViaTransp é obrigatório"))) << r.erro.toStdString();
+             EXPECT_TRUE(r.erro.contains(QStringLiteral("DI/tpViaTransp é obrigatório"))) << r.erro.toStdString();
          }},
         {"an import's transport, intermediary and buyer", tv400,
          [](TNotaFiscalEletronica& n) {

@@ -283,12 +283,12 @@ TEST(LeNFe400, ImportDeclarationKeepsFirstDiAndAddition) {
     EXPECT_EQ(di.nSeqAdic, 1);
     EXPECT_EQ(di.cFabricante, QStringLiteral("SHX-00871"));
     EXPECT_DOUBLE_EQ(di.vDescDI, 35.20);
-    EXPECT_TRUE(di.tpViaTransp.isEmpty());  // not read
-    EXPECT_DOUBLE_EQ(di.vAFRMM, 0);
+    EXPECT_EQ(di.tpViaTransp, QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(di.vAFRMM, 246.75);
     EXPECT_EQ(ecu.nFCI, QStringLiteral("B01F70AF-10BF-4B1F-848C-65FF57F616FE"));
     EXPECT_DOUBLE_EQ(ecu.Imposto->II->vII, 1776.60);
     EXPECT_DOUBLE_EQ(ecu.Imposto->II->vDespAdu, 412.35);
-    EXPECT_DOUBLE_EQ(ecu.Imposto->II->vBC, 0);  // not read
+    EXPECT_DOUBLE_EQ(ecu.Imposto->II->vBC, 9870.00);
     EXPECT_EQ(ecu.Imposto->ICMS->orig, QStringLiteral("1"));
     EXPECT_EQ(ecu.Imposto->ICMS->CST, QStringLiteral("00"));
     EXPECT_DOUBLE_EQ(ecu.Imposto->IPI->vIPI, 1240.00);
@@ -401,7 +401,10 @@ TEST(LeNFe400, InstalmentsVolumesDeliveryAndPurchase) {
 
     EXPECT_EQ(nota->infCpl,
               QStringLiteral("Pagamento em 4 parcelas (30/60/90/120 dias) e entrega no deposito."));
-    EXPECT_TRUE(nota->ObsCont.empty());  // two free entries, none of them "PAG" or an option key
+    // The two free entries of the issuer, kept as they came.
+    ASSERT_EQ(nota->ObsCont.size(), 2u);
+    EXPECT_EQ(nota->ObsCont[0]->xCampo, QStringLiteral("Vendedor"));
+    EXPECT_EQ(nota->ObsCont[1]->xCampo, QStringLiteral("Pedido"));
     EXPECT_TRUE(nota->ImpTotDesc);       // entries present, none named "OBSQOR"
     EXPECT_DOUBLE_EQ(nota->TotalICMS->vNF, 12632.76);
 }

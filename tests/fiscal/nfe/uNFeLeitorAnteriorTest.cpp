@@ -66,7 +66,7 @@ TEST(LeNFeAnterior, Layout200AuthorisedSample) {
     EXPECT_EQ(nota->Protocolo().nProt, QStringLiteral("135120418730562"));
     EXPECT_DATA(EncodeDateTime(2012, 8, 21, 16, 12, 47, 0), nota->Protocolo().DtHrAutorizacao);
     EXPECT_DATA(EncodeDateTime(2012, 8, 21, 0, 0, 0, 0), nota->Identificacao->dhEmi);
-    EXPECT_DATA(EncodeDateTime(2012, 8, 22, 0, 0, 0, 0), nota->Identificacao->dhSaiEnt);
+    EXPECT_DATA(EncodeDateTime(2012, 8, 22, 7, 40, 0, 0), nota->Identificacao->dhSaiEnt);  // with hSaiEnt
     EXPECT_EQ(nota->Identificacao->indPag, fpAPrazo);
     ASSERT_EQ(nota->Produtos.size(), 2u);
     const TProduto& p = *nota->Produtos[0];
@@ -86,9 +86,10 @@ TEST(LeNFeAnterior, Layout200AuthorisedSample) {
     ASSERT_EQ(nota->Titulos.size(), 2u);
     EXPECT_EQ(nota->Titulos[1]->nDup, QStringLiteral("3185/2"));
     EXPECT_DOUBLE_EQ(nota->Titulos[1]->vDup, 1018.95);
-    // A third party's obsCont is not the suite's print options.
+    // A third party's obsCont is not the suite's print options: it is kept as it came.
     EXPECT_TRUE(nota->ImpTotDesc);
-    EXPECT_TRUE(nota->ObsCont.empty());
+    ASSERT_EQ(nota->ObsCont.size(), 1u);
+    EXPECT_FALSE(nota->ObsCont[0]->xCampo.isEmpty());
 }
 
 TEST(LeNFeAnterior, Layout200BareNFeSimplesNacional) {
@@ -103,6 +104,8 @@ TEST(LeNFeAnterior, Layout200BareNFeSimplesNacional) {
     EXPECT_EQ(nota->Produtos[0]->Imposto->Pis->CST, QStringLiteral("99"));
     EXPECT_DOUBLE_EQ(nota->TotalICMS->vNF, 690.00);
     EXPECT_EQ(nota->Frete->modFrete, pcSemFrete);
+    // No obsCont in the file is no note of another party, and no empty one to write back.
+    EXPECT_TRUE(nota->ObsCont.empty());
 }
 
 TEST(LeNFeAnterior, Layout310Samples) {
@@ -413,14 +416,20 @@ TEST(LeNFeAnterior, PrintOptionsOnlyFromTheSuitesOwnEntry) {
         EXPECT_FALSE(nota->ImpPerDesc);
         EXPECT_TRUE(nota->ImpValDesc);
         EXPECT_EQ(nota->ImpCRT, QStringLiteral("S"));
-        EXPECT_EQ(nota->ObsCont.size(), 2u);
+        // The other parties' two entries as they came, then the two options.
+        ASSERT_EQ(nota->ObsCont.size(), 4u);
+        EXPECT_EQ(nota->ObsCont[0]->xCampo, QStringLiteral("Vendedor"));
+        EXPECT_EQ(nota->ObsCont[0]->xTexto, QStringLiteral("TDESC=S;PDESC=S"));
+        EXPECT_EQ(nota->ObsCont[1]->xCampo, QStringLiteral("Pedido"));
+        EXPECT_EQ(nota->ObsCont[2]->xCampo, QStringLiteral("VDESC"));
     }
     const auto v200 = Le(NFe(QStringLiteral("2.00"),
                              QStringLiteral("<infAdic><obsCont xCampo=\"Vendedor\"><xTexto>PDESC=S</xTexto>"
                                             "</obsCont></infAdic>")));
     EXPECT_FALSE(v200->ImpPerDesc);
     EXPECT_TRUE(v200->ImpTotDesc);
-    EXPECT_TRUE(v200->ObsCont.empty());
+    ASSERT_EQ(v200->ObsCont.size(), 1u);
+    EXPECT_EQ(v200->ObsCont[0]->xCampo, QStringLiteral("Vendedor"));
 }
 
 // The wrapper's name in a long description costs no more than any other text.
