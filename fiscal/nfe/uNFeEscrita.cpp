@@ -407,7 +407,7 @@ void GeraDest(const TContexto<L>& c) {
     }
 }
 
-// A pick-up or delivery place from its own data; 3.10 holds its document and address only.
+// A pick-up or delivery place from its own data; 3.10 and 2.00 hold its document and address only.
 template <TLayout L>
 void GeraLocal(const auto& xml, const TLocal& l) {
     if (l.CpfCnpj.length() < 12) {
@@ -492,8 +492,8 @@ void GeraCabecalho(const TContexto<L>& c) {
     GeraIde(c);
     GeraEmit(c);
     GeraDest(c);
+    GeraLocais(c);
     if constexpr (L != v200) {
-        GeraLocais(c);
         GeraAutXML(c);
     }
 }

@@ -111,7 +111,7 @@ void GeraComb(const TContexto<L>& c, const auto& prod, const TProduto& p) {
     const auto comb = prod.Get_comb();
     comb.Set_cProdANP(p.cProdANP);
     if constexpr (L == v400) {
-        comb.Set_descANP(p.descANP);
+        comb.Set_descANP(Obrigatorio(p.descANP, "comb/descANP"));
     }
     QString uf = c.nota.Destinatario->enderDest->UF;
     if (L != v200 && p.CFOP.startsWith(QLatin1Char('5'))) {

@@ -784,6 +784,7 @@ void CarregaItem(const IXMLDet& det, const VisaoDet& visaoDet, const VisaoProd& 
         if (const QString anp = Texto(comb->cProdANP); !anp.isEmpty()) {
             p.cProdANP = anp;
         }
+        p.descANP = Texto(comb->descANP);
     }
     CarregaImpostos(visaoDet, p);
     try {

@@ -688,9 +688,26 @@ void CarregaInfAdic(const auto& infNFe, TNotaFiscalEletronica& nota) {
     AplicaOpcoesImpressao(nota, opcoes);
 }
 
+// A pick-up or delivery place: its document and address, when the file has the group.
+void CarregaLocal(const auto& xml, TLocal& local) {
+    if (!xml.DOMNode()) {
+        return;
+    }
+    local.CpfCnpj = xml.Get_CNPJ() + xml.Get_CPF();
+    local.Logradouro = xml.Get_xLgr();
+    local.Numero = xml.Get_nro();
+    local.Complemento = xml.Get_xCpl();
+    local.Bairro = xml.Get_xBairro();
+    local.CodMunicipio = xml.Get_cMun();
+    local.NomeMunicipio = xml.Get_xMun();
+    local.UF = xml.Get_UF();
+}
+
 // The groups that hold no item, each when present.
 template <Layout L>
 void CarregaGruposDaNota(const auto& infNFe, TNotaFiscalEletronica& nota) {
+    CarregaLocal(infNFe.Get_retirada(), *nota.LocalRetirada);
+    CarregaLocal(infNFe.Get_entrega(), *nota.LocalEntrega);
     if constexpr (L == Layout::v310) {
         CarregaAutXML(infNFe.Get_autXML(), nota);
         CarregaPagamentos(infNFe.Get_pag(), nota);

@@ -430,7 +430,8 @@ TEST(NFeEscrita, EverySampleReadAndWrittenInItsLayoutReadsBackTheSame) {
         "nfe400-atlantico-importacao-di.xml",          "nfe400-planalto-veiculo-novo.xml",
         "nfe400-horizonte-duplicatas-volumes.xml",     "nfe310-cordilheira-regime-normal-4-itens.xml",
         "nfe310-ribeirao-simples-nacional.XML",        "nfe200-cordilheira-autopecas-nfeproc.xml",
-        "nfe200-serrana-simples-nacional-nfe.XML",     "fixture:nfe400-exportacao-comprador-estrangeiro.xml"};
+        "nfe200-serrana-simples-nacional-nfe.XML",     "fixture:nfe400-exportacao-comprador-estrangeiro.xml",
+        "fixture:nfe310-importacao-fornecedor-estrangeiro.xml"};
     for (const QString& nome : amostras) {
         SCOPED_TRACE(nome.toStdString());
         const QString fixture = QStringLiteral("fixture:");
@@ -852,6 +853,12 @@ TEST(NFeEscrita, CorrectedBehaviour) {
          [](const TResultado& r, const TSaida&, TNotaFiscalEletronica&) {
              EXPECT_TRUE(r.xml.isEmpty());
              EXPECT_TRUE(r.erro.contains(QStringLiteral("DI/tpViaTransp é obrigatório"))) << r.erro.toStdString();
+         }},
+        {"a fuel without its product description is refused by name", tv400,
+         [](TNotaFiscalEletronica& n) { n.Produtos[0]->cProdANP = QStringLiteral("320102001"); },
+         [](const TResultado& r, const TSaida&, TNotaFiscalEletronica&) {
+             EXPECT_TRUE(r.xml.isEmpty());
+             EXPECT_TRUE(r.erro.contains(QStringLiteral("comb/descANP é obrigatório"))) << r.erro.toStdString();
          }},
         {"an import's transport, intermediary and buyer", tv400,
          [](TNotaFiscalEletronica& n) {

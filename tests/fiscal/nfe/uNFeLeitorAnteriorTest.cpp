@@ -144,6 +144,42 @@ TEST(LeNFeAnterior, Layout310Samples) {
     EXPECT_DOUBLE_EQ(simples->Pag[0]->vPag, 1362.40);
 }
 
+// An import from a foreign supplier in layout 3.10 keeps what the file says: the zone, the
+// indicators, the supplier's own identifier, the import's transport, IPI framing, II, the tax burden,
+// the payment, the purchase data and the notes.
+TEST(LeNFeAnterior, Layout310ImportKeepsWhatTheFileSays) {
+    const auto nota = Le(LeFixture(QStringLiteral("nfe310-importacao-fornecedor-estrangeiro.xml")));
+    EXPECT_EQ(nota->TimeZone, -2);
+    EXPECT_DATA(EncodeDateTime(2016, 10, 26, 9, 30, 0, 0), nota->Identificacao->dhSaiEnt);
+    EXPECT_EQ(nota->Identificacao->idDest, 3);
+    EXPECT_EQ(nota->Destinatario->idEstrangeiro, QStringLiteral("CN91440300MA5"));
+    EXPECT_EQ(nota->Destinatario->indIEDest, QStringLiteral("9"));
+    ASSERT_EQ(nota->AutXML.size(), 1u);
+    EXPECT_EQ(nota->AutXML[0]->CNPJCPF(), QStringLiteral("11144477735"));
+    const TProduto& p = *nota->Produtos[0];
+    EXPECT_EQ(p.DI->tpViaTransp, QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(p.DI->vAFRMM, 19.45);
+    EXPECT_EQ(p.DI->tpIntermedio, QStringLiteral("3"));
+    EXPECT_EQ(p.DI->CNPJ, QStringLiteral("41552908000276"));
+    EXPECT_EQ(p.DI->UFTerceiro, QStringLiteral("SP"));
+    EXPECT_EQ(p.Imposto->IPI->clEnq, QStringLiteral("00001"));
+    EXPECT_EQ(p.Imposto->IPI->CNPJProd, QStringLiteral("19462837000180"));
+    EXPECT_EQ(p.Imposto->IPI->CST, QStringLiteral("53"));
+    EXPECT_DOUBLE_EQ(p.Imposto->II->vBC, 700.20);
+    EXPECT_DOUBLE_EQ(p.Imposto->vTotTrib, 301.44);
+    ASSERT_EQ(nota->Pag.size(), 1u);
+    EXPECT_EQ(nota->Pag[0]->tPag, 1);
+    EXPECT_EQ(nota->Compra->xPed, QStringLiteral("PO-SZ-3391"));
+    EXPECT_EQ(nota->Compra->xCont, QStringLiteral("CT-2016-07"));
+    ASSERT_EQ(nota->ObsCont.size(), 1u);
+    EXPECT_EQ(nota->ObsCont[0]->xTexto, QStringLiteral("IMP-2016-044"));
+    ASSERT_EQ(nota->ObsFisco.size(), 1u);
+    EXPECT_EQ(nota->ObsFisco[0]->xCampo, QStringLiteral("DI"));
+    EXPECT_EQ(nota->LocalEntrega->CpfCnpj, QStringLiteral("41552908000276"));
+    EXPECT_EQ(nota->LocalEntrega->CodMunicipio, QStringLiteral("3509502"));
+    EXPECT_TRUE(nota->LocalRetirada->CpfCnpj.isEmpty());
+}
+
 // Every sample reads the same whichever way an issuer writes it.
 TEST(LeNFeAnterior, SamplesOfEveryLayoutWrittenEveryWay) {
     const char* amostras[] = {
