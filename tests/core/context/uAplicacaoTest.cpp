@@ -150,9 +150,9 @@ TEST_F(ContextoComPastas, PathsLongerThanTheirFieldAreRefusedNotCut) {
             contexto.AbriArqDat();
             ADD_FAILURE() << "a path of 104 characters was read";
         } catch (const Exception& erro) {
-            EXPECT_TRUE(erro.Message().contains(QLatin1String(chave))) << erro.Message();
-            EXPECT_TRUE(erro.Message().contains(QLatin1String("tem 104 caracteres; o campo guarda até 100")))
-                << erro.Message();
+            EXPECT_TRUE(erro.Message().contains(QLatin1String(chave))) << erro.Message().toStdString();
+            EXPECT_TRUE(erro.Message().contains(QStringLiteral("tem 104 caracteres; o campo guarda até 100")))
+                << erro.Message().toStdString();
         }
     }
     TAplicacao contexto;

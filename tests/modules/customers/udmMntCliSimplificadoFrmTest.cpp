@@ -75,7 +75,8 @@ TEST_F(Cadastro, EachCheckStopsWithItsOwnCode) {
 }
 
 TEST_F(Cadastro, WritesTheCustomerWithItsDocumentAndEveryMobileDigit) {
-    const auto resultado = logica.btnOKClick(Pessoa());
+    TParametrosbtnOKClick p = Pessoa();
+    const auto resultado = logica.btnOKClick(p);
     ASSERT_EQ(resultado.Status, QStringLiteral("00000")) << resultado.MensagemErro.toStdString();
     EXPECT_TRUE(resultado.ModalResultOK);
     const QString codigo = QString::number(resultado.nr_cliente);
@@ -126,7 +127,8 @@ TEST_F(Cadastro, TheDocumentRowFollowsTheProspectParameterAndTheRg) {
 
 // Every new customer gets the after-sales contact of a registration, on the session's branch.
 TEST_F(Cadastro, ANewCustomerGetsItsAfterSalesContact) {
-    const auto resultado = logica.btnOKClick(Pessoa());
+    TParametrosbtnOKClick p = Pessoa();
+    const auto resultado = logica.btnOKClick(p);
     ASSERT_EQ(resultado.Status, QStringLiteral("00000")) << resultado.MensagemErro.toStdString();
     EXPECT_EQ(Linhas("select EMPRESA, REVENDA, ORIGEM, SITUACAO from CAC_CONTATO where CLIENTE = " +
                      QString::number(resultado.nr_cliente)),
