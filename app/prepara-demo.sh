@@ -7,10 +7,17 @@
 set -euo pipefail
 
 bin=$(cd "$1" && pwd)
-mkdir -p "$2"
-work=$(cd "$2" && pwd)
+work=$(realpath -m "$2")
 servidor="$work/servidor"
 banco="$servidor/quelta.db"
+# The connection file holds each path in a field of 100 characters: a longer one would not be read.
+for caminho in "$banco" "$work/atualizacao/"; do
+    if ((${#caminho} > 100)); then
+        echo "prepara-demo.sh: o caminho $caminho tem ${#caminho} caracteres; o arquivo conexao.dat guarda até 100. Use uma pasta de caminho mais curto." >&2
+        exit 2
+    fi
+done
+mkdir -p "$work"
 bibliotecas=(ZURuvar01 RAVuvev01 KVPecas01 VIVarevovEdivad01 VIRedad02 KVCRM01 VornLeadsVW)
 
 rm -rf "$servidor" "$work/atualizacao" "$work/QORXmlEntrada" "$work/quelta.ini"

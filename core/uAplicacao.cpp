@@ -50,6 +50,20 @@ bool ContemChave(const QString& linha, const char* chave) {
     return Pos(QString::fromLatin1(chave), linha) > 0;
 }
 
+// A path is never cut to its field: a cut one names a file or folder that does not exist, and the
+// start-up would fail far from the cause.
+QString CaminhoDaLinha(const QString& linha, const char* chave, int largura) {
+    const QString caminho = Copy(linha, Pos(QStringLiteral("="), linha) + 1);
+    if (caminho.length() > largura) {
+        throw Exception(QStringLiteral("O caminho de %1 no arquivo conexao.dat tem %2 caracteres; o campo "
+                                       "guarda até %3. Use uma pasta de caminho mais curto.")
+                            .arg(QString::fromLatin1(chave))
+                            .arg(caminho.length())
+                            .arg(largura));
+    }
+    return caminho;
+}
+
 }  // namespace
 
 QString VariavelSegredo(TSegredoPadrao segredo) {
@@ -297,18 +311,19 @@ void TAplicacao::LeLinhaConexao(const QString& linha) {
         return;
     }
     auto valor = [&linha](int largura) { return ValorDaLinha(linha, largura); };
+    auto caminho = [&linha](const char* chave, int largura) { return CaminhoDaLinha(linha, chave, largura); };
 
     if (ContemChave(linha, "[BANCODADOS]")) {
         BancoDados = valor(20);
     }
     if (ContemChave(linha, "[DATABASE]") && DataBase.isEmpty()) {
-        DataBase = valor(100);
+        DataBase = caminho("[DATABASE]", 100);
     }
     if (ContemChave(linha, "[ESPELHADO]") && Espelhado.isEmpty()) {
-        Espelhado = valor(100);
+        Espelhado = caminho("[ESPELHADO]", 100);
     }
     if (ContemChave(linha, "[DESENVOLVIMENTO]") && Desenvolvimento.isEmpty()) {
-        Desenvolvimento = valor(100);
+        Desenvolvimento = caminho("[DESENVOLVIMENTO]", 100);
     }
     if (ContemChave(linha, "[URL_AZURE]") && URLAzure.isEmpty()) {
         URLAzure = valor(150);
@@ -338,10 +353,10 @@ void TAplicacao::LeLinhaConexao(const QString& linha) {
         SenhaPadrao = valor(100);
     }
     if (ContemChave(linha, "[DIRATUALIZACAO]")) {
-        DirAtualizacao = valor(100);
+        DirAtualizacao = caminho("[DIRATUALIZACAO]", 100);
     }
     if (ContemChave(linha, "[DIRATUALIZACAOSCRIPT]")) {
-        DirAtualizacaoScript = valor(100);
+        DirAtualizacaoScript = caminho("[DIRATUALIZACAOSCRIPT]", 100);
     }
     if (ContemChave(linha, "[EDITOR]")) {
         EditorPadrao = valor(100);

@@ -214,7 +214,7 @@ void AtualizaItensConformeXML(TOpcoesItemXML& opcoes, const TOpcoesMapeamento& m
 
 namespace {
 
-QString FretePorConta(TModalidadeFrete modalidade) {
+QString RetornaFretePorConta(TModalidadeFrete modalidade) {
     switch (modalidade) {
         case pcEmitente:
             return QStringLiteral("E");
@@ -275,7 +275,7 @@ bool GravaDadosPreNota(const TOpcoesItemXML& opcoes, TNotaFiscalEletronica& Nota
                      {"R", Aplicacao->Revenda},
                      {"C", opcoes.iPvNumeroPreNF},
                      {"T", transportador},
-                     {"FPC", FretePorConta(frete.modFrete)},
+                     {"FPC", RetornaFretePorConta(frete.modFrete)},
                      {"VIA", ViaTransporte},
                      {"PB", frete.pesoB},
                      {"PL", frete.pesoL},

@@ -9,6 +9,17 @@
 
 namespace NFeCodigos {
 
+// The keys of the suite's print options, which travel packed in its "OBSQOR" obsCont entry.
+inline bool ChaveOpcaoImpressao(const QString& chave) {
+    static const char* const chaves[] = {"PDESC", "VDESC", "TDESC", "VTRANSP", "SEMIPI", "IDHSAIDA", "IMPCRT"};
+    for (const char* c : chaves) {
+        if (chave == QLatin1String(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The value of a code in a small table of the layout; any other code gives `outro`.
 template <class T, std::size_t N>
 T PorCodigo(const QString& c, const std::pair<const char*, T> (&tabela)[N], T outro) {

@@ -262,3 +262,26 @@ TDateTime DataHoraRecebimento(const QString& texto, TDateTime Padrao) {
 }
 
 }  // namespace NFeConversao
+
+namespace NFeConversao {
+
+// The zone is the last six characters of an ISO date-time with a time: a sign, two digits of hours,
+// ":" and two of minutes ("2025-03-05T10:20:30-03:00").
+bool Fuso(const QString& texto, int& Horas) {
+    const QString t = texto.trimmed();
+    if (t.size() < 6 || !t.contains(QLatin1Char('T'))) {
+        return false;
+    }
+    const QString zona = t.right(6);
+    const QChar sinal = zona.at(0);
+    int horas = 0, minutos = 0;
+    if ((sinal != QLatin1Char('-') && sinal != QLatin1Char('+')) || zona.at(3) != QLatin1Char(':') ||
+        !TentaInteiro(zona.mid(1, 2), horas) || !TentaInteiro(zona.mid(4, 2), minutos) || horas > 14 ||
+        minutos != 0) {
+        return false;
+    }
+    Horas = sinal == QLatin1Char('-') ? -horas : horas;
+    return true;
+}
+
+}  // namespace NFeConversao

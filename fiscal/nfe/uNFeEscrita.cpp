@@ -23,9 +23,12 @@ QString DataHora(TDateTime valor) {
     return FormatDateTime(QStringLiteral("YYYY-MM-DD\"T\"HH:NN:SS"), valor, FormatoXML());
 }
 
-QString DataHoraFuso(TDateTime valor, int TimeZone) {
-    const QString sinal = TimeZone < 0 ? QStringLiteral("-") : QStringLiteral("+");
-    return DataHora(valor) + sinal + Numero("00", std::abs(TimeZone)) + QStringLiteral(":00");
+const QString& Obrigatorio(const QString& valor, const char* elemento) {
+    if (Trim(valor).isEmpty()) {
+        throw Exception(QStringLiteral("%1 é obrigatório no layout da NF-e e a nota não o tem")
+                            .arg(QLatin1String(elemento)));
+    }
+    return valor;
 }
 
 QString Limpo(const QString& texto) {
@@ -204,7 +207,6 @@ template <TLayout L>
 void GeraIde(const TContexto<L>& c) {
     const auto ide = c.InfNFe().Get_ide();
     const TIde& i = *c.nota.Identificacao;
-    const int fuso = c.nota.TimeZone;
     ide.Set_cUF(Numero("00", i.cUF));
     ide.Set_cNF(Numero("00000000", i.cNF));
     ide.Set_natOp(i.natOp);
@@ -218,11 +220,15 @@ void GeraIde(const TContexto<L>& c) {
         ide.Set_dEmi(Data(i.dhEmi));
         if (i.dhSaiEnt != 0) {
             ide.Set_dSaiEnt(Data(i.dhSaiEnt));
+            // The exit time has its own element; a date at midnight carries none.
+            if (const QString hora = DataHora(i.dhSaiEnt).mid(11); hora != QLatin1String("00:00:00")) {
+                ide.Set_hSaiEnt(hora);
+            }
         }
     } else {
-        ide.Set_dhEmi(DataHoraFuso(i.dhEmi, fuso));
+        ide.Set_dhEmi(c.serializer.FormataDataHoraFuso(i.dhEmi));
         if (i.dhSaiEnt != 0 && !c.Consumidor()) {
-            ide.Set_dhSaiEnt(DataHoraFuso(i.dhSaiEnt, fuso));
+            ide.Set_dhSaiEnt(c.serializer.FormataDataHoraFuso(i.dhSaiEnt));
         }
     }
     ide.Set_tpNF(TpNF(i.tpNF));
@@ -242,8 +248,8 @@ void GeraIde(const TContexto<L>& c) {
     ide.Set_tpAmb(TpAmb(c));
     ide.Set_finNFe(FinNFe<L>(i.finNFe));
     if constexpr (L != v200) {
-        ide.Set_indFinal(i.indFinal);
-        ide.Set_indPres(i.indPres);
+        ide.Set_indFinal(Obrigatorio(i.indFinal, "ide/indFinal"));
+        ide.Set_indPres(Obrigatorio(i.indPres, "ide/indPres"));
     }
     if constexpr (L == v400) {
         if (!i.indPres.isEmpty() && QStringLiteral("2349").contains(i.indPres.at(0)) && i.indIntermed != -1) {
@@ -259,7 +265,7 @@ void GeraIde(const TContexto<L>& c) {
         if constexpr (L == v200) {
             ide.Set_dhCont(DataHora(quando));
         } else {
-            ide.Set_dhCont(DataHoraFuso(quando, fuso));
+            ide.Set_dhCont(c.serializer.FormataDataHoraFuso(quando));
         }
         ide.Set_xJust(Trim(i.xJust).isEmpty() ? kJustificativa : i.xJust.Value());
     }
@@ -345,7 +351,7 @@ void GeraDest(const TContexto<L>& c) {
         return;
     } else {
         if (exterior) {
-            dest.Set_idEstrangeiro(PreencheTexto(d.idEstrangeiro, 20, true, QLatin1Char('0')));
+            dest.Set_idEstrangeiro(d.idEstrangeiro);
         } else if (documento.length() > 11) {
             dest.Set_CNPJ(documento);
         } else if (homologacao) {
@@ -401,7 +407,7 @@ void GeraDest(const TContexto<L>& c) {
     }
 }
 
-// A pick-up or delivery place from its own data; 3.10 holds its document and address only.
+// A pick-up or delivery place from its own data; 3.10 and 2.00 hold its document and address only.
 template <TLayout L>
 void GeraLocal(const auto& xml, const TLocal& l) {
     if (l.CpfCnpj.length() < 12) {
@@ -486,8 +492,8 @@ void GeraCabecalho(const TContexto<L>& c) {
     GeraIde(c);
     GeraEmit(c);
     GeraDest(c);
+    GeraLocais(c);
     if constexpr (L != v200) {
-        GeraLocais(c);
         GeraAutXML(c);
     }
 }

@@ -63,11 +63,11 @@ inline QString Valor(double valor) {
 // "YYYY-MM-DD"; with the time of day and no zone.
 QString Data(TDateTime valor);
 QString DataHora(TDateTime valor);
-// The date and time with the invoice's zone, its sign always written ("-03:00", "+00:00").
-QString DataHoraFuso(TDateTime valor, int TimeZone);
 // Cleaned for the document, "&" as "e" (or kept).
 QString Limpo(const QString& texto);
 QString LimpoComE(const QString& texto);
+// A value the layout requires: refused with the element's name when the invoice has none.
+const QString& Obrigatorio(const QString& valor, const char* elemento);
 // Differs from zero by more than 0.001.
 bool Diferente(double valor);
 // A text of decimal digits once trimmed.

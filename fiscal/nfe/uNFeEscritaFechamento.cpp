@@ -7,6 +7,7 @@
 
 #include "core/QORUtilsNumeros.h"
 #include "core/QORUtilsTexto.h"
+#include "fiscal/nfe/uNFeCodigos.h"
 #include "fiscal/nfe/uNFeConversao.h"
 #include "fiscal/nfe/uNFeEscrita.h"
 #include "fiscal/nfe/uNFeSerializer.h"
@@ -429,11 +430,16 @@ bool NotaDePagamento(const TObsCont& obs) {
     return obs.xCampo.startsWith(QLatin1String("PAG"));
 }
 
+// An entry of another party, read from its document: written back as its own obsCont.
+bool NotaDeTerceiro(const TObsCont& obs) {
+    return !NotaDePagamento(obs) && !NFeCodigos::ChaveOpcaoImpressao(obs.xCampo);
+}
+
 // The suite's own notes packed as "KEY=text;KEY=text" for one entry.
 QString Opcoes(const TNotaFiscalEletronica& n, bool comPagamentos) {
     QStringList partes;
     for (const auto& obs : n.ObsCont) {
-        if (comPagamentos || !NotaDePagamento(*obs)) {
+        if ((comPagamentos && NotaDePagamento(*obs)) || NFeCodigos::ChaveOpcaoImpressao(obs->xCampo)) {
             partes << obs->xCampo + QLatin1Char('=') + Limpo(obs->xTexto);
         }
     }
@@ -446,7 +452,8 @@ template <TLayout L>
 void GeraInfAdic(const TContexto<L>& c) {
     const TNotaFiscalEletronica& n = c.nota;
     const bool temInfAdic = !n.infAdFisco.Value().isEmpty() || !n.infCpl.Value().isEmpty() ||
-                            !n.ObsCont.empty() || (L == v400 && !n.NProc.isEmpty());
+                            !n.ObsCont.empty() || (L == v400 && !n.NProc.isEmpty()) ||
+                            (L != v200 && !n.ObsFisco.empty());
     if (temInfAdic) {
         const auto infAdic = c.InfNFe().Get_infAdic();
         if (!n.infAdFisco.Value().isEmpty()) {
@@ -456,10 +463,18 @@ void GeraInfAdic(const TContexto<L>& c) {
             infAdic.Set_infCpl(Limpo(n.infCpl));
         }
         if constexpr (L == v200) {
-            if (!n.ObsCont.empty()) {
+            // The layout's single obsCont: the suite's notes, or else another party's first one.
+            const QString opcoes = Opcoes(n, true);
+            const auto terceiro = std::find_if(n.ObsCont.begin(), n.ObsCont.end(),
+                                               [](const auto& obs) { return NotaDeTerceiro(*obs); });
+            if (!opcoes.isEmpty()) {
                 const auto obs = infAdic.Get_obsCont();
                 obs.Set_xCampo(kMarcaOpcoes);
-                obs.Set_xTexto(Opcoes(n, true));
+                obs.Set_xTexto(opcoes);
+            } else if (terceiro != n.ObsCont.end()) {
+                const auto obs = infAdic.Get_obsCont();
+                obs.Set_xCampo((*terceiro)->xCampo);
+                obs.Set_xTexto((*terceiro)->xTexto);
             }
             if (!n.RegDpec.isEmpty()) {
                 const auto obs = infAdic.Get_obsFisco();
@@ -480,10 +495,14 @@ void GeraInfAdic(const TContexto<L>& c) {
                     notas.push_back({QStringLiteral("PAG%1").arg(numero), Limpo(obs.xTexto)});
                 }
             }
+            for (const auto& obs : n.ObsCont) {
+                if (NotaDeTerceiro(*obs)) {
+                    notas.push_back({obs->xCampo, obs->xTexto});
+                }
+            }
             if (!opcoes.isEmpty()) {
-                // 4.00 puts the options after the payment notes, 3.10 before them.
-                const auto posicao = L == v400 ? notas.end() : notas.begin();
-                notas.insert(posicao, {kMarcaOpcoes, opcoes});
+                // 4.00 puts the options after the notes, 3.10 before them.
+                notas.insert(L == v400 ? notas.end() : notas.begin(), {kMarcaOpcoes, opcoes});
             }
             if (!n.RegDpec.isEmpty()) {
                 notas.push_back({QStringLiteral("REGDPEC"), n.RegDpec});
@@ -500,12 +519,14 @@ void GeraInfAdic(const TContexto<L>& c) {
                 obs.Set_xTexto(nota.texto);
             }
         }
-        if constexpr (L == v400) {
+        if constexpr (L != v200) {
             for (const auto& fisco : n.ObsFisco) {
                 const auto obs = infAdic.Get_obsFisco().Add();
                 obs.Set_xCampo(fisco->xCampo);
                 obs.Set_xTexto(fisco->xTexto);
             }
+        }
+        if constexpr (L == v400) {
             for (qsizetype inicio = 0; inicio < n.NProc.length(); inicio += 55) {
                 const auto ref = infAdic.Get_procRef().Add();
                 ref.Set_nProc(n.NProc.mid(inicio, 55));
@@ -549,10 +570,19 @@ void GeraInfIntermed(const TContexto<v400>& c) {
     xml.Set_idCadIntTran(n.InfIntermed.front()->idCadIntTran);
 }
 
+// The purchase data as the invoice holds it, each element when filled.
 template <TLayout L>
 void GeraCompra(const TContexto<L>& c) {
-    if (!c.nota.xNEmp.isEmpty()) {
-        c.InfNFe().Get_compra().Set_xNEmp(c.nota.xNEmp);
+    const TCompra& compra = *c.nota.Compra;
+    const auto grupo = [&] { return c.InfNFe().Get_compra(); };
+    if (!compra.xNEmp.isEmpty()) {
+        grupo().Set_xNEmp(compra.xNEmp);
+    }
+    if (!compra.xPed.Value().isEmpty()) {
+        grupo().Set_xPed(compra.xPed);
+    }
+    if (!compra.xCont.isEmpty()) {
+        grupo().Set_xCont(compra.xCont);
     }
 }
 
@@ -582,9 +612,7 @@ void GeraFechamento(const TContexto<L>& c) {
         GeraCobr(c);
     }
     GeraInfAdic(c);
-    if constexpr (L != v200) {
-        GeraCompra(c);
-    }
+    GeraCompra(c);
     if constexpr (L == v400) {
         GeraInfRespTec(c);
     }

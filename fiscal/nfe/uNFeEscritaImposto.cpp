@@ -94,6 +94,12 @@ public:
           icms_(*produto.Imposto->ICMS) {}
 
     void Gera() {
+        // The approximate tax burden the issuer declared comes first in the item's taxes.
+        if constexpr (!V200) {
+            if (Diferente(imposto_.vTotTrib)) {
+                det_.Get_imposto().Set_vTotTrib(Valor(imposto_.vTotTrib));
+            }
+        }
         if (ItemDeServico()) {
             // The schema puts an item's IPI before its ISSQN.
             GeraIPI();

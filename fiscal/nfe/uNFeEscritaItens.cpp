@@ -49,12 +49,19 @@ void GeraDI(const auto& prod, const TDI& d) {
     di.Set_UFDesemb(d.UFDesemb);
     di.Set_dDesemb(Data(d.dDesemb));
     if constexpr (L != v200) {
-        di.Set_tpViaTransp(d.tpViaTransp);
+        di.Set_tpViaTransp(Obrigatorio(d.tpViaTransp, "DI/tpViaTransp"));
         if (di.Get_tpViaTransp() == QLatin1String("1")) {
             di.Set_vAFRMM(Valor(d.vAFRMM));
         }
         di.Set_tpIntermedio(d.tpIntermedio.isEmpty() ? QStringLiteral("1") : d.tpIntermedio);
-        if (!d.CNPJ.isEmpty()) {
+        if constexpr (L == v400) {
+            // A buyer who is a person is named by its CPF.
+            if (d.CNPJ.length() == 11) {
+                di.Set_CPF(d.CNPJ);
+            } else if (!d.CNPJ.isEmpty()) {
+                di.Set_CNPJ(d.CNPJ);
+            }
+        } else if (!d.CNPJ.isEmpty()) {
             di.Set_CNPJ(d.CNPJ);
         }
         if (!d.UFTerceiro.isEmpty()) {
@@ -104,7 +111,7 @@ void GeraComb(const TContexto<L>& c, const auto& prod, const TProduto& p) {
     const auto comb = prod.Get_comb();
     comb.Set_cProdANP(p.cProdANP);
     if constexpr (L == v400) {
-        comb.Set_descANP(p.descANP);
+        comb.Set_descANP(Obrigatorio(p.descANP, "comb/descANP"));
     }
     QString uf = c.nota.Destinatario->enderDest->UF;
     if (L != v200 && p.CFOP.startsWith(QLatin1Char('5'))) {

@@ -101,6 +101,7 @@ XML_VIEW(VisaoIPITrib, NFE400_IPITrib)
 XML_VIEW(VisaoIPINT, NFE400_IPINT)
 XML_VIEW(VisaoII, NFE400_II)
 XML_VIEW(VisaoISSQN, NFE400_ISSQN)
+XML_VIEW(VisaoICMSUFDest, NFE400_ICMSUFDest)
 XML_VIEW(VisaoPIS, NFE400_PIS)
 XML_VIEW(VisaoPISAliq, NFE400_PISAliq)
 XML_VIEW(VisaoPISQtde, NFE400_PISQtde)
@@ -188,15 +189,21 @@ void CarregaIde(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TNotaF
     i.modNF = Texto(ide.mod);
     i.serie = Inteiro(ide.serie);
     i.nNF = Real(ide.nNF);
-    i.dhEmi = DataHora(Texto(ide.dhEmi));
-    i.dhSaiEnt = DataHora(Texto(ide.dhSaiEnt));
+    const QString dhEmi = Texto(ide.dhEmi);
+    const QString dhSaiEnt = Texto(ide.dhSaiEnt);
+    i.dhEmi = DataHora(dhEmi);
+    i.dhSaiEnt = DataHora(dhSaiEnt);
+    CarregaFuso(dhEmi, dhSaiEnt, nota);
     i.tpNF = CodigoTpNF(Texto(ide.tpNF));
+    i.idDest = Inteiro(ide.idDest);
     i.cMunFG = Inteiro(ide.cMunFG);
     i.tpImp = CodigoTpImp(Texto(ide.tpImp));
     i.tpEmis = CodigoTpEmis(Texto(ide.tpEmis), i.tpEmis);
     i.cDV = Inteiro(ide.cDV);
     i.tpAmb = CodigoTpAmb(Texto(ide.tpAmb));
     i.finNFe = CodigoFinNFe(Texto(ide.finNFe));
+    i.indFinal = Texto(ide.indFinal);
+    i.indPres = Texto(ide.indPres);
     i.procEmi = CodigoProcEmi(Texto(ide.procEmi));
     i.verProc = Texto(ide.verProc);
     i.dhCont = DataHora(Texto(ide.dhCont));
@@ -267,8 +274,10 @@ void CarregaDestinatario(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota)
         return;
     }
     CarregaEndereco(endereco, *d.enderDest);
+    d.indIEDest = Texto(dest.indIEDest);
     d.IE = Texto(dest.IE);
     d.ISUF = Texto(dest.ISUF);
+    d.IM = Texto(dest.IM);
     d.Email = Texto(dest.email);
 }
 
@@ -304,9 +313,18 @@ void CarregaLocais(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
 void CarregaProd(const VisaoProd& prod, TProduto& p) {
     p.cProd = Texto(prod.cProd);
     p.cEAN = Texto(prod.cEAN);
+    p.cBarra = Texto(prod.cBarra);
     p.xProd = Texto(prod.xProd);
     p.NCM = Texto(prod.NCM);
+    for (pugi::xml_node nve = prod.NVE; nve; nve = nve.next_sibling(nve.name())) {
+        p.NVE.append(Texto(nve));
+    }
     p.CEST = Texto(prod.CEST);
+    if (const QString escala = Texto(prod.indEscala); !escala.isEmpty()) {
+        p.IndicadorEscala = escala != QLatin1String("N");
+    }
+    p.CNPJFab = Texto(prod.CNPJFab);
+    p.CodBeneficioFiscal = Texto(prod.cBenef);
     p.EXTIPI = Texto(prod.EXTIPI);
     p.CFOP = Texto(prod.CFOP);
     p.uCom = Texto(prod.uCom);
@@ -314,6 +332,7 @@ void CarregaProd(const VisaoProd& prod, TProduto& p) {
     p.vUnCom = Real(prod.vUnCom);
     p.vProd = Real(prod.vProd);
     p.cEANTrib = Texto(prod.cEANTrib);
+    p.cBarraTrib = Texto(prod.cBarraTrib);
     p.uTrib = Texto(prod.uTrib);
     p.qTrib = Real(prod.qTrib);
     p.vUnTrib = Real(prod.vUnTrib);
@@ -338,6 +357,14 @@ void CarregaDI(const VisaoProd& prod, TProduto& p) {
     d.xLocDesemb = Texto(di->xLocDesemb);
     d.UFDesemb = Texto(di->UFDesemb);
     d.dDesemb = Data(Texto(di->dDesemb));
+    d.tpViaTransp = Texto(di->tpViaTransp);
+    d.vAFRMM = Real(di->vAFRMM);
+    d.tpIntermedio = Texto(di->tpIntermedio);
+    d.CNPJ = Texto(di->CNPJ);
+    if (d.CNPJ.isEmpty()) {
+        d.CNPJ = Texto(di->CPF);  // a buyer who is a person has the CNPJ's place
+    }
+    d.UFTerceiro = Texto(di->UFTerceiro);
     d.cExportador = Texto(di->cExportador);
     const auto adi = Visao<VisaoAdi>(di->adi);
     if (!adi) {
@@ -606,6 +633,10 @@ void LeQuantidade(const TGrupo& xml, TModelo& m) {
 }
 
 void CarregaIPI(const VisaoIPI& ipi, TIPI& m) {
+    m.CNPJProd = Texto(ipi.CNPJProd);
+    m.cSelo = Texto(ipi.cSelo);
+    m.qSelo = Real(ipi.qSelo);
+    m.cEnq = Texto(ipi.cEnq);
     if (const auto g = VISAO(ipi, IPITrib); g && !Vazio(g->CST)) {
         m.CST = Texto(g->CST);
         m.vBC = Real(g->vBC);
@@ -661,13 +692,36 @@ void CarregaISSQN(const VisaoISSQN& issqn, TISSQN& m) {
     m.vISSQN = Real(issqn.vISSQN);
     m.cMunFG = Inteiro(issqn.cMunFG);
     m.cListServ = Texto(issqn.cListServ);
+    m.vDeducao = Real(issqn.vDeducao);
+    m.vOutro = Real(issqn.vOutro);
+    m.vDescIncond = Real(issqn.vDescIncond);
+    m.vDescCond = Real(issqn.vDescCond);
     m.vISSRet = Real(issqn.vISSRet);
+    m.indISS = Inteiro(issqn.indISS);
+    m.cServico = Texto(issqn.cServico);
+    m.cMun = Texto(issqn.cMun);
+    m.cPais = Texto(issqn.cPais);
+    m.nProcesso = Texto(issqn.nProcesso);
+    m.indIncentivo = Inteiro(issqn.indIncentivo);
+}
+
+void CarregaICMSUFDest(const VisaoICMSUFDest& xml, TICMSUFDest& d) {
+    d.vBCUFDest = Real(xml.vBCUFDest);
+    d.vBCFCPUFDest = Real(xml.vBCFCPUFDest);
+    d.pFCPUFDest = Real(xml.pFCPUFDest);
+    d.pICMSUFDest = Real(xml.pICMSUFDest);
+    d.pICMSInter = Real(xml.pICMSInter);
+    d.pICMSInterPart = Real(xml.pICMSInterPart);
+    d.vFCPUFDest = Real(xml.vFCPUFDest);
+    d.vICMSUFDest = Real(xml.vICMSUFDest);
+    d.vICMSUFRemet = Real(xml.vICMSUFRemet);
 }
 
 void CarregaImpostos(const VisaoDet& det, TProduto& p) {
     TImposto& imp = *p.Imposto;
     if (det.imposto) {
         const VisaoImposto imposto(det.imposto);
+        imp.vTotTrib = Real(imposto.vTotTrib);
         if (imposto.ICMS) {
             const VisaoICMS visao(imposto.ICMS);
             LeICMSNormal(visao, *imp.ICMS);
@@ -675,8 +729,10 @@ void CarregaImpostos(const VisaoDet& det, TProduto& p) {
             LeICMSMonofasico(visao, *imp.ICMS);
         }
         if (const auto ii = VISAO(imposto, II)) {
-            imp.II->vII = Real(ii->vII);
+            imp.II->vBC = Real(ii->vBC);
             imp.II->vDespAdu = Real(ii->vDespAdu);
+            imp.II->vII = Real(ii->vII);
+            imp.II->vIOF = Real(ii->vIOF);
         }
         if (const auto ipi = Visao<VisaoIPI>(imposto.IPI)) {
             CarregaIPI(*ipi, *imp.IPI);
@@ -689,6 +745,7 @@ void CarregaImpostos(const VisaoDet& det, TProduto& p) {
             imp.PisST->pPIS = Real(pisST->pPIS);
             imp.PisST->vPIS = Real(pisST->vPIS);
             LeQuantidade(*pisST, *imp.PisST);
+            imp.PisST->indSomaPISST = Texto(pisST->indSomaPISST);
         }
         if (const auto cofins = VISAO(imposto, COFINS)) {
             CarregaCOFINS(*cofins, *imp.Cofins);
@@ -698,9 +755,13 @@ void CarregaImpostos(const VisaoDet& det, TProduto& p) {
             imp.CofinsST->pCOFINS = Real(cofinsST->pCOFINS);
             imp.CofinsST->vCOFINS = Real(cofinsST->vCOFINS);
             LeQuantidade(*cofinsST, *imp.CofinsST);
+            imp.CofinsST->indSomaCOFINSST = Texto(cofinsST->indSomaCOFINSST);
         }
         if (const auto issqn = VISAO(imposto, ISSQN)) {
             CarregaISSQN(*issqn, *imp.ISSQN);
+        }
+        if (const auto uf = VISAO(imposto, ICMSUFDest)) {
+            CarregaICMSUFDest(*uf, *imp.ICMSUFDest);
         }
     }
     if (const auto devol = Visao<VisaoImpostoDevol>(det.impostoDevol)) {
@@ -723,6 +784,7 @@ void CarregaItem(const IXMLDet& det, const VisaoDet& visaoDet, const VisaoProd& 
         if (const QString anp = Texto(comb->cProdANP); !anp.isEmpty()) {
             p.cProdANP = anp;
         }
+        p.descANP = Texto(comb->descANP);
     }
     CarregaImpostos(visaoDet, p);
     try {
@@ -759,9 +821,13 @@ void CarregaTotais(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     t.vBC = Real(icms.vBC);
     t.vICMS = Real(icms.vICMS);
     t.vICMSDeson = Real(icms.vICMSDeson);
+    t.vFCPUFDest = Real(icms.vFCPUFDest);
+    t.vICMSUFDest = Real(icms.vICMSUFDest);
+    t.vICMSUFRemet = Real(icms.vICMSUFRemet);
     t.vBCST = Real(icms.vBCST);
     t.vST = Real(icms.vST);
     t.vFCPST = Real(icms.vFCPST);
+    t.vFCPSTRet = Real(icms.vFCPSTRet);
     t.vProd = Real(icms.vProd);
     t.vFCP = Real(icms.vFCP);
     t.vFrete = Real(icms.vFrete);
@@ -782,7 +848,13 @@ void CarregaTotais(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         s.vISS = Real(issqn->vISS);
         s.vPIS = Real(issqn->vPIS);
         s.vCOFINS = Real(issqn->vCOFINS);
+        s.dCompet = Data(Texto(issqn->dCompet));
+        s.vDeducao = Real(issqn->vDeducao);
+        s.vOutro = Real(issqn->vOutro);
+        s.vDescIncond = Real(issqn->vDescIncond);
+        s.vDescCond = Real(issqn->vDescCond);
         s.vISSRet = Real(issqn->vISSRet);
+        s.cRegTrib = Texto(issqn->cRegTrib);
     }
     if (const auto ret = Visao<VisaoRetTrib>(total.retTrib)) {
         TTotalRetencaoTributos& r = *nota.TotalRetencaoTributos;
@@ -883,6 +955,7 @@ void CarregaInfAdic(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TN
         bool temObsQor = false;
         for (const IXMLObsCont obs : obsCont) {
             const QString campo = obs.Get_xCampo();
+            AdicionaObsDeTerceiro(nota, campo, obs.Get_xTexto());
             if (campo.startsWith(QLatin1String("PAG"))) {
                 AdicionaObsCont(nota, campo, obs.Get_xTexto());
             } else if (campo == kMarcaOpcoes && !temObsQor) {
@@ -898,6 +971,34 @@ void CarregaInfAdic(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TN
         }
     }
     AplicaOpcoesImpressao(nota, opcoes);
+    for (const IXMLObsFisco obs : IXMLObsFiscoList(host, "obsFisco")) {
+        auto fisco = std::make_unique<TObsFisco>();
+        fisco->xCampo = obs.Get_xCampo();
+        fisco->xTexto = obs.Get_xTexto();
+        nota.ObsFisco.push_back(std::move(fisco));
+    }
+}
+
+// The groups that hold no item: read through the binding, each when present.
+void CarregaGruposDaNota(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    CarregaAutXML(infNFe.Get_autXML(), nota);
+    const auto pag = infNFe.Get_pag();
+    CarregaPagamentos(pag.Get_detPag(), nota);
+    nota.vTroco = Real(pag.GetUTF8_vTroco());
+    if (const auto intermed = infNFe.Get_infIntermed(); !intermed.Get_CNPJ().isEmpty()) {
+        auto i = std::make_unique<TInfIntermed>();
+        i->CNPJ = intermed.Get_CNPJ();
+        i->idCadIntTran = intermed.Get_idCadIntTran();
+        nota.InfIntermed.push_back(std::move(i));
+    }
+    CarregaExporta(infNFe.Get_exporta(), *nota.Exporta);
+    const auto resp = infNFe.Get_infRespTec();
+    TRespTec& r = *nota.RespTecnico;
+    r.CNPJ = resp.Get_CNPJ();
+    r.XContato = resp.Get_xContato();
+    r.Email = resp.Get_email();
+    r.Fone = resp.Get_fone();
+    r.IdCSRT = resp.Get_idCSRT();
 }
 
 void CarregaCompra(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
@@ -940,4 +1041,5 @@ void LeNFe400(const TNFeCarregado& Carga, TNotaFiscalEletronica& Nota) {
     CarregaInfAdic(visao, Carga.Documento, Nota);
     CarregaCompra(visao, Nota);
     CarregaLocais(visao, Nota);
+    CarregaGruposDaNota(infNFe, Nota);
 }

@@ -60,9 +60,17 @@ void CarregaIde(const auto& infNFe, TNotaFiscalEletronica& nota) {
     if constexpr (L == Layout::v200) {
         i.dhEmi = DataHora(ide.Get_dEmi());
         i.dhSaiEnt = DataHora(ide.Get_dSaiEnt());
+        // The exit time has its own element in this layout.
+        if (const TDateTime hora = DataHora(ide.Get_hSaiEnt()); i.dhSaiEnt != 0 && hora > 0 && hora < 1) {
+            i.dhSaiEnt += hora;
+        }
     } else {
-        i.dhEmi = DataHora(ide.Get_dhEmi());
-        i.dhSaiEnt = DataHora(ide.Get_dhSaiEnt());
+        const QString dhEmi = ide.Get_dhEmi();
+        const QString dhSaiEnt = ide.Get_dhSaiEnt();
+        i.dhEmi = DataHora(dhEmi);
+        i.dhSaiEnt = DataHora(dhSaiEnt);
+        CarregaFuso(dhEmi, dhSaiEnt, nota);
+        CarregaIndicadores(ide, i);
     }
     i.tpNF = CodigoTpNF(ide.Get_tpNF());
     i.cMunFG = Inteiro(ide.GetUTF8_cMunFG());
@@ -151,6 +159,10 @@ void CarregaDestinatario(const auto& infNFe, TNotaFiscalEletronica& nota) {
     d.IE = dest.Get_IE();
     d.ISUF = dest.Get_ISUF();
     d.Email = dest.Get_email();
+    if constexpr (L == Layout::v310) {
+        d.indIEDest = dest.Get_indIEDest();
+        d.IM = dest.Get_IM();
+    }
 }
 
 // ---- items: product data ----
@@ -195,6 +207,9 @@ void CarregaDI(const auto& prod, TProduto& p) {
     d.xLocDesemb = di.Get_xLocDesemb();
     d.UFDesemb = di.Get_UFDesemb();
     d.dDesemb = Data(di.Get_dDesemb());
+    if constexpr (requires { di.Get_tpViaTransp(); }) {
+        CarregaTransporteDI(di, d);
+    }
     d.cExportador = di.Get_cExportador();
     const auto adis = di.Get_adi();
     if (adis.Count() == 0) {
@@ -416,7 +431,15 @@ void CarregaImpostos(const auto& det, const auto& visaoDet, const IXMLDocument& 
     const auto icms = FILHO(impostoXml, visao, ICMS);
     CarregaICMS<L>(icms, typename Visoes<L>::ICMS(visao.ICMS), documento, *imp.ICMS);
 
+    if constexpr (L == Layout::v310) {
+        imp.vTotTrib = Real(XMLSingleText(visao.vTotTrib));
+        if (const auto uf = FILHO(impostoXml, visao, ICMSUFDest); uf.DOMNode()) {
+            CarregaICMSUFDest(uf, *imp.ICMSUFDest);
+        }
+    }
+    CarregaII(FILHO(impostoXml, visao, II), *imp.II);
     const auto ipi = FILHO(impostoXml, visao, IPI);
+    CarregaEnquadramentoIPI(ipi, *imp.IPI);
     if (const auto g = ipi.Get_IPITrib(); Presente(g.Get_CST())) {
         imp.IPI->CST = g.Get_CST();
         imp.IPI->vBC = Real(g.GetUTF8_vBC());
@@ -456,7 +479,19 @@ void CarregaImpostos(const auto& det, const auto& visaoDet, const IXMLDocument& 
     imp.ISSQN->cMunFG = Inteiro(issqn.GetUTF8_cMunFG());
     imp.ISSQN->cListServ = issqn.Get_cListServ();
     if constexpr (L == Layout::v310) {
+        imp.ISSQN->vDeducao = Real(issqn.GetUTF8_vDeducao());
+        imp.ISSQN->vOutro = Real(issqn.GetUTF8_vOutro());
+        imp.ISSQN->vDescIncond = Real(issqn.GetUTF8_vDescIncond());
+        imp.ISSQN->vDescCond = Real(issqn.GetUTF8_vDescCond());
         imp.ISSQN->vISSRet = Real(issqn.GetUTF8_vISSRet());
+        imp.ISSQN->indISS = Inteiro(issqn.GetUTF8_indISS());
+        imp.ISSQN->cServico = issqn.Get_cServico();
+        imp.ISSQN->cMun = issqn.Get_cMun();
+        imp.ISSQN->cPais = issqn.Get_cPais();
+        imp.ISSQN->nProcesso = issqn.Get_nProcesso();
+        imp.ISSQN->indIncentivo = Inteiro(issqn.GetUTF8_indIncentivo());
+    } else {
+        imp.ISSQN->cSitTrib = issqn.Get_cSitTrib();
     }
 }
 
@@ -473,6 +508,11 @@ void CarregaItens(const auto& infNFe, TNotaFiscalEletronica& nota) {
         const auto prodXml = FILHO(det, visaoDet, prod);
         auto p = std::make_unique<TProduto>();
         CarregaProd(prod, *p);
+        if constexpr (L == Layout::v310) {
+            for (pugi::xml_node nve = prod.NVE; nve; nve = nve.next_sibling(nve.name())) {
+                p->NVE.append(Texto(nve));
+            }
+        }
         CarregaDI(prodXml, *p);
         p->nFCI = Texto(prod.nFCI);
         CarregaVeiculo(FILHO(prodXml, prod, veicProd), *p->veicProd);
@@ -500,6 +540,7 @@ void CarregaTotais(const auto& infNFe, TNotaFiscalEletronica& nota) {
     t.vICMS = Real(icms.GetUTF8_vICMS());
     if constexpr (L == Layout::v310) {
         t.vICMSDeson = Real(icms.GetUTF8_vICMSDeson());
+        CarregaTotaisUFDest(icms, t);
     }
     t.vBCST = Real(icms.GetUTF8_vBCST());
     t.vST = Real(icms.GetUTF8_vST());
@@ -521,6 +562,15 @@ void CarregaTotais(const auto& infNFe, TNotaFiscalEletronica& nota) {
     s.vISS = Real(issqn.GetUTF8_vISS());
     s.vPIS = Real(issqn.GetUTF8_vPIS());
     s.vCOFINS = Real(issqn.GetUTF8_vCOFINS());
+    if constexpr (L == Layout::v310) {
+        s.dCompet = Data(issqn.Get_dCompet());
+        s.vDeducao = Real(issqn.GetUTF8_vDeducao());
+        s.vOutro = Real(issqn.GetUTF8_vOutro());
+        s.vDescIncond = Real(issqn.GetUTF8_vDescIncond());
+        s.vDescCond = Real(issqn.GetUTF8_vDescCond());
+        s.vISSRet = Real(issqn.GetUTF8_vISSRet());
+        s.cRegTrib = issqn.Get_cRegTrib();
+    }
 
     const auto ret = total.Get_retTrib();
     TTotalRetencaoTributos& r = *nota.TotalRetencaoTributos;
@@ -605,6 +655,7 @@ void CarregaInfAdic(const auto& infNFe, TNotaFiscalEletronica& nota) {
             opcoes = obsCont.Get_xTexto();
         } else {
             nota.ImpTotDesc = true;
+            AdicionaObsDeTerceiro(nota, obsCont.Get_xCampo(), obsCont.Get_xTexto());
         }
         nota.RegDpec = infAdic.Get_obsFisco().Get_xTexto();
     } else {
@@ -613,6 +664,10 @@ void CarregaInfAdic(const auto& infNFe, TNotaFiscalEletronica& nota) {
         bool temMarca = false;
         for (const auto obs : lista) {
             const QString campo = obs.Get_xCampo();
+            AdicionaObsDeTerceiro(nota, campo, obs.Get_xTexto());
+            if (campo.startsWith(QLatin1String("PAG"))) {
+                AdicionaObsCont(nota, campo, obs.Get_xTexto());
+            }
             if (campo == kMarcaOpcoes && !temMarca) {
                 temMarca = true;
                 opcoes = obs.Get_xTexto();
@@ -623,8 +678,42 @@ void CarregaInfAdic(const auto& infNFe, TNotaFiscalEletronica& nota) {
         if (lista.Count() > 0 && !temMarca) {
             nota.ImpTotDesc = true;
         }
+        for (const auto obs : infAdic.Get_obsFisco()) {
+            auto fisco = std::make_unique<TObsFisco>();
+            fisco->xCampo = obs.Get_xCampo();
+            fisco->xTexto = obs.Get_xTexto();
+            nota.ObsFisco.push_back(std::move(fisco));
+        }
     }
     AplicaOpcoesImpressao(nota, opcoes);
+}
+
+// A pick-up or delivery place: its document and address, when the file has the group.
+void CarregaLocal(const auto& xml, TLocal& local) {
+    if (!xml.DOMNode()) {
+        return;
+    }
+    local.CpfCnpj = xml.Get_CNPJ() + xml.Get_CPF();
+    local.Logradouro = xml.Get_xLgr();
+    local.Numero = xml.Get_nro();
+    local.Complemento = xml.Get_xCpl();
+    local.Bairro = xml.Get_xBairro();
+    local.CodMunicipio = xml.Get_cMun();
+    local.NomeMunicipio = xml.Get_xMun();
+    local.UF = xml.Get_UF();
+}
+
+// The groups that hold no item, each when present.
+template <Layout L>
+void CarregaGruposDaNota(const auto& infNFe, TNotaFiscalEletronica& nota) {
+    CarregaLocal(infNFe.Get_retirada(), *nota.LocalRetirada);
+    CarregaLocal(infNFe.Get_entrega(), *nota.LocalEntrega);
+    if constexpr (L == Layout::v310) {
+        CarregaAutXML(infNFe.Get_autXML(), nota);
+        CarregaPagamentos(infNFe.Get_pag(), nota);
+    }
+    CarregaExporta(infNFe.Get_exporta(), *nota.Exporta);
+    CarregaCompra(infNFe.Get_compra(), *nota.Compra);
 }
 
 // An empty or unreadable receipt time leaves the authorisation time empty.
@@ -650,6 +739,7 @@ void Le(const TNFeCarregado& carga, TNotaFiscalEletronica& nota) {
     CarregaTransporte(infNFe, nota);
     CarregaCobranca(infNFe, nota);
     CarregaInfAdic<L>(infNFe, nota);
+    CarregaGruposDaNota<L>(infNFe, nota);
 }
 
 }  // namespace

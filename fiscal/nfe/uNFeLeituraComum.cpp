@@ -23,6 +23,9 @@ void AplicaOpcoesImpressao(TNotaFiscalEletronica& nota, const QString& opcoes) {
         const QStringList campos = parte.split(QLatin1Char('='));
         const QString& chave = campos.at(0);
         const QString valor = campos.size() > 1 ? campos.at(1) : QString();
+        if (!NFeCodigos::ChaveOpcaoImpressao(chave)) {
+            continue;
+        }
         bool* alvo = nullptr;
         QString* texto = nullptr;
         if (chave == QLatin1String("PDESC")) {
@@ -37,10 +40,8 @@ void AplicaOpcoesImpressao(TNotaFiscalEletronica& nota, const QString& opcoes) {
             alvo = &nota.NaoImpIPIItem;
         } else if (chave == QLatin1String("IDHSAIDA")) {
             alvo = &nota.ImpDtHrSaida;
-        } else if (chave == QLatin1String("IMPCRT")) {
-            texto = &nota.ImpCRT;
         } else {
-            continue;
+            texto = &nota.ImpCRT;
         }
         AdicionaObsCont(nota, chave, valor);
         if (alvo) {
@@ -48,5 +49,19 @@ void AplicaOpcoesImpressao(TNotaFiscalEletronica& nota, const QString& opcoes) {
         } else {
             *texto = valor;
         }
+    }
+}
+
+void CarregaFuso(const QString& dhEmi, const QString& dhSaiEnt, TNotaFiscalEletronica& nota) {
+    int horas = 0;
+    if (NFeConversao::Fuso(dhEmi, horas) || NFeConversao::Fuso(dhSaiEnt, horas)) {
+        nota.TimeZone = horas;
+    }
+}
+
+void AdicionaObsDeTerceiro(TNotaFiscalEletronica& nota, const QString& campo, const QString& texto) {
+    if (!campo.isEmpty() && campo != kMarcaOpcoes && campo != QLatin1String("REGDPEC") && !campo.startsWith(QLatin1String("PAG")) &&
+        !NFeCodigos::ChaveOpcaoImpressao(campo)) {
+        AdicionaObsCont(nota, campo, texto);
     }
 }

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "fiscal/nfe/uNFeCodigos.h"
 #include "fiscal/nfe/uNFeConversao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
@@ -20,6 +22,14 @@ void AdicionaObsCont(TNotaFiscalEletronica& nota, const QString& campo, const QS
 // The suite's print options: "KEY=VALUE;" pieces of the options text; each known key sets its
 // property and is kept as one ObsCont entry.
 void AplicaOpcoesImpressao(TNotaFiscalEletronica& nota, const QString& opcoes);
+
+// The invoice's zone from dhEmi, or from dhSaiEnt when dhEmi carries none; without either the
+// zone stays as it was.
+void CarregaFuso(const QString& dhEmi, const QString& dhSaiEnt, TNotaFiscalEletronica& nota);
+
+// Another party's obsCont entry, kept as it came; the suite's own entries (its options, payment notes
+// and DPEC number) are read by their own rules.
+void AdicionaObsDeTerceiro(TNotaFiscalEletronica& nota, const QString& campo, const QString& texto);
 
 // The single text of an element taken from a one-pass view; a null element reads as the empty text.
 inline QString Texto(pugi::xml_node elemento) {
@@ -69,4 +79,124 @@ void CarregaVeiculo(const auto& xml, TVeiculos& v) {
     v.cCorDENATRAN = xml.Get_cCorDENATRAN();
     v.lota = NFeConversao::Inteiro(xml.GetUTF8_lota());
     v.tpRest = NFeConversao::Inteiro(xml.GetUTF8_tpRest());
+}
+
+// ---- groups that the bindings of layouts 3.10 and 4.00 (and, where named, 2.00) share ----
+
+// ide's destination, final-consumer and presence indicators (3.10 and 4.00).
+void CarregaIndicadores(const auto& ide, TIde& i) {
+    i.idDest = NFeConversao::Inteiro(ide.GetUTF8_idDest());
+    i.indFinal = ide.Get_indFinal();
+    i.indPres = ide.Get_indPres();
+}
+
+void CarregaAutXML(const auto& lista, TNotaFiscalEletronica& nota) {
+    for (const auto xml : lista) {
+        auto aut = std::make_unique<TautXML>();
+        const QString cnpj = xml.Get_CNPJ();
+        aut->SetCNPJCPF(cnpj.isEmpty() ? xml.Get_CPF() : cnpj);
+        nota.AutXML.push_back(std::move(aut));
+    }
+}
+
+// One payment: detPag of 4.00 or pag of 3.10, with its card.
+void CarregaPagamento(const auto& xml, TTPag& p) {
+    p.tPag = NFeConversao::Inteiro(xml.GetUTF8_tPag());
+    p.vPag = NFeConversao::Real(xml.GetUTF8_vPag());
+    if constexpr (requires { xml.Get_xPag(); }) {
+        p.xPag = xml.Get_xPag();
+        p.dPag = NFeConversao::Data(xml.Get_dPag());
+        p.CNPJPag = xml.Get_CNPJPag();
+        p.UFPag = xml.Get_UFPag();
+    }
+    const auto card = xml.Get_card();
+    Tcard& c = *p.card;
+    c.tpIntegra = NFeConversao::Inteiro(card.GetUTF8_tpIntegra());
+    c.CNPJ = card.Get_CNPJ();
+    c.tBand = NFeConversao::Inteiro(card.GetUTF8_tBand());
+    c.cAut = card.Get_cAut();
+    if constexpr (requires { card.Get_CNPJReceb(); }) {
+        c.CNPJReceb = card.Get_CNPJReceb();
+        c.idTermPag = card.Get_idTermPag();
+    }
+}
+
+void CarregaPagamentos(const auto& lista, TNotaFiscalEletronica& nota) {
+    for (const auto xml : lista) {
+        auto pag = std::make_unique<TTPag>();
+        CarregaPagamento(xml, *pag);
+        nota.Pag.push_back(std::move(pag));
+    }
+}
+
+// The import declaration's transport and intermediary (3.10 and 4.00); the buyer's CPF of 4.00 has
+// the CNPJ's place.
+void CarregaTransporteDI(const auto& di, TDI& d) {
+    d.tpViaTransp = di.Get_tpViaTransp();
+    d.vAFRMM = NFeConversao::Real(di.GetUTF8_vAFRMM());
+    d.tpIntermedio = di.Get_tpIntermedio();
+    d.CNPJ = di.Get_CNPJ();
+    if constexpr (requires { di.Get_CPF(); }) {
+        if (d.CNPJ.isEmpty()) {
+            d.CNPJ = di.Get_CPF();
+        }
+    }
+    d.UFTerceiro = di.Get_UFTerceiro();
+}
+
+// The interstate ICMS owed to the destination state (3.10 and 4.00).
+void CarregaICMSUFDest(const auto& xml, TICMSUFDest& d) {
+    d.vBCUFDest = NFeConversao::Real(xml.GetUTF8_vBCUFDest());
+    if constexpr (requires { xml.GetUTF8_vBCFCPUFDest(); }) {
+        d.vBCFCPUFDest = NFeConversao::Real(xml.GetUTF8_vBCFCPUFDest());
+    }
+    d.pFCPUFDest = NFeConversao::Real(xml.GetUTF8_pFCPUFDest());
+    d.pICMSUFDest = NFeConversao::Real(xml.GetUTF8_pICMSUFDest());
+    d.pICMSInter = NFeConversao::Real(xml.GetUTF8_pICMSInter());
+    d.pICMSInterPart = NFeConversao::Real(xml.GetUTF8_pICMSInterPart());
+    d.vFCPUFDest = NFeConversao::Real(xml.GetUTF8_vFCPUFDest());
+    d.vICMSUFDest = NFeConversao::Real(xml.GetUTF8_vICMSUFDest());
+    d.vICMSUFRemet = NFeConversao::Real(xml.GetUTF8_vICMSUFRemet());
+}
+
+// IPI's framing data, whichever of them the layout has.
+void CarregaEnquadramentoIPI(const auto& ipi, TIPI& m) {
+    if constexpr (requires { ipi.Get_clEnq(); }) {
+        m.clEnq = ipi.Get_clEnq();
+    }
+    m.CNPJProd = ipi.Get_CNPJProd();
+    m.cSelo = ipi.Get_cSelo();
+    m.qSelo = NFeConversao::Real(ipi.GetUTF8_qSelo());
+    m.cEnq = ipi.Get_cEnq();
+}
+
+void CarregaII(const auto& ii, TII& m) {
+    m.vBC = NFeConversao::Real(ii.GetUTF8_vBC());
+    m.vDespAdu = NFeConversao::Real(ii.GetUTF8_vDespAdu());
+    m.vII = NFeConversao::Real(ii.GetUTF8_vII());
+    m.vIOF = NFeConversao::Real(ii.GetUTF8_vIOF());
+}
+
+// The interstate ICMS totals of the destination state (3.10 and 4.00).
+void CarregaTotaisUFDest(const auto& icmsTot, TTotalICMS& t) {
+    t.vFCPUFDest = NFeConversao::Real(icmsTot.GetUTF8_vFCPUFDest());
+    t.vICMSUFDest = NFeConversao::Real(icmsTot.GetUTF8_vICMSUFDest());
+    t.vICMSUFRemet = NFeConversao::Real(icmsTot.GetUTF8_vICMSUFRemet());
+}
+
+// The export data: its elements changed names after 2.00.
+void CarregaExporta(const auto& xml, TExporta& e) {
+    if constexpr (requires { xml.Get_UFSaidaPais(); }) {
+        e.UFEmbarq = xml.Get_UFSaidaPais();
+        e.xLocEmbarq = xml.Get_xLocExporta();
+    } else {
+        e.UFEmbarq = xml.Get_UFEmbarq();
+        e.xLocEmbarq = xml.Get_xLocEmbarq();
+    }
+}
+
+void CarregaCompra(const auto& xml, TCompra& c) {
+    c.xNEmp = xml.Get_xNEmp();
+    c.xPed = xml.Get_xPed();
+    c.xCont = xml.Get_xCont();
 }

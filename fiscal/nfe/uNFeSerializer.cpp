@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QStringDecoder>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -204,31 +205,57 @@ void TNFeSerializer::Falha(const QString& mensagem) {
 
 // Errors reach the caller as text: an invoice that cannot be written whole gives no text at all.
 bool TNFeSerializer::NotaToXML(TNotaFiscalEletronica& Nota, QString& Xml, QString& Erro) {
-    using NFeEscrita::TLayout;
     FNota = &Nota;
     FErroXML.clear();
+    bool escrito = false;
+    switch (Nota.Versao) {
+        case tv400:
+            escrito = NotaToXML_v400();
+            break;
+        case tv310:
+            escrito = NotaToXML_v310();
+            break;
+        case tv200:
+            escrito = NotaToXML_v200();
+            break;
+        default:
+            FXML.clear();
+            FErroXML = QStringLiteral("\n\r") + kVersaoNaoSuportada;
+            break;
+    }
+    Xml = FXML;
+    Erro = FErroXML;
+    return escrito;
+}
+
+bool TNFeSerializer::NotaToXML_v400() {
+    return NotaToXMLLayout<int(NFeEscrita::TLayout::v400)>();
+}
+
+bool TNFeSerializer::NotaToXML_v310() {
+    return NotaToXMLLayout<int(NFeEscrita::TLayout::v310)>();
+}
+
+bool TNFeSerializer::NotaToXML_v200() {
+    return NotaToXMLLayout<int(NFeEscrita::TLayout::v200)>();
+}
+
+template <int Layout>
+bool TNFeSerializer::NotaToXMLLayout() {
     FXML.clear();
     try {
-        switch (Nota.Versao) {
-            case tv400:
-                FXML = NFeEscrita::GeraNFe<TLayout::v400>(Nota, *this);
-                break;
-            case tv310:
-                FXML = NFeEscrita::GeraNFe<TLayout::v310>(Nota, *this);
-                break;
-            case tv200:
-                FXML = NFeEscrita::GeraNFe<TLayout::v200>(Nota, *this);
-                break;
-            default:
-                throw Exception(kVersaoNaoSuportada);
-        }
+        FXML = NFeEscrita::GeraNFe<NFeEscrita::TLayout(Layout)>(*FNota, *this);
     } catch (const Exception& e) {
         FXML.clear();
         FErroXML += QStringLiteral("\n\r") + e.Message();
     }
-    Xml = FXML;
-    Erro = FErroXML;
     return FErroXML.isEmpty();
+}
+
+QString TNFeSerializer::FormataDataHoraFuso(TDateTime Valor) const {
+    const int fuso = FNota != nullptr ? FNota->TimeZone : 0;
+    const QString sinal = fuso < 0 ? QStringLiteral("-") : QStringLiteral("+");
+    return NFeEscrita::DataHora(Valor) + sinal + NFeEscrita::Numero("00", std::abs(fuso)) + QStringLiteral(":00");
 }
 
 QString TNFeSerializer::RetornaUTribExportacao(const QString& CFOP, const QString& NCM,

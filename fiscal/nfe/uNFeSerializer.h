@@ -29,6 +29,10 @@ public:
     // an empty modNF (and any in 2.00) becoming "55" and an empty access key being generated.
     bool NotaToXML(TNotaFiscalEletronica& Nota, QString& Xml, QString& Erro);
 
+    // The NF-e date-time text with the invoice's zone in whole hours, its sign always written, as the
+    // layouts require ("2017-04-05T10:20:30-03:00", "+00:00"); for the writer of the invoice in hand.
+    QString FormataDataHoraFuso(TDateTime Valor) const;
+
     // The CNPJ root of the one issuer whose invoices are always written for the test environment.
     QString RaizCNPJSempreHomologacao = QStringLiteral("99999999");
 
@@ -49,6 +53,13 @@ public:
     static QHash<QString, QString> TabelaAtual(const QString& arquivo);
 
 private:
+    // The writer of each layout: True with the text in FXML, False with the error in FErroXML.
+    bool NotaToXML_v400();
+    bool NotaToXML_v310();
+    bool NotaToXML_v200();
+    template <int Layout>
+    bool NotaToXMLLayout();
+
     void CarregaNT2016001();
     void Falha(const QString& mensagem);
 

@@ -504,7 +504,6 @@ public:
     std::vector<std::unique_ptr<TTPag>> Pag;
     std::vector<std::unique_ptr<TInfIntermed>> InfIntermed;
     int TimeZone = 0;
-    QString xNEmp, xPedEmp, xCont;
     double vTroco = 0;
     std::unique_ptr<TRespTec> RespTecnico = std::make_unique<TRespTec>();
     std::unique_ptr<TLocal> LocalEntrega = std::make_unique<TLocal>();

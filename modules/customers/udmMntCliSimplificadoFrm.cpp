@@ -310,9 +310,9 @@ TResultadobtnOKClick TdmMntCliSimplificadoFrm::btnOKClick(TParametrosbtnOKClick&
         dmFaturamento->VerificaCpfCnpjCadastrado(digitos, QStringLiteral("O"), 0)) {
         return resultado;
     }
-    // Check 9: its own code, apart from the CPF check.
+    // Check 9: it answers the same code as the CPF check, which callers read.
     if (pFiltros.FBPVCategoria && pFiltros.FcbxCategoriaText.isEmpty()) {
-        return falha(QStringLiteral("00011"),
+        return falha(QStringLiteral("00007"),
                      QStringLiteral("Campo requerido não informado. [%1]").arg(QStringLiteral("Categoria")));
     }
     // Step 3: phones and e-mails of other customers.
@@ -593,6 +593,10 @@ TResultadobtnOKClick TdmMntCliSimplificadoFrm::btnOKClick(TParametrosbtnOKClick&
                            "[Faturamento - Parâmetros - Aba [%2]]. ")
                 .arg(faltando.join(QStringLiteral(", ")), abas.join(QString())));
     }
+    // The person or company row, and the loyalty registration, only when the branch registers
+    // documents without RG/IE or one was given.
+    const bool gravaDocumento =
+        cpfSemRG == QLatin1String("S") || !pFiltros.FedtInscricaoEstadualText.isEmpty();
     // Steps 15 and 16, one transaction: no partial customer stays behind.
     TSQLConnection& conexao = *dmConexao->SQLConnection;
     conexao.StartTransaction();
@@ -608,11 +612,10 @@ TResultadobtnOKClick TdmMntCliSimplificadoFrm::btnOKClick(TParametrosbtnOKClick&
                 QStringLiteral("UPDATE FAT_CLIENTE SET SEGMENTO_PADRAO = :SEGMENTO WHERE CLIENTE = :CLIENTE"),
                 segmento.Params);
         }
-        // The document row goes with the customer whenever a CPF or CNPJ was given.
-        if (juridica) {
+        if (gravaDocumento && juridica) {
             juridica->Insere(QStringLiteral("FAT_PESSOA_JURIDICA"));
         }
-        if (fisica) {
+        if (gravaDocumento && fisica) {
             fisica->Insere(QStringLiteral("FAT_PESSOA_FISICA"));
         }
         TValoresSQL vendedor;
@@ -639,7 +642,7 @@ TResultadobtnOKClick TdmMntCliSimplificadoFrm::btnOKClick(TParametrosbtnOKClick&
     }
     // After the customer is written: the loyalty registration and the after-sales contact are
     // follow-ups of their own; a failure of either is logged and leaves the customer in place.
-    if (pFiltros.FUtilizaPalvin == QLatin1String("S") && pFiltros.FTenantId > 0 && (fisica || juridica)) {
+    if (gravaDocumento && pFiltros.FUtilizaPalvin == QLatin1String("S") && pFiltros.FTenantId > 0) {
         RealizaCadastroPalvin(static_cast<int>(codigo), pFiltros.FTenantId, pFiltros.FEmpresa,
                               pFiltros.FRevenda);
     }

@@ -25,6 +25,12 @@ QString TabelaParametros(const QString& tipo) {
     return QString();
 }
 
+// The kinds the callers send: the three areas, and "M" for a customer just registered, which
+// belongs to no area and so takes no area settings.
+bool TipoConhecido(const QString& tipo) {
+    return tipo == QLatin1String("M") || !TabelaParametros(tipo).isEmpty();
+}
+
 QString Descricao(const TContatoPosVenda& c, const QString& tipo) {
     if (tipo == QLatin1String("V")) {
         const QString veiculo = UpperCase(Trim(c.TipoVeiculo));
@@ -41,6 +47,9 @@ QString Descricao(const TContatoPosVenda& c, const QString& tipo) {
         return os.isEmpty() ? QStringLiteral("Pós-venda de oficina")
                             : QStringLiteral("Pós-venda de oficina - OS %1").arg(os);
     }
+    if (tipo == QLatin1String("M")) {
+        return QStringLiteral("Pós-venda de cadastro de cliente");
+    }
     return QStringLiteral("Pós-venda de peças");
 }
 
@@ -49,11 +58,15 @@ void Grava(TSQLConnection& conexao, const TAplicacao& aplicacao, const TContatoP
     TParams chave;
     chave.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(c.Empresa);
     chave.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(c.Revenda);
-    const auto parametros = PrimeiraLinha(
-        conexao,
-        QStringLiteral("select FORMA_CONTATO, TIPO_CONTATO, SUB_TIPO_CONTATO, ORIGEM_TRAFEGO from ") +
-            TabelaParametros(tipo) + QStringLiteral(" where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
-        chave);
+    const QString tabela = TabelaParametros(tipo);
+    const auto parametros =
+        tabela.isEmpty()
+            ? std::nullopt
+            : PrimeiraLinha(conexao,
+                            QStringLiteral("select FORMA_CONTATO, TIPO_CONTATO, SUB_TIPO_CONTATO, "
+                                           "ORIGEM_TRAFEGO from ") +
+                                tabela + QStringLiteral(" where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
+                            chave);
     TParams usuario = chave;
     usuario.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(c.Usuario);
     const auto vendedor = PrimeiraLinha(
@@ -114,7 +127,7 @@ void Grava(TSQLConnection& conexao, const TAplicacao& aplicacao, const TContatoP
 
 qint64 GravaContatoPosVenda(TSQLConnection& conexao, const TAplicacao& aplicacao, const TContatoPosVenda& c) {
     const QString tipo = UpperCase(Trim(c.Tipo));
-    if (TabelaParametros(tipo).isEmpty()) {
+    if (!TipoConhecido(tipo)) {
         throw Exception(QStringLiteral("Tipo de pós-venda inválido: %1").arg(c.Tipo));
     }
     const bool propria = !conexao.InTransaction();

@@ -135,6 +135,33 @@ TEST_F(ContextoComPastas, ConnectionFileCases) {
     }
 }
 
+// A path longer than its field would be cut into one that does not exist: it is refused whole, with
+// the width named; one that fits exactly is kept.
+TEST_F(ContextoComPastas, PathsLongerThanTheirFieldAreRefusedNotCut) {
+    const QString cabe = QStringLiteral("/") + QString(99, QLatin1Char('p'));
+    const QString longo = cabe + QStringLiteral("x.db");
+    for (const char* chave :
+         {"[DATABASE]", "[ESPELHADO]", "[DESENVOLVIMENTO]", "[DIRATUALIZACAO]", "[DIRATUALIZACAOSCRIPT]"}) {
+        SCOPED_TRACE(chave);
+        TAplicacao contexto;
+        contexto.LocalServidor = Pasta("servidor");
+        Conexao(QByteArray(chave) + "=" + longo.toUtf8() + "\n");
+        try {
+            contexto.AbriArqDat();
+            ADD_FAILURE() << "a path of 104 characters was read";
+        } catch (const Exception& erro) {
+            EXPECT_TRUE(erro.Message().contains(QLatin1String(chave))) << erro.Message().toStdString();
+            EXPECT_TRUE(erro.Message().contains(QStringLiteral("tem 104 caracteres; o campo guarda até 100")))
+                << erro.Message().toStdString();
+        }
+    }
+    TAplicacao contexto;
+    contexto.LocalServidor = Pasta("servidor");
+    Conexao("[DATABASE]=" + cabe.toUtf8() + "\n");
+    ASSERT_TRUE(contexto.AbriArqDat());
+    EXPECT_EQ(contexto.DataBase, cabe);
+}
+
 TEST_F(ContextoComPastas, ConstructionDefaults) {
     EXPECT_EQ(aplicacao.SenhadoBanco, ValorSegredo(TSegredoPadrao::SenhaInicialBanco));
     EXPECT_EQ(aplicacao.UsuarioOracle, "QOR");

@@ -80,6 +80,23 @@ TEST(NFeConversao, DateTimeRuleReadsClockAsWrittenIgnoringZone) {
     EXPECT_EQ(DataHora(QStringLiteral("7x")), 0);
 }
 
+TEST(NFeConversao, ZoneInWholeHours) {
+    const struct {
+        const char* texto;
+        bool lido;
+        int horas;
+    } casos[] = {{"2025-04-14T08:05:31-03:00", true, -3}, {"2016-10-25T15:04:12-02:00", true, -2},
+                 {"2025-04-14T08:05:31+00:00", true, 0},  {"2025-04-14T08:05:31+01:00 ", true, 1},
+                 {"2025-04-14T08:05:31", false, 0},       {"2025-04-14", false, 0},
+                 {"2025-04-14T08:05:31-03:30", false, 0}, {"", false, 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        int horas = 99;
+        EXPECT_EQ(Fuso(QString::fromLatin1(c.texto), horas), c.lido);
+        EXPECT_EQ(horas, c.lido ? c.horas : 99);
+    }
+}
+
 TEST(NFeConversao, DateRuleWantsTheWholeText) {
     EXPECT_DATA(EncodeDate(2012, 5, 20), Data(QStringLiteral("2012-05-20")));
     EXPECT_EQ(Data(QStringLiteral("2014-03-25T10:30:00-03:00")), 0);

@@ -199,6 +199,21 @@ void ComparaImpostos(const TImposto& a, const TImposto& b) {
     EXPECT_EQ(a.Cofins->CST, b.Cofins->CST);
     EXPECT_DOUBLE_EQ(a.Cofins->vCOFINS, b.Cofins->vCOFINS);
     EXPECT_DOUBLE_EQ(a.II->vII, b.II->vII);
+    EXPECT_DOUBLE_EQ(a.II->vBC, b.II->vBC);
+    EXPECT_DOUBLE_EQ(a.II->vDespAdu, b.II->vDespAdu);
+    EXPECT_DOUBLE_EQ(a.II->vIOF, b.II->vIOF);
+    EXPECT_DOUBLE_EQ(a.vTotTrib, b.vTotTrib);
+    EXPECT_EQ(a.IPI->clEnq, b.IPI->clEnq);
+    EXPECT_EQ(a.IPI->CNPJProd, b.IPI->CNPJProd);
+    EXPECT_EQ(a.IPI->cEnq, b.IPI->cEnq);
+    const TICMSUFDest& u = *a.ICMSUFDest;
+    const TICMSUFDest& v = *b.ICMSUFDest;
+    for (double TICMSUFDest::*campo :
+         {&TICMSUFDest::vBCUFDest, &TICMSUFDest::pFCPUFDest, &TICMSUFDest::pICMSUFDest,
+          &TICMSUFDest::pICMSInter, &TICMSUFDest::pICMSInterPart, &TICMSUFDest::vFCPUFDest,
+          &TICMSUFDest::vICMSUFDest, &TICMSUFDest::vICMSUFRemet}) {
+        EXPECT_DOUBLE_EQ(u.*campo, v.*campo);
+    }
 }
 
 void ComparaItem(const TProduto& a, const TProduto& b, bool comImpostos) {
@@ -228,6 +243,11 @@ void ComparaItem(const TProduto& a, const TProduto& b, bool comImpostos) {
     EXPECT_EQ(x.xLocDesemb, y.xLocDesemb);
     EXPECT_EQ(x.UFDesemb, y.UFDesemb);
     EXPECT_DOUBLE_EQ(x.dDesemb, y.dDesemb);
+    EXPECT_EQ(x.tpViaTransp, y.tpViaTransp);
+    EXPECT_DOUBLE_EQ(x.vAFRMM, y.vAFRMM);
+    EXPECT_EQ(x.tpIntermedio, y.tpIntermedio);
+    EXPECT_EQ(x.CNPJ, y.CNPJ);
+    EXPECT_EQ(x.UFTerceiro, y.UFTerceiro);
     EXPECT_EQ(x.cExportador, y.cExportador);
     EXPECT_EQ(x.nAdicao, y.nAdicao);
     EXPECT_EQ(x.nSeqAdic, y.nSeqAdic);
@@ -268,6 +288,7 @@ void ComparaNotas(TNotaFiscalEletronica& a, TNotaFiscalEletronica& b, bool comIm
     EXPECT_DOUBLE_EQ(i.nNF, j.nNF);
     EXPECT_DATA(i.dhEmi, j.dhEmi);
     EXPECT_DATA(i.dhSaiEnt, j.dhSaiEnt);
+    EXPECT_EQ(a.TimeZone, b.TimeZone);
     EXPECT_EQ(i.tpNF, j.tpNF);
     EXPECT_EQ(i.idDest, j.idDest);
     EXPECT_EQ(i.cMunFG, j.cMunFG);
@@ -301,6 +322,7 @@ void ComparaNotas(TNotaFiscalEletronica& a, TNotaFiscalEletronica& b, bool comIm
     ComparaEndereco(*d.enderDest, *g.enderDest);
     EXPECT_EQ(d.IE.Value(), g.IE.Value());
     EXPECT_EQ(d.ISUF, g.ISUF);
+    EXPECT_EQ(d.indIEDest, g.indIEDest);
     EXPECT_EQ(d.Email.Value(), g.Email.Value());
     EXPECT_EQ(a.LocalEntrega->CpfCnpj, b.LocalEntrega->CpfCnpj);
     EXPECT_EQ(a.LocalEntrega->Logradouro.Value(), b.LocalEntrega->Logradouro.Value());
@@ -364,6 +386,40 @@ void ComparaNotas(TNotaFiscalEletronica& a, TNotaFiscalEletronica& b, bool comIm
     EXPECT_EQ(a.RegDpec, b.RegDpec);
     EXPECT_EQ(a.NProc, b.NProc);
     EXPECT_EQ(a.Compra->xNEmp, b.Compra->xNEmp);
+    EXPECT_EQ(a.Compra->xPed.Value(), b.Compra->xPed.Value());
+    EXPECT_EQ(a.Compra->xCont, b.Compra->xCont);
+    EXPECT_EQ(a.Exporta->UFEmbarq, b.Exporta->UFEmbarq);
+    EXPECT_EQ(a.Exporta->xLocEmbarq, b.Exporta->xLocEmbarq);
+    EXPECT_DOUBLE_EQ(a.TotalICMS->vFCPUFDest, b.TotalICMS->vFCPUFDest);
+    EXPECT_DOUBLE_EQ(a.TotalICMS->vICMSUFDest, b.TotalICMS->vICMSUFDest);
+    EXPECT_DOUBLE_EQ(a.TotalICMS->vICMSUFRemet, b.TotalICMS->vICMSUFRemet);
+    ASSERT_EQ(a.ObsFisco.size(), b.ObsFisco.size());
+    for (std::size_t k = 0; k < a.ObsFisco.size(); ++k) {
+        EXPECT_EQ(a.ObsFisco[k]->xCampo, b.ObsFisco[k]->xCampo);
+        EXPECT_EQ(a.ObsFisco[k]->xTexto, b.ObsFisco[k]->xTexto);
+    }
+    ASSERT_EQ(a.AutXML.size(), b.AutXML.size());
+    for (std::size_t k = 0; k < a.AutXML.size(); ++k) {
+        EXPECT_EQ(a.AutXML[k]->CNPJCPF(), b.AutXML[k]->CNPJCPF());
+    }
+    if (a.Versao == tv400) {
+        EXPECT_EQ(a.RespTecnico->CNPJ, b.RespTecnico->CNPJ);
+        EXPECT_EQ(a.RespTecnico->XContato, b.RespTecnico->XContato);
+        EXPECT_EQ(a.RespTecnico->Email, b.RespTecnico->Email);
+        EXPECT_EQ(a.RespTecnico->Fone, b.RespTecnico->Fone);
+        // 3.10 writes payments only for consumer documents, as that layout's rules ask.
+        ASSERT_EQ(a.Pag.size(), b.Pag.size());
+        for (std::size_t k = 0; k < a.Pag.size(); ++k) {
+            const TTPag& p = *a.Pag[k];
+            const TTPag& q = *b.Pag[k];
+            EXPECT_EQ(p.tPag, q.tPag);
+            EXPECT_DOUBLE_EQ(p.vPag, q.vPag);
+            EXPECT_EQ(p.card->CNPJ, q.card->CNPJ);
+            EXPECT_EQ(p.card->tBand, q.card->tBand);
+            EXPECT_EQ(p.card->cAut, q.card->cAut);
+            EXPECT_EQ(p.card->tpIntegra, q.card->tpIntegra);
+        }
+    }
 }
 
 }  // namespace
@@ -374,19 +430,20 @@ TEST(NFeEscrita, EverySampleReadAndWrittenInItsLayoutReadsBackTheSame) {
         "nfe400-atlantico-importacao-di.xml",          "nfe400-planalto-veiculo-novo.xml",
         "nfe400-horizonte-duplicatas-volumes.xml",     "nfe310-cordilheira-regime-normal-4-itens.xml",
         "nfe310-ribeirao-simples-nacional.XML",        "nfe200-cordilheira-autopecas-nfeproc.xml",
-        "nfe200-serrana-simples-nacional-nfe.XML"};
+        "nfe200-serrana-simples-nacional-nfe.XML",     "fixture:nfe400-exportacao-comprador-estrangeiro.xml",
+        "fixture:nfe310-importacao-fornecedor-estrangeiro.xml"};
     for (const QString& nome : amostras) {
         SCOPED_TRACE(nome.toStdString());
-        const auto original = Le(LeAmostra(nome));
+        const QString fixture = QStringLiteral("fixture:");
+        const auto original =
+            Le(nome.startsWith(fixture) ? LeFixture(nome.mid(fixture.size())) : LeAmostra(nome));
         // The xCompra of the purchase group is what the writer takes the purchase from.
-        original->xNEmp = original->Compra->xNEmp;
         const TResultado escrito = Escreve(*original);
         ASSERT_TRUE(escrito.ok) << escrito.erro.toStdString();
         const auto relido = Le(escrito.xml);
         EXPECT_EQ(relido->Versao, original->Versao);
         ComparaNotas(*original, *relido, escrito.xml.contains(QLatin1String("<imposto>")));
         // Written again from what was read back, the text is the same.
-        relido->xNEmp = relido->Compra->xNEmp;
         EXPECT_EQ(Escreve(*relido).xml, escrito.xml);
     }
 }
@@ -420,7 +477,7 @@ TEST(NFeEscrita, GroupsOfInfNFeStandInTheSchemaOrderOfEachLayout) {
          {"ide", "emit", "dest", "det", "total", "transp", "cobr", "pag", "infAdic", "exporta", "compra",
           "infRespTec"}},
         {tv310, {"ide", "emit", "dest", "det", "total", "transp", "cobr", "infAdic", "exporta", "compra"}},
-        {tv200, {"ide", "emit", "dest", "det", "total", "transp", "cobr", "infAdic", "exporta"}},
+        {tv200, {"ide", "emit", "dest", "det", "total", "transp", "cobr", "infAdic", "exporta", "compra"}},
     };
     for (const Caso& c : casos) {
         auto nota = NotaSimples(c.versao);
@@ -428,7 +485,7 @@ TEST(NFeEscrita, GroupsOfInfNFeStandInTheSchemaOrderOfEachLayout) {
         AdicionaObs(*nota, QStringLiteral("PDESC"), QStringLiteral("S"));
         nota->Exporta->UFEmbarq = QStringLiteral("SP");
         nota->Exporta->xLocEmbarq = QStringLiteral("SANTOS");
-        nota->xNEmp = QStringLiteral("EMP1");
+        nota->Compra->xNEmp = QStringLiteral("EMP1");
         nota->RespTecnico->CNPJ = QStringLiteral("07318446000108");
         const TResultado r = Escreve(*nota);
         ASSERT_TRUE(r.ok) << r.erro.toStdString();
@@ -753,6 +810,100 @@ TEST(NFeEscrita, CorrectedBehaviour) {
              EXPECT_EQ(s.Quantos("ide", "NFref"), 2);
              EXPECT_EQ(s.Filhos("ide/NFref"), QStringList({"refNFe"}));
              EXPECT_EQ(s.Filhos("ide").last(), QStringLiteral("NFref"));
+         }},
+        {"a foreigner's identifier written as read", tv400,
+         [](TNotaFiscalEletronica& n) {
+             n.Destinatario->SetCNPJCPF(QString());
+             n.Destinatario->idEstrangeiro = QStringLiteral("EXTERIOR");
+             n.Destinatario->enderDest->UF = QStringLiteral("EX");
+         },
+         [](const TResultado&, const TSaida& s, TNotaFiscalEletronica&) {
+             EXPECT_EQ(s.Texto("dest/idEstrangeiro"), QStringLiteral("EXTERIOR"));
+             EXPECT_FALSE(s.Tem("dest/CNPJ"));
+         }},
+        {"no final-consumer indicator is refused by name", tv400,
+         [](TNotaFiscalEletronica& n) { n.Identificacao->indFinal.clear(); },
+         [](const TResultado& r, const TSaida&, TNotaFiscalEletronica&) {
+             EXPECT_TRUE(r.xml.isEmpty());
+             EXPECT_EQ(r.erro,
+                       QStringLiteral("\n\ride/indFinal é obrigatório no layout da NF-e e a nota não o tem"));
+         }},
+        {"no presence indicator is refused by name in 3.10", tv310,
+         [](TNotaFiscalEletronica& n) { n.Identificacao->indPres = QStringLiteral(" "); },
+         [](const TResultado& r, const TSaida&, TNotaFiscalEletronica&) {
+             EXPECT_TRUE(r.xml.isEmpty());
+             EXPECT_TRUE(r.erro.contains(QStringLiteral("ide/indPres é obrigatório"))) << r.erro.toStdString();
+         }},
+        {"2.00 needs neither indicator", tv200,
+         [](TNotaFiscalEletronica& n) {
+             n.Identificacao->indFinal.clear();
+             n.Identificacao->indPres.clear();
+         },
+         [](const TResultado& r, const TSaida& s, TNotaFiscalEletronica&) {
+             EXPECT_TRUE(r.ok) << r.erro.toStdString();
+             EXPECT_FALSE(s.Tem("ide/indFinal"));
+         }},
+        {"an import's transport way is refused by name when missing", tv400,
+         [](TNotaFiscalEletronica& n) {
+             TDI& di = *n.Produtos[0]->DI;
+             di.nDI = QStringLiteral("DI1");
+             di.xLocDesemb = QStringLiteral("SANTOS");
+             di.UFDesemb = QStringLiteral("SP");
+         },
+         [](const TResultado& r, const TSaida&, TNotaFiscalEletronica&) {
+             EXPECT_TRUE(r.xml.isEmpty());
+             EXPECT_TRUE(r.erro.contains(QStringLiteral("DI/tpViaTransp é obrigatório"))) << r.erro.toStdString();
+         }},
+        {"a fuel without its product description is refused by name", tv400,
+         [](TNotaFiscalEletronica& n) { n.Produtos[0]->cProdANP = QStringLiteral("320102001"); },
+         [](const TResultado& r, const TSaida&, TNotaFiscalEletronica&) {
+             EXPECT_TRUE(r.xml.isEmpty());
+             EXPECT_TRUE(r.erro.contains(QStringLiteral("comb/descANP é obrigatório"))) << r.erro.toStdString();
+         }},
+        {"an import's transport, intermediary and buyer", tv400,
+         [](TNotaFiscalEletronica& n) {
+             TDI& di = *n.Produtos[0]->DI;
+             di.nDI = QStringLiteral("DI1");
+             di.xLocDesemb = QStringLiteral("SANTOS");
+             di.UFDesemb = QStringLiteral("SP");
+             di.tpViaTransp = QStringLiteral("1");
+             di.vAFRMM = 12.5;
+             di.tpIntermedio = QStringLiteral("2");
+             di.CNPJ = QStringLiteral("34619028000123");
+             di.UFTerceiro = QStringLiteral("RJ");
+         },
+         [](const TResultado&, const TSaida& s, TNotaFiscalEletronica&) {
+             EXPECT_EQ(s.Texto("det/prod/DI/vAFRMM"), QStringLiteral("12.50"));
+             EXPECT_EQ(s.Texto("det/prod/DI/tpIntermedio"), QStringLiteral("2"));
+             EXPECT_EQ(s.Texto("det/prod/DI/CNPJ"), QStringLiteral("34619028000123"));
+             EXPECT_EQ(s.Texto("det/prod/DI/UFTerceiro"), QStringLiteral("RJ"));
+         }},
+        {"another party's note stands as its own entry, the options packed apart", tv400,
+         [](TNotaFiscalEletronica& n) {
+             AdicionaObs(n, QStringLiteral("Pedido"), QStringLiteral("PO-1"));
+             AdicionaObs(n, QStringLiteral("PDESC"), QStringLiteral("S"));
+         },
+         [](const TResultado&, const TSaida& s, TNotaFiscalEletronica&) {
+             EXPECT_EQ(s.No("infAdic").find_child_by_attribute("obsCont", "xCampo", "Pedido").child_value("xTexto"),
+                       std::string("PO-1"));
+             EXPECT_EQ(s.No("infAdic").find_child_by_attribute("obsCont", "xCampo", "OBSQOR").child_value("xTexto"),
+                       std::string("PDESC=S"));
+         }},
+        {"purchase data from its one place", tv310,
+         [](TNotaFiscalEletronica& n) {
+             n.Compra->xNEmp = QStringLiteral("NE-1");
+             n.Compra->xPed = QStringLiteral("PED-2");
+             n.Compra->xCont = QStringLiteral("CT-3");
+         },
+         [](const TResultado&, const TSaida& s, TNotaFiscalEletronica&) {
+             EXPECT_EQ(s.Filhos("compra"), QStringList({"xNEmp", "xPed", "xCont"}));
+             EXPECT_EQ(s.Texto("compra/xCont"), QStringLiteral("CT-3"));
+         }},
+        {"2.00 exit time in its own element", tv200,
+         [](TNotaFiscalEletronica& n) { n.Identificacao->dhSaiEnt = EncodeDateTime(2024, 4, 6, 7, 30, 0, 0); },
+         [](const TResultado&, const TSaida& s, TNotaFiscalEletronica&) {
+             EXPECT_EQ(s.Texto("ide/dSaiEnt"), QStringLiteral("2024-04-06"));
+             EXPECT_EQ(s.Texto("ide/hSaiEnt"), QStringLiteral("07:30:00"));
          }},
         {"no empty trade name, phone or country", tv400, nullptr,
          [](const TResultado&, const TSaida& s, TNotaFiscalEletronica&) {

@@ -283,12 +283,12 @@ TEST(LeNFe400, ImportDeclarationKeepsFirstDiAndAddition) {
     EXPECT_EQ(di.nSeqAdic, 1);
     EXPECT_EQ(di.cFabricante, QStringLiteral("SHX-00871"));
     EXPECT_DOUBLE_EQ(di.vDescDI, 35.20);
-    EXPECT_TRUE(di.tpViaTransp.isEmpty());  // not read
-    EXPECT_DOUBLE_EQ(di.vAFRMM, 0);
+    EXPECT_EQ(di.tpViaTransp, QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(di.vAFRMM, 246.75);
     EXPECT_EQ(ecu.nFCI, QStringLiteral("B01F70AF-10BF-4B1F-848C-65FF57F616FE"));
     EXPECT_DOUBLE_EQ(ecu.Imposto->II->vII, 1776.60);
     EXPECT_DOUBLE_EQ(ecu.Imposto->II->vDespAdu, 412.35);
-    EXPECT_DOUBLE_EQ(ecu.Imposto->II->vBC, 0);  // not read
+    EXPECT_DOUBLE_EQ(ecu.Imposto->II->vBC, 9870.00);
     EXPECT_EQ(ecu.Imposto->ICMS->orig, QStringLiteral("1"));
     EXPECT_EQ(ecu.Imposto->ICMS->CST, QStringLiteral("00"));
     EXPECT_DOUBLE_EQ(ecu.Imposto->IPI->vIPI, 1240.00);
@@ -401,7 +401,10 @@ TEST(LeNFe400, InstalmentsVolumesDeliveryAndPurchase) {
 
     EXPECT_EQ(nota->infCpl,
               QStringLiteral("Pagamento em 4 parcelas (30/60/90/120 dias) e entrega no deposito."));
-    EXPECT_TRUE(nota->ObsCont.empty());  // two free entries, none of them "PAG" or an option key
+    // The two free entries of the issuer, kept as they came.
+    ASSERT_EQ(nota->ObsCont.size(), 2u);
+    EXPECT_EQ(nota->ObsCont[0]->xCampo, QStringLiteral("Vendedor"));
+    EXPECT_EQ(nota->ObsCont[1]->xCampo, QStringLiteral("Pedido"));
     EXPECT_TRUE(nota->ImpTotDesc);       // entries present, none named "OBSQOR"
     EXPECT_DOUBLE_EQ(nota->TotalICMS->vNF, 12632.76);
 }
@@ -561,4 +564,60 @@ TEST(XMLToNota, ManyNestedNFeOfAnotherNamespaceAreSearchedInLinearTime) {
     EXPECT_LT(relogio.elapsed(), 2000);
     EXPECT_EQ(nota->ChaveDeAcesso(), QStringLiteral("35250307318446000108550010000007011000007018"));
     EXPECT_EQ(nota->Produtos.size(), 1u);
+}
+
+// What a real file carries and the model has a place for is kept: the zone, the indicators, the
+// payments with their card, the import's transport, the destination state's ICMS and its totals,
+// the technical contact, the export data and the other parties' notes.
+TEST(NFeLeitor400, AForeignBuyersInvoiceKeepsWhatTheFileSays) {
+    const auto nota = Le(LeFixture(QStringLiteral("nfe400-exportacao-comprador-estrangeiro.xml")));
+    const TIde& i = *nota->Identificacao;
+    EXPECT_EQ(nota->TimeZone, -2);
+    EXPECT_DATA(EncodeDateTime(2025, 4, 14, 17, 45, 0, 0), i.dhSaiEnt);
+    EXPECT_EQ(i.idDest, 3);
+    EXPECT_EQ(i.indFinal, QStringLiteral("0"));
+    EXPECT_EQ(i.indPres, QStringLiteral("9"));
+    const TDestinatario& d = *nota->Destinatario;
+    EXPECT_EQ(d.idEstrangeiro, QStringLiteral("EXTERIOR"));
+    EXPECT_EQ(d.CNPJCPF(), QString());
+    EXPECT_EQ(d.indIEDest, QStringLiteral("9"));
+    ASSERT_EQ(nota->AutXML.size(), 1u);
+    EXPECT_EQ(nota->AutXML[0]->CNPJCPF(), QStringLiteral("07318446000108"));
+    ASSERT_EQ(nota->Pag.size(), 2u);
+    EXPECT_EQ(nota->Pag[0]->tPag, 3);
+    EXPECT_DOUBLE_EQ(nota->Pag[0]->vPag, 1251.50);
+    EXPECT_EQ(nota->Pag[0]->card->CNPJ, QStringLiteral("01425787000104"));
+    EXPECT_EQ(nota->Pag[0]->card->tBand, 2);
+    EXPECT_EQ(nota->Pag[0]->card->cAut, QStringLiteral("AUT778812"));
+    EXPECT_EQ(nota->Pag[1]->tPag, 1);
+    const TProduto& p = *nota->Produtos[0];
+    EXPECT_DOUBLE_EQ(p.Imposto->vTotTrib, 267.23);
+    EXPECT_DOUBLE_EQ(p.Imposto->ICMSUFDest->vBCUFDest, 823.50);
+    EXPECT_DOUBLE_EQ(p.Imposto->ICMSUFDest->pICMSInter, 12);
+    EXPECT_DOUBLE_EQ(p.Imposto->ICMSUFDest->vICMSUFDest, 49.41);
+    EXPECT_DOUBLE_EQ(nota->TotalICMS->vFCPUFDest, 16.47);
+    EXPECT_DOUBLE_EQ(nota->TotalICMS->vICMSUFDest, 49.41);
+    EXPECT_EQ(nota->Exporta->UFEmbarq, QStringLiteral("SP"));
+    EXPECT_EQ(nota->Exporta->xLocEmbarq, QStringLiteral("Porto de Santos"));
+    ASSERT_EQ(nota->ObsCont.size(), 1u);
+    EXPECT_EQ(nota->ObsCont[0]->xCampo, QStringLiteral("Pedido"));
+    EXPECT_EQ(nota->ObsCont[0]->xTexto, QStringLiteral("PO-2025-0418"));
+    ASSERT_EQ(nota->ObsFisco.size(), 1u);
+    EXPECT_EQ(nota->ObsFisco[0]->xCampo, QStringLiteral("Despacho"));
+    EXPECT_EQ(nota->RespTecnico->CNPJ, QStringLiteral("29841037000124"));
+}
+
+TEST(NFeLeitor400, AnImportKeepsItsTransportItsTaxesAndItsTechnicalContact) {
+    const auto nota = Le(LeAmostra(QStringLiteral("nfe400-atlantico-importacao-di.xml")));
+    EXPECT_EQ(nota->TimeZone, -3);
+    const TProduto& p = *nota->Produtos[0];
+    EXPECT_EQ(p.DI->tpViaTransp, QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(p.DI->vAFRMM, 246.75);
+    EXPECT_EQ(p.DI->tpIntermedio, QStringLiteral("2"));
+    EXPECT_EQ(p.DI->CNPJ, kDealer);
+    EXPECT_DOUBLE_EQ(p.Imposto->vTotTrib, 4023.80);
+    EXPECT_DOUBLE_EQ(p.Imposto->II->vBC, 9870.00);
+    EXPECT_EQ(p.Imposto->IPI->cEnq, QStringLiteral("999"));
+    EXPECT_EQ(nota->RespTecnico->XContato, QStringLiteral("Suporte Emissor Fiscal"));
+    EXPECT_FALSE(nota->Pag.empty());
 }

@@ -66,7 +66,7 @@ TEST(LeNFeAnterior, Layout200AuthorisedSample) {
     EXPECT_EQ(nota->Protocolo().nProt, QStringLiteral("135120418730562"));
     EXPECT_DATA(EncodeDateTime(2012, 8, 21, 16, 12, 47, 0), nota->Protocolo().DtHrAutorizacao);
     EXPECT_DATA(EncodeDateTime(2012, 8, 21, 0, 0, 0, 0), nota->Identificacao->dhEmi);
-    EXPECT_DATA(EncodeDateTime(2012, 8, 22, 0, 0, 0, 0), nota->Identificacao->dhSaiEnt);
+    EXPECT_DATA(EncodeDateTime(2012, 8, 22, 7, 40, 0, 0), nota->Identificacao->dhSaiEnt);  // with hSaiEnt
     EXPECT_EQ(nota->Identificacao->indPag, fpAPrazo);
     ASSERT_EQ(nota->Produtos.size(), 2u);
     const TProduto& p = *nota->Produtos[0];
@@ -86,9 +86,10 @@ TEST(LeNFeAnterior, Layout200AuthorisedSample) {
     ASSERT_EQ(nota->Titulos.size(), 2u);
     EXPECT_EQ(nota->Titulos[1]->nDup, QStringLiteral("3185/2"));
     EXPECT_DOUBLE_EQ(nota->Titulos[1]->vDup, 1018.95);
-    // A third party's obsCont is not the suite's print options.
+    // A third party's obsCont is not the suite's print options: it is kept as it came.
     EXPECT_TRUE(nota->ImpTotDesc);
-    EXPECT_TRUE(nota->ObsCont.empty());
+    ASSERT_EQ(nota->ObsCont.size(), 1u);
+    EXPECT_FALSE(nota->ObsCont[0]->xCampo.isEmpty());
 }
 
 TEST(LeNFeAnterior, Layout200BareNFeSimplesNacional) {
@@ -103,6 +104,8 @@ TEST(LeNFeAnterior, Layout200BareNFeSimplesNacional) {
     EXPECT_EQ(nota->Produtos[0]->Imposto->Pis->CST, QStringLiteral("99"));
     EXPECT_DOUBLE_EQ(nota->TotalICMS->vNF, 690.00);
     EXPECT_EQ(nota->Frete->modFrete, pcSemFrete);
+    // No obsCont in the file is no note of another party, and no empty one to write back.
+    EXPECT_TRUE(nota->ObsCont.empty());
 }
 
 TEST(LeNFeAnterior, Layout310Samples) {
@@ -131,6 +134,50 @@ TEST(LeNFeAnterior, Layout310Samples) {
     EXPECT_EQ(simples->Produtos[2]->Imposto->ICMS->CST, QStringLiteral("500"));
     EXPECT_DOUBLE_EQ(simples->TotalICMS->vNF, 1362.40);
     EXPECT_EQ(simples->Frete->modFrete, pcSemFrete);
+    // The zone, the indicators and the payment that the file carries are kept.
+    EXPECT_EQ(simples->TimeZone, -2);
+    EXPECT_EQ(simples->Identificacao->idDest, 2);
+    EXPECT_EQ(simples->Identificacao->indFinal, QStringLiteral("0"));
+    EXPECT_EQ(simples->Identificacao->indPres, QStringLiteral("9"));
+    ASSERT_EQ(simples->Pag.size(), 1u);
+    EXPECT_EQ(simples->Pag[0]->tPag, 1);
+    EXPECT_DOUBLE_EQ(simples->Pag[0]->vPag, 1362.40);
+}
+
+// An import from a foreign supplier in layout 3.10 keeps what the file says: the zone, the
+// indicators, the supplier's own identifier, the import's transport, IPI framing, II, the tax burden,
+// the payment, the purchase data and the notes.
+TEST(LeNFeAnterior, Layout310ImportKeepsWhatTheFileSays) {
+    const auto nota = Le(LeFixture(QStringLiteral("nfe310-importacao-fornecedor-estrangeiro.xml")));
+    EXPECT_EQ(nota->TimeZone, -2);
+    EXPECT_DATA(EncodeDateTime(2016, 10, 26, 9, 30, 0, 0), nota->Identificacao->dhSaiEnt);
+    EXPECT_EQ(nota->Identificacao->idDest, 3);
+    EXPECT_EQ(nota->Destinatario->idEstrangeiro, QStringLiteral("CN91440300MA5"));
+    EXPECT_EQ(nota->Destinatario->indIEDest, QStringLiteral("9"));
+    ASSERT_EQ(nota->AutXML.size(), 1u);
+    EXPECT_EQ(nota->AutXML[0]->CNPJCPF(), QStringLiteral("11144477735"));
+    const TProduto& p = *nota->Produtos[0];
+    EXPECT_EQ(p.DI->tpViaTransp, QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(p.DI->vAFRMM, 19.45);
+    EXPECT_EQ(p.DI->tpIntermedio, QStringLiteral("3"));
+    EXPECT_EQ(p.DI->CNPJ, QStringLiteral("41552908000276"));
+    EXPECT_EQ(p.DI->UFTerceiro, QStringLiteral("SP"));
+    EXPECT_EQ(p.Imposto->IPI->clEnq, QStringLiteral("00001"));
+    EXPECT_EQ(p.Imposto->IPI->CNPJProd, QStringLiteral("19462837000180"));
+    EXPECT_EQ(p.Imposto->IPI->CST, QStringLiteral("53"));
+    EXPECT_DOUBLE_EQ(p.Imposto->II->vBC, 700.20);
+    EXPECT_DOUBLE_EQ(p.Imposto->vTotTrib, 301.44);
+    ASSERT_EQ(nota->Pag.size(), 1u);
+    EXPECT_EQ(nota->Pag[0]->tPag, 1);
+    EXPECT_EQ(nota->Compra->xPed, QStringLiteral("PO-SZ-3391"));
+    EXPECT_EQ(nota->Compra->xCont, QStringLiteral("CT-2016-07"));
+    ASSERT_EQ(nota->ObsCont.size(), 1u);
+    EXPECT_EQ(nota->ObsCont[0]->xTexto, QStringLiteral("IMP-2016-044"));
+    ASSERT_EQ(nota->ObsFisco.size(), 1u);
+    EXPECT_EQ(nota->ObsFisco[0]->xCampo, QStringLiteral("DI"));
+    EXPECT_EQ(nota->LocalEntrega->CpfCnpj, QStringLiteral("41552908000276"));
+    EXPECT_EQ(nota->LocalEntrega->CodMunicipio, QStringLiteral("3509502"));
+    EXPECT_TRUE(nota->LocalRetirada->CpfCnpj.isEmpty());
 }
 
 // Every sample reads the same whichever way an issuer writes it.
@@ -405,14 +452,20 @@ TEST(LeNFeAnterior, PrintOptionsOnlyFromTheSuitesOwnEntry) {
         EXPECT_FALSE(nota->ImpPerDesc);
         EXPECT_TRUE(nota->ImpValDesc);
         EXPECT_EQ(nota->ImpCRT, QStringLiteral("S"));
-        EXPECT_EQ(nota->ObsCont.size(), 2u);
+        // The other parties' two entries as they came, then the two options.
+        ASSERT_EQ(nota->ObsCont.size(), 4u);
+        EXPECT_EQ(nota->ObsCont[0]->xCampo, QStringLiteral("Vendedor"));
+        EXPECT_EQ(nota->ObsCont[0]->xTexto, QStringLiteral("TDESC=S;PDESC=S"));
+        EXPECT_EQ(nota->ObsCont[1]->xCampo, QStringLiteral("Pedido"));
+        EXPECT_EQ(nota->ObsCont[2]->xCampo, QStringLiteral("VDESC"));
     }
     const auto v200 = Le(NFe(QStringLiteral("2.00"),
                              QStringLiteral("<infAdic><obsCont xCampo=\"Vendedor\"><xTexto>PDESC=S</xTexto>"
                                             "</obsCont></infAdic>")));
     EXPECT_FALSE(v200->ImpPerDesc);
     EXPECT_TRUE(v200->ImpTotDesc);
-    EXPECT_TRUE(v200->ObsCont.empty());
+    ASSERT_EQ(v200->ObsCont.size(), 1u);
+    EXPECT_EQ(v200->ObsCont[0]->xCampo, QStringLiteral("Vendedor"));
 }
 
 // The wrapper's name in a long description costs no more than any other text.

@@ -62,7 +62,7 @@ TEST_F(Cadastro, EachCheckStopsWithItsOwnCode) {
              p.FedtCNPJText = "11222333000180";
          },
          "00008"},
-        {"category required", [](auto& p) { p.FBPVCategoria = true; }, "00011"},
+        {"category required answers as the CPF check", [](auto& p) { p.FBPVCategoria = true; }, "00007"},
         {"no name", [](auto& p) { p.FedtNometext.clear(); }, "00009"},
     };
     for (const Caso& caso : casos) {
@@ -76,15 +76,63 @@ TEST_F(Cadastro, EachCheckStopsWithItsOwnCode) {
 
 TEST_F(Cadastro, WritesTheCustomerWithItsDocumentAndEveryMobileDigit) {
     TParametrosbtnOKClick p = Pessoa();
-    p.FedtInscricaoEstadualText.clear();  // no RG: the CPF row is written all the same
     const auto resultado = logica.btnOKClick(p);
     ASSERT_EQ(resultado.Status, QStringLiteral("00000")) << resultado.MensagemErro.toStdString();
     EXPECT_TRUE(resultado.ModalResultOK);
     const QString codigo = QString::number(resultado.nr_cliente);
     EXPECT_EQ(Linhas("select NOME, CELULAR from FAT_CLIENTE where CLIENTE = " + codigo),
               QStringList{QStringLiteral("MARIA DOESTE|991234567")});
-    EXPECT_EQ(Linhas("select CPF from FAT_PESSOA_FISICA where CLIENTE = " + codigo),
-              QStringList{QStringLiteral("11144477735")});
+    EXPECT_EQ(Linhas("select CPF, IDENTIDADE from FAT_PESSOA_FISICA where CLIENTE = " + codigo),
+              QStringList{QStringLiteral("11144477735|123")});
+}
+
+// The person or company row goes with the customer only when the branch registers documents
+// without RG/IE or one was typed; the customer itself is written either way.
+TEST_F(Cadastro, TheDocumentRowFollowsTheProspectParameterAndTheRg) {
+    Executa(QStringLiteral("insert into CAC_PARAMETRO (EMPRESA, REVENDA) values (1, 1)"));
+    const struct {
+        const char* nome;
+        const char* parametro;  // CPF_SEM_RG_PROSPECT; null leaves it empty
+        int pessoa;
+        const char* documento;
+        const char* rg;
+        const char* tabela;
+        int linhas;
+    } casos[] = {
+        {"CPF, no RG, parameter empty", nullptr, 0, "111.444.777-35", "", "FAT_PESSOA_FISICA", 0},
+        {"CPF, no RG, parameter N", "N", 0, "111.444.777-35", "", "FAT_PESSOA_FISICA", 0},
+        {"CPF, no RG, parameter S", "S", 0, "111.444.777-35", "", "FAT_PESSOA_FISICA", 1},
+        {"CPF with RG, parameter N", "N", 0, "111.444.777-35", "123", "FAT_PESSOA_FISICA", 1},
+        {"CNPJ, no IE, parameter empty", nullptr, 1, "11222333000181", "", "FAT_PESSOA_JURIDICA", 0},
+        {"CNPJ, no IE, parameter S", "S", 1, "11222333000181", "", "FAT_PESSOA_JURIDICA", 1},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Executa(QStringLiteral("delete from FAT_PESSOA_FISICA"));
+        Executa(QStringLiteral("delete from FAT_PESSOA_JURIDICA"));
+        Executa(QStringLiteral("delete from FAT_CLIENTE"));
+        Executa(caso.parametro == nullptr
+                    ? QStringLiteral("update CAC_PARAMETRO set CPF_SEM_RG_PROSPECT = null")
+                    : QStringLiteral("update CAC_PARAMETRO set CPF_SEM_RG_PROSPECT = '%1'").arg(caso.parametro));
+        TParametrosbtnOKClick p = Pessoa();
+        p.FradTipoPessoaItemIndex = caso.pessoa;
+        p.FedtCNPJText = QString::fromLatin1(caso.documento);
+        p.FedtInscricaoEstadualText = QString::fromLatin1(caso.rg);
+        const auto resultado = logica.btnOKClick(p);
+        ASSERT_EQ(resultado.Status, QStringLiteral("00000")) << resultado.MensagemErro.toStdString();
+        EXPECT_EQ(Conta(QStringLiteral("FAT_CLIENTE")), 1);
+        EXPECT_EQ(Conta(QString::fromLatin1(caso.tabela)), caso.linhas);
+    }
+}
+
+// Every new customer gets the after-sales contact of a registration, on the session's branch.
+TEST_F(Cadastro, ANewCustomerGetsItsAfterSalesContact) {
+    TParametrosbtnOKClick p = Pessoa();
+    const auto resultado = logica.btnOKClick(p);
+    ASSERT_EQ(resultado.Status, QStringLiteral("00000")) << resultado.MensagemErro.toStdString();
+    EXPECT_EQ(Linhas("select EMPRESA, REVENDA, ORIGEM, SITUACAO from CAC_CONTATO where CLIENTE = " +
+                     QString::number(resultado.nr_cliente)),
+              QStringList{QStringLiteral("1|1|M|A")});
 }
 
 TEST_F(Cadastro, AMaskedCnpjIsStoredAsDigitsAndFoundAgain) {

@@ -491,6 +491,18 @@ TEST_F(ParGeral, AfterSalesContactIsStoredAndLinked) {
               1);
 }
 
+// A customer just registered is a kind of its own: no area settings, and no area's table is needed.
+TEST_F(ParGeral, AfterSalesContactOfARegistrationTakesNoAreaSettings) {
+    TdmGeral& dm = CriaConectado();
+    Executa("drop table VEI_PARAMETRO");
+    Executa("drop table OFI_PARAMETRO");
+    Executa("drop table PEC_PARAMETRO");
+    dm.GravaContatoPosVenda(1, 1, 300, 0, 7, "m", "ORACLE", "", "", "");
+    EXPECT_EQ(Conta("select count(*) from CAC_CONTATO where CLIENTE = 300 and ORIGEM = 'M' and SITUACAO = 'A' "
+                    "and FORMA_CONTATO is null and DES_CONTATO = 'Pós-venda de cadastro de cliente'"),
+              1);
+}
+
 // A contact that does not exist, or an unknown kind, writes nothing and gives the number back.
 TEST_F(ParGeral, AfterSalesContactFailsWhole) {
     TdmGeral& dm = CriaConectado();
