@@ -172,7 +172,11 @@ QStringList Falhas(QWidget& janela, const QString& nome) {
     if (!janela.isVisible()) {
         janela.show();
     }
-    QApplication::processEvents();
+    // A changed control asks its parent for a new layout, and that one its own parent, each by an
+    // event posted while the queue is being sent: one level of the window a pass.
+    for (int passo = 0; passo < 12; ++passo) {
+        QApplication::processEvents();
+    }
     QStringList falhas;
     Examina(janela, nome, falhas);
     if (const QString pasta = qEnvironmentVariable("QUELTA_PASTA_TELAS"); !pasta.isEmpty()) {
@@ -249,9 +253,8 @@ TEST_F(TelasDoPrograma, TheBatchWindowAfterARunShowsItsSummaryAndItsLog) {
     EXPECT_LE(lote.grdLog->rowHeight(0), 2 * lote.grdLog->fontMetrics().height());
 }
 
-// Still failing: after a run the general panel (folder and summary) is laid out shorter than it
-// needs inside the maximised child window.
-TEST_F(TelasDoPrograma, DISABLED_TheBatchWindowAfterARunIsLaidOutWhole) {
+// After a run the summary's lines make the general panel taller; the options and the log give room.
+TEST_F(TelasDoPrograma, TheBatchWindowAfterARunIsLaidOutWhole) {
     for (const char* nome : {"a.xml", "b.xml", "c.xml"}) {
         Grava(QString::fromLatin1(nome), LeAmostra(kMeridiano));
     }
