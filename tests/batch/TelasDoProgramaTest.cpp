@@ -412,6 +412,9 @@ TEST_F(TelasDoPrograma, TheSessionAndCustomerWindows) {
     EXPECT_LEGIVEL(cep, "busca-cep");
     TfrmMntCEP cadastroCep;
     EXPECT_LEGIVEL(cadastroCep, "cadastro-cep");
+    EXPECT_EQ(cadastroCep.size(), QSize(570, 425));
+    cadastroCep.pgePrincipal->setCurrentWidget(cadastroCep.tabManutencao);
+    EXPECT_LEGIVEL(cadastroCep, "cadastro-cep-manutencao");
 }
 
 }  // namespace
