@@ -170,6 +170,8 @@ void TfrmAtualizaDados::CriaControles() {
 
     pnlGeral = Nomeado(new QFrame(this), "pnlGeral");
     auto* geral = new QVBoxLayout(pnlGeral);
+    // The panels above the log keep thin frames: after a run the log is what a person reads.
+    geral->setContentsMargins(0, 0, 0, 0);
     grpDirEntrada = Nomeado(new QGroupBox(pnlGeral), "grpDirEntrada");
     auto* pasta = new QVBoxLayout(grpDirEntrada);
     pasta->addWidget(new QLabel(
@@ -184,6 +186,7 @@ void TfrmAtualizaDados::CriaControles() {
     geral->addWidget(grpDirEntrada);
     pnlDicas = Nomeado(new QFrame(pnlGeral), "pnlDicas");
     auto* dicas = new QVBoxLayout(pnlDicas);
+    dicas->setContentsMargins(9, 0, 9, 0);
     lblDicas = Nomeado(new QLabel(QStringLiteral("Dicas: ..."), pnlDicas), "lblDicas");
     // One line per result folder, as the summary breaks them; a long path is cut at the right
     // rather than widen the window.
@@ -198,6 +201,7 @@ void TfrmAtualizaDados::CriaControles() {
     pgcOpcoes->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     tsPecasVeic = Nomeado(new QWidget, "tsPecasVeic");
     auto* opcoes = new QGridLayout(tsPecasVeic);
+    opcoes->setContentsMargins(4, 4, 4, 4);
     grpTransacao = Nomeado(new QGroupBox(Texto("Transação de Entrada"), tsPecasVeic), "grpTransacao");
     auto* transacao = new QHBoxLayout(grpTransacao);
     edtTransacao = Nomeado(new QLineEdit(grpTransacao), "edtTransacao");
@@ -434,6 +438,11 @@ void TfrmAtualizaDados::ProcessaPastaXML() {
         resumo.chop(1);
     }
     lblDicas->setText(resumo);
+    // Its lines make the panel taller; the run's picture may be taken before the event loop lays
+    // the window out again, one level a pass.
+    for (QWidget* w : std::initializer_list<QWidget*>{pnlDicas, pnlGeral, this}) {
+        w->layout()->activate();
+    }
     if (relancar) {
         TerminaAutomatico(codigoRelancamento);
         if (codigoRelancamento == 0) {

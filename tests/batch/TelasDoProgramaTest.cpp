@@ -271,9 +271,15 @@ TEST_F(TelasDoPrograma, ThePictureOfAnUnattendedRunShowsItsLogLines) {
     GravaOpcoes();
     TfrmAtualizaDados& lote = JanelaPrincipal({QStringLiteral("/AUT=S")});
     QImage retrato;
-    lote.AoTerminarAutomatico = [&](int) { retrato = menu->grab().toImage(); };
+    int alturaResumo = 0;
+    lote.AoTerminarAutomatico = [&](int) {
+        retrato = menu->grab().toImage();
+        alturaResumo = lote.lblDicas->height();
+    };
     lote.FormCreate();
     ASSERT_FALSE(retrato.isNull());
+    // The summary above the options shows all its lines in the picture.
+    EXPECT_GE(alturaResumo, lote.lblDicas->minimumSizeHint().height());
     QTableView& grade = *lote.grdLog;
     ASSERT_EQ(grade.model()->rowCount(), 3);
     const QRgb fundo = grade.palette().color(QPalette::Base).rgb();
