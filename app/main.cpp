@@ -35,14 +35,12 @@ void GravaTelaPrincipal(QWidget& menu, QTextStream& saida) {
     }
 }
 
-// A start without a person at the screen that is no automatic run (a login from the switches):
-// it says where the program stands and ends after the batch window has opened.
-void EncerraAposLogin(TfrmMenu& menu) {
+// A login from the switches is a person's shortcut: the program says where it stands, with its
+// picture when asked, and stays in use with the batch window open.
+void AvisaLogin(TfrmMenu& menu) {
     QTextStream saida(stdout);
     saida << "Login efetuado: usuário " << Aplicacao->LoginUsuario << ", " << menu.pnlStatus[3]->text()
-          << ", data " << menu.pnlStatus[0]->text() << ".\n"
-          << "Sem \"/AUT=S\" ninguém executa a importação: o programa termina após abrir a janela de "
-             "importação em lote.\n";
+          << ", data " << menu.pnlStatus[0]->text() << ".\n";
     GravaTelaPrincipal(menu, saida);
 }
 
@@ -104,7 +102,7 @@ int main(int argc, char* argv[]) {
     }
     CriaModulosPrincipais(&app);
 
-    menu->resize(1024, 700);
+    menu->Maximiza();
     menu->show();
     PintaSoQuandoRetratada(*menu, modo == TDialogMode::Headless);
     bool logado = false;
@@ -123,15 +121,8 @@ int main(int argc, char* argv[]) {
         menu->close();
         return logado && codigoAutomatico >= 0 ? codigoAutomatico : 1;
     }
-    if (Aplicacao->ELoginAutomatico) {
-        // Nobody is at the screen of an automatic start: a first show that failed ends it as failed.
-        if (!logado) {
-            menu->close();
-            return 1;
-        }
-        EncerraAposLogin(*menu);
-        menu->close();
-        return 0;
+    if (logado && Aplicacao->ELoginAutomatico) {
+        AvisaLogin(*menu);
     }
     const int resultado = app.exec();
     menu.reset();

@@ -48,11 +48,8 @@ QString ParametroChave(const QStringList& parametros, const QString& chave, bool
 }
 
 TDialogMode ModoExecucao(const QStringList& parametros) {
-    const bool loginAutomatico = !ParametroChave(parametros, QStringLiteral("/USU"), true).isEmpty() &&
-                                 (!ParametroChave(parametros, QStringLiteral("/SEN"), true).isEmpty() ||
-                                  !qEnvironmentVariable(VariavelSenhaRelancamento).isEmpty());
-    const bool semUsuario = ParametroAutomatico(parametros) == QLatin1String("S") || loginAutomatico ||
-                            !ParametroProcesso(parametros).isEmpty();
+    const bool semUsuario =
+        ParametroAutomatico(parametros) == QLatin1String("S") || !ParametroProcesso(parametros).isEmpty();
     return semUsuario ? TDialogMode::Headless : TDialogMode::OnScreen;
 }
 

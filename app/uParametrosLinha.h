@@ -21,9 +21,9 @@ QString ParametroAutomatico(const QStringList& parametros);
 // parameter (upper-cased with maiusculas); a later parameter with the key replaces an earlier one.
 QString ParametroChave(const QStringList& parametros, const QString& chave, bool maiusculas);
 
-// Whether a person is at the screen, from the switches: an automatic batch ("/AUT=S"), a login with
-// user and password handed in ("/USU" with "/SEN" or a relaunch's password) and a scheduled process
-// ("/PRO") run without one.
+// Whether a person is at the screen, from the switches: an automatic batch ("/AUT=S", which every
+// relaunched copy carries) and a scheduled process ("/PRO") run without one; a login from the
+// switches is a person's shortcut.
 TDialogMode ModoExecucao(const QStringList& parametros);
 
 // The environment variable that carries the password to a relaunched program.

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
@@ -265,7 +266,7 @@ bool TfrmMenu::FormShow() {
         // The batch window's automatic run relaunched the program or ended it.
         return true;
     }
-    setWindowState(windowState() | Qt::WindowMaximized);
+    Maximiza();
     IniciaVerificacaoMensagens();
     const QString menu = Aplicacao->MenuLoginAutomatico;
     if (!menu.isEmpty()) {
@@ -281,6 +282,13 @@ bool TfrmMenu::FormShow() {
         }
     }
     return true;
+}
+
+void TfrmMenu::Maximiza() {
+    if (const QScreen* tela = screen()) {
+        setGeometry(tela->availableGeometry());
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 bool TfrmMenu::EfetuaLogin(const QString& Usuario, const QString& Senha, const QString& Empresa,

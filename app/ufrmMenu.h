@@ -32,6 +32,9 @@ public:
     bool FormCreate();
     // First show: switches, login, batch window. False when the program must end.
     bool FormShow();
+    // The main window opens maximised: the state, and the screen's free area itself where no window
+    // manager applies the state.
+    void Maximiza();
     bool EfetuaLogin(const QString& Usuario, const QString& Senha, const QString& Empresa,
                      const QString& Revenda);
     // True when the updater was started and the program must end.

@@ -13,9 +13,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProcessEnvironment>
 #include <QProgressBar>
@@ -38,6 +40,8 @@
 #include "controls/DataSetModel.h"
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
+#include "controls/LarguraEmCaracteres.h"
+#include "controls/RadioGroup.h"
 #include "controls/uSelRegistro.h"
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
@@ -69,6 +73,7 @@ QCheckBox* Marca(QWidget* pai, const char* nome, const char* texto) {
 QLineEdit* Maiusculas3(QWidget* pai, const char* nome) {
     auto* edit = Nomeado(new QLineEdit(pai), nome);
     edit->setMaxLength(3);
+    LarguraEmCaracteres(*edit, 3, QLatin1Char('W'));
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& texto) {
         const int cursor = edit->cursorPosition();
         edit->setText(texto.toUpper());
@@ -165,6 +170,8 @@ void TfrmAtualizaDados::CriaControles() {
 
     pnlGeral = Nomeado(new QFrame(this), "pnlGeral");
     auto* geral = new QVBoxLayout(pnlGeral);
+    // The panels above the log keep thin frames: after a run the log is what a person reads.
+    geral->setContentsMargins(0, 0, 0, 0);
     grpDirEntrada = Nomeado(new QGroupBox(pnlGeral), "grpDirEntrada");
     auto* pasta = new QVBoxLayout(grpDirEntrada);
     pasta->addWidget(new QLabel(
@@ -179,21 +186,28 @@ void TfrmAtualizaDados::CriaControles() {
     geral->addWidget(grpDirEntrada);
     pnlDicas = Nomeado(new QFrame(pnlGeral), "pnlDicas");
     auto* dicas = new QVBoxLayout(pnlDicas);
+    dicas->setContentsMargins(9, 0, 9, 0);
     lblDicas = Nomeado(new QLabel(QStringLiteral("Dicas: ..."), pnlDicas), "lblDicas");
-    lblDicas->setWordWrap(true);
+    // One line per result folder, as the summary breaks them; a long path is cut at the right
+    // rather than widen the window.
+    lblDicas->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     dicas->addWidget(lblDicas);
     geral->addWidget(pnlDicas);
+    pnlGeral->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(pnlGeral);
 
     pgcOpcoes = Nomeado(new QTabWidget(this), "pgcOpcoes");
+    // The options take the height they need; the log below takes the rest.
+    pgcOpcoes->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     tsPecasVeic = Nomeado(new QWidget, "tsPecasVeic");
     auto* opcoes = new QGridLayout(tsPecasVeic);
+    opcoes->setContentsMargins(4, 4, 4, 4);
     grpTransacao = Nomeado(new QGroupBox(Texto("Transação de Entrada"), tsPecasVeic), "grpTransacao");
     auto* transacao = new QHBoxLayout(grpTransacao);
     edtTransacao = Nomeado(new QLineEdit(grpTransacao), "edtTransacao");
     edtTransacao->setReadOnly(true);
     bselTransacao = Nomeado(new QToolButton(grpTransacao), "bselTransacao");
-    bselTransacao->setText(QStringLiteral("..."));
+    bselTransacao->setIcon(QIcon(QPixmap(QStringLiteral(":/controls/BUSCA"))));
     bselTransacao->setToolTip(Texto("Selecionar Transações "));
     transacao->addWidget(edtTransacao);
     transacao->addWidget(bselTransacao);
@@ -205,6 +219,7 @@ void TfrmAtualizaDados::CriaControles() {
     departamento->addWidget(edtDepartamento);
     opcoes->addWidget(grpDepartamento, 0, 1);
 
+    const QStringList posicoes{QStringLiteral("Prefixo"), QStringLiteral("Sufixo"), QStringLiteral("Nenhum")};
     grpRemover = Nomeado(new QGroupBox(Texto("Remover caracteres no código público do item"), tsPecasVeic),
                          "grpRemover");
     auto* remover = new QGridLayout(grpRemover);
@@ -212,32 +227,37 @@ void TfrmAtualizaDados::CriaControles() {
     chbRemoverEspacos = Marca(grpRemover, "chbRemoverEspacos", "Espaços");
     chbRemoverBarras = Marca(grpRemover, "chbRemoverBarras", "Barras");
     chbRemoveponto = Marca(grpRemover, "chbRemoveponto", "Pontos");
-    const QStringList posicoes{QStringLiteral("Prefixo"), QStringLiteral("Sufixo"), QStringLiteral("Nenhum")};
-    rgpRetirar = Nomeado(new TRadioGroup(QString(), posicoes, grpRemover), "rgpRetirar");
+    rgpRetirar = Nomeado(new TRadioGroup(QString(), posicoes, 3, grpRemover), "rgpRetirar");
     rgpRetirar->SetItemIndex(0);
     edtRetirar = Maiusculas3(grpRemover, "edtRetirar");
     chbRemovertraco = Marca(grpRemover, "chbRemovertraco", "Hífen");
-    remover->addWidget(chbRemoverZeros, 0, 0);
-    remover->addWidget(chbRemoverEspacos, 1, 0);
-    remover->addWidget(chbRemoverBarras, 2, 0);
-    remover->addWidget(chbRemoveponto, 3, 0);
-    remover->addWidget(chbRemovertraco, 4, 0);
-    remover->addWidget(rgpRetirar, 0, 1, 4, 1);
-    remover->addWidget(edtRetirar, 4, 1);
+    int coluna = 0;
+    for (QCheckBox* marca : {chbRemoverZeros, chbRemoverEspacos, chbRemoverBarras, chbRemoveponto, chbRemovertraco}) {
+        remover->addWidget(marca, 0, coluna++);
+    }
+    auto* retirar = new QHBoxLayout;
+    retirar->addWidget(rgpRetirar);
+    retirar->addWidget(edtRetirar);
+    retirar->addStretch();
+    remover->addLayout(retirar, 1, 0, 1, coluna);
     opcoes->addWidget(grpRemover, 1, 0);
 
     grpAcrescentar =
         Nomeado(new QGroupBox(Texto("Acrescentar no código público do item"), tsPecasVeic), "grpAcrescentar");
-    auto* acrescentar = new QVBoxLayout(grpAcrescentar);
-    radTipo = Nomeado(new TRadioGroup(QString(), posicoes, grpAcrescentar), "radTipo");
+    auto* acrescentar = new QHBoxLayout(grpAcrescentar);
+    radTipo = Nomeado(new TRadioGroup(QString(), posicoes, 3, grpAcrescentar), "radTipo");
     radTipo->SetItemIndex(0);
     edtSufixo = Maiusculas3(grpAcrescentar, "edtSufixo");
     acrescentar->addWidget(radTipo);
     acrescentar->addWidget(edtSufixo);
-    opcoes->addWidget(grpAcrescentar, 1, 1);
+    acrescentar->addStretch();
     btnLimpar = Nomeado(new QPushButton(QStringLiteral("&Limpar"), tsPecasVeic), "btnLimpar");
     btnLimpar->setToolTip(QStringLiteral("Limpa os campos"));
-    opcoes->addWidget(btnLimpar, 2, 1, Qt::AlignRight);
+    auto* direita = new QVBoxLayout;
+    direita->addWidget(grpAcrescentar);
+    direita->addStretch();
+    direita->addWidget(btnLimpar, 0, Qt::AlignRight);
+    opcoes->addLayout(direita, 1, 1);
     pgcOpcoes->addTab(tsPecasVeic, Texto("Dados para inclusão"));
 
     tsExcluir = Nomeado(new QWidget, "tsExcluir");
@@ -264,6 +284,8 @@ void TfrmAtualizaDados::CriaControles() {
     dePara->addLayout(linhaArquivo);
     memInstrucoes = Nomeado(new QPlainTextEdit(Texto(kInstrucoes), tsDePara), "memInstrucoes");
     memInstrucoes->setReadOnly(true);
+    // The instructions scroll in the room the other pages give the options, not the window's log.
+    memInstrucoes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     dePara->addWidget(memInstrucoes);
     pgcOpcoes->addTab(tsDePara, QStringLiteral("De Para"));
     layout->addWidget(pgcOpcoes);
@@ -278,6 +300,10 @@ void TfrmAtualizaDados::CriaControles() {
     grdLog->setModel(modelo);
     grdLog->horizontalHeader()->setStretchLastSection(true);
     grdLog->verticalHeader()->setVisible(false);
+    // One line of text a row, as many rows as the window has room for.
+    grdLog->setWordWrap(false);
+    grdLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdLog->verticalHeader()->setDefaultSectionSize(grdLog->fontMetrics().height() + 4);
     log->addWidget(grdLog);
     auto* botoesLog = new QHBoxLayout;
     btnSalvarLog = Nomeado(new QPushButton(QStringLiteral("&Salvar Log"), tsLog), "btnSalvarLog");
@@ -287,6 +313,9 @@ void TfrmAtualizaDados::CriaControles() {
     botoesLog->addWidget(btnImprimir);
     log->addLayout(botoesLog);
     pgcLog->addTab(tsLog, Texto("Log de Execução"));
+    // The log takes the room left; a few lines at least.
+    grdLog->setMinimumHeight(4 * grdLog->verticalHeader()->defaultSectionSize());
+    pgcLog->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     layout->addWidget(pgcLog, 1);
 
     cxProgressBar = Nomeado(new QProgressBar(this), "cxProgressBar");
@@ -403,7 +432,17 @@ void TfrmAtualizaDados::ProcessaPastaXML() {
     const int codigoRelancamento = relancar ? Relanca() : 0;
     IniciaProgresso(QStringLiteral("Fim de Processamento"), 100);
     cxProgressBar->setValue(100);
-    lblDicas->setText(Lote::TextoResumo(lote.Pasta));
+    // The summary's lines end with a carriage return, where a label breaks no line.
+    QString resumo = Lote::TextoResumo(lote.Pasta).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (resumo.endsWith(QLatin1Char('\n'))) {
+        resumo.chop(1);
+    }
+    lblDicas->setText(resumo);
+    // Its lines make the panel taller; the run's picture may be taken before the event loop lays
+    // the window out again, one level a pass.
+    for (QWidget* w : std::initializer_list<QWidget*>{pnlDicas, pnlGeral, this}) {
+        w->layout()->activate();
+    }
     if (relancar) {
         TerminaAutomatico(codigoRelancamento);
         if (codigoRelancamento == 0) {
@@ -434,6 +473,8 @@ void TfrmAtualizaDados::ProcessaPastaXML() {
 
 void TfrmAtualizaDados::TerminaAutomatico(int Codigo) {
     if (sPvAut == QLatin1String("S") && AoTerminarAutomatico) {
+        // The run's picture is taken now: the grid shows its last lines, not its held-back repaint.
+        MostraLog();
         AoTerminarAutomatico(Codigo);
     }
 }
@@ -606,10 +647,8 @@ void TfrmAtualizaDados::ConfiguraDepartamento(const QString& Transacao) {
 }
 
 void TfrmAtualizaDados::btnLimparClick() {
+    // The options page is no part of the general panel: transaction, department and transforms stay.
     LimpaControlesFiltro(*pnlGeral);
-    // The options page is part of what "Limpar" clears.
-    LimpaControlesFiltro(*tsPecasVeic);
-    edtDepartamento->SetEnabled(true);
 }
 
 void TfrmAtualizaDados::LimpaControlesFiltro(QWidget& Pai) {

@@ -22,6 +22,15 @@ bool Dentro(const QWidget* controle, const QWidget* widget) {
     return widget && (widget == controle || controle->isAncestorOf(widget));
 }
 
+// The drop-down button of the designed 18 pixels: its glyph with a pixel of border, which is all
+// a flat button needs to be read; its hint says so.
+class TBotaoCalendario : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override { return {18, QToolButton::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 }  // namespace
 
 TDatePicker::TDatePicker(QWidget* owner) : QFrame(owner) {
@@ -37,7 +46,7 @@ TDatePicker::TDatePicker(QWidget* owner) : QFrame(owner) {
     Edit->setFrame(false);
     // Digits may be left blank while typing; the mask keeps the separators in place.
     Edit->setInputMask(QStringLiteral("00/00/0000; "));
-    Botao = new QToolButton(this);
+    Botao = new TBotaoCalendario(this);
     Botao->setObjectName(QStringLiteral("Botao"));
     Botao->setFixedWidth(18);
     Botao->setFocusPolicy(Qt::NoFocus);

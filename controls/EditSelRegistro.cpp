@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QToolButton>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "controls/ufrmFindRegistro.h"
@@ -58,16 +59,21 @@ TEditSelRegistro::TEditSelRegistro(QWidget* owner) : QWidget(owner), FLabelFont(
     Edit->setGeometry(1, 0, FEditWidth, 22);
     Botao = new QToolButton(this);
     Botao->setObjectName(QStringLiteral("Botao"));
-    Botao->setGeometry(45, 0, 23, 22);
     Botao->setFocusPolicy(Qt::NoFocus);
     Botao->setIcon(QIcon(QPixmap(QStringLiteral(":/controls/BUSCA"))));
+    // The designed 23 wide, or what the glyph and the style's frame need; the label follows it.
+    const int botao = std::max(23, Botao->sizeHint().width());
+    Botao->setGeometry(45, 0, botao, 22);
     Label = new QLabel(this);
     Label->setObjectName(QStringLiteral("Label"));
-    Label->setGeometry(70, 0, 217, 22);
+    Label->setGeometry(47 + botao, 0, 240 - botao, 22);
     Label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setFocusProxy(Edit);
     setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    resize(299, AlturaLinha());
 
     Edit->installEventFilter(this);
     connect(Edit, &QLineEdit::textChanged, this, [this] { Mudou(); });
@@ -111,7 +117,23 @@ void TEditSelRegistro::SetCampoChave(const QString& valor) {
 
 void TEditSelRegistro::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    Label->resize(std::max(0, width() - Label->x()), Label->height());
+    // The parts keep the designed gap of one pixel below them, however tall the row.
+    const int altura = std::max(1, height() - 1);
+    Edit->resize(Edit->width(), altura);
+    Botao->resize(Botao->width(), altura);
+    Label->resize(std::max(0, width() - Label->x()), altura);
+}
+
+int TEditSelRegistro::AlturaLinha() const {
+    return std::max({23, Edit->sizeHint().height() + 1, Botao->sizeHint().height() + 1});
+}
+
+QSize TEditSelRegistro::sizeHint() const {
+    return {299, AlturaLinha()};
+}
+
+QSize TEditSelRegistro::minimumSizeHint() const {
+    return {Label->x() + 60, AlturaLinha()};
 }
 
 QString TEditSelRegistro::Text() const {

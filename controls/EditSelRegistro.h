@@ -68,6 +68,9 @@ public:
     QString ToJson() const;
     // The screen test remembers its last menu and answer for the whole process.
     static void EsqueceTelaManutencao();
+    // The designed 299 wide, as tall as its edit needs; at least the edit, the button and some label.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     QLineEdit* Edit;
     QToolButton* Botao;
@@ -93,6 +96,8 @@ protected:
 
 private:
     void BotaoClick();
+    // The height of the row: the designed 23, or what the edit's font needs.
+    int AlturaLinha() const;
     QString FiltraInativos(const QString& comando);
 
     int FEditWidth = 42;

@@ -5,11 +5,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/DataSetModel.h"
 #include "controls/uSelRegistro.h"
@@ -167,10 +169,22 @@ void TfrmFindRegistro::AtualizaColunas() {
             campo->DisplayLabel = LstNomeCol.at(indice);
         }
         if (campo->DisplayWidth > 0) {
-            cxGrid->setColumnWidth(i, campo->DisplayWidth * fontMetrics().averageCharWidth() + 8);
+            cxGrid->setColumnWidth(i, LarguraColuna(campo->DisplayWidth, campo->DisplayLabel));
         }
     }
     FModelo->Recarrega();
+}
+
+int TfrmFindRegistro::LarguraColuna(int Caracteres, const QString& Titulo) const {
+    // A value of as many characters as the column's width shows whole, and so does its title.
+    const QFontMetrics valores = cxGrid->fontMetrics();
+    const QFontMetrics titulos = cxGrid->horizontalHeader()->fontMetrics();
+    const int margemCelula =
+        2 * (cxGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cxGrid) + 1) + 4;
+    const int margemTitulo =
+        2 * cxGrid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cxGrid->horizontalHeader()) + 4;
+    return std::max(valores.horizontalAdvance(QLatin1Char('0')) * Caracteres + margemCelula,
+                    titulos.horizontalAdvance(Titulo) + margemTitulo);
 }
 
 void TfrmFindRegistro::CriaDataSet() {

@@ -76,6 +76,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The width of a column of that many characters under that title.
+    int LarguraColuna(int Caracteres, const QString& Titulo) const;
     void FormCreate();
     void FormShow();
     void Marca(bool valor, bool doUltimo);

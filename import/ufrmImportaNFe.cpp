@@ -9,9 +9,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGridLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,6 +25,7 @@
 #include "controls/BotaoMedido.h"
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
+#include "controls/LarguraEmCaracteres.h"
 #include "controls/cxDBGridQOR.h"
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
@@ -149,41 +154,67 @@ TfrmImportaNFe::~TfrmImportaNFe() {
 
 void TfrmImportaNFe::CriaControles() {
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    // The options scroll only where a shown group (the devolution origin) does not fit the form;
+    // OK and Cancel stay in sight below them.
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setObjectName(QStringLiteral("sbxOpcoes"));
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* corpo = new QWidget(rolagem);
+    auto* linhas = new QVBoxLayout(corpo);
+    linhas->setContentsMargins(0, 0, 0, 0);
+    linhas->setSpacing(3);
+    rolagem->setWidget(corpo);
+    layout->addWidget(rolagem, 1);
 
-    grpNFe = new TGrupoMedido(Texto("Nota fiscal eletrônica"), this);
+    grpNFe = new TGrupoMedido(Texto("Nota fiscal eletrônica"), corpo);
     auto* linhaNFe = new QHBoxLayout(grpNFe);
+    linhaNFe->setContentsMargins(6, 2, 6, 4);
     edtNFe = Edit(grpNFe, "edtNFe");
     btnNFe = new QToolButton(grpNFe);
     btnNFe->setText(QStringLiteral("..."));
     btnBuscarBanco = new TBotaoMedido(QStringLiteral("Buscar do Banco de Dados"), grpNFe);
     btnBuscarBanco->setObjectName(QStringLiteral("btnBuscarBanco"));
-    linhaNFe->addWidget(edtNFe);
+    linhaNFe->addWidget(edtNFe, 1);
     linhaNFe->addWidget(btnNFe);
     linhaNFe->addWidget(btnBuscarBanco);
-    layout->addWidget(grpNFe);
+    linhas->addWidget(grpNFe);
 
     // The option panel saved per user: a plain frame, as the saved options enter it.
-    pnlGravaDefault = new QFrame(this);
+    pnlGravaDefault = new QFrame(corpo);
     pnlGravaDefault->setObjectName(QStringLiteral("pnlGravaDefault"));
     auto* opcoes = new QVBoxLayout(pnlGravaDefault);
-    auto rotulo = [&](const char* texto) {
-        auto* l = new TRotuloMedido(Texto(texto), pnlGravaDefault);
-        opcoes->addWidget(l);
-        return l;
+    opcoes->setContentsMargins(0, 0, 0, 0);
+    opcoes->setSpacing(3);
+    auto* campos = new QGridLayout;
+    campos->setHorizontalSpacing(4);
+    campos->setVerticalSpacing(3);
+    campos->setColumnStretch(1, 1);
+    int linha = 0;
+    auto campo = [&](const char* texto, QLayout* controles) {
+        campos->addWidget(new TRotuloMedido(Texto(texto), pnlGravaDefault), linha, 0);
+        campos->addLayout(controles, linha++, 1);
     };
-    rotulo("Tipo de transação");
     edtTransacao = Edit(pnlGravaDefault, "edtTransacao");
+    LarguraEmCaracteres(*edtTransacao, 4, QLatin1Char('W'));
     cbxTipoTransacao = new TLookupCombo(pnlGravaDefault);
     cbxTipoTransacao->setObjectName(QStringLiteral("cbxTipoTransacao"));
+    cbxTipoTransacao->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxTipoTransacao->setMinimumContentsLength(12);
     auto* linhaTransacao = new QHBoxLayout;
-    linhaTransacao->addWidget(edtTransacao, 1);
-    linhaTransacao->addWidget(cbxTipoTransacao, 4);
-    opcoes->addLayout(linhaTransacao);
-    rotulo("Via de transporte");
+    linhaTransacao->addWidget(edtTransacao);
+    linhaTransacao->addWidget(cbxTipoTransacao, 1);
+    campo("Tipo de transação", linhaTransacao);
     cbxViaTransporte = new TLookupCombo(pnlGravaDefault);
     cbxViaTransporte->setObjectName(QStringLiteral("cbxViaTransporte"));
-    opcoes->addWidget(cbxViaTransporte);
-    rotulo("Fornecedor");
+    cbxViaTransporte->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxViaTransporte->setMinimumContentsLength(12);
+    auto* linhaVia = new QHBoxLayout;
+    linhaVia->addWidget(cbxViaTransporte, 1);
+    campo("Via de transporte", linhaVia);
     edtCodFornecedor = new TEditNumero(pnlGravaDefault);
     edtCodFornecedor->setObjectName(QStringLiteral("edtCodFornecedor"));
     edtCodFornecedor->MascaraEdicao = QStringLiteral("#######0");
@@ -191,33 +222,43 @@ void TfrmImportaNFe::CriaControles() {
     edtCodFornecedor->DecimalPlaces = 0;
     edtCodFornecedor->ShowButton = false;
     edtCodFornecedor->setMaxLength(8);
+    LarguraEmCaracteres(*edtCodFornecedor, 8);
     edtNomeFornecedor = Edit(pnlGravaDefault, "edtNomeFornecedor");
     edtNomeFornecedor->setReadOnly(true);
     edtUFFornecedor = Edit(pnlGravaDefault, "edtUFFornecedor");
     edtUFFornecedor->setReadOnly(true);
+    LarguraEmCaracteres(*edtUFFornecedor, 2, QLatin1Char('W'));
     btnSelFornecedor = new QToolButton(pnlGravaDefault);
     btnSelFornecedor->setObjectName(QStringLiteral("btnSelFornecedor"));
+    btnSelFornecedor->setIcon(QIcon(QPixmap(QStringLiteral(":/controls/BUSCA"))));
     auto* linhaFornecedor = new QHBoxLayout;
-    linhaFornecedor->addWidget(edtCodFornecedor, 1);
-    linhaFornecedor->addWidget(edtNomeFornecedor, 4);
-    linhaFornecedor->addWidget(edtUFFornecedor, 1);
+    linhaFornecedor->addWidget(edtCodFornecedor);
+    linhaFornecedor->addWidget(edtNomeFornecedor, 1);
+    linhaFornecedor->addWidget(edtUFFornecedor);
     linhaFornecedor->addWidget(btnSelFornecedor);
-    opcoes->addLayout(linhaFornecedor);
-    rotulo("Departamento");
+    campo("Fornecedor", linhaFornecedor);
     edtDepartamento = new TEditSelRegistro(pnlGravaDefault);
     edtDepartamento->setObjectName(QStringLiteral("edtDepartamento"));
-    opcoes->addWidget(edtDepartamento);
+    auto* linhaDepartamento = new QHBoxLayout;
+    linhaDepartamento->addWidget(edtDepartamento, 1);
+    campo("Departamento", linhaDepartamento);
+    opcoes->addLayout(campos);
     pnlCodigocomCor = new QFrame(pnlGravaDefault);
     pnlCodigocomCor->setObjectName(QStringLiteral("pnlCodigocomCor"));
     ckbCodigocomCor = Caixa(pnlCodigocomCor, "ckbCodigocomCor", "Código com Cor");
-    (new QVBoxLayout(pnlCodigocomCor))->addWidget(ckbCodigocomCor);
+    auto* cor = new QVBoxLayout(pnlCodigocomCor);
+    cor->setContentsMargins(0, 0, 0, 0);
+    cor->addWidget(ckbCodigocomCor);
     opcoes->addWidget(pnlCodigocomCor);
     edtCNPJouCPF = Edit(pnlGravaDefault, "edtCNPJouCPF");
     edtCNPJouCPF->setReadOnly(true);
     edtCNPJouCPF->setVisible(false);
 
+    const QStringList posicoes{QStringLiteral("Prefixo"), QStringLiteral("Sufixo"), QStringLiteral("Nenhum")};
     grpRemover = new TGrupoMedido(Texto("Remover caracteres no código público do item"), pnlGravaDefault);
     auto* remover = new QGridLayout(grpRemover);
+    remover->setContentsMargins(6, 2, 6, 4);
+    remover->setVerticalSpacing(2);
     ckbRemoverZeros = Caixa(grpRemover, "ckbRemoverZeros", "Zeros à esquerda");
     ckbRemoverEspacos = Caixa(grpRemover, "ckbRemoverEspacos", "Espaços");
     ckbRemoverBarras = Caixa(grpRemover, "ckbRemoverBarras", "Barras");
@@ -228,24 +269,28 @@ void TfrmImportaNFe::CriaControles() {
     remover->addWidget(ckbRemoverBarras, 0, 2);
     remover->addWidget(ckbRemoveponto, 1, 0);
     remover->addWidget(ckbRemovertraco, 1, 1);
-    const QStringList posicoes{QStringLiteral("Prefixo"), QStringLiteral("Sufixo"), QStringLiteral("Nenhum")};
-    rgpRetirar = new TRadioGroup(QString(), posicoes, grpRemover);
+    rgpRetirar = new TRadioGroup(QString(), posicoes, 3, grpRemover);
     rgpRetirar->setObjectName(QStringLiteral("rgpRetirar"));
     rgpRetirar->SetItemIndex(0);
     EdtRetirar = Edit(grpRemover, "EdtRetirar");
     EdtRetirar->setMaxLength(3);
-    remover->addWidget(rgpRetirar, 2, 0, 1, 2);
-    remover->addWidget(EdtRetirar, 2, 2);
+    LarguraEmCaracteres(*EdtRetirar, 3, QLatin1Char('W'));
+    auto* linhaRetirar = new QHBoxLayout;
+    linhaRetirar->addWidget(rgpRetirar, 1);
+    linhaRetirar->addWidget(EdtRetirar);
+    remover->addLayout(linhaRetirar, 2, 0, 1, 3);
     opcoes->addWidget(grpRemover);
 
     grpAcrescentar = new TGrupoMedido(Texto("Acrescentar no código público do item"), pnlGravaDefault);
     auto* acrescentar = new QHBoxLayout(grpAcrescentar);
-    radTipo = new TRadioGroup(QString(), posicoes, grpAcrescentar);
+    acrescentar->setContentsMargins(6, 2, 6, 4);
+    radTipo = new TRadioGroup(QString(), posicoes, 3, grpAcrescentar);
     radTipo->setObjectName(QStringLiteral("radTipo"));
     radTipo->SetItemIndex(0);
     edtSufixo = Edit(grpAcrescentar, "edtSufixo");
     edtSufixo->setMaxLength(3);
-    acrescentar->addWidget(radTipo);
+    LarguraEmCaracteres(*edtSufixo, 3, QLatin1Char('W'));
+    acrescentar->addWidget(radTipo, 1);
     acrescentar->addWidget(edtSufixo);
     opcoes->addWidget(grpAcrescentar);
 
@@ -255,24 +300,26 @@ void TfrmImportaNFe::CriaControles() {
         Texto("Regime especial de Substituição Tributária - NF com Desconto aplicado "
               "no ICMS Retido que equivale ao \"ajuste de preço\"."));
     opcoes->addWidget(chkRegimeEspecialST);
-    rdgImportaMVA =
-        new TRadioGroup(QStringLiteral("Importar o % do MVA do:"),
-                        {QStringLiteral("Arquivo xml"), Texto("Referência do CFOP")}, pnlGravaDefault);
+    // Each choice on one row: the form's height holds them only so.
+    rdgImportaMVA = new TRadioGroup(QStringLiteral("Importar o % do MVA do:"),
+                                    {QStringLiteral("Arquivo xml"), Texto("Referência do CFOP")}, 2,
+                                    pnlGravaDefault);
     rdgImportaMVA->setObjectName(QStringLiteral("rdgImportaMVA"));
     rdgImportaMVA->SetItemIndex(1);
     rdgImportacst = new TRadioGroup(Texto("Considerar para Referência do CFOP: "),
-                                    {QStringLiteral("CST (Arquivo xml)"), Texto("Código de Tributação")},
+                                    {QStringLiteral("CST (Arquivo xml)"), Texto("Código de Tributação")}, 2,
                                     pnlGravaDefault);
     rdgImportacst->setObjectName(QStringLiteral("rdgImportacst"));
     rdgImportacst->SetItemIndex(0);
-    rdgBuscaNCM =
-        new TRadioGroup(QStringLiteral("Considerar o NCM do:"),
-                        {QStringLiteral("Arquivo xml"), QStringLiteral("Cadastro do Item")}, pnlGravaDefault);
+    rdgBuscaNCM = new TRadioGroup(QStringLiteral("Considerar o NCM do:"),
+                                  {QStringLiteral("Arquivo xml"), QStringLiteral("Cadastro do Item")}, 2,
+                                  pnlGravaDefault);
     rdgBuscaNCM->setObjectName(QStringLiteral("rdgBuscaNCM"));
     rdgBuscaNCM->SetItemIndex(1);
-    rgBaixaPedido =
-        new TRadioGroup(QStringLiteral("Realizar baixa do pedido através do"),
-                        {QStringLiteral("Pedido"), QStringLiteral("Pedido Montadora")}, pnlGravaDefault);
+    // Room for the third entry some brands add.
+    rgBaixaPedido = new TRadioGroup(QStringLiteral("Realizar baixa do pedido através do"),
+                                    {QStringLiteral("Pedido"), QStringLiteral("Pedido Montadora")}, 3,
+                                    pnlGravaDefault);
     rgBaixaPedido->setObjectName(QStringLiteral("rgBaixaPedido"));
     for (QWidget* w :
          std::initializer_list<QWidget*>{rdgImportaMVA, rdgImportacst, rdgBuscaNCM, rgBaixaPedido}) {
@@ -282,36 +329,41 @@ void TfrmImportaNFe::CriaControles() {
          {rgpRetirar, radTipo, rdgImportaMVA, rdgImportacst, rdgBuscaNCM, rgBaixaPedido}) {
         connect(grupo, &TRadioGroup::Clicado, this, &TfrmImportaNFe::radTipoClick);
     }
-    layout->addWidget(pnlGravaDefault);
+    linhas->addWidget(pnlGravaDefault);
 
-    grpAtualizaPEdido = new TGrupoMedido(QStringLiteral("Pedidos"), this);
+    grpAtualizaPEdido = new TGrupoMedido(QStringLiteral("Pedidos"), corpo);
     grpAtualizaPEdido->setObjectName(QStringLiteral("grpAtualizaPEdido"));
     chkAPedidos =
         Caixa(grpAtualizaPEdido, "chkAPedidos", "Associar automaticamente os itens aos pedidos. (870) ");
     chkAPedidos->setChecked(true);
-    (new QVBoxLayout(grpAtualizaPEdido))->addWidget(chkAPedidos);
-    layout->addWidget(grpAtualizaPEdido);
+    auto* pedidos = new QVBoxLayout(grpAtualizaPEdido);
+    pedidos->setContentsMargins(6, 2, 6, 4);
+    pedidos->addWidget(chkAPedidos);
+    linhas->addWidget(grpAtualizaPEdido);
 
-    grpICMSDesonerado = new TGrupoMedido(QStringLiteral("ICMS Desonerado"), this);
+    grpICMSDesonerado = new TGrupoMedido(QStringLiteral("ICMS Desonerado"), corpo);
     chkICMSDesoneradoDescNota =
         Caixa(grpICMSDesonerado, "chkICMSDesoneradoDescNota", "ICMS Desonerado descontado do total da nota.");
     chkICMSDesoneradoDescNota->setToolTip(
         Texto("Ao marcá-lo, considera que o valor do ICMS Desonerado foi descontado do total da nota."));
-    (new QVBoxLayout(grpICMSDesonerado))->addWidget(chkICMSDesoneradoDescNota);
-    layout->addWidget(grpICMSDesonerado);
+    auto* desonerado = new QVBoxLayout(grpICMSDesonerado);
+    desonerado->setContentsMargins(6, 2, 6, 4);
+    desonerado->addWidget(chkICMSDesoneradoDescNota);
+    linhas->addWidget(grpICMSDesonerado);
 
-    rgdNotaOrigem = new TGrupoMedido(Texto("Nota Fiscal de Origem (Devolução)"), this);
+    rgdNotaOrigem = new TGrupoMedido(Texto("Nota Fiscal de Origem (Devolução)"), corpo);
     rgdNotaOrigem->setObjectName(QStringLiteral("rgdNotaOrigem"));
     rgdNotaOrigem->setVisible(false);
-    layout->addWidget(rgdNotaOrigem);
+    linhas->addWidget(rgdNotaOrigem);
 
     rdgTagItemXML =
         new TRadioGroup(QStringLiteral("Utilizar a seguinte TAG do XML para importação do código do item"),
-                        {QStringLiteral("<cProd>"), QStringLiteral("<xProd>")}, this);
+                        {QStringLiteral("<cProd>"), QStringLiteral("<xProd>")}, 2, corpo);
     rdgTagItemXML->setObjectName(QStringLiteral("rdgTagItemXML"));
     rdgTagItemXML->SetItemIndex(0);
     rdgTagItemXML->setVisible(false);
-    layout->addWidget(rdgTagItemXML);
+    linhas->addWidget(rdgTagItemXML);
+    linhas->addStretch();
 
     auto* botoes = new QHBoxLayout;
     btnOK = new TBotaoMedido(QStringLiteral("OK"), this);
@@ -323,6 +375,7 @@ void TfrmImportaNFe::CriaControles() {
     botoes->addWidget(btnOK);
     botoes->addWidget(btnCancelar);
     layout->addLayout(botoes);
+    setFixedSize(kLargura, kAltura);
 
     auto* painelNissan = new TPainelSobDemanda(this);
     pnlSelecionarPedidoNissan = painelNissan;
@@ -513,6 +566,10 @@ void TfrmImportaNFe::FormShow() {
         chkAPedidos->setChecked(true);
     }
     rdgTagItemXML->setVisible(Aplicacao->MostrarParametrosTirvane);
+    // The form is designed with the tag's group; without it, it is that much shorter.
+    setFixedSize(kLargura, Aplicacao->MostrarParametrosTirvane
+                               ? kAltura
+                               : kAltura - rdgTagItemXML->sizeHint().height() - 3);
     if (edtNFe->isEnabled()) {
         edtNFe->setFocus();
     }

@@ -48,6 +48,10 @@ public:
 class TfrmImportaNFe : public QDialog {
     Q_OBJECT
 public:
+    // The designed client area.
+    static constexpr int kLargura = 366;
+    static constexpr int kAltura = 703;
+
     // Runs FormCreate: the session's connection and modules must stand.
     explicit TfrmImportaNFe(QWidget* parent = nullptr);
     ~TfrmImportaNFe() override;

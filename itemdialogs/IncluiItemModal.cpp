@@ -14,6 +14,7 @@
 #include "controls/DBEdit.h"
 #include "controls/DBEditNumero.h"
 #include "controls/EditSelRegistro.h"
+#include "controls/LarguraEmCaracteres.h"
 #include "controls/uSelRegistro.h"
 #include "core/QORUtils.h"
 #include "core/QORUtilsMensagens.h"
@@ -101,8 +102,14 @@ TfrmIncluiItemModal::TfrmIncluiItemModal(QWidget* owner) : QDialog(owner) {
     dtsCadastro = new TDataSource(this);
 
     auto* raiz = new QVBoxLayout(this);
+    // The item's fields on the left, the NCM's beside them; each column as tall as it needs.
+    auto* colunas = new QHBoxLayout;
+    raiz->addLayout(colunas);
     auto* grade = new QGridLayout;
-    raiz->addLayout(grade);
+    auto* esquerda = new QVBoxLayout;
+    esquerda->addLayout(grade);
+    esquerda->addStretch();
+    colunas->addLayout(esquerda, 1);
     int linha = 0;
     const auto rotulo = [this](const char* texto) { return new QLabel(QString::fromUtf8(texto), this); };
     const auto texto = [this](const char* campo, int tamanho, bool maiusculas) {
@@ -122,6 +129,8 @@ TfrmIncluiItemModal::TfrmIncluiItemModal(QWidget* owner) : QDialog(owner) {
         e->MascaraEdicao = QString::fromLatin1(mascara);
         e->DecimalPlaces = decimais;
         e->MaxValue = maximo;
+        // Wide enough for every digit its mask allows.
+        e->setMinimumWidth(LarguraParaCaracteres(*e, static_cast<int>(qstrlen(mascara))));
         return e;
     };
     const auto lista = [this](const char* campo) {
@@ -248,7 +257,10 @@ TfrmIncluiItemModal::TfrmIncluiItemModal(QWidget* owner) : QDialog(owner) {
     btnAtualizar->setAutoDefault(false);
     connect(btnAtualizar, &QPushButton::clicked, this, [this] { btnAtualizarClick(); });
     ncm->addWidget(btnAtualizar, l++, 0, 1, 3);
-    grade->addWidget(grpNCM, 0, 4, linha, 1);
+    auto* direita = new QVBoxLayout;
+    direita->addWidget(grpNCM);
+    direita->addStretch();
+    colunas->addLayout(direita);
 
     edtEanGtin = texto("COD_EAN_GTIN", 15, true);
     par("Código EAN Gtin", edtEanGtin);

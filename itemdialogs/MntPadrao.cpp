@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
@@ -110,10 +112,19 @@ void TfrmMntPadrao::MontaForm() {
     auto* cx = new QVBoxLayout(cxGrdMntPadrao);
     cx->setContentsMargins(0, 0, 0, 0);
     cx->setSpacing(0);
-    pnlFiltroTV = new QWidget(cxGrdMntPadrao);
-    new QHBoxLayout(pnlFiltroTV);
-    pnlFiltroTV->layout()->setContentsMargins(0, 0, 0, 0);
-    pnlFiltroTV->layout()->setSpacing(0);
+    // The filter row lies over the columns: it scrolls with them, as wide as they are.
+    auto* rolagemFiltro = new QScrollArea(cxGrdMntPadrao);
+    rolagemFiltro->setObjectName(QStringLiteral("sbxFiltroTV"));
+    rolagemFiltro->setFrameShape(QFrame::NoFrame);
+    rolagemFiltro->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rolagemFiltro->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pnlFiltroTV = new QWidget;
+    auto* linhaFiltro = new QHBoxLayout(pnlFiltroTV);
+    linhaFiltro->setContentsMargins(0, 0, 0, 0);
+    linhaFiltro->setSpacing(0);
+    linhaFiltro->setSizeConstraint(QLayout::SetFixedSize);
+    rolagemFiltro->setWidget(pnlFiltroTV);
+    rolagemFiltro->setFixedHeight(QLineEdit().sizeHint().height());
     grdCadastroTV = new QTableView(cxGrdMntPadrao);
     grdCadastroTV->setObjectName(QStringLiteral("grdCadastroTV"));
     FModeloTV = new TDataSetModel(grdCadastroTV);
@@ -133,7 +144,9 @@ void TfrmMntPadrao::MontaForm() {
             grdCadastroTV->selectRow(linha);
         }
     });
-    cx->addWidget(pnlFiltroTV);
+    connect(grdCadastroTV->horizontalScrollBar(), &QScrollBar::valueChanged,
+            rolagemFiltro->horizontalScrollBar(), &QScrollBar::setValue);
+    cx->addWidget(rolagemFiltro);
     cx->addWidget(grdCadastroTV, 1);
     cxGrdMntPadrao->hide();
     esquerdo->addWidget(cxGrdMntPadrao, 1);
@@ -305,7 +318,6 @@ void TfrmMntPadrao::FormShow() {
         FiltrosTV.append(filtro);
         soma += larguras[i];
     }
-    filtros->addStretch(1);
     connect(grdCadastroTV->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int coluna, int, int largura) {
                 if (coluna < FiltrosTV.size()) {

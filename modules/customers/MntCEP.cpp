@@ -106,6 +106,9 @@ TfrmMntCEP::TfrmMntCEP(QWidget* owner) : TfrmMntPadraoAva(owner) {
     // Maintenance page.
     QWidget* p = pnlCampos;
     auto* grade = new QGridLayout(p);
+    // Thirteen rows in the window's designed height: close rows, the copy group beside the last three.
+    grade->setContentsMargins(0, 0, 0, 0);
+    grade->setVerticalSpacing(2);
     edtCEP = Campo(p, "edtCEP", "CEP", 9, dtsCadastro);
     DBLookupComboBox2 = Combo(p, "DBLookupComboBox2", "TIPOVIA", dtsCadastro);
     CarregaLookup(*DBLookupComboBox2, *cdsTipoVia, QStringLiteral("TIPOVIA"), QStringLiteral("DES_TIPOVIA"));
@@ -190,7 +193,7 @@ TfrmMntCEP::TfrmMntCEP(QWidget* owner) : TfrmMntPadraoAva(owner) {
     grade->addWidget(edtCodTom, 9, 1);
     grade->addWidget(Rotulo(p, QStringLiteral("% ISSQN do município")), 10, 0);
     grade->addWidget(DBEditNumero2, 10, 1);
-    grade->addWidget(gpbDuplicacao, 10, 2);
+    grade->addWidget(gpbDuplicacao, 10, 2, 3, 1, Qt::AlignTop);
     grade->addWidget(Rotulo(p, QStringLiteral("Cód. Município 4")), 11, 0);
     grade->addWidget(DBEditNumero3, 11, 1);
     grade->addWidget(Rotulo(p, QStringLiteral("Cód. Município Goiânia")), 12, 0);

@@ -74,6 +74,8 @@ TfrmMntPadraoAva::TfrmMntPadraoAva(QWidget* owner) : QDialog(owner) {
     dtsCadastro->OnStateChange = [this](TDataSource&) { dtsCadastroStateChange(); };
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 2);
+    layout->setSpacing(2);
     pgePrincipal = new QTabWidget(this);
     pgePrincipal->setObjectName(QStringLiteral("pgePrincipal"));
     layout->addWidget(pgePrincipal, 1);
@@ -139,19 +141,23 @@ TfrmMntPadraoAva::TfrmMntPadraoAva(QWidget* owner) : QDialog(owner) {
     tabManutencao = new QWidget;
     tabManutencao->setObjectName(QStringLiteral("tabManutencao"));
     pgePrincipal->addTab(tabManutencao, QStringLiteral(" &Manutenção "));
+    // The record's fields get the page's height: thin frames around them.
     auto* manutencao = new QVBoxLayout(tabManutencao);
+    manutencao->setContentsMargins(4, 4, 4, 4);
     pnlCentral = new QFrame(tabManutencao);
     pnlCentral->setObjectName(QStringLiteral("pnlCentral"));
     pnlCentral->setFocusPolicy(Qt::StrongFocus);
     pnlCentral->installEventFilter(this);
     manutencao->addWidget(pnlCentral);
     auto* central = new QVBoxLayout(pnlCentral);
+    central->setContentsMargins(4, 4, 4, 4);
     pnlCampos = new QWidget(pnlCentral);
     pnlCampos->setObjectName(QStringLiteral("pnlCampos"));
     central->addWidget(pnlCampos, 1);
     pnlNavigator = new QFrame(pnlCentral);
     pnlNavigator->setObjectName(QStringLiteral("pnlNavigator"));
     auto* navegacao = new QHBoxLayout(pnlNavigator);
+    navegacao->setContentsMargins(0, 0, 0, 0);
     btnFechar = new QPushButton(QStringLiteral("Fechar"), pnlNavigator);
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
     btnFechar->setToolTip(QStringLiteral("Fecha janela - ESC"));

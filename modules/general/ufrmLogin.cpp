@@ -525,8 +525,9 @@ bool TfrmLogin::ExigeTrocaSenha(const TClientDataSet& usuario) {
     if (!devida) {
         return false;
     }
-    // Nobody is at the screen of an automatic login to change the password: it ends as failed.
-    if (Automatico() || Dialogs().Mode() == TDialogMode::Headless) {
+    // A run without a person cannot change the password: it ends as failed. A login from the
+    // switches has its person at the screen, who gets the form.
+    if (Dialogs().Mode() == TDialogMode::Headless) {
         GravaLogLogin(QStringLiteral("Usuário [%1] precisa alterar a senha antes de entrar no sistema.")
                           .arg(Aplicacao->LoginUsuario));
         bPbEncerra = true;

@@ -98,9 +98,10 @@ protected:
         processo.start(programa, argumentos);
     }
 
+    // A start without a person ("/AUT=S"): whatever fails ends the program with its reason in the log.
     TExecucao Executa() { return Executa(Programa("QORXmlEntrada")); }
     TExecucao Executa(const QString& programa,
-                      const QStringList& argumentos = {QStringLiteral("/USU=DEMO")}) {
+                      const QStringList& argumentos = {QStringLiteral("/USU=DEMO"), QStringLiteral("/AUT=S")}) {
         QProcess processo;
         Inicia(processo, programa, argumentos);
         if (!processo.waitForFinished(60000)) {
@@ -112,6 +113,30 @@ protected:
         execucao.status = processo.exitStatus();
         execucao.codigo = processo.exitCode();
         execucao.saida = QString::fromUtf8(processo.readAllStandardOutput());
+        execucao.erros = QString::fromUtf8(processo.readAllStandardError());
+        execucao.log = Le(Programa("logeis.txt")) + Le(Programa("logquelta.txt"));
+        return execucao;
+    }
+
+    // A login from the switches, a person's shortcut: the program logs in and stays in use. What it
+    // said until a second after its login; it is then ended (ainda_em_uso says whether it still ran).
+    TExecucao ExecutaLoginPelaLinha(const QString& programa, bool& ainda_em_uso) {
+        QProcess processo;
+        Inicia(processo, programa, {QStringLiteral("/USU=DEMO")});
+        QByteArray saida;
+        while (!saida.contains("Login efetuado") && processo.state() != QProcess::NotRunning) {
+            processo.waitForReadyRead(60000);
+            saida += processo.readAllStandardOutput();
+        }
+        ainda_em_uso = !processo.waitForFinished(1000);
+        if (ainda_em_uso) {
+            processo.kill();
+            processo.waitForFinished();
+        }
+        TExecucao execucao;
+        execucao.status = processo.exitStatus();
+        execucao.codigo = processo.exitCode();
+        execucao.saida = QString::fromUtf8(saida + processo.readAllStandardOutput());
         execucao.erros = QString::fromUtf8(processo.readAllStandardError());
         execucao.log = Le(Programa("logeis.txt")) + Le(Programa("logquelta.txt"));
         return execucao;

@@ -43,16 +43,18 @@ QString Ilegivel(const QString& arquivo) {
 }  // namespace
 
 // Started as installed, or through a link from elsewhere: the libraries are those beside the
-// program's real file.
+// program's real file. A login from the switches leaves the program in use, and no box of it was
+// answered for a person who is there.
 TEST_F(ProgramaInstalado, FindsItsLibrariesBesideItselfAndLogsIn) {
     const QString atalho = temp->path() + "/atalho";
     ASSERT_TRUE(QFile::link(Programa("QORXmlEntrada"), atalho));
     for (const QString& programa : {Programa("QORXmlEntrada"), atalho}) {
         SCOPED_TRACE(programa.toStdString());
-        const TExecucao execucao = Executa(programa);
-        EXPECT_EQ(execucao.status, QProcess::NormalExit) << execucao.erros.toStdString();
-        EXPECT_EQ(execucao.codigo, 0) << execucao.log.toStdString() << execucao.erros.toStdString();
+        bool emUso = false;
+        const TExecucao execucao = ExecutaLoginPelaLinha(programa, emUso);
+        EXPECT_TRUE(emUso) << execucao.saida.toStdString() << execucao.erros.toStdString();
         EXPECT_TRUE(execucao.saida.contains("Login efetuado: usuário DEMO")) << execucao.saida.toStdString();
+        EXPECT_FALSE(QFile::exists(Programa("logeis.txt"))) << execucao.log.toStdString();
     }
 }
 

@@ -70,9 +70,11 @@ TEST(ParametrosLinhaTest, SwitchesDecideWhetherAPersonIsAtTheScreen) {
         {"no switches", {}, "", TDialogMode::OnScreen},
         {"automatic batch", {"/aut=s"}, "", TDialogMode::Headless},
         {"batch switch off", {"/AUT=N"}, "", TDialogMode::OnScreen},
-        {"user and password", {"/USU=demo", "/SEN=x"}, "", TDialogMode::Headless},
+        // A login from the switches is a person's shortcut, also with the password in the environment.
+        {"user and password", {"/USU=demo", "/SEN=x"}, "", TDialogMode::OnScreen},
         {"user alone", {"/USU=demo"}, "", TDialogMode::OnScreen},
-        {"user with a relaunch's password", {"/USU=demo"}, "x", TDialogMode::Headless},
+        {"user with a password in the environment", {"/USU=demo"}, "x", TDialogMode::OnScreen},
+        {"relaunched copy", {"/USU=demo", "/EMP=1", "/REV=1", "/AUT=S"}, "x", TDialogMode::Headless},
         {"scheduled process", {"/PRO=3", "/MEN=42900"}, "", TDialogMode::Headless},
         {"menu alone", {"/MEN=42900"}, "", TDialogMode::OnScreen},
     };

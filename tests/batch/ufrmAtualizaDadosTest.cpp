@@ -18,6 +18,7 @@
 #include "LoteDeTeste.h"
 #include "batch/uLogExecucao.h"
 #include "controls/EditSelRegistro.h"
+#include "controls/RadioGroup.h"
 
 namespace {
 
@@ -220,22 +221,33 @@ TEST_F(JanelaLote, FiftyFilesRelaunchTheProgramUntilTheFolderIsDoneOrNothingMove
     EXPECT_EQ(Arquivos().size(), 50);
 }
 
-TEST_F(JanelaLote, LimparClearsTheFolderTheOptionsAndTheLog) {
+// "Limpar" walks the general panel only: the options page keeps the transaction, the department
+// (and whether the transaction locked it) and the code transforms.
+TEST_F(JanelaLote, LimparClearsTheFolderAndTheLogAndKeepsTheOptions) {
+    Executa(
+        QStringLiteral("update FAT_TIPO_TRANSACAO set DEPARTAMENTO_PECAS = 10 where TIPO_TRANSACAO = 'P21'"));
     auto janela = Janela();
     janela->FormCreate();
     janela->edtDirEntradaXML->setText(Entrada());
     janela->edtTransacao->setText(QStringLiteral("'P21'"));
-    janela->edtDepartamento->SetText(QStringLiteral("10"));
+    janela->ConfiguraDepartamento(QStringLiteral("'P21'"));
     janela->chbRemoverZeros->setChecked(true);
+    janela->rgpRetirar->SetItemIndex(1);
+    janela->edtRetirar->setText(QStringLiteral("XY"));
+    janela->radTipo->SetItemIndex(2);
     janela->edtSufixo->setText(QStringLiteral("AB"));
     janela->Log->IncluiLinhaLog(QStringLiteral("linha"));
     janela->btnLimparClick();
     EXPECT_TRUE(janela->edtDirEntradaXML->text().isEmpty());
-    EXPECT_TRUE(janela->edtTransacao->text().isEmpty());
-    EXPECT_TRUE(janela->edtDepartamento->Text().isEmpty());
-    EXPECT_FALSE(janela->chbRemoverZeros->isChecked());
-    EXPECT_TRUE(janela->edtSufixo->text().isEmpty());
     EXPECT_TRUE(janela->Log->Vazio());
+    EXPECT_EQ(janela->edtTransacao->text(), QStringLiteral("'P21'"));
+    EXPECT_EQ(janela->edtDepartamento->Text(), QStringLiteral("10"));
+    EXPECT_FALSE(janela->edtDepartamento->Enabled());
+    EXPECT_TRUE(janela->chbRemoverZeros->isChecked());
+    EXPECT_EQ(janela->rgpRetirar->ItemIndex(), 1);
+    EXPECT_EQ(janela->edtRetirar->text(), QStringLiteral("XY"));
+    EXPECT_EQ(janela->radTipo->ItemIndex(), 2);
+    EXPECT_EQ(janela->edtSufixo->text(), QStringLiteral("AB"));
 }
 
 TEST_F(JanelaLote, ATransactionWithAPartsDepartmentFixesTheDepartment) {

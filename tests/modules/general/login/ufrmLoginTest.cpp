@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -5,6 +6,7 @@
 #include <QTimer>
 
 #include "SessaoDemo.h"
+#include "modules/general/ufrmMntSenha.h"
 #include "support/LoopbackHttpServer.h"
 
 using LoginTest = SessaoDemo;
@@ -167,9 +169,26 @@ TEST_F(LoginTest, StockCountBlocksEveryUserButUserZero) {
                   "do estoque, para todo o estoque. Login cancelado."));
 }
 
-TEST_F(LoginTest, FirstAccessPasswordChangeEndsAnAutomaticLogin) {
+// A first access stops the login at the password change: a person at the screen (a login from the
+// switches too) gets the form; a run without one ends with the reason in the log.
+TEST_F(LoginTest, FirstAccessPasswordChangeShowsTheFormOrEndsARunWithoutAPerson) {
     Executa("update GER_REVENDA set TROCA_SENHA_USR_NOVO = 'S'");
     Executa("update GER_USUARIO set ALTERA_SENHA_PRIMEIRO_ACESSO = 'S'");
+    QString formulario;
+    QTimer::singleShot(0, qApp, [&formulario] {
+        for (QWidget* janela : QApplication::topLevelWidgets()) {
+            if (auto* troca = qobject_cast<TfrmMntSenha*>(janela); troca && troca->isVisible()) {
+                formulario = troca->windowTitle();
+                troca->reject();
+            }
+        }
+    });
+    EXPECT_FALSE(LoginAutomatico(QStringLiteral("DEMO"), QStringLiteral("QUELTA2026")));
+    EXPECT_FALSE(formulario.isEmpty());
+    EXPECT_FALSE(LogQuelta().contains(QStringLiteral("precisa alterar a senha")));
+
+    Aplicacao->LoginUsuario.clear();
+    Dialogs().SetMode(TDialogMode::Headless);
     EXPECT_FALSE(LoginAutomatico(QStringLiteral("DEMO"), QStringLiteral("QUELTA2026")));
     EXPECT_TRUE(LogQuelta().contains(QStringLiteral("precisa alterar a senha")));
 }

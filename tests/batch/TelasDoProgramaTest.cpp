@@ -1,0 +1,426 @@
+// Every window of the program as a person meets it: opened offscreen at its designed size, each
+// visible input control, button and label at least as large as it asks to be, inside its parent,
+// over no sibling, and each edit wide enough for the value it holds. With QUELTA_PASTA_TELAS set,
+// each window's picture is saved there under its name (scripts/telas-xvfb.sh takes them so).
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+
+#include "LoteDeTeste.h"
+#include "controls/EditNumero.h"
+#include "controls/EditSelRegistro.h"
+#include "controls/ufrmFindRegistro.h"
+#include "itemdialogs/BuscaNotasImportadas.h"
+#include "itemdialogs/IncluiItemModal.h"
+#include "itemdialogs/MntItemXML.h"
+#include "itemdialogs/SelUmItem.h"
+#include "modules/crm/udmFaturamento.h"
+#include "modules/customers/BuscaCEP.h"
+#include "modules/customers/BuscaUmCliente.h"
+#include "modules/customers/MntCEP.h"
+#include "modules/customers/MntCliSimplificado.h"
+#include "modules/customers/PesqCliente.h"
+#include "modules/general/uFrmSobre.h"
+#include "modules/general/ufrmLogin.h"
+#include "modules/general/ufrmMntSenha.h"
+#include "modules/parts/udmPeca.h"
+
+namespace {
+
+QString Nome(const QWidget& w) {
+    QString nome = w.objectName().isEmpty() ? QString::fromLatin1(w.metaObject()->className()) : w.objectName();
+    if (const auto* botao = qobject_cast<const QAbstractButton*>(&w); botao && !botao->text().isEmpty()) {
+        nome += QStringLiteral(" \"") + botao->text() + QLatin1Char('"');
+    } else if (const auto* rotulo = qobject_cast<const QLabel*>(&w); rotulo && !rotulo->text().isEmpty()) {
+        nome += QStringLiteral(" \"") + rotulo->text().left(40) + QLatin1Char('"');
+    }
+    return nome;
+}
+
+// Controls whose inner parts are Qt's own business: checked as a whole, not entered.
+bool Composto(const QWidget& w) {
+    return qobject_cast<const QAbstractButton*>(&w) || qobject_cast<const QLineEdit*>(&w) ||
+           qobject_cast<const QComboBox*>(&w) || qobject_cast<const QAbstractSpinBox*>(&w) ||
+           (qobject_cast<const QAbstractScrollArea*>(&w) && !qobject_cast<const QScrollArea*>(&w) &&
+            !qobject_cast<const QMdiArea*>(&w)) ||
+           qobject_cast<const QTabBar*>(&w) || w.inherits("QMenuBar") || w.inherits("QStatusBar") ||
+           w.inherits("QProgressBar") || w.inherits("QSplitterHandle") || w.inherits("QDialogButtonBox");
+}
+
+// The children a person sees inside w, as the layout placed them.
+QList<QWidget*> Filhos(QWidget& w) {
+    QList<QWidget*> filhos;
+    if (auto* area = qobject_cast<QMdiArea*>(&w)) {
+        for (QMdiSubWindow* janela : area->subWindowList()) {
+            if (janela->isVisible()) {
+                filhos.append(janela);
+            }
+        }
+        return filhos;
+    }
+    if (auto* moldura = qobject_cast<QMdiSubWindow*>(&w)) {
+        filhos.append(moldura->widget());
+        return filhos;
+    }
+    if (auto* paginas = qobject_cast<QTabWidget*>(&w)) {
+        if (QWidget* atual = paginas->currentWidget()) {
+            filhos.append(atual);
+        }
+        return filhos;
+    }
+    for (QObject* objeto : w.children()) {
+        auto* filho = qobject_cast<QWidget*>(objeto);
+        if (filho && !filho->isWindow() && filho->isVisible()) {
+            filhos.append(filho);
+        }
+    }
+    return filhos;
+}
+
+// What keeps w from being read or used: smaller than its hint, an edit too narrow for its value.
+void ConfereTamanho(const QWidget& w, const QString& caminho, QStringList& falhas) {
+    const QSize tamanho = w.size();
+    QSize pedido;
+    if (qobject_cast<const QAbstractButton*>(&w) || qobject_cast<const TEditSelRegistro*>(&w)) {
+        pedido = qobject_cast<const TEditSelRegistro*>(&w) ? w.minimumSizeHint() : w.sizeHint();
+    } else if (qobject_cast<const QLineEdit*>(&w) || qobject_cast<const QComboBox*>(&w) ||
+               qobject_cast<const QAbstractSpinBox*>(&w)) {
+        pedido = QSize(w.minimumSizeHint().width(), w.sizeHint().height());
+    } else if (const auto* rotulo = qobject_cast<const QLabel*>(&w)) {
+        pedido = rotulo->wordWrap() ? QSize(0, rotulo->heightForWidth(tamanho.width())) : w.minimumSizeHint();
+    } else if (qobject_cast<const QAbstractItemView*>(&w) || qobject_cast<const QPlainTextEdit*>(&w) ||
+               qobject_cast<const QTextEdit*>(&w)) {
+        pedido = w.minimumSizeHint();
+    } else {
+        return;
+    }
+    if (tamanho.width() < pedido.width() || tamanho.height() < pedido.height()) {
+        falhas.append(QStringLiteral("%1: %2x%3 smaller than its %4x%5")
+                          .arg(caminho)
+                          .arg(tamanho.width())
+                          .arg(tamanho.height())
+                          .arg(pedido.width())
+                          .arg(pedido.height()));
+    }
+    // Codes, numbers and rates show whole; a long free text (a path, a description) scrolls in its edit.
+    if (const auto* edit = qobject_cast<const QLineEdit*>(&w); edit && !edit->text().isEmpty() &&
+                                                             edit->text().size() <= 20 &&
+                                                             edit->echoMode() == QLineEdit::Normal) {
+        const QString mostrado = edit->displayText();
+        const int precisa = edit->fontMetrics().horizontalAdvance(mostrado) + 2 * 2 +
+                            2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        if (edit->width() < precisa) {
+            falhas.append(QStringLiteral("%1: \"%2\" cut (%3 of %4 px)")
+                              .arg(caminho, mostrado)
+                              .arg(edit->width())
+                              .arg(precisa));
+        }
+    }
+}
+
+void Examina(QWidget& pai, const QString& caminho, QStringList& falhas) {
+    const QList<QWidget*> filhos = Filhos(pai);
+    const bool rolado = qobject_cast<QScrollArea*>(pai.parentWidget()) != nullptr;  // the viewport
+    for (int i = 0; i < filhos.size(); ++i) {
+        QWidget& w = *filhos[i];
+        const QString aqui = caminho + QLatin1Char('/') + Nome(w);
+        ConfereTamanho(w, aqui, falhas);
+        if (!rolado && !QRect(QPoint(0, 0), pai.size()).contains(w.geometry())) {
+            falhas.append(QStringLiteral("%1: outside its parent (%2,%3 %4x%5 in %6x%7)")
+                              .arg(aqui)
+                              .arg(w.x())
+                              .arg(w.y())
+                              .arg(w.width())
+                              .arg(w.height())
+                              .arg(pai.width())
+                              .arg(pai.height()));
+        }
+        for (int j = i + 1; j < filhos.size(); ++j) {
+            if (!qobject_cast<QTabWidget*>(&pai) && w.geometry().intersects(filhos[j]->geometry())) {
+                falhas.append(aqui + QStringLiteral(" over ") + Nome(*filhos[j]));
+            }
+        }
+        if (!Composto(w)) {
+            Examina(w, aqui, falhas);
+        }
+    }
+}
+
+// The window shown and laid out at its size; its faults, and its picture where asked.
+QStringList Falhas(QWidget& janela, const QString& nome) {
+    if (!janela.isVisible()) {
+        janela.show();
+    }
+    // A changed control asks its parent for a new layout, and that one its own parent, each by an
+    // event posted while the queue is being sent: one level of the window a pass.
+    for (int passo = 0; passo < 12; ++passo) {
+        QApplication::processEvents();
+    }
+    QStringList falhas;
+    Examina(janela, nome, falhas);
+    if (const QString pasta = qEnvironmentVariable("QUELTA_PASTA_TELAS"); !pasta.isEmpty()) {
+        janela.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png"), "PNG");
+    }
+    return falhas;
+}
+
+#define EXPECT_LEGIVEL(janela, nome)                                          \
+    do {                                                                      \
+        const QStringList falhas_ = Falhas(janela, QStringLiteral(nome));     \
+        EXPECT_TRUE(falhas_.isEmpty()) << falhas_.join(QLatin1Char('\n')).toStdString(); \
+    } while (false)
+
+class TelasDoPrograma : public LoteDeTeste {
+protected:
+    void SetUp() override {
+        LoteDeTeste::SetUp();
+        faturamento = std::make_unique<TdmFaturamento>();
+        peca = std::make_unique<TdmPeca>();
+    }
+    void TearDown() override {
+        peca.reset();
+        faturamento.reset();
+        LoteDeTeste::TearDown();
+    }
+    // The main window as the program opens it on a 1024x768 screen, the batch window inside.
+    TfrmAtualizaDados& JanelaPrincipal(const QStringList& parametros = {}) {
+        auto* tela = Janela(parametros).release();
+        tela->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow* moldura = menu->mdiArea->addSubWindow(tela);
+        moldura->setAttribute(Qt::WA_DeleteOnClose);
+        menu->setGeometry(0, 0, 1024, 768);
+        menu->show();
+        moldura->showMaximized();
+        return *tela;
+    }
+    std::unique_ptr<TdmFaturamento> faturamento;
+    std::unique_ptr<TdmPeca> peca;
+};
+
+TEST_F(TelasDoPrograma, TheMainWindowOpensMaximisedWithTheBatchWindowFillingIt) {
+    menu->Maximiza();
+    menu->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(menu->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(menu->frameGeometry(), menu->screen()->availableGeometry());
+
+    TfrmAtualizaDados& lote = JanelaPrincipal();
+    lote.FormCreate();
+    QApplication::processEvents();
+    auto* moldura = qobject_cast<QMdiSubWindow*>(lote.parentWidget());
+    ASSERT_TRUE(moldura);
+    EXPECT_EQ(moldura->geometry(), menu->mdiArea->viewport()->rect());
+    EXPECT_LEGIVEL(*menu, "principal");
+}
+
+TEST_F(TelasDoPrograma, TheBatchWindowAfterARunShowsItsSummaryAndItsLog) {
+    for (int i = 0; i < 3; ++i) {
+        Grava(QStringLiteral("meridiano%1.xml").arg(i), LeAmostra(kMeridiano));
+        Grava(QStringLiteral("vale%1.xml").arg(i), LeAmostra(kVale));
+        Grava(QStringLiteral("horizonte%1.xml").arg(i), LeAmostra(kHorizonte));
+        Grava(QStringLiteral("quebrado%1.xml").arg(i), LeAmostra(kQuebrado));
+    }
+    GravaOpcoes();
+    TfrmAtualizaDados& lote = JanelaPrincipal({QStringLiteral("/AUT=S")});
+    lote.FormCreate();
+    QApplication::processEvents();
+    // The summary shows its lines, one a result folder.
+    EXPECT_EQ(lote.lblDicas->text().count(QLatin1Char('\n')), 6) << lote.lblDicas->text().toStdString();
+    // The log is what a person reads after a run: it takes the room the window has, a line a row.
+    ASSERT_EQ(lote.grdLog->model()->rowCount(), 13);
+    EXPECT_GE(lote.grdLog->viewport()->height(), 8 * lote.grdLog->rowHeight(0));
+    EXPECT_LE(lote.grdLog->rowHeight(0), 2 * lote.grdLog->fontMetrics().height());
+}
+
+// After a run the summary's lines make the general panel taller; the options and the log give room.
+TEST_F(TelasDoPrograma, TheBatchWindowAfterARunIsLaidOutWhole) {
+    for (const char* nome : {"a.xml", "b.xml", "c.xml"}) {
+        Grava(QString::fromLatin1(nome), LeAmostra(kMeridiano));
+    }
+    GravaOpcoes();
+    JanelaPrincipal({QStringLiteral("/AUT=S")}).FormCreate();
+    EXPECT_LEGIVEL(*menu, "lote-apos-execucao");
+}
+
+// The picture an unattended run leaves is taken as its last line is written: the log grid must
+// show that line and the ones before it, drawn on the grid's own background.
+TEST_F(TelasDoPrograma, ThePictureOfAnUnattendedRunShowsItsLogLines) {
+    Grava(QStringLiteral("meridiano.xml"), LeAmostra(kMeridiano));
+    Grava(QStringLiteral("horizonte.xml"), LeAmostra(kHorizonte));
+    GravaOpcoes();
+    TfrmAtualizaDados& lote = JanelaPrincipal({QStringLiteral("/AUT=S")});
+    QImage retrato;
+    int alturaResumo = 0;
+    lote.AoTerminarAutomatico = [&](int) {
+        retrato = menu->grab().toImage();
+        alturaResumo = lote.lblDicas->height();
+    };
+    lote.FormCreate();
+    ASSERT_FALSE(retrato.isNull());
+    // The summary above the options shows all its lines in the picture.
+    EXPECT_GE(alturaResumo, lote.lblDicas->minimumSizeHint().height());
+    QTableView& grade = *lote.grdLog;
+    ASSERT_EQ(grade.model()->rowCount(), 3);
+    const QRgb fundo = grade.palette().color(QPalette::Base).rgb();
+    const qreal escala = retrato.devicePixelRatio();
+    for (int linha = 0; linha < 3; ++linha) {
+        SCOPED_TRACE(linha);
+        const QPoint canto = grade.viewport()->mapTo(menu.get(), QPoint(0, grade.rowViewportPosition(linha)));
+        int deFundo = 0;
+        int escritos = 0;
+        for (int y = canto.y() + 2; y < canto.y() + grade.rowHeight(linha) - 2; ++y) {
+            for (int x = canto.x() + 2; x < canto.x() + 300; ++x) {
+                const QRgb cor = retrato.pixel(static_cast<int>(x * escala), static_cast<int>(y * escala));
+                deFundo += cor == fundo;
+                escritos += qGray(cor) < qGray(fundo) - 96;
+            }
+        }
+        EXPECT_GT(deFundo, 0);
+        EXPECT_GT(escritos, 10);
+    }
+}
+
+TEST_F(TelasDoPrograma, TheBatchWindowBeforeARunAndItsPages) {
+    TfrmAtualizaDados& lote = JanelaPrincipal();
+    lote.FormCreate();
+    EXPECT_LEGIVEL(*menu, "lote");
+    lote.pgcOpcoes->setCurrentWidget(lote.tsExcluir);
+    EXPECT_LEGIVEL(*menu, "lote-excluir");
+    lote.pgcOpcoes->setCurrentWidget(lote.tsDePara);
+    EXPECT_LEGIVEL(*menu, "lote-de-para");
+}
+
+TEST_F(TelasDoPrograma, TheImportDialogAtItsSizeForAPersonAndForTheBatch) {
+    {
+        TfrmImportaNFe dialogo;
+        dialogo.show();
+        EXPECT_EQ(dialogo.size(), QSize(366, 703 - dialogo.rdgTagItemXML->sizeHint().height() - 3));
+        EXPECT_LEGIVEL(dialogo, "importa-nfe");
+    }
+    {
+        Aplicacao->MostrarParametrosTirvane = true;
+        TfrmImportaNFe dialogo;
+        dialogo.show();
+        // Filled as the batch fills it.
+        dialogo.edtCodFornecedor->SetText(QStringLiteral("505"));
+        dialogo.edtCodFornecedorExit();
+        dialogo.edtTransacao->setText(QStringLiteral("P21"));
+        dialogo.cbxTipoTransacao->SetKeyValue(QStringLiteral("P21"));
+        dialogo.cbxTipoTransacaoClick();
+        dialogo.edtDepartamento->SetText(QStringLiteral("10"));
+        dialogo.edtNFe->setText(Amostra(kMeridiano));
+        dialogo.EdtRetirar->setText(QStringLiteral("WWW"));
+        dialogo.edtSufixo->setText(QStringLiteral("MMM"));
+        dialogo.bPbTrasquel = true;
+        EXPECT_EQ(dialogo.size(), QSize(366, 703));
+        EXPECT_LEGIVEL(dialogo, "importa-nfe-lote");
+        Aplicacao->MostrarParametrosTirvane = false;
+    }
+}
+
+TEST_F(TelasDoPrograma, TheItemWindowsShowTheirValuesWhole) {
+    TfrmImportaNFe importacao;
+    importacao.show();
+    TClientDataSet& lista = *importacao.cdsitemseleciona;
+    lista.Append();
+    lista.FieldByName(QStringLiteral("ORDEM")).SetAsInteger(1);
+    lista.FieldByName(QStringLiteral("ITEM_ESTOQUE_XML")).SetAsString(QStringLiteral("MER-1001"));
+    lista.FieldByName(QStringLiteral("DES_ITEM_ESTOQUE_XML")).SetAsString(QStringLiteral("FILTRO DE OLEO"));
+    lista.FieldByName(QStringLiteral("NCM_XML")).SetAsInteger(87083090);
+    lista.FieldByName(QStringLiteral("NCM_CAD")).SetAsInteger(87083090);
+    lista.Post();
+    TfrmMntItemXML mapeamento;
+    mapeamento.dtsCadastro->SetDataSet(&lista);
+    EXPECT_EQ(mapeamento.size(), QSize(870, 431));
+    EXPECT_LEGIVEL(mapeamento, "mapeamento-itens");
+
+    TfrmIncluiItemModal inclusao;
+    TDataSet& item = inclusao.Item();
+    item.Insert();
+    item.FieldByName(QStringLiteral("ITEM_ESTOQUE_PUB")).SetAsString(QStringLiteral("MER-1001"));
+    item.FieldByName(QStringLiteral("POSICAO_FISCAL")).SetAsString(QStringLiteral("87083090"));
+    for (const char* aliquota : {"ALIQUOTA_IPI", "IMPOSTO_IMPORTACAO", "ALIQ_MAJORACAO_COFINS"}) {
+        item.FieldByName(QString::fromLatin1(aliquota)).SetAsFloat(18);
+    }
+    for (const char* aliquota : {"PCT_PIS_IMPORTA", "PCT_COFINS_IMPORTA", "BASE_PIS", "BASE_COFINS"}) {
+        item.FieldByName(QString::fromLatin1(aliquota)).SetAsFloat(100);
+    }
+    item.FieldByName(QStringLiteral("PRECO_PUBLICO_ATUAL")).SetAsFloat(1234567.5);
+    EXPECT_LEGIVEL(inclusao, "inclusao-item");
+
+    TfrmSelUmItem busca;
+    EXPECT_LEGIVEL(busca, "selecao-peca");
+    TFrmBuscaNotasImportadas notas;
+    EXPECT_EQ(notas.size(), QSize(790, 470));
+    EXPECT_LEGIVEL(notas, "notas-importadas");
+}
+
+TEST_F(TelasDoPrograma, TheTransactionPickerShowsEveryCodeWhole) {
+    TfrmAtualizaDados& lote = JanelaPrincipal();
+    lote.FormCreate();
+    bool examinou = false;
+    QTimer::singleShot(0, qApp, [&] {
+        for (QWidget* janela : QApplication::topLevelWidgets()) {
+            if (auto* busca = qobject_cast<TfrmFindRegistro*>(janela); busca && busca->isVisible()) {
+                examinou = true;
+                EXPECT_EQ(busca->size(), QSize(411, 431));
+                EXPECT_LEGIVEL(*busca, "selecao-transacao");
+                // Each code of the key column shows whole.
+                QTableView& grade = *busca->cxGrid;
+                const int largura = grade.columnWidth(0);
+                for (int linha = 0; linha < grade.model()->rowCount(); ++linha) {
+                    const QString codigo = grade.model()->index(linha, 0).data().toString();
+                    EXPECT_GE(largura, grade.fontMetrics().horizontalAdvance(codigo) + 8) << codigo.toStdString();
+                }
+                busca->reject();
+            }
+        }
+    });
+    lote.bselTransacaoClick();
+    EXPECT_TRUE(examinou);
+}
+
+TEST_F(TelasDoPrograma, TheSessionAndCustomerWindows) {
+    TfrmLogin login;
+    EXPECT_LEGIVEL(login, "login");
+    TfrmMntSenha senha;
+    EXPECT_LEGIVEL(senha, "troca-senha");
+    TFrmSobre sobre;
+    EXPECT_LEGIVEL(sobre, "sobre");
+    TfrmBuscaUmCliente cliente;
+    EXPECT_LEGIVEL(cliente, "busca-cliente");
+    TfrmPesqCliente pesquisa;
+    EXPECT_LEGIVEL(pesquisa, "pesquisa-cliente");
+    TfrmMntCliSimplificado cadastro;
+    EXPECT_LEGIVEL(cadastro, "cadastro-cliente");
+    TfrmBuscaCEP cep;
+    EXPECT_LEGIVEL(cep, "busca-cep");
+    TfrmMntCEP cadastroCep;
+    EXPECT_LEGIVEL(cadastroCep, "cadastro-cep");
+    EXPECT_EQ(cadastroCep.size(), QSize(570, 425));
+    cadastroCep.pgePrincipal->setCurrentWidget(cadastroCep.tabManutencao);
+    EXPECT_LEGIVEL(cadastroCep, "cadastro-cep-manutencao");
+}
+
+}  // namespace
