@@ -293,16 +293,19 @@ TEST_F(FalhasLote, ALockedDatabaseFailsTheFileAfterABoundedWaitAndLeavesItForThe
     qint64 esperaDoPrimeiro = 0;
     QElapsedTimer relogio;
     Listado = [&] { relogio.start(); };
-    Importou = [&](const QString& nome) {
-        if (nome.startsWith(QLatin1Char('a'))) {
-            esperaDoPrimeiro = relogio.elapsed();
-            bancoDepoisDoPrimeiro = Banco();
-            bloqueio.Libera();
-        }
-    };
+    // The run has given up on the first file once its line is logged.
+    const QMetaObject::Connection desistiu =
+        QObject::connect(&log, &TLogExecucao::LinhaIncluida, [&](const QString& linha) {
+            if (linha.contains(QStringLiteral("[a-meridiano.xml]")) && bloqueio.Ativo()) {
+                esperaDoPrimeiro = relogio.elapsed();
+                bancoDepoisDoPrimeiro = Banco();
+                bloqueio.Libera();
+            }
+        });
 
     const TResumoLote resumo = Executa();
     conexao.OnTrace = nullptr;
+    QObject::disconnect(desistiu);
 
     EXPECT_TRUE(resumo.Concluiu);
     EXPECT_GE(esperaDoPrimeiro, 150);
