@@ -283,8 +283,9 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
             if (resumo.Processados >= Lote::kMaximoArquivos) {
                 break;
             }
-            ImportaArquivoXML(QDir(Pasta).filePath(nome));
+            // Counted before it is taken: a file that stops the run was taken by it.
             ++resumo.Processados;
+            ImportaArquivoXML(QDir(Pasta).filePath(nome));
             if (!interrupcao_.isEmpty()) {
                 throw Exception(interrupcao_);
             }
