@@ -100,7 +100,9 @@ void TLogExecucao::Esvazia() {
 void TLogExecucao::Acompanha(const QString& Caminho) {
     EncerraAcompanhamento();
     acompanhamento_.setFileName(Caminho);
-    if (!acompanhamento_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: each line is one write to the system, and a line the file refused is not tried again
+    // with the next one.
+    if (!acompanhamento_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         throw ELogExecucao(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
                             .arg(Caminho, acompanhamento_.errorString()));
     }
@@ -127,7 +129,6 @@ void TLogExecucao::GravaNoAcompanhamento(const QString& Linha) {
     const QByteArray texto = Linha.toUtf8() + "\r\n";
     if (acompanhamento_.write(texto) != texto.size() || !acompanhamento_.flush()) {
         const QString erro = acompanhamento_.errorString();
-        // Whatever part of the line went out stays; the next line starts on its own.
         acompanhamento_.unsetError();
         throw ELogExecucao(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
                             .arg(acompanhamento_.fileName(), erro));

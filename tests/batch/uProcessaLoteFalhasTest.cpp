@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QStringDecoder>
+#include <csignal>
 #include <cstdio>
 
 #include "LoteDeTeste.h"
@@ -480,15 +481,24 @@ TEST_F(FalhasLote, ARunOnAFolderAnotherRunHoldsImportsNothingAndSaysSo) {
 TEST_F(FalhasLote, ALogThatCannotBeWrittenStopsTheRunAndTheNextRunMovesTheStoredInvoicesFile) {
     Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
     Grava(QStringLiteral("b-horizonte.xml"), LeAmostra(kHorizonte));
-    log.Acompanha(QStringLiteral("/dev/full"));
+    // A log file whose reader went away: every write fails, as on a full disk.
+    QTemporaryDir pastaFila;
+    const QString fila = pastaFila.filePath(QStringLiteral("lote.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fila).constData(), 0600), 0);
+    const int leitor = ::open(QFile::encodeName(fila).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(leitor, 0);
+    log.Acompanha(fila);
+    ::close(leitor);
+    const auto sinalAnterior = std::signal(SIGPIPE, SIG_IGN);
 
     const TResumoLote interrompida = Executa();
+    std::signal(SIGPIPE, sinalAnterior);
 
     EXPECT_TRUE(interrompida.Executou);
     EXPECT_FALSE(interrompida.Concluiu);
     EXPECT_EQ(interrompida.Processados, 1);
-    EXPECT_TRUE(interrompida.Motivo.startsWith(
-        QStringLiteral("Não foi possível gravar o arquivo [/dev/full]")))
+    EXPECT_TRUE(interrompida.Motivo.startsWith(QStringLiteral("Não foi possível gravar o arquivo [") + fila +
+                                               QStringLiteral("]")))
         << interrompida.Motivo.toStdString();
     EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
     EXPECT_EQ(NotasDaChave(kChaveHorizonte), 0);
