@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QFileInfo>
 #include <QTextStream>
+#include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/uModulosPrograma.h"
 #include "app/uParametrosLinha.h"
@@ -18,6 +23,7 @@
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/parts/udmPecaServer.h"
 #include "platform/ui/ExecucaoSemPessoa.h"
 
 namespace {
@@ -71,6 +77,36 @@ QWidget* CriaTelaLote(TfrmMenu& menu, int& codigoAutomatico) {
     return tela;
 }
 
+// The start-up writes its failures to the program's message files; a start nobody watches also
+// hands them to the error output, which is what a scheduler keeps.
+class TEcoDaPartida {
+public:
+    explicit TEcoDaPartida(bool ativo) : ativo_(ativo) {
+        for (const char* nome : {"logeis.txt", "logquelta.txt"}) {
+            const QString caminho = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(nome);
+            arquivos_.push_back({caminho, QFileInfo(caminho).size()});
+        }
+    }
+    // The failure's texts, as the start-up wrote them; the status to end with.
+    int Falhou() const {
+        if (ativo_) {
+            for (const auto& [caminho, inicio] : arquivos_) {
+                QFile arquivo(caminho);
+                if (arquivo.open(QIODevice::ReadOnly) && arquivo.seek(arquivo.size() < inicio ? 0 : inicio)) {
+                    const QByteArray texto = arquivo.readAll();
+                    std::fwrite(texto.constData(), 1, static_cast<size_t>(texto.size()), stderr);
+                }
+            }
+            std::fflush(stderr);
+        }
+        return 1;
+    }
+
+private:
+    bool ativo_;
+    std::vector<std::pair<QString, qint64>> arquivos_;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -97,10 +133,16 @@ int main(int argc, char* argv[]) {
     menu->CriaTelaLote = [&codigoAutomatico](TfrmMenu& principal) {
         return CriaTelaLote(principal, codigoAutomatico);
     };
+    const TEcoDaPartida eco(modo == TDialogMode::Headless);
     if (!menu->FormCreate()) {
-        return 1;
+        return eco.Falhou();
     }
     CriaModulosPrincipais(&app);
+    // The parts library is on every invoice's road: a start without it is refused, as a missing
+    // library of the main window's is.
+    if (dmPecaServer == nullptr || !dmPecaServer->BibliotecaAtiva()) {
+        return eco.Falhou();
+    }
 
     menu->Maximiza();
     menu->show();
@@ -109,7 +151,7 @@ int main(int argc, char* argv[]) {
     try {
         if (!menu->FormShow()) {
             menu->close();
-            return 1;
+            return eco.Falhou();
         }
         logado = true;
     } catch (const std::exception& erro) {
@@ -119,7 +161,10 @@ int main(int argc, char* argv[]) {
         // An automatic run ended inside the first show: with its own status, or as failed when it
         // never got to run (a refused login, an error before the window).
         menu->close();
-        return logado && codigoAutomatico >= 0 ? codigoAutomatico : 1;
+        if (!logado || codigoAutomatico < 0) {
+            return eco.Falhou();
+        }
+        return codigoAutomatico;
     }
     if (logado && Aplicacao->ELoginAutomatico) {
         AvisaLogin(*menu);

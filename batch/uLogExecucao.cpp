@@ -15,6 +15,25 @@ namespace {
 
 constexpr int kTamanhoLinha = 2000;
 
+QString ControlesEscapados(const QString& Texto) {
+    QString texto;
+    texto.reserve(Texto.size());
+    for (const QChar c : Texto) {
+        if (c == QLatin1Char('\n')) {
+            texto += QStringLiteral("\\n");
+        } else if (c == QLatin1Char('\r')) {
+            texto += QStringLiteral("\\r");
+        } else if (c == QLatin1Char('\t')) {
+            texto += QStringLiteral("\\t");
+        } else if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            texto += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            texto += c;
+        }
+    }
+    return texto;
+}
+
 }  // namespace
 
 TLogExecucao::TLogExecucao(QObject* parent)
@@ -25,6 +44,7 @@ TLogExecucao::TLogExecucao(QObject* parent)
 }
 
 TLogExecucao::~TLogExecucao() {
+    EncerraAcompanhamento();
     // The scratch copy is the window's working state only; it goes with the window.
     FechaSemGravar();
     if (!arquivo_.isEmpty()) {
@@ -63,6 +83,7 @@ void TLogExecucao::CriaArquivoLog() {
 
 void TLogExecucao::IncluiLinhaLog(const QString& Texto) {
     const QString linha = Texto.left(kTamanhoLinha);
+    GravaNoAcompanhamento(linha);
     cdsLog->Append();
     cdsLog->FieldByName(QStringLiteral("LINHA")).SetAsString(linha);
     cdsLog->Post();
@@ -71,6 +92,47 @@ void TLogExecucao::IncluiLinhaLog(const QString& Texto) {
 
 void TLogExecucao::Esvazia() {
     cdsLog->EmptyDataSet();
+    if (acompanhamento_.isOpen()) {
+        acompanhamento_.resize(0);
+    }
+}
+
+void TLogExecucao::Acompanha(const QString& Caminho) {
+    EncerraAcompanhamento();
+    acompanhamento_.setFileName(Caminho);
+    // Unbuffered: each line is one write to the system, and a line the file refused is not tried again
+    // with the next one.
+    if (!acompanhamento_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        throw ELogExecucao(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
+                            .arg(Caminho, acompanhamento_.errorString()));
+    }
+    for (const QString& linha : Linhas()) {
+        GravaNoAcompanhamento(linha);
+    }
+}
+
+void TLogExecucao::EncerraAcompanhamento() {
+    if (!acompanhamento_.isOpen()) {
+        return;
+    }
+    const bool vazio = acompanhamento_.size() == 0;
+    acompanhamento_.close();
+    if (vazio) {
+        acompanhamento_.remove();
+    }
+}
+
+void TLogExecucao::GravaNoAcompanhamento(const QString& Linha) {
+    if (!acompanhamento_.isOpen()) {
+        return;
+    }
+    const QByteArray texto = Linha.toUtf8() + "\r\n";
+    if (acompanhamento_.write(texto) != texto.size() || !acompanhamento_.flush()) {
+        const QString erro = acompanhamento_.errorString();
+        acompanhamento_.unsetError();
+        throw ELogExecucao(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
+                            .arg(acompanhamento_.fileName(), erro));
+    }
 }
 
 bool TLogExecucao::Vazio() const {
@@ -114,11 +176,18 @@ QString TLogExecucao::SalvaLogAutomatico(const QString& Pasta) const {
     if (Vazio()) {
         return QString();
     }
-    const QString caminho = QDir(Pasta).filePath(
-        QStringLiteral("LogAutomatico_") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".log"));
+    if (acompanhamento_.isOpen()) {
+        return acompanhamento_.fileName();
+    }
+    const QString caminho = CaminhoLogAutomatico(Pasta);
     GravaArquivo(caminho);
     return caminho;
+}
+
+QString TLogExecucao::CaminhoLogAutomatico(const QString& Pasta) {
+    return QDir(Pasta).filePath(QStringLiteral("LogAutomatico_") +
+                                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
+                                QStringLiteral(".log"));
 }
 
 QString TLogExecucao::LinhaResultado(double NumeroNota, const QString& Transacao, const QString& Chave,
@@ -126,5 +195,5 @@ QString TLogExecucao::LinhaResultado(double NumeroNota, const QString& Transacao
     return CompletaCampo(QString::number(NumeroNota, 'g', 17), QStringLiteral("N"), 10) +
            QStringLiteral("/") +
            CompletaCampo(QString(Transacao).remove(QLatin1Char('\'')), QStringLiteral("A"), 5) +
-           CompletaCampo(Chave, QStringLiteral("A"), 47) + Mensagem;
+           CompletaCampo(Chave, QStringLiteral("A"), 47) + ControlesEscapados(Mensagem);
 }

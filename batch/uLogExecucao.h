@@ -3,13 +3,22 @@
 // and the messages of the item-code load, kept in the order they were written, duplicates too. It
 // lives from the window's creation; its scratch file goes to the system's temporary folder.
 
+#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
+#include "platform/text/Exceptions.h"
+
 class TClientDataSet;
 class TDataSource;
+
+// A line the log's file could not take: the run cannot say what it does, so it stops.
+class ELogExecucao : public Exception {
+public:
+    using Exception::Exception;
+};
 
 class TLogExecucao : public QObject {
     Q_OBJECT
@@ -27,11 +36,22 @@ public:
     // Writes the lines to a file, CR LF after each; raises the file's error.
     void GravaArquivo(const QString& Caminho) const;
     // "LogAutomatico_" + yyyymmddHHnnsszzz + ".log" in the folder; nothing (empty path) for an empty log.
+    // A log written as it goes is already there: its file is the answer.
     QString SalvaLogAutomatico(const QString& Pasta) const;
+    // The automatic file of a folder, named by the current time.
+    static QString CaminhoLogAutomatico(const QString& Pasta);
+    // From now on each line also goes to this file, flushed as it is written, so that a run that
+    // dies leaves the lines of its finished files; raises when the file cannot be created. A line
+    // the file cannot take raises too.
+    void Acompanha(const QString& Caminho);
+    // Ends the writing as it goes; an empty log leaves no file.
+    void EncerraAcompanhamento();
     QString ArquivoTemporario() const { return arquivo_; }
 
     // The result line of one file: invoice number (10, zeros on the left), "/", transaction without
     // quotes (5, blanks on the right), access key (47, blanks on the right), then the message.
+    // A control character in the message (a file name may hold a line break) is shown escaped, so
+    // that each file keeps one line.
     static QString LinhaResultado(double NumeroNota, const QString& Transacao, const QString& Chave,
                                   const QString& Mensagem);
 
@@ -43,5 +63,7 @@ signals:
 
 private:
     void FechaSemGravar();
+    void GravaNoAcompanhamento(const QString& Linha);
     QString arquivo_;
+    QFile acompanhamento_;
 };

@@ -1,5 +1,9 @@
 #include "batch/uProcessaLote.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +19,10 @@
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/Exceptions.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 namespace {
 
 QString NomeArquivo(const QString& Caminho) {
@@ -24,6 +32,55 @@ QString NomeArquivo(const QString& Caminho) {
 // A run that stops before its files leaves the window's progress as it was.
 void Erro(const QString& Texto) {
     ExibeMensagem(Texto, mtError, {mbOK});
+}
+
+QString TextoDoErro(int Codigo) {
+    return QString::fromLocal8Bit(std::strerror(Codigo));
+}
+
+// The input folder held for one run: a lock on the folder itself, which the system lets go when the
+// process ends however it ends, and which the copy a run starts does not inherit.
+class TTravaPasta {
+public:
+    explicit TTravaPasta(const QString& Pasta) {
+        fd_ = ::open(QFile::encodeName(Pasta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            erro_ = errno;
+            Libera();
+        }
+    }
+    ~TTravaPasta() { Libera(); }
+    TTravaPasta(const TTravaPasta&) = delete;
+    TTravaPasta& operator=(const TTravaPasta&) = delete;
+    bool Obtida() const { return fd_ >= 0; }
+    bool EmUsoPorOutro() const { return erro_ == EWOULDBLOCK; }
+    int Erro() const { return erro_; }
+
+private:
+    void Libera() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    int fd_ = -1;
+    int erro_ = 0;
+};
+
+// Rolls back what a file left open: a check that refused it, an import that never got to its own
+// end, an error on the way.
+struct TDesfazTransacaoAberta {
+    ~TDesfazTransacaoAberta() {
+        if (dmConexao->EmTransacao()) {
+            dmConexao->RollbackTransacao();
+        }
+    }
+};
+
+// Tests stop the process between an invoice's commit and its file's move: the variable names the file.
+const QString& ParaAposGravar() {
+    static const QString arquivo = qEnvironmentVariable("QUELTA_TESTE_PARA_APOS_GRAVAR");
+    return arquivo;
 }
 
 }  // namespace
@@ -91,12 +148,13 @@ TResultadoImportacao ResultadoDaTela(bool NotaImportada, const QString& Adverten
             QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo + QStringLiteral("] ") + Erro};
 }
 
-void MarcaNotaLegado(const QString& Chave) {
+void MarcaNotaLegado(const QString& Chave, const QString& NomeArquivo) {
     TParams params;
     params.CreateParam(ftString, QStringLiteral("CHAVE")).SetAsString(Chave);
     params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
     params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
-    const int linhas = dmConexao->SQLConnection->Execute(
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    const int linhas = conexao.Execute(
         QStringLiteral(
             "UPDATE FAT_MOVIMENTO_CAPA SET STATUS = 'L' WHERE NFE_CHAVE_ACESSO = :CHAVE AND EMPRESA = "
             ":EMPRESA AND REVENDA = :REVENDA"),
@@ -106,6 +164,18 @@ void MarcaNotaLegado(const QString& Chave) {
             QStringLiteral("A nota fiscal de chave [%1] não foi encontrada para marcar como importada.")
                 .arg(Chave));
     }
+    params.CreateParam(ftString, QStringLiteral("ARQUIVO")).SetAsString(NomeArquivo);
+    conexao.Execute(
+        QStringLiteral(
+            "UPDATE FAT_PARAMETROS_IMPORTACAO_XML SET ARQUIVO_XML = :ARQUIVO WHERE EXISTS (SELECT 1 FROM "
+            "FAT_MOVIMENTO_CAPA C WHERE C.NFE_CHAVE_ACESSO = :CHAVE AND C.EMPRESA = :EMPRESA AND "
+            "C.REVENDA = :REVENDA AND C.EMPRESA = FAT_PARAMETROS_IMPORTACAO_XML.EMPRESA AND C.REVENDA = "
+            "FAT_PARAMETROS_IMPORTACAO_XML.REVENDA AND C.NUMERO_NOTA_FISCAL = "
+            "FAT_PARAMETROS_IMPORTACAO_XML.NUMERO_NOTA_FISCAL AND C.SERIE_NOTA_FISCAL = "
+            "FAT_PARAMETROS_IMPORTACAO_XML.SERIE_NOTA_FISCAL AND C.TIPO_TRANSACAO = "
+            "FAT_PARAMETROS_IMPORTACAO_XML.TIPO_TRANSACAO AND C.CONTADOR = "
+            "FAT_PARAMETROS_IMPORTACAO_XML.CONTADOR)"),
+        &params);
 }
 
 bool DeveRelancar(const TResumoLote& Resumo) {
@@ -141,7 +211,31 @@ bool TProcessaLote::ValidaParametrosExecucao() {
             return false;
         }
     }
+    // A file that cannot be moved after its invoice is stored would be met again by every later run.
+    if (!PastaGravavel(Pasta)) {
+        return false;
+    }
+    for (const QString& nome : Lote::PastasResultado()) {
+        if (!PastaGravavel(Lote::CaminhoPasta(Pasta, nome))) {
+            return false;
+        }
+    }
     return true;
+}
+
+bool TProcessaLote::PastaGravavel(const QString& Caminho) {
+    if (::faccessat(AT_FDCWD, QFile::encodeName(Caminho).constData(), W_OK | X_OK, AT_EACCESS) == 0) {
+        return true;
+    }
+    Recusa(QStringLiteral("A pasta [") + Caminho + QStringLiteral("] não permite mover arquivos (") +
+           TextoDoErro(errno) + QStringLiteral("): a importação não foi iniciada."));
+    return false;
+}
+
+void TProcessaLote::Recusa(const QString& Texto) {
+    motivoRecusa_ = Texto;
+    Erro(Texto);
+    log_.IncluiLinhaLog(Texto);
 }
 
 bool TProcessaLote::CriaPastaResultado(const QString& Caminho) {
@@ -154,8 +248,23 @@ bool TProcessaLote::CriaPastaResultado(const QString& Caminho) {
 
 TResumoLote TProcessaLote::ProcessaPastaXML() {
     TResumoLote resumo;
-    if (!ValidaParametrosExecucao()) {
+    motivoRecusa_.clear();
+    auto recusada = [&resumo, this] {
+        resumo.Motivo = motivoRecusa_;
         return resumo;
+    };
+    if (!ValidaParametrosExecucao()) {
+        return recusada();
+    }
+    const TTravaPasta trava(Pasta);
+    if (!trava.Obtida()) {
+        Recusa(trava.EmUsoPorOutro()
+                   ? QStringLiteral("A pasta [") + Pasta +
+                         QStringLiteral("] já está sendo importada por outra execução do programa: esta "
+                                        "execução não importou nada.")
+                   : QStringLiteral("Não foi possível reservar a pasta [") + Pasta + QStringLiteral("] (") +
+                         TextoDoErro(trava.Erro()) + QStringLiteral("): a importação não foi iniciada."));
+        return recusada();
     }
     resumo.Executou = true;
     movidos_ = 0;
@@ -174,8 +283,9 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
             if (resumo.Processados >= Lote::kMaximoArquivos) {
                 break;
             }
-            ImportaArquivoXML(QDir(Pasta).filePath(nome));
+            // Counted before it is taken: a file that stops the run was taken by it.
             ++resumo.Processados;
+            ImportaArquivoXML(QDir(Pasta).filePath(nome));
             if (!interrupcao_.isEmpty()) {
                 throw Exception(interrupcao_);
             }
@@ -188,7 +298,8 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
     } catch (const std::exception& erro) {
         // A database that cannot be written, or a log that cannot take its line: the walk ends and
         // says why.
-        ExibeMensagem(QString::fromUtf8(erro.what()), mtError, {mbOK});
+        resumo.Motivo = QString::fromUtf8(erro.what());
+        ExibeMensagem(resumo.Motivo, mtError, {mbOK});
     }
     resumo.Movidos = movidos_;
     return resumo;
@@ -238,15 +349,27 @@ void TProcessaLote::ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QStrin
     // error text): the connection says whether it was the database's.
     dmConexao->SQLConnection->ClearStoreFault();
     try {
-        QString codFornecedor;
-        if (!ValidaNotaLegado(Nota, Caminho, codFornecedor)) {
-            return;
+        TResultadoImportacao resultado;
+        {
+            const TDesfazTransacaoAberta desfaz;
+            QString codFornecedor;
+            if (!ValidaNotaLegado(Nota, Caminho, codFornecedor)) {
+                return;
+            }
+            // The import takes over the transaction the key check ran in: it commits the invoice, or
+            // rolls it back.
+            resultado = ImportaNotaViaTela(codFornecedor, Caminho);
         }
-        const TResultadoImportacao resultado = ImportaNotaViaTela(codFornecedor, Caminho);
+        if (resultado.Importada && NomeArquivo(Caminho) == ParaAposGravar()) {
+            ::raise(SIGKILL);
+        }
         if (resultado.Importada || !RegistraFalhaDoBanco(Nota, Caminho)) {
             RegistraResultado(Nota.Identificacao->nNF, Nota.ChaveDeAcesso(), resultado.Mensagem,
                               resultado.Pasta, Caminho);
         }
+    } catch (const ELogExecucao&) {
+        // Not the file's fault: the run stops, and its invoice, when stored, is known by the next one.
+        throw;
     } catch (const std::exception& erro) {
         if (!RegistraFalhaDoBanco(Nota, Caminho)) {
             RegistraResultado(Nota.Identificacao->nNF, Nota.ChaveDeAcesso(),
@@ -297,6 +420,11 @@ bool TProcessaLote::ValidaNotaLegado(TNotaFiscalEletronica& Nota, const QString&
             Lote::kOutroDestinatario, Caminho);
         return false;
     }
+    // The write lock is taken before the key is looked for, and kept until the invoice is stored:
+    // another run cannot store the same key in between.
+    if (!dmConexao->IniciaTransacao()) {
+        throw Exception(dmConexao->GetMensagemErro());
+    }
     TSQLConnection& conexao = *dmConexao->SQLConnection;
     TParams porChave;
     porChave.CreateParam(ftString, QStringLiteral("CHAVE")).SetAsString(chave);
@@ -306,6 +434,9 @@ bool TProcessaLote::ValidaNotaLegado(TNotaFiscalEletronica& Nota, const QString&
                             "  WHERE NFE_CHAVE_ACESSO = :CHAVE"),
                         &porChave)
             ->Next()) {
+        if (ImportadaPorExecucaoAnterior(numero, chave, Caminho)) {
+            return false;
+        }
         RegistraResultado(numero, chave,
                           QStringLiteral("Erro 3: XML [") + nome +
                               QStringLiteral("] foi ignorado por já existir esta chave na base de dados."),
@@ -329,6 +460,35 @@ bool TProcessaLote::ValidaNotaLegado(TNotaFiscalEletronica& Nota, const QString&
                           Lote::kFornInexiste, Caminho);
         return false;
     }
+    return true;
+}
+
+bool TProcessaLote::ImportadaPorExecucaoAnterior(double Numero, const QString& Chave, const QString& Caminho) {
+    const QString nome = NomeArquivo(Caminho);
+    // A file of that name already imported makes this one another copy of the invoice.
+    if (QFileInfo::exists(Lote::CaminhoPasta(Pasta, Lote::kImportados) + nome)) {
+        return false;
+    }
+    TParams params;
+    params.CreateParam(ftString, QStringLiteral("CHAVE")).SetAsString(Chave);
+    params.CreateParam(ftString, QStringLiteral("ARQUIVO")).SetAsString(nome);
+    auto gravada = dmConexao->SQLConnection->OpenCursor(
+        QStringLiteral(
+            "SELECT 1 FROM FAT_MOVIMENTO_CAPA C, FAT_PARAMETROS_IMPORTACAO_XML P WHERE "
+            "C.NFE_CHAVE_ACESSO = :CHAVE AND C.STATUS = 'L' AND P.EMPRESA = C.EMPRESA AND P.REVENDA = "
+            "C.REVENDA AND P.NUMERO_NOTA_FISCAL = C.NUMERO_NOTA_FISCAL AND P.SERIE_NOTA_FISCAL = "
+            "C.SERIE_NOTA_FISCAL AND P.TIPO_TRANSACAO = C.TIPO_TRANSACAO AND P.CONTADOR = C.CONTADOR AND "
+            "P.ARQUIVO_XML = :ARQUIVO"),
+        &params);
+    if (!gravada->Next()) {
+        return false;
+    }
+    dmConexao->RollbackTransacao();
+    RegistraResultado(Numero, Chave,
+                      QStringLiteral("OK: Importou a NFe do XML [") + nome +
+                          QStringLiteral("]. A nota foi gravada por uma execução anterior, interrompida "
+                                         "antes de mover o arquivo."),
+                      Lote::kImportados, Caminho);
     return true;
 }
 

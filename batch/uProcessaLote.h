@@ -4,8 +4,10 @@
 // import, logged and moved into the result folder of its outcome. A failing file never stops the
 // run, unless the database cannot take a write: then the run stops at that file. A file that meets
 // the database locked by another process, or that stops the run, stays in the input folder; a file
-// is never overwritten in a result folder. The window fills the options and the import step and
-// shows the progress.
+// is never overwritten in a result folder. A run holds its input folder for itself, and checks that
+// the access key is free inside the write transaction that stores the invoice, so that two runs
+// never store one invoice twice. The window fills the options and the import step and shows the
+// progress.
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,7 @@ struct TResumoLote {
     int Processados = 0;    // files taken by this run
     int Movidos = 0;        // of them, files moved out of the input folder
     int TotalNaPasta = 0;   // XML files found, also beyond the run's limit
+    QString Motivo;         // why the run did not start, or why it stopped before its end
 };
 
 namespace Lote {
@@ -53,8 +56,9 @@ QString TextoResumo(const QString& Entrada);
 // The folder and message of a file from the import dialog's outcome fields.
 TResultadoImportacao ResultadoDaTela(bool NotaImportada, const QString& Advertencia, const QString& Erro,
                                      const QString& NomeArquivo);
-// Marks the imported invoice of the logged-in branch with status "L"; raises when none is marked.
-void MarcaNotaLegado(const QString& Chave);
+// Marks the imported invoice of the logged-in branch with status "L" and notes the name of its file,
+// by which a later run knows the file it finds still waiting; raises when none is marked.
+void MarcaNotaLegado(const QString& Chave, const QString& NomeArquivo);
 // A run of the full 50 files goes on in a new copy of the program, unless it moved none of them:
 // then a new copy would only meet the same files again.
 bool DeveRelancar(const TResumoLote& Resumo);
@@ -79,7 +83,8 @@ public:
     // "grpTransacao", "grpDepartamento"); optional.
     std::function<void(const QString& Controle)> FocoEm;
 
-    // The option checks and the result folders; each failure shows its message.
+    // The option checks, the result folders and whether files can be moved out of the input folder;
+    // each failure shows its message.
     bool ValidaParametrosExecucao();
     // One run; the log is emptied first when the options pass.
     TResumoLote ProcessaPastaXML();
@@ -91,6 +96,13 @@ private:
     void RegistraResultado(double Numero, const QString& Chave, const QString& Mensagem, const QString& Pasta,
                            const QString& Caminho);
     bool CriaPastaResultado(const QString& Caminho);
+    // Whether the folder takes and gives up files; else shows why.
+    bool PastaGravavel(const QString& Caminho);
+    // A file whose invoice an earlier run of the batch stored but could not move: it goes on to
+    // "XMLsImportados" now.
+    bool ImportadaPorExecucaoAnterior(double Numero, const QString& Chave, const QString& Caminho);
+    // The refusal of a run: its message box, its log line and the summary's reason.
+    void Recusa(const QString& Texto);
     // Logs a file that failed through the database rather than through itself, and leaves it in the
     // input folder; false when the database reported no such failure.
     bool RegistraFalhaDoBanco(TNotaFiscalEletronica& Nota, const QString& Caminho);
@@ -98,4 +110,5 @@ private:
     TLogExecucao& log_;
     int movidos_ = 0;
     QString interrupcao_;  // why the run stops before its next file
+    QString motivoRecusa_;
 };

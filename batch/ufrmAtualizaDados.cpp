@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -420,10 +421,26 @@ void TfrmAtualizaDados::ProcessaPastaXML() {
     lote.IniciaProgresso = [this](const QString& texto, int maximo) { IniciaProgresso(texto, maximo); };
     lote.AvancaProgresso = [this] { AvancaProgresso(); };
     lote.FocoEm = [this](const QString& controle) { FocoEm(controle); };
+    const bool automatico = sPvAut == QLatin1String("S");
+    if (automatico) {
+        // The log of a run nobody watches is written as it goes: a run that dies leaves the lines of
+        // the files it finished.
+        try {
+            Log->Acompanha(TLogExecucao::CaminhoLogAutomatico(PastaPrograma()));
+        } catch (const std::exception& erro) {
+            libera();
+            UltimoResumo = TResumoLote();
+            UltimoResumo.Motivo = QString::fromUtf8(erro.what());
+            ExibeMensagem(UltimoResumo.Motivo, mtError, {mbOK});
+            TerminaAutomatico(2);
+            return;
+        }
+    }
     UltimoResumo = lote.ProcessaPastaXML();
     libera();
     if (!UltimoResumo.Executou) {
         // An automatic run that cannot start has nothing to wait for.
+        Log->EncerraAcompanhamento();
         TerminaAutomatico(2);
         return;
     }
@@ -450,29 +467,43 @@ void TfrmAtualizaDados::ProcessaPastaXML() {
         }
         return;
     }
-    if (UltimoResumo.Concluiu && UltimoResumo.Processados >= Lote::kMaximoArquivos) {
-        Log->IncluiLinhaLog(
-            Texto("Nenhum arquivo desta execução pôde ser movido: o processo não continua em uma "
-                  "nova execução do programa."));
-    }
-    if (sPvAut == QLatin1String("S")) {
-        Log->IncluiLinhaLog(Texto("Processo Concluído."));
-    }
-    ExibeMensagem(Texto("Processo Concluído."), mtInformation, {mbOK});
-    if (sPvAut == QLatin1String("S")) {
-        try {
-            Log->SalvaLogAutomatico(PastaPrograma());
-        } catch (const std::exception& erro) {
-            ExibeMensagem(QString::fromUtf8(erro.what()), mtError, {mbOK});
-            TerminaAutomatico(3);
-            return;
+    try {
+        if (UltimoResumo.Concluiu && UltimoResumo.Processados >= Lote::kMaximoArquivos) {
+            Log->IncluiLinhaLog(
+                Texto("Nenhum arquivo desta execução pôde ser movido: o processo não continua em uma "
+                      "nova execução do programa."));
         }
-        TerminaAutomatico(UltimoResumo.Concluiu ? 0 : 3);
+        if (!UltimoResumo.Concluiu) {
+            // A run cut short is no success, whatever it did before; its error was shown already.
+            Log->IncluiLinhaLog(Texto("Processo interrompido: ") + UltimoResumo.Motivo);
+        } else {
+            if (automatico) {
+                Log->IncluiLinhaLog(Texto("Processo Concluído."));
+            }
+            ExibeMensagem(Texto("Processo Concluído."), mtInformation, {mbOK});
+        }
+        if (automatico) {
+            Log->SalvaLogAutomatico(PastaPrograma());
+            Log->EncerraAcompanhamento();
+        }
+    } catch (const std::exception& erro) {
+        UltimoResumo.Concluiu = false;
+        UltimoResumo.Motivo = QString::fromUtf8(erro.what());
+        ExibeMensagem(UltimoResumo.Motivo, mtError, {mbOK});
     }
+    TerminaAutomatico(UltimoResumo.Concluiu ? 0 : 3);
 }
 
 void TfrmAtualizaDados::TerminaAutomatico(int Codigo) {
-    if (sPvAut == QLatin1String("S") && AoTerminarAutomatico) {
+    if (sPvAut != QLatin1String("S")) {
+        return;
+    }
+    // A scheduler reads the error output, not the program's message file.
+    if (Codigo != 0 && !UltimoResumo.Motivo.isEmpty()) {
+        std::fprintf(stderr, "%s\n", UltimoResumo.Motivo.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+    if (AoTerminarAutomatico) {
         // The run's picture is taken now: the grid shows its last lines, not its held-back repaint.
         MostraLog();
         AoTerminarAutomatico(Codigo);
@@ -488,6 +519,7 @@ QStringList TfrmAtualizaDados::ArgumentosRelancamento() const {
 int TfrmAtualizaDados::Relanca() {
     try {
         Log->SalvaLogAutomatico(PastaPrograma());
+        Log->EncerraAcompanhamento();
         if (frmMenu) {
             frmMenu->GravaDefault(*this, *pnlGeral, true, 0, QString());
             frmMenu->GravaDefault(*this, *tsPecasVeic, true, 1, QString());
@@ -580,9 +612,10 @@ TResultadoImportacao TfrmAtualizaDados::ImportaNotaViaTela(const QString& CodFor
     dialogo.EdtRetirar->setText(edtRetirar->text());
     dialogo.edtSufixo->setText(edtSufixo->text());
     dialogo.bPbTrasquel = true;
+    dialogo.AssumeTransacaoAberta = true;
     // The mark is part of the invoice's own transaction: an imported invoice always carries it.
-    dialogo.AntesDeConfirmar = [](TNotaFiscalEletronica& nota) {
-        Lote::MarcaNotaLegado(nota.ChaveDeAcesso());
+    dialogo.AntesDeConfirmar = [nome = QFileInfo(Caminho).fileName()](TNotaFiscalEletronica& nota) {
+        Lote::MarcaNotaLegado(nota.ChaveDeAcesso(), nome);
     };
     try {
         dialogo.ImportaXMLPub(false);

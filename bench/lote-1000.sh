@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# lote-1000.sh [--mistura] [work folder] [number of files]
+# lote-1000.sh [--mistura] [--mata] [work folder] [number of files]
 #
 # The unattended run at scale: a fresh demo environment (a temporary folder unless one is given),
 # 1,000 distinct invoices made from the 10-item sample (with --mistura, from every sample that the
@@ -13,16 +13,21 @@
 #     file, less the median time of one file (the start-up cost), median and max;
 #   - where one hand-over goes (a separate short run of 51 files under strace): the old copy's end,
 #     loading and Qt set-up, our own start-up, the login pause, the first file.
+# With --mata the importing copies are killed (SIGKILL) at random moments and the program is started
+# again until the input folder holds no XML file; the checks of the files and the keys then show
+# that no kill lost, doubled or stranded an invoice (the copies and hand-over sections are skipped).
 # Not a test: it takes a few minutes and leaves nothing behind unless a folder was given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 mistura=0
-if [ "${1:-}" = "--mistura" ]; then
-    mistura=1
+mata=0
+while [ "${1:-}" = "--mistura" ] || [ "${1:-}" = "--mata" ]; do
+    [ "$1" = "--mistura" ] && mistura=1
+    [ "$1" = "--mata" ] && mata=1
     shift
-fi
+done
 quantidade=${2:-1000}
 if [ -n "${1:-}" ]; then
     mkdir -p "$1"
@@ -105,18 +110,52 @@ espera_fim() {
     done
 }
 
-echo "== Running QORXmlEntrada /USU=DEMO /AUT=S over $quantidade files (offscreen)"
+resta_xml() {
+    [ -n "$(find "$entrada" -maxdepth 1 -type f -iname '*.xml' -print -quit)" ]
+}
+
 cd "$work"
 amostra >"$work/amostras.txt" &
 amostrador=$!
 inicio=$EPOCHREALTIME
 status=0
-QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" ./QORXmlEntrada /USU=DEMO /AUT=S >"$work/saida.txt" 2>&1 || status=$?
-espera_fim $((quantidade * 2 + 120)) || status=$?
+if [ $mata -eq 1 ]; then
+    echo "== Running QORXmlEntrada /USU=DEMO /AUT=S over $quantidade files, killed at random moments"
+    partidas=0
+    mortes=0
+    while resta_xml && [ $partidas -lt $((quantidade + 50)) ]; do
+        partidas=$((partidas + 1))
+        QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" ./QORXmlEntrada /USU=DEMO /AUT=S >>"$work/saida.txt" 2>&1 &
+        primeira=$!
+        # Between 0.3 s and 4.5 s: the start-up (an automatic login pauses 2 s), the files, a hand-over.
+        sleep "$(awk -v semente="$RANDOM" 'BEGIN { srand(semente); printf "%.3f", 0.3 + rand() * 4.2 }')"
+        vivas=$(copias "$programa")
+        if [ -n "$vivas" ]; then
+            # A copy may be starting the next one right now: that one is killed on the second pass.
+            for _ in 1 2; do
+                # shellcheck disable=SC2086
+                kill -9 $vivas 2>/dev/null || true
+                sleep 0.05
+                vivas=$(copias "$programa")
+            done
+            mortes=$((mortes + 1))
+        fi
+        wait "$primeira" 2>/dev/null || true
+        espera_fim $((quantidade * 2 + 120)) || status=$?
+    done
+    echo "   $partidas starts, $mortes of them killed; $(find "$work" -maxdepth 1 -name 'LogAutomatico_*.log' | wc -l) run logs"
+    # The last start found nothing left, or ran to its end: it ends as a run that did its work.
+    QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" ./QORXmlEntrada /USU=DEMO /AUT=S >>"$work/saida.txt" 2>&1 || status=$?
+    espera_fim $((quantidade * 2 + 120)) || status=$?
+else
+    echo "== Running QORXmlEntrada /USU=DEMO /AUT=S over $quantidade files (offscreen)"
+    QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" ./QORXmlEntrada /USU=DEMO /AUT=S >"$work/saida.txt" 2>&1 || status=$?
+    espera_fim $((quantidade * 2 + 120)) || status=$?
+fi
 fim=$EPOCHREALTIME
 kill "$amostrador" 2>/dev/null || true
 wait "$amostrador" 2>/dev/null || true
-echo "   first copy ended with status $status; the chain took $(awk -v a="$inicio" -v b="$fim" 'BEGIN { printf "%.1f", b - a }') s"
+echo "   last start ended with status $status; the runs took $(awk -v a="$inicio" -v b="$fim" 'BEGIN { printf "%.1f", b - a }') s"
 
 falhas=0
 falha() {
@@ -154,77 +193,81 @@ printf '   %-24s %s\n' "keys of the files" "$(wc -l <"$work/chaves-arquivos.txt"
 [ "$registradas" -eq "$quantidade" ] || falha "$registradas of $quantidade keys registered"
 [ "$repetidas" -eq 0 ] || falha "$repetidas keys registered more than once"
 
-echo "== The copies of the program (peak memory and open files sampled every 50 ms)"
-logs=(LogAutomatico_*.log)
-printf '   %-4s %-8s %7s %11s %9s %6s\n' copy pid files "VmHWM kB" "VmRSS kB" fds
-awk '{ if (!($2 in t)) { ordem[++n] = $2; t[$2] = $1 } if ($3 > h[$2]) h[$2] = $3
-       if ($4 > r[$2]) r[$2] = $4; if ($5 > f[$2]) f[$2] = $5 }
-     END { for (i = 1; i <= n; ++i) print i, ordem[i], h[ordem[i]], r[ordem[i]], f[ordem[i]] }' \
-    "$work/amostras.txt" >"$work/copias.txt"
-# Each copy leaves one run log; the files it took are its lines that carry an outcome.
-i=0
-for log in "${logs[@]}"; do
-    i=$((i + 1))
-    arquivos=$(grep -c ' XML \[' "$log" || true)
-    linha=$(sed -n "${i}p" "$work/copias.txt")
-    read -r _ pid hwm rss fds <<<"${linha:-? ? ? ? ?}"
-    printf '   %-4s %-8s %7s %11s %9s %6s\n' "$i" "$pid" "$arquivos" "$hwm" "$rss" "$fds"
-done
-copias_vistas=$(wc -l <"$work/copias.txt")
-echo "   ${#logs[@]} run logs, $copias_vistas copies seen"
-[ "${#logs[@]}" -eq $((quantidade / 50 + 1)) ] ||
-    falha "${#logs[@]} run logs, $((quantidade / 50 + 1)) expected (one copy per 50 files and the one that finds none)"
-# Flat memory: the last copy that took 50 files against the first.
-read -r primeira ultima < <(awk -v cheias=$((quantidade / 50)) 'NR == 1 { a = $3 } NR == cheias { b = $3 } END { print a, b }' "$work/copias.txt")
-if [ -n "$primeira" ] && [ -n "$ultima" ] && [ "$primeira" -gt 0 ]; then
-    echo "   peak memory of the first full copy $primeira kB, of the last $ultima kB ($(awk -v a="$primeira" -v b="$ultima" 'BEGIN { printf "%+.1f%%", (b - a) * 100 / a }'))"
-    [ "$ultima" -le $((primeira + primeira / 10)) ] || falha "peak memory grew by more than 10% along the chain"
-fi
-sobras=$(find "$work/tmp" -type f | wc -l)
-echo "   scratch files left in TMPDIR: $sobras; run logs: $(du -ch "${logs[@]}" | tail -n1 | cut -f1) in ${#logs[@]} files"
-[ "$sobras" -eq 0 ] || falha "$sobras scratch files left behind"
+if [ $mata -eq 1 ]; then
+    echo "== (copies, memory and hand-over are measured without --mata)"
+else
+    echo "== The copies of the program (peak memory and open files sampled every 50 ms)"
+    logs=(LogAutomatico_*.log)
+    printf '   %-4s %-8s %7s %11s %9s %6s\n' copy pid files "VmHWM kB" "VmRSS kB" fds
+    awk '{ if (!($2 in t)) { ordem[++n] = $2; t[$2] = $1 } if ($3 > h[$2]) h[$2] = $3
+           if ($4 > r[$2]) r[$2] = $4; if ($5 > f[$2]) f[$2] = $5 }
+         END { for (i = 1; i <= n; ++i) print i, ordem[i], h[ordem[i]], r[ordem[i]], f[ordem[i]] }' \
+        "$work/amostras.txt" >"$work/copias.txt"
+    # Each copy leaves one run log; the files it took are its lines that carry an outcome.
+    i=0
+    for log in "${logs[@]}"; do
+        i=$((i + 1))
+        arquivos=$(grep -c ' XML \[' "$log" || true)
+        linha=$(sed -n "${i}p" "$work/copias.txt")
+        read -r _ pid hwm rss fds <<<"${linha:-? ? ? ? ?}"
+        printf '   %-4s %-8s %7s %11s %9s %6s\n' "$i" "$pid" "$arquivos" "$hwm" "$rss" "$fds"
+    done
+    copias_vistas=$(wc -l <"$work/copias.txt")
+    echo "   ${#logs[@]} run logs, $copias_vistas copies seen"
+    [ "${#logs[@]}" -eq $((quantidade / 50 + 1)) ] ||
+        falha "${#logs[@]} run logs, $((quantidade / 50 + 1)) expected (one copy per 50 files and the one that finds none)"
+    # Flat memory: the last copy that took 50 files against the first.
+    read -r primeira ultima < <(awk -v cheias=$((quantidade / 50)) 'NR == 1 { a = $3 } NR == cheias { b = $3 } END { print a, b }' "$work/copias.txt")
+    if [ -n "$primeira" ] && [ -n "$ultima" ] && [ "$primeira" -gt 0 ]; then
+        echo "   peak memory of the first full copy $primeira kB, of the last $ultima kB ($(awk -v a="$primeira" -v b="$ultima" 'BEGIN { printf "%+.1f%%", (b - a) * 100 / a }'))"
+        [ "$ultima" -le $((primeira + primeira / 10)) ] || falha "peak memory grew by more than 10% along the chain"
+    fi
+    sobras=$(find "$work/tmp" -type f | wc -l)
+    echo "   scratch files left in TMPDIR: $sobras; run logs: $(du -ch "${logs[@]}" | tail -n1 | cut -f1) in ${#logs[@]} files"
+    [ "$sobras" -eq 0 ] || falha "$sobras scratch files left behind"
 
-echo "== Hand-over between copies (moves of the files, ctime)"
-find "$entrada" -mindepth 2 -type f -printf '%C@\n' | sort -n >"$work/momentos.txt"
-# Consecutive moves: the 50th, 100th, ... interval crosses from one copy to the next.
-awk 'NR > 1 { d = ($1 - anterior) * 1000; print ((NR - 1) % 50 == 0 ? "T" : "A"), d } { anterior = $1 }' \
-    "$work/momentos.txt" >"$work/intervalos.txt"
-mediana() { grep "^$1 " "$work/intervalos.txt" | cut -d' ' -f2 | sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)], v[NR], NR }'; }
-read -r arquivo _ narquivos < <(mediana A)
-read -r troca troca_max ntrocas < <(mediana T)
-if [ -n "${troca:-}" ] && [ -n "${arquivo:-}" ]; then
-    awk -v a="$arquivo" -v na="$narquivos" -v t="$troca" -v tm="$troca_max" -v nt="$ntrocas" 'BEGIN {
-        printf "   one file, median of %d intervals        %8.1f ms (%.0f files per second)\n", na, a, 1000 / a
-        printf "   hand-over, median of %d                 %8.1f ms, max %.1f ms\n", nt, t, tm
-        printf "   start-up cost (hand-over less one file) %8.1f ms, max %.1f ms\n", t - a, tm - a }'
-fi
+    echo "== Hand-over between copies (moves of the files, ctime)"
+    find "$entrada" -mindepth 2 -type f -printf '%C@\n' | sort -n >"$work/momentos.txt"
+    # Consecutive moves: the 50th, 100th, ... interval crosses from one copy to the next.
+    awk 'NR > 1 { d = ($1 - anterior) * 1000; print ((NR - 1) % 50 == 0 ? "T" : "A"), d } { anterior = $1 }' \
+        "$work/momentos.txt" >"$work/intervalos.txt"
+    mediana() { grep "^$1 " "$work/intervalos.txt" | cut -d' ' -f2 | sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)], v[NR], NR }'; }
+    read -r arquivo _ narquivos < <(mediana A)
+    read -r troca troca_max ntrocas < <(mediana T)
+    if [ -n "${troca:-}" ] && [ -n "${arquivo:-}" ]; then
+        awk -v a="$arquivo" -v na="$narquivos" -v t="$troca" -v tm="$troca_max" -v nt="$ntrocas" 'BEGIN {
+            printf "   one file, median of %d intervals        %8.1f ms (%.0f files per second)\n", na, a, 1000 / a
+            printf "   hand-over, median of %d                 %8.1f ms, max %.1f ms\n", nt, t, tm
+            printf "   start-up cost (hand-over less one file) %8.1f ms, max %.1f ms\n", t - a, tm - a }'
+    fi
 
-# One hand-over under strace: a copy with 50 files and the copy it starts, which takes the 51st.
-if command -v strace >/dev/null; then
-    echo "== Where one hand-over goes (51 files, the chain under strace)"
-    "$bin/quelta-gera-notas" "$root/samples/nfe400-meridiano-regime-normal-10-itens.xml" "$entrada" 51 300000001
-    strace -f -ttt -T -qq --seccomp-bpf -o "$work/strace.txt" \
-        -e trace=execve,openat,rename,renameat,renameat2,exit_group,clock_nanosleep \
-        env QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" ./QORXmlEntrada /USU=DEMO /AUT=S >/dev/null 2>&1 || true
-    espera_fim 120 || true
-    awk -v entrada="$entrada/" '
-        function ms(a, b) { return (b - a) * 1000 }
-        $3 ~ /^execve\(/ && /QORXmlEntrada/ && !/= -1/ && !($1 in inicio) { ordem[++n] = $1; inicio[$1] = $2 }
-        $3 ~ /^(rename|renameat2?)\(/ && index($0, entrada) && !/= -1/ { ultimo[$1] = $2; if (!($1 in primeiro)) primeiro[$1] = $2 }
-        $3 ~ /^openat\(/ && /quelta\.ini/ && !($1 in ini) { ini[$1] = $2 }
-        $3 ~ /^openat\(/ && index($0, entrada) && /\.xml"/ && !($1 in xml) { xml[$1] = $2 }
-        /clock_nanosleep/ && match($0, /<[0-9.]+>$/) { d = substr($0, RSTART + 1, RLENGTH - 2) * 1000; if (d >= 100) pausa[$1] += d }
-        $3 ~ /^exit_group\(/ { saida[$1] = $2 }
-        END {
-            if (n < 2) { print "   (the trace holds no hand-over)"; exit }
-            a = ordem[1]; b = ordem[2]
-            printf "   old copy: last move -> start of the new copy  %8.1f ms\n", ms(ultimo[a], inicio[b])
-            printf "   old copy: start of the new copy -> its end    %8.1f ms\n", ms(inicio[b], saida[a])
-            printf "   new copy: exec -> quelta.ini (loading, Qt)    %8.1f ms\n", ms(inicio[b], ini[b])
-            printf "   new copy: quelta.ini -> first file opened     %8.1f ms (pauses of 100 ms or more: %.1f ms)\n", ms(ini[b], xml[b]), pausa[b]
-            printf "   new copy: first file opened -> moved          %8.1f ms\n", ms(xml[b], primeiro[b])
-            printf "   last move of the old -> first move of the new %8.1f ms\n", ms(ultimo[a], primeiro[b])
-        }' "$work/strace.txt"
+    # One hand-over under strace: a copy with 50 files and the copy it starts, which takes the 51st.
+    if command -v strace >/dev/null; then
+        echo "== Where one hand-over goes (51 files, the chain under strace)"
+        "$bin/quelta-gera-notas" "$root/samples/nfe400-meridiano-regime-normal-10-itens.xml" "$entrada" 51 300000001
+        strace -f -ttt -T -qq --seccomp-bpf -o "$work/strace.txt" \
+            -e trace=execve,openat,rename,renameat,renameat2,exit_group,clock_nanosleep \
+            env QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" ./QORXmlEntrada /USU=DEMO /AUT=S >/dev/null 2>&1 || true
+        espera_fim 120 || true
+        awk -v entrada="$entrada/" '
+            function ms(a, b) { return (b - a) * 1000 }
+            $3 ~ /^execve\(/ && /QORXmlEntrada/ && !/= -1/ && !($1 in inicio) { ordem[++n] = $1; inicio[$1] = $2 }
+            $3 ~ /^(rename|renameat2?)\(/ && index($0, entrada) && !/= -1/ { ultimo[$1] = $2; if (!($1 in primeiro)) primeiro[$1] = $2 }
+            $3 ~ /^openat\(/ && /quelta\.ini/ && !($1 in ini) { ini[$1] = $2 }
+            $3 ~ /^openat\(/ && index($0, entrada) && /\.xml"/ && !($1 in xml) { xml[$1] = $2 }
+            /clock_nanosleep/ && match($0, /<[0-9.]+>$/) { d = substr($0, RSTART + 1, RLENGTH - 2) * 1000; if (d >= 100) pausa[$1] += d }
+            $3 ~ /^exit_group\(/ { saida[$1] = $2 }
+            END {
+                if (n < 2) { print "   (the trace holds no hand-over)"; exit }
+                a = ordem[1]; b = ordem[2]
+                printf "   old copy: last move -> start of the new copy  %8.1f ms\n", ms(ultimo[a], inicio[b])
+                printf "   old copy: start of the new copy -> its end    %8.1f ms\n", ms(inicio[b], saida[a])
+                printf "   new copy: exec -> quelta.ini (loading, Qt)    %8.1f ms\n", ms(inicio[b], ini[b])
+                printf "   new copy: quelta.ini -> first file opened     %8.1f ms (pauses of 100 ms or more: %.1f ms)\n", ms(ini[b], xml[b]), pausa[b]
+                printf "   new copy: first file opened -> moved          %8.1f ms\n", ms(xml[b], primeiro[b])
+                printf "   last move of the old -> first move of the new %8.1f ms\n", ms(ultimo[a], primeiro[b])
+            }' "$work/strace.txt"
+    fi
 fi
 
 if [ "$falhas" -eq 0 ] && [ "$status" -eq 0 ]; then

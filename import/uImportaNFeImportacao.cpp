@@ -272,10 +272,10 @@ void TfrmImportaNFe::btnOKClick() {
 
     bPbNotaImportada = true;
     sPbTemBaseICMSReduzido = QStringLiteral("N");
-    const bool transacaoPropria = !dmConexao->EmTransacao();
+    const bool transacaoPropria = !dmConexao->EmTransacao() || AssumeTransacaoAberta;
     // Without its transaction the invoice would be written statement by statement: a lock that
     // lets go half-way would leave half of it behind.
-    if (transacaoPropria && !dmConexao->IniciaTransacao()) {
+    if (transacaoPropria && !dmConexao->EmTransacao() && !dmConexao->IniciaTransacao()) {
         bPbNotaImportada = false;
         throw Exception(dmConexao->GetMensagemErro());
     }

@@ -101,6 +101,9 @@ public:
     // Run inside the import's transaction once the invoice stands, before the commit (the batch
     // marks its invoice here); an exception undoes the whole import.
     std::function<void(TNotaFiscalEletronica&)> AntesDeConfirmar;
+    // The transaction the caller opened (the batch, around its key check) is this import's own: the
+    // import commits or rolls it back as if it had begun it.
+    bool AssumeTransacaoAberta = false;
 
     // The windows the item engine opens with a person: the new stock item for an XML item it does
     // not know (the new item's number, 0 when not confirmed), the choice among Nissan orders (the

@@ -4,10 +4,16 @@
 # Usage: scripts/asan-tests.sh [ctest arguments...]   (JOBS sets the build's parallel jobs, default 2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/ensure-packages.sh
+# The compiler cache helps where it is installed; the build does not need it.
+launcher=(-UCMAKE_CXX_COMPILER_LAUNCHER)
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer"
 # Warnings stay warnings here: with the sanitizers the compiler reports array bounds it cannot prove.
 # A test program runs several times slower under the sanitizers: each may take up to half an hour.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
     -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DQUELTA_WERROR=OFF -DQUELTA_TCMALLOC=OFF -DCMAKE_CXX_FLAGS="$sanitizers" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
     -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers" -DQUELTA_TEST_TIMEOUT=1800

@@ -1,8 +1,13 @@
 #include "modules/general/ufrmLogin.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDateEdit>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -72,7 +77,62 @@ void GravaLogLogin(const QString& texto) {
     }
 }
 
+// The lock of this copy's session on this station, held until the process ends.
+struct TSessaoNaEstacao {
+    QString arquivo;
+    int fd = -1;
+};
+
+TSessaoNaEstacao& SessaoNaEstacao() {
+    static TSessaoNaEstacao sessao;
+    return sessao;
+}
+
+// Takes the lock of a session file; -1 while another running copy holds it.
+int TravaSessaoNaEstacao(const QString& arquivo) {
+    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// This copy now runs the user's session here: the lock says so to a later start on this station.
+void MarcaSessaoNaEstacao(int usuario) {
+    TSessaoNaEstacao& sessao = SessaoNaEstacao();
+    const QString arquivo = TfrmLogin::ArquivoSessaoNaEstacao(usuario);
+    if (sessao.fd >= 0 && sessao.arquivo == arquivo) {
+        return;
+    }
+    if (sessao.fd >= 0) {
+        ::close(sessao.fd);
+    }
+    sessao = {arquivo, TravaSessaoNaEstacao(arquivo)};
+}
+
+// No running copy of this program, other than this one, has the user's session on this station.
+bool SessaoNaEstacaoLivre(int usuario) {
+    const QString arquivo = TfrmLogin::ArquivoSessaoNaEstacao(usuario);
+    if (SessaoNaEstacao().fd >= 0 && SessaoNaEstacao().arquivo == arquivo) {
+        return true;
+    }
+    const int fd = TravaSessaoNaEstacao(arquivo);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 }  // namespace
+
+QString TfrmLogin::ArquivoSessaoNaEstacao(int Usuario) {
+    return ConfigAplicacao::ArquivoNaPasta(
+        Aplicacao->PastaExecutavel, QStringLiteral(".") +
+                                        QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
+                                        QStringLiteral(".sessao.") + QString::number(Usuario));
+}
 
 TfrmLogin::TfrmLogin(QWidget* parent)
     : QDialog(parent), ParametrosLinha(QCoreApplication::arguments().mid(1)) {
@@ -435,6 +495,7 @@ void TfrmLogin::btnOkClick() {
         Aplicacao->JaLogou = jaLogou;  // this login did not go through
         return Recusa(dmConexao->GetMensagemErro(), mtError, true);
     }
+    MarcaSessaoNaEstacao(Aplicacao->Usuario);
 
     // 19. Program version and the production base.
     try {
@@ -550,10 +611,19 @@ bool TfrmLogin::VerificaSessaoUnica(const TClientDataSet& usuario) {
         return false;
     }
     const TDateTime validade = sessoes->Fields(0).AsDateTime();
-    if (validade <= 0) {
+    if (validade <= 0 || Aplicacao->DataHora(false, true) > validade - 1440.0 / 86400.0) {
         return false;
     }
-    return Aplicacao->DataHora(false, true) <= validade - 1440.0 / 86400.0;
+    // A session of this station whose copy died is not kept for its half hour: this start takes it
+    // over.
+    if (Texto(usuario, "IP") == Aplicacao->IP && SessaoNaEstacaoLivre(Aplicacao->Usuario)) {
+        dmConexao->ExecutaDML(QStringLiteral("delete from GER_SESSAO_USUARIO where USUARIO = ") +
+                                  Num(Aplicacao->Usuario) + QStringLiteral(" and NOME_APLICATIVO = ") +
+                                  QuotedStr(programa),
+                              false);
+        return false;
+    }
+    return true;
 }
 
 bool TfrmLogin::ValidaToken() {

@@ -50,6 +50,10 @@ public:
     int Tentativas = 0;
     bool bPbEncerra = false;
 
+    // Whether a copy of this program runs for the user on this station: a logged-in copy holds a
+    // lock on this file for as long as it runs, which the system lets go when it dies.
+    static QString ArquivoSessaoNaEstacao(int Usuario);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

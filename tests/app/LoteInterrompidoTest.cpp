@@ -317,7 +317,8 @@ protected:
             ASSERT_EQ(local->second.size(), 1) << "the file is in " << local->second.join(", ").toStdString();
             const QString& pasta = local->second.front();
             if (!pasta.isEmpty()) {
-                EXPECT_TRUE(pasta == kImportados || pasta == kJaExistente) << pasta.toStdString();
+                // A file whose invoice a killed run stored is no copy of an invoice stored before.
+                EXPECT_EQ(pasta, kImportados);
                 EXPECT_EQ(banco.count(nota.chave), 1u)
                     << "moved to " << pasta.toStdString() << " but not imported";
             } else if (banco.count(nota.chave) != 0) {
@@ -368,12 +369,8 @@ TEST_F(LoteInterrompido, AKilledRunLosesAndDoublesNothingAndTheNextRunCarriesOn)
         SCOPED_TRACE(nome.toStdString());
         const QString pasta = locais.at(nome).front();
         ASSERT_FALSE(pasta.isEmpty()) << "left in the input folder";
-        const QStringList mensagens =
-            pasta == kJaExistente
-                ? QStringList{"Erro 3: XML [" + nome +
-                              "] foi ignorado por já existir esta chave na base de dados."}
-                : QStringList{"OK: Importou a NFe do XML [" + nome + "].",
-                              "OK com ADVERTÊNCIA: Importou NFe do XML [" + nome + "] avisando que ["};
+        const QStringList mensagens = {"OK: Importou a NFe do XML [" + nome + "].",
+                                       "OK com ADVERTÊNCIA: Importou NFe do XML [" + nome + "] avisando que ["};
         QStringList daNota;  // the lines of its key: one, with the outcome of its folder
         std::copy_if(linhas.begin(), linhas.end(), std::back_inserter(daNota),
                      [&](const QString& linha) { return linha.mid(16, 44) == notas.at(nome).chave; });
@@ -382,5 +379,82 @@ TEST_F(LoteInterrompido, AKilledRunLosesAndDoublesNothingAndTheNextRunCarriesOn)
             return daNota.front().contains(mensagem);
         })) << daNota.front().toStdString();
     }
-    EXPECT_EQ(locais.at(importados.front()).front(), kJaExistente);
+    EXPECT_EQ(locais.at(importados.front()).front(), kImportados);
+    EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [&](const QString& linha) {
+        return linha.endsWith("OK: Importou a NFe do XML [" + importados.front() +
+                              "]. A nota foi gravada por uma execução anterior, interrompida antes de "
+                              "mover o arquivo.");
+    })) << linhas.join("\n").toStdString();
+}
+
+// The process stopped right after an invoice's commit, by the test hook: its log holds the lines of
+// the files it finished, and the next run moves the file on as imported, with the key stored once.
+TEST_F(LoteInterrompido, AFileWhoseInvoiceAKilledRunStoredIsMovedOnByTheNextRun) {
+    const QStringList nomes = QDir(Entrada("")).entryList(QDir::Files, QDir::Name);
+    ASSERT_GE(nomes.size(), 3);
+    const QString alvo = nomes[2];
+    qputenv("QUELTA_TESTE_PARA_APOS_GRAVAR", alvo.toLocal8Bit());
+    QProcess processo;
+    processo.setStandardOutputFile(QProcess::nullDevice());
+    Inicia(processo, Programa("QORXmlEntrada"), {QStringLiteral("/USU=DEMO"), QStringLiteral("/AUT=S")});
+    qunsetenv("QUELTA_TESTE_PARA_APOS_GRAVAR");
+    ASSERT_TRUE(processo.waitForFinished(60000));
+    EXPECT_EQ(processo.exitStatus(), QProcess::CrashExit);
+
+    ASSERT_NO_FATAL_FAILURE(ConfereEstado());
+    EXPECT_EQ(NotasNoBanco().count(notas.at(alvo).chave), 1u);
+    EXPECT_EQ(Locais().at(alvo), QStringList{QString()});
+    const QStringList logs =
+        QDir(Programa("")).entryList({QStringLiteral("LogAutomatico_*.log")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(logs.size(), 1);
+    const QStringList doMorto = Le(Programa(logs.front())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(doMorto.size(), 2) << doMorto.join("\n").toStdString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(doMorto[i].contains("Importou") && doMorto[i].contains("[" + nomes[i] + "]"))
+            << doMorto[i].toStdString();
+    }
+
+    const TExecucao execucao =
+        Executa(Programa("QORXmlEntrada"), {QStringLiteral("/USU=DEMO"), QStringLiteral("/AUT=S")});
+    EXPECT_EQ(execucao.codigo, 0) << execucao.erros.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ConfereEstado());
+    EXPECT_EQ(NotasNoBanco().size(), notas.size());
+    EXPECT_EQ(Locais().at(alvo), QStringList{kImportados});
+    const QStringList novos =
+        QDir(Programa("")).entryList({QStringLiteral("LogAutomatico_*.log")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(novos.size(), 2);
+    EXPECT_TRUE(Le(Programa(novos.back()))
+                    .contains("OK: Importou a NFe do XML [" + alvo +
+                              "]. A nota foi gravada por uma execução anterior, interrompida antes de "
+                              "mover o arquivo.\r\n"));
+}
+
+// Two copies started at the same moment on one folder: one holds the folder, the other says so and
+// imports nothing; every key is stored once and every file is imported.
+TEST_F(LoteInterrompido, TwoCopiesStartedAtOnceStoreEveryKeyOnce) {
+    QProcess copias[2];
+    for (QProcess& copia : copias) {
+        copia.setStandardOutputFile(QProcess::nullDevice());
+        Inicia(copia, Programa("QORXmlEntrada"), {QStringLiteral("/USU=DEMO"), QStringLiteral("/AUT=S")});
+    }
+    int concluidas = 0;
+    for (QProcess& copia : copias) {
+        ASSERT_TRUE(copia.waitForFinished(60000));
+        EXPECT_EQ(copia.exitStatus(), QProcess::NormalExit);
+        const QString erros = QString::fromUtf8(copia.readAllStandardError());
+        if (copia.exitCode() == 0) {
+            ++concluidas;
+        } else {
+            EXPECT_EQ(copia.exitCode(), 2);
+            EXPECT_TRUE(erros.contains("] já está sendo importada por outra execução do programa: esta "
+                                       "execução não importou nada."))
+                << erros.toStdString();
+        }
+    }
+    EXPECT_GE(concluidas, 1);
+    ASSERT_NO_FATAL_FAILURE(ConfereEstado());
+    EXPECT_EQ(NotasNoBanco().size(), notas.size());
+    for (const auto& [nome, pastas] : Locais()) {
+        EXPECT_EQ(pastas, QStringList{kImportados}) << nome.toStdString();
+    }
 }

@@ -111,6 +111,15 @@ TEST_F(ProgramaInstalado, EachStartUpFailureEndsWithItsReasonInTheLog) {
         {"RAVuvev01 missing", [this] { return SemBiblioteca("RAVuvev01"); }},
         {"KVPecas01 missing", [this] { return SemBiblioteca("KVPecas01"); }},
         {"VIVarevovEdivad01 missing", [this] { return SemBiblioteca("VIVarevovEdivad01"); }},
+        {"VIRedad02 of random bytes",
+         [this] {
+             QByteArray lixo(4096, '\0');
+             for (int i = 0; i < lixo.size(); ++i) {
+                 lixo[i] = static_cast<char>((i * 7919 + 13) % 251);
+             }
+             Escreve(Biblioteca("VIRedad02"), lixo);
+             return QStringLiteral("Não foi possível inicializar a biblioteca VIRedad02: ");
+         }},
         {"RAVuvev01 refusing the database version",
          [this] {
              QFile::remove(Biblioteca("RAVuvev01"));
@@ -132,6 +141,8 @@ TEST_F(ProgramaInstalado, EachStartUpFailureEndsWithItsReasonInTheLog) {
         EXPECT_TRUE(execucao.log.contains(motivo))
             << "expected: " << motivo.toStdString() << "\nlog: " << execucao.log.toStdString()
             << "\nstderr: " << execucao.erros.toStdString();
+        // A start nobody watches also says why on its error output, which a scheduler keeps.
+        EXPECT_TRUE(execucao.erros.contains(motivo)) << "stderr: " << execucao.erros.toStdString();
         for (const char* log : {"logeis.txt", "logquelta.txt"}) {
             if (QFile::exists(Programa(log))) {
                 EXPECT_EQ(Modo(Programa(log)), 0600u) << log;

@@ -3,12 +3,20 @@
 // it ends in its result folder or stays in the input folder; the database holds nothing of it; the
 // run goes on, or stops where the database cannot be written.
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStringDecoder>
+#include <csignal>
 #include <cstdio>
 
 #include "LoteDeTeste.h"
@@ -286,16 +294,19 @@ TEST_F(FalhasLote, ALockedDatabaseFailsTheFileAfterABoundedWaitAndLeavesItForThe
     qint64 esperaDoPrimeiro = 0;
     QElapsedTimer relogio;
     Listado = [&] { relogio.start(); };
-    Importou = [&](const QString& nome) {
-        if (nome.startsWith(QLatin1Char('a'))) {
-            esperaDoPrimeiro = relogio.elapsed();
-            bancoDepoisDoPrimeiro = Banco();
-            bloqueio.Libera();
-        }
-    };
+    // The run has given up on the first file once its line is logged.
+    const QMetaObject::Connection desistiu =
+        QObject::connect(&log, &TLogExecucao::LinhaIncluida, [&](const QString& linha) {
+            if (linha.contains(QStringLiteral("[a-meridiano.xml]")) && bloqueio.Ativo()) {
+                esperaDoPrimeiro = relogio.elapsed();
+                bancoDepoisDoPrimeiro = Banco();
+                bloqueio.Libera();
+            }
+        });
 
     const TResumoLote resumo = Executa();
     conexao.OnTrace = nullptr;
+    QObject::disconnect(desistiu);
 
     EXPECT_TRUE(resumo.Concluiu);
     EXPECT_GE(esperaDoPrimeiro, 150);
@@ -377,7 +388,10 @@ TEST_P(BancoSemGravacao, StopsTheRunAtTheFileWhichStaysWithTheDatabaseUnchanged)
                                  "dados não aceita gravação (") +
                   motivo +
                   QStringLiteral("); a execução foi interrompida e o arquivo fica na pasta de entrada."));
-    EXPECT_EQ(linhas[1], QStringLiteral("Processo Concluído."));
+    // A run cut short never says it concluded.
+    EXPECT_EQ(linhas[1], QStringLiteral("Processo interrompido: A importação foi interrompida no XML "
+                                        "[a-meridiano.xml]: o banco de dados não aceita gravação (") +
+                             motivo + QStringLiteral(")."));
     bool avisou = false;
     for (const auto& mostrado : dialogos.Shown()) {
         avisou = avisou || mostrado.Message.Text == QStringLiteral(
@@ -387,6 +401,9 @@ TEST_P(BancoSemGravacao, StopsTheRunAtTheFileWhichStaysWithTheDatabaseUnchanged)
                                                         motivo + QStringLiteral(").");
     }
     EXPECT_TRUE(avisou);
+    for (const auto& mostrado : dialogos.Shown()) {
+        EXPECT_NE(mostrado.Message.Text, QStringLiteral("Processo Concluído."));
+    }
     EXPECT_EQ(Arquivos(),
               (QStringList{QStringLiteral("a-meridiano.xml"), QStringLiteral("b-horizonte.xml")}));
     EXPECT_TRUE(Banco() == antes);
@@ -400,5 +417,246 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return QString::fromLatin1(info.param.caso).remove(QLatin1Char('-')).toStdString();
     });
+
+
+// Another run's write of the same key between this file's check and its import: the write lock is
+// taken before the check, so the other connection waits, and the key is stored once.
+TEST_F(FalhasLote, TheKeyCheckAndTheInvoiceAreOneStepAnotherConnectionCannotSplit) {
+    Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
+    QString outraGravacao = QStringLiteral("not tried");
+    janela->NovoDialogo = [&] {
+        TSQLConnection outra;
+        outra.Params << QStringLiteral("Database=") + banco.Path();
+        outra.Open();
+        outra.SetBusyTimeout(100);
+        try {
+            outra.Execute(QStringLiteral(
+                              "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                              "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, NFE_CHAVE_ACESSO) values (1, 1, "
+                              "48213, '1', 'P21', 5, '") +
+                          kChaveMeridiano + QStringLiteral("')"));
+            outraGravacao = QStringLiteral("written");
+        } catch (const ESQLError& erro) {
+            outraGravacao = erro.Busy() ? QStringLiteral("waited") : erro.Message();
+        }
+        return std::make_unique<DialogoDeTeste>();
+    };
+
+    const TResumoLote resumo = Executa();
+
+    EXPECT_TRUE(resumo.Concluiu);
+    EXPECT_EQ(outraGravacao, QStringLiteral("waited"));
+    EXPECT_TRUE(Texto().endsWith(QStringLiteral("OK: Importou a NFe do XML [a-meridiano.xml].")))
+        << Texto().toStdString();
+    EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
+}
+
+TEST_F(FalhasLote, ARunOnAFolderAnotherRunHoldsImportsNothingAndSaysSo) {
+    Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
+    const int outraExecucao = ::open(QFile::encodeName(Entrada()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(outraExecucao, 0);
+    ASSERT_EQ(::flock(outraExecucao, LOCK_EX | LOCK_NB), 0);
+    const QStringList antes = Banco();
+
+    const TResumoLote recusada = Executa();
+
+    const QString motivo = QStringLiteral("A pasta [") + Entrada() +
+                           QStringLiteral("] já está sendo importada por outra execução do programa: esta "
+                                          "execução não importou nada.");
+    EXPECT_FALSE(recusada.Executou);
+    EXPECT_EQ(recusada.Motivo, motivo);
+    EXPECT_EQ(Linhas(), QStringList{motivo});
+    EXPECT_EQ(Arquivos(), QStringList{QStringLiteral("a-meridiano.xml")});
+    EXPECT_TRUE(Banco() == antes);
+
+    // The other run ends: the folder is free again.
+    ::close(outraExecucao);
+    EXPECT_TRUE(Executa().Concluiu);
+    EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
+    EXPECT_EQ(Arquivos(QStringLiteral("XMLsImportados")), QStringList{QStringLiteral("a-meridiano.xml")});
+}
+
+// A log that cannot take a line stops the run: the file whose line it was keeps its stored invoice and
+// stays in the input folder, and the next run knows the invoice for its own and moves the file on.
+TEST_F(FalhasLote, ALogThatCannotBeWrittenStopsTheRunAndTheNextRunMovesTheStoredInvoicesFile) {
+    Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
+    Grava(QStringLiteral("b-horizonte.xml"), LeAmostra(kHorizonte));
+    // A log file whose reader went away: every write fails, as on a full disk.
+    QTemporaryDir pastaFila;
+    const QString fila = pastaFila.filePath(QStringLiteral("lote.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fila).constData(), 0600), 0);
+    const int leitor = ::open(QFile::encodeName(fila).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(leitor, 0);
+    log.Acompanha(fila);
+    ::close(leitor);
+    const auto sinalAnterior = std::signal(SIGPIPE, SIG_IGN);
+
+    const TResumoLote interrompida = Executa();
+    std::signal(SIGPIPE, sinalAnterior);
+
+    EXPECT_TRUE(interrompida.Executou);
+    EXPECT_FALSE(interrompida.Concluiu);
+    EXPECT_EQ(interrompida.Processados, 1);
+    EXPECT_TRUE(interrompida.Motivo.startsWith(QStringLiteral("Não foi possível gravar o arquivo [") + fila +
+                                               QStringLiteral("]")))
+        << interrompida.Motivo.toStdString();
+    EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
+    EXPECT_EQ(NotasDaChave(kChaveHorizonte), 0);
+    EXPECT_EQ(Arquivos(), (QStringList{QStringLiteral("a-meridiano.xml"), QStringLiteral("b-horizonte.xml")}));
+
+    log.EncerraAcompanhamento();
+    log.Esvazia();
+    const TResumoLote seguinte = Executa();
+
+    EXPECT_TRUE(seguinte.Concluiu);
+    const QStringList linhas = Linhas();
+    ASSERT_EQ(linhas.size(), 2) << Texto().toStdString();
+    EXPECT_EQ(linhas[0], QStringLiteral("0000048213/P21  ") + kChaveMeridiano +
+                             QStringLiteral("   OK: Importou a NFe do XML [a-meridiano.xml]. A nota foi "
+                                            "gravada por uma execução anterior, interrompida antes de mover "
+                                            "o arquivo."));
+    EXPECT_TRUE(linhas[1].endsWith(QStringLiteral("OK: Importou a NFe do XML [b-horizonte.xml].")));
+    EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
+    EXPECT_TRUE(Arquivos().isEmpty());
+    EXPECT_EQ(Arquivos(QStringLiteral("XMLsImportados")),
+              (QStringList{QStringLiteral("a-meridiano.xml"), QStringLiteral("b-horizonte.xml")}));
+}
+
+// Only the file the earlier run stored its invoice from is taken for it: another file of the same key,
+// or the same name once the first reached "XMLsImportados", is a copy and meets the key check.
+TEST_F(FalhasLote, AnotherFileOfAnEarlierRunsKeyIsStillACopy) {
+    Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
+    Executa();
+    ASSERT_EQ(Arquivos(QStringLiteral("XMLsImportados")), QStringList{QStringLiteral("a-meridiano.xml")});
+    Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
+    Grava(QStringLiteral("c-copia.xml"), LeAmostra(kMeridiano));
+    log.Esvazia();
+
+    Executa();
+
+    const QStringList linhas = Linhas();
+    ASSERT_EQ(linhas.size(), 2) << Texto().toStdString();
+    EXPECT_TRUE(linhas[0].endsWith(
+        QStringLiteral("Erro 3: XML [a-meridiano.xml] foi ignorado por já existir esta chave na base de dados.")));
+    EXPECT_TRUE(linhas[1].endsWith(
+        QStringLiteral("Erro 3: XML [c-copia.xml] foi ignorado por já existir esta chave na base de dados.")));
+    EXPECT_EQ(Arquivos(QStringLiteral("NfeJaExistente")),
+              (QStringList{QStringLiteral("a-meridiano.xml"), QStringLiteral("c-copia.xml")}));
+    EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
+}
+
+TEST_F(FalhasLote, ControlCharactersInAFileNameStayOnTheFilesOneLogLine) {
+    const struct {
+        QString nome;
+        QString noLog;
+    } casos[] = {
+        {QStringLiteral("a-quebra\nlinha.xml"), QStringLiteral("a-quebra\\nlinha.xml")},
+        {QStringLiteral("b-retorno\r.xml"), QStringLiteral("b-retorno\\r.xml")},
+        {QStringLiteral("c-tab\tesc\x1B.xml"), QStringLiteral("c-tab\\tesc\\x1b.xml")},
+    };
+    for (const auto& caso : casos) {
+        Grava(caso.nome, QByteArray("<nada/>"));
+    }
+    QTemporaryDir pastaLog;
+    const QString arquivoLog = pastaLog.filePath(QStringLiteral("lote.log"));
+    log.Acompanha(arquivoLog);
+
+    Executa();
+    log.EncerraAcompanhamento();
+
+    const QStringList linhas = Linhas();
+    ASSERT_EQ(linhas.size(), 3) << Texto().toStdString();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(linhas[i].contains(QStringLiteral("[") + casos[i].noLog + QStringLiteral("]")))
+            << linhas[i].toStdString();
+        EXPECT_FALSE(linhas[i].contains(QLatin1Char('\n')) || linhas[i].contains(QLatin1Char('\r')));
+    }
+    QFile escrito(arquivoLog);
+    ASSERT_TRUE(escrito.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(escrito.readAll()), linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    // The files themselves keep their names.
+    EXPECT_EQ(Arquivos(QStringLiteral("OutrosErros")).size(), 3);
+}
+
+// A folder nobody may write: modes for a user, the immutable flag for root, whom modes do not bind.
+class PastaSomenteLeitura {
+public:
+    explicit PastaSomenteLeitura(const QString& caminho) : caminho_(QFile::encodeName(caminho)) {
+        ::chmod(caminho_.constData(), 0555);
+        if (::geteuid() == 0) {
+            const int fd = ::open(caminho_.constData(), O_RDONLY | O_DIRECTORY);
+            int marcas = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &marcas) == 0) {
+                marcas |= FS_IMMUTABLE_FL;
+                imutavel_ = ::ioctl(fd, FS_IOC_SETFLAGS, &marcas) == 0;
+            }
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    ~PastaSomenteLeitura() {
+        if (imutavel_) {
+            const int fd = ::open(caminho_.constData(), O_RDONLY | O_DIRECTORY);
+            int marcas = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &marcas) == 0) {
+                marcas &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &marcas);
+            }
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        ::chmod(caminho_.constData(), 0700);
+    }
+    bool Ativa() const { return ::access(caminho_.constData(), W_OK) != 0; }
+
+private:
+    QByteArray caminho_;
+    bool imutavel_ = false;
+};
+
+class PastaSemGravacao : public LoteDeTeste, public ::testing::WithParamInterface<const char*> {};
+
+// Files that could not be moved after their invoices are stored would come back to every later run:
+// such a run does not start.
+TEST_P(PastaSemGravacao, RefusesToStartWithItsReasonAndANonZeroStatus) {
+    Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
+    GravaOpcoes();
+    for (const QString& nome : Lote::PastasResultado()) {
+        ASSERT_TRUE(QDir(Entrada()).mkpath(nome));
+    }
+    const QString pasta = QDir(Entrada()).filePath(QString::fromLatin1(GetParam()));
+    const QStringList antes = Banco();
+    {
+        const PastaSomenteLeitura somenteLeitura(pasta);
+        if (!somenteLeitura.Ativa()) {
+            GTEST_SKIP() << "this file system lets the folder be written";
+        }
+        auto janela = Janela({QStringLiteral("/AUT=S")});
+        janela->FormCreate();
+
+        EXPECT_EQ(codigoSaida, 2);
+        EXPECT_FALSE(janela->UltimoResumo.Executou);
+        const QStringList linhas = janela->Log->Linhas();
+        ASSERT_EQ(linhas.size(), 1);
+        const QString caminho =
+            *GetParam() ? Lote::CaminhoPasta(Entrada(), QLatin1String(GetParam())) : Entrada();
+        EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("A pasta [") + caminho +
+                                         QStringLiteral("] não permite mover arquivos (")))
+            << linhas[0].toStdString();
+        EXPECT_TRUE(linhas[0].endsWith(QStringLiteral("): a importação não foi iniciada."))) << linhas[0].toStdString();
+        EXPECT_EQ(janela->UltimoResumo.Motivo, linhas[0]);
+    }
+    EXPECT_TRUE(Banco() == antes);
+    EXPECT_EQ(Arquivos(), QStringList{QStringLiteral("a-meridiano.xml")});
+    // The automatic log holds the reason.
+    ASSERT_EQ(LogsAutomaticos().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, PastaSemGravacao, ::testing::Values("", "XMLsImportados"),
+                         [](const auto& info) {
+                             return std::string(*info.param ? "Importados" : "Entrada");
+                         });
 
 }  // namespace

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -80,6 +84,30 @@ TEST_F(LoginTest, SingleSessionRefusesASessionRefreshedWithinSixMinutes) {
 
     Executa("update GER_SESSAO_USUARIO set DTA_VALIDADE = SYSDATE + 20/1440");
     EXPECT_TRUE(LoginAutomatico(QStringLiteral("DEMO"), QStringLiteral("QUELTA2026")));
+}
+
+// A copy that died leaves its session row valid for half an hour: a start of the same user on the
+// same station takes it over, unless a copy that still runs there holds it.
+TEST_F(LoginTest, SingleSessionTakesOverASessionOfThisStationWhoseCopyNoLongerRuns) {
+    Executa("update GER_USUARIO set UTILIZAR_SESSAO_UNICA = 'S', IP = '10.0.0.5'");
+    const QString programa = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    Executa(
+        QStringLiteral("insert into GER_SESSAO_USUARIO (ID, USUARIO, DTA_VALIDADE, NOME_APLICATIVO) values "
+                       "(7, 1, SYSDATE + 25/1440, '%1')")
+            .arg(programa));
+    const int viva = ::open(QFile::encodeName(TfrmLogin::ArquivoSessaoNaEstacao(1)).constData(),
+                            O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(viva, 0);
+    ASSERT_EQ(::flock(viva, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(LoginAutomatico(QStringLiteral("DEMO"), QStringLiteral("QUELTA2026")));
+    EXPECT_EQ(dialogos.Last().Message.Text,
+              QStringLiteral("Usuário [DEMO] já está logado no sistema. Estação [10.0.0.5]. "
+                             "Não é permitido abrir nova sessão."));
+
+    ::close(viva);
+    EXPECT_TRUE(LoginAutomatico(QStringLiteral("DEMO"), QStringLiteral("QUELTA2026")));
+    EXPECT_EQ(Valor("select count(*) from GER_SESSAO_USUARIO where ID = 7"), QStringLiteral("0"));
+    EXPECT_EQ(Valor("select count(*) from GER_SESSAO_USUARIO where USUARIO = 1"), QStringLiteral("1"));
 }
 
 TEST_F(LoginTest, AnotherStationIsOnlyWarnedAndNeverUnderAProcess) {
