@@ -9,9 +9,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringEncoder>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/DataSetModel.h"
 #include "platform/data/Params.h"
@@ -121,6 +125,34 @@ void TBuscaDirExp::btnExploraClick() {
 
 // --- the grid ---------------------------------------------------------------------------------
 
+namespace {
+
+// The cells of both views: the SEL column with its images, and the frozen columns with the default
+// drawing only (no zebra).
+class TDelegadoGrid : public QStyledItemDelegate {
+public:
+    TDelegadoGrid(TDBGridQOR* grid, bool fixa) : QStyledItemDelegate(grid), grid_(grid), fixa_(fixa) {}
+
+    void paint(QPainter* pintor, const QStyleOptionViewItem& opcao,
+               const QModelIndex& indice) const override {
+        if (!grid_->DesenhaSelecao(pintor, opcao, indice))
+            QStyledItemDelegate::paint(pintor, opcao, indice);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override {
+        QStyledItemDelegate::initStyleOption(opcao, indice);
+        if (fixa_)
+            opcao->backgroundBrush = QBrush();
+    }
+
+private:
+    TDBGridQOR* grid_;
+    bool fixa_;
+};
+
+}  // namespace
+
 TDBGridQOR::TDBGridQOR(QWidget* owner) : QTableView(owner) {
     setObjectName(QStringLiteral("DBGridQOR"));
     FModelo = new TDataSetModel(this);
@@ -129,10 +161,90 @@ TDBGridQOR::TDBGridQOR(QWidget* owner) : QTableView(owner) {
     horizontalHeader()->setSectionsMovable(true);
     verticalHeader()->setDefaultSectionSize(18);
     SetZebrar(true);
+    setItemDelegate(new TDelegadoGrid(this, false));
     viewport()->installEventFilter(this);
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(this, &QTableView::clicked, this,
             [this](const QModelIndex& indice) { CelulaClicada(indice.row(), indice.column()); });
+
+    FFixas = new QTableView(this);
+    FFixas->setObjectName(QStringLiteral("ColunasFixas"));
+    FFixas->setModel(FModelo);
+    FFixas->setSelectionModel(selectionModel());
+    FFixas->setItemDelegate(new TDelegadoGrid(this, true));
+    FFixas->setFocusPolicy(Qt::NoFocus);
+    FFixas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FFixas->verticalHeader()->hide();
+    FFixas->verticalHeader()->setDefaultSectionSize(18);
+    FFixas->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    FFixas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FFixas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FFixas->setFrameStyle(QFrame::NoFrame);
+    FFixas->hide();
+    viewport()->stackUnder(FFixas);
+    FFixas->horizontalHeader()->viewport()->installEventFilter(this);
+    connect(FFixas->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFixas->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(FFixas, &QTableView::clicked, this,
+            [this](const QModelIndex& indice) { CelulaClicada(indice.row(), indice.column()); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TDBGridQOR::AtualizaColunasFixas);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TDBGridQOR::AtualizaColunasFixas);
+}
+
+void TDBGridQOR::AtualizaColunasFixas() {
+    if (!FFixas)
+        return;  // still being built
+    const QHeaderView* cab = horizontalHeader();
+    const int fixas = std::clamp(FixedCols - 1, 0, cab->count());
+    FFixasMostradas = FixedCols;
+    int largura = 0;
+    for (int visual = 0; visual < cab->count(); ++visual) {
+        const int logica = cab->logicalIndex(visual);
+        const bool fixa = visual < fixas && !isColumnHidden(logica);
+        FFixas->setColumnHidden(logica, !fixa);
+        QHeaderView* cabFixas = FFixas->horizontalHeader();
+        if (cabFixas->visualIndex(logica) != visual)
+            cabFixas->moveSection(cabFixas->visualIndex(logica), visual);
+        if (fixa) {
+            FFixas->setColumnWidth(logica, columnWidth(logica));
+            largura += columnWidth(logica);
+        }
+    }
+    if (largura == 0) {
+        FFixas->hide();
+        return;
+    }
+    FFixas->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), largura,
+                        viewport()->height() + cab->height());
+    FFixas->horizontalHeader()->setFixedHeight(cab->height());
+    FFixas->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    FFixas->show();
+}
+
+void TDBGridQOR::updateGeometries() {
+    QTableView::updateGeometries();
+    AtualizaColunasFixas();
+}
+
+bool TDBGridQOR::DesenhaSelecao(QPainter* pintor, const QStyleOptionViewItem& opcao,
+                                const QModelIndex& indice) const {
+    if (!GridSelecao || ImageListSelecao.size() < 2 || indice.column() != ColunaSel())
+        return false;
+    const bool selecionada = opcao.state & QStyle::State_Selected;
+    const QVariant fundo = indice.data(Qt::BackgroundRole);
+    const QBrush pincel = selecionada       ? QBrush(Qt::white)
+                          : fundo.isValid() ? fundo.value<QColor>()
+                                            : opcao.palette.base();
+    pintor->fillRect(opcao.rect, pincel);
+    const TDataSet* ds = FModelo->DataSet();
+    if (ds && ds->Active() && !ds->IsEmpty()) {
+        const bool marcada = indice.data(Qt::EditRole).toBool();
+        pintor->drawPixmap(opcao.rect.left() + 10, opcao.rect.top() + 1,
+                           ImageListSelecao.at(marcada ? 1 : 0));
+    }
+    return true;
 }
 
 TDBGridQOR::~TDBGridQOR() {
@@ -339,12 +451,21 @@ void TDBGridQOR::TituloSolto(int coluna, Qt::MouseButton botao, Qt::KeyboardModi
 }
 
 bool TDBGridQOR::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == viewport() && event->type() == QEvent::Paint && GravarEstado && !FEstadoLido) {
-        LeEstado();
+    const bool pintura = event->type() == QEvent::Paint;
+    if (pintura && (watched == viewport() || watched == horizontalHeader()->viewport())) {
+        if (watched == viewport() && GravarEstado && !FEstadoLido)
+            LeEstado();
+        // The SEL column's title stays empty while it shows images.
+        FModelo->CampoSemTitulo = GridSelecao && ImageListSelecao.size() >= 2 ? kSel : QString();
+        if (FFixas && FFixasMostradas != FixedCols)
+            AtualizaColunasFixas();
     }
-    if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    const bool tituloFixo = FFixas && watched == FFixas->horizontalHeader()->viewport();
+    if ((watched == horizontalHeader()->viewport() || tituloFixo) &&
+        event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        const int coluna = horizontalHeader()->logicalIndexAt(mouse->position().toPoint());
+        const QHeaderView* cab = tituloFixo ? FFixas->horizontalHeader() : horizontalHeader();
+        const int coluna = cab->logicalIndexAt(mouse->position().toPoint());
         const bool resultado = QTableView::eventFilter(watched, event);
         TituloSolto(coluna, mouse->button(), mouse->modifiers());
         return resultado;

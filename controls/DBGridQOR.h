@@ -4,6 +4,8 @@
 // columns, the per-user column state in GER_USUARIO_GRID, and Shift+E export to a ";" text file.
 
 #include <QDialog>
+#include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QTableView>
 
@@ -61,6 +63,8 @@ public:
     int Idioma = 1;
     int Usuario = 0;
     static const QColor CorZebra;  // 16773087
+    // The SEL column's images: 0 for an unmarked row, 1 for a marked one (without both, a check box).
+    QList<QPixmap> ImageListSelecao;
 
     QString Titulo(int coluna) const;
     void SetTitulo(int coluna, const QString& titulo);
@@ -79,10 +83,17 @@ public:
     void TituloSolto(int coluna, Qt::MouseButton botao, Qt::KeyboardModifiers teclas);
     void CelulaClicada(int linha, int coluna);
     TBuscaDirExp* DialogoExportacao() const { return FDialogo; }
+    // The view laid over the first FixedCols - 1 data columns that keeps them on screen while the
+    // rest scrolls; hidden when none is frozen.
+    QTableView* ColunasFixas() const { return FFixas; }
+    void AtualizaColunasFixas();
+    // Draws a SEL cell with its image; false when the cell is drawn as any other.
+    bool DesenhaSelecao(QPainter* pintor, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void updateGeometries() override;
 
 private:
     QString NomeForm() const;
@@ -91,6 +102,8 @@ private:
     int ColunaSel() const;
 
     TDataSetModel* FModelo;
+    QTableView* FFixas = nullptr;
+    int FFixasMostradas = -1;
     bool FZebrar = true;
     bool FOrdenando = false;
     bool FEstadoLido = false;

@@ -190,6 +190,9 @@ QVariant TDataSetModel::headerData(int secao, Qt::Orientation orientacao, int pa
     if (orientacao == Qt::Vertical) {
         return secao + 1;
     }
+    if (!CampoSemTitulo.isEmpty() && CampoDaColuna(secao).compare(CampoSemTitulo, Qt::CaseInsensitive) == 0) {
+        return QString();
+    }
     if (const auto titulo = FTitulos.constFind(CampoDaColuna(secao)); titulo != FTitulos.constEnd()) {
         return *titulo;
     }

@@ -30,6 +30,8 @@ public:
     // Rows painted with the alternate background.
     bool Zebrar = false;
     QColor CorZebra{0xF0, 0xF0, 0xF0};
+    // A field whose column shows an empty title (case-insensitive).
+    QString CampoSemTitulo;
     // Reads every row again.
     void Recarrega();
 

@@ -85,8 +85,89 @@ TMesAnoEdit::TMesAnoEdit(QWidget* owner) : QComboBox(owner) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     resize(80, 25);
-    lineEdit()->setMaxLength(255);
+    SetMaxLength(0);
     SetText(FormataMesAno(DateToStr(::Date())));
+}
+
+QPoint TMesAnoEdit::PosicaoCalendario(const QPoint& topoEsquerdo, const QPoint& baseDireita,
+                                      const QSize& calendario, const QRect& tela) {
+    int x = topoEsquerdo.x() + 1;
+    if (x + calendario.width() > tela.width()) {
+        x = tela.width() - calendario.width() - 1;
+    }
+    int y = baseDireita.y() + 1;
+    if (y + calendario.height() > tela.height()) {
+        y = topoEsquerdo.y() - calendario.height();
+    }
+    return {x, y};
+}
+
+void TMesAnoEdit::SetSorted(bool valor) {
+    FSorted = valor;
+    if (valor) {
+        const QString texto = Text();
+        QStringList textos;
+        for (int i = 0; i < count(); ++i) {
+            textos.append(itemText(i));
+        }
+        textos.sort(Qt::CaseInsensitive);
+        clear();
+        addItems(textos);
+        setEditText(texto);
+    }
+}
+
+void TMesAnoEdit::SetMaxLength(int valor) {
+    FMaxLength = valor;
+    lineEdit()->setMaxLength(valor <= 0 || valor > 255 ? 255 : valor);
+}
+
+int TComboBoxStrings::Count() const {
+    return ComboBox.count();
+}
+
+QString TComboBoxStrings::Strings(int indice) const {
+    return ComboBox.itemText(indice);
+}
+
+int TComboBoxStrings::Add(const QString& texto) {
+    const QString atual = ComboBox.Text();
+    int indice = ComboBox.count();
+    if (ComboBox.Sorted()) {
+        indice = 0;
+        while (indice < ComboBox.count() &&
+               ComboBox.itemText(indice).compare(texto, Qt::CaseInsensitive) <= 0) {
+            ++indice;
+        }
+    }
+    ComboBox.insertItem(indice, texto);
+    ComboBox.setEditText(atual);
+    return indice;
+}
+
+void TComboBoxStrings::Insert(int indice, const QString& texto) {
+    const QString atual = ComboBox.Text();
+    ComboBox.insertItem(indice, texto);
+    ComboBox.setEditText(atual);
+}
+
+void TComboBoxStrings::Delete(int indice) {
+    const QString atual = ComboBox.Text();
+    ComboBox.removeItem(indice);
+    ComboBox.setEditText(atual);
+}
+
+void TComboBoxStrings::Clear() {
+    const QString atual = ComboBox.Text();
+    ComboBox.clear();
+    ComboBox.setEditText(atual);
+}
+
+void TComboBoxStrings::Assign(const QStringList& textos) {
+    Clear();
+    for (const QString& texto : textos) {
+        Add(texto);
+    }
 }
 
 void TMesAnoEdit::Clear() {
@@ -135,16 +216,8 @@ bool TMesAnoEdit::MostraCalMes(const QPoint& topoEsquerdo, const QPoint& baseDir
     TFCalMes calendario(this);
     FCalendario = &calendario;
     calendario.SetVData(inicio);
-    const QRect tela = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
-    int x = topoEsquerdo.x() + 1;
-    if (x + calendario.width() > tela.right()) {
-        x = tela.width() - calendario.width() - 1;
-    }
-    int y = baseDireita.y() + 1;
-    if (y + calendario.height() > tela.bottom()) {
-        y = topoEsquerdo.y() - calendario.height();
-    }
-    calendario.move(x, y);
+    const QRect tela = screen() ? screen()->geometry() : QRect(0, 0, 1920, 1080);
+    calendario.move(PosicaoCalendario(topoEsquerdo, baseDireita, calendario.size(), tela));
     const bool escolheu =
         TDialogService::Instance().Mode() != TDialogMode::Headless && calendario.exec() == QDialog::Accepted;
     FCalendario = nullptr;

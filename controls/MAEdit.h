@@ -30,12 +30,43 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
+class TMesAnoEdit;
+
+// The texts of the month field's drop-down list, kept in the combo itself.
+class TComboBoxStrings {
+public:
+    explicit TComboBoxStrings(TMesAnoEdit& combo) : ComboBox(combo) {}
+    int Count() const;
+    QString Strings(int indice) const;  // empty for an index outside the list
+    // Adds the text (in its sorted place when the list is sorted); gives its index.
+    int Add(const QString& texto);
+    void Insert(int indice, const QString& texto);
+    void Delete(int indice);
+    // Empties the list; the control's text stays.
+    void Clear();
+    // The texts given, in place of the list's.
+    void Assign(const QStringList& textos);
+
+    TMesAnoEdit& ComboBox;
+};
+
 class TMesAnoEdit : public QComboBox {
     Q_OBJECT
 public:
     explicit TMesAnoEdit(QWidget* owner = nullptr);
 
     QString Text() const { return currentText(); }
+    TComboBoxStrings& Items() { return FItems; }
+    // The list keeps its texts sorted; turning it on sorts the texts already there.
+    bool Sorted() const { return FSorted; }
+    void SetSorted(bool valor);
+    // At most this many characters are typed; 0, a negative value or more than 255 mean 255.
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int valor);
+    // Where the month calendar of that size opens for a control with those corners: below it, or
+    // above it at the bottom of the screen; shifted left at the screen's right edge.
+    static QPoint PosicaoCalendario(const QPoint& topoEsquerdo, const QPoint& baseDireita,
+                                    const QSize& calendario, const QRect& tela);
     void SetText(const QString& valor) { setEditText(valor); }
     bool CalMesAtivo = false;
     void Clear();
@@ -55,4 +86,7 @@ protected:
 
 private:
     TFCalMes* FCalendario = nullptr;
+    TComboBoxStrings FItems{*this};
+    bool FSorted = false;
+    int FMaxLength = 0;
 };

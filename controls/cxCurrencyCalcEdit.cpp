@@ -24,16 +24,12 @@ void TcxMoedaEdit::SetMostrarSimboloMoeda(bool valor) {
 
 void TcxMoedaEdit::FormataParametros() {
     FFormato = FMostrarSimbolo ? QStringLiteral("R$ ,0.00;R$ -,0.00") : QStringLiteral(",0.00;-,0.00");
+    Properties.DisplayFormat = FFormato;
     Mostra();
 }
 
 void TcxMoedaEdit::Mostra() {
-    const QString numero = FormatFloat(QStringLiteral("#,##0.00"), std::fabs(FValue));
-    QString texto = (FValue < 0 ? QStringLiteral("-") : QString()) + numero;
-    if (FMostrarSimbolo) {
-        texto = kSimbolo + texto;
-    }
-    setText(texto);
+    setText(Properties.PrepareDisplayValue(FValue, hasFocus()));
     QPalette cores = palette();
     cores.setColor(QPalette::Text, NegativoVermelho && FValue < 0 ? QColor(Qt::red) : QColor(Qt::black));
     setPalette(cores);
@@ -138,4 +134,64 @@ void TcxMoedaEdit::FechaCalculadora(const QString& resultado) {
         valor = -valor;
     }
     SetValue(valor);
+}
+
+TcxCurrencyCalcProperties::TcxCurrencyCalcProperties() : DisplayFormat(DefaultDisplayFormat()) {}
+
+QString TcxCurrencyCalcProperties::DefaultDisplayFormat() {
+    const TFormatSettings& formato = FormatSettings();
+    const QString numero = QStringLiteral(",0.") + QString(formato.CurrencyDecimals, QLatin1Char('0'));
+    return formato.CurrencyString + QLatin1Char(' ') + numero + QStringLiteral(";-") +
+           formato.CurrencyString + QLatin1Char(' ') + numero;
+}
+
+namespace {
+
+// The integer part of a number text in general notation with the thousands separators put in.
+QString ComSeparadores(const QString& texto, QChar decimal, QChar milhar) {
+    const qsizetype inicio = texto.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype fim = texto.indexOf(decimal);
+    if (fim < 0)
+        fim = texto.size();
+    QString resultado = texto;
+    for (qsizetype i = fim - 3; i > inicio; i -= 3)
+        resultado.insert(i, milhar);
+    return resultado;
+}
+
+// Scientific notation: the mantissa without its trailing zeros (nor a separator left alone), "E", the
+// sign and the exponent.
+QString Cientifica(double valor, int digitos, QChar decimal) {
+    const QString texto = QString::number(valor, 'e', digitos - 1);
+    const qsizetype e = texto.indexOf(QLatin1Char('e'));
+    QString mantissa = texto.left(e);
+    if (mantissa.contains(QLatin1Char('.'))) {
+        while (mantissa.endsWith(QLatin1Char('0')))
+            mantissa.chop(1);
+        if (mantissa.endsWith(QLatin1Char('.')))
+            mantissa.chop(1);
+    }
+    const int expoente = texto.mid(e + 1).toInt();
+    return mantissa.replace(QLatin1Char('.'), decimal) + QLatin1Char('E') +
+           (expoente < 0 ? QLatin1Char('-') : QLatin1Char('+')) + QString::number(std::abs(expoente));
+}
+
+}  // namespace
+
+QString TcxCurrencyCalcProperties::PrepareDisplayValue(const QVariant& EditValue, bool) const {
+    if (EditValue.isNull() || !EditValue.isValid())
+        return QString();
+    const double valor = EditValue.toDouble();
+    if (!DisplayFormat.isEmpty())
+        return FormatFloat(DisplayFormat, valor);
+    const int digitos = Precision == 0 ? 15 : Precision;
+    const TFormatSettings& formato = FormatSettings();
+    if (ScientificFormat)
+        return Cientifica(valor, digitos, formato.DecimalSeparator);
+    QString texto = QString::number(valor, 'g', digitos);
+    if (texto.contains(QLatin1Char('e')))
+        return Cientifica(valor, digitos, formato.DecimalSeparator);
+    texto.replace(QLatin1Char('.'), formato.DecimalSeparator);
+    return UseThousandSeparator ? ComSeparadores(texto, formato.DecimalSeparator, formato.ThousandSeparator)
+                                : texto;
 }

@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/BuscaEstendida.h"
 #include "controls/DataSetModel.h"
 #include "controls/uSelRegistro.h"
 #include "core/QORUtilsTexto.h"
@@ -49,10 +49,8 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* owner) : QDialog(owner) {
     cxGrid->verticalHeader()->setDefaultSectionSize(18);
     FModelo = new TDataSetModel(this);
     FModelo->CamposEditaveis = {kSel};
-    FFiltro = new QSortFilterProxyModel(this);
+    FFiltro = new TFiltroBuscaEstendida(this);
     FFiltro->setSourceModel(FModelo);
-    FFiltro->setFilterKeyColumn(-1);
-    FFiltro->setFilterCaseSensitivity(Qt::CaseInsensitive);
     cxGrid->setModel(FFiltro);
     FTempoBusca = new QTimer(this);
     FTempoBusca->setSingleShot(true);
@@ -351,7 +349,7 @@ void TfrmFindRegistro::FormShow() {
 
 void TfrmFindRegistro::AplicaBusca() {
     FTempoBusca->stop();
-    FFiltro->setFilterFixedString(edtBusca->text());
+    FFiltro->SetTexto(edtBusca->text());
     if (FFiltro->rowCount() > 0) {
         cxGrid->setCurrentIndex(FFiltro->index(0, 0));
     }

@@ -16,7 +16,7 @@
 class QLineEdit;
 class TCamposColumns;
 class QPushButton;
-class QSortFilterProxyModel;
+class TFiltroBuscaEstendida;
 class QStatusBar;
 class QTableView;
 class QTimer;
@@ -84,7 +84,7 @@ private:
     void AtualizaColunas();
 
     TDataSetModel* FModelo;
-    QSortFilterProxyModel* FFiltro;
+    TFiltroBuscaEstendida* FFiltro;
     QTimer* FTempoBusca;
     QStringList FColunasGrid;  // field names of the grid columns, in order
     QStringList LstNomeCol;

@@ -6,8 +6,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QStringDecoder>
+#include <QTranslator>
 #include <algorithm>
 
 #include "core/LocalServidor.h"
@@ -33,6 +36,24 @@ const TDefinicaoSegredo kSegredos[] = {
     {TSegredoPadrao::SenhaFirebirdPadrao, "QUELTA_SENHA_FIREBIRD_PADRAO", "qibrantol"},
     {TSegredoPadrao::SenhaFirebirdAlternativa, "QUELTA_SENHA_FIREBIRD_ALTERNATIVA", "zembir"},
 };
+
+// Gives the standard dialogs and controls of the window library their Portuguese texts ("Cancelar",
+// "Abrir", ...), once per process and never undone.
+void TraduzFiltros() {
+    static bool traduzido = false;
+    if (traduzido || !QCoreApplication::instance()) {
+        return;
+    }
+    traduzido = true;
+    auto tradutor = std::make_unique<QTranslator>();
+    if (!tradutor->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qWarning("Portuguese texts of the window library not found; its dialogs stay in English.");
+        return;
+    }
+    tradutor->setParent(QCoreApplication::instance());
+    QCoreApplication::installTranslator(tradutor.release());
+}
 
 const TDefinicaoSegredo& DefinicaoSegredo(TSegredoPadrao segredo) {
     return *std::find_if(std::begin(kSegredos), std::end(kSegredos),
@@ -160,6 +181,7 @@ TAplicacao::TAplicacao(QObject* owner) : QObject(owner) {
     PodeAtualizarIcone = true;
     MarcaCherry = QStringLiteral("CHE,CH,CHER,CAOA").split(QLatin1Char(','));
     MarcaHyundai = QStringLiteral("HYU,HYUN,HYD,HMB").split(QLatin1Char(','));
+    TraduzFiltros();
     RelerParametros_GERProjeto();
 }
 

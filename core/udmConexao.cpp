@@ -10,6 +10,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include "core/CatalogoScripts.h"
 #include "core/QORUtilsArquivos.h"
 #include "core/QORUtilsRest.h"
 #include "core/uAplicacao.h"
@@ -215,6 +216,21 @@ bool TdmConexao::ExecutaDMLParam(TSQLDataSet& sdsPfDataset) {
 
 QString TdmConexao::ExecutaSQLString(const QString& sPfComando) {
     return ServidorAtual().ExecutaSQLString(sPfComando);
+}
+
+QString TdmConexao::RetornaScriptsPendentes() {
+    QString resultado;
+    const QString versao = ExecutaSQLString(QStringLiteral("select VERSAO from GER_DBVERSAO"));
+    for (const TScriptCatalogo& script : CatalogoScripts()) {
+        if (versao != QLatin1String(script.Versao))
+            continue;
+        // A failing look-up answers '' (and is logged), so the script counts as pending.
+        if (ExecutaSQLString(QStringLiteral("select GUID_SQL   from GER_SQL_EXECUTADO  where GUID_SQL = ") +
+                             QuotedStr(QString::fromLatin1(script.Guid)))
+                .isEmpty())
+            resultado += QString::fromLatin1(script.Rotulo) + QLatin1Char(' ');
+    }
+    return resultado;
 }
 
 int TdmConexao::ExecutaSQLInteger(const QString& sPfComando) {

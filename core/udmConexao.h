@@ -71,6 +71,9 @@ public:
     void TratarTransacao(const QString& PTipo, bool PEmTransacao);
     QString RetornaIDBD();
     double RetornaIDGeralBD();
+    // The labels of the current version's scripts not yet run, each followed by a blank, in catalogue
+    // order; '' when all ran or the version is not in the catalogue.
+    QString RetornaScriptsPendentes();
 
     // Sessions and the SQL trace.
     // False when the session row could not be written (GetMensagemErro says why).

@@ -7,7 +7,7 @@ QUELTA_PACKAGES=(
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libgl-dev
     libsqlite3-dev libpugixml-dev libcurl4-openssl-dev libssl-dev
     nlohmann-json3-dev zlib1g-dev libcpp-httplib-dev libgoogle-perftools-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev qt6-translations-l10n
 )
 
 missing=()

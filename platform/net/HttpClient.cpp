@@ -73,8 +73,11 @@ THttpResponse THttpClient::Execute(const THttpRequest& request) const {
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.ConnectTimeoutMs));
     // A server that stops sending fails the request instead of holding the caller forever.
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME,
-                     std::max(1L, static_cast<long>(NetSettings().ReadTimeoutMs / 1000)));
+    curl_easy_setopt(
+        handle, CURLOPT_LOW_SPEED_TIME,
+        std::max(1L, static_cast<long>(
+                         (request.ReadTimeoutMs > 0 ? request.ReadTimeoutMs : NetSettings().ReadTimeoutMs) /
+                         1000)));
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.Body);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, KeepStatusLine);

@@ -40,6 +40,7 @@ struct THttpRequest {
     QString Accept;
     const TMultipartForm* Form = nullptr;  // posted instead of Body when set
     int ConnectTimeoutMs = 10000;
+    int ReadTimeoutMs = 0;  // 0: the process-wide setting
 };
 
 struct THttpResponse {

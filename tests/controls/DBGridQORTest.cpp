@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QApplication>
+#include <QScrollBar>
+#include <QPainter>
 #include <QTimer>
 
 #include "controls/DBCheckBoxQOR.h"
@@ -200,6 +203,83 @@ TEST(DBNavigator, ButtonsFollowTheState) {
     EXPECT_FALSE(nav.Botao(TDBNavigator::nbEdit)->isEnabled());
     nav.Botao(TDBNavigator::nbCancel)->click();
     EXPECT_EQ(cds.State(), dsBrowse);
+}
+
+// The first data column frozen (FixedCols 2) on a grid narrower than its columns.
+TEST_F(DBGridQORTest, FrozenColumnsStayPutWhileTheGridScrolls) {
+    grid->Modelo()->SetColunas({"ITEM", "DESCRICAO", "ITEM_ORD", "SEL"});
+    grid->GravarEstado = false;
+    for (int coluna = 0; coluna < 4; ++coluna)
+        grid->setColumnWidth(coluna, 160);
+    grid->FixedCols = 2;
+    janela.show();
+    QApplication::processEvents();
+    QTableView* fixas = grid->ColunasFixas();
+    ASSERT_TRUE(fixas->isVisible());
+    EXPECT_EQ(fixas->width(), 160);
+    EXPECT_EQ(fixas->x(), grid->verticalHeader()->width() + grid->frameWidth());
+    const QRect areaFixa = fixas->geometry();
+    const QImage antes = grid->grab().toImage();
+
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QImage depois = grid->grab().toImage();
+    depois.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/grade-colunas-fixas.png"));
+
+    EXPECT_GT(grid->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(antes.copy(areaFixa), depois.copy(areaFixa));  // the frozen column did not move
+    const QRect resto(areaFixa.right() + 1, areaFixa.top(), grid->width() - areaFixa.right() - 20, 60);
+    EXPECT_NE(antes.copy(resto), depois.copy(resto));  // the rest scrolled
+    EXPECT_EQ(fixas->indexAt(QPoint(5, 5)).column(), 0);
+    EXPECT_NE(grid->indexAt(QPoint(5, 5)).column(), 0);
+
+    // Frozen cells keep the default drawing: no zebra on the second row.
+    const QRect segunda = fixas->visualRect(fixas->model()->index(1, 0));
+    const QImage imagemFixas = fixas->viewport()->grab().toImage();
+    EXPECT_NE(imagemFixas.pixelColor(segunda.left() + 2, segunda.center().y()), TDBGridQOR::CorZebra);
+
+    grid->FixedCols = 1;
+    grid->viewport()->update();
+    QApplication::processEvents();
+    EXPECT_FALSE(fixas->isVisible());
+}
+
+QPixmap Quadrado(Qt::GlobalColor cor) {
+    QPixmap imagem(8, 8);
+    imagem.fill(cor);
+    return imagem;
+}
+
+TEST_F(DBGridQORTest, SelectionColumnDrawsItsImagesAndAnEmptyTitle) {
+    grid->ImageListSelecao = {Quadrado(Qt::red), Quadrado(Qt::green)};
+    grid->GravarEstado = false;
+    cds.First();
+    cds.Next();
+    cds.Edit();
+    cds.FieldByName("SEL").SetAsBoolean(true);
+    cds.Post();
+    janela.show();
+    grid->setCurrentIndex(grid->Modelo()->index(2, 1));
+    QApplication::processEvents();
+    const QImage imagem = grid->viewport()->grab().toImage();
+    auto celula = [&](int linha) { return grid->visualRect(grid->Modelo()->index(linha, 0)); };
+
+    EXPECT_EQ(imagem.pixelColor(celula(0).left() + 10, celula(0).top() + 1), QColor(Qt::red));
+    EXPECT_EQ(imagem.pixelColor(celula(0).left() + 17, celula(0).top() + 8), QColor(Qt::red));
+    EXPECT_EQ(imagem.pixelColor(celula(1).left() + 10, celula(1).top() + 1), QColor(Qt::green));
+    EXPECT_EQ(imagem.pixelColor(celula(0).left() + 9, celula(0).top() + 1), QColor(Qt::white));
+    EXPECT_EQ(imagem.pixelColor(celula(0).left() + 18, celula(0).top() + 1), QColor(Qt::white));
+    EXPECT_EQ(imagem.pixelColor(celula(1).left() + 4, celula(1).top() + 4), TDBGridQOR::CorZebra);
+    EXPECT_EQ(imagem.pixelColor(celula(2).left() + 4, celula(2).top() + 4), QColor(Qt::white));  // selected
+    EXPECT_EQ(grid->Titulo(0), "");
+    EXPECT_EQ(grid->Titulo(1), "ITEM");
+
+    cds.EmptyDataSet();
+    grid->viewport()->repaint();
+    const QImage vazia = grid->viewport()->grab().toImage();
+    for (int x = 0; x < 30; ++x)
+        EXPECT_NE(vazia.pixelColor(x, 4), QColor(Qt::red)) << x;
 }
 
 }  // namespace

@@ -98,4 +98,39 @@ TEST(DBComboBoxQOR, ValueMapsItemsToStoredValues) {
     EXPECT_EQ(combo.currentText(), "Sim");
 }
 
+TEST(TcxCurrencyCalcProperties, DisplayRules) {
+    TcxCurrencyCalcProperties padrao;
+    EXPECT_EQ(padrao.DisplayFormat, "R$ ,0.00;-R$ ,0.00");
+    EXPECT_EQ(padrao.PrepareDisplayValue(1234.5, false), "R$ 1.234,50");
+    EXPECT_EQ(padrao.PrepareDisplayValue(-1234.5, true), "-R$ 1.234,50");  // the format also while focused
+    EXPECT_EQ(padrao.PrepareDisplayValue(QVariant(), false), "");
+    const struct {
+        int precisao;
+        bool cientifica;
+        bool milhar;
+        double valor;
+        const char* texto;
+    } casos[] = {
+        {0, false, false, 1234567.125, "1234567,125"},
+        {0, false, true, 1234567.125, "1.234.567,125"},
+        {0, false, true, -1234567, "-1.234.567"},
+        {0, false, true, 123, "123"},
+        {4, false, false, 1234.5678, "1235"},
+        {3, false, false, 0.5, "0,5"},
+        {0, true, false, 1234.5, "1,2345E+3"},
+        {5, true, false, 1000, "1E+3"},
+        {3, true, false, -0.00125, "-1,25E-3"},
+        {0, false, false, 1e20, "1E+20"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        TcxCurrencyCalcProperties propriedades;
+        propriedades.DisplayFormat.clear();
+        propriedades.Precision = caso.precisao;
+        propriedades.ScientificFormat = caso.cientifica;
+        propriedades.UseThousandSeparator = caso.milhar;
+        EXPECT_EQ(propriedades.PrepareDisplayValue(caso.valor, false), QString::fromLatin1(caso.texto));
+    }
+}
+
 }  // namespace

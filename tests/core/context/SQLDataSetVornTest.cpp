@@ -104,4 +104,36 @@ TEST_F(ParConexaoAberto, RefreshWithPendingChangesFails) {
     EXPECT_THROW(sds.Refresh(), EDatabaseError);
 }
 
+TEST(TSQLDataSetVorn, TechnologyOrdinalsAreTheSuitesAndClientServerFromCreation) {
+    EXPECT_EQ(static_cast<int>(tDataSnap), 0);
+    EXPECT_EQ(static_cast<int>(tClientServer), 1);
+    EXPECT_EQ(TSQLDataSetVorn().Tecnologia, tClientServer);
+    EXPECT_EQ(ConexaoServerClientPadrao, nullptr);
+}
+
+TEST_F(ParConexaoAberto, DataSnapTechnologyRefusesStatementsAndRefreshReopens) {
+    TSQLDataSetVorn& sds = *dmConexao->sdsTransacao;
+    sds.Tecnologia = tDataSnap;
+    sds.CommandText = QStringLiteral("insert into GER_EMPRESA (EMPRESA, NOME) values (6, 'Seis')");
+    try {
+        sds.ExecSQL(true);
+        FAIL() << "the statement ran";
+    } catch (const EDatabaseError& error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("DataSnap")));
+    }
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from GER_EMPRESA where EMPRESA = 6")), 0);
+
+    sds.CommandText = QStringLiteral("select EMPRESA, NOME from GER_EMPRESA");
+    sds.Open();
+    sds.Append();
+    sds.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(9);
+    sds.Post();
+    banco.Connection().ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA, NOME) values (5, 'Cinco')"));
+    sds.Refresh();  // closes and reopens: the pending row goes, the database's rows come back
+    EXPECT_TRUE(sds.Active());
+    EXPECT_EQ(sds.ChangeCount(), 0);
+    EXPECT_EQ(sds.RecordCount(), 1);
+    sds.Tecnologia = tClientServer;
+}
+
 }  // namespace

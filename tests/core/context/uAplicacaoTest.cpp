@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -335,6 +336,16 @@ TEST(AplicacaoMarca, AudiAndVolkswagenBranchesGetTheVWLook) {
     contexto.TipoMarca = QStringLiteral("A");
     contexto.SetMarca(QStringLiteral("VW"));
     EXPECT_TRUE(contexto.QueltaVW());
+}
+
+TEST(TraduzFiltros, TheContextGivesTheStandardDialogsPortugueseTexts) {
+    TAplicacao aplicacao;
+    QDialogButtonBox caixa(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+    EXPECT_EQ(caixa.button(QDialogButtonBox::Cancel)->text(), "Cancelar");
+    EXPECT_NE(caixa.button(QDialogButtonBox::Yes)->text(), "&Yes");
+    TAplicacao segunda;  // once per process: a second context adds no second translator
+    QDialogButtonBox outra(QDialogButtonBox::Cancel);
+    EXPECT_EQ(outra.button(QDialogButtonBox::Cancel)->text(), "Cancelar");
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "controls/VornEditORM.h"
+
+TVornEditORM::TVornEditORM(QWidget* owner) : QLineEdit(owner) {}
