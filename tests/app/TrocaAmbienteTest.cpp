@@ -128,7 +128,7 @@ TEST_F(TrocaAmbiente, CancelAndAnEmptyListChangeNothing) {
 
 TEST_F(TrocaAmbiente, StockCountLockRefusesEveryoneButUserZero) {
     Executa(
-        "insert into GER_SESSAO_USUARIO (ID, USUARIO, EMPRESA, REVENDA, ACERTA_ESTOQUE) values (9, 2, 1, 2, "
+        "insert into GER_SESSAO_USUARIO (ID, USUARIO, EMPRESA, REVENDA, ACERTA_ESTOQUE) values (9, 41, 1, 2, "
         "'S')");
     const QString texto = QStringLiteral(
         "O usuário Atendente do Balcao está executando o processo de Apuração de quantidades e saldos do "
@@ -233,7 +233,7 @@ TEST_F(TrocaAmbienteMenu, BranchWhoseDataCannotBeLoadedPutsEverythingBack) {
 TEST_F(TrocaAmbienteMenu, Command16000ShowsTheOneMailWindowWithTheOtherUsersMessage) {
     TdmGeralBD geralBD;
     geralBD.PreparaCampos();
-    Aplicacao->Usuario = 2;
+    Aplicacao->Usuario = 41;
     QString campo;
     ASSERT_TRUE(Correio::Envia(QStringLiteral("DEMO"), QStringLiteral("Balcao chamando"),
                                QStringLiteral("Oi"), campo));

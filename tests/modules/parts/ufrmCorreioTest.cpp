@@ -15,7 +15,7 @@
 
 namespace {
 
-// User 7 (the session's) and the demo users 1 "DEMO" and 2 "BALCAO"; processing date 10/03/2026.
+// User 7 (the session's) and the demo users 1 "DEMO" and 41 "BALCAO"; processing date 10/03/2026.
 class CorreioInterno : public PecasNoBanco {
 protected:
     void SetUp() override {
@@ -55,13 +55,13 @@ protected:
 TEST_F(CorreioInterno, PagesListTheirStatesWithinThirtyDays) {
     Mensagem("08/02/2026 10:00", 1, 7, "Antiga demais", "N");  // 30 days before, at 10:00: listed
     Mensagem("07/02/2026 23:59", 1, 7, "Fora do prazo", "N");
-    Mensagem("09/03/2026 09:00", 2, 7, "Nova", "N");
-    Mensagem("09/03/2026 08:00", 2, 7, "Lida", "L");
-    Mensagem("09/03/2026 07:00", 2, 7, "Na lixeira", "E");
-    Mensagem("09/03/2026 06:00", 2, 7, "Apagada", "D");
+    Mensagem("09/03/2026 09:00", 41, 7, "Nova", "N");
+    Mensagem("09/03/2026 08:00", 41, 7, "Lida", "L");
+    Mensagem("09/03/2026 07:00", 41, 7, "Na lixeira", "E");
+    Mensagem("09/03/2026 06:00", 41, 7, "Apagada", "D");
     Mensagem("09/03/2026 05:00", 7, 1, "Enviada e lida", "L");
-    Mensagem("09/03/2026 04:00", 7, 2, "Enviada e removida", "N", "E");
-    Mensagem("09/03/2026 03:00", 7, 2, "Apagada pelo destino", "D");
+    Mensagem("09/03/2026 04:00", 7, 41, "Enviada e removida", "N", "E");
+    Mensagem("09/03/2026 03:00", 7, 41, "Apagada pelo destino", "D");
 
     TfrmCorreio correio;
     correio.show();
@@ -81,8 +81,8 @@ TEST_F(CorreioInterno, PagesListTheirStatesWithinThirtyDays) {
 
 TEST_F(CorreioInterno, ReadingAndRemovingMoveOnlyTheirOwnSidesState) {
     Concede({342});
-    Mensagem("09/03/2026 09:00", 2, 7, "Recebida", "N");
-    Mensagem("09/03/2026 05:00", 7, 2, "Enviada", "N");
+    Mensagem("09/03/2026 09:00", 41, 7, "Recebida", "N");
+    Mensagem("09/03/2026 05:00", 7, 41, "Enviada", "N");
     TfrmCorreio correio;
     correio.show();
     correio.SelecionaLinha(0);
@@ -136,7 +136,7 @@ TEST_F(CorreioInterno, SendingStoresOneRowPerLoginOrNone) {
                                QStringLiteral("Linha 1\r\nLinha 2"), campo));
     EXPECT_EQ(Linhas("select USUARIO_ORIGEM, USUARIO_DESTINO, SITUACAO, SITUACAO_ORIGEM from GER_MENSAGEM "
                      "where ASSUNTO = 'Aviso' order by USUARIO_DESTINO"),
-              (QStringList{"7|1|N|<null>", "7|2|N|<null>"}));
+              (QStringList{"7|1|N|<null>", "7|41|N|<null>"}));
     // A second sending at once never takes the key of the first.
     ASSERT_TRUE(
         Correio::Envia(QStringLiteral("DEMO"), QStringLiteral("Aviso"), QStringLiteral("De novo"), campo));
@@ -145,7 +145,7 @@ TEST_F(CorreioInterno, SendingStoresOneRowPerLoginOrNone) {
 
 TEST_F(CorreioInterno, RefusedRowStoresNoRecipientAndKeepsTheDialogOpen) {
     Executa(
-        "create trigger RECUSA_BALCAO before insert on GER_MENSAGEM when NEW.USUARIO_DESTINO = 2 "
+        "create trigger RECUSA_BALCAO before insert on GER_MENSAGEM when NEW.USUARIO_DESTINO = 41 "
         "begin select raise(abort, 'recusada'); end");
     TfrmNovaMensagem dialogo;
     dialogo.edtPara->setText(QStringLiteral("DEMO,BALCAO"));
@@ -160,8 +160,8 @@ TEST_F(CorreioInterno, RefusedRowStoresNoRecipientAndKeepsTheDialogOpen) {
 }
 
 TEST_F(CorreioInterno, AnswerQuotesTheMessageOnceAndSendsItBack) {
-    Executa("update GER_USUARIO set NOME = 'Atendente do Balcao' where USUARIO = 2");
-    Mensagem("09/03/2026 09:00", 2, 7, "Pedido", "N");
+    Executa("update GER_USUARIO set NOME = 'Atendente do Balcao' where USUARIO = 41");
+    Mensagem("09/03/2026 09:00", 41, 7, "Pedido", "N");
     Aplicacao->NomeUsuario = QStringLiteral("Usuario Sete");
     TfrmCorreio correio;
     correio.show();
@@ -183,7 +183,7 @@ TEST_F(CorreioInterno, AnswerQuotesTheMessageOnceAndSendsItBack) {
     EXPECT_TRUE(corpo.contains(QStringLiteral("-------------- MENSAGEM ORIGINAL --------------")));
     EXPECT_EQ(
         Conta(
-            "GER_MENSAGEM where USUARIO_ORIGEM = 7 and USUARIO_DESTINO = 2 and ASSUNTO = 'RESPOSTA: Pedido'"),
+            "GER_MENSAGEM where USUARIO_ORIGEM = 7 and USUARIO_DESTINO = 41 and ASSUNTO = 'RESPOSTA: Pedido'"),
         1);
 }
 

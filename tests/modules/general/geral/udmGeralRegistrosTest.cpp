@@ -319,7 +319,7 @@ TEST_F(RegistrosGerais, NewBranchProposesTheRootOfBranchOneOrNothing) {
     Executa("insert into GER_EMPRESA (EMPRESA, NOME) values (2, 'Outra')");
     Abre(*geral->cdsEmpresa);
     ASSERT_TRUE(geral->cdsEmpresa->Locate("EMPRESA", 1));
-    EXPECT_EQ(geral->cdsRevenda->RecordCount(), 1);
+    EXPECT_EQ(geral->cdsRevenda->RecordCount(), 2);
     geral->cdsRevenda->Insert();
     EXPECT_EQ(geral->cdsRevenda->FieldByName("CNPJ").AsString(), QStringLiteral("41552908"));
     EXPECT_EQ(geral->cdsRevenda->FieldByName("EMPRESA").AsInteger(), 1);
@@ -343,14 +343,11 @@ TEST_F(RegistrosGerais, BranchListRestoresTheContextCompanyWhenItFailsToOpen) {
     EXPECT_EQ(Aplicacao->Empresa, 1);
 }
 
-// A branch 2 of company 1 in the register, ready to edit.
+// The demo's branch 2 of company 1 in the register, ready to edit.
 class RevendaEmEdicao : public RegistrosGerais {
 protected:
     void SetUp() override {
         RegistrosGerais::SetUp();
-        Executa(
-            "insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL, CNPJ) values "
-            "(1, 2, 'Filial', '41552908000357')");
         Executa("insert into GER_EMPRESA (EMPRESA, NOME) values (5, 'Terceira')");
         Executa(
             "insert into GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL, CNPJ, EMPRESA_REVENDA_MATRIZ) values "
@@ -434,6 +431,8 @@ TEST_F(RevendaEmEdicao, RefusedSaveLeavesTheMappingAndTheMarksAsTheyWere) {
 }
 
 TEST_F(RegistrosGerais, GroupMenusFollowTheGroup) {
+    Executa("delete from GER_GRUPO_MENU");
+    Executa("delete from GER_GRUPO");
     Executa("insert into GER_GRUPO (GRUPO, DES_GRUPO) values (1, 'Um')");
     Executa("insert into GER_GRUPO (GRUPO, DES_GRUPO) values (2, 'Dois')");
     Executa("insert into GER_GRUPO_MENU (GRUPO, MENU) values (2, 10)");
