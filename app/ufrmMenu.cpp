@@ -35,8 +35,10 @@
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "modules/general/ufrmLogin.h"
+#include "modules/general/ufrmMntAmbiente.h"
 #include "modules/general/ufrmMntSenha.h"
 #include "modules/parts/udmGeralBD.h"
+#include "modules/parts/ufrmCorreio.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Params.h"
@@ -125,6 +127,10 @@ TfrmMenu::TfrmMenu(QWidget* parent)
         barAmbiente->addWidget(pnlStatus[i], i == 3 ? 1 : 0);  // the last panel takes the rest
     }
     setStatusBar(barAmbiente);
+    barAmbiente->installEventFilter(this);
+    for (QLabel* painel : pnlStatus) {
+        painel->installEventFilter(this);
+    }
 
     // The fixed commands that exist; the others join as their windows do.
     QMenu* mnuSistema = mnuPrincipal->addMenu(QStringLiteral("&Sistema"));
@@ -363,6 +369,57 @@ void TfrmMenu::ExecutaAgenda(const QString& Menu) {
     close();
 }
 
+bool TfrmMenu::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::MouseButtonDblClick &&
+        (objeto == barAmbiente || qobject_cast<QLabel*>(objeto) != nullptr)) {
+        TrocaAmbiente();
+        return true;
+    }
+    return QMainWindow::eventFilter(objeto, evento);
+}
+
+void TfrmMenu::TrocaAmbiente() {
+    FechaJanelas();
+    TfrmMntAmbiente ambiente(this);
+    if (ambiente.exec() != QDialog::Accepted) {
+        return;
+    }
+    const TDateTime data = Aplicacao->DataProcessamento;
+    const int empresa = Aplicacao->Empresa;
+    const int revenda = Aplicacao->Revenda;
+    Aplicacao->DataProcessamento = ambiente.NovaData;
+    Aplicacao->Empresa = ambiente.NovaEmpresa;
+    Aplicacao->Revenda = ambiente.NovaRevenda;
+    if (!Aplicacao->BuscaDadosRevenda(true)) {
+        Aplicacao->DataProcessamento = data;
+        Aplicacao->Empresa = empresa;
+        Aplicacao->Revenda = revenda;
+        TfrmMntAmbiente::MoveSessao(empresa, revenda);
+        Aplicacao->BuscaDadosRevenda(true);
+        return;
+    }
+    PreencheBarraStatus();
+    auto vendedor = dmConexao->SQLConnection->OpenCursor(
+        QStringLiteral("select vendedor from fat_vendedor  where empresa = ") +
+        QString::number(Aplicacao->Empresa) + QStringLiteral("   and revenda = ") +
+        QString::number(Aplicacao->Revenda) + QStringLiteral("   and usuario = ") +
+        QString::number(Aplicacao->Usuario));
+    if (vendedor->Next()) {
+        Aplicacao->VendedorUsuario = vendedor->Value(0).toInt();
+    }
+    vendedor.reset();
+    AbreTelaLote();
+}
+
+void TfrmMenu::ExibeCorreio() {
+    if (!correio_ || !JaExiste(correio_)) {
+        correio_ = new TfrmCorreio;
+        mdiArea->addSubWindow(correio_);
+    }
+    correio_->show();
+    mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(correio_->parentWidget()));
+}
+
 void TfrmMenu::FechaJanelas() {
     mdiArea->closeAllSubWindows();
     Aplicacao->SetPosicaoForm(60);
@@ -445,6 +502,9 @@ QAction* TfrmMenu::ItemFixo(QMenu& menu, const QString& caption, int Tag) {
 void TfrmMenu::mniItemFixoClick(int Tag) {
     RegistraUsoMenu(Tag);
     switch (Tag) {
+        case 11000:
+            TrocaAmbiente();
+            break;
         case 12000:
             if (!EfetuaLogin(QString(), QString(), QString(), QString())) {
                 close();
@@ -455,6 +515,9 @@ void TfrmMenu::mniItemFixoClick(int Tag) {
             troca.exec();
             break;
         }
+        case 16000:
+            ExibeCorreio();
+            break;
         case 19000:
             close();
             break;

@@ -59,6 +59,13 @@ public:
     // The message check: the timer's interval from the user's row, and one check at once.
     void IniciaVerificacaoMensagens();
     void tmrIntervaloMsgTimer();
+    // The environment switch (command 11000 and a double click on the status bar): the chosen date,
+    // company and branch become the session's; a branch whose data cannot be loaded puts the
+    // previous ones back, session row included.
+    void TrocaAmbiente();
+    // The internal mail window (command 16000): shown when open, else created as a child window.
+    void ExibeCorreio();
+    QWidget* Correio() const { return correio_; }
     // The pop-up's SQL monitor switch: the check mark says whether the trace runs.
     void MonitordeSQLmonitortxt1Click();
 
@@ -101,6 +108,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     bool IniciaSessao();
@@ -126,6 +134,7 @@ private:
     std::unique_ptr<TClientDataSet> cdsDefault_;
     QPointer<TFrmSobre> frmSobre_;
     QPointer<QWidget> telaLote_;
+    QPointer<QWidget> correio_;
     bool fechado_ = false;
 };
 

@@ -777,3 +777,13 @@ ALTER TABLE FAT_DADO_ADICIONAL ADD CONSUMIDOR_FINAL VARCHAR2(1);
 -- The batch finds an invoice by its access key (duplicate check, status mark): without this index
 -- every file read the whole header table.
 CREATE INDEX FAT_MOVIMENTO_CAPA_CHAVE_NFE ON FAT_MOVIMENTO_CAPA (NFE_CHAVE_ACESSO);
+
+-- ICMS rates of the Simples Nacional by branch and month.
+CREATE TABLE FAT_ICMS_SIMPLES_NACIONAL (
+    EMPRESA         NUMBER(5) NOT NULL,
+    REVENDA         NUMBER(5) NOT NULL,
+    ANO             NUMBER(4) NOT NULL,
+    MES             NUMBER(2) NOT NULL,
+    PCT_ICMS        NUMBER(7,4),
+    CONSTRAINT PK_FAT_ICMS_SIMPLES_NACIONAL PRIMARY KEY (EMPRESA, REVENDA, ANO, MES)
+);

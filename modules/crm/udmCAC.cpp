@@ -7,6 +7,7 @@
 #include "core/SQLDataSetVorn.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/general/uRegistroAuditado.h"
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "platform/sql/SQLConnection.h"
@@ -166,26 +167,6 @@ const TFormato kFormatos[] = {
     {"cdsAgenda", "HORA", "hh:nn"},
 };
 
-void CriaParametros(TClientDataSet& dataSet, const char* parametros) {
-    for (const QString& parametro :
-         QString::fromLatin1(parametros).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString nome = parametro.section(QLatin1Char(':'), 0, 0);
-        const QString tipo = parametro.section(QLatin1Char(':'), 1);
-        dataSet.Params.CreateParam(tipo == QLatin1String("A")   ? ftString
-                                   : tipo == QLatin1String("D") ? ftDateTime
-                                                                : ftInteger,
-                                   nome);
-    }
-}
-
-QString ChaveAuditoria(const TDataSet& dataSet, const QStringList& campos) {
-    QStringList partes;
-    for (const QString& campo : campos) {
-        partes.append(dataSet.FieldByName(campo).AsString());
-    }
-    return partes.join(QLatin1Char('-'));
-}
-
 bool Vazio(const TField& campo) {
     return campo.IsNull() || campo.AsString().isEmpty();
 }
@@ -208,47 +189,6 @@ void Parametro(TParams& params, const QString& nome, const TField& campo) {
     params.CreateParam(campo.DataType(), nome).Value = campo.Value();
 }
 
-// A register's change, its audit and the statements that go with it are written together: in a
-// transaction of their own, or in a savepoint of the caller's.
-class TBlocoGravacao {
-public:
-    explicit TBlocoGravacao(TSQLDataSet& comandos)
-        : comandos_(comandos), propria_(!dmConexao->SQLConnection->InTransaction()) {
-        if (propria_) {
-            dmConexao->SQLConnection->StartTransaction();
-        } else {
-            comandos_.PSStartSavepoint();
-        }
-    }
-    ~TBlocoGravacao() {
-        if (aberto_) {
-            try {
-                Termina(false);
-            } catch (...) {
-                // Already failing: the caller's exception is the one to report.
-            }
-        }
-    }
-    TBlocoGravacao(const TBlocoGravacao&) = delete;
-    TBlocoGravacao& operator=(const TBlocoGravacao&) = delete;
-
-    void Termina(bool confirma) {
-        aberto_ = false;
-        if (!propria_) {
-            comandos_.PSEndSavepoint(confirma);
-        } else if (confirma) {
-            dmConexao->SQLConnection->Commit();
-        } else {
-            dmConexao->SQLConnection->Rollback();
-        }
-    }
-
-private:
-    TSQLDataSet& comandos_;
-    bool propria_;
-    bool aberto_ = true;
-};
-
 }  // namespace
 
 TClientDataSet& TdmCAC::DataSetPorNome(const QString& nome) const {
@@ -261,15 +201,15 @@ TClientDataSet& TdmCAC::DataSetPorNome(const QString& nome) const {
 
 void TdmCAC::DeclaraRegistros() {
     for (const TAuditado& registro : kAuditados) {
-        CriaParametros(*ClientDataSet(QString::fromLatin1(registro.nome)), registro.parametros);
+        DeclaraParametros(*ClientDataSet(QString::fromLatin1(registro.nome)), registro.parametros);
     }
     for (const TDeclaracao& registro : kSimples) {
         TClientDataSet& dataSet = *ClientDataSet(QString::fromLatin1(registro.nome));
-        CriaParametros(dataSet, registro.parametros);
+        DeclaraParametros(dataSet, registro.parametros);
         UsaHandlersPadrao(dataSet);
     }
     for (const TDeclaracao& consulta : kConsultas) {
-        CriaParametros(*ClientDataSet(QString::fromLatin1(consulta.nome)), consulta.parametros);
+        DeclaraParametros(*ClientDataSet(QString::fromLatin1(consulta.nome)), consulta.parametros);
     }
     sdsAux = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsAux"));
     sdsAux2 = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsAux2"));
@@ -510,79 +450,18 @@ void TdmCAC::LigaRegras() {
     }
 }
 
-// Every post and delete is written at once together with its audit, so that a change the
-// database refuses leaves no audit behind.
+// Every post and delete is written at once together with its audit.
 void TdmCAC::Audita(TClientDataSet& dataSet, const QString& tabela, const QString& chave,
                     const TRegrasRegistro& regras) {
-    const QStringList campos = chave.split(QLatin1Char(';'));
-    auto tipo = std::make_shared<QString>();
-    dataSet.BeforePost = [regras, tipo](TDataSet& ds) {
-        if (regras.antesGravar) {
-            regras.antesGravar(static_cast<TClientDataSet&>(ds));
-        }
-        *tipo = ds.State() == dsEdit     ? QStringLiteral("A")
-                : ds.State() == dsInsert ? QStringLiteral("I")
-                                         : QString();
-    };
-    dataSet.AfterPost = [this, tabela, campos, regras, tipo](TDataSet& ds) {
-        auto& cds = static_cast<TClientDataSet&>(ds);
-        const QString tipoAlteracao = std::exchange(*tipo, QString());
-        int erros = 0;
-        {
-            TBlocoGravacao bloco(*dmCACServer_->sdsExecutaDML);
-            if (regras.comAplicacao) {
-                regras.comAplicacao(cds);
-            }
-            if (!tipoAlteracao.isEmpty()) {
-                dmFuncoesGerais->GravaLogAlteracao(cds, tabela, ChaveAuditoria(cds, campos), tipoAlteracao,
-                                                   -1, -1);
-            }
-            erros = cds.ApplyUpdates(-1);
-            bloco.Termina(erros == 0);
-        }
-        if (erros > 0) {
-            if (regras.recusa == TRecusaPost::Descarta) {
-                cds.CancelUpdates();
-            } else {
-                cds.Edit();
-            }
-        } else if (regras.releAposGravar) {
-            cds.Refresh();
-        }
-    };
-    // The copy holds every row, whatever the register's filter: the deleted record is found by its
-    // key, not by its position in the view.
-    dataSet.BeforeDelete = [this, chave, campos](TDataSet& ds) {
-        auto& cds = static_cast<TClientDataSet&>(ds);
-        QVariantList valores;
-        for (const QString& campo : campos) {
-            valores.append(cds.FieldByName(campo).Value());
-        }
-        cdsLcDelete = std::make_unique<TClientDataSet>();
-        cdsLcDelete->SetData(cds.Data());
-        if (!cdsLcDelete->Locate(chave, valores)) {
-            cdsLcDelete->SetRecNo(cds.RecNo());
-        }
-    };
-    dataSet.AfterDelete = [this, tabela, campos](TDataSet& ds) {
-        auto& cds = static_cast<TClientDataSet&>(ds);
-        int erros = 0;
-        try {
-            TBlocoGravacao bloco(*dmCACServer_->sdsExecutaDML);
-            dmFuncoesGerais->GravaLogAlteracao(*cdsLcDelete, tabela, ChaveAuditoria(*cdsLcDelete, campos),
-                                               QStringLiteral("E"), -1, -1);
-            erros = cds.ApplyUpdates(-1);
-            bloco.Termina(erros == 0);
-        } catch (...) {
-            cds.CancelUpdates();
-            throw;
-        }
-        if (erros > 0) {
-            cds.CancelUpdates();
-        }
-    };
-    dataSet.AfterCancel = &TDataModuleClient::cdsPadraoAfterCancel;
-    dataSet.OnReconcileError = &TDataModuleClient::cdsPadraoReconcileError;
+    TRegraAuditada regra;
+    regra.tabela = tabela;
+    regra.chave = chave.split(QLatin1Char(';'));
+    regra.antesGravar = regras.antesGravar;
+    regra.comAplicacao = regras.comAplicacao;
+    regra.recusa = regras.recusa;
+    regra.releAposGravar = regras.releAposGravar;
+    AuditaRegistro(dataSet, regra, cdsLcDelete,
+                   [this]() -> TSQLDataSet& { return *dmCACServer_->sdsExecutaDML; });
 }
 
 void TdmCAC::LigaDetalhe(TClientDataSet& mestre, TClientDataSet& detalhe, const QStringList& campos,

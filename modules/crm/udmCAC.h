@@ -9,6 +9,7 @@
 
 #include "core/uDataModulePair.h"
 #include "modules/crm/udmCACServer.h"
+#include "modules/general/uRegistroAuditado.h"
 #include "platform/datetime/DateTime.h"
 
 class TSQLDataSetVorn;
@@ -170,7 +171,6 @@ public:
 private:
     // What a register does when the database refuses its post: back to edit for correction, or
     // the change dropped.
-    enum class TRecusaPost { VoltaEdicao, Descarta };
     struct TRegrasRegistro {
         // Checks before the post; raising stops it with the record still in edit.
         std::function<void(TClientDataSet&)> antesGravar;

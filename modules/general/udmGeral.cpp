@@ -2,18 +2,25 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QHash>
 #include <QMetaObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTimer>
 
+#include "core/QORUtilsDocumentos.h"
 #include "core/QORUtilsRest.h"
 #include "core/QORUtilsSQLClausulas.h"
 #include "core/SQLDataSetVorn.h"
 #include "core/uAplicacao.h"
 #include "core/uMensagemWeb.h"
 #include "core/udmConexao.h"
+#include "modules/general/uRegistroAuditado.h"
+#include "modules/general/uSkarnMetodos.h"
 #include "modules/general/ufrmMsgErro.h"
 #include "platform/data/Field.h"
+#include "platform/sql/SQLConnection.h"
+#include "platform/text/Exceptions.h"
 #include "platform/text/TextUtils.h"
 #include "platform/ui/DialogService.h"
 
@@ -57,6 +64,79 @@ QString TextoJson(const nlohmann::json& valor) {
                              : QString::fromStdString(valor.dump());
 }
 
+// A client dataset of the module with its parameters (see DeclaraParametros).
+struct TDeclaracaoGeral {
+    const char* nome;
+    const char* parametros;
+};
+
+const TDeclaracaoGeral kRegistros[] = {
+    {"cdsEmpresa", ""},
+    {"cdsRevenda", "EMPRESA"},
+    {"cdsRevendaAtual", "Empresa;Revenda"},
+    {"cdsEstado", ""},
+    {"cdsICMSSimplesNac", "Empresa;Revenda"},
+    {"cdsImpressora", "Empresa;Revenda"},
+    {"cdsObservacaoPadrao", "Empresa;Revenda"},
+    {"cdsMarca", ""},
+    {"cdsMarcaVodida", ""},
+    {"cdsTipoVia", ""},
+    {"cdsDepartamento", "Empresa;Revenda"},
+    {"cdsCadDepartamento", "Empresa;Revenda"},
+    {"cdsConDepartamento", "Empresa;Revenda"},
+    {"cdsDocumento", "Empresa"},
+    {"cdsCodigoTributacao", "Empresa"},
+    {"cdsCodigoTributacaoSai", "Empresa"},
+    {"cdsCodigoTributacaoBonif", "Empresa"},
+    {"cdsMenu", ""},
+    {"cdsMntNumerador", "Empresa;Revenda"},
+    {"cdsMotivo", "Empresa;Revenda"},
+    {"cdsMotivo1", "Empresa;Revenda"},
+    {"cdsRomaneioUsuario", "Empresa;Revenda;Usuario"},
+    {"cdsGrupo", ""},
+    {"cdsGrupoMenu", "GRUPO"},
+    {"cdsUsuario", "Login:A"},
+    {"cdsUsuarioRevendaCon", "Usuario"},
+    {"cdsRevendaEIS", "EMPRESA_QUELTA;REVENDA_QUELTA"},
+};
+
+// Audited registers: dataset, table and key fields (the extra checks are bound by name).
+struct TAuditadoGeral {
+    const char* nome;
+    const char* tabela;
+    const char* chave;
+};
+
+const TAuditadoGeral kAuditados[] = {
+    {"cdsEmpresa", "GER_EMPRESA", "EMPRESA"},
+    {"cdsRevenda", "GER_REVENDA", "EMPRESA;REVENDA"},
+    {"cdsRevendaAtual", "GER_REVENDA", "EMPRESA;REVENDA"},
+    {"cdsEstado", "GER_ESTADO", "UF"},
+    {"cdsICMSSimplesNac", "FAT_ICMS_SIMPLES_NACIONAL", "EMPRESA;REVENDA;ANO;MES"},
+    {"cdsImpressora", "GER_IMPRESSORA", "EMPRESA;REVENDA;IMPRESSORA"},
+    {"cdsObservacaoPadrao", "GER_OBSERVACAO_PADRAO", "EMPRESA;REVENDA;OBSERVACAO_PADRAO"},
+    {"cdsMarca", "GER_MARCA", "MARCA"},
+    {"cdsMarcaVodida", "GER_MARCA", "MARCA"},
+    {"cdsTipoVia", "GER_TIPOVIA", "TIPOVIA"},
+    {"cdsDepartamento", "GER_DEPARTAMENTO", "EMPRESA;REVENDA;DEPARTAMENTO"},
+    {"cdsDocumento", "GER_DOCUMENTO", "EMPRESA;DOCUMENTO"},
+    {"cdsCodigoTributacao", "GER_CODIGO_TRIBUTACAO", "EMPRESA;CODIGO_TRIBUTACAO"},
+    {"cdsCodigoTributacaoSai", "GER_CODIGO_TRIBUTACAO", "EMPRESA;CODIGO_TRIBUTACAO"},
+    {"cdsCodigoTributacaoBonif", "GER_CODIGO_TRIBUTACAO", "EMPRESA;CODIGO_TRIBUTACAO"},
+    {"cdsMenu", "GER_MENU", "MENU"},
+    {"cdsMntNumerador", "GER_NUMERADOR", "EMPRESA;REVENDA;NUMERADOR;TABELA"},
+};
+
+void Texto(TDataSet& dataSet, const char* campo, const QString& valor) {
+    dataSet.FieldByName(QString::fromLatin1(campo)).SetAsString(valor);
+}
+
+// The first column of the first row of a statement with bound values (null when no row).
+QVariant PrimeiroValor(const QString& sql, const TParams* params = nullptr) {
+    auto cursor = dmConexao->SQLConnection->OpenCursor(sql, params);
+    return cursor->Next() ? cursor->Value(0) : QVariant();
+}
+
 }  // namespace
 
 // ---- creation and connection ----
@@ -73,12 +153,14 @@ TdmGeral::TdmGeral(QObject* owner) : TDataModuleClient(owner) {
     for (TClientDataSet* cds : {cdsDBVersao, cdsLogErro, cdsDefault}) {
         UsaHandlersPadrao(*cds);
     }
+    DeclaraRegistros();
     tmrMensagemErro = new QTimer(this);
     tmrMensagemErro->setObjectName(QStringLiteral("tmrMensagemErro"));
     tmrMensagemErro->setInterval(1000);
     connect(tmrMensagemErro, &QTimer::timeout, this, &TdmGeral::tmrMensagemErroTimer);
 
     SetaConexao(Aplicacao);
+    LigaRegistros();
     iPvUsuarioAnt = -1;
 }
 
@@ -740,4 +822,392 @@ bool TdmGeral::ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda, int i
 
 QString TdmGeral::TrataRetornoVornDMS(const QString& PRetorno) {
     return TdmGeralServer::TrataRetornoVornDMS(PRetorno);
+}
+
+// ---- registers ----
+
+void TdmGeral::DeclaraRegistros() {
+    for (const TDeclaracaoGeral& registro : kRegistros) {
+        DeclaraParametros(*ClientDataSet(QString::fromLatin1(registro.nome)), registro.parametros);
+    }
+    const auto membro = [this](const char* nome) {
+        return findChild<TClientDataSet*>(QString::fromLatin1(nome), Qt::FindDirectChildrenOnly);
+    };
+    cdsEmpresa = membro("cdsEmpresa");
+    cdsRevenda = membro("cdsRevenda");
+    cdsRevendaAtual = membro("cdsRevendaAtual");
+    cdsEstado = membro("cdsEstado");
+    cdsICMSSimplesNac = membro("cdsICMSSimplesNac");
+    cdsImpressora = membro("cdsImpressora");
+    cdsObservacaoPadrao = membro("cdsObservacaoPadrao");
+    cdsMarca = membro("cdsMarca");
+    cdsMarcaVodida = membro("cdsMarcaVodida");
+    cdsTipoVia = membro("cdsTipoVia");
+    cdsDepartamento = membro("cdsDepartamento");
+    cdsCadDepartamento = membro("cdsCadDepartamento");
+    cdsConDepartamento = membro("cdsConDepartamento");
+    cdsDocumento = membro("cdsDocumento");
+    cdsCodigoTributacao = membro("cdsCodigoTributacao");
+    cdsCodigoTributacaoSai = membro("cdsCodigoTributacaoSai");
+    cdsCodigoTributacaoBonif = membro("cdsCodigoTributacaoBonif");
+    cdsMenu = membro("cdsMenu");
+    cdsMntNumerador = membro("cdsMntNumerador");
+    cdsMotivo = membro("cdsMotivo");
+    cdsMotivo1 = membro("cdsMotivo1");
+    cdsRomaneioUsuario = membro("cdsRomaneioUsuario");
+    cdsGrupo = membro("cdsGrupo");
+    cdsGrupoMenu = membro("cdsGrupoMenu");
+    cdsUsuario = membro("cdsUsuario");
+    cdsUsuarioRevendaCon = membro("cdsUsuarioRevendaCon");
+    cdsRevendaEIS = membro("cdsRevendaEIS");
+    for (TClientDataSet* cds :
+         {cdsMotivo, cdsMotivo1, cdsCadDepartamento, cdsConDepartamento, cdsRomaneioUsuario, cdsGrupo,
+          cdsGrupoMenu, cdsUsuario, cdsUsuarioRevendaCon, cdsRevendaEIS}) {
+        UsaHandlersPadrao(*cds);
+    }
+}
+
+void TdmGeral::LigaRegistros() {
+    QHash<QString, TRegraAuditada> regras;
+    regras[QStringLiteral("cdsRevenda")].antesGravar = [this](TClientDataSet& cds) { VerificaRevenda(cds); };
+    regras[QStringLiteral("cdsRevenda")].comAplicacao = [this](TClientDataSet& cds) {
+        GravaRevendaComplementos(cds, false);
+    };
+    regras[QStringLiteral("cdsRevenda")].aposAplicar = [this](TClientDataSet& cds) {
+        GravaRevendaComplementos(cds, true);
+    };
+    regras[QStringLiteral("cdsMenu")].antesExcluir = [this](TClientDataSet& cds) {
+        VerificaMenuExclusao(cds);
+    };
+    regras[QStringLiteral("cdsMenu")].antesGravar = [this](TClientDataSet& cds) {
+        VerificaMenuDesativacao(cds);
+    };
+    regras[QStringLiteral("cdsMntNumerador")].antesGravar = [this](TClientDataSet& cds) {
+        VerificaNumerador(cds);
+    };
+    for (const TAuditadoGeral& registro : kAuditados) {
+        const QString nome = QString::fromLatin1(registro.nome);
+        TRegraAuditada regra = regras.value(nome);
+        regra.tabela = QString::fromLatin1(registro.tabela);
+        regra.chave = QString::fromLatin1(registro.chave).split(QLatin1Char(';'));
+        AuditaRegistro(*findChild<TClientDataSet*>(nome, Qt::FindDirectChildrenOnly), regra, cdsLcDelete,
+                       [this]() -> TSQLDataSet& { return *dmGeralServer_->sdsAux; });
+    }
+    // Only the company's deletes are audited; its posts are written as every register's.
+    cdsEmpresa->BeforePost = nullptr;
+    cdsEmpresa->AfterPost = &TDataModuleClient::cdsPadraoAfterPost;
+
+    auto abrindoEmpresa = std::make_shared<bool>(false);
+    cdsRevenda->BeforeOpen = [this, abrindoEmpresa](TDataSet& ds) {
+        cdsPadraoBeforeOpen(ds);
+        if (!cdsEmpresa->Active()) {
+            *abrindoEmpresa = true;
+            try {
+                cdsEmpresa->Open();
+                cdsEmpresa->Locate(QStringLiteral("EMPRESA"), Aplicacao->Empresa);
+            } catch (...) {
+                *abrindoEmpresa = false;
+                throw;
+            }
+            *abrindoEmpresa = false;
+        }
+        static_cast<TClientDataSet&>(ds)
+            .Params.ParamByName(QStringLiteral("EMPRESA"))
+            .SetAsInteger(Aplicacao->Empresa);
+    };
+    cdsEmpresa->AfterScroll = [this, abrindoEmpresa](TDataSet&) {
+        if (!*abrindoEmpresa) {
+            cdsEmpresaAfterScroll();
+        }
+    };
+    cdsRevenda->AfterOpen = [](TDataSet& ds) {
+        ds.FieldByName(QStringLiteral("CNPJ")).EditMask = QStringLiteral("99\\.999\\.999\\.0000\\-00;0;_");
+        for (const char* campo : {"HORARIO_BLOQUEIO_INI", "HORARIO_BLOQUEIO_FIM"}) {
+            if (TField* hora = ds.FindField(QString::fromLatin1(campo))) {
+                hora->EditMask = QStringLiteral("!90:00:\\0\\0;1;_");
+            }
+        }
+    };
+    cdsRevenda->AfterInsert = [this](TDataSet&) { cdsRevendaAfterInsert(); };
+
+    // A row refused by a check constraint asks for the version's complementary script.
+    for (TClientDataSet* cds : {cdsCodigoTributacao, cdsCodigoTributacaoSai, cdsCodigoTributacaoBonif}) {
+        cds->OnReconcileError = [](TClientDataSet& ds, EReconcileError& e, TUpdateKind tipo,
+                                   TReconcileAction& acao) {
+            if (e.Message().toUpper().contains(QStringLiteral("CHECK"))) {
+                ExibeMensagem(QStringLiteral("Execute o scrip complementar da versão 2.07."), mtError,
+                              {mbOK});
+                return;
+            }
+            cdsPadraoReconcileError(ds, e, tipo, acao);
+        };
+    }
+
+    // Defaults of new rows.
+    for (TClientDataSet* cds : {cdsMotivo, cdsMotivo1}) {
+        cds->AfterInsert = [](TDataSet& ds) { Texto(ds, "TIPO_MOTIVO", QStringLiteral("T")); };
+    }
+    for (TClientDataSet* cds : {cdsDepartamento, cdsCadDepartamento, cdsConDepartamento}) {
+        cds->AfterInsert = [this](TDataSet& ds) {
+            Texto(ds, "COBRA_TAXA", QStringLiteral("N"));
+            Texto(ds, "NFE_ENVIA_PDF", PadraoEnviaPdfNfe());
+        };
+    }
+    cdsCadDepartamento->BeforePost = [](TDataSet& ds) {
+        TField& modalidade = ds.FieldByName(QStringLiteral("MODALIDADE"));
+        if (modalidade.IsNull()) {
+            modalidade.SetAsString(QStringLiteral("V"));
+        }
+    };
+    cdsDocumento->AfterInsert = [](TDataSet& ds) {
+        ds.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+        Texto(ds, "TIPO", QStringLiteral("C"));
+    };
+    // Each key the row lacks comes from the dataset's own parameter of the same name.
+    cdsRomaneioUsuario->BeforePost = [](TDataSet& ds) {
+        const auto& cds = static_cast<TClientDataSet&>(ds);
+        for (const char* campo : {"EMPRESA", "REVENDA", "USUARIO"}) {
+            TField& chave = ds.FieldByName(QString::fromLatin1(campo));
+            if (chave.IsNull()) {
+                chave.SetValue(cds.Params.ParamByName(QString::fromLatin1(campo)).Value);
+            }
+        }
+    };
+
+    // Groups and their menus.
+    auto abrindoGrupo = std::make_shared<bool>(false);
+    cdsGrupoMenu->BeforeOpen = [this, abrindoGrupo](TDataSet& ds) {
+        cdsPadraoBeforeOpen(ds);
+        if (!cdsGrupo->Active() && !*abrindoGrupo) {
+            *abrindoGrupo = true;
+            const auto volta = qScopeGuard([abrindoGrupo] { *abrindoGrupo = false; });
+            cdsGrupo->Open();
+        }
+        static_cast<TClientDataSet&>(ds).Params.ParamByName(QStringLiteral("GRUPO")).Value =
+            cdsGrupo->IsEmpty() ? QVariant() : cdsGrupo->FieldByName(QStringLiteral("GRUPO")).Value();
+    };
+    cdsGrupo->AfterScroll = [this, abrindoGrupo](TDataSet&) {
+        if (*abrindoGrupo) {
+            return;
+        }
+        cdsGrupoMenu->Close();
+        cdsGrupoMenu->Open();
+    };
+    cdsGrupoMenu->AfterInsert = [this](TDataSet& ds) {
+        ds.FieldByName(QStringLiteral("GRUPO"))
+            .SetValue(cdsGrupo->FieldByName(QStringLiteral("GRUPO")).Value());
+    };
+    for (TClientDataSet* cds : {cdsUsuario}) {
+        cds->AfterOpen = [](TDataSet& ds) {
+            if (TField* usuario = ds.FindField(QStringLiteral("USUARIO"))) {
+                usuario->DisplayWidth = 7;
+            }
+        };
+    }
+}
+
+qint64 TdmGeral::ContaAux(const QString& sql) {
+    return PrimeiroValor(sql).toLongLong();
+}
+
+// The company's branch list is read with the company the user is on as the context's company for
+// the moment of the open; the context's own company comes back whatever the open does.
+void TdmGeral::cdsEmpresaAfterScroll() {
+    cdsRevenda->Close();
+    if (cdsEmpresa->IsEmpty()) {
+        return;
+    }
+    const int empresa = cdsEmpresa->FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+    cdsRevenda->Params.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
+    const int anterior = Aplicacao->Empresa;
+    Aplicacao->Empresa = empresa;
+    const auto volta = qScopeGuard([anterior] { Aplicacao->Empresa = anterior; });
+    cdsRevenda->Open();
+}
+
+void TdmGeral::cdsRevendaAfterInsert() {
+    const int empresa = cdsEmpresa->Active() && !cdsEmpresa->IsEmpty()
+                            ? cdsEmpresa->FieldByName(QStringLiteral("EMPRESA")).AsInteger()
+                            : Aplicacao->Empresa;
+    const QString cnpj = PrimeiroValor(QStringLiteral("select CNPJ from GER_REVENDA  where EMPRESA = ") +
+                                       Num(empresa) + QStringLiteral(" and   REVENDA = 1"))
+                             .toString();
+    TClientDataSet& ds = *cdsRevenda;
+    ds.FieldByName(QStringLiteral("CNPJ"))
+        .SetAsString(cnpj.isEmpty() ? QString() : Aplicacao->BuscaCnpjBase(cnpj));
+    ds.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
+    ds.FieldByName(QStringLiteral("DTA_PROCESSAMENTO")).SetAsDateTime(Date());
+    for (const char* campo :
+         {"DESC_ICMS", "SEPARAR_NOTAS_PECAS_ST", "BLOQ_VENDA_VEIC_NOVO_OS_INT",
+          "BLOQ_VENDA_VEIC_USADO_OS_INT", "CDCI_AUTOMATICO", "ESTPECAS_ST", "SOMA_FRETEPF_ICMRET"}) {
+        Texto(ds, campo, QStringLiteral("N"));
+    }
+    for (const char* campo :
+         {"PCT_IR", "PCT_IR_SERVICOS_GOVERNO", "PCT_ISSQN", "PCT_PIS", "PCT_COFINS", "MARGEM_LUCRO"}) {
+        ds.FieldByName(QString::fromLatin1(campo)).SetAsInteger(0);
+    }
+    if (TField* conversao = ds.FindField(QStringLiteral("EH_ENCERRAMES_CONVERSAO"))) {
+        conversao->SetAsString(QStringLiteral("S"));
+    }
+}
+
+void TdmGeral::VerificaRevenda(TClientDataSet& cds) {
+    const QString cnpj = cds.FieldByName(QStringLiteral("CNPJ")).AsString();
+    if (!ValidaCNPJ(cnpj)) {
+        ExibeMensagem(QStringLiteral("CNPJ informado não é válido."), mtWarning, {mbOK});
+        Abort();
+    }
+    const QString raiz = Aplicacao->BuscaCnpjBase(cnpj);
+    TParams params;
+    params.CreateParam(ftInteger, QStringLiteral("EMPRESA"))
+        .SetAsInteger(cds.FieldByName(QStringLiteral("EMPRESA")).AsInteger());
+    auto cursor = dmConexao->SQLConnection->OpenCursor(
+        QStringLiteral("select CNPJ from GER_REVENDA where EMPRESA = :EMPRESA"), &params);
+    while (cursor->Next()) {
+        if (Aplicacao->BuscaCnpjBase(cursor->Value(0).toString()) != raiz) {
+            ExibeMensagem(
+                QStringLiteral("[Erro 2011] Parte inicial do CNPJ deve ser igual em todas as revendas "
+                               "cadastradas."),
+                mtError, {mbOK});
+            Abort();
+        }
+    }
+    TField* integracao = cds.FindField(QStringLiteral("USA_INTEGRACAO_FLYCHAT"));
+    if (integracao && integracao->AsString() == QLatin1String("S")) {
+        QString faltam;
+        const auto texto = [&cds](const char* campo) {
+            return cds.FieldByName(QString::fromLatin1(campo)).AsString();
+        };
+        const auto numero = [&cds](const char* campo) {
+            return cds.FieldByName(QString::fromLatin1(campo)).AsInteger();
+        };
+        if (texto("TIPO_TRANSACAO_FLYCHAT").isEmpty()) {
+            faltam += QStringLiteral("Tipos de Transação na aba FlyChats.\r\n");
+        }
+        if (numero("USUARIO_FLYCHAT") == 0) {
+            faltam += QStringLiteral("Usuário na aba FlyChats.\r\n");
+        }
+        if (texto("VENDEDORES_FLYCHAT").isEmpty()) {
+            faltam += QStringLiteral("Vendedores na aba FlyChats.\r\n");
+        }
+        if (numero("DEPARTAMENTO_FLYCHAT") == 0) {
+            faltam += QStringLiteral("Departamento na aba FlyChats.\r\n");
+        }
+        if (!faltam.isEmpty()) {
+            ExibeMensagem(QStringLiteral("ATENÇÃO. É necessário informar os campos abaixo: \r\n") + faltam,
+                          mtWarning, {mbOK});
+            Abort();
+        }
+    }
+}
+
+void TdmGeral::GravaRevendaComplementos(TClientDataSet& cds, bool aposAplicar) {
+    const int empresa = cds.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+    const int revenda = cds.FieldByName(QStringLiteral("REVENDA")).AsInteger();
+    if (!aposAplicar) {
+        const auto mudou = [&cds](const char* nome) {
+            const TField* campo = cds.FindField(QString::fromLatin1(nome));
+            return campo && campo->OldValue() != campo->Value();
+        };
+        if (mudou("COEF_PADRAO_VARIRADAVURI") || mudou("PRECIFICACAO_VARIRADAVURI")) {
+            MarcaAlteracaoEcommerce();
+        }
+        if (Aplicacao->Sistema != QLatin1String("NFE")) {
+            AtualizaRevendaEIS(empresa, revenda, iPbEmpresaEIS, iPbRevendaEIS);
+        }
+        return;
+    }
+    if (cds.FieldByName(QStringLiteral("EMPRESA_REVENDA_MATRIZ")).AsString() == QLatin1String("S") &&
+        !dmConexao->ExecutaDML(QStringLiteral("UPDATE GER_REVENDA ") +
+                               QStringLiteral("SET    EMPRESA_REVENDA_MATRIZ =  CASE ") +
+                               QStringLiteral("WHEN EMPRESA = ") + Num(empresa) + QStringLiteral(" ") +
+                               QStringLiteral("AND  REVENDA = ") + Num(revenda) + QStringLiteral(" THEN ") +
+                               QStringLiteral("'S' ") + QStringLiteral("ELSE ") + QStringLiteral("'N' ") +
+                               QStringLiteral("END"))) {
+        throw EDatabaseError(dmConexao->GetMensagemErro());
+    }
+}
+
+void TdmGeral::VerificaMenuExclusao(TClientDataSet& cds) {
+    const QString menu = Num(cds.FieldByName(QStringLiteral("MENU")).AsInteger());
+    const std::pair<QString, QString> contagens[] = {
+        {QStringLiteral("select count(distinct MENU) from GER_MENU where MENU_PAI = "),
+         QStringLiteral("Este item de menu possui [%s] sub-menus. Impossível excluir.")},
+        {QStringLiteral("select count(distinct GRUPO) from GER_GRUPO_MENU where MENU = "),
+         QStringLiteral("Este item de menu está liberado para [%s] Grupos de Usuários. Impossível excluir.")},
+        {QStringLiteral("select count(distinct USUARIO) from GER_USUARIO_MENU where MENU = "),
+         QStringLiteral("Este item de menu está liberado para [%s] Usuários. Impossível excluir.")},
+    };
+    for (const auto& [sql, aviso] : contagens) {
+        const qint64 quantidade = ContaAux(sql + menu);
+        if (quantidade > 0) {
+            ExibeMensagem(QString(aviso).replace(QStringLiteral("%s"), Num(quantidade)), mtWarning, {mbOK});
+            Abort();
+        }
+    }
+}
+
+void TdmGeral::VerificaMenuDesativacao(TClientDataSet& cds) {
+    const TField* ativo = cds.FindField(QStringLiteral("ATIVO"));
+    if (!ativo || ativo->AsString() != QLatin1String("N")) {
+        return;
+    }
+    const qint64 ativos = ContaAux(
+        QStringLiteral("select count(distinct MENU) from GER_MENU where MENU_PAI = ") +
+        Num(cds.FieldByName(QStringLiteral("MENU")).AsInteger()) + QStringLiteral(" and ATIVO = 'S'"));
+    if (ativos > 0) {
+        ExibeMensagem(
+            QStringLiteral("Este item de menu possui [%1] sub-menus. Impossível Desativá-lo").arg(ativos),
+            mtWarning, {mbOK});
+        cds.Cancel();
+        Abort();
+    }
+}
+
+// Only a table and a column the database's catalogue knows reach the statement's text.
+void TdmGeral::VerificaNumerador(TClientDataSet& cds) {
+    const QString tabela = Trim(cds.FieldByName(QStringLiteral("TABELA")).AsString()).toUpper();
+    const QString numerador = Trim(cds.FieldByName(QStringLiteral("NUMERADOR")).AsString()).toUpper();
+    TParams params;
+    params.CreateParam(ftString, QStringLiteral("TABELA")).SetAsString(tabela);
+    QStringList colunas;
+    auto cursor = dmConexao->SQLConnection->OpenCursor(
+        QStringLiteral("select COLUMN_NAME from USER_TAB_COLUMNS where TABLE_NAME = :TABELA"), &params);
+    while (cursor->Next()) {
+        colunas.append(cursor->Value(0).toString().toUpper());
+    }
+    if (colunas.isEmpty()) {
+        ExibeMensagem(QStringLiteral("Tabela [%1] não encontrada no banco de dados.").arg(tabela), mtWarning,
+                      {mbOK});
+        Abort();
+    }
+    const QString empresa = Num(Aplicacao->Empresa);
+    const QString revenda = Num(Aplicacao->Revenda);
+    QString sql;
+    if (numerador == QLatin1String("NUMERO_CUPOM")) {
+        sql = QStringLiteral(
+                  "select max(FMC.NUMERO_NOTA_FISCAL) NUMERO  from FAT_MOVIMENTO_CAPA FMC,        "
+                  "FAT_TIPO_TRANSACAO FTT  WHERE FMC.SERIE_NOTA_FISCAL = 'ECF'   and FMC.EMPRESA = ") +
+              empresa + QStringLiteral("   and FMC.REVENDA = ") + revenda +
+              QStringLiteral("   and FMC.TIPO_TRANSACAO = FTT.TIPO_TRANSACAO ") +
+              QStringLiteral("   and FTT.TIPO = 'S' ");
+    } else if (colunas.contains(numerador)) {
+        sql = QStringLiteral(" select max(") + numerador + QStringLiteral(") NUMERO") +
+              QStringLiteral(" from ") + tabela;
+        if (colunas.contains(QStringLiteral("EMPRESA"))) {
+            sql += QStringLiteral(" where EMPRESA = ") + empresa;
+            if (colunas.contains(QStringLiteral("REVENDA"))) {
+                sql += QStringLiteral("   and REVENDA = ") + revenda;
+            }
+        }
+    } else {
+        return;
+    }
+    const QVariant maior = PrimeiroValor(sql);
+    const qint64 numero = maior.isNull() ? 0 : maior.toLongLong();
+    if (numero >= cds.FieldByName(QStringLiteral("PROXIMO_NUMERO")).AsLargeInt()) {
+        ExibeMensagem(QStringLiteral("Número menor que o mínimo [%1] aceitável para esta tabela").arg(numero),
+                      mtWarning, {mbOK});
+        Abort();
+    }
 }

@@ -184,6 +184,52 @@ public:
 
     TdmGeralServer* Servidor() const { return dmGeralServer_; }
 
+    // Registers: the checks the audited post runs (they show their warning and abandon the post).
+    void VerificaRevenda(TClientDataSet& cds);
+    void VerificaMenuExclusao(TClientDataSet& cds);
+    void VerificaMenuDesativacao(TClientDataSet& cds);
+    void VerificaNumerador(TClientDataSet& cds);
+    // The branch list follows the company the user is on.
+    void cdsEmpresaAfterScroll();
+    // The proposed CNPJ and the defaults of a new branch.
+    void cdsRevendaAfterInsert();
+    // The EIS mapping, the row and the head-office mark of a saved branch are one transaction.
+    void GravaRevendaComplementos(TClientDataSet& cds, bool aposAplicar);
+
+    // Registers of the module (bound to the twin's providers of the same name).
+    TClientDataSet* cdsEmpresa;
+    TClientDataSet* cdsRevenda;
+    TClientDataSet* cdsRevendaAtual;
+    TClientDataSet* cdsEstado;
+    TClientDataSet* cdsICMSSimplesNac;
+    TClientDataSet* cdsImpressora;
+    TClientDataSet* cdsObservacaoPadrao;
+    TClientDataSet* cdsMarca;
+    TClientDataSet* cdsMarcaVodida;
+    TClientDataSet* cdsTipoVia;
+    TClientDataSet* cdsDepartamento;
+    TClientDataSet* cdsCadDepartamento;
+    TClientDataSet* cdsConDepartamento;
+    TClientDataSet* cdsDocumento;
+    TClientDataSet* cdsCodigoTributacao;
+    TClientDataSet* cdsCodigoTributacaoSai;
+    TClientDataSet* cdsCodigoTributacaoBonif;
+    TClientDataSet* cdsMenu;
+    TClientDataSet* cdsMntNumerador;
+    TClientDataSet* cdsMotivo;
+    TClientDataSet* cdsMotivo1;
+    TClientDataSet* cdsRomaneioUsuario;
+    TClientDataSet* cdsGrupo;
+    TClientDataSet* cdsGrupoMenu;
+    TClientDataSet* cdsUsuario;
+    TClientDataSet* cdsUsuarioRevendaCon;
+    TClientDataSet* cdsRevendaEIS;
+    // The delete snapshot of the audited registers: the rows as they were before the last delete.
+    std::unique_ptr<TClientDataSet> cdsLcDelete;
+    // The EIS company and branch the branch window chose for the branch being saved (0: none).
+    int iPbEmpresaEIS = 0;
+    int iPbRevendaEIS = 0;
+
     TClientDataSet* cdsDBVersao;
     TClientDataSet* cdsLogErro;
     TClientDataSet* cdsDefault;
@@ -215,6 +261,10 @@ public:
 
 private:
     bool TentaConectar(bool primeiraTentativa);
+    void DeclaraRegistros();
+    void LigaRegistros();
+    // A count read through the scratch query (0 when none).
+    qint64 ContaAux(const QString& sql);
     void CriaCallbacks();
     void RecebeErro(const nlohmann::json& objeto);
     static void IndiceUnico(TClientDataSet& cds, const QString& campos, bool primario);

@@ -59,6 +59,76 @@ QString NumeroSQL(const QString& texto, const char* nome) {
     return limpo;
 }
 
+// The registers edited through the general module: provider base name, statement and key fields
+// (the update's where clause).
+struct TRegistroGeral {
+    const char* nome;
+    const char* sql;
+    const char* chave;
+};
+
+const TRegistroGeral kRegistrosGeral[] = {
+    {"Empresa", "select * from GER_EMPRESA where EMPRESA < 100 order by EMPRESA", "EMPRESA"},
+    {"Revenda", "select * from GER_REVENDA where EMPRESA = :EMPRESA order by REVENDA", "EMPRESA;REVENDA"},
+    {"RevendaAtual", "select * from GER_REVENDA where EMPRESA = :Empresa and REVENDA = :Revenda",
+     "EMPRESA;REVENDA"},
+    {"Estado", "select * from GER_ESTADO order by UF", "UF"},
+    {"ICMSSimplesNac",
+     "select * from FAT_ICMS_SIMPLES_NACIONAL where EMPRESA = :Empresa and REVENDA = :Revenda "
+     "order by ANO, MES",
+     "EMPRESA;REVENDA;ANO;MES"},
+    {"Impressora",
+     "select * from GER_IMPRESSORA where EMPRESA = :Empresa and REVENDA = :Revenda order by IMPRESSORA",
+     "EMPRESA;REVENDA;IMPRESSORA"},
+    {"ObservacaoPadrao",
+     "select * from GER_OBSERVACAO_PADRAO where EMPRESA = :Empresa and REVENDA = :Revenda "
+     "order by OBSERVACAO_PADRAO",
+     "EMPRESA;REVENDA;OBSERVACAO_PADRAO"},
+    {"Marca", "select * from GER_MARCA order by MARCA", "MARCA"},
+    {"MarcaVodida", "select * from GER_MARCA order by MARCA", "MARCA"},
+    {"TipoVia", "select * from GER_TIPOVIA order by TIPOVIA", "TIPOVIA"},
+    {"Departamento",
+     "select * from GER_DEPARTAMENTO where EMPRESA = :Empresa and REVENDA = :Revenda order by DEPARTAMENTO",
+     "EMPRESA;REVENDA;DEPARTAMENTO"},
+    {"CadDepartamento",
+     "select * from GER_DEPARTAMENTO where EMPRESA = :Empresa and REVENDA = :Revenda order by DEPARTAMENTO",
+     "EMPRESA;REVENDA;DEPARTAMENTO"},
+    {"ConDepartamento",
+     "select * from GER_DEPARTAMENTO where EMPRESA = :Empresa and REVENDA = :Revenda order by DEPARTAMENTO",
+     "EMPRESA;REVENDA;DEPARTAMENTO"},
+    {"Documento", "select * from GER_DOCUMENTO where EMPRESA = :Empresa order by DOCUMENTO",
+     "EMPRESA;DOCUMENTO"},
+    {"CodigoTributacao",
+     "select * from GER_CODIGO_TRIBUTACAO where EMPRESA = :Empresa order by CODIGO_TRIBUTACAO",
+     "EMPRESA;CODIGO_TRIBUTACAO"},
+    {"CodigoTributacaoSai",
+     "select * from GER_CODIGO_TRIBUTACAO where EMPRESA = :Empresa order by CODIGO_TRIBUTACAO",
+     "EMPRESA;CODIGO_TRIBUTACAO"},
+    {"CodigoTributacaoBonif",
+     "select * from GER_CODIGO_TRIBUTACAO where EMPRESA = :Empresa order by CODIGO_TRIBUTACAO",
+     "EMPRESA;CODIGO_TRIBUTACAO"},
+    {"Menu", "select * from GER_MENU order by MENU", "MENU"},
+    {"MntNumerador",
+     "select * from GER_NUMERADOR where EMPRESA = :Empresa and REVENDA = :Revenda order by NUMERADOR, TABELA",
+     "EMPRESA;REVENDA;NUMERADOR;TABELA"},
+    {"Motivo", "select * from GER_MOTIVO where EMPRESA = :Empresa and REVENDA = :Revenda order by MOTIVO",
+     "EMPRESA;REVENDA;MOTIVO"},
+    {"Motivo1", "select * from GER_MOTIVO where EMPRESA = :Empresa and REVENDA = :Revenda order by MOTIVO",
+     "EMPRESA;REVENDA;MOTIVO"},
+    {"RomaneioUsuario",
+     "select * from GER_USUARIO_ROMANEIO where EMPRESA = :Empresa and REVENDA = :Revenda and USUARIO = "
+     ":Usuario",
+     "EMPRESA;REVENDA;USUARIO"},
+    {"Grupo", "select * from GER_GRUPO order by GRUPO", "GRUPO"},
+    {"GrupoMenu", "select * from GER_GRUPO_MENU where GRUPO = :GRUPO order by MENU", "GRUPO;MENU"},
+    {"Usuario", "select * from GER_USUARIO where LOGIN = :Login", "USUARIO"},
+    {"UsuarioRevendaCon", "SELECT * FROM GER_USUARIO_REVENDA WHERE USUARIO = :Usuario",
+     "USUARIO;EMPRESA;REVENDA"},
+    {"RevendaEIS",
+     "select * from EIS_REVENDA where EMPRESA_QUELTA = :EMPRESA_QUELTA and REVENDA_QUELTA = :REVENDA_QUELTA",
+     "EMPRESA;REVENDA"},
+};
+
 }  // namespace
 
 // ---- request bodies ----
@@ -108,6 +178,20 @@ TdmGeralServer::TdmGeralServer(QObject* owner) : TDataModuleServer(kVarianteGera
     sdsAux = DataSet(QStringLiteral("sdsAux"));
     sdsConsultaLoc = DataSet(QStringLiteral("sdsConsultaLoc"));
     sdsConsultaLoc1 = DataSet(QStringLiteral("sdsConsultaLoc1"));
+    // Updates and deletes find their row by its key alone.
+    for (const TRegistroGeral& registro : kRegistrosGeral) {
+        const TPar par = Par(QString::fromLatin1(registro.nome), QString::fromLatin1(registro.sql),
+                             poAllowCommandText, upWhereKeyOnly);
+        const QStringList chave = QString::fromLatin1(registro.chave).split(QLatin1Char(';'));
+        par.sds->AfterOpen = [chave](TDataSet& dataSet) {
+            for (int i = 0; i < dataSet.FieldCount(); ++i) {
+                TField& campo = dataSet.Fields(i);
+                campo.ProviderFlags = chave.contains(campo.FieldName(), Qt::CaseInsensitive)
+                                          ? pfInUpdate | pfInWhere | pfInKey
+                                          : pfInUpdate;
+            }
+        };
+    }
 
     auto clientePropio = [this](const QString& nome, TDataSetProvider* provider) {
         auto* cds = new TClientDataSet(this);

@@ -129,7 +129,7 @@ TEST_F(MenuTest, ClosingClearsOnlyThisStationsMark) {
     Aplicacao->IP = QStringLiteral("10.0.0.5");
     banco.Connection().Execute("update GER_USUARIO set IP = '10.0.0.5' where USUARIO = 1");
     menu->close();
-    EXPECT_EQ(Valor("select count(*) from GER_USUARIO where IP is null"), QStringLiteral("1"));
+    EXPECT_EQ(Valor("select count(*) from GER_USUARIO where IP is not null"), QStringLiteral("0"));
 }
 
 TEST_F(MenuTest, UpdateCheckStartsNothingWithoutANewerProgram) {

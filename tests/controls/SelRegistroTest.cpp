@@ -76,6 +76,8 @@ protected:
     SelRegistroTest() : banco(true) {}
     void SetUp() override {
         auto& c = banco.Connection();
+        // The users listed are the demo's first and this test's own.
+        c.Execute("DELETE FROM GER_USUARIO WHERE USUARIO <> 1");
         c.Execute("INSERT INTO GER_USUARIO (USUARIO, LOGIN, NOME) VALUES (2, 'ANA', 'Ana Souza')");
         c.Execute("INSERT INTO GER_USUARIO (USUARIO, LOGIN, NOME) VALUES (3, 'BETO', 'Beto Lima')");
         c.Execute("INSERT INTO GER_USUARIO (USUARIO, LOGIN, NOME) VALUES (4, 'CAIO', 'Caio Reis')");

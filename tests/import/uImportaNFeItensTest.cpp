@@ -463,7 +463,8 @@ TEST_F(ItensDasAmostras, ANoticeAfterMinutesOfTakenSecondsTakesTheNextFreeOneWit
     EXPECT_EQ(r.advertencia, QString());
     EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_CAPA")), 1);
     EXPECT_EQ(Linhas(QString::fromLatin1(kAvisosDePedido)).size(), 1);
-    EXPECT_EQ(Conta(QStringLiteral("GER_MENSAGEM")), 122);
+    // The demo's own messages between its two users are not the run's.
+    EXPECT_EQ(Conta(QStringLiteral("GER_MENSAGEM where 41 not in (USUARIO_ORIGEM, USUARIO_DESTINO)")), 122);
 }
 
 // The transaction's row holds through one invoice's items only: one dialog's next invoice reads it

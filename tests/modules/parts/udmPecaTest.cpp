@@ -279,7 +279,7 @@ TEST_F(ParPeca, ParametersPostIsBoundedAndStaysInTheLog) {
 TEST_F(ParPeca, PricingSwitchesAndIssRate) {
     Executa(QStringLiteral(
         "update PEC_PARAMETRO set UTILIZA_POLITICA_ORIGEM_PC_IT = 's', PER_ORIGEM_NACIONAL_PC_IT "
-        "= 4, PER_ORIGEM_IMPORTADO_PC_IT = 9, UTILIZA_POLT_DEPTO_ABC = 'S'"));
+        "= 4, PER_ORIGEM_IMPORTADO_PC_IT = 9, UTILIZA_POLT_DEPTO_ABC = 'S' where REVENDA = 1"));
     double percentual = -1;
     EXPECT_FALSE(peca->UtilizaPoliticaOrigemPercentual(1, 1, QStringLiteral("I"), percentual));
     EXPECT_EQ(percentual, 0);

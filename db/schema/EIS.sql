@@ -1,0 +1,14 @@
+-- The executive information system's company and branch codes, mapped to the suite's branches.
+
+CREATE TABLE EIS_EMPRESA (
+    EMPRESA         NUMBER(5) NOT NULL,
+    CONSTRAINT PK_EIS_EMPRESA PRIMARY KEY (EMPRESA)
+);
+
+CREATE TABLE EIS_REVENDA (
+    EMPRESA         NUMBER(5) NOT NULL,
+    REVENDA         NUMBER(5) NOT NULL,
+    EMPRESA_QUELTA  NUMBER(5),
+    REVENDA_QUELTA  NUMBER(5),
+    CONSTRAINT PK_EIS_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
+);

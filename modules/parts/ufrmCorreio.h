@@ -1,0 +1,61 @@
+#pragma once
+// The internal mail window: the session user's received messages (Entrada), sent messages
+// (Enviados) and trash (Lixeira), with reading, removal, answers and new messages. A child window
+// of the main window; at most one exists.
+
+#include <QWidget>
+#include <functional>
+
+#include "modules/parts/uCorreio.h"
+
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class TfrmNovaMensagem;
+
+class TfrmCorreio : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmCorreio(QWidget* parent = nullptr);
+
+    void FormShow();
+    void btnReceberClick();
+    void pgcCorreioChange();
+    // The row of the active list becomes the set's current row; on Entrada it is marked as read.
+    void SelecionaLinha(int linha);
+    void btnExcluirClick();
+    void btnNovaClick();
+    void btnResponderClick();
+    void btnEncaminharClick();
+    TPaginaCorreio PaginaAtual() const;
+    QTableWidget* Lista(TPaginaCorreio pagina) const;
+
+    // Runs the compose dialog modally; tests replace it to fill and send without a user.
+    std::function<int(TfrmNovaMensagem&)> ExecutaNovaMensagem;
+
+    QTabWidget* pgcCorreio;
+    QTableWidget* grdEntrada;
+    QTableWidget* grdEnviados;
+    QTableWidget* grdLixeira;
+    QPlainTextEdit* mmoMensagem;
+    QCheckBox* chkTodas;
+    QPushButton* btnNova;
+    QPushButton* btnExcluir;
+    QPushButton* btnResponder;
+    QPushButton* btnEncaminhar;
+    QPushButton* btnReceber;
+    QPushButton* btnFechar;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Preenche();
+    void Fecha();
+    void Compoe(const QString& para, const QString& assunto, const QString& corpo);
+    bool preparado_ = false;
+    bool preenchendo_ = false;
+};
