@@ -336,7 +336,16 @@ void TdmNotasEntrada::TerminaTransacao(bool confirma) {
 // row returns to edit; without a user its error is the caller's.
 void TdmNotasEntrada::AplicaCapa(TDataSet& DataSet) {
     auto& cds = static_cast<TClientDataSet&>(DataSet);
-    const bool comTransacao = transacao_.dataSet == &DataSet;
+    if (AplicaNaTransacao(cds) > 0) {
+        cds.Edit();
+        LevantaErroAplicacao();
+    }
+}
+
+// Applies the dataset's changes and ends the transaction its post opened, if it opened one:
+// committed only when every row went through.
+int TdmNotasEntrada::AplicaNaTransacao(TClientDataSet& cds) {
+    const bool comTransacao = transacao_.dataSet == &cds;
     erroAplicacao_.clear();
     int erros = 0;
     try {
@@ -350,10 +359,7 @@ void TdmNotasEntrada::AplicaCapa(TDataSet& DataSet) {
     if (comTransacao) {
         TerminaTransacao(erros == 0);
     }
-    if (erros > 0) {
-        cds.Edit();
-        LevantaErroAplicacao();
-    }
+    return erros;
 }
 
 void TdmNotasEntrada::AplicaExclusao(TClientDataSet& dataSet) {
@@ -813,21 +819,7 @@ void TdmNotasEntrada::cdsNFEntradaConDLBeforeDelete(TDataSet& DataSet) {
 
 void TdmNotasEntrada::cdsNFEntradaConDLAfterDelete(TDataSet& DataSet) {
     auto& cds = static_cast<TClientDataSet&>(DataSet);
-    const bool comTransacao = transacao_.dataSet == &DataSet;
-    erroAplicacao_.clear();
-    int erros = 0;
-    try {
-        erros = cds.ApplyUpdates(-1);
-    } catch (...) {
-        if (comTransacao) {
-            TerminaTransacao(false);
-        }
-        throw;
-    }
-    if (comTransacao) {
-        TerminaTransacao(erros == 0);
-    }
-    if (erros > 0) {
+    if (AplicaNaTransacao(cds) > 0) {
         cds.CancelUpdates();
         LevantaErroAplicacao();
         return;

@@ -162,6 +162,7 @@ private:
     void ReferenciaRemessa(TClientDataSet& capa);
     void GravaAuditoria(TClientDataSet& posting, const QString& tipo);
     void AplicaCapa(TDataSet& DataSet);
+    int AplicaNaTransacao(TClientDataSet& cds);
     void AplicaExclusao(TClientDataSet& dataSet);
     void GuardaExcluido(TClientDataSet& dataSet);
     void VinculaRemessa(TClientDataSet& capa);
