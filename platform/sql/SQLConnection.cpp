@@ -175,6 +175,11 @@ std::unique_ptr<TSQLConnection> TSQLConnection::CloneConnection() const {
     return clone;
 }
 
+void TSQLConnection::ObserveStatements(std::function<void(const TSQLRunStatement&)> observer) {
+    if (auto* embedded = dynamic_cast<TSQLiteDriver*>(&Driver()))
+        embedded->ObserveStatements(std::move(observer));
+}
+
 qint64 TSQLConnection::SessionId() const {
     return Connected() ? driver_->SessionId() : 0;
 }

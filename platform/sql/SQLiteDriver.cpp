@@ -341,6 +341,54 @@ void BindParams(TSQLiteStatement& statement, const TParams* params) {
     }
 }
 
+// The value BindParam gives the engine, for an observer of the statements run.
+QVariant EngineValue(const TParam& param) {
+    const QVariant& value = param.Value;
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (param.DataType) {
+        case ftSmallint:
+        case ftInteger:
+        case ftLargeint:
+        case ftBoolean:
+            return value.toLongLong();
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp:
+            return DayNumber(value);
+        default:
+            break;
+    }
+    const bool text = param.DataType == ftString || param.DataType == ftFixedChar ||
+                      param.DataType == ftWideString || param.DataType == ftMemo || param.DataType == ftWideMemo;
+    if (!text) {
+        switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Bool:
+                return value.toLongLong();
+            case QMetaType::Double:
+            case QMetaType::Float:
+                return value.toDouble();
+            case QMetaType::QByteArray:
+                return value.toByteArray();
+            default:
+                break;
+        }
+    }
+    const QString texto = value.toString();
+    return texto.isEmpty() ? QVariant() : QVariant(texto);
+}
+
 // Whether the text is DDL: its first word, past blanks and comments, is CREATE, ALTER or DROP.
 bool ChangesSchema(const QString& sql) {
     qsizetype i = 0;
@@ -385,7 +433,7 @@ public:
         : db_(db), statement_(std::move(statement)) {}
     ~TSQLiteCursor() override { statement_->Release(); }
 
-    void Start(const TTableColumnsLookup& tableColumns) {
+    void Start(const TTableColumnsLookup& tableColumns, qint64& rowsRead) {
         sqlite3_stmt* stmt = statement_->Handle;
         int rc = sqlite3_step(stmt);
         for (int retry = 0; IsStaleSnapshot(rc) && sqlite3_get_autocommit(db_) && retry < BusyRetries;
@@ -405,6 +453,7 @@ public:
                 row[i] = shape.Declared[i] ? ColumnValue(stmt, i, columns_[i].DataType)
                                            : StoredValue(stmt, i, kinds[i]);
             }
+            ++rowsRead;
             rc = sqlite3_step(stmt);
         }
         if (rc != SQLITE_DONE)
@@ -582,6 +631,8 @@ int TSQLiteDriver::Run(const QString& sql, const TParams* params) {
     const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
     sqlite3_stmt* stmt = statement->Handle;
     BindParams(*statement, params);
+    if (observer_)
+        Observe(*statement, params);
     ++counts_.Executed;
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
     int rc = sqlite3_step(stmt);
@@ -589,8 +640,10 @@ int TSQLiteDriver::Run(const QString& sql, const TParams* params) {
         sqlite3_reset(stmt);
         rc = sqlite3_step(stmt);
     }
-    while (rc == SQLITE_ROW)
+    while (rc == SQLITE_ROW) {
+        ++counts_.RowsRead;
         rc = sqlite3_step(stmt);
+    }
     const QString message = rc == SQLITE_DONE ? QString() : ErrorText(db_);
     // sqlite3_changes keeps the count of the last INSERT/UPDATE/DELETE: a statement that changed
     // nothing (DDL, a SELECT) reports 0.
@@ -609,9 +662,11 @@ std::unique_ptr<TSQLCursor> TSQLiteDriver::OpenCursor(const QString& sql, const 
         statement->Release();
         throw;
     }
+    if (observer_)
+        Observe(*statement, params);
     ++counts_.Executed;
     auto cursor = std::make_unique<TSQLiteCursor>(db_, statement);
-    cursor->Start([this](const QString& table) { return TableColumns(table); });
+    cursor->Start([this](const QString& table) { return TableColumns(table); }, counts_.RowsRead);
     return cursor;
 }
 
@@ -691,7 +746,16 @@ std::vector<TDeclaredColumn> TSQLiteDriver::TableColumns(const QString& table, c
     return columns;
 }
 
+void TSQLiteDriver::Observe(TSQLiteStatement& statement, const TParams* params) const {
+    TSQLRunStatement run{QByteArray(sqlite3_sql(statement.Handle)), {}};
+    for (const int index : statement.ParamIndexes(params))
+        run.Values.push_back(EngineValue((*params)[index]));
+    observer_(run);
+}
+
 void TSQLiteDriver::ExecutePlain(const char* sql) {
+    if (observer_)
+        observer_({QByteArray(sql), {}});
     ++counts_.Executed;
     ++counts_.Prepared;
     char* error = nullptr;

@@ -7,6 +7,7 @@
 #include <QCache>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     // How long a statement waits for another connection's write lock, unless told otherwise.
     static constexpr int BusyTimeoutMs = 10000;
     void SetBusyTimeout(int milliseconds);
+    void ObserveStatements(std::function<void(const TSQLRunStatement&)> observer) {
+        observer_ = std::move(observer);
+    }
 
 private:
     struct TCachedStatement {
@@ -57,6 +61,7 @@ private:
     // Declared columns of a table or view: of the one the name finds (cached), or of the schema given.
     std::vector<TDeclaredColumn> TableColumns(const QString& table, const char* schema = nullptr);
     void ExecutePlain(const char* sql);
+    void Observe(TSQLiteStatement& statement, const TParams* params) const;
     [[noreturn]] void RaiseError() const;
 
     QString path_;
@@ -67,4 +72,5 @@ private:
     TOracleRewriter rewriter_;
     QCache<QString, TCachedStatement> statements_;
     QHash<QString, std::vector<TDeclaredColumn>> tableColumns_;
+    std::function<void(const TSQLRunStatement&)> observer_;
 };
