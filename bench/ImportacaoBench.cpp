@@ -185,9 +185,12 @@ void Caminha(TfrmAtualizaDados& janela, const QString& entrada, TMedida* medida,
     }
     std::vector<TSQLRunStatement> comandos;
     if (reproducao != nullptr) {
-        conexao.ObserveStatements([&](const TSQLRunStatement& comando) {
+        const bool porTexto = qEnvironmentVariableIntValue("COMANDOS") > 0;
+        conexao.ObserveStatements([&, porTexto](const TSQLRunStatement& comando) {
             comandos.push_back(comando);
-            ++medida->PorTexto[comando.Sql];
+            if (porTexto) {
+                ++medida->PorTexto[comando.Sql];
+            }
         });
     }
     const TSQLStatementCounts antes = conexao.StatementCounts();

@@ -107,6 +107,10 @@ public:
     // The engine's own identifier of this session (userenv('sessionid') on the embedded engine).
     qint64 SessionId() const;
     TSQLStatementCounts StatementCounts() const;
+    // A number that moves whenever this connection writes a table the query reads (or changes
+    // the schema): an answer kept with it stands while it is the same. -1 on kinds that cannot
+    // tell, where nothing may be kept.
+    qint64 ReadVersion(const QString& sql);
     // Receives every statement the embedded engine runs, transaction control included, while set
     // (the import benchmark replays them); other kinds ignore it.
     void ObserveStatements(std::function<void(const TSQLRunStatement&)> observer);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -112,6 +113,10 @@ public:
     }
 
     sqlite3_stmt* const Handle;
+    // The tables the statement reads and writes (triggers included), by the driver's numbers,
+    // as the engine's authorizer named them while it compiled the statement.
+    std::vector<int> Reads;
+    std::vector<int> Writes;
 
 private:
     TResultShape ReadShape(const TTableColumnsLookup& tableColumns) const {
@@ -562,6 +567,7 @@ void TSQLiteDriver::Open() {
         sessionId_ = NextSessionId();
         RegisterOracleFunctions(db_, {sessionId_, userName_});
         RegisterColumnRuleFunctions(db_);
+        sqlite3_set_authorizer(db_, &TSQLiteDriver::Authorize, this);
         for (const QString& statement : OracleCatalogStatements())
             ExecutePlain(statement.toUtf8().constData());
     } catch (const ESQLError& error) {
@@ -610,6 +616,7 @@ bool TSQLiteDriver::InTransaction() const {
 int TSQLiteDriver::Execute(const QString& sql, const TParams* params) {
     if (!ChangesSchema(sql))
         return Run(sql, params);
+    ++schemaVersion_;
     tableColumns_.clear();
     const TTableChange change = TableChangedBy(sql);
     // SQLite keeps a column that a trigger names: an altered table's rules go first and come back
@@ -633,6 +640,7 @@ int TSQLiteDriver::Run(const QString& sql, const TParams* params) {
     BindParams(*statement, params);
     if (observer_)
         Observe(*statement, params);
+    NoteWrites(*statement);
     ++counts_.Executed;
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
     int rc = sqlite3_step(stmt);
@@ -664,10 +672,54 @@ std::unique_ptr<TSQLCursor> TSQLiteDriver::OpenCursor(const QString& sql, const 
     }
     if (observer_)
         Observe(*statement, params);
+    NoteWrites(*statement);
     ++counts_.Executed;
     auto cursor = std::make_unique<TSQLiteCursor>(db_, statement);
     cursor->Start([this](const QString& table) { return TableColumns(table); }, counts_.RowsRead);
     return cursor;
+}
+
+int TSQLiteDriver::TableNumber(const char* table) {
+    const QByteArray name = QByteArray(table).toUpper();
+    const auto found = tableNumbers_.constFind(name);
+    if (found != tableNumbers_.cend())
+        return *found;
+    const int number = static_cast<int>(tableVersions_.size());
+    tableNumbers_.insert(name, number);
+    tableVersions_.push_back(0);
+    return number;
+}
+
+int TSQLiteDriver::Authorize(void* driver, int action, const char* first, const char*, const char*,
+                             const char*) {
+    auto* self = static_cast<TSQLiteDriver*>(driver);
+    TSQLiteStatement* compiling = self->compiling_;
+    if (compiling == nullptr || first == nullptr)
+        return SQLITE_OK;
+    std::vector<int>* tables = nullptr;
+    if (action == SQLITE_READ)
+        tables = &compiling->Reads;
+    else if (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE)
+        tables = &compiling->Writes;
+    if (tables != nullptr) {
+        const int number = self->TableNumber(first);
+        if (std::find(tables->begin(), tables->end(), number) == tables->end())
+            tables->push_back(number);
+    }
+    return SQLITE_OK;
+}
+
+void TSQLiteDriver::NoteWrites(const TSQLiteStatement& statement) {
+    for (const int table : statement.Writes)
+        ++tableVersions_[static_cast<std::size_t>(table)];
+}
+
+qint64 TSQLiteDriver::ReadVersion(const QString& sql) {
+    const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
+    qint64 version = schemaVersion_;
+    for (const int table : statement->Reads)
+        version += tableVersions_[static_cast<std::size_t>(table)];
+    return version;
 }
 
 std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
@@ -684,11 +736,16 @@ std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
     ++counts_.Prepared;
     sqlite3_stmt* handle = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
-                           &handle, &tail) != SQLITE_OK) {
+    TSQLiteStatement tables(nullptr);
+    compiling_ = &tables;
+    const int rc = sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &handle, &tail);
+    compiling_ = nullptr;
+    if (rc != SQLITE_OK)
         RaiseError();
-    }
     auto statement = std::make_shared<TSQLiteStatement>(handle);
+    statement->Reads = std::move(tables.Reads);
+    statement->Writes = std::move(tables.Writes);
     // The server runs one statement per text; a second one that a value slipped in must not run.
     for (const TSQLToken& token : TokenizeSQL(QString::fromUtf8(tail))) {
         if (token.Kind != TSQLTokenKind::Space && !token.IsSymbol(";"))
