@@ -1,13 +1,12 @@
 // bench_nfe_leitura [benchmark flags] [file.xml ...]
 // Reading speed of XMLToNotaFiscal beside pugixml's bare parse of the same bytes, file by file:
 // every sample of every layout that reads, then the files on the command line. The two are timed
-// in alternating rounds so that the machine's changes of speed fall on both; the rate of each is
-// its best round and the ratio is reader / parse. Then the memory of 100,000 reads in one process.
+// in alternating rounds of the thread's own processor time, so that the machine's changes of
+// speed fall on both; the rate of each is its best round and the ratio is reader / parse. Then the memory of 100,000 reads in one process.
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -15,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <pugixml.hpp>
 #include <string>
@@ -63,15 +63,22 @@ bool AnalisaSo(const QByteArray& bytes) {
     return ok;
 }
 
+// The thread's own processor time in µs: on a machine shared with other work, the time taken from
+// this thread by others does not count.
+double TempoDaLinha() {
+    timespec agora{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &agora);
+    return static_cast<double>(agora.tv_sec) * 1e6 + static_cast<double>(agora.tv_nsec) / 1000.0;
+}
+
 // Microseconds per call of one round of n calls.
 template <typename Chamada>
 double Rodada(const QByteArray& bytes, int n, Chamada chamada) {
-    QElapsedTimer relogio;
-    relogio.start();
+    const double inicio = TempoDaLinha();
     for (int i = 0; i < n; ++i) {
         chamada(bytes);
     }
-    return static_cast<double>(relogio.nsecsElapsed()) / 1000.0 / n;
+    return (TempoDaLinha() - inicio) / n;
 }
 
 struct TComparacao {
