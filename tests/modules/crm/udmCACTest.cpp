@@ -139,12 +139,13 @@ TEST_F(ContatoCAC, TheContactTimeReadsOneRowAndStaysWithinAMinuteOfTheClock) {
                        "with recursive N(I) as (select 1 union all select I + 1 from N where I < 3600) "
                        "select 1, 1, 1000 + I, :INICIO + I / 86400.0, 'F' from N"),
         &inicio);
-    const qint64 lidas = banco.Connection().StatementCounts().RowsRead;
+    TSQLConnection& doPrograma = *dmConexao->SQLConnection;
+    const qint64 lidas = doPrograma.StatementCounts().RowsRead;
 
     const int contato = ContatoDeEntrada(dm, 500);
 
     ASSERT_GT(contato, 0);
-    EXPECT_LT(banco.Connection().StatementCounts().RowsRead - lidas, 100);
+    EXPECT_LT(doPrograma.StatementCounts().RowsRead - lidas, 100);
     const double segundos = (HoraDe(contato) - agora) * 86400.0;
     EXPECT_GE(segundos, 0);
     EXPECT_LE(segundos, 62);
