@@ -14,6 +14,7 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uImportaItemApoio.h"
 #include "import/uNotaJaLida.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
@@ -270,6 +271,7 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
     movidos_ = 0;
     interrupcao_.clear();
     log_.Esvazia();
+    const TRespostasDoLote respostas;
     try {
         const QStringList arquivos = Lote::ArquivosXML(Pasta);
         resumo.TotalNaPasta = static_cast<int>(arquivos.size());

@@ -590,11 +590,24 @@ TResultadoImportacao TfrmAtualizaDados::ImportaNotaViaTela(const QString& CodFor
                                                            const QString& Caminho) {
     const std::unique_ptr<TfrmImportaNFe> novo = NovoDialogo();
     TfrmImportaNFe& dialogo = *novo;
-    dialogo.show();
+    // Nobody sees the dialog of a run without a person: its steps run without showing it.
+    const bool semTela = Dialogs().Mode() == TDialogMode::Headless;
+    if (semTela) {
+        dialogo.AbreSemTela();
+    } else {
+        dialogo.show();
+    }
     struct TFecha {
         TfrmImportaNFe& dialogo;
-        ~TFecha() { dialogo.close(); }
-    } fecha{dialogo};
+        bool semTela;
+        ~TFecha() {
+            if (semTela) {
+                dialogo.reject();
+            } else {
+                dialogo.close();
+            }
+        }
+    } fecha{dialogo, semTela};
     dialogo.edtCodFornecedor->SetText(CodFornecedor);
     dialogo.edtTransacao->setText(edtTransacao->text());
     dialogo.cbxTipoTransacao->SetKeyValue(QString(edtTransacao->text()).remove(QLatin1Char('\'')));

@@ -1,11 +1,16 @@
-// bench_importacao [count] [model.xml ...]
+// bench_importacao [--bases N,M,...] [count] [model.xml ...]
 // The import of a folder of distinct invoices, end to end, on a fresh embedded demo database: the
 // demo user logged in with the program's modules, the batch window with the options the run command
 // saves (transaction P21, department 10), and its walk over the folder, 50 files a walk as the
 // program takes them, until the folder is empty. Every invoice goes through the real reader,
 // checks, import dialog, item engine, log line and move. It prints invoices per second, the time of
 // each file (median and p95), the statements run and compiled per invoice and where the time went.
-// Not a test: run it by hand (bench/importacao.sh), pinned to one core.
+// Beside it, walk by walk, the statements the walk ran are replayed through the plain SQLite API
+// on a copy of the database (ReproducaoSQL): their ratio is the import's share of its own work.
+// With --bases the database is first filled, untimed, to each number of invoices given (from the
+// same models, a thousand files at a time) and count invoices are timed at each: the growth of an
+// invoice's cost with the database. Not a test: run it by hand (bench/importacao.sh), pinned to
+// one core.
 
 #include <sys/stat.h>
 
@@ -14,11 +19,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/uModulosPrograma.h"
@@ -27,6 +34,7 @@
 #include "batch/uProcessaLote.h"
 #include "batch/ufrmAtualizaDados.h"
 #include "bench/NotaDistinta.h"
+#include "bench/ReproducaoSQL.h"
 #include "controls/EditSelRegistro.h"
 #include "core/QORUtils.h"
 #include "core/uAplicacao.h"
@@ -120,6 +128,152 @@ void GravaOpcoes(const QString& entrada) {
                        "'edtTransacao||''P21'';;edtDepartamento||10;;')"));
 }
 
+// The files of the invoices numbered [primeiro, primeiro + quantidade) of each model, each model
+// in its own range of a million numbers.
+void GravaNotas(const QString& entrada, const std::vector<std::pair<QString, TModeloNota>>& modelos,
+                long long primeiro, int quantidade) {
+    long long base = 0;
+    for (const auto& [nome, modelo] : modelos) {
+        for (long long numero = primeiro; numero < primeiro + quantidade; ++numero) {
+            QFile nota(QDir(entrada).filePath(
+                QStringLiteral("%1-%2.xml").arg(nome).arg(base + numero, 9, 10, QLatin1Char('0'))));
+            if (!nota.open(QIODevice::WriteOnly) || nota.write(modelo.Nota(base + numero).toUtf8()) < 0) {
+                Falha(QStringLiteral("não gravou %1").arg(nota.fileName()));
+            }
+        }
+        base += 1000000;
+    }
+}
+
+// What one timed stretch measured.
+struct TMedida {
+    double Segundos = 0;
+    double Reproducao = 0;
+    std::vector<double> PorArquivo;
+    std::vector<double> Dialogo;
+    TSQLStatementCounts Comandos;
+    long long FalhasReproducao = 0;
+    QHash<QByteArray, long long> PorTexto;  // statements run, by compiled text
+    QStringList NaoImportados;
+    QStringList Advertencias;
+};
+
+// The batch window's walks over the folder until it is empty. When medida is given, each file is
+// timed and the statements of each walk are replayed on reproducao right after it.
+void Caminha(TfrmAtualizaDados& janela, const QString& entrada, TMedida* medida, TReproducaoSQL* reproducao) {
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    QElapsedTimer relogio;
+    qint64 marca = 0;
+    qint64 gasto = 0;
+    std::vector<QMetaObject::Connection> ligacoes;
+    if (medida != nullptr) {
+        medida->PorArquivo.reserve(static_cast<size_t>(ContaArquivos(entrada)));
+        ligacoes.push_back(
+            QObject::connect(janela.Log.get(), &TLogExecucao::LinhaIncluida, [&, medida](const QString& linha) {
+                if (linha.contains(QLatin1String("Erro 2:"))) {
+                    return;
+                }
+                const qint64 agora = relogio.nsecsElapsed();
+                medida->PorArquivo.push_back(static_cast<double>(agora - marca) / 1000.0);
+                marca = agora;
+                if (!linha.contains(QLatin1String(" OK"))) {
+                    medida->NaoImportados.append(linha);
+                } else if (linha.contains(QStringLiteral("ADVERTÊNCIA"))) {
+                    medida->Advertencias.append(linha);
+                }
+            }));
+    }
+    std::vector<TSQLRunStatement> comandos;
+    if (reproducao != nullptr) {
+        const bool porTexto = qEnvironmentVariableIntValue("COMANDOS") > 0;
+        conexao.ObserveStatements([&, porTexto](const TSQLRunStatement& comando) {
+            comandos.push_back(comando);
+            if (porTexto) {
+                ++medida->PorTexto[comando.Sql];
+            }
+        });
+    }
+    const TSQLStatementCounts antes = conexao.StatementCounts();
+    int caminhadas = 0;
+    while (ContaArquivos(entrada) > 0) {
+        TProcessaLote lote(*janela.Log);
+        lote.Pasta = janela.edtDirEntradaXML->text();
+        lote.Transacao = janela.edtTransacao->text();
+        lote.Departamento = janela.edtDepartamento->Text();
+        lote.ImportaNotaViaTela = [&](const QString& fornecedor, const QString& caminho) {
+            QElapsedTimer t;
+            t.start();
+            TResultadoImportacao resultado = janela.ImportaNotaViaTela(fornecedor, caminho);
+            if (medida != nullptr) {
+                medida->Dialogo.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
+            }
+            return resultado;
+        };
+        relogio.start();
+        marca = 0;
+        const TResumoLote resumo = lote.ProcessaPastaXML();
+        gasto += relogio.nsecsElapsed();
+        ++caminhadas;
+        if (!resumo.Executou || resumo.Movidos == 0) {
+            Falha(QStringLiteral("a caminhada %1 não moveu nenhum arquivo").arg(caminhadas));
+        }
+        if (reproducao != nullptr) {
+            medida->Reproducao += reproducao->Reproduz(comandos);
+            comandos.clear();
+        }
+    }
+    conexao.ObserveStatements(nullptr);
+    for (const QMetaObject::Connection& ligacao : ligacoes) {
+        QObject::disconnect(ligacao);
+    }
+    if (medida != nullptr) {
+        const TSQLStatementCounts depois = conexao.StatementCounts();
+        medida->Segundos = static_cast<double>(gasto) / 1e9;
+        medida->Comandos = {depois.Executed - antes.Executed, depois.Prepared - antes.Prepared,
+                            depois.RowsRead - antes.RowsRead};
+        medida->FalhasReproducao = reproducao != nullptr ? reproducao->Falhas() : 0;
+    }
+}
+
+void Imprime(const TMedida& m, int total) {
+    double somaDialogo = 0;
+    for (double d : m.Dialogo) {
+        somaDialogo += d;
+    }
+    const double n = static_cast<double>(total);
+    std::printf("tempo total         %.3f s\n", m.Segundos);
+    std::printf("notas por segundo   %.1f\n", n / m.Segundos);
+    std::printf("reprodução SQLite   %.1f notas por segundo (%.3f s, %lld comandos falharam)\n",
+                n / m.Reproducao, m.Reproducao, m.FalhasReproducao);
+    std::printf("importação/reprodução  %.3f\n", m.Reproducao / m.Segundos);
+    std::printf("por arquivo         mediana %.0f us, p95 %.0f us, média %.0f us\n",
+                Percentil(m.PorArquivo, 0.5), Percentil(m.PorArquivo, 0.95), m.Segundos * 1e6 / n);
+    std::printf("  diálogo           média %.0f us (%.0f%%)\n", somaDialogo / n,
+                100.0 * somaDialogo / 1e6 / m.Segundos);
+    std::printf("  leitura, checagens, log e movimento  média %.0f us\n", (m.Segundos * 1e6 - somaDialogo) / n);
+    std::printf("comandos por nota   %.1f executados, %.1f compilados, %.1f linhas lidas\n",
+                static_cast<double>(m.Comandos.Executed) / n, static_cast<double>(m.Comandos.Prepared) / n,
+                static_cast<double>(m.Comandos.RowsRead) / n);
+    std::printf("com advertência     %lld\n", static_cast<long long>(m.Advertencias.size()));
+    for (const QString& linha : m.Advertencias.mid(0, 2)) {
+        std::printf("advertência: %s\n", qPrintable(linha));
+    }
+    for (const QString& linha : m.NaoImportados.mid(0, 5)) {
+        std::printf("não importado: %s\n", qPrintable(linha));
+    }
+    // COMANDOS=n: the n statement texts run most often, per invoice.
+    const int mostrar = qEnvironmentVariableIntValue("COMANDOS");
+    std::vector<std::pair<long long, QByteArray>> textos;
+    for (auto it = m.PorTexto.cbegin(); it != m.PorTexto.cend(); ++it) {
+        textos.emplace_back(it.value(), it.key());
+    }
+    std::sort(textos.begin(), textos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < textos.size() && i < static_cast<size_t>(mostrar); ++i) {
+        std::printf("%6.2f  %s\n", static_cast<double>(textos[i].first) / n,
+                    textos[i].second.left(150).simplified().constData());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -129,14 +283,27 @@ int main(int argc, char* argv[]) {
     }
     EscolheDespachoEventos(true);
     QApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    const int quantidade = args.value(0, QStringLiteral("1000")).toInt();
-    QStringList modelos = args.mid(1);
-    if (modelos.isEmpty()) {
-        modelos.append(QStringLiteral(QUELTA_SAMPLES_DIR "/nfe400-meridiano-regime-normal-10-itens.xml"));
+    QStringList args = QCoreApplication::arguments().mid(1);
+    std::vector<long long> bases;
+    if (args.value(0) == QLatin1String("--bases")) {
+        for (const QString& base : args.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bases.push_back(base.toLongLong());
+        }
+        args = args.mid(2);
+        if (bases.empty() || !std::is_sorted(bases.begin(), bases.end())) {
+            Falha(QStringLiteral("--bases pede números crescentes separados por vírgula"));
+        }
     }
-    if (quantidade < 1 || quantidade > 99999) {
-        Falha(QStringLiteral("uso: bench_importacao [quantidade 1..99999] [modelo.xml ...]"));
+    const int quantidade = args.value(0, QStringLiteral("1000")).toInt();
+    QStringList caminhos = args.mid(1);
+    if (caminhos.isEmpty()) {
+        caminhos.append(QStringLiteral(QUELTA_SAMPLES_DIR "/nfe400-meridiano-regime-normal-10-itens.xml"));
+    }
+    if (quantidade < 1 || quantidade > 99999 || (!bases.empty() && bases.back() + quantidade > 999999)) {
+        Falha(QStringLiteral("uso: bench_importacao [--bases N,M,...] [quantidade 1..99999] [modelo.xml ...]"));
+    }
+    if (bases.empty()) {
+        bases.push_back(0);
     }
 
     TLiberaModulos liberaModulos;
@@ -159,28 +326,20 @@ int main(int argc, char* argv[]) {
         Falha(QString::fromUtf8(erro.what()));
     }
 
-    // The files, each model numbered from its own range.
-    long long primeiro = 900000001LL;
-    for (const QString& caminho : modelos) {
+    std::vector<std::pair<QString, TModeloNota>> modelos;
+    for (const QString& caminho : caminhos) {
         QFile arquivo(caminho);
         if (!arquivo.open(QIODevice::ReadOnly)) {
             Falha(QStringLiteral("não abriu %1").arg(caminho));
         }
-        const TModeloNota modelo(QString::fromUtf8(arquivo.readAll()));
+        TModeloNota modelo(QString::fromUtf8(arquivo.readAll()));
         if (!modelo.Valido()) {
             Falha(QStringLiteral("%1 não tem a chave de acesso").arg(caminho));
         }
-        const QString base = QFileInfo(caminho).completeBaseName();
-        for (long long numero = primeiro; numero < primeiro + quantidade; ++numero) {
-            QFile nota(QDir(entrada).filePath(
-                QStringLiteral("%1-%2.xml").arg(base).arg(numero, 9, 10, QLatin1Char('0'))));
-            if (!nota.open(QIODevice::WriteOnly) || nota.write(modelo.Nota(numero).toUtf8()) < 0) {
-                Falha(QStringLiteral("não gravou %1").arg(nota.fileName()));
-            }
-        }
-        primeiro += 1000000;
+        modelos.emplace_back(QFileInfo(caminho).completeBaseName(), std::move(modelo));
     }
-    const int total = quantidade * static_cast<int>(modelos.size());
+    const int porLote = static_cast<int>(modelos.size());
+    const int total = quantidade * porLote;
 
     auto tela = std::make_unique<TfrmAtualizaDados>(QStringList());
     TfrmAtualizaDados& janela = *tela;
@@ -188,90 +347,49 @@ int main(int argc, char* argv[]) {
     janela.show();
     PintaSoQuandoRetratada(janela, true);
 
-    // Each file's time runs from the previous file's log line to its own: one read, check, import,
-    // log line and move in each (the last file's move falls in the walk's end).
-    std::vector<double> porArquivo;
-    std::vector<double> dialogo;
-    porArquivo.reserve(static_cast<size_t>(total));
-    QElapsedTimer relogio;
-    qint64 marca = 0;
-    QObject::connect(janela.Log.get(), &TLogExecucao::LinhaIncluida, [&](const QString& linha) {
-        if (linha.contains(QLatin1String("Erro 2:"))) {
-            return;
+    long long numero = 900000001LL;
+    int importados = 0;
+    std::vector<double> porNota;
+    for (const long long base : bases) {
+        // The database filled to the base, untimed, a thousand invoices of each model at a time.
+        while ((numero - 900000001LL) < base) {
+            const int lote = static_cast<int>(std::min<long long>(1000, base - (numero - 900000001LL)));
+            GravaNotas(entrada, modelos, numero, lote);
+            numero += lote;
+            Caminha(janela, entrada, nullptr, nullptr);
         }
-        const qint64 agora = relogio.nsecsElapsed();
-        porArquivo.push_back(static_cast<double>(agora - marca) / 1000.0);
-        marca = agora;
-    });
-    QStringList naoImportados;
-    QStringList advertencias;
-    QObject::connect(janela.Log.get(), &TLogExecucao::LinhaIncluida, [&](const QString& linha) {
-        if (!linha.contains(QLatin1String(" OK"))) {
-            naoImportados.append(linha);
-        } else if (linha.contains(QStringLiteral("ADVERTÊNCIA"))) {
-            advertencias.append(linha);
+        GravaNotas(entrada, modelos, numero, quantidade);
+        numero += quantidade;
+        TMedida medida;
+        {
+            TReproducaoSQL reproducao(banco, QDir(servidor).filePath(QStringLiteral("reproducao.db")));
+            Caminha(janela, entrada, &medida, &reproducao);
         }
-    });
+        QFile::remove(QDir(servidor).filePath(QStringLiteral("reproducao.db")));
+        QFile::remove(QDir(servidor).filePath(QStringLiteral("reproducao.db-wal")));
+        QFile::remove(QDir(servidor).filePath(QStringLiteral("reproducao.db-shm")));
+
+        importados = ContaArquivos(Lote::CaminhoPasta(entrada, Lote::kImportados));
+        std::printf("== %lld notas no banco antes\n", base * porLote);
+        std::printf("arquivos            %d (%d modelo(s)), caminhadas de até %d\n", total, porLote,
+                    Lote::kMaximoArquivos);
+        Imprime(medida, total);
+        porNota.push_back(medida.Segundos / total);
+    }
+    if (porNota.size() > 1) {
+        std::printf("== custo por nota com %lld notas no banco / com %lld: %.3f\n",
+                    bases.back() * porLote, bases.front() * porLote, porNota.back() / porNota.front());
+    }
 
     TSQLConnection& conexao = *dmConexao->SQLConnection;
-    const TSQLStatementCounts antes = conexao.StatementCounts();
-    int caminhadas = 0;
-    relogio.start();
-    while (ContaArquivos(entrada) > 0) {
-        TProcessaLote lote(*janela.Log);
-        lote.Pasta = janela.edtDirEntradaXML->text();
-        lote.Transacao = janela.edtTransacao->text();
-        lote.Departamento = janela.edtDepartamento->Text();
-        lote.ImportaNotaViaTela = [&](const QString& fornecedor, const QString& caminho) {
-            QElapsedTimer t;
-            t.start();
-            TResultadoImportacao resultado = janela.ImportaNotaViaTela(fornecedor, caminho);
-            dialogo.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
-            return resultado;
-        };
-        marca = relogio.nsecsElapsed();
-        const TResumoLote resumo = lote.ProcessaPastaXML();
-        ++caminhadas;
-        if (!resumo.Executou || resumo.Movidos == 0) {
-            Falha(QStringLiteral("a caminhada %1 não moveu nenhum arquivo").arg(caminhadas));
-        }
-    }
-    const double segundos = static_cast<double>(relogio.nsecsElapsed()) / 1e9;
-    const TSQLStatementCounts depois = conexao.StatementCounts();
-
-    const int importados = ContaArquivos(Lote::CaminhoPasta(entrada, Lote::kImportados));
     auto marcadas =
         conexao.OpenCursor(QStringLiteral("select count(*) from FAT_MOVIMENTO_CAPA where STATUS = 'L'"));
     marcadas->Next();
-    const int noBanco = marcadas->Value(0).toInt();
-
-    double somaDialogo = 0;
-    for (double d : dialogo) {
-        somaDialogo += d;
-    }
-    const double n = static_cast<double>(total);
-    std::printf("arquivos            %d (%lld modelo(s)), %d caminhadas de até %d\n", total,
-                static_cast<long long>(modelos.size()), caminhadas, Lote::kMaximoArquivos);
-    std::printf("importados          %d em XMLsImportados, %d notas marcadas no banco\n", importados,
-                noBanco);
-    std::printf("tempo total         %.3f s\n", segundos);
-    std::printf("notas por segundo   %.1f\n", n / segundos);
-    std::printf("por arquivo         mediana %.0f us, p95 %.0f us, média %.0f us\n",
-                Percentil(porArquivo, 0.5), Percentil(porArquivo, 0.95), segundos * 1e6 / n);
-    std::printf("  diálogo           média %.0f us (%.0f%%)\n", somaDialogo / n,
-                100.0 * somaDialogo / 1e6 / segundos);
-    std::printf("  leitura, checagens, log e movimento  média %.0f us\n", (segundos * 1e6 - somaDialogo) / n);
-    std::printf("comandos por nota   %.1f executados, %.1f compilados\n",
-                static_cast<double>(depois.Executed - antes.Executed) / n,
-                static_cast<double>(depois.Prepared - antes.Prepared) / n);
-    std::printf("com advertência     %lld\n", static_cast<long long>(advertencias.size()));
-    for (const QString& linha : advertencias.mid(0, 2)) {
-        std::printf("advertência: %s\n", qPrintable(linha));
-    }
-    for (const QString& linha : naoImportados.mid(0, 5)) {
-        std::printf("não importado: %s\n", qPrintable(linha));
-    }
+    const long long noBanco = marcadas->Value(0).toLongLong();
+    const long long esperadas = (numero - 900000001LL) * porLote;
+    std::printf("importados          %d em XMLsImportados, %lld notas marcadas no banco (de %lld)\n", importados,
+                noBanco, esperadas);
     tela.reset();
     menu.reset();
-    return importados == total && noBanco == total ? 0 : 2;
+    return importados == esperadas && noBanco == esperadas ? 0 : 2;
 }

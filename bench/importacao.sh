@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # importacao.sh [count] [core] [model.xml ...]: builds the end-to-end import benchmark and runs it
-# pinned to one core (default: 1000 invoices made from the 10-item sample, core 0). With PERF=1 it
+# pinned to one core (default: 1000 invoices made from the 10-item sample, core 0). It prints, beside
+# invoices per second, the replay of the same statements through the plain SQLite API and their
+# ratio. With BASES=1000,20000 the database is first filled (untimed) to each of those numbers of
+# invoices and count invoices are timed at each: the growth of an invoice's cost with the database.
+# With COMANDOS=n it lists the n statements run most often per invoice. With PERF=1 it
 # records the run with perf and prints where the time went by library and by function; with
 # CALLGRIND=1 it runs under callgrind instead (slow: take a count of about 60) and prints the
 # instructions of the walks by library and the inclusive costs of the import's main steps.
@@ -10,6 +14,10 @@ root=$PWD
 quantidade=${1:-1000}
 nucleo=${2:-0}
 shift $(($# > 2 ? 2 : $#))
+bases=()
+if [ -n "${BASES:-}" ]; then
+    bases=(--bases "$BASES")
+fi
 
 scripts/ensure-packages.sh
 if [ ! -f build/build.ninja ]; then
@@ -25,7 +33,7 @@ echo "== $quantidade invoices on core $nucleo"
 if [ "${PERF:-0}" = 1 ]; then
     dados=$(mktemp -d)
     trap 'rm -rf "$dados"' EXIT
-    taskset -c "$nucleo" perf record -F 999 -g -o "$dados/perf.data" "$programa" "$quantidade" "$@" \
+    taskset -c "$nucleo" perf record -F 999 -g -o "$dados/perf.data" "$programa" "${bases[@]}" "$quantidade" "$@" \
         2> >(grep -v propagateSizeHints >&2)
     echo "== Time by library"
     perf report -i "$dados/perf.data" --no-children --sort dso --stdio -g none 2>/dev/null |
@@ -38,7 +46,7 @@ elif [ "${CALLGRIND:-0}" = 1 ]; then
     trap 'rm -rf "$dados"' EXIT
     # Only the batch walks are counted: the database, the login and the files come first.
     taskset -c "$nucleo" valgrind --tool=callgrind --toggle-collect='TProcessaLote::ProcessaPastaXML()' \
-        --callgrind-out-file="$dados/callgrind.out" "$programa" "$quantidade" "$@" \
+        --callgrind-out-file="$dados/callgrind.out" "$programa" "${bases[@]}" "$quantidade" "$@" \
         2> >(grep -v -e propagateSizeHints -e '^==' >&2)
     echo "== Instructions of the walks by library"
     callgrind_annotate "$dados/callgrind.out" 2>/dev/null | awk '
@@ -51,5 +59,5 @@ elif [ "${CALLGRIND:-0}" = 1 ]; then
         grep -E 'ProcessaPastaXML|XMLToNotaFiscal|ImportaNotaViaTela|TfrmImportaNFe::TfrmImportaNFe|ImportaNoBanco|ImportaItemXML\(|ImportaCapaXML|SomaItensNaCapa|GravaLogAlteracao|TSQLConnection::(Execute|OpenCursor)|TDataSet::(Open|Post)\(\) |RegistraResultado|QFile::rename|IncluiLinhaLog' |
         sed -e 's/\[[^]]*\]$//' | cut -c1-140
 else
-    taskset -c "$nucleo" "$programa" "$quantidade" "$@" 2> >(grep -v propagateSizeHints >&2)
+    taskset -c "$nucleo" "$programa" "${bases[@]}" "$quantidade" "$@" 2> >(grep -v propagateSizeHints >&2)
 fi

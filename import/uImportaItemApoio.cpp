@@ -143,6 +143,18 @@ void Acrescenta(QString& chave, const QVariant& valor) {
     chave.append(QStringView(partes, 7));
 }
 
+// A query and its values as one key.
+QString ChaveDaConsulta(const QString& sql, const TLista& parametros) {
+    QString chave;
+    chave.reserve(sql.size() + 40 * static_cast<qsizetype>(parametros.size()) + 2);
+    Acrescenta(chave, sql);
+    for (const auto& [nome, valor] : parametros) {
+        Acrescenta(chave, QLatin1String(nome));
+        Acrescenta(chave, valor);
+    }
+    return chave;
+}
+
 // The rows of a query, no more than limite of them.
 TListaLinhas Le(const QString& sql, const TLista& parametros, std::size_t limite) {
     const TParams params = Parametros(sql, parametros);
@@ -227,18 +239,48 @@ void TConsultasDaNota::Esquece() {
 }
 
 const TListaLinhas& TConsultasDaNota::Busca(const QString& sql, const TLista& parametros) {
-    QString chave;
-    chave.reserve(sql.size() + 40 * static_cast<qsizetype>(parametros.size()) + 2);
-    Acrescenta(chave, sql);
-    for (const auto& [nome, valor] : parametros) {
-        Acrescenta(chave, QLatin1String(nome));
-        Acrescenta(chave, valor);
+    if (TRespostasDoLote* lote = TRespostasDoLote::Atual()) {
+        return lote->Linhas(sql, parametros);
     }
+    const QString chave = ChaveDaConsulta(sql, parametros);
     auto achado = linhas_.find(chave);
     if (achado == linhas_.end()) {
         achado = linhas_.insert(chave, ::LinhasDe(sql, parametros));
     }
     return *achado;
+}
+
+namespace {
+TRespostasDoLote* respostasDoLote = nullptr;
+}  // namespace
+
+TRespostasDoLote::TRespostasDoLote() : anterior_(respostasDoLote) {
+    respostasDoLote = this;
+}
+
+TRespostasDoLote::~TRespostasDoLote() {
+    respostasDoLote = anterior_;
+}
+
+TRespostasDoLote* TRespostasDoLote::Atual() {
+    return respostasDoLote;
+}
+
+const TListaLinhas& TRespostasDoLote::Linhas(const QString& sql, const TLista& parametros) {
+    const qint64 versao = Conexao().ReadVersion(sql);
+    TResposta& resposta = respostas_[ChaveDaConsulta(sql, parametros)];
+    if (versao < 0 || resposta.Versao != versao) {
+        resposta.Linhas = ::LinhasDe(sql, parametros);
+        resposta.Versao = versao;
+    }
+    return resposta.Linhas;
+}
+
+TListaLinhas LinhasDoLote(const QString& sql, const TLista& parametros) {
+    if (TRespostasDoLote* lote = TRespostasDoLote::Atual()) {
+        return lote->Linhas(sql, parametros);
+    }
+    return ::LinhasDe(sql, parametros);
 }
 
 TListaLinhas TConsultasDaNota::LinhasDe(const QString& sql, const TLista& parametros) {

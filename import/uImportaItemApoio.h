@@ -49,11 +49,41 @@ public:
     TItensDaNota& operator=(const TItensDaNota&) = delete;
 };
 
+// The answers of a batch run's look-ups over registers that stand for the whole run (transaction
+// types, transport means, the branch's and the parts' parameters, tax codes, CFOPs and their
+// references): each is read once per run and read again when the run itself writes a table its
+// query reads. While an object lives it is the run's; without one every look-up reads the database.
+class TRespostasDoLote {
+public:
+    TRespostasDoLote();
+    ~TRespostasDoLote();
+    TRespostasDoLote(const TRespostasDoLote&) = delete;
+    TRespostasDoLote& operator=(const TRespostasDoLote&) = delete;
+
+    // The run's answers; null outside a run.
+    static TRespostasDoLote* Atual();
+
+    // The rows of the query, kept while the connection writes no table it reads.
+    const TListaLinhas& Linhas(const QString& sql, const TLista& parametros);
+
+private:
+    struct TResposta {
+        qint64 Versao = -1;
+        TListaLinhas Linhas;
+    };
+    QHash<QString, TResposta> respostas_;
+    TRespostasDoLote* anterior_;
+};
+
+// The rows of a look-up over such registers: the run's answer during a run, else read.
+TListaLinhas LinhasDoLote(const QString& sql, const TLista& parametros);
+
 // The answers of one invoice's look-ups over registers that no step of the import writes: tax
 // codes, CFOPs and their references, sources, units, the parts parameters and the partner's
 // category. The invoice is written in one transaction on one connection and only this program
 // writes, so those rows stand still while it runs and a question asked again gets the first
-// answer. Emptied at each invoice's first item.
+// answer. Emptied at each invoice's first item; during a batch run the rows come from the run's
+// answers.
 class TConsultasDaNota {
 public:
     void Esquece();

@@ -2,6 +2,7 @@
 
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "import/uImportaItemApoio.h"
 #include "modules/parts/udmPeca.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Params.h"
@@ -14,20 +15,6 @@ namespace ImportaNFe {
 namespace {
 
 const QString kSelecionar = QStringLiteral("SELECIONAR");
-
-TParams Parametros(std::initializer_list<std::pair<const char*, QVariant>> valores) {
-    TParams params;
-    for (const auto& [nome, valor] : valores) {
-        TParam& p = params.CreateParam(valor.typeId() == QMetaType::QString ? ftString : ftInteger,
-                                       QString::fromLatin1(nome));
-        if (valor.typeId() == QMetaType::QString) {
-            p.SetAsString(valor.toString());
-        } else {
-            p.SetAsInteger(valor.toLongLong());
-        }
-    }
-    return params;
-}
 
 }  // namespace
 
@@ -47,15 +34,14 @@ QString ExtraiNumeroPedido(const QString& Texto) {
 }
 
 double RetornaFatorConversao(const QString& Unidade) {
-    TParams params = Parametros({{"UNIDADE", Unidade}});
-    auto cursor = dmConexao->SQLConnection->OpenCursor(
+    const TListaLinhas linhas = LinhasDoLote(
         QStringLiteral(
             "SELECT FATOR_CONVERSAO_MEDIDA FROM PEC_UNIDADE_MEDIDA WHERE UNIDADE_MEDIDA = :UNIDADE"),
-        &params);
-    if (!cursor->Next()) {
+        {{"UNIDADE", Unidade}});
+    if (linhas.empty()) {
         return 1;
     }
-    const double fator = cursor->Value(0).toDouble();
+    const double fator = linhas.front().value(0).toDouble();
     if (fator == 0) {
         throw Exception(
             QStringLiteral("Fator de conversão da unidade de medida [%1] não cadastrado.").arg(Unidade));
@@ -208,15 +194,11 @@ double RetornaCustoItemOrigem(TDataSet& ItensOrigem, int ItemEstoque, int Tipo) 
 }
 
 QString RetornaICMSRetidoRecolher(int CFOP) {
-    TParams params;
-    params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
-    params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
-    params.CreateParam(ftInteger, QStringLiteral("CFOP")).SetAsInteger(CFOP);
-    auto cursor = dmConexao->SQLConnection->OpenCursor(
+    const TListaLinhas linhas = LinhasDoLote(
         QStringLiteral("SELECT ICMS_RETIDO_RECOLHER FROM FAT_CODFISCAL_OPERACAO WHERE EMPRESA = :EMPRESA AND "
                        "REVENDA = :REVENDA AND CODFISCAL_OPERACAO = :CFOP"),
-        &params);
-    return cursor->Next() ? cursor->Value(0).toString() : QStringLiteral("N");
+        {{"EMPRESA", Aplicacao->Empresa}, {"REVENDA", Aplicacao->Revenda}, {"CFOP", CFOP}});
+    return linhas.empty() ? QStringLiteral("N") : linhas.front().value(0).toString();
 }
 
 QString RetiraPrefixoPedido(const QString& Texto) {

@@ -31,6 +31,7 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uImportaItemApoio.h"
 #include "import/uImportaItemDevolucao.h"
 #include "import/uImportaItemMapeamento.h"
 #include "import/uImportaNFeAuxiliares.h"
@@ -490,29 +491,28 @@ void TfrmImportaNFe::FormCreate() {
         dados->Params.CreateParam(ftInteger, QStringLiteral("Contador"));
     }
 
-    // One row each: a cursor reads them without building a dataset for every dialog.
-    TParams chaveRevenda;
-    chaveRevenda.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(empresa);
-    chaveRevenda.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(revenda);
-    auto revendaRow = dmConexao->SQLConnection->OpenCursor(
+    // One row each, the same for a whole batch run: read without building a dataset for every dialog.
+    const TLista chaveRevenda{{"EMPRESA", empresa}, {"REVENDA", revenda}};
+    const TListaLinhas revendaRow = LinhasDoLote(
         QStringLiteral("SELECT DIR_ARQUIVOS_XML, CONSISTIR_CNPXML, FCI_USA_PEPS FROM GER_REVENDA "
                        "WHERE EMPRESA = :EMPRESA AND REVENDA = :REVENDA"),
-        &chaveRevenda);
-    if (revendaRow->Next()) {
-        sPvDirArquivosXML = revendaRow->Value(0).toString();
-        sPbObrigaXMLCNPJ = revendaRow->Value(1).toString();
-        bPvFCIUsaFEPS = revendaRow->Value(2).toString() == kSim;
+        chaveRevenda);
+    if (!revendaRow.empty()) {
+        sPvDirArquivosXML = revendaRow.front().value(0).toString();
+        sPbObrigaXMLCNPJ = revendaRow.front().value(1).toString();
+        bPvFCIUsaFEPS = revendaRow.front().value(2).toString() == kSim;
     }
 
     bPvIncluirNota = true;
-    auto parametros = dmConexao->SQLConnection->OpenCursor(
+    const TListaLinhas parametros = LinhasDoLote(
         QStringLiteral("SELECT OPCAO_ATUALIZA_NOTAS_NFENTRADA, ATUALIZA_FCI, ATUALIZAR_CEST_PECASVEIC, "
                        "SUBSTITUIR_ITENS_XML, NAO_IMPORTAR_XML_SEM_PEDIDO, NAO_ATU_GTIN_VIA_XML, "
                        "VALIDA_NCM_IMPORTA_XML FROM PEC_PARAMETRO WHERE EMPRESA = :EMPRESA AND "
                        "REVENDA = :REVENDA"),
-        &chaveRevenda);
-    const bool temParametros = parametros->Next();
-    auto opcao = [&](int coluna) { return temParametros && parametros->Value(coluna).toString() == kSim; };
+        chaveRevenda);
+    auto opcao = [&](int coluna) {
+        return !parametros.empty() && parametros.front().value(coluna).toString() == kSim;
+    };
     bPvOpcaoAtualizaNota = opcao(0);
     bPvOpcaoAtualizaFCI = opcao(1);
     bPvOpcaoAtualizaCEST = opcao(2);
@@ -587,6 +587,13 @@ void TfrmImportaNFe::showEvent(QShowEvent* event) {
     }
 }
 
+void TfrmImportaNFe::AbreSemTela() {
+    if (!aberto_) {
+        aberto_ = true;
+        FormShow();
+    }
+}
+
 void TfrmImportaNFe::done(int result) {
     if (aberto_) {
         aberto_ = false;
@@ -607,12 +614,10 @@ void TfrmImportaNFe::FormClose() {
 }
 
 void TfrmImportaNFe::AplicaDepartamentoTransacao(const QString& Transacao) {
-    TParams params;
-    params.CreateParam(ftString, QStringLiteral("TRANSACAO")).SetAsString(Transacao);
-    auto cursor = dmConexao->SQLConnection->OpenCursor(
+    const TListaLinhas linhas = LinhasDoLote(
         QStringLiteral("SELECT DEPARTAMENTO_PECAS FROM FAT_TIPO_TRANSACAO WHERE TIPO_TRANSACAO = :TRANSACAO"),
-        &params);
-    const QString departamento = cursor->Next() ? Trim(cursor->Value(0).toString()) : QString();
+        {{"TRANSACAO", Transacao}});
+    const QString departamento = linhas.empty() ? QString() : Trim(linhas.front().value(0).toString());
     if (!departamento.isEmpty()) {
         edtDepartamento->SetText(departamento);
         edtDepartamento->SetEnabled(false);
@@ -626,12 +631,10 @@ QString TfrmImportaNFe::TransacaoEscolhida() const {
 }
 
 QString TfrmImportaNFe::SubtipoTransacao(const QString& Transacao) const {
-    TParams params;
-    params.CreateParam(ftString, QStringLiteral("TRANSACAO")).SetAsString(Transacao);
-    auto cursor = dmConexao->SQLConnection->OpenCursor(
+    const TListaLinhas linhas = LinhasDoLote(
         QStringLiteral("SELECT SUBTIPO_TRANSACAO FROM FAT_TIPO_TRANSACAO WHERE TIPO_TRANSACAO = :TRANSACAO"),
-        &params);
-    return cursor->Next() ? cursor->Value(0).toString() : QString();
+        {{"TRANSACAO", Transacao}});
+    return linhas.empty() ? QString() : linhas.front().value(0).toString();
 }
 
 void TfrmImportaNFe::edtNFeExit() {

@@ -60,6 +60,9 @@ public:
     // Run by showing the dialog and by closing it.
     void FormShow();
     void FormClose();
+    // A run without a person takes the dialog's steps without a window nobody sees: what showing
+    // it runs, without laying it out; reject() then runs what closing it runs.
+    void AbreSemTela();
 
     // Interactive handlers.
     void edtNFeExit();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -29,6 +30,8 @@ namespace {
 const TVariantePar kVarianteCAC{};
 
 constexpr double kUmSegundo = 1.0 / 86400.0;
+// How far a burst of contacts may run ahead of the clock to keep one second each.
+constexpr double kAdiantamentoMaximo = 60 * kUmSegundo;
 
 // The registers and look-ups with a statement of their own: base name, statement, provider options
 // and update mode.
@@ -258,8 +261,9 @@ double SegundoInteiro(double quando) {
     return std::floor(quando * 86400.0 + 1e-6) / 86400.0;
 }
 
-// The first row of a query, read through a cursor: only that row is fetched, however many match.
-// Its values read as a dataset's fields would read them (an empty text is null).
+// The first row of a query, read through a cursor (which fetches every row that matches: the
+// query should match few). Its values read as a dataset's fields would read them (an empty text is
+// null).
 class TPrimeiraLinha {
 public:
     TPrimeiraLinha(TSQLConnection& conexao, const QString& sql, const TParams& params)
@@ -271,6 +275,7 @@ public:
     }
     qint64 Inteiro(int i) const { return VariantAsLargeInt(Valor(i)); }
     double DataHora(int i) const { return VariantAsDateTime(Valor(i)); }
+    bool Nulo(int i) const { return Valor(i).isNull(); }
 
 private:
     QVariant Valor(int i) const {
@@ -762,23 +767,25 @@ double TdmCACServer::HoraContato(const QString& pDataHoraContato, int Empresa, i
     if (informada > 0.5) {
         return informada;
     }
-    double quando =
+    const double agora =
         SegundoInteiro(Int(Aplicacao->DataProcessamento) + Frac(dmGeral->DataHoraBD(false, true)));
     TParams params;
     Inteiro(params, QStringLiteral("EMPRESA"), Empresa);
     Inteiro(params, QStringLiteral("REVENDA"), Revenda);
-    params.CreateParam(ftDateTime, QStringLiteral("INICIO")).SetAsDateTime(quando);
-    // Only the latest matters: contacts drawn faster than one a second pile up ahead of the clock.
+    // One row through the index on (EMPRESA, REVENDA, DTA_CONTATO), however many contacts the
+    // branch holds.
     const TPrimeiraLinha ultimo(
         *dmConexao->SQLConnection,
-        QStringLiteral("select DTA_CONTATO from CAC_CONTATO where EMPRESA = :EMPRESA and "
-                       "REVENDA = :REVENDA and DTA_CONTATO >= :INICIO order by "
-                       "DTA_CONTATO desc"),
+        QStringLiteral("select max(DTA_CONTATO) from CAC_CONTATO where EMPRESA = :EMPRESA and "
+                       "REVENDA = :REVENDA"),
         params);
-    if (!ultimo.IsEmpty()) {
-        quando = SegundoInteiro(ultimo.DataHora(0)) + kUmSegundo;
+    if (ultimo.IsEmpty() || ultimo.Nulo(0)) {
+        return agora;
     }
-    return quando;
+    // The next second after the branch's latest contact keeps a burst in its order, as the wait
+    // of one second did; past the bound the burst shares a second and its numbers keep the order.
+    const double seguinte = SegundoInteiro(ultimo.DataHora(0)) + kUmSegundo;
+    return std::max(agora, std::min(seguinte, agora + kAdiantamentoMaximo));
 }
 
 void TdmCACServer::GravaAviso(int usuarioDestino, const QString& assunto, const QString& texto,

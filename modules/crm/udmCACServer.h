@@ -140,7 +140,8 @@ private:
     static void AjustaProviderFlags(TDataSet& DataSet, const QStringList& chave, const QStringList& semFlag);
 
     // The contact time: the given one, else the processing date with the database's time of day,
-    // moved past the branch's latest contact so that contacts keep distinct, ordered times.
+    // moved past the branch's latest contact so that contacts keep distinct, ordered times, at
+    // most a minute ahead of the clock.
     double HoraContato(const QString& pDataHoraContato, int Empresa, int Revenda);
     // One internal notice from the system (sender 0) at the first free second from quando on.
     void GravaAviso(int usuarioDestino, const QString& assunto, const QString& texto, double quando);

@@ -175,6 +175,17 @@ std::unique_ptr<TSQLConnection> TSQLConnection::CloneConnection() const {
     return clone;
 }
 
+qint64 TSQLConnection::ReadVersion(const QString& sql) {
+    if (auto* embedded = dynamic_cast<TSQLiteDriver*>(&Driver()))
+        return Noting([&] { return embedded->ReadVersion(sql); });
+    return -1;
+}
+
+void TSQLConnection::ObserveStatements(std::function<void(const TSQLRunStatement&)> observer) {
+    if (auto* embedded = dynamic_cast<TSQLiteDriver*>(&Driver()))
+        embedded->ObserveStatements(std::move(observer));
+}
+
 qint64 TSQLConnection::SessionId() const {
     return Connected() ? driver_->SessionId() : 0;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/data/FieldType.h"
 #include "platform/data/Params.h"
@@ -55,6 +56,14 @@ public:
 struct TSQLStatementCounts {
     qint64 Executed = 0;
     qint64 Prepared = 0;
+    qint64 RowsRead = 0;  // rows the engine stepped through for queries and changes
+};
+
+// One statement as the embedded engine ran it: the text it compiled (after the dialect rewrite)
+// and the values bound to its placeholders in order (null, qint64, double, QString or QByteArray).
+struct TSQLRunStatement {
+    QByteArray Sql;
+    std::vector<QVariant> Values;
 };
 
 class TSQLDriver;
@@ -98,6 +107,13 @@ public:
     // The engine's own identifier of this session (userenv('sessionid') on the embedded engine).
     qint64 SessionId() const;
     TSQLStatementCounts StatementCounts() const;
+    // A number that moves whenever this connection writes a table the query reads (or changes
+    // the schema): an answer kept with it stands while it is the same. -1 on kinds that cannot
+    // tell, where nothing may be kept.
+    qint64 ReadVersion(const QString& sql);
+    // Receives every statement the embedded engine runs, transaction control included, while set
+    // (the import benchmark replays them); other kinds ignore it.
+    void ObserveStatements(std::function<void(const TSQLRunStatement&)> observer);
 
     // How long a statement of the embedded engine waits for another connection's write lock.
     void SetBusyTimeout(int milliseconds);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -112,6 +113,10 @@ public:
     }
 
     sqlite3_stmt* const Handle;
+    // The tables the statement reads and writes (triggers included), by the driver's numbers,
+    // as the engine's authorizer named them while it compiled the statement.
+    std::vector<int> Reads;
+    std::vector<int> Writes;
 
 private:
     TResultShape ReadShape(const TTableColumnsLookup& tableColumns) const {
@@ -341,6 +346,54 @@ void BindParams(TSQLiteStatement& statement, const TParams* params) {
     }
 }
 
+// The value BindParam gives the engine, for an observer of the statements run.
+QVariant EngineValue(const TParam& param) {
+    const QVariant& value = param.Value;
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (param.DataType) {
+        case ftSmallint:
+        case ftInteger:
+        case ftLargeint:
+        case ftBoolean:
+            return value.toLongLong();
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp:
+            return DayNumber(value);
+        default:
+            break;
+    }
+    const bool text = param.DataType == ftString || param.DataType == ftFixedChar ||
+                      param.DataType == ftWideString || param.DataType == ftMemo || param.DataType == ftWideMemo;
+    if (!text) {
+        switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Bool:
+                return value.toLongLong();
+            case QMetaType::Double:
+            case QMetaType::Float:
+                return value.toDouble();
+            case QMetaType::QByteArray:
+                return value.toByteArray();
+            default:
+                break;
+        }
+    }
+    const QString texto = value.toString();
+    return texto.isEmpty() ? QVariant() : QVariant(texto);
+}
+
 // Whether the text is DDL: its first word, past blanks and comments, is CREATE, ALTER or DROP.
 bool ChangesSchema(const QString& sql) {
     qsizetype i = 0;
@@ -385,7 +438,7 @@ public:
         : db_(db), statement_(std::move(statement)) {}
     ~TSQLiteCursor() override { statement_->Release(); }
 
-    void Start(const TTableColumnsLookup& tableColumns) {
+    void Start(const TTableColumnsLookup& tableColumns, qint64& rowsRead) {
         sqlite3_stmt* stmt = statement_->Handle;
         int rc = sqlite3_step(stmt);
         for (int retry = 0; IsStaleSnapshot(rc) && sqlite3_get_autocommit(db_) && retry < BusyRetries;
@@ -405,6 +458,7 @@ public:
                 row[i] = shape.Declared[i] ? ColumnValue(stmt, i, columns_[i].DataType)
                                            : StoredValue(stmt, i, kinds[i]);
             }
+            ++rowsRead;
             rc = sqlite3_step(stmt);
         }
         if (rc != SQLITE_DONE)
@@ -513,6 +567,7 @@ void TSQLiteDriver::Open() {
         sessionId_ = NextSessionId();
         RegisterOracleFunctions(db_, {sessionId_, userName_});
         RegisterColumnRuleFunctions(db_);
+        sqlite3_set_authorizer(db_, &TSQLiteDriver::Authorize, this);
         for (const QString& statement : OracleCatalogStatements())
             ExecutePlain(statement.toUtf8().constData());
     } catch (const ESQLError& error) {
@@ -561,6 +616,7 @@ bool TSQLiteDriver::InTransaction() const {
 int TSQLiteDriver::Execute(const QString& sql, const TParams* params) {
     if (!ChangesSchema(sql))
         return Run(sql, params);
+    ++schemaVersion_;
     tableColumns_.clear();
     const TTableChange change = TableChangedBy(sql);
     // SQLite keeps a column that a trigger names: an altered table's rules go first and come back
@@ -582,6 +638,9 @@ int TSQLiteDriver::Run(const QString& sql, const TParams* params) {
     const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
     sqlite3_stmt* stmt = statement->Handle;
     BindParams(*statement, params);
+    if (observer_)
+        Observe(*statement, params);
+    NoteWrites(*statement);
     ++counts_.Executed;
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
     int rc = sqlite3_step(stmt);
@@ -589,8 +648,10 @@ int TSQLiteDriver::Run(const QString& sql, const TParams* params) {
         sqlite3_reset(stmt);
         rc = sqlite3_step(stmt);
     }
-    while (rc == SQLITE_ROW)
+    while (rc == SQLITE_ROW) {
+        ++counts_.RowsRead;
         rc = sqlite3_step(stmt);
+    }
     const QString message = rc == SQLITE_DONE ? QString() : ErrorText(db_);
     // sqlite3_changes keeps the count of the last INSERT/UPDATE/DELETE: a statement that changed
     // nothing (DDL, a SELECT) reports 0.
@@ -609,10 +670,56 @@ std::unique_ptr<TSQLCursor> TSQLiteDriver::OpenCursor(const QString& sql, const 
         statement->Release();
         throw;
     }
+    if (observer_)
+        Observe(*statement, params);
+    NoteWrites(*statement);
     ++counts_.Executed;
     auto cursor = std::make_unique<TSQLiteCursor>(db_, statement);
-    cursor->Start([this](const QString& table) { return TableColumns(table); });
+    cursor->Start([this](const QString& table) { return TableColumns(table); }, counts_.RowsRead);
     return cursor;
+}
+
+int TSQLiteDriver::TableNumber(const char* table) {
+    const QByteArray name = QByteArray(table).toUpper();
+    const auto found = tableNumbers_.constFind(name);
+    if (found != tableNumbers_.cend())
+        return *found;
+    const int number = static_cast<int>(tableVersions_.size());
+    tableNumbers_.insert(name, number);
+    tableVersions_.push_back(0);
+    return number;
+}
+
+int TSQLiteDriver::Authorize(void* driver, int action, const char* first, const char*, const char*,
+                             const char*) {
+    auto* self = static_cast<TSQLiteDriver*>(driver);
+    TSQLiteStatement* compiling = self->compiling_;
+    if (compiling == nullptr || first == nullptr)
+        return SQLITE_OK;
+    std::vector<int>* tables = nullptr;
+    if (action == SQLITE_READ)
+        tables = &compiling->Reads;
+    else if (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE)
+        tables = &compiling->Writes;
+    if (tables != nullptr) {
+        const int number = self->TableNumber(first);
+        if (std::find(tables->begin(), tables->end(), number) == tables->end())
+            tables->push_back(number);
+    }
+    return SQLITE_OK;
+}
+
+void TSQLiteDriver::NoteWrites(const TSQLiteStatement& statement) {
+    for (const int table : statement.Writes)
+        ++tableVersions_[static_cast<std::size_t>(table)];
+}
+
+qint64 TSQLiteDriver::ReadVersion(const QString& sql) {
+    const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
+    qint64 version = schemaVersion_;
+    for (const int table : statement->Reads)
+        version += tableVersions_[static_cast<std::size_t>(table)];
+    return version;
 }
 
 std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
@@ -629,11 +736,16 @@ std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
     ++counts_.Prepared;
     sqlite3_stmt* handle = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
-                           &handle, &tail) != SQLITE_OK) {
+    TSQLiteStatement tables(nullptr);
+    compiling_ = &tables;
+    const int rc = sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &handle, &tail);
+    compiling_ = nullptr;
+    if (rc != SQLITE_OK)
         RaiseError();
-    }
     auto statement = std::make_shared<TSQLiteStatement>(handle);
+    statement->Reads = std::move(tables.Reads);
+    statement->Writes = std::move(tables.Writes);
     // The server runs one statement per text; a second one that a value slipped in must not run.
     for (const TSQLToken& token : TokenizeSQL(QString::fromUtf8(tail))) {
         if (token.Kind != TSQLTokenKind::Space && !token.IsSymbol(";"))
@@ -691,7 +803,16 @@ std::vector<TDeclaredColumn> TSQLiteDriver::TableColumns(const QString& table, c
     return columns;
 }
 
+void TSQLiteDriver::Observe(TSQLiteStatement& statement, const TParams* params) const {
+    TSQLRunStatement run{QByteArray(sqlite3_sql(statement.Handle)), {}};
+    for (const int index : statement.ParamIndexes(params))
+        run.Values.push_back(EngineValue((*params)[index]));
+    observer_(run);
+}
+
 void TSQLiteDriver::ExecutePlain(const char* sql) {
+    if (observer_)
+        observer_({QByteArray(sql), {}});
     ++counts_.Executed;
     ++counts_.Prepared;
     char* error = nullptr;

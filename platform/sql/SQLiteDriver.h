@@ -7,6 +7,7 @@
 #include <QCache>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,12 @@ public:
     // How long a statement waits for another connection's write lock, unless told otherwise.
     static constexpr int BusyTimeoutMs = 10000;
     void SetBusyTimeout(int milliseconds);
+    // A number that moves whenever this connection runs a statement that writes a table the
+    // query reads, or changes the schema.
+    qint64 ReadVersion(const QString& sql);
+    void ObserveStatements(std::function<void(const TSQLRunStatement&)> observer) {
+        observer_ = std::move(observer);
+    }
 
 private:
     struct TCachedStatement {
@@ -57,6 +64,11 @@ private:
     // Declared columns of a table or view: of the one the name finds (cached), or of the schema given.
     std::vector<TDeclaredColumn> TableColumns(const QString& table, const char* schema = nullptr);
     void ExecutePlain(const char* sql);
+    void Observe(TSQLiteStatement& statement, const TParams* params) const;
+    static int Authorize(void* driver, int action, const char* first, const char* second, const char* database,
+                         const char* trigger);
+    int TableNumber(const char* table);
+    void NoteWrites(const TSQLiteStatement& statement);
     [[noreturn]] void RaiseError() const;
 
     QString path_;
@@ -67,4 +79,10 @@ private:
     TOracleRewriter rewriter_;
     QCache<QString, TCachedStatement> statements_;
     QHash<QString, std::vector<TDeclaredColumn>> tableColumns_;
+    std::function<void(const TSQLRunStatement&)> observer_;
+    // The statement being compiled, which the authorizer tells the tables it touches.
+    TSQLiteStatement* compiling_ = nullptr;
+    QHash<QByteArray, int> tableNumbers_;
+    std::vector<qint64> tableVersions_;
+    qint64 schemaVersion_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetErrors.h"
 #include "platform/data/Field.h"
+#include "platform/sql/SQLConnection.h"
 #include "platform/sql/SQLDataSet.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
@@ -174,6 +175,39 @@ TEST_F(ConsultasDoMotor, AnswersAreKeptByTextAndValuesUntilForgotten) {
     consultas.LinhaDe(sql, {{"F", 1}});
     EXPECT_EQ(lidas, 4);
     EXPECT_EQ(consultas.Resposta("Margem", {1, QStringLiteral("SP")}, calcula), QVariantList{8});
+    dmConexao->SQLConnection->OnTrace = nullptr;
+}
+
+// During a batch run an answer serves every invoice of the run, and is read again once the run
+// itself writes a table its query reads: a CFOP reference written in the run is seen by the next
+// invoice; a write elsewhere keeps the answer.
+TEST_F(ConsultasDoMotor, TheRunsAnswersFollowWhatTheRunWrites) {
+    const QString sql = QStringLiteral(
+        "select PCT_MARGEM_LUCRO_CFOP from FAT_REF_CODIGO_FISCAL where EMPRESA = 1 and REVENDA = 1 "
+        "and CATEGORIA = :C and CODIGO_TRIBUTACAO_ORI = 0 and TIPO_TRANSACAO = 'E01' and UF = 'SP'");
+    int lidas = 0;
+    dmConexao->SQLConnection->OnTrace = [&lidas, &sql](const QString& texto) { lidas += texto == sql; };
+    const TRespostasDoLote lote;
+    const auto NaNota = [&sql] {
+        TConsultasDaNota nota;
+        return nota.LinhaDe(sql, {{"C", 1}});
+    };
+    EXPECT_EQ(NaNota(), QVariantList());
+    EXPECT_EQ(NaNota(), QVariantList());
+    EXPECT_EQ(lidas, 1);
+
+    TSQLConnection& daExecucao = *dmConexao->SQLConnection;
+    daExecucao.Execute(QStringLiteral("insert into FAT_FONTE (FONTE, TIPO_FONTE) values (91, 'X')"));
+    EXPECT_EQ(NaNota(), QVariantList());
+    EXPECT_EQ(lidas, 1);
+
+    daExecucao.Execute(QStringLiteral(
+        "insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, CATEGORIA, CODIGO_TRIBUTACAO_ORI, "
+        "TIPO_TRANSACAO, UF, PCT_MARGEM_LUCRO_CFOP) values (1, 1, 1, 0, 'E01', 'SP', 12.5)"));
+    EXPECT_EQ(NaNota(), QVariantList{12.5});
+    EXPECT_EQ(lidas, 2);
+    EXPECT_EQ(LinhasDoLote(sql, {{"C", 1}}), TListaLinhas{QVariantList{12.5}});
+    EXPECT_EQ(lidas, 2);
     dmConexao->SQLConnection->OnTrace = nullptr;
 }
 

@@ -117,6 +117,40 @@ TEST_F(ContatoCAC, ContactsOfOneSecondKeepDistinctTimesWithoutWaiting) {
     EXPECT_EQ(Conta(QStringLiteral("GER_MENSAGEM")), 0);
 }
 
+// A branch with thousands of contacts, an hour of them ahead of the clock (a burst of an earlier
+// run): the new contact's time reads one row, not every later contact, and runs at most a minute
+// ahead of the clock while keeping after the latest one it can.
+TEST_F(ContatoCAC, TheContactTimeReadsOneRowAndStaysWithinAMinuteOfTheClock) {
+    TdmCAC& dm = CriaCAC();
+    const int primeiro = ContatoDeEntrada(dm, 500);
+    const auto HoraDe = [&](int contato) {
+        TSQLDataSet hora(nullptr);
+        hora.SetSQLConnection(&banco.Connection());
+        hora.SetCommandText(
+            QStringLiteral("select DTA_CONTATO from CAC_CONTATO where CONTATO = %1").arg(contato));
+        hora.Open();
+        return hora.Fields(0).AsDateTime();
+    };
+    const double agora = HoraDe(primeiro);
+    TParams inicio;
+    inicio.CreateParam(ftDateTime, QStringLiteral("INICIO")).SetAsDateTime(agora);
+    banco.Connection().Execute(
+        QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, DTA_CONTATO, SITUACAO) "
+                       "with recursive N(I) as (select 1 union all select I + 1 from N where I < 3600) "
+                       "select 1, 1, 1000 + I, :INICIO + I / 86400.0, 'F' from N"),
+        &inicio);
+    TSQLConnection& doPrograma = *dmConexao->SQLConnection;
+    const qint64 lidas = doPrograma.StatementCounts().RowsRead;
+
+    const int contato = ContatoDeEntrada(dm, 500);
+
+    ASSERT_GT(contato, 0);
+    EXPECT_LT(doPrograma.StatementCounts().RowsRead - lidas, 100);
+    const double segundos = (HoraDe(contato) - agora) * 86400.0;
+    EXPECT_GE(segundos, 0);
+    EXPECT_LE(segundos, 62);
+}
+
 // The row is refused (a description longer than the column): the number goes back to the counter,
 // the notices written before the insert go too, and the reason reaches the caller.
 TEST_F(ContatoCAC, AFailingInsertLeavesNoRowNoNoticeAndNoLostNumber) {

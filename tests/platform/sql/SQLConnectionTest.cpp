@@ -392,6 +392,38 @@ TEST_F(SQLConnectionTest, StatementCountsTellRunsFromCompiles) {
     EXPECT_EQ(db.StatementCounts().Executed, 0);
 }
 
+// A query's read version moves with a write of a table it reads, a trigger's write included, and
+// with a schema change; not with a write elsewhere or a read.
+TEST_F(SQLConnectionTest, AReadVersionMovesOnlyWithAWriteOfATableTheQueryReads) {
+    db.ExecuteDirect(QStringLiteral("create table LIDA (A NUMBER(5))"));
+    db.ExecuteDirect(QStringLiteral("create table OUTRA (A NUMBER(5))"));
+    db.ExecuteDirect(QStringLiteral("create table ORIGEM (A NUMBER(5))"));
+    db.ExecuteDirect(QStringLiteral(
+        "create trigger COPIA after insert on ORIGEM begin insert into LIDA values (new.A); end"));
+    const QString consulta = QStringLiteral("select count(*) from LIDA L where L.A > 0");
+    qint64 versao = db.ReadVersion(consulta);
+    const auto Mudou = [&] {
+        const qint64 agora = db.ReadVersion(consulta);
+        const bool mudou = agora != versao;
+        versao = agora;
+        return mudou;
+    };
+    db.ExecuteDirect(QStringLiteral("insert into OUTRA values (1)"));
+    db.OpenCursor(consulta);
+    EXPECT_FALSE(Mudou());
+    db.ExecuteDirect(QStringLiteral("insert into LIDA values (1)"));
+    EXPECT_TRUE(Mudou());
+    db.ExecuteDirect(QStringLiteral("update LIDA set A = 2"));
+    EXPECT_TRUE(Mudou());
+    db.ExecuteDirect(QStringLiteral("insert into ORIGEM values (3)"));
+    EXPECT_TRUE(Mudou());
+    db.ExecuteDirect(QStringLiteral("delete from lida"));
+    EXPECT_TRUE(Mudou());
+    db.ExecuteDirect(QStringLiteral("alter table OUTRA add B NUMBER(5)"));
+    EXPECT_TRUE(Mudou());
+    EXPECT_FALSE(Mudou());
+}
+
 TEST_F(SQLConnectionTest, TraceCloneAndSessionIds) {
     QStringList traced;
     db.OnTrace = [&](const QString& sql) { traced << sql; };

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# banco-demo.sh <bin folder> <source folder> [output]: the demo run on a fresh folder (the sample
+# files imported by "/AUT=S"), then every row of every table of its database, column by column,
+# compared with tests/app/fixtures/banco-demo.txt (or written to output when given). What the clock,
+# the folder or a random start decide is masked: the day of the run, times of day, the run's folder
+# and ciphertexts.
+set -euo pipefail
+unset QUELTA_LIB_DIR
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+bin=$1
+src=$2
+saida=${3:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+export QUELTA_SENHA_DEMO=Demo=Senha1
+"$src/app/prepara-demo.sh" "$bin" "$work" >/dev/null
+entrada="$work/entrada"
+mkdir -p "$entrada"
+cp "$src"/samples/*.xml "$src"/samples/*.XML "$entrada/"
+"$src/app/opcoes-lote.sh" "$bin" "$work" "$entrada"
+(cd "$work" && QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" ./QORXmlEntrada /USU=DEMO /AUT=S >saida.txt 2>&1) || true
+
+banco="$work/servidor/quelta.db"
+despejo="$work/banco.txt"
+hoje=$(( ($(date -u +%s) / 86400) + 25569 ))
+for tabela in $(sqlite3 "$banco" "select name from sqlite_master where type = 'table' and name not like 'sqlite_%' order by name"); do
+    colunas=$(sqlite3 "$banco" "select count(*) from pragma_table_info('$tabela')")
+    ordem=$(seq -s, 1 "$colunas")
+    echo "== $tabela"
+    sqlite3 -header -cmd ".mode quote" "$banco" "select * from \"$tabela\" order by $ordem"
+done >"$despejo"
+# A day number of the run (yesterday to tomorrow: a run across midnight, a time zone) with its time
+# of day, the same day as text, the run's folder and the ciphertexts (each takes a random start).
+sed -E -e "s#$work#WORK#g" \
+    -e "s/\b($((hoje - 1))|$hoje|$((hoje + 1)))(\.[0-9]+)?(e[-+]?[0-9]+)?\b/DIA/g" \
+    -e "s#\b[0-9]{2}/[0-9]{2}/$(date +%Y)( [0-9]{2}:[0-9]{2}(:[0-9]{2})?)?#DATA#g" \
+    -e "s#\b$(date +%Y)-[0-9]{2}-[0-9]{2}([ T][0-9:.]+)?#DATA#g" \
+    -e "s#'[0-9]*[A-Za-z+/][A-Za-z0-9+/]{23,}={0,2}'#'CIFRA'#g" \
+    "$despejo" >"$despejo.norm"
+if [ -n "$saida" ]; then
+    cp "$despejo.norm" "$saida"
+    exit 0
+fi
+if ! diff -u "$src/tests/app/fixtures/banco-demo.txt" "$despejo.norm"; then
+    echo "the demo run's database differs from the one it gave before" >&2
+    exit 1
+fi
+echo "the demo run's database is the same, row by row and column by column"
