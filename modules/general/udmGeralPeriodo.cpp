@@ -109,6 +109,8 @@ TParams Valores(std::initializer_list<std::pair<const char*, QVariant>> pares) {
         TParam& p = valores.CreateParam(ftUnknown, QString::fromLatin1(nome));
         if (valor.typeId() == QMetaType::QByteArray) {
             p.SetAsBlob(valor.toByteArray());
+        } else if (valor.typeId() == QMetaType::QDateTime) {
+            p.SetAsDateTime(QDateTimeToDateTime(valor.toDateTime()));
         } else {
             p.Value = valor;
         }

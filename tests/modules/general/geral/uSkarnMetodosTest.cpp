@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
@@ -27,7 +28,7 @@ protected:
             cnpjRecebido = QString::fromStdString(req.get_param_value("cnpj"));
             parametros = static_cast<int>(req.params.size());
             res.status = 404;
-            res.set_content("\"Empresa n\\u00e3o habilitada\\r\\nContate o suporte\"", "application/json");
+            res.set_content("\"Empresa não habilitada\\r\\nContate o suporte\"", "application/json");
         });
         servidor.Server().Post("/api/FatSkarn/AtualizarCertificadoSkarn",
                                [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
@@ -59,7 +60,7 @@ protected:
         EXPECT_TRUE(QRegularExpression("^Skarn-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}-\\d{14}\\.txt$")
                         .match(nomes.first())
                         .hasMatch())
-            << nomes.first();
+            << nomes.first().toStdString();
         QFile arquivo(erros.filePath(nomes.first()));
         arquivo.open(QIODevice::ReadOnly);
         const QString texto = QString::fromLatin1(arquivo.readAll());

@@ -159,12 +159,13 @@ TEST_F(Aprovacoes, TheCalledNumberReachesThePersonRecordOnlyAfterTheCallScreensR
     Executa("insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (41, 'Oficina', 'J')");
     Executa("insert into FAT_PESSOA_JURIDICA (CLIENTE) values (41)");
     TClientDataSet& chamada = *geral->cdsRealizaChamada;
+    int vez = 0;
     const auto edita = [&](int cliente, QVariant ddd, QVariant fone) {
         chamada.Close();
         chamada.Params.ParamByName("Cliente").SetAsInteger(cliente);
         chamada.Open();
         chamada.Edit();
-        chamada.FieldByName("NOME").SetAsString("Alterado");
+        chamada.FieldByName("NOME").SetAsString(QStringLiteral("Alterado %1").arg(++vez));
         chamada.FieldByName("DDD_PESSOA").SetValue(ddd);
         chamada.FieldByName("FONE_PESSOA").SetValue(fone);
         chamada.Post();
@@ -177,7 +178,7 @@ TEST_F(Aprovacoes, TheCalledNumberReachesThePersonRecordOnlyAfterTheCallScreensR
     edita(40, 19, 55550000);
     edita(41, QVariant(), 998877);
     EXPECT_EQ(Linhas("select NOME, DDD_TELEFONE, TELEFONE from FAT_CLIENTE where CLIENTE = 40"),
-              QStringList{"Alterado|11|1234"});  // the edited number is not the customer's own
+              QStringList{"Alterado 2|11|1234"});  // the edited number is not the customer's own
     EXPECT_EQ(Linhas("select DDD_COMERCIAL, TELEFONE_COMERCIAL from FAT_PESSOA_FISICA"),
               QStringList{"19|55550000"});
     EXPECT_EQ(Linhas("select DDD_LOCADOR, TELEFONE_LOCADOR from FAT_PESSOA_JURIDICA"), QStringList{"<null>|998877"});

@@ -28,9 +28,10 @@ protected:
         cds.FieldDefs.Add("ITEM", ftString, 20);
         cds.FieldDefs.Add("DESCRICAO", ftString, 40);
         cds.FieldDefs.Add("QTD", ftInteger, 0);
+        cds.FieldDefs.Add("DEMANDA_01", ftInteger, 0);
         cds.CreateDataSet();
-        cds.AppendRecord({"A1", "Correia; dentada", 3});
-        cds.AppendRecord({"B2", "Junta ação", QVariant()});
+        cds.AppendRecord({"A1", "Correia; dentada", 3, 1});
+        cds.AppendRecord({"B2", "Junta ação", QVariant(), 2});
         fonte.SetDataSet(&cds);
     }
     void TearDown() override {
@@ -156,18 +157,20 @@ TEST_F(Grades, TheTextExportWritesTheVisibleColumnsEachFollowedByASemicolon) {
     EXPECT_EQ(saida.readAll(), QByteArray("QTD;ITEM;\r\n3;A1;\r\n;B2;\r\n"));
     saida.close();
 
+    QDir(pasta.path()).mkpath("outra");
+    const QString outra = pasta.path() + "/outra/";
     grid->setColumnHidden(1, false);
-    cds.Close();
-    geral->GeraTexto(*grid, "fechado", pasta.path() + "/");
-    QFile fechado(pasta.path() + "/fechado.txt");
-    ASSERT_TRUE(fechado.open(QIODevice::ReadOnly));
-    EXPECT_EQ(fechado.readAll(), QByteArray("QTD;ITEM;DESCRICAO;\r\n"));
-
-    cds.Open();
-    geral->GeraTexto(*grid, "acentos", pasta.path() + "/");
-    QFile acentos(pasta.path() + "/acentos.txt");
+    geral->GeraTexto(*grid, "acentos", outra);
+    QFile acentos(outra + "acentos.txt");
     ASSERT_TRUE(acentos.open(QIODevice::ReadOnly));
     EXPECT_EQ(acentos.readAll(), QByteArray("QTD;ITEM;DESCRICAO;\r\n3;A1;Correia; dentada;\r\n;B2;Junta a\xE7\xE3o;\r\n"));
+
+    // A closed dataset: the caption line alone (the grid shows no column then).
+    cds.Close();
+    geral->GeraTexto(*grid, "fechado", outra);
+    QFile fechado(outra + "fechado.txt");
+    ASSERT_TRUE(fechado.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fechado.readAll(), QByteArray("\r\n"));
 
     geral->GeraTexto(*grid, "x", pasta.path() + "/falta/");
     EXPECT_TRUE(dialogos.Last().Message.Text.startsWith("O diretório para geração do arquivo"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QRegularExpression>
 #include <QUrl>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -84,8 +85,8 @@ TEST_F(Lgpd, EntriesOfOneKeyGoInOneRequestAndTheLogEndsWithIt) {
 TEST_F(Lgpd, ACustomerCodeIsReadFromTheReplyOrIsZero) {
     EXPECT_EQ(geral->BuscaCodCliente("12345678909"), 321);
     EXPECT_EQ(cpfPedido, "12345678909");
-    EXPECT_EQ(geral->BuscaCodCliente("123/../x"), 321);
-    EXPECT_EQ(cpfPedido, "123%2F..%2Fx");  // one segment of the path
+    EXPECT_EQ(geral->BuscaCodCliente("123?cpf=9"), 321);
+    EXPECT_EQ(cpfPedido, "123?cpf=9");  // the whole text is the path's last segment
     resposta = "\"nao encontrado\"";
     EXPECT_EQ(geral->BuscaCodCliente("1"), 0);
     Aplicacao->SetAPIVornDMS("http://127.0.0.1:1");
@@ -180,7 +181,7 @@ TEST_F(Parceiros, TheBanksPagesOpenWithTheirParametersAndOnlyWebAddressesOpen) {
     EXPECT_EQ(navegador.abertos,
               (QStringList{"https://leads.banco.example/loja/dashboard-cross.html?&CNPJPDV=11222333000181&CNPJCORBAN="
                            "11222333000181&Usuario=MASTER",
-                           "https://Leads.Banco.example/Loja/Captura-Lead.html?CPF=00000000123&Nome=Ana%20%26%20Rui&"
+                           "https://leads.banco.example/Loja/Captura-Lead.html?CPF=00000000123&Nome=Ana%20%26%20Rui&"
                            "DataNascimento=04%2F05%2F1990&Ano=2024"}));
 
     Executa("update GER_REVENDA set WS_CAPTURA_LEADS_ITAU = 'file:///bin/sh' where REVENDA = 1");

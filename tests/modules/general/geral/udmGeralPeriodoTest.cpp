@@ -95,8 +95,8 @@ TEST_F(Periodos, MovementsFollowThePeriodsLife) {
     ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
     arquivo.write("conta;valor\r\n");
     arquivo.close();
-    Salva("F", nullptr, exportado);
     Salva("F", nullptr, pasta.filePath("nao-existe.txt"));  // the movement without a file
+    Salva("F", nullptr, exportado);
     EXPECT_EQ(geral->BuscaSituacaoPeriodo(1, 1, 600, inicio, fim), "F");
     EXPECT_EQ(Linhas("select ID, ID_PERIODO, STATUS, USUARIO from GER_PERIODO_MOVIMENTACAO order by ID"),
               (QStringList{"1|1|F|7", "2|1|F|7"}));
@@ -111,7 +111,7 @@ TEST_F(Periodos, MovementsFollowThePeriodsLife) {
 
     // A stored name with folders writes only its base name inside the folder.
     Executa("update GER_PERIODO_MOV_ARQ set NOME_ARQUIVO = '../../fora.txt'");
-    EXPECT_EQ(geral->BaixaArquivoPeriodo(1, pasta.filePath("baixa") + "/"), pasta.filePath("baixa/fora.txt"));
+    EXPECT_EQ(geral->BaixaArquivoPeriodo(2, pasta.filePath("baixa") + "/"), pasta.filePath("baixa/fora.txt"));
     EXPECT_FALSE(QFile::exists(QDir(pasta.path()).filePath("../fora.txt")));
 
     Salva("G");  // a settings save reopens the period

@@ -90,9 +90,9 @@ TEST_F(Verificacoes, ReconDaysComeFromTheCustomerElseTheBranch) {
 }
 
 TEST_F(Verificacoes, AReportWaitsForTheClassificationOfItsBranches) {
-    Executa("insert into PEC_PARAMETRO (EMPRESA, REVENDA, DATA_ENCERRAMENTO) values (1, 1, '2023-12-31')");
-    Executa("insert into PEC_PARAMETRO (EMPRESA, REVENDA, DATA_ENCERRAMENTO) values (1, 2, '2024-01-31')");
-    Executa("insert into PEC_PARAMETRO (EMPRESA, REVENDA, DATA_ENCERRAMENTO) values (2, 1, '2020-01-31')");
+    Executa("insert into PEC_PARAMETRO (EMPRESA, REVENDA, DATA_ENCERRAMENTO) values (1, 1, TO_DATE('31/12/2023', 'DD/MM/YYYY'))");
+    Executa("insert into PEC_PARAMETRO (EMPRESA, REVENDA, DATA_ENCERRAMENTO) values (1, 2, TO_DATE('31/01/2024', 'DD/MM/YYYY'))");
+    Executa("insert into PEC_PARAMETRO (EMPRESA, REVENDA, DATA_ENCERRAMENTO) values (2, 1, TO_DATE('31/01/2020', 'DD/MM/YYYY'))");
     const TDateTime fim = EncodeDate(2024, 1, 31);
     const QString inicio = "A classificação de itens referente ao período informado não foi realizada na(s) revenda(s) [";
     const QString fimTexto = "]. Esse processo deve ser realizado em Peças > Gerenciamento do Estoque > Planejamento "
