@@ -82,6 +82,12 @@ const QString kOndePeriodo = QStringLiteral(
     " EMPRESA = :EMPRESA and REVENDA = :REVENDA and MENU = :MENU and DATA_INICIO = :DATA_INICIO and DATA_FIM = "
     ":DATA_FIM ");
 
+// The same key on the period table named GP.
+QString OndePeriodoGP() {
+    return QStringLiteral(" GP.EMPRESA = :EMPRESA and GP.REVENDA = :REVENDA and GP.MENU = :MENU and GP.DATA_INICIO = "
+                          ":DATA_INICIO and GP.DATA_FIM = :DATA_FIM ");
+}
+
 QVariant Primeiro(const QString& sql, const TParams* params = nullptr) {
     auto cursor = Conexao().OpenCursor(sql, params);
     return cursor->Next() ? cursor->Value(0) : QVariant();
@@ -186,8 +192,8 @@ QList<std::pair<QString, QString>> ConfiguracoesArquivadas(int empresa, int reve
     const TParams chave = ChavePeriodo(empresa, revenda, menu, inicio, fim);
     const QVariant movimento = Primeiro(
         QStringLiteral("select GPM.ID from GER_PERIODO GP, GER_PERIODO_MOVIMENTACAO GPM where GP.ID = GPM.ID_PERIODO and "
-                       "GP.STATUS <> 'C' and GPM.STATUS = 'G' and GP.") +
-            QString(kOndePeriodo).replace(QStringLiteral(" and "), QStringLiteral(" and GP.")) +
+                       "GP.STATUS <> 'C' and GPM.STATUS = 'G' and") +
+            OndePeriodoGP() +
             QStringLiteral(" order by GPM.ID desc"),
         &chave);
     QList<std::pair<QString, QString>> linhas;
@@ -309,8 +315,8 @@ QString TdmGeral::BaixaArquivoPeriodo(int piEmpresa, int piRevenda, int piMenu, 
     const TParams chave = ChavePeriodo(piEmpresa, piRevenda, piMenu, pdDataInicio, pdDataFim);
     const QVariant movimento = Primeiro(
         QStringLiteral("select GPV.ID from GER_PERIODO GP, GER_PERIODO_MOVIMENTACAO GPV where GP.STATUS = 'F' and GP.ID = "
-                       "GPV.ID_PERIODO and GPV.STATUS = 'F' and GP.") +
-            QString(kOndePeriodo).replace(QStringLiteral(" and "), QStringLiteral(" and GP.")) +
+                       "GPV.ID_PERIODO and GPV.STATUS = 'F' and") +
+            OndePeriodoGP() +
             QStringLiteral(" ORDER BY GPV.ID DESC "),
         &chave);
     return movimento.isNull() ? QString() : BaixaArquivoPeriodo(movimento.toDouble(), pCaminhoArquivo);
@@ -426,9 +432,8 @@ void TdmGeral::GravaConfig(const QString& Arquivo, int piEmpresa, int piRevenda,
             TParams chave = ChavePeriodo(piEmpresa, piRevenda, piMenu, pdDataIni, pdDataFim);
             if (!dmConexao->ExecutaDML(
                     QStringLiteral("delete from GER_PERIODO_MOV_CONFTELA where ID_PERIODO_MOVIMENTACAO in (select GPM.ID "
-                                   "from GER_PERIODO_MOVIMENTACAO GPM, GER_PERIODO GP where GP.ID = GPM.ID_PERIODO and "
-                                   "GP.") +
-                        QString(kOndePeriodo).replace(QStringLiteral(" and "), QStringLiteral(" and GP.")) +
+                                   "from GER_PERIODO_MOVIMENTACAO GPM, GER_PERIODO GP where GP.ID = GPM.ID_PERIODO and") +
+                        OndePeriodoGP() +
                         QStringLiteral(")"),
                     false, &chave)) {
                 throw Exception(dmConexao->GetMensagemErro());

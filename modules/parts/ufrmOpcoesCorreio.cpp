@@ -67,14 +67,26 @@ void TfrmOpcoesCorreio::showEvent(QShowEvent* event) {
     FormShow();
 }
 
+// Without the user's row there is nothing to change: the box says why and OK stays off.
 void TfrmOpcoesCorreio::FormShow() {
     const QSignalBlocker quieto(speIntervalo);
-    speIntervalo->setValue(LinhaDoUsuario().FieldByName(QStringLiteral("INTERVALO_MSG")).AsInteger());
     btnOK->setEnabled(false);
+    try {
+        speIntervalo->setValue(LinhaDoUsuario().FieldByName(QStringLiteral("INTERVALO_MSG")).AsInteger());
+    } catch (const Exception& e) {
+        ExibeMensagem(e.Message(), mtError, {mbOK});
+    }
 }
 
 void TfrmOpcoesCorreio::btnOKClick() {
-    TClientDataSet& usuarios = LinhaDoUsuario();
+    TClientDataSet* linha = nullptr;
+    try {
+        linha = &LinhaDoUsuario();
+    } catch (const Exception& e) {
+        ExibeMensagem(e.Message(), mtError, {mbOK});
+        return;
+    }
+    TClientDataSet& usuarios = *linha;
     usuarios.Edit();
     usuarios.FieldByName(QStringLiteral("INTERVALO_MSG")).SetAsInteger(speIntervalo->value());
     usuarios.Post();  // applied at once; a refused row comes back in edit
