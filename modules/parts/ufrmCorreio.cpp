@@ -44,6 +44,7 @@ QTableWidget* NovaLista(const char* nome, const QString& quem) {
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lista->horizontalHeader()->setStretchLastSection(true);
+    lista->setWordWrap(false);
     lista->verticalHeader()->hide();
     return lista;
 }
@@ -236,6 +237,8 @@ void TfrmCorreio::Preenche() {
         cds.SetRecNo(atual);
     }
     lista->setCurrentCell(linhaAtual, 0);
+    // Every caption and value shows whole; a long subject scrolls the list sideways.
+    lista->resizeColumnsToContents();
     preenchendo_ = false;
     mmoMensagem->setPlainText(cds.IsEmpty() ? QString()
                                             : cds.FieldByName(QStringLiteral("MENSAGEM")).AsString());

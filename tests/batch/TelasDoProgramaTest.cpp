@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -45,6 +46,7 @@
 #include "modules/general/ufrmLogin.h"
 #include "modules/general/ufrmMntAmbiente.h"
 #include "modules/general/ufrmMntSenha.h"
+#include "modules/parts/udmGeralBD.h"
 #include "modules/parts/ufrmCorreio.h"
 #include "modules/parts/ufrmNovaMensagem.h"
 #include "modules/parts/ufrmOpcoesCorreio.h"
@@ -438,6 +440,9 @@ TEST_F(TelasDoPrograma, TheEnvironmentSwitchAndTheMailWindows) {
     ambiente.resize(1024, 768);
     EXPECT_LEGIVEL(ambiente, "troca-ambiente-1024");
 
+    // The parts-selection module the program's start-up creates holds the mail's datasets.
+    TdmGeralBD geralBD;
+    geralBD.PreparaCampos();
     menu->setGeometry(0, 0, 1024, 768);
     menu->show();
     menu->mniItemFixoClick(16000);
