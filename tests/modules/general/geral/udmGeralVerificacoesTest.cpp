@@ -70,6 +70,7 @@ TEST_F(Verificacoes, AWarrantyServiceBelowTheMinimumCannotBeClosed) {
     EXPECT_EQ(geral->VerificaTempoServicoGarantia(1, 1, 300, 2, 2.0, 0.25, "CON", false, "", ""), esperada);
     // No standard time: nothing to measure against, the service passes.
     EXPECT_EQ(geral->VerificaTempoServicoGarantia(1, 1, 300, 2, 0, 0.25, "GAR", false, "", ""), "");
+    EXPECT_EQ(geral->VerificaTempoServicoGarantia(1, 1, 300, 3, 0, 0, "GAR", false, "", ""), "");
     // The type is a value of the look-up.
     EXPECT_EQ(geral->VerificaTempoServicoGarantia(1, 1, 300, 2, 2.0, 0, "' or 'a'='a", false, "", ""), "");
 }
