@@ -18,9 +18,9 @@
 #include <algorithm>
 
 #include "controls/DataSetModel.h"
+#include "controls/EstadoGrid.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
-#include "platform/sql/SQLDataSet.h"
 #include "platform/text/TextUtils.h"
 #include "platform/ui/DialogService.h"
 
@@ -337,33 +337,8 @@ void TDBGridQOR::LeEstado() {
         return;
     }
     FEstadoLido = true;  // once: a failing read is not tried again at every paint
-    TSQLDataSet consulta;
-    consulta.SetSQLConnection(SQLConnection);
-    consulta.SetCommandText(QStringLiteral("SELECT * FROM GER_USUARIO_GRID WHERE USUARIO = ") +
-                            IntToStr(Usuario) + QStringLiteral(" AND NOME_UNIT = ") +
-                            QuotedStr(NomeForm().toUpper()) + QStringLiteral(" AND NOME_GRID = ") +
-                            QuotedStr(objectName().toUpper()));
-    consulta.Open();
-    int fixas = 0;
-    QHeaderView* cab = horizontalHeader();
-    for (consulta.First(); !consulta.Eof(); consulta.Next()) {
-        const QString campo = consulta.FieldByName(QStringLiteral("NOME_CAMPO")).AsString();
-        for (int i = 0; i < FModelo->columnCount(); ++i) {
-            if (FModelo->CampoDaColuna(i).toUpper() != campo) {
-                continue;
-            }
-            const QString titulo = consulta.FieldByName(QStringLiteral("TITULO_CAMPO")).AsString();
-            if (!titulo.trimmed().isEmpty()) {
-                SetTitulo(i, titulo);
-            }
-            setColumnWidth(i, consulta.FieldByName(QStringLiteral("LARGURA")).AsInteger());
-            const int posicao = consulta.FieldByName(QStringLiteral("POSICAO")).AsInteger();
-            if (posicao >= 0 && posicao < cab->count()) {
-                cab->moveSection(cab->visualIndex(i), posicao);
-            }
-        }
-        fixas += consulta.FieldByName(QStringLiteral("FIXO")).AsString() == QStringLiteral("S") ? 1 : 0;
-    }
+    const int fixas =
+        AplicaEstadoGrid(*this, LeEstadoGrids(*SQLConnection, Usuario, NomeForm(), objectName()));
     if (fixas > 0) {
         FixedCols = fixas + 1;
     }
@@ -373,51 +348,18 @@ void TDBGridQOR::EsqueceEstado() {
     if (!SQLConnection || NomeForm().trimmed().isEmpty()) {
         return;
     }
-    TParams chave;
-    chave.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Usuario);
-    chave.CreateParam(ftString, QStringLiteral("NOME_UNIT")).SetAsString(NomeForm().toUpper());
-    chave.CreateParam(ftString, QStringLiteral("NOME_GRID")).SetAsString(objectName().toUpper());
-    SQLConnection->Execute(
-        QStringLiteral("DELETE FROM GER_USUARIO_GRID WHERE USUARIO = :USUARIO AND NOME_UNIT = "
-                       ":NOME_UNIT AND NOME_GRID = :NOME_GRID"),
-        &chave);
+    ApagaEstadoGrid(*SQLConnection, Usuario, NomeForm(), objectName());
 }
 
 void TDBGridQOR::GravaEstado() {
     if (!GravarEstado || !SQLConnection || NomeForm().trimmed().isEmpty()) {
         return;
     }
-    EsqueceEstado();
-    if (FModelo->columnCount() == 0) {
-        return;
-    }
-    // Captions are bound: a quote in a caption is text, not SQL.
-    SQLConnection->StartTransaction();
     try {
-        const QHeaderView* cab = horizontalHeader();
-        for (int visual = 0; visual < cab->count(); ++visual) {
-            const int coluna = cab->logicalIndex(visual);
-            TParams p;
-            p.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Usuario);
-            p.CreateParam(ftString, QStringLiteral("NOME_UNIT")).SetAsString(NomeForm().toUpper());
-            p.CreateParam(ftString, QStringLiteral("NOME_GRID")).SetAsString(objectName().toUpper());
-            p.CreateParam(ftString, QStringLiteral("NOME_CAMPO"))
-                .SetAsString(FModelo->CampoDaColuna(coluna).toUpper());
-            p.CreateParam(ftInteger, QStringLiteral("POSICAO")).SetAsInteger(visual);
-            p.CreateParam(ftInteger, QStringLiteral("LARGURA")).SetAsInteger(columnWidth(coluna));
-            p.CreateParam(ftString, QStringLiteral("FIXO"))
-                .SetAsString(Fixa(visual) ? QStringLiteral("S") : QStringLiteral("N"));
-            p.CreateParam(ftString, QStringLiteral("TITULO_CAMPO")).SetAsString(SemMarca(Titulo(coluna)));
-            SQLConnection->Execute(
-                QStringLiteral(
-                    "INSERT INTO GER_USUARIO_GRID  (USUARIO, NOME_UNIT, NOME_GRID,   NOME_CAMPO, POSICAO, "
-                    "LARGURA, FIXO, TITULO_CAMPO)  VALUES (:USUARIO, :NOME_UNIT, :NOME_GRID, :NOME_CAMPO, "
-                    ":POSICAO, :LARGURA, :FIXO, :TITULO_CAMPO)"),
-                &p);
-        }
-        SQLConnection->Commit();
-    } catch (...) {
-        SQLConnection->Rollback();  // the write stops at the first failure
+        GravaEstadoGrid(*SQLConnection, Usuario, NomeForm(), objectName(),
+                        FModelo->columnCount() == 0 ? std::vector<TColunaEstado>() : ColunasDoGrid(*this, FixedCols));
+    } catch (const std::exception&) {
+        // the state is a convenience: the grid works on without it
     }
 }
 

@@ -491,11 +491,31 @@ ALTER TABLE GER_AGENDAMENTO ADD COLUMN EMAIL_DESTINO VARCHAR2(255);
 
 -- Approvals waiting for a user (the main window's message check asks for them).
 CREATE TABLE GER_APROVACAO (
-    APROVACAO       NUMBER(10) NOT NULL,
-    USUARIO_APROV   NUMBER(6),
-    APROVADO        VARCHAR2(1),
-    CONSTRAINT PK_GER_APROVACAO PRIMARY KEY (APROVACAO)
+    EMPRESA             NUMBER(5) NOT NULL,
+    REVENDA             NUMBER(5) NOT NULL,
+    APROVACAO           NUMBER(10) NOT NULL,
+    CONTATO             NUMBER(10),
+    FUNCAO              NUMBER(6),
+    USUARIO_APROV       NUMBER(6),
+    APROVADO            VARCHAR2(1),
+    VAL_SOLICITADO      NUMBER(14,2),
+    VAL_SOLICITADO_MO   NUMBER(14,2),
+    PER_SOLICITADO      NUMBER(7,4),
+    PER_SOLICITADO_MO   NUMBER(7,4),
+    VAL_APROVADO        NUMBER(14,2),
+    CONDICAO            NUMBER(6),
+    DTA_INCLUSAO        DATE,
+    CONSTRAINT PK_GER_APROVACAO PRIMARY KEY (EMPRESA, REVENDA, APROVACAO)
 );
+-- The transactions a user (or else the user's group) may issue invoices with, separated by blanks.
+ALTER TABLE GER_USUARIO ADD COLUMN TRANSACOES_EMITIR_NOTA VARCHAR2(200);
+ALTER TABLE GER_USUARIO ADD COLUMN TIPO_TELA_SOLICITACAO VARCHAR2(1);
+-- "S" for the users the internal mail offers as receivers of corrective actions.
+ALTER TABLE GER_USUARIO ADD COLUMN RECEBE_ACAO_CORRETIVA VARCHAR2(1);
+-- "S" when the branch uses the recipient-manifest service.
+ALTER TABLE GER_REVENDA ADD COLUMN ATIVO_SKARN VARCHAR2(1);
+-- The address of the bank's lead-capture page of the branch.
+ALTER TABLE GER_REVENDA ADD COLUMN WS_CAPTURA_LEADS_ITAU VARCHAR2(255);
 
 -- Origin digit of the goods a tax code applies to (the import looks codes up by origin and CST).
 ALTER TABLE GER_CODIGO_TRIBUTACAO ADD ORIGEM NUMBER(1);
@@ -522,6 +542,7 @@ CREATE TABLE GER_DOCUMENTO (
 CREATE TABLE GER_GRUPO (
     GRUPO           NUMBER(6) NOT NULL,
     DES_GRUPO       VARCHAR2(60),
+    TRANSACOES_EMITIR_NOTA VARCHAR2(200),
     CONSTRAINT PK_GER_GRUPO PRIMARY KEY (GRUPO)
 );
 
@@ -565,3 +586,49 @@ ALTER TABLE GER_MOTIVO ADD COLUMN TIPO_MOTIVO VARCHAR2(1);
 -- The sender's state of an internal message: null while it is in the sender's sent list, "E" once
 -- the sender removed it.
 ALTER TABLE GER_MENSAGEM ADD COLUMN SITUACAO_ORIGEM VARCHAR2(1);
+
+-- The period archive: periods of a window (menu entry) by date range, their movements, the file of a
+-- closing, the window's settings and grids' data of a movement, and the settings a user changed.
+CREATE TABLE GER_PERIODO (
+    ID              NUMBER(10) NOT NULL,
+    EMPRESA         NUMBER(5),
+    REVENDA         NUMBER(5),
+    MENU            NUMBER(10),
+    DATA_INICIO     DATE,
+    DATA_FIM        DATE,
+    STATUS          VARCHAR2(1),
+    DATA_INCLUSAO   DATE,
+    CONSTRAINT PK_GER_PERIODO PRIMARY KEY (ID)
+);
+CREATE TABLE GER_PERIODO_MOVIMENTACAO (
+    ID              NUMBER(10) NOT NULL,
+    ID_PERIODO      NUMBER(10),
+    STATUS          VARCHAR2(1),
+    USUARIO         NUMBER(6),
+    DATA_INCLUSAO   DATE,
+    CONSTRAINT PK_GER_PERIODO_MOVIMENTACAO PRIMARY KEY (ID)
+);
+CREATE TABLE GER_PERIODO_MOV_ARQ (
+    ID                          NUMBER(10) NOT NULL,
+    ID_PERIODO_MOVIMENTACAO     NUMBER(10),
+    NOME_ARQUIVO                VARCHAR2(255),
+    ARQUIVO                     BLOB,
+    CONSTRAINT PK_GER_PERIODO_MOV_ARQ PRIMARY KEY (ID)
+);
+CREATE TABLE GER_PERIODO_MOV_CONFTELA (
+    ID                          NUMBER(10) NOT NULL,
+    ID_PERIODO_MOVIMENTACAO     NUMBER(10),
+    TIPO                        VARCHAR2(1),
+    CAMPO                       VARCHAR2(100),
+    CONFIGURACAO                CLOB,
+    CONSTRAINT PK_GER_PERIODO_MOV_CONFTELA PRIMARY KEY (ID)
+);
+CREATE TABLE GER_PERIODO_MOV_LOG (
+    ID                          NUMBER(10) NOT NULL,
+    ID_PERIODO_MOVIMENTACAO     NUMBER(10),
+    TIPO                        VARCHAR2(1),
+    CAMPO                       VARCHAR2(200),
+    VALOR_ANTERIOR              VARCHAR2(4000),
+    VALOR_ATUAL                 VARCHAR2(4000),
+    CONSTRAINT PK_GER_PERIODO_MOV_LOG PRIMARY KEY (ID)
+);

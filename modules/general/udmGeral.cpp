@@ -98,6 +98,11 @@ const TDeclaracaoGeral kRegistros[] = {
     {"cdsUsuario", "Login:A"},
     {"cdsUsuarioRevendaCon", "Usuario"},
     {"cdsRevendaEIS", "EMPRESA_QUELTA;REVENDA_QUELTA"},
+    {"cdsAprovacao", "Empresa;Revenda;Aprovacao"},
+    {"cdsAprovacoes", "Empresa;Revenda;UsuarioAprovador;Status:A"},
+    {"cdsConAprovacao", "Empresa;Revenda;UsuarioAprovador"},
+    {"cdsMntAprovacao", "Empresa;Revenda;Aprovacao"},
+    {"cdsRealizaChamada", "Cliente"},
 };
 
 // Audited registers: dataset, table and key fields (the extra checks are bound by name).
@@ -147,10 +152,11 @@ TdmGeral::TdmGeral(QObject* owner) : TDataModuleClient(owner) {
     cdsDBVersao = ClientDataSet(QStringLiteral("cdsDBVersao"));
     cdsLogErro = ClientDataSet(QStringLiteral("cdsLogErro"));
     cdsDefault = ClientDataSet(QStringLiteral("cdsDefault"));
+    cdsPreparaCampos = ClientDataSet(QStringLiteral("cdsPreparaCampos"));
     cdsPermissaoFuncao = ClientDataSet(QStringLiteral("cdsPermissaoFuncao"));
     cdsPermissaoMenuA = ClientDataSet(QStringLiteral("cdsPermissaoMenuA"));
     cdsPermissaoMenuB = ClientDataSet(QStringLiteral("cdsPermissaoMenuB"));
-    for (TClientDataSet* cds : {cdsDBVersao, cdsLogErro, cdsDefault}) {
+    for (TClientDataSet* cds : {cdsDBVersao, cdsLogErro, cdsDefault, cdsPreparaCampos}) {
         UsaHandlersPadrao(*cds);
     }
     DeclaraRegistros();
@@ -161,6 +167,7 @@ TdmGeral::TdmGeral(QObject* owner) : TDataModuleClient(owner) {
 
     SetaConexao(Aplicacao);
     LigaRegistros();
+    LigaAprovacoes();
     iPvUsuarioAnt = -1;
 }
 
@@ -860,9 +867,15 @@ void TdmGeral::DeclaraRegistros() {
     cdsUsuario = membro("cdsUsuario");
     cdsUsuarioRevendaCon = membro("cdsUsuarioRevendaCon");
     cdsRevendaEIS = membro("cdsRevendaEIS");
+    cdsAprovacao = membro("cdsAprovacao");
+    cdsAprovacoes = membro("cdsAprovacoes");
+    cdsConAprovacao = membro("cdsConAprovacao");
+    cdsMntAprovacao = membro("cdsMntAprovacao");
+    cdsRealizaChamada = membro("cdsRealizaChamada");
     for (TClientDataSet* cds :
          {cdsMotivo, cdsMotivo1, cdsCadDepartamento, cdsConDepartamento, cdsRomaneioUsuario, cdsGrupo,
-          cdsGrupoMenu, cdsUsuario, cdsUsuarioRevendaCon, cdsRevendaEIS}) {
+          cdsGrupoMenu, cdsUsuario, cdsUsuarioRevendaCon, cdsRevendaEIS, cdsAprovacao, cdsAprovacoes,
+          cdsConAprovacao, cdsMntAprovacao, cdsRealizaChamada}) {
         UsaHandlersPadrao(*cds);
     }
 }

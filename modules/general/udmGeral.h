@@ -11,15 +11,20 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "core/QORUtilsMensagens.h"
+#include "controls/EstadoGrid.h"
 #include "core/uDataModulePair.h"
+#include "modules/general/uGerLogLgpdClasses.h"
 #include "modules/general/uMenusWeb.h"
 #include "modules/general/udmGeralServer.h"
 #include "platform/datetime/DateTime.h"
 
+class QTableView;
 class QTimer;
 
 // Ends the program once control returns to the event loop; tests replace it to observe the end.
@@ -38,6 +43,17 @@ private:
 };
 
 }  // namespace udmGeral
+
+// The lead a sale sends to the bank's page (texts left empty and numbers 0 stay out).
+struct TIndicacaoItau {
+    QString DMS, IndicadorVenda, MomentoAtendimento, CNPJPDV, CNPJCORBAN, RazaoSocial, Fantasia, Municipio, UF;
+    double CPF = 0;
+    QString Nome, Telefone, Email;
+    TDateTime DataNascimento = 0;
+    TDateTime DataRenovacaoSeguro = 0;
+    int Ano = 0;
+    QString Marca, Modelo, Chassi, Placa;
+};
 
 // One error report waiting for the timer.
 struct TErroPendente {
@@ -184,6 +200,79 @@ public:
 
     TdmGeralServer* Servidor() const { return dmGeralServer_; }
 
+    // Approvals and the transactions a user may issue invoices with (udmGeralAprovacoes.cpp).
+    bool SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfFuncao, int iPfUsuario,
+                             bool& bPfAguardandoAprovacao, double dPfVlrSolicitado, double dPfVlrSolicitadoMO,
+                             double dPfPerSolicitado, double dPfPerSolicitadoMO, bool bPfVerificaTipoTela);
+    bool AutorizacaoLiberada(int pEmpresa, int pRevenda, int pAprovacao, int pCondicao, double pValor);
+    QString TransacoesPermitidasGrupoUsuario(int piUsuario, const QString& psCampoTransacao,
+                                             bool pbIncluirAndNoWhere);
+    bool ValidaTransacaoGrupoUsuario(int piUsuario, const QString& psTransacoes, bool pbMostratrMensagem,
+                                     const QString& psComplementoMsg);
+    // After a post of the call screen: the applied row's number goes to the customer's person record.
+    void cdsRealizaChamadaAfterPost(TDataSet& ds);
+
+    // Per-user grid layouts, grid utilities (udmGeralGrades.cpp).
+    void LeGrid(const QString& NomeUnit, QTableView& XGrid);
+    void SalvaGrid(const QString& NomeUnit, QTableView& XGrid);
+    void RemoveGrid(const QString& NomeUnit, QTableView& XGrid);
+    // Persistent fields of MDataSet mirroring the query's columns; false (after the error box) at a
+    // column of a class it does not copy. pJaAberto: cdsPreparaCampos already holds the query.
+    bool PreparaCamposSds(const QString& sPfComando, TDataSet& MDataSet, bool pJaAberto);
+    // The visible columns of the grid into PDiretorio + PArquivo + ".txt" (asked for when no folder).
+    void GeraTexto(QTableView& grdAux, const QString& PArquivo);
+    void GeraTexto(QTableView& grdAux, const QString& PArquivo, const QString& PDiretorio);
+
+    // Personal data disclosed to outside institutions, sent per key (udmGeralLgpd.cpp).
+    void CriaLogLgpd(int Key);
+    void AdicionaLogLgpd(int Key, int PEmpresa, int PRevenda, int PUsuario, int PCliente, const QString& PProcesso,
+                         const QString& PTipoDeInformacao, const QString& PInstituicao, const QString& PCnpj,
+                         const QString& PJSONDadosEnviados);
+    QString MontaDadosEnviadosLgpd(const QString& PNome, const QString& PEndereco, const QString& PCidade,
+                                   const QString& PBairro, const QString& PUF, const QString& PCep,
+                                   const QString& PTelefone);
+    bool EnviaLogLgpd(int Key);
+    int BuscaCodCliente(const QString& CPF);
+
+    // Partners' pages of a sale (udmGeralParceiros.cpp).
+    bool IntegracaoFIAvonale(const QString& pfTipo, const QString& pfCnpjLoja, int pfVendedor, int pfEmpresa,
+                             int pfRevenda, int pfProposta, bool pfMonitoracao, QString& pfMensagem);
+    QString BuscaURLAvonale(int pfEmpresa, int pfRevenda);
+    double BuscaCpfVendedor(int pfEmpresa, int pfRevenda, int pfVendedor);
+    bool IntegracaoItauPainelDeControle(int pfEmpresa, int pfRevenda, int pfUsuario, QString& pfMensagem);
+    QString BuscaURLCrossSellItau(int pfEmpresa, int pfRevenda);
+    void IndiqueItau(int pfEmpresa, int pfRevenda, const TIndicacaoItau& indicacao);
+    QString BuscaURLLeadsItau(int pfEmpresa, int pfRevenda);
+    // Opens a web address through the desktop's handler; anything else is ignored.
+    void ExecutaShell(const QString& pfComando);
+
+    // The period archive and the window settings kept with it (udmGeralPeriodo.cpp).
+    void SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio, TDateTime pdDataFim,
+                      const QString& psStatus, QObject* PForm, const QString& pArquivo, bool pExibeTela);
+    QString BaixaArquivoPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio, TDateTime pdDataFim,
+                                const QString& pCaminhoArquivo);
+    QString BaixaArquivoPeriodo(double pdID_PERIODO_MOVIMENTACAO, const QString& pCaminhoArquivo);
+    QString BuscaSituacaoPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio, TDateTime pdDataFim);
+    QString LeValor(const QString& ComponentName, const QString& Config);
+    void ConfiguraComponente(QObject& Component, const QString& ValorComp, const QString& Config);
+    QString CarregaConfTelaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio,
+                                   TDateTime pdDataFim, QObject& PForm);
+    void CarregaConfTelaPeriodoExt(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataIni, TDateTime pdDataFim,
+                                   QObject& PForm);
+    void GravaConfig(const QString& Arquivo, int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataIni,
+                     TDateTime pdDataFim, QObject& PForm, bool pExibeTela, bool pLimpaTabelas);
+    void CarregaConfig(const QString& Arquivo, QObject& PForm, bool pExibeTela);
+
+    // Parts and workshop checks (udmGeralVerificacoes.cpp).
+    QString VerificaArmazem(int Contato, int item, const QString& tipo);
+    QString VerificaTempoServicoGarantia(int iPfEmpresa, int iPfRevenda, int iPfNroOS, int iPfServico, double dPfTPR,
+                                         double dPfTempoAtual, const QString& sPfTipoServ, bool pPfMsg,
+                                         const QString& sPfModelo, const QString& sPfMo);
+    int VerificaRecon(int Empresa, int Revenda, int Cliente, int Contato, const QString& tipo);
+    QString BloqueiaRelPecas(TDateTime PDataFim, const QString& PRevendaRel, const QString& PTipoRel);
+    QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa, const QString& PCampoRevenda,
+                              int Opcao);
+
     // Registers: the checks the audited post runs (they show their warning and abandon the post).
     void VerificaRevenda(TClientDataSet& cds);
     void VerificaMenuExclusao(TClientDataSet& cds);
@@ -224,11 +313,22 @@ public:
     TClientDataSet* cdsUsuario;
     TClientDataSet* cdsUsuarioRevendaCon;
     TClientDataSet* cdsRevendaEIS;
+    TClientDataSet* cdsAprovacao;
+    TClientDataSet* cdsAprovacoes;
+    TClientDataSet* cdsConAprovacao;
+    TClientDataSet* cdsMntAprovacao;
+    TClientDataSet* cdsRealizaChamada;
     // The delete snapshot of the audited registers: the rows as they were before the last delete.
     std::unique_ptr<TClientDataSet> cdsLcDelete;
     // The EIS company and branch the branch window chose for the branch being saved (0: none).
     int iPbEmpresaEIS = 0;
     int iPbRevendaEIS = 0;
+
+    TClientDataSet* cdsPreparaCampos;
+    // The open personal-data logs by key; absent while none is open.
+    std::unique_ptr<std::map<int, TGerLogLgpdContainer>> LogContainer;
+    // The saved grid columns of the user for the unit sPvNomeUnitAnt.
+    std::vector<TColunaEstado> cdsPvLeGrid;
 
     TClientDataSet* cdsDBVersao;
     TClientDataSet* cdsLogErro;
@@ -263,6 +363,10 @@ private:
     bool TentaConectar(bool primeiraTentativa);
     void DeclaraRegistros();
     void LigaRegistros();
+    void LigaAprovacoes();
+    // The user's own list of permitted transactions, else the group's (empty when neither).
+    bool ListaTransacoesPermitidas(int piUsuario, QString& lista);
+    void ErroApagaGrid(const std::exception& e);
     // A count read through the scratch query (0 when none).
     qint64 ContaAux(const QString& sql);
     void CriaCallbacks();
@@ -277,3 +381,7 @@ private:
 };
 
 extern TdmGeral* dmGeral;
+
+// The error box text of a query column whose field class PreparaCamposSds does not copy; empty for
+// the classes it copies.
+QString MensagemCampoNaoPrevisto(TFieldType tipo);

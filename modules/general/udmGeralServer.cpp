@@ -65,6 +65,8 @@ struct TRegistroGeral {
     const char* nome;
     const char* sql;
     const char* chave;
+    // Joined or display columns: never written.
+    const char* semFlags = "";
 };
 
 const TRegistroGeral kRegistrosGeral[] = {
@@ -127,6 +129,26 @@ const TRegistroGeral kRegistrosGeral[] = {
     {"RevendaEIS",
      "select * from EIS_REVENDA where EMPRESA_QUELTA = :EMPRESA_QUELTA and REVENDA_QUELTA = :REVENDA_QUELTA",
      "EMPRESA;REVENDA"},
+    {"Aprovacao",
+     "select * from GER_APROVACAO where EMPRESA = :Empresa and REVENDA = :Revenda and APROVACAO = :Aprovacao",
+     "EMPRESA;REVENDA;APROVACAO"},
+    // A null status lists the requests still waiting.
+    {"Aprovacoes",
+     "select * from GER_APROVACAO where EMPRESA = :Empresa and REVENDA = :Revenda and USUARIO_APROV = "
+     ":UsuarioAprovador and coalesce(APROVADO, ' ') = coalesce(:Status, ' ') order by APROVACAO",
+     "EMPRESA;REVENDA;APROVACAO"},
+    {"ConAprovacao",
+     "select * from GER_APROVACAO where EMPRESA = :Empresa and REVENDA = :Revenda and USUARIO_APROV = "
+     ":UsuarioAprovador order by APROVACAO",
+     "EMPRESA;REVENDA;APROVACAO"},
+    {"MntAprovacao",
+     "select * from GER_APROVACAO where EMPRESA = :Empresa and REVENDA = :Revenda and APROVACAO = :Aprovacao",
+     "EMPRESA;REVENDA;APROVACAO"},
+    // The call screen: the customer with the number being called, which the screen edits.
+    {"RealizaChamada",
+     "select CLIENTE, NOME, FISJUR, DDD_TELEFONE DDD_PESSOA, TELEFONE FONE_PESSOA from FAT_CLIENTE where "
+     "CLIENTE = :Cliente",
+     "CLIENTE", "DDD_PESSOA;FONE_PESSOA"},
 };
 
 }  // namespace
@@ -176,6 +198,8 @@ TdmGeralServer::TdmGeralServer(QObject* owner) : TDataModuleServer(kVarianteGera
     sdsConsUsuario = DataSet(QStringLiteral("sdsConsUsuario"),
                              QStringLiteral("select * from GER_USUARIO where USUARIO = :Usuario"));
     sdsAux = DataSet(QStringLiteral("sdsAux"));
+    // The query whose columns a client dataset's persistent fields mirror (its text comes with it).
+    Par(QStringLiteral("PreparaCampos"));
     sdsConsultaLoc = DataSet(QStringLiteral("sdsConsultaLoc"));
     sdsConsultaLoc1 = DataSet(QStringLiteral("sdsConsultaLoc1"));
     // Updates and deletes find their row by its key alone.
@@ -183,11 +207,15 @@ TdmGeralServer::TdmGeralServer(QObject* owner) : TDataModuleServer(kVarianteGera
         const TPar par = Par(QString::fromLatin1(registro.nome), QString::fromLatin1(registro.sql),
                              poAllowCommandText, upWhereKeyOnly);
         const QStringList chave = QString::fromLatin1(registro.chave).split(QLatin1Char(';'));
-        par.sds->AfterOpen = [chave](TDataSet& dataSet) {
+        const QStringList semFlags =
+            QString::fromLatin1(registro.semFlags).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        par.sds->AfterOpen = [chave, semFlags](TDataSet& dataSet) {
             for (int i = 0; i < dataSet.FieldCount(); ++i) {
                 TField& campo = dataSet.Fields(i);
                 campo.ProviderFlags = chave.contains(campo.FieldName(), Qt::CaseInsensitive)
                                           ? pfInUpdate | pfInWhere | pfInKey
+                                      : semFlags.contains(campo.FieldName(), Qt::CaseInsensitive)
+                                          ? TProviderFlags()
                                           : pfInUpdate;
             }
         };

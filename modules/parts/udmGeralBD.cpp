@@ -218,53 +218,18 @@ void TdmGeralBD::cdsPadraoBeforeOpenGeralBD(TDataSet& dataSet) {
     cdsPadraoBeforeOpen(dataSet);
 }
 
-// The builder copies integers, texts, decimals, floats, dates, timestamps, blobs and memos; the
-// engine's DATE and TIMESTAMP columns both come as the server's timestamp class. Any other class,
-// also one derived from a copied one, is named in the message.
-QString MensagemCampoNaoPrevisto(TFieldType tipo) {
-    const auto mensagem = [](const char* classe) {
-        return QStringLiteral("Campo do tipo [%1] encontrado e não previsto!").arg(QLatin1String(classe));
-    };
-    switch (tipo) {
-        case ftBoolean:
-            return mensagem("TBooleanField");
-        case ftCurrency:
-            return mensagem("TCurrencyField");
-        case ftTime:
-            return mensagem("TTimeField");
-        case ftWideMemo:
-            return mensagem("TWideMemoField");
-        case ftDataSet:
-            return mensagem("TDataSetField");
-        case ftUnknown:
-            return mensagem("TField");
-        default:
-            return QString();
-    }
-}
-
 bool TdmGeralBD::PreparaCamposSds(const QString& sql, std::initializer_list<TDataSet*> destinos) {
-    TSQLDataSet& layout = *dmGeralBDServer->sdsConsultaLoc;
-    layout.Close();
-    layout.SetCommandText(sql);
-    layout.Open();
-    bool completo = true;
+    bool jaAberto = false;
     for (TDataSet* destino : destinos) {
-        for (int i = 0; i < layout.FieldDefs.Count(); ++i) {
-            const TFieldDef& definicao = layout.FieldDefs[i];
-            if (const QString mensagem = MensagemCampoNaoPrevisto(definicao.DataType); !mensagem.isEmpty()) {
-                ExibeMensagem(mensagem, mtError, {mbOK});
-                completo = false;
-                break;
-            }
-            if (!destino->FindField(definicao.Name)) {
-                TField& campo = destino->AddField(definicao.Name, definicao.DataType, fkData, definicao.Size);
-                campo.Precision = definicao.Precision;
-            }
+        if (destino->FieldCount() > 0) {
+            continue;
         }
+        if (!dmGeral->PreparaCamposSds(sql, *destino, jaAberto)) {
+            return false;
+        }
+        jaAberto = true;
     }
-    layout.Close();
-    return completo;
+    return true;
 }
 
 void TdmGeralBD::PreparaCampos() {

@@ -15,10 +15,6 @@
 
 class TdmGeralBDServer;
 
-// The error a layout column of a field class that PreparaCamposSds does not copy gives; empty for
-// the classes it copies.
-QString MensagemCampoNaoPrevisto(TFieldType tipo);
-
 class TdmGeralBD : public TDataModuleClient {
     Q_OBJECT
 public:
@@ -64,9 +60,8 @@ public:
 private:
     void CriaComponentes();
     void cdsPadraoBeforeOpenGeralBD(TDataSet& dataSet);
-    // Persistent fields of the statement's result in each dataset, in the result's order, from one
-    // read of the statement; false (reported for each dataset) at a column of a class it does not
-    // copy (MensagemCampoNaoPrevisto), with the columns after it left out.
+    // The general module's field builder for each dataset, from one read of the statement; a
+    // dataset that already has its fields is left as it is.
     bool PreparaCamposSds(const QString& sql, std::initializer_list<TDataSet*> destinos);
 
     bool dtsspreparados = false;

@@ -1,23 +1,29 @@
 #include "modules/parts/ufrmCorreio.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QApplication>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "core/QORUtils.h"
+#include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "modules/general/udmGeral.h"
 #include "modules/parts/udmGeralBD.h"
 #include "modules/parts/ufrmNovaMensagem.h"
+#include "modules/parts/ufrmOpcoesCorreio.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLConnection.h"
@@ -38,6 +44,7 @@ QTableWidget* NovaLista(const char* nome, const QString& quem) {
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lista->horizontalHeader()->setStretchLastSection(true);
+    lista->setWordWrap(false);
     lista->verticalHeader()->hide();
     return lista;
 }
@@ -73,20 +80,25 @@ TfrmCorreio::TfrmCorreio(QWidget* parent) : QWidget(parent) {
     mmoMensagem->setReadOnly(true);
     chkTodas = new QCheckBox(QStringLiteral("Todas as Mensagens"), this);
     chkTodas->setObjectName(QStringLiteral("chkTodas"));
-    auto* botoes = new QHBoxLayout;
-    const auto botao = [this, botoes](const char* nome, const QString& texto) {
+    // Eight buttons do not fit one row of the window's width: the message ones, then the window's.
+    auto* botoes = new QGridLayout;
+    int posicao = 0;
+    const auto botao = [this, botoes, &posicao](const char* nome, const QString& texto) {
         auto* b = new QPushButton(texto, this);
         b->setObjectName(QString::fromLatin1(nome));
-        botoes->addWidget(b);
+        botoes->addWidget(b, posicao / 4, 1 + posicao % 4);
+        ++posicao;
         return b;
     };
-    botoes->addWidget(chkTodas);
-    botoes->addStretch();
+    botoes->addWidget(chkTodas, 0, 0);
+    botoes->setColumnStretch(0, 1);
     btnNova = botao("btnNova", QStringLiteral("&Nova"));
     btnExcluir = botao("btnExcluir", QStringLiteral("Ex&cluir"));
     btnResponder = botao("btnResponder", QStringLiteral("&Responder"));
     btnEncaminhar = botao("btnEncaminhar", QStringLiteral("&Encaminhar"));
     btnReceber = botao("btnReceber", QStringLiteral("Rece&ber"));
+    btnImprimir = botao("btnImprimir", QStringLiteral("&Imprimir"));
+    btnOpcoes = botao("btnOpcoes", QStringLiteral("&Opções"));
     btnFechar = botao("btnFechar", QStringLiteral("&Fechar"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pgcCorreio, 3);
@@ -95,6 +107,16 @@ TfrmCorreio::TfrmCorreio(QWidget* parent) : QWidget(parent) {
     resize(653, 423);
 
     ExecutaNovaMensagem = [](TfrmNovaMensagem& dialogo) { return dialogo.exec(); };
+    ExecutaOpcoes = [](TfrmOpcoesCorreio& dialogo) { return dialogo.exec(); };
+    VisualizaImpressao = [this](const TImpressaoCorreio& dados) {
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setPageSize(QPageSize(QPageSize::A4));
+        QPrintPreviewDialog previa(&impressora, this);
+        previa.setWindowTitle(dados.Titulo);
+        connect(&previa, &QPrintPreviewDialog::paintRequested, this,
+                [&dados](QPrinter* destino) { ImprimeCorreio(*destino, dados); });
+        previa.exec();
+    };
     connect(pgcCorreio, &QTabWidget::currentChanged, this, [this] { pgcCorreioChange(); });
     connect(chkTodas, &QCheckBox::clicked, this, [this] { btnReceberClick(); });
     for (QTableWidget* lista : {grdEntrada, grdEnviados, grdLixeira}) {
@@ -109,6 +131,9 @@ TfrmCorreio::TfrmCorreio(QWidget* parent) : QWidget(parent) {
     connect(btnNova, &QPushButton::clicked, this, [this] { btnNovaClick(); });
     connect(btnResponder, &QPushButton::clicked, this, [this] { btnResponderClick(); });
     connect(btnEncaminhar, &QPushButton::clicked, this, [this] { btnEncaminharClick(); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+    connect(btnOpcoes, &QPushButton::clicked, this, [this] { btnOpcoesClick(); });
+    connect(grdEntrada, &QTableWidget::cellDoubleClicked, this, [this] { grdEntradaDblClick(); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { Fecha(); });
 }
 
@@ -212,6 +237,8 @@ void TfrmCorreio::Preenche() {
         cds.SetRecNo(atual);
     }
     lista->setCurrentCell(linhaAtual, 0);
+    // Every caption and value shows whole; a long subject scrolls the list sideways.
+    lista->resizeColumnsToContents();
     preenchendo_ = false;
     mmoMensagem->setPlainText(cds.IsEmpty() ? QString()
                                             : cds.FieldByName(QStringLiteral("MENSAGEM")).AsString());
@@ -290,4 +317,71 @@ void TfrmCorreio::btnEncaminharClick() {
     Compoe(QString(), QStringLiteral("ENC.: ") + cds.FieldByName(QStringLiteral("ASSUNTO")).AsString(),
            QStringLiteral("\r\n\r\n") + Aplicacao->NomeUsuario + QStringLiteral("\r\n") + Assinatura(Now()) +
                QStringLiteral("\r\n-------------- MENSAGEM ORIGINAL --------------\r\n") + corpo);
+}
+
+void TfrmCorreio::btnImprimirClick() {
+    const TPaginaCorreio pagina = PaginaAtual();
+    TClientDataSet& cds =
+        pagina == TPaginaCorreio::Enviados ? *dmGeralBD->cdsMensagemEnv : *dmGeralBD->cdsMensagemRec;
+    if (cds.IsEmpty()) {
+        ExibeMensagem(QStringLiteral("Mensagem a ser impressa não encontrada!"), mtWarning, {mbOK});
+        return;
+    }
+    const TDateTime data = cds.FieldByName(QStringLiteral("DTA_MENSAGEM")).AsDateTime();
+    VisualizaImpressao({Aplicacao->NomeEmpresa, Aplicacao->RazaoSocial,
+                        pagina == TPaginaCorreio::Enviados  ? QStringLiteral("Mensagem Enviada")
+                        : pagina == TPaginaCorreio::Entrada ? QStringLiteral("Mensagem Recebida")
+                                                            : QStringLiteral("Mensagem"),
+                        DadoUsuario("NOME", cds.FieldByName(QStringLiteral("USUARIO_ORIGEM")).AsInteger()),
+                        DadoUsuario("NOME", cds.FieldByName(QStringLiteral("USUARIO_DESTINO")).AsInteger()),
+                        cds.FieldByName(QStringLiteral("ASSUNTO")).AsString(), Assinatura(data),
+                        cds.FieldByName(QStringLiteral("MENSAGEM")).AsString(), Aplicacao->NomeUsuario});
+}
+
+void TfrmCorreio::btnOpcoesClick() {
+    TfrmOpcoesCorreio opcoes(this);
+    ExecutaOpcoes(opcoes);
+}
+
+void TfrmCorreio::grdEntradaDblClick() {
+    TClientDataSet& recebidas = *dmGeralBD->cdsMensagemRec;
+    const QString marca = QStringLiteral("Solicitação Atendimento ");
+    const QString assunto = recebidas.IsEmpty() ? QString() : recebidas.FieldByName(QStringLiteral("ASSUNTO")).AsString();
+    if (!assunto.contains(marca)) {
+        return;
+    }
+    const QString contato = assunto.mid(24);
+    QWidget* principal = nullptr;
+    for (QWidget* janela : QApplication::topLevelWidgets()) {
+        if (janela->objectName() == QLatin1String("frmMenu")) {
+            principal = janela;
+        }
+    }
+    if (!principal) {
+        return;
+    }
+    const auto recepcao = [principal] { return principal->findChild<QWidget*>(QStringLiteral("frmRecepcaoPecas")); };
+    if (!recepcao()) {
+        // The counter window opens through its own menu entry, as a person would open it.
+        if (auto* menu = principal->findChild<QMenuBar*>(QStringLiteral("mnuPrincipal"))) {
+            for (QAction* area : menu->actions()) {
+                if (area->text().remove(QLatin1Char('&')) != QLatin1String("Peças") || !area->menu()) {
+                    continue;
+                }
+                for (QAction* entrada : area->menu()->actions()) {
+                    if (entrada->text().remove(QLatin1Char('&')) == QLatin1String("Atendimento Balcão")) {
+                        entrada->trigger();
+                    }
+                }
+            }
+        }
+    }
+    QWidget* janela = recepcao();
+    auto* edtContato = janela ? janela->findChild<QLineEdit*>(QStringLiteral("edtContato")) : nullptr;
+    if (!edtContato) {
+        return;
+    }
+    edtContato->setText(contato);
+    edtContato->setFocus();
+    janela->raise();
 }

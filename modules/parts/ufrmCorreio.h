@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "modules/parts/uCorreio.h"
+#include "modules/parts/uCorreioImpressao.h"
 
 class QCheckBox;
 class QPlainTextEdit;
@@ -14,6 +15,7 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class TfrmNovaMensagem;
+class TfrmOpcoesCorreio;
 
 class TfrmCorreio : public QWidget {
     Q_OBJECT
@@ -29,11 +31,19 @@ public:
     void btnNovaClick();
     void btnResponderClick();
     void btnEncaminharClick();
+    // The current message of the active page, in the print preview.
+    void btnImprimirClick();
+    void btnOpcoesClick();
+    // A message asking for counter service hands its contact to the parts counter window.
+    void grdEntradaDblClick();
     TPaginaCorreio PaginaAtual() const;
     QTableWidget* Lista(TPaginaCorreio pagina) const;
 
     // Runs the compose dialog modally; tests replace it to fill and send without a user.
     std::function<int(TfrmNovaMensagem&)> ExecutaNovaMensagem;
+    std::function<int(TfrmOpcoesCorreio&)> ExecutaOpcoes;
+    // Shows the printout (Qt's print preview); tests replace it to print into a file.
+    std::function<void(const TImpressaoCorreio&)> VisualizaImpressao;
 
     QTabWidget* pgcCorreio;
     QTableWidget* grdEntrada;
@@ -46,6 +56,8 @@ public:
     QPushButton* btnResponder;
     QPushButton* btnEncaminhar;
     QPushButton* btnReceber;
+    QPushButton* btnImprimir;
+    QPushButton* btnOpcoes;
     QPushButton* btnFechar;
 
 protected:

@@ -1,5 +1,7 @@
 #include "modules/parts/ufrmNovaMensagem.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -7,7 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/QORUtilsMensagens.h"
+#include "modules/general/uArquivoAnsi.h"
 #include "modules/parts/uCorreio.h"
+#include "modules/parts/ufrmSelUsuario.h"
 
 namespace {
 
@@ -26,15 +31,26 @@ TfrmNovaMensagem::TfrmNovaMensagem(QWidget* parent) : QDialog(parent) {
     edtAssunto->setMaxLength(kTamanhoAssunto);
     mmoMensagem = new QPlainTextEdit(this);
     mmoMensagem->setObjectName(QStringLiteral("mmoMensagem"));
+    btnPara = new QPushButton(QStringLiteral("Para..."), this);
+    btnPara->setObjectName(QStringLiteral("btnPara"));
+    btnAbrir = new QPushButton(QStringLiteral("Abrir"), this);
+    btnAbrir->setObjectName(QStringLiteral("btnAbrir"));
+    btnSalvar = new QPushButton(QStringLiteral("Salvar"), this);
+    btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
     btnEnviar = new QPushButton(QStringLiteral("Enviar"), this);
     btnEnviar->setObjectName(QStringLiteral("btnEnviar"));
     btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
 
+    auto* para = new QHBoxLayout;
+    para->addWidget(edtPara, 1);
+    para->addWidget(btnPara);
     auto* campos = new QFormLayout;
-    campos->addRow(QStringLiteral("Para"), edtPara);
+    campos->addRow(QStringLiteral("Para"), para);
     campos->addRow(QStringLiteral("Assunto"), edtAssunto);
     auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnAbrir);
+    botoes->addWidget(btnSalvar);
     botoes->addStretch();
     botoes->addWidget(btnEnviar);
     botoes->addWidget(btnCancelar);
@@ -55,6 +71,15 @@ TfrmNovaMensagem::TfrmNovaMensagem(QWidget* parent) : QDialog(parent) {
             mmoMensagem->setPlainText(mmoMensagem->toPlainText().left(kTamanhoMensagem));
         }
     });
+    ExecutaSelUsuario = [](TfrmSelUsuario& picker) { return picker.exec(); };
+    EscolheArquivo = [this](bool salvar) {
+        const QString filtro = QStringLiteral("Texto (*.txt);;Todos (*)");
+        return salvar ? QFileDialog::getSaveFileName(this, QStringLiteral("Salvar"), QString(), filtro)
+                      : QFileDialog::getOpenFileName(this, QStringLiteral("Abrir"), QString(), filtro);
+    };
+    connect(btnPara, &QPushButton::clicked, this, [this] { btnParaClick(); });
+    connect(btnAbrir, &QPushButton::clicked, this, [this] { btnAbrirClick(); });
+    connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvarClick(); });
     connect(btnEnviar, &QPushButton::clicked, this, [this] { btnEnviarClick(); });
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -80,5 +105,40 @@ void TfrmNovaMensagem::btnEnviarClick() {
         mmoMensagem->setFocus();
     } else {
         edtPara->setFocus();
+    }
+}
+
+void TfrmNovaMensagem::btnParaClick() {
+    TfrmSelUsuario picker(this);
+    if (ExecutaSelUsuario(picker) != QDialog::Accepted) {
+        return;
+    }
+    edtPara->setText(picker.lstUsuarios.join(QLatin1Char(',')));
+    edtAssunto->setFocus();
+}
+
+void TfrmNovaMensagem::btnAbrirClick() {
+    const QString caminho = EscolheArquivo(false);
+    if (caminho.isEmpty()) {
+        return;
+    }
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        ExibeMensagem(arquivo.errorString(), mtError, {mbOK});
+        return;
+    }
+    mmoMensagem->setPlainText(TextoDeAnsi(arquivo.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void TfrmNovaMensagem::btnSalvarClick() {
+    const QString caminho = EscolheArquivo(true);
+    if (caminho.isEmpty()) {
+        return;
+    }
+    QString texto = mmoMensagem->toPlainText();
+    const QString falha =
+        GravaLinhasAnsi(caminho, texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n')));
+    if (!falha.isEmpty()) {
+        ExibeMensagem(falha, mtError, {mbOK});
     }
 }

@@ -3,10 +3,12 @@
 // message per recipient and closes with OK only when every row was stored.
 
 #include <QDialog>
+#include <functional>
 
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TfrmSelUsuario;
 
 class TfrmNovaMensagem : public QDialog {
     Q_OBJECT
@@ -14,10 +16,22 @@ public:
     explicit TfrmNovaMensagem(QWidget* parent = nullptr);
 
     void btnEnviarClick();
+    // The picker's checked logins become "Para".
+    void btnParaClick();
+    // The message text from a text file, or into one.
+    void btnAbrirClick();
+    void btnSalvarClick();
+
+    // Run the picker modally and ask for a file (empty: none); tests replace them.
+    std::function<int(TfrmSelUsuario&)> ExecutaSelUsuario;
+    std::function<QString(bool salvar)> EscolheArquivo;
 
     QLineEdit* edtPara;
     QLineEdit* edtAssunto;
     QPlainTextEdit* mmoMensagem;
+    QPushButton* btnPara;
+    QPushButton* btnAbrir;
+    QPushButton* btnSalvar;
     QPushButton* btnEnviar;
     QPushButton* btnCancelar;
 

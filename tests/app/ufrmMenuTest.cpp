@@ -372,6 +372,10 @@ class MenuBuilderTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
+        // The demo's own menu tree gives way to this fixture's rows.
+        for (const char* tabela : {"GER_USUARIO_MENU", "GER_GRUPO_MENU", "GER_MENU"}) {
+            Executa(QStringLiteral("delete from ") + QLatin1String(tabela));
+        }
         const char* linhas[] = {
             "10000, null, '-', 'F', null, 'S'",           "19000, null, 'Sai&r', 'F', null, 'S'",
             "500, null, 'Outro sistema', 'F', null, 'S'", "220010, null, 'Notas', null, null, 'S'",

@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -43,7 +44,13 @@
 #include "modules/customers/PesqCliente.h"
 #include "modules/general/uFrmSobre.h"
 #include "modules/general/ufrmLogin.h"
+#include "modules/general/ufrmMntAmbiente.h"
 #include "modules/general/ufrmMntSenha.h"
+#include "modules/parts/udmGeralBD.h"
+#include "modules/parts/ufrmCorreio.h"
+#include "modules/parts/ufrmNovaMensagem.h"
+#include "modules/parts/ufrmOpcoesCorreio.h"
+#include "modules/parts/ufrmSelUsuario.h"
 #include "modules/parts/udmPeca.h"
 
 namespace {
@@ -421,6 +428,50 @@ TEST_F(TelasDoPrograma, TheSessionAndCustomerWindows) {
     EXPECT_EQ(cadastroCep.size(), QSize(570, 425));
     cadastroCep.pgePrincipal->setCurrentWidget(cadastroCep.tabManutencao);
     EXPECT_LEGIVEL(cadastroCep, "cadastro-cep-manutencao");
+}
+
+// The environment switch and the internal mail: each dialog at its own size and on the 1024x768
+// screen, the mail window maximised inside the main window as the program opens it.
+TEST_F(TelasDoPrograma, TheEnvironmentSwitchAndTheMailWindows) {
+    Aplicacao->Usuario = 1;
+    Aplicacao->GrupoUsu = 1;
+    TfrmMntAmbiente ambiente;
+    EXPECT_LEGIVEL(ambiente, "troca-ambiente");
+    ambiente.resize(1024, 768);
+    EXPECT_LEGIVEL(ambiente, "troca-ambiente-1024");
+
+    // The parts-selection module the program's start-up creates holds the mail's datasets.
+    TdmGeralBD geralBD;
+    geralBD.PreparaCampos();
+    menu->setGeometry(0, 0, 1024, 768);
+    menu->show();
+    menu->mniItemFixoClick(16000);
+    auto* correio = menu->findChild<TfrmCorreio*>();
+    ASSERT_NE(correio, nullptr);
+    auto* moldura = qobject_cast<QMdiSubWindow*>(correio->parentWidget());
+    ASSERT_NE(moldura, nullptr);
+    EXPECT_LEGIVEL(*moldura, "correio");
+    moldura->showMaximized();
+    EXPECT_LEGIVEL(*menu, "correio-1024");
+
+    TfrmNovaMensagem nova;
+    nova.edtPara->setText(QStringLiteral("BALCAO"));
+    nova.edtAssunto->setText(QStringLiteral("Pedido de pecas"));
+    nova.mmoMensagem->setPlainText(QStringLiteral("Chegaram as pastilhas de freio do pedido."));
+    EXPECT_LEGIVEL(nova, "nova-mensagem");
+    nova.resize(1024, 768);
+    EXPECT_LEGIVEL(nova, "nova-mensagem-1024");
+
+    TfrmSelUsuario picker;
+    EXPECT_LEGIVEL(picker, "selecao-usuarios");
+    picker.rbtDoGrupo->click();
+    picker.resize(1024, 768);
+    EXPECT_LEGIVEL(picker, "selecao-usuarios-1024");
+
+    TfrmOpcoesCorreio opcoes;
+    EXPECT_LEGIVEL(opcoes, "opcoes-correio");
+    opcoes.resize(1024, 768);
+    EXPECT_LEGIVEL(opcoes, "opcoes-correio-1024");
 }
 
 }  // namespace

@@ -1,5 +1,12 @@
 // The internal mail: the lists of each page, the states a message goes through and the sending.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,6 +19,9 @@
 #include "modules/parts/udmGeralBD.h"
 #include "modules/parts/ufrmCorreio.h"
 #include "modules/parts/ufrmNovaMensagem.h"
+#include "modules/parts/ufrmOpcoesCorreio.h"
+#include "modules/parts/ufrmSelUsuario.h"
+#include "support/ScriptedDialogs.h"
 
 namespace {
 
@@ -190,7 +200,9 @@ TEST_F(CorreioInterno, AnswerQuotesTheMessageOnceAndSendsItBack) {
 TEST_F(CorreioInterno, WindowsLayOutEveryControlVisibly) {
     TfrmCorreio correio;
     TfrmNovaMensagem nova;
-    for (QWidget* janela : std::initializer_list<QWidget*>{&correio, &nova}) {
+    TfrmSelUsuario picker;
+    TfrmOpcoesCorreio opcoes;
+    for (QWidget* janela : std::initializer_list<QWidget*>{&correio, &nova, &picker, &opcoes}) {
         janela->show();
         for (const QSize tamanho : {janela->size(), QSize(1024, 768)}) {
             janela->resize(tamanho);
@@ -210,6 +222,129 @@ TEST_F(CorreioInterno, WindowsLayOutEveryControlVisibly) {
             }
         }
     }
+}
+
+// The picker narrows the users by its choices; with inactive users left out only active ones show.
+TEST_F(CorreioInterno, ThePickerNarrowsTheUsersByItsChoices) {
+    Executa("update GER_USUARIO set IP = '10.0.0.9', RECEBE_ACAO_CORRETIVA = 'S' where USUARIO = 41");
+    Executa("insert into GER_USUARIO (USUARIO, LOGIN, NOME, ATIVO, GRUPO) values (8, 'INATIVO', 'Antigo', 'N', 2)");
+    Executa("insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA) values (8, 1, 1)");
+    Executa("update GER_USUARIO set GRUPO = 2 where USUARIO = 41");
+    Aplicacao->GrupoUsu = 2;
+    TfrmSelUsuario picker;
+    picker.show();
+    EXPECT_EQ(picker.Logins(), (QStringList{"BALCAO", "DEMO", "SETE"}));
+    picker.chkInativos->click();  // no choice yet: the list stays
+    EXPECT_EQ(picker.Logins(), (QStringList{"BALCAO", "DEMO", "SETE"}));
+    picker.rbtTodos->click();
+    EXPECT_EQ(picker.Logins(), (QStringList{"BALCAO", "DEMO", "INATIVO", "SETE"}));
+    picker.rbtLogados->click();
+    EXPECT_EQ(picker.Logins(), QStringList{"BALCAO"});
+    picker.rbtDoGrupo->click();
+    EXPECT_TRUE(picker.cbxGrupo->isEnabled());
+    EXPECT_EQ(picker.cbxGrupo->currentText(), "Balcao");
+    EXPECT_EQ(picker.Logins(), (QStringList{"BALCAO", "INATIVO"}));
+    picker.chkInativos->click();  // the group stays chosen
+    EXPECT_TRUE(picker.cbxGrupo->isEnabled());
+    EXPECT_EQ(picker.Logins(), QStringList{"BALCAO"});
+    picker.rbtDaRevenda->click();
+    EXPECT_FALSE(picker.cbxGrupo->isEnabled());
+    EXPECT_EQ(picker.Logins(), (QStringList{"BALCAO", "DEMO"}));  // user 7 has no link, user 8 is inactive
+    picker.rbtAcaoCorretiva->click();
+    EXPECT_EQ(picker.Logins(), QStringList{"BALCAO"});
+
+    // The compose dialog takes the checked logins.
+    TfrmNovaMensagem nova;
+    nova.ExecutaSelUsuario = [](TfrmSelUsuario& escolha) {
+        escolha.show();
+        escolha.btnMarcar->click();
+        escolha.btnOKClick();
+        return escolha.result();
+    };
+    nova.btnParaClick();
+    EXPECT_EQ(nova.edtPara->text(), "BALCAO,DEMO,SETE");
+    nova.ExecutaSelUsuario = [](TfrmSelUsuario& escolha) {
+        escolha.show();
+        escolha.btnOKClick();
+        return escolha.result();
+    };
+    nova.btnParaClick();
+    EXPECT_EQ(nova.edtPara->text(), "");
+}
+
+TEST_F(CorreioInterno, TheMessageTextGoesToAndComesFromAnAnsiTextFile) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath("mensagem.txt");
+    TfrmNovaMensagem nova;
+    nova.EscolheArquivo = [&](bool) { return arquivo; };
+    nova.mmoMensagem->setPlainText("Peças chegaram\nAté amanhã");
+    nova.btnSalvarClick();
+    QFile salvo(arquivo);
+    ASSERT_TRUE(salvo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(salvo.readAll(), QByteArray("Pe\xE7" "as chegaram\r\nAt\xE9 amanh\xE3\r\n"));
+    nova.mmoMensagem->clear();
+    nova.btnAbrirClick();
+    EXPECT_EQ(nova.mmoMensagem->toPlainText(), "Peças chegaram\nAté amanhã\n");
+
+    nova.EscolheArquivo = [&](bool) { return pasta.filePath("falta/nada.txt"); };
+    nova.btnAbrirClick();
+    EXPECT_EQ(dialogos.Last().Message.Type, mtError);
+    EXPECT_EQ(nova.mmoMensagem->toPlainText(), "Peças chegaram\nAté amanhã\n");
+}
+
+TEST_F(CorreioInterno, TheOptionsKeepTheUsersCheckInterval) {
+    Aplicacao->LoginUsuario = QStringLiteral("SETE");
+    Executa("update GER_USUARIO set INTERVALO_MSG = 5 where USUARIO = 7");
+    TfrmOpcoesCorreio opcoes;
+    opcoes.show();
+    EXPECT_EQ(opcoes.speIntervalo->value(), 5);
+    EXPECT_FALSE(opcoes.btnOK->isEnabled());
+    opcoes.speIntervalo->setValue(12);
+    ASSERT_TRUE(opcoes.btnOK->isEnabled());
+    opcoes.btnOK->click();
+    EXPECT_EQ(opcoes.result(), QDialog::Accepted);
+    EXPECT_EQ(dialogos.Last().Message.Text,
+              "A aplicação precisa ser reinicializada para que as novas configurações sejam aplicadas.");
+    EXPECT_EQ(Linhas("select INTERVALO_MSG from GER_USUARIO where USUARIO = 7"), QStringList{"12"});
+}
+
+TEST_F(CorreioInterno, ThePrintoutCarriesTheMessageOfTheActivePage) {
+    Executa("update GER_USUARIO set NOME = 'Atendente do Balcao' where USUARIO = 41");
+    Mensagem("09/03/2026 09:00", 41, 7, "Pedido", "L");
+    Aplicacao->NomeUsuario = QStringLiteral("Usuario Sete");
+    TfrmCorreio correio;
+    correio.show();
+    QTemporaryDir pasta;
+    TImpressaoCorreio impresso;
+    int paginas = 0;
+    correio.VisualizaImpressao = [&](const TImpressaoCorreio& dados) {
+        impresso = dados;
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        impressora.setOutputFileName(pasta.filePath("mensagem.pdf"));
+        paginas = ImprimeCorreio(impressora, dados);
+    };
+    correio.btnImprimirClick();
+    EXPECT_EQ(impresso.Titulo, "Mensagem Recebida");
+    EXPECT_EQ(impresso.De, "Atendente do Balcao");
+    EXPECT_EQ(impresso.Para, "Usuario Sete");
+    EXPECT_EQ(impresso.Assunto, "Pedido");
+    EXPECT_TRUE(impresso.EnviadoEm.endsWith("09/03/2026 09:00:00"));
+    EXPECT_EQ(paginas, 1);
+    EXPECT_GT(QFile(pasta.filePath("mensagem.pdf")).size(), 0);
+
+    // A long text runs over more pages.
+    impresso.Mensagem = QString("linha\n").repeated(200);
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setOutputFormat(QPrinter::PdfFormat);
+    impressora.setOutputFileName(pasta.filePath("longa.pdf"));
+    EXPECT_GT(ImprimeCorreio(impressora, impresso), 1);
+
+    correio.pgcCorreio->setCurrentIndex(1);  // nothing sent: nothing to print
+    impresso = {};
+    correio.btnImprimirClick();
+    EXPECT_EQ(impresso.Titulo, "");
+    EXPECT_EQ(dialogos.Last().Message.Text, "Mensagem a ser impressa não encontrada!");
 }
 
 }  // namespace
