@@ -16,12 +16,13 @@ const QString kSemCalendario = QStringLiteral(
     "Configuração > Cadastros > Calendário.");
 
 double ValorMeioTurno(int Empresa, int Revenda) {
-    return PrimeiroValorSQL(QStringLiteral("select VALOR_MEIO_TURNO from PEC_PARAMETRO where EMPRESA = :EMPRESA "
-                                           "and REVENDA = :REVENDA"),
-                            TValoresSQL()
-                                .Inteiro(QStringLiteral("EMPRESA"), Empresa)
-                                .Inteiro(QStringLiteral("REVENDA"), Revenda)
-                                .Params)
+    return PrimeiroValorSQL(
+               QStringLiteral("select VALOR_MEIO_TURNO from PEC_PARAMETRO where EMPRESA = :EMPRESA "
+                              "and REVENDA = :REVENDA"),
+               TValoresSQL()
+                   .Inteiro(QStringLiteral("EMPRESA"), Empresa)
+                   .Inteiro(QStringLiteral("REVENDA"), Revenda)
+                   .Params)
         .toDouble();
 }
 
@@ -91,8 +92,9 @@ double DiasUteisPeriodo(TDateTime DataIni, TDateTime DataFim) {
 
 double DiasUteisData(TDateTime DataRef) {
     const QVariant tipo = PrimeiroValorSQL(
-        QStringLiteral("select TIPO_DA_DATA from GER_CALENDARIO where EMPRESA = :EMPRESA and REVENDA = :REVENDA "
-                       "and DTA_CALENDARIO = :DATA"),
+        QStringLiteral(
+            "select TIPO_DA_DATA from GER_CALENDARIO where EMPRESA = :EMPRESA and REVENDA = :REVENDA "
+            "and DTA_CALENDARIO = :DATA"),
         TValoresSQL().Sessao().Data(QStringLiteral("DATA"), DateOf(DataRef)).Params);
     return ValorDoDia(tipo.toString(), ValorMeioTurno(Aplicacao->Empresa, Aplicacao->Revenda));
 }

@@ -24,7 +24,8 @@ QString PrimeiroValorDoTexto(const QString& pCmd) {
 }
 
 const QString kTitular = QStringLiteral(
-    "select NOME from FAT_CLIENTE where CLIENTE <> :CLIENTE and (TIPO_DEPENDENTE = 'T' or TIPO_DEPENDENTE is null)");
+    "select NOME from FAT_CLIENTE where CLIENTE <> :CLIENTE and (TIPO_DEPENDENTE = 'T' or TIPO_DEPENDENTE is "
+    "null)");
 
 QString TitularDoTelefone(const QString& colunaDDD, const QString& colunaNumero, const QString& ddd,
                           const QString& numero, int CodCli) {
@@ -52,12 +53,13 @@ QString TitularDoEmail(const QString& email, int CodCli) {
     if (email.isEmpty()) {
         return {};
     }
-    return PrimeiroValorSQL(kTitular + QStringLiteral(" and (E_MAIL_CASA = :EMAIL or E_MAIL_TRABALHO = :EMAIL) "
-                                                      "order by CLIENTE"),
-                            TValoresSQL()
-                                .Inteiro(QStringLiteral("CLIENTE"), CodCli)
-                                .Texto(QStringLiteral("EMAIL"), email)
-                                .Params)
+    return PrimeiroValorSQL(
+               kTitular + QStringLiteral(" and (E_MAIL_CASA = :EMAIL or E_MAIL_TRABALHO = :EMAIL) "
+                                         "order by CLIENTE"),
+               TValoresSQL()
+                   .Inteiro(QStringLiteral("CLIENTE"), CodCli)
+                   .Texto(QStringLiteral("EMAIL"), email)
+                   .Params)
         .toString();
 }
 
@@ -81,9 +83,9 @@ QString Procura_Telefones(const QString& ddd, const QString& telefone, const QSt
                           const QString& celular, int CodCli) {
     const QString nome =
         TitularDoTelefone(QStringLiteral("DDD_TELEFONE"), QStringLiteral("TELEFONE"), ddd, telefone, CodCli);
-    return nome.isEmpty()
-               ? TitularDoTelefone(QStringLiteral("DDD_CELULAR"), QStringLiteral("CELULAR"), dddcelular, celular, CodCli)
-               : nome;
+    return nome.isEmpty() ? TitularDoTelefone(QStringLiteral("DDD_CELULAR"), QStringLiteral("CELULAR"),
+                                              dddcelular, celular, CodCli)
+                          : nome;
 }
 
 QString BuscaNomeCliente(int Cliente) {

@@ -14,7 +14,8 @@ namespace {
 const QString kOrigemV = QStringLiteral(
     " and exists (select 1 from FAT_MOVIMENTO_CAPA FMC, CAC_CONTATO CCO where FMC.EMPRESA = FT.EMPRESA and "
     "FMC.REVENDA = FT.REVENDA and FMC.OPERACAO = FT.OPERACAO and FMC.CLIENTE = FT.CLIENTE and CCO.EMPRESA = "
-    "FMC.EMPRESA and CCO.REVENDA = FMC.REVENDA and CCO.CONTATO = FMC.CONTATO and CCO.CLIENTE = FT.CLIENTE and "
+    "FMC.EMPRESA and CCO.REVENDA = FMC.REVENDA and CCO.CONTATO = FMC.CONTATO and CCO.CLIENTE = FT.CLIENTE "
+    "and "
     "CCO.ORIGEM = 'V')");
 
 // A sum over the customer's (or group's) receivables of every company and branch, and the part of
@@ -31,25 +32,29 @@ public:
         : clientes_(clientes), tipos_(tipos), valores_(std::move(valores)) {}
 
     // coluna over FT (joined to tabela X by the title keys when given), with the extra condition.
-    TSoma Soma(const QString& coluna, const QString& tabela, const QString& condicao, const TValoresSQL& extra) {
+    TSoma Soma(const QString& coluna, const QString& tabela, const QString& condicao,
+               const TValoresSQL& extra) {
         QString sql = QStringLiteral("select coalesce(sum(%1), 0) from FIN_TITULO FT").arg(coluna);
         if (!tabela.isEmpty()) {
             sql += QStringLiteral(", %1 X").arg(tabela);
         }
-        sql += QStringLiteral(" where FT.EMPRESA > 0 and FT.REVENDA > 0 and FT.TITULO > 0 and FT.PAGAR_RECEBER = 'R' "
-                              "and FT.TIPO not in ('BC', 'CX') and FT.CLIENTE ") +
+        sql += QStringLiteral(
+                   " where FT.EMPRESA > 0 and FT.REVENDA > 0 and FT.TITULO > 0 and FT.PAGAR_RECEBER = 'R' "
+                   "and FT.TIPO not in ('BC', 'CX') and FT.CLIENTE ") +
                clientes_;
         if (!tipos_.isEmpty()) {
             sql += QStringLiteral(" and FT.TIPO") + tipos_;
         }
         if (!tabela.isEmpty()) {
-            sql += QStringLiteral(" and X.EMPRESA = FT.EMPRESA and X.REVENDA = FT.REVENDA and X.TITULO = FT.TITULO and "
-                                  "X.DUPLICATA = FT.DUPLICATA and X.CLIENTE = FT.CLIENTE and X.TIPO = FT.TIPO");
+            sql += QStringLiteral(
+                " and X.EMPRESA = FT.EMPRESA and X.REVENDA = FT.REVENDA and X.TITULO = FT.TITULO and "
+                "X.DUPLICATA = FT.DUPLICATA and X.CLIENTE = FT.CLIENTE and X.TIPO = FT.TIPO");
         }
         sql += condicao;
         TValoresSQL valores = valores_;
         for (int i = 0; i < extra.Params.Count(); ++i) {
-            valores.Params.CreateParam(extra.Params[i].DataType, extra.Params[i].Name).Assign(extra.Params[i]);
+            valores.Params.CreateParam(extra.Params[i].DataType, extra.Params[i].Name)
+                .Assign(extra.Params[i]);
         }
         return {PrimeiroValorSQL(sql, valores.Params).toDouble(),
                 PrimeiroValorSQL(sql + kOrigemV, valores.Params).toDouble()};
@@ -84,9 +89,10 @@ TValoresSQL Janela(TDateTime inicio, TDateTime fim) {
 int VerificaCreditoClienteB(int Cliente, int Status, double& dPfTotPrazo, double& dPfTotVencido,
                             const QString& pParcelas, const TCreditoBasico& CreditoBasico) {
     const QVariantList parametros = PrimeiraLinhaSQL(
-        QStringLiteral("select CONS_LIMITECRED_CARTAO, CONS_LIMITECRED_CHEQUE, CONS_LIMITECRED_CTARECEBER, "
-                       "CONS_AD_RECEB_COMPRA_PRAZO, UTILIZAR_LIMITE_GRUPO, LIMITE_CREDITO_MENSAL from FIN_PARAMETRO "
-                       "where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
+        QStringLiteral(
+            "select CONS_LIMITECRED_CARTAO, CONS_LIMITECRED_CHEQUE, CONS_LIMITECRED_CTARECEBER, "
+            "CONS_AD_RECEB_COMPRA_PRAZO, UTILIZAR_LIMITE_GRUPO, LIMITE_CREDITO_MENSAL from FIN_PARAMETRO "
+            "where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
         TValoresSQL().Sessao().Params);
     const auto opcao = [&parametros](int i) {
         return !parametros.isEmpty() && parametros.at(i).toString() == QLatin1String("S");
@@ -94,14 +100,17 @@ int VerificaCreditoClienteB(int Cliente, int Status, double& dPfTotPrazo, double
     TValoresSQL chave;
     chave.Inteiro(QStringLiteral("CLIENTE"), Cliente);
     const int grupo =
-        PrimeiroValorSQL(QStringLiteral("select GRUPO_CLIENTE from FAT_CLIENTE where CLIENTE = :CLIENTE"), chave.Params)
+        PrimeiroValorSQL(QStringLiteral("select GRUPO_CLIENTE from FAT_CLIENTE where CLIENTE = :CLIENTE"),
+                         chave.Params)
             .toInt();
     const bool porGrupo = opcao(4) && grupo > 0;
     chave.Inteiro(QStringLiteral("GRUPO"), grupo);
     const QVariantList credito = PrimeiraLinhaSQL(
-        porGrupo ? QStringLiteral("select LIMITE_CREDITO, BLOQUEIO_CREDITO from FAT_GRUPO_CLIENTE where GRUPO_CLIENTE "
-                                  "= :GRUPO")
-                 : QStringLiteral("select LIMITE_CREDITO, BLOQUEIO_CREDITO from FAT_CLIENTE where CLIENTE = :CLIENTE"),
+        porGrupo ? QStringLiteral(
+                       "select LIMITE_CREDITO, BLOQUEIO_CREDITO from FAT_GRUPO_CLIENTE where GRUPO_CLIENTE "
+                       "= :GRUPO")
+                 : QStringLiteral(
+                       "select LIMITE_CREDITO, BLOQUEIO_CREDITO from FAT_CLIENTE where CLIENTE = :CLIENTE"),
         chave.Params);
     const double limite = credito.isEmpty() ? 0 : credito.at(0).toDouble();
     const QString bloqueio = credito.isEmpty() ? QString() : credito.at(1).toString();
@@ -117,7 +126,8 @@ int VerificaCreditoClienteB(int Cliente, int Status, double& dPfTotPrazo, double
     double separado = 0;  // what origin V took off the overdue and partly paid sums
 
     const auto parcialmentePago = [&](const QString& condicao, const TValoresSQL& valores) {
-        const TSoma titulo = titulos.Soma(valorTitulo, {}, QStringLiteral(" and FT.STATUS = 'PP'") + condicao, valores);
+        const TSoma titulo =
+            titulos.Soma(valorTitulo, {}, QStringLiteral(" and FT.STATUS = 'PP'") + condicao, valores);
         const TSoma pago = titulos.Soma(QStringLiteral("X.VAL_PAGAMENTO"), pagamentos,
                                         QStringLiteral(" and FT.STATUS = 'PP'") + condicao, valores);
         separado += titulo.OrigemV - pago.OrigemV;
@@ -137,16 +147,18 @@ int VerificaCreditoClienteB(int Cliente, int Status, double& dPfTotPrazo, double
             }
             const TDateTime dia = hoje + StrToInt(parcela.left(fim).trimmed());
             const TValoresSQL mes = Janela(PrimeiroDiaTdt(dia), UltimoDiaTdt(dia));
-            dPfTotPrazo = titulos.Soma(valorTitulo, {}, QStringLiteral(" and FT.STATUS = 'EM'") + noMes, mes).Liquido() -
-                          titulos.Soma(QStringLiteral("X.VAL_DEVOLUCAO"), QStringLiteral("FIN_DEVOLUCAO"),
-                                       QStringLiteral(" and FT.STATUS = 'EM'") + noMes, mes)
+            dPfTotPrazo = titulos.Soma(valorTitulo, {}, QStringLiteral(" and FT.STATUS = 'EM'") + noMes, mes)
+                              .Liquido() -
+                          titulos
+                              .Soma(QStringLiteral("X.VAL_DEVOLUCAO"), QStringLiteral("FIN_DEVOLUCAO"),
+                                    QStringLiteral(" and FT.STATUS = 'EM'") + noMes, mes)
                               .Total;
             dPfTotPrazo += parcialmentePago(noMes, mes);
-            const TSoma vencido =
-                titulos.Soma(valorTitulo, {},
-                             QStringLiteral(" and FT.STATUS in ('EM', 'CD') and FT.DTA_VENCIMENTO between :INICIO and "
-                                            ":FIM"),
-                             Janela(PrimeiroDiaTdt(dia), hoje));
+            const TSoma vencido = titulos.Soma(
+                valorTitulo, {},
+                QStringLiteral(" and FT.STATUS in ('EM', 'CD') and FT.DTA_VENCIMENTO between :INICIO and "
+                               ":FIM"),
+                Janela(PrimeiroDiaTdt(dia), hoje));
             dPfTotVencido = vencido.Liquido();
             separado += vencido.OrigemV;
             if (dPfTotPrazo > limite) {
@@ -154,16 +166,19 @@ int VerificaCreditoClienteB(int Cliente, int Status, double& dPfTotPrazo, double
             }
         }
     } else {
-        dPfTotPrazo =
-            titulos.Soma(valorTitulo, {}, QStringLiteral(" and FT.STATUS = 'EM' and FT.DTA_VENCIMENTO >= :DATA"), data)
-                .Liquido() -
-            titulos.Soma(QStringLiteral("X.VAL_DEVOLUCAO"), QStringLiteral("FIN_DEVOLUCAO"),
-                         QStringLiteral(" and FT.STATUS = 'EM'"), data)
-                .Total;
+        dPfTotPrazo = titulos
+                          .Soma(valorTitulo, {},
+                                QStringLiteral(" and FT.STATUS = 'EM' and FT.DTA_VENCIMENTO >= :DATA"), data)
+                          .Liquido() -
+                      titulos
+                          .Soma(QStringLiteral("X.VAL_DEVOLUCAO"), QStringLiteral("FIN_DEVOLUCAO"),
+                                QStringLiteral(" and FT.STATUS = 'EM'"), data)
+                          .Total;
     }
     dPfTotPrazo += parcialmentePago({}, data);
     const TSoma vencido =
-        titulos.Soma(valorTitulo, {}, QStringLiteral(" and FT.STATUS in ('EM', 'CD') and FT.DTA_VENCIMENTO < :DATA"), data);
+        titulos.Soma(valorTitulo, {},
+                     QStringLiteral(" and FT.STATUS in ('EM', 'CD') and FT.DTA_VENCIMENTO < :DATA"), data);
     dPfTotVencido = vencido.Liquido();
     separado += vencido.OrigemV;
 

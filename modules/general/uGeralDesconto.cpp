@@ -45,42 +45,46 @@ TFigurasPeca FigurasPeca(int Item_Estoque, bool regraLote) {
         "PIE.EMPRESA and PGD.GRUPO_DESCONTO = PIE.GRUPO_DESCONTO");
     TFigurasPeca figuras;
     if (regraLote) {
-        if (!LeFiguras(QStringLiteral("select PIE.PRECO_PUBLICO_ATUAL, PIE.PRECO_MARKUP, EC.DESCONTO_MAXIMO from "
-                                      "PEC_ITEM_ESTOQUE PIE, PEC_LOTE_ECONOMICO EC where PIE.EMPRESA = :EMPRESA "
-                                      "and PIE.ITEM_ESTOQUE = :ITEM and EC.EMPRESA = PIE.EMPRESA and "
-                                      "EC.COD_LOTE = PIE.LOTE_ECONOMICO"),
-                       Item_Estoque, false, figuras)) {
+        if (!LeFiguras(
+                QStringLiteral("select PIE.PRECO_PUBLICO_ATUAL, PIE.PRECO_MARKUP, EC.DESCONTO_MAXIMO from "
+                               "PEC_ITEM_ESTOQUE PIE, PEC_LOTE_ECONOMICO EC where PIE.EMPRESA = :EMPRESA "
+                               "and PIE.ITEM_ESTOQUE = :ITEM and EC.EMPRESA = PIE.EMPRESA and "
+                               "EC.COD_LOTE = PIE.LOTE_ECONOMICO"),
+                Item_Estoque, false, figuras)) {
             LeFiguras(kGrupo, Item_Estoque, false, figuras);
         }
         return figuras;
     }
     // sdsItemGPDesconto: the branch's stock figures with the group's discount.
-    if (!LeFiguras(QStringLiteral("select PIR.VAL_ESTOQUE, PIR.QTD_CONTABIL, PIE.PRECO_PUBLICO_ATUAL, "
-                                  "PIE.PRECO_MARKUP, PGD.PCT_DESCONTO_VENDA from PEC_ITEM_REVENDA PIR, "
-                                  "PEC_ITEM_ESTOQUE PIE, PEC_GRUPO_DESCONTO PGD where PIR.EMPRESA = :EMPRESA and "
-                                  "PIR.REVENDA = :REVENDA and PIR.ITEM_ESTOQUE = :ITEM and PIE.EMPRESA = "
-                                  "PIR.EMPRESA and PIE.ITEM_ESTOQUE = PIR.ITEM_ESTOQUE and PGD.EMPRESA = "
-                                  "PIE.EMPRESA and PGD.GRUPO_DESCONTO = PIE.GRUPO_DESCONTO"),
-                   Item_Estoque, true, figuras)) {
+    if (!LeFiguras(
+            QStringLiteral("select PIR.VAL_ESTOQUE, PIR.QTD_CONTABIL, PIE.PRECO_PUBLICO_ATUAL, "
+                           "PIE.PRECO_MARKUP, PGD.PCT_DESCONTO_VENDA from PEC_ITEM_REVENDA PIR, "
+                           "PEC_ITEM_ESTOQUE PIE, PEC_GRUPO_DESCONTO PGD where PIR.EMPRESA = :EMPRESA and "
+                           "PIR.REVENDA = :REVENDA and PIR.ITEM_ESTOQUE = :ITEM and PIE.EMPRESA = "
+                           "PIR.EMPRESA and PIE.ITEM_ESTOQUE = PIR.ITEM_ESTOQUE and PGD.EMPRESA = "
+                           "PIE.EMPRESA and PGD.GRUPO_DESCONTO = PIE.GRUPO_DESCONTO"),
+            Item_Estoque, true, figuras)) {
         LeFiguras(kGrupo, Item_Estoque, false, figuras);
     }
     return figuras;
 }
 
 bool RegraLoteLigada() {
-    return PrimeiroValorSQL(QStringLiteral("select CONSISTE_DESC_LOTE from PEC_PARAMETRO where EMPRESA = :EMPRESA "
-                                           "and REVENDA = :REVENDA"),
-                            TValoresSQL().Sessao().Params)
+    return PrimeiroValorSQL(
+               QStringLiteral("select CONSISTE_DESC_LOTE from PEC_PARAMETRO where EMPRESA = :EMPRESA "
+                              "and REVENDA = :REVENDA"),
+               TValoresSQL().Sessao().Params)
                .toString() == QLatin1String("S");
 }
 
 // The part's discount-or-increase rule; the code as it stands when the part has none.
-int RegraDaPeca(TPromocoesGeral& Promocoes, int Item_Estoque, double Vlr_Peca, int Politica, double precoLista,
-                double resultante, int resultado) {
+int RegraDaPeca(TPromocoesGeral& Promocoes, int Item_Estoque, double Vlr_Peca, int Politica,
+                double precoLista, double resultante, int resultado) {
     const QString regra =
-        PrimeiroValorSQL(QStringLiteral("select ACRESCIMO_DESCONTO from PEC_ITEM_ESTOQUE where EMPRESA = :EMPRESA "
-                                        "and ITEM_ESTOQUE = :ITEM"),
-                         ValoresItem(Item_Estoque).Params)
+        PrimeiroValorSQL(
+            QStringLiteral("select ACRESCIMO_DESCONTO from PEC_ITEM_ESTOQUE where EMPRESA = :EMPRESA "
+                           "and ITEM_ESTOQUE = :ITEM"),
+            ValoresItem(Item_Estoque).Params)
             .toString()
             .trimmed();
     if (regra.isEmpty()) {
@@ -105,7 +109,8 @@ int RegraDaPeca(TPromocoesGeral& Promocoes, int Item_Estoque, double Vlr_Peca, i
 }
 
 double LimiteDoCliente(const QString& sql, int Nro_cliente) {
-    return PrimeiroValorSQL(sql, TValoresSQL().Inteiro(QStringLiteral("CLIENTE"), Nro_cliente).Params).toDouble();
+    return PrimeiroValorSQL(sql, TValoresSQL().Inteiro(QStringLiteral("CLIENTE"), Nro_cliente).Params)
+        .toDouble();
 }
 
 }  // namespace
@@ -134,16 +139,17 @@ int Desconto_Individual(TPromocoesGeral& Promocoes, const std::function<bool(int
             resultado = Pct_Desconto - Aplicacao->Pct_Usuario > 0.00001 ? 2 : 0;
         }
     }
-    const double custoMedio = peca.ValEstoque > 0 && peca.QtdContabil > 0 ? peca.ValEstoque / peca.QtdContabil : 0;
+    const double custoMedio =
+        peca.ValEstoque > 0 && peca.QtdContabil > 0 ? peca.ValEstoque / peca.QtdContabil : 0;
     if (ArredondaValor(-2, custoMedio) - resultante > 0.001) {
         resultado = 3;
     }
     if (VerificarPermissaoItem) {
-        resultado = RegraDaPeca(Promocoes, Item_Estoque, Vlr_Peca, Politica, peca.Preco, resultante, resultado);
+        resultado =
+            RegraDaPeca(Promocoes, Item_Estoque, Vlr_Peca, Politica, peca.Preco, resultante, resultado);
         if (Nro_cliente > 0 && !aumento) {
-            const double limite =
-                LimiteDoCliente(QStringLiteral("select PCT_DESCONTO from FAT_CLIENTE where CLIENTE = :CLIENTE"),
-                                Nro_cliente);
+            const double limite = LimiteDoCliente(
+                QStringLiteral("select PCT_DESCONTO from FAT_CLIENTE where CLIENTE = :CLIENTE"), Nro_cliente);
             if (limite > 0 && limite < Pct_Desconto) {
                 resultado = 8;
             }
@@ -151,8 +157,9 @@ int Desconto_Individual(TPromocoesGeral& Promocoes, const std::function<bool(int
     }
     if (Nro_cliente > 0 && !aumento && OrigemContato == QLatin1String("P") && resultado != 8) {
         const double limite = LimiteDoCliente(
-            QStringLiteral("select FS.PCTO_DESC_PERMITIDO from FAT_SEGMENTO FS, FAT_CLIENTE FC where FC.CLIENTE = "
-                           ":CLIENTE and FS.SEGMENTO = FC.SEGMENTO_PADRAO"),
+            QStringLiteral(
+                "select FS.PCTO_DESC_PERMITIDO from FAT_SEGMENTO FS, FAT_CLIENTE FC where FC.CLIENTE = "
+                ":CLIENTE and FS.SEGMENTO = FC.SEGMENTO_PADRAO"),
             Nro_cliente);
         if (limite > 0 && limite < Pct_Desconto) {
             resultado = 9;

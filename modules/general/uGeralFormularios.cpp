@@ -47,9 +47,10 @@ QList<QVariantList> MesmoDocumento(qint64 fornecedor) {
     } else {
         return {};
     }
-    return LinhasSQL(QStringLiteral("select CLIENTE from %1 where %2 = (select %2 from %1 where CLIENTE = :CLIENTE)")
-                         .arg(tabela, coluna),
-                     TValoresSQL().Inteiro(QStringLiteral("CLIENTE"), fornecedor).Params);
+    return LinhasSQL(
+        QStringLiteral("select CLIENTE from %1 where %2 = (select %2 from %1 where CLIENTE = :CLIENTE)")
+            .arg(tabela, coluna),
+        TValoresSQL().Inteiro(QStringLiteral("CLIENTE"), fornecedor).Params);
 }
 
 }  // namespace
@@ -79,8 +80,9 @@ int TFormulariosNota::BuscaFormularioNotas(const QString& PSaidaEntrada, const Q
     }
     const int formulario = modelo.toInt();
     const QVariantList capa = PrimeiraLinhaSQL(
-        QStringLiteral("select NF_E, SERIE, SERIE_CONTINGENCIA from GER_FORMULARIO_CAPA where EMPRESA = :EMPRESA "
-                       "and FORMULARIO = :FORMULARIO"),
+        QStringLiteral(
+            "select NF_E, SERIE, SERIE_CONTINGENCIA from GER_FORMULARIO_CAPA where EMPRESA = :EMPRESA "
+            "and FORMULARIO = :FORMULARIO"),
         TValoresSQL().Sessao().Inteiro(QStringLiteral("FORMULARIO"), formulario).Params);
     if (!capa.isEmpty()) {
         bPbFormularioEhNFe = capa.at(0).toString() == QLatin1String("S");
@@ -92,29 +94,31 @@ int TFormulariosNota::BuscaFormularioNotas(const QString& PSaidaEntrada, const Q
 
 QString TFormulariosNota::BuscaSerieNota(int CodFormulario, TJSONCallback* cbPfMensagem) {
     const QVariant serie = PrimeiroValorSQL(
-        QStringLiteral("select SERIE from GER_FORMULARIO_CAPA where EMPRESA = :EMPRESA and FORMULARIO = :FORMULARIO"),
+        QStringLiteral(
+            "select SERIE from GER_FORMULARIO_CAPA where EMPRESA = :EMPRESA and FORMULARIO = :FORMULARIO"),
         TValoresSQL().Sessao().Inteiro(QStringLiteral("FORMULARIO"), CodFormulario).Params);
     if (!serie.isValid()) {
-        Envia(cbPfMensagem, QStringLiteral("[Erro 2064] Não foi encontrada a séria da nota fiscal,\r\n código do "
-                                           "formulário [%1], Empresa [%2], Revenda [%3]")
-                                .arg(CodFormulario)
-                                .arg(Aplicacao->Empresa)
-                                .arg(Aplicacao->Revenda));
+        Envia(cbPfMensagem,
+              QStringLiteral("[Erro 2064] Não foi encontrada a séria da nota fiscal,\r\n código do "
+                             "formulário [%1], Empresa [%2], Revenda [%3]")
+                  .arg(CodFormulario)
+                  .arg(Aplicacao->Empresa)
+                  .arg(Aplicacao->Revenda));
         return {};
     }
     return serie.toString();
 }
 
 QString TFormulariosNota::NumeradorNF(int PCodFormulario, const QString& PScan) {
-    return (PScan == QLatin1String("S") ? QStringLiteral("NUMERO_NOTA_SCAN_") : QStringLiteral("NUMERO_NOTA_")) +
+    return (PScan == QLatin1String("S") ? QStringLiteral("NUMERO_NOTA_SCAN_")
+                                        : QStringLiteral("NUMERO_NOTA_")) +
            QString::number(PCodFormulario);
 }
 
-bool TFormulariosNota::ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNotaDigitada,
-                                                             const QString& pSerieNotaDigitada,
-                                                             const QString& pClienteNotaDigitada,
-                                                             QString& pNroNotaExistente, QString& pSerieExistente,
-                                                             QString& pCodFornecNotaExistente, QString& pEmpRevenda) {
+bool TFormulariosNota::ExisteNFMesmaNumeracaoSerieFornecedor(
+    const QString& pNroNotaDigitada, const QString& pSerieNotaDigitada, const QString& pClienteNotaDigitada,
+    QString& pNroNotaExistente, QString& pSerieExistente, QString& pCodFornecNotaExistente,
+    QString& pEmpRevenda) {
     pNroNotaExistente.clear();
     pSerieExistente.clear();
     pCodFornecNotaExistente.clear();
@@ -138,10 +142,11 @@ bool TFormulariosNota::ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNro
     }
     valores.Inteiro(QStringLiteral("NUMERO"), numero).Texto(QStringLiteral("SERIE"), pSerieNotaDigitada);
     const QVariantList nota = PrimeiraLinhaSQL(
-        QStringLiteral("select FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, FMC.CLIENTE, FMC.EMPRESA, FMC.REVENDA "
-                       "from FAT_MOVIMENTO_CAPA FMC, FAT_TIPO_TRANSACAO FTT where FMC.NUMERO_NOTA_FISCAL = :NUMERO "
-                       "and FMC.SERIE_NOTA_FISCAL = :SERIE and FMC.STATUS = 'F' and FTT.TIPO_TRANSACAO = "
-                       "FMC.TIPO_TRANSACAO and FTT.TIPO = 'E' and FMC.CLIENTE in (%1)")
+        QStringLiteral(
+            "select FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, FMC.CLIENTE, FMC.EMPRESA, FMC.REVENDA "
+            "from FAT_MOVIMENTO_CAPA FMC, FAT_TIPO_TRANSACAO FTT where FMC.NUMERO_NOTA_FISCAL = :NUMERO "
+            "and FMC.SERIE_NOTA_FISCAL = :SERIE and FMC.STATUS = 'F' and FTT.TIPO_TRANSACAO = "
+            "FMC.TIPO_TRANSACAO and FTT.TIPO = 'E' and FMC.CLIENTE in (%1)")
             .arg(marcas.join(QStringLiteral(", "))),
         valores.Params);
     if (nota.isEmpty()) {

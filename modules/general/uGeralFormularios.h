@@ -11,7 +11,8 @@ class TFormulariosNota {
 public:
     // The form of an invoice: "E" takes the incoming form when there is one, else the first
     // character of POrigem chooses; -1 when none ("[Erro 2050]" when the branch has no row).
-    int BuscaFormularioNotas(const QString& PSaidaEntrada, const QString& POrigem, TJSONCallback* cbPfMensagem);
+    int BuscaFormularioNotas(const QString& PSaidaEntrada, const QString& POrigem,
+                             TJSONCallback* cbPfMensagem);
     // The form's series; empty, with "[Erro 2064]", when the form is unknown.
     QString BuscaSerieNota(int CodFormulario, TJSONCallback* cbPfMensagem);
     // Counter of the numbers of a form: a scanned invoice counts apart.
@@ -20,9 +21,9 @@ public:
     // supplier's CPF or CNPJ; the outputs name it.
     static bool ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNotaDigitada,
                                                       const QString& pSerieNotaDigitada,
-                                                      const QString& pClienteNotaDigitada, QString& pNroNotaExistente,
-                                                      QString& pSerieExistente, QString& pCodFornecNotaExistente,
-                                                      QString& pEmpRevenda);
+                                                      const QString& pClienteNotaDigitada,
+                                                      QString& pNroNotaExistente, QString& pSerieExistente,
+                                                      QString& pCodFornecNotaExistente, QString& pEmpRevenda);
 
     bool bPbFormularioEhNFe = false;
     QString sPbSerieNFe;

@@ -17,15 +17,17 @@ void TPromocoesGeral::CarregaPromocoes(int PEmpresa, int PRevenda, TDateTime PDa
     sPvDepartamentoPromocaoAnt = sPbDepartamentoPromocao;
     sPvPromocoes.clear();
     const QList<QVariantList> promocoes = LinhasSQL(
-        QStringLiteral("select PROMOCAO, DEPARTAMENTOS_VALIDADE from PEC_PROMOCAO where EMPRESA = :EMPRESA and "
-                       "REVENDA = :REVENDA and DTA_INICIO <= :DATA and DTA_FIM >= :DATA"),
+        QStringLiteral(
+            "select PROMOCAO, DEPARTAMENTOS_VALIDADE from PEC_PROMOCAO where EMPRESA = :EMPRESA and "
+            "REVENDA = :REVENDA and DTA_INICIO <= :DATA and DTA_FIM >= :DATA"),
         TValoresSQL()
             .Inteiro(QStringLiteral("EMPRESA"), PEmpresa)
             .Inteiro(QStringLiteral("REVENDA"), PRevenda)
             .Data(QStringLiteral("DATA"), PData)
             .Params);
     for (const QVariantList& promocao : promocoes) {
-        if (sPbDepartamentoPromocao.isEmpty() || EncontrouCampo(promocao.at(1).toString(), sPbDepartamentoPromocao)) {
+        if (sPbDepartamentoPromocao.isEmpty() ||
+            EncontrouCampo(promocao.at(1).toString(), sPbDepartamentoPromocao)) {
             sPvPromocoes.append(promocao.at(0).toString());
         }
     }
@@ -39,8 +41,9 @@ int TPromocoesGeral::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoIntern
     }
     for (const QString& promocao : sPvPromocoes) {
         const QVariant preco = PrimeiroValorSQL(
-            QStringLiteral("select PRECO_PROMOCAO from PEC_ITEM_PROMOCAO where EMPRESA = :EMPRESA and REVENDA = "
-                           ":REVENDA and PROMOCAO = :PROMOCAO and ITEM_ESTOQUE = :ITEM"),
+            QStringLiteral(
+                "select PRECO_PROMOCAO from PEC_ITEM_PROMOCAO where EMPRESA = :EMPRESA and REVENDA = "
+                ":REVENDA and PROMOCAO = :PROMOCAO and ITEM_ESTOQUE = :ITEM"),
             TValoresSQL()
                 .Inteiro(QStringLiteral("EMPRESA"), PEmpresa)
                 .Inteiro(QStringLiteral("REVENDA"), PRevenda)
@@ -55,10 +58,12 @@ int TPromocoesGeral::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoIntern
     return 0;
 }
 
-void TPromocoesGeral::DefinirUtilizaPrecoMarkup(int Departamento, const std::function<bool(int)>& PossuiFuncao) {
+void TPromocoesGeral::DefinirUtilizaPrecoMarkup(int Departamento,
+                                                const std::function<bool(int)>& PossuiFuncao) {
     const QVariantList parametros = PrimeiraLinhaSQL(
-        QStringLiteral("select USA_PRECO_MARKUP, DEPTOS_USAM_PRECO_MARCKUP from PEC_PARAMETRO where EMPRESA = "
-                       ":EMPRESA and REVENDA = :REVENDA"),
+        QStringLiteral(
+            "select USA_PRECO_MARKUP, DEPTOS_USAM_PRECO_MARCKUP from PEC_PARAMETRO where EMPRESA = "
+            ":EMPRESA and REVENDA = :REVENDA"),
         TValoresSQL().Sessao().Params);
     bpvUsaPrecoMarkUp = !parametros.isEmpty() && parametros.at(0).toString() == QLatin1String("S");
     if (!bpvUsaPrecoMarkUp || PossuiFuncao(kFuncaoPrecoMarkup)) {
@@ -77,7 +82,8 @@ void TPromocoesGeral::DefinirUtilizaPrecoMarkup(int Departamento, const std::fun
         }
     }
     bpvUsaPrecoMarkUp =
-        listado && PrimeiroValorSQL(QStringLiteral("select DEPARTAMENTO from GER_DEPARTAMENTO where DEPARTAMENTO = :DEP"),
-                                    TValoresSQL().Inteiro(QStringLiteral("DEP"), Departamento).Params)
+        listado && PrimeiroValorSQL(
+                       QStringLiteral("select DEPARTAMENTO from GER_DEPARTAMENTO where DEPARTAMENTO = :DEP"),
+                       TValoresSQL().Inteiro(QStringLiteral("DEP"), Departamento).Params)
                        .isValid();
 }

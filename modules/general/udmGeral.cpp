@@ -1377,3 +1377,14 @@ QString TdmGeral::Procura_Telefones(const QString& ddd, const QString& telefone,
 QString TdmGeral::BuscaNomeCliente(int Cliente) {
     return dmGeralServer_->BuscaNomeCliente(Cliente);
 }
+
+void TdmGeral::GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString& Assunto, const QString& Mensagem) {
+    dmGeralServer_->GravaMensagem(UsuarioOrigem, UsuarioDestino, Assunto, Mensagem);
+}
+
+void TdmGeral::EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario,
+                          const QString& pAnexo, const QString& pEmailResposta, const QString& pEmailCopia,
+                          const QString& pNomeConsultor) {
+    dmGeralServer_->EnviaEmail(pAssunto, pMensagem, pDestinatario, pAnexo, pEmailResposta, pEmailCopia,
+                               pNomeConsultor);
+}

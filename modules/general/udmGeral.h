@@ -222,6 +222,10 @@ public:
     QString Procura_Telefones(const QString& ddd, const QString& telefone, const QString& dddcelular,
                               const QString& celular, int CodCli);
     QString BuscaNomeCliente(int Cliente);
+    void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString& Assunto, const QString& Mensagem);
+    void EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario,
+                    const QString& pAnexo, const QString& pEmailResposta, const QString& pEmailCopia,
+                    const QString& pNomeConsultor);
 
     TdmGeralServer* Servidor() const { return dmGeralServer_; }
 

@@ -18,6 +18,7 @@
 #include "modules/general/uGeralConsultas.h"
 #include "modules/general/uGeralCredito.h"
 #include "modules/general/uGeralDesconto.h"
+#include "modules/general/uGeralEmail.h"
 #include "modules/general/uReferenciaFiscal.h"
 #include "modules/general/udmIntegracaoVornDMSGeral.h"
 #include "platform/data/Field.h"
@@ -1082,4 +1083,19 @@ QString TdmGeralServer::Procura_Telefones(const QString& ddd, const QString& tel
 
 QString TdmGeralServer::BuscaNomeCliente(int Cliente) {
     return ::BuscaNomeCliente(Cliente);
+}
+
+void TdmGeralServer::GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString& Assunto,
+                                   const QString& Mensagem) {
+    EntregaContextoGeral(dmConexao->SQLConnection);
+    Geral01().GravaMensagem(UsuarioOrigem, UsuarioDestino, Assunto, Mensagem, IDSessao());
+}
+
+void TdmGeralServer::EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario,
+                                const QString& pAnexo, const QString& pEmailResposta, const QString& pEmailCopia,
+                                const QString& pNomeConsultor) {
+    ::EnviaEmail(pAssunto, pMensagem, pDestinatario, pAnexo, pEmailResposta, pEmailCopia, pNomeConsultor,
+                 [this](int origem, int destino, const QString& assunto, const QString& texto) {
+                     GravaMensagem(origem, destino, assunto, texto);
+                 });
 }

@@ -202,6 +202,12 @@ public:
     QString Procura_Telefones(const QString& ddd, const QString& telefone, const QString& dddcelular,
                               const QString& celular, int CodCli);
     QString BuscaNomeCliente(int Cliente);
+    // An internal message written by the general library.
+    void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString& Assunto, const QString& Mensagem);
+    // Never raises: a failed send becomes an internal message to the branch's return user.
+    void EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario,
+                    const QString& pAnexo, const QString& pEmailResposta, const QString& pEmailCopia,
+                    const QString& pNomeConsultor);
 
     TPromocoesGeral Promocoes;      // promotion cache, its department filter and the mark-up switch
     TFormulariosNota Formularios;   // the form last looked up

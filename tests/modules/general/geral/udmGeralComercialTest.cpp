@@ -35,8 +35,8 @@ protected:
     int Credito(int status, double& prazo, double& vencido, const QString& parcelas = {}, int contato = 0,
                 int contador = 0) {
         return geral->VerificaCreditoCliente(1, 1, contato, contador, 0, 504, status, {},
-                                             Aplicacao->DataProcessamento, Aplicacao->BancoDados, prazo, vencido,
-                                             parcelas, false);
+                                             Aplicacao->DataProcessamento, Aplicacao->BancoDados, prazo,
+                                             vencido, parcelas, false);
     }
 
     ScriptedDialogs dialogos;
@@ -53,7 +53,8 @@ TEST_F(ServicosComerciais, DiscountCheckOfTheDemoBrakePads) {
     // 8 %: 88.78, within every limit; 12 %: above the group's 10 %; 45 %: 53.08 under the cost;
     // 110 %: an increase on a part without rule.
     for (const Caso& caso : {Caso{8, 0}, Caso{12, 1}, Caso{45, 3}, Caso{110, 4}}) {
-        EXPECT_EQ(geral->Desconto_Individual(1, caso.pct, false, 0, QStringLiteral("B")), caso.esperado) << caso.pct;
+        EXPECT_EQ(geral->Desconto_Individual(1, caso.pct, false, 0, QStringLiteral("B")), caso.esperado)
+            << caso.pct;
     }
     EXPECT_EQ(geral->Desconto_Individual(0, 5, false, 0, QStringLiteral("B")), 4);
     // The user's own limit: equal passes, 0.00002 above it does not.
@@ -69,18 +70,21 @@ TEST_F(ServicosComerciais, DiscountCheckWithThePartRuleTheCustomerAndTheSegment)
         int esperado;
     };
     // The promotion price 89.90 is the reference: 5 % gives 91.68, 8 % gives 88.78, 110 % 106.15.
-    for (const Caso& caso : {Caso{"N", 5, 5}, Caso{"D", 110, 6}, Caso{"A", 5, 0}, Caso{"A", 8, 7},
-                             Caso{"X", 110, 0}}) {
+    for (const Caso& caso :
+         {Caso{"N", 5, 5}, Caso{"D", 110, 6}, Caso{"A", 5, 0}, Caso{"A", 8, 7}, Caso{"X", 110, 0}}) {
         Executa(QStringLiteral("update PEC_ITEM_ESTOQUE set ACRESCIMO_DESCONTO = '%1' where ITEM_ESTOQUE = 1")
                     .arg(QLatin1String(caso.regra)));
         EXPECT_EQ(geral->Desconto_Individual(1, caso.pct, true, 0, QStringLiteral("B")), caso.esperado)
             << caso.regra << caso.pct;
     }
     Executa(QStringLiteral("update PEC_ITEM_ESTOQUE set ACRESCIMO_DESCONTO = null where ITEM_ESTOQUE = 1"));
-    Executa(QStringLiteral("insert into FAT_SEGMENTO (SEGMENTO, DES_SEGMENTO, PCTO_DESC_PERMITIDO) values (3, 'Frotas', 4)"));
-    Executa(QStringLiteral("update FAT_CLIENTE set PCT_DESCONTO = 5, SEGMENTO_PADRAO = 3 where CLIENTE = 504"));
+    Executa(QStringLiteral(
+        "insert into FAT_SEGMENTO (SEGMENTO, DES_SEGMENTO, PCTO_DESC_PERMITIDO) values (3, 'Frotas', 4)"));
+    Executa(
+        QStringLiteral("update FAT_CLIENTE set PCT_DESCONTO = 5, SEGMENTO_PADRAO = 3 where CLIENTE = 504"));
     Executa(QStringLiteral("update FAT_CLIENTE set SEGMENTO_PADRAO = 3 where CLIENTE = 505"));
-    EXPECT_EQ(geral->Desconto_Individual(1, 6, true, 504, QStringLiteral("P")), 8);  // the segment is not looked at
+    EXPECT_EQ(geral->Desconto_Individual(1, 6, true, 504, QStringLiteral("P")),
+              8);  // the segment is not looked at
     EXPECT_EQ(geral->Desconto_Individual(1, 6, true, 505, QStringLiteral("P")), 9);
     EXPECT_EQ(geral->Desconto_Individual(1, 6, true, 505, QStringLiteral("B")), 0);
     EXPECT_EQ(geral->Desconto_Individual(1, 6, false, 504, QStringLiteral("B")), 0);
@@ -111,11 +115,13 @@ TEST_F(ServicosComerciais, MonthWithoutCalendarIsError2043NamingTheBranch) {
               QStringLiteral("[Erro 2043] Emp/Rev/Mes/Ano [12] [2] [2028] não possui calendário definido.\r\n"
                              "Definir em Configuração > Cadastros > Calendário."));
     EXPECT_DOUBLE_EQ(geral->DiasUteisEmpRev(1, 2, 2, 2028), 0);
-    EXPECT_TRUE(dialogos.Last().Message.Text.startsWith(QStringLiteral("[Erro 2043] Emp/Rev/Mes/Ano [1.2] [2] [2028]")));
+    EXPECT_TRUE(dialogos.Last().Message.Text.startsWith(
+        QStringLiteral("[Erro 2043] Emp/Rev/Mes/Ano [1.2] [2] [2028]")));
     // February of a leap year runs to day 29.
     for (int dia = 1; dia <= 29; ++dia) {
-        Executa(QStringLiteral("insert into GER_CALENDARIO (EMPRESA, REVENDA, DTA_CALENDARIO, TIPO_DA_DATA) values "
-                               "(1, 2, TO_DATE('%1/02/2028', 'DD/MM/YYYY'), 'N')")
+        Executa(QStringLiteral(
+                    "insert into GER_CALENDARIO (EMPRESA, REVENDA, DTA_CALENDARIO, TIPO_DA_DATA) values "
+                    "(1, 2, TO_DATE('%1/02/2028', 'DD/MM/YYYY'), 'N')")
                     .arg(dia));
     }
     EXPECT_DOUBLE_EQ(geral->DiasUteis(2, 2028), 29);
@@ -142,9 +148,10 @@ TEST_F(ServicosComerciais, CreditCheckOfTheDemoCustomerGroup) {
 TEST_F(ServicosComerciais, CreditOverTheLimitOverallAndMonthByMonth) {
     double prazo = 0;
     double vencido = 0;
-    Executa(QStringLiteral("insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, PAGAR_RECEBER, "
-                           "STATUS, DTA_VENCIMENTO, VAL_TITULO) values (2, 1, 9006, 1, 505, 'DP', 'R', 'EM', "
-                           "TO_DATE('20/04/2026', 'DD/MM/YYYY'), 400)"));
+    Executa(QStringLiteral(
+        "insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, PAGAR_RECEBER, "
+        "STATUS, DTA_VENCIMENTO, VAL_TITULO) values (2, 1, 9006, 1, 505, 'DP', 'R', 'EM', "
+        "TO_DATE('20/04/2026', 'DD/MM/YYYY'), 400)"));
     // A title of another company counts too: 5300 is over 5000.
     EXPECT_EQ(Credito(1, prazo, vencido), 14);
     EXPECT_DOUBLE_EQ(prazo, 5300);
@@ -163,10 +170,12 @@ TEST_F(ServicosComerciais, CreditOverTheLimitOverallAndMonthByMonth) {
 }
 
 TEST_F(ServicosComerciais, BasicCheckCodesOfASaleOnTerm) {
-    Executa(QStringLiteral("insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, DES_CONDICAO, TIPO_PAGTO) values "
-                           "(1, 5, '30 dias', 'P')"));
-    Executa(QStringLiteral("insert into OFI_FORMA_PAGAMENTO (EMPRESA, REVENDA, CONTATO, CONTADOR, CONDICAO, NRO_DIAS, "
-                           "VALOR, ORIGEM) values (1, 1, 77, 1, 5, 30, 400, 'P')"));
+    Executa(QStringLiteral(
+        "insert into FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, DES_CONDICAO, TIPO_PAGTO) values "
+        "(1, 5, '30 dias', 'P')"));
+    Executa(QStringLiteral(
+        "insert into OFI_FORMA_PAGAMENTO (EMPRESA, REVENDA, CONTATO, CONTADOR, CONDICAO, NRO_DIAS, "
+        "VALOR, ORIGEM) values (1, 1, 77, 1, 5, 30, 400, 'P')"));
     const auto basico = [this](int contato) {
         return geral->VerificaCreditoCliente(1, 1, contato, 1, 0, 504, 2, {}, Aplicacao->DataProcessamento,
                                              Aplicacao->BancoDados, {});
@@ -196,8 +205,9 @@ TEST_F(ServicosComerciais, InvoiceFormsAndNumbersOfTheDemoBranch) {
     EXPECT_EQ(geral->BuscaSerieNota(4), QStringLiteral("4"));
     EXPECT_TRUE(geral->BuscaSerieNota(99).isEmpty());
     EXPECT_EQ(dialogos.Last().Message.Text,
-              QStringLiteral("[Erro 2064] Não foi encontrada a séria da nota fiscal,\r\n código do formulário [99], "
-                             "Empresa [1], Revenda [1]"));
+              QStringLiteral(
+                  "[Erro 2064] Não foi encontrada a séria da nota fiscal,\r\n código do formulário [99], "
+                  "Empresa [1], Revenda [1]"));
     Aplicacao->Revenda = 2;
     EXPECT_EQ(geral->BuscaFormularioNotas(QStringLiteral("S"), QStringLiteral("P")), -1);
     EXPECT_EQ(dialogos.Last().Message.Text,
@@ -217,33 +227,40 @@ TEST_F(ServicosComerciais, NextInvoiceNumberNeverRepeats) {
     EXPECT_EQ(geral->BuscaNumeroNF(7, QStringLiteral("N")), 1);
     EXPECT_EQ(geral->BuscaNumeroNF(7, QStringLiteral("N")), 2);
     EXPECT_EQ(geral->BuscaNumeroNF(7, QStringLiteral("S")), 1);
-    EXPECT_EQ(Linhas(QStringLiteral("select NUMERADOR, PROXIMO_NUMERO from GER_NUMERADOR where NUMERADOR like "
-                                    "'NUMERO_NOTA%' order by NUMERADOR")),
-              QStringList({QStringLiteral("NUMERO_NOTA_3|1504"), QStringLiteral("NUMERO_NOTA_7|3"),
-                           QStringLiteral("NUMERO_NOTA_SCAN_7|2")}));
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select NUMERADOR, PROXIMO_NUMERO from GER_NUMERADOR where NUMERADOR like "
+                              "'NUMERO_NOTA%' order by NUMERADOR")),
+        QStringList({QStringLiteral("NUMERO_NOTA_3|1504"), QStringLiteral("NUMERO_NOTA_7|3"),
+                     QStringLiteral("NUMERO_NOTA_SCAN_7|2")}));
 }
 
 TEST_F(ServicosComerciais, DuplicateSupplierInvoiceSharesTheCnpj) {
-    Executa(QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (601, 'Fornecedor A', 'J')"));
-    Executa(QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (602, 'Fornecedor A filial', 'J')"));
+    Executa(
+        QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (601, 'Fornecedor A', 'J')"));
+    Executa(QStringLiteral(
+        "insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (602, 'Fornecedor A filial', 'J')"));
     Executa(QStringLiteral("insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC) values (601, '11222333000181')"));
     Executa(QStringLiteral("insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC) values (602, '11222333000181')"));
-    Executa(QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, TIPO) values ('E91', "
-                           "'Compra', 'E')"));
-    Executa(QStringLiteral("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
-                           "TIPO_TRANSACAO, CONTADOR, STATUS, CLIENTE) values (1, 1, 123, '1', 'E91', 1, 'F', 602)"));
-    Executa(QStringLiteral("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
-                           "TIPO_TRANSACAO, CONTADOR, STATUS, CLIENTE) values (1, 1, 124, '1', 'E91', 1, 'C', 602)"));
+    Executa(QStringLiteral(
+        "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, TIPO) values ('E91', "
+        "'Compra', 'E')"));
+    Executa(QStringLiteral(
+        "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, STATUS, CLIENTE) values (1, 1, 123, '1', 'E91', 1, 'F', 602)"));
+    Executa(QStringLiteral(
+        "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, STATUS, CLIENTE) values (1, 1, 124, '1', 'E91', 1, 'C', 602)"));
     QString numero, serie, fornecedor, empRev;
     TdmGeralServer& servidor = *geral->Servidor();
-    EXPECT_TRUE(servidor.ExisteNFMesmaNumeracaoSerieFornecedor("123", "1", "601", numero, serie, fornecedor, empRev));
-    EXPECT_EQ(QStringList({numero, serie, fornecedor, empRev}),
-              QStringList({"123", "1", "602", "1.1"}));
-    EXPECT_FALSE(servidor.ExisteNFMesmaNumeracaoSerieFornecedor("124", "1", "601", numero, serie, fornecedor, empRev));
+    EXPECT_TRUE(
+        servidor.ExisteNFMesmaNumeracaoSerieFornecedor("123", "1", "601", numero, serie, fornecedor, empRev));
+    EXPECT_EQ(QStringList({numero, serie, fornecedor, empRev}), QStringList({"123", "1", "602", "1.1"}));
+    EXPECT_FALSE(
+        servidor.ExisteNFMesmaNumeracaoSerieFornecedor("124", "1", "601", numero, serie, fornecedor, empRev));
     EXPECT_TRUE(numero.isEmpty());
     // Typed text is bound, never run: a number that is not numeric finds nothing.
-    EXPECT_FALSE(servidor.ExisteNFMesmaNumeracaoSerieFornecedor("123 or 1=1", "1", "601", numero, serie, fornecedor,
-                                                                empRev));
+    EXPECT_FALSE(servidor.ExisteNFMesmaNumeracaoSerieFornecedor("123 or 1=1", "1", "601", numero, serie,
+                                                                fornecedor, empRev));
     EXPECT_FALSE(servidor.ExisteNFMesmaNumeracaoSerieFornecedor("123", "1' or '1'='1", "601", numero, serie,
                                                                 fornecedor, empRev));
     // The demo user lacks function 456: a warning, and the invoice may not be entered.
@@ -268,8 +285,9 @@ TEST_F(ServicosComerciais, OneValueQueriesRunOnlyOneSelect) {
     EXPECT_EQ(geral->SelQueryStr(QStringLiteral("select '   ' from DUAL")), QString());
     EXPECT_EQ(geral->SelQueryInt(QStringLiteral("select '   ' from DUAL")), -1);
     // Text that would change data runs not at all, also with a select inside or behind it.
-    for (const char* texto : {"delete from FAT_CLIENTE where CLIENTE in (select CLIENTE from FAT_CLIENTE)",
-                              "select 1 from DUAL; delete from FAT_CLIENTE", "update FAT_CLIENTE set NOME = 'x'"}) {
+    for (const char* texto :
+         {"delete from FAT_CLIENTE where CLIENTE in (select CLIENTE from FAT_CLIENTE)",
+          "select 1 from DUAL; delete from FAT_CLIENTE", "update FAT_CLIENTE set NOME = 'x'"}) {
         EXPECT_EQ(geral->SelQueryInt(QLatin1String(texto)), -1) << texto;
         EXPECT_EQ(geral->SelQueryStr(QLatin1String(texto)), QString()) << texto;
     }
@@ -279,10 +297,12 @@ TEST_F(ServicosComerciais, OneValueQueriesRunOnlyOneSelect) {
 }
 
 TEST_F(ServicosComerciais, DuplicateEmailAndPhoneOfAnotherHolder) {
-    Executa(QStringLiteral("update FAT_CLIENTE set E_MAIL_TRABALHO = 'compras@meridiano.com.br', DDD_TELEFONE = 19, "
-                           "TELEFONE = 32345678, TIPO_DEPENDENTE = 'T' where CLIENTE = 505"));
-    Executa(QStringLiteral("update FAT_CLIENTE set DDD_CELULAR = 19, CELULAR = 987654321, TIPO_DEPENDENTE = 'D', "
-                           "E_MAIL_CASA = 'filho@x.com' where CLIENTE = 504"));
+    Executa(QStringLiteral(
+        "update FAT_CLIENTE set E_MAIL_TRABALHO = 'compras@meridiano.com.br', DDD_TELEFONE = 19, "
+        "TELEFONE = 32345678, TIPO_DEPENDENTE = 'T' where CLIENTE = 505"));
+    Executa(
+        QStringLiteral("update FAT_CLIENTE set DDD_CELULAR = 19, CELULAR = 987654321, TIPO_DEPENDENTE = 'D', "
+                       "E_MAIL_CASA = 'filho@x.com' where CLIENTE = 504"));
     const QString meridiano = QStringLiteral("Meridiano Distribuidora de Autopecas S.A.");
     EXPECT_EQ(geral->Procura_Email({}, QStringLiteral("compras@meridiano.com.br"), 0), meridiano);
     EXPECT_EQ(geral->Procura_Email(QStringLiteral("compras@meridiano.com.br"), {}, 505), QString());
@@ -296,14 +316,16 @@ TEST_F(ServicosComerciais, DuplicateEmailAndPhoneOfAnotherHolder) {
 }
 
 TEST_F(ServicosComerciais, MessageTickAndNfeFolders) {
-    Executa(QStringLiteral("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO, "
-                           "SITUACAO) values (SYSDATE, 2, 1, 'Oi', 'N')"));
+    Executa(
+        QStringLiteral("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO, "
+                       "SITUACAO) values (SYSDATE, 2, 1, 'Oi', 'N')"));
     bool mensagem = false, autoriza = false, solicita = false;
     geral->IntervaloMsgTimer(1, mensagem, autoriza, solicita);
     EXPECT_TRUE(mensagem);
     EXPECT_FALSE(autoriza);
     EXPECT_FALSE(solicita);
-    Executa(QStringLiteral("insert into GER_APROVACAO (APROVACAO, USUARIO_APROV, USUARIO_SOLIC) values (1, 1, 2)"));
+    Executa(QStringLiteral(
+        "insert into GER_APROVACAO (APROVACAO, USUARIO_APROV, USUARIO_SOLIC) values (1, 1, 2)"));
     geral->IntervaloMsgTimer(1, mensagem, autoriza, solicita);
     EXPECT_TRUE(autoriza);
     autoriza = false;
@@ -334,9 +356,9 @@ TEST(ListaDeCampos, MatchesItemsSeparatedByCommaAndBlank) {
         const char* campo;
         bool achou;
     };
-    for (const Caso& caso : {Caso{"'A', 'B', 'C'", "B", true}, Caso{"10, 20", "20", true}, Caso{"10,20", "20", false},
-                             Caso{"10,20", "0", true}, Caso{"", "", false}, Caso{"1, 2,", "2,", true},
-                             Caso{"1, 3", "3", true}, Caso{"1,3", "3", false}}) {
+    for (const Caso& caso : {Caso{"'A', 'B', 'C'", "B", true}, Caso{"10, 20", "20", true},
+                             Caso{"10,20", "20", false}, Caso{"10,20", "0", true}, Caso{"", "", false},
+                             Caso{"1, 2,", "2,", true}, Caso{"1, 3", "3", true}, Caso{"1,3", "3", false}}) {
         EXPECT_EQ(EncontrouCampo(QLatin1String(caso.lista), QLatin1String(caso.campo)), caso.achou)
             << caso.lista << " / " << caso.campo;
     }
