@@ -4,6 +4,7 @@
 
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/general/udmGeral.h"
 #include "platform/data/DataSetProvider.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/sql/SQLDataSet.h"
@@ -84,22 +85,6 @@ bool UsaSMS(int iPfEmpresa, int iPfRevenda) {
 
 int VerificaCreditoCliente(int Empresa, int Revenda, int Cliente, TDateTime DataProcessamento,
                            double& dPfTotPrazo, double& dPfTotVencido) {
-    const TValoresSQL valores = TValoresSQL()
-                                    .Data(QStringLiteral("DATA"), DateOf(DataProcessamento))
-                                    .Inteiro(QStringLiteral("EMPRESA"), Empresa)
-                                    .Inteiro(QStringLiteral("REVENDA"), Revenda)
-                                    .Inteiro(QStringLiteral("CLIENTE"), Cliente);
-    auto cursor = dmConexao->SQLConnection->OpenCursor(
-        QStringLiteral(
-            "select sum(case when DTA_VENCIMENTO >= :DATA then VAL_SALDO else 0 end), "
-            "sum(case when DTA_VENCIMENTO < :DATA then VAL_SALDO else 0 end) from FIN_TITULO "
-            "where EMPRESA = :EMPRESA and REVENDA = :REVENDA and CLIENTE = :CLIENTE and VAL_SALDO > 0"),
-        &valores.Params);
-    dPfTotPrazo = 0;
-    dPfTotVencido = 0;
-    if (cursor->Next()) {
-        dPfTotPrazo = cursor->Value(0).toDouble();
-        dPfTotVencido = cursor->Value(1).toDouble();
-    }
-    return 0;
+    return dmGeral->VerificaCreditoCliente(Empresa, Revenda, 0, 0, 0, Cliente, 1, QString(), DataProcessamento,
+                                           Aplicacao->BancoDados, dPfTotPrazo, dPfTotVencido, QString(), false);
 }

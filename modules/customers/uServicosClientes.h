@@ -25,7 +25,7 @@ QString ParametroRevenda(const QString& coluna, const QString& tabela);
 bool ChecaCEP(qint64 pfCep, const QString& pfEstado);
 QString FaixaCEPValidos(const QString& pfEstado);
 bool UsaSMS(int iPfEmpresa, int iPfRevenda);
-// The customer's open balance falling due from the date on (term) and before it (overdue), in the
-// branch; returns 0.
+// The general module's extended credit check of a bare customer: its open (term) and overdue
+// receivables, and the check's code.
 int VerificaCreditoCliente(int Empresa, int Revenda, int Cliente, TDateTime DataProcessamento,
                            double& dPfTotPrazo, double& dPfTotVencido);

@@ -34,6 +34,7 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "modules/general/uFrmSobre.h"
+#include "modules/general/udmGeral.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLConnection.h"
@@ -643,6 +644,7 @@ TEST_F(MenuTest, WindowCommandsCascadeTileAndCloseTheChildWindows) {
 }
 
 TEST_F(MenuTest, MessageCheckRunsAtOnceAndThenEveryIntervalOfTheUser) {
+    TdmGeral geral;  // the check goes through the general module, as after the start-up
     struct Caso {
         int minutos;
         bool ativo;
@@ -671,6 +673,7 @@ TEST_F(MenuTest, MessageCheckRunsAtOnceAndThenEveryIntervalOfTheUser) {
 }
 
 TEST_F(MenuTest, MessageCheckShowsNewMailAndPendingApprovalsOnTheStatusBar) {
+    TdmGeral geral;
     menu->tmrIntervaloMsgTimer();
     EXPECT_EQ(menu->pnlStatus[2]->text(), QString());
     Executa("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO, SITUACAO) values "

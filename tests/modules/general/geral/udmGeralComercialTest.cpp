@@ -208,10 +208,10 @@ TEST_F(ServicosComerciais, InvoiceFormsAndNumbersOfTheDemoBranch) {
               QStringLiteral(
                   "[Erro 2064] Não foi encontrada a séria da nota fiscal,\r\n código do formulário [99], "
                   "Empresa [1], Revenda [1]"));
-    Aplicacao->Revenda = 2;
+    Aplicacao->Revenda = 9;
     EXPECT_EQ(geral->BuscaFormularioNotas(QStringLiteral("S"), QStringLiteral("P")), -1);
     EXPECT_EQ(dialogos.Last().Message.Text,
-              QStringLiteral("[Erro 2050] A Revenda [2] não possui formulário de nota fiscal cadastrado."));
+              QStringLiteral("[Erro 2050] A Revenda [9] não possui formulário de nota fiscal cadastrado."));
 }
 
 TEST_F(ServicosComerciais, NextInvoiceNumberNeverRepeats) {

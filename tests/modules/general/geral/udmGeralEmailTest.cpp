@@ -59,8 +59,8 @@ TEST_F(EmailDaRevenda, SendsWithTheBranchAccountAndTheDecipheredPassword) {
     const SmtpSession sessao = servidor.Sessions().at(0);
     EXPECT_EQ(sessao.AuthUser, QStringLiteral("agenda"));
     EXPECT_EQ(sessao.AuthPassword, QStringLiteral("Segredo9"));
-    EXPECT_EQ(sessao.MailFrom, QStringLiteral("agenda@serraazul.com.br"));
-    EXPECT_TRUE(sessao.Recipients.contains(QStringLiteral("copia@x.com")));
+    EXPECT_EQ(sessao.MailFrom, QStringLiteral("<agenda@serraazul.com.br>"));
+    EXPECT_TRUE(sessao.Recipients.join(QLatin1Char(' ')).contains(QStringLiteral("<copia@x.com>")));
     const QString dados = QString::fromUtf8(sessao.Data);
     EXPECT_TRUE(dados.contains(QStringLiteral("Reply-To: agenda@serraazul.com.br\r\n")));
     EXPECT_TRUE(dados.contains(QStringLiteral("<agenda@serraazul.com.br>")));
