@@ -441,17 +441,21 @@ void TfrmMenu::IniciaVerificacaoMensagens() {
 }
 
 void TfrmMenu::tmrIntervaloMsgTimer() {
-    TParams params;
-    params.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
-    TSQLConnection& conexao = *dmConexao->SQLConnection;
-    conexao.OpenCursor(
-        QStringLiteral("select distinct SITUACAO from GER_MENSAGEM  where USUARIO_DESTINO = :USUARIO "
-                       "  and SITUACAO = 'N' "),
-        &params);
-    conexao.OpenCursor(
-        QStringLiteral("select APROVADO from GER_APROVACAO  where USUARIO_APROV = :USUARIO   and "
-                       "APROVADO is null "),
-        &params);
+    bool mensagem = false;
+    bool autoriza = false;
+    bool solicita = false;
+    dmGeral->IntervaloMsgTimer(Aplicacao->Usuario, mensagem, autoriza, solicita);
+    QStringList avisos;
+    if (mensagem) {
+        avisos.append(QStringLiteral("Nova mensagem"));
+    }
+    if (autoriza) {
+        avisos.append(QStringLiteral("Autorização pendente"));
+    }
+    if (solicita) {
+        avisos.append(QStringLiteral("Autorização respondida"));
+    }
+    pnlStatus[2]->setText(avisos.join(QStringLiteral(" - ")));
 }
 
 void TfrmMenu::PreencheBarraStatus() {

@@ -4,40 +4,10 @@
 
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/general/udmGeral.h"
 #include "platform/data/DataSetProvider.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/sql/SQLDataSet.h"
-
-TValoresSQL& TValoresSQL::Texto(const QString& nome, const QString& valor) {
-    Params.CreateParam(ftString, nome).SetAsString(valor);
-    return *this;
-}
-
-TValoresSQL& TValoresSQL::Inteiro(const QString& nome, qint64 valor) {
-    Params.CreateParam(ftLargeint, nome).SetAsInteger(valor);
-    return *this;
-}
-
-TValoresSQL& TValoresSQL::Numero(const QString& nome, double valor) {
-    Params.CreateParam(ftFloat, nome).SetAsFloat(valor);
-    return *this;
-}
-
-TValoresSQL& TValoresSQL::Data(const QString& nome, TDateTime valor) {
-    Params.CreateParam(ftDateTime, nome).SetAsDateTime(valor);
-    return *this;
-}
-
-TValoresSQL& TValoresSQL::Nulo(const QString& nome, TFieldType tipo) {
-    Params.CreateParam(tipo, nome);
-    return *this;
-}
-
-TValoresSQL& TValoresSQL::InteiroDoTexto(const QString& nome, const QString& texto) {
-    bool ok = false;
-    const qint64 valor = texto.trimmed().toLongLong(&ok);
-    return ok ? Inteiro(nome, valor) : Nulo(nome, ftLargeint);
-}
 
 std::unique_ptr<TClientDataSet> ConsultaDataSet(const QString& sql, const TParams& params) {
     TSQLDataSet consulta;
@@ -48,20 +18,6 @@ std::unique_ptr<TClientDataSet> ConsultaDataSet(const QString& sql, const TParam
     auto linhas = std::make_unique<TClientDataSet>();
     linhas->SetData(provedor.GetRecords(params, QString()));
     return linhas;
-}
-
-QVariant PrimeiroValorSQL(const QString& sql, const TParams& params) {
-    auto cursor = dmConexao->SQLConnection->OpenCursor(sql, &params);
-    if (!cursor->Next()) {
-        return {};
-    }
-    const QVariant valor = cursor->Value(0);
-    // A null value of a row that exists still says that the row is there.
-    return valor.isNull() ? QVariant(QString()) : valor;
-}
-
-int ExecutaSQL(const QString& sql, const TParams& params) {
-    return dmConexao->SQLConnection->Execute(sql, &params);
 }
 
 void InsereLinha(const QString& tabela, const TValoresSQL& valores) {
@@ -86,54 +42,6 @@ QString ParametroRevenda(const QString& coluna, const QString& tabela) {
                                 .Inteiro(QStringLiteral("REVENDA"), Aplicacao->Revenda)
                                 .Params)
         .toString();
-}
-
-QString Procura_Telefones(const QString& ddd, const QString& telefone, const QString& dddcelular,
-                          const QString& celular, int CodCli) {
-    const auto procura = [CodCli](const QString& dddNumero, const QString& numero) {
-        bool ok = false;
-        const qint64 valor = numero.trimmed().toLongLong(&ok);
-        if (!ok || valor == 0) {
-            return QString();
-        }
-        TValoresSQL valores;
-        valores.Inteiro(QStringLiteral("NUMERO"), valor).Inteiro(QStringLiteral("CLIENTE"), CodCli);
-        QString sql = QStringLiteral(
-            "select NOME from FAT_CLIENTE where CLIENTE <> :CLIENTE and (TELEFONE = :NUMERO or CELULAR = "
-            ":NUMERO)");
-        bool dddOk = false;
-        const qint64 codigoArea = dddNumero.trimmed().toLongLong(&dddOk);
-        if (dddOk) {
-            valores.Inteiro(QStringLiteral("DDD"), codigoArea);
-            sql = QStringLiteral(
-                "select NOME from FAT_CLIENTE where CLIENTE <> :CLIENTE and ((DDD_TELEFONE = :DDD and "
-                "TELEFONE = :NUMERO) or (DDD_CELULAR = :DDD and CELULAR = :NUMERO))");
-        }
-        return PrimeiroValorSQL(sql + QStringLiteral(" order by CLIENTE"), valores.Params).toString();
-    };
-    const QString nome = procura(ddd, telefone);
-    return nome.isEmpty() ? procura(dddcelular, celular) : nome;
-}
-
-QString Procura_Email(const QString& email_casa, const QString& email_trabalho, int CodCli) {
-    for (const QString& email : {email_casa.trimmed(), email_trabalho.trimmed()}) {
-        if (email.isEmpty()) {
-            continue;
-        }
-        const QString nome =
-            PrimeiroValorSQL(QStringLiteral("select NOME from FAT_CLIENTE where CLIENTE <> :CLIENTE and "
-                                            "(lower(E_MAIL_CASA) = lower(:EMAIL) or lower(E_MAIL_TRABALHO) = "
-                                            "lower(:EMAIL)) order by CLIENTE"),
-                             TValoresSQL()
-                                 .Inteiro(QStringLiteral("CLIENTE"), CodCli)
-                                 .Texto(QStringLiteral("EMAIL"), email)
-                                 .Params)
-                .toString();
-        if (!nome.isEmpty()) {
-            return nome;
-        }
-    }
-    return {};
 }
 
 namespace {
@@ -177,22 +85,6 @@ bool UsaSMS(int iPfEmpresa, int iPfRevenda) {
 
 int VerificaCreditoCliente(int Empresa, int Revenda, int Cliente, TDateTime DataProcessamento,
                            double& dPfTotPrazo, double& dPfTotVencido) {
-    const TValoresSQL valores = TValoresSQL()
-                                    .Data(QStringLiteral("DATA"), DateOf(DataProcessamento))
-                                    .Inteiro(QStringLiteral("EMPRESA"), Empresa)
-                                    .Inteiro(QStringLiteral("REVENDA"), Revenda)
-                                    .Inteiro(QStringLiteral("CLIENTE"), Cliente);
-    auto cursor = dmConexao->SQLConnection->OpenCursor(
-        QStringLiteral(
-            "select sum(case when DTA_VENCIMENTO >= :DATA then VAL_SALDO else 0 end), "
-            "sum(case when DTA_VENCIMENTO < :DATA then VAL_SALDO else 0 end) from FIN_TITULO "
-            "where EMPRESA = :EMPRESA and REVENDA = :REVENDA and CLIENTE = :CLIENTE and VAL_SALDO > 0"),
-        &valores.Params);
-    dPfTotPrazo = 0;
-    dPfTotVencido = 0;
-    if (cursor->Next()) {
-        dPfTotPrazo = cursor->Value(0).toDouble();
-        dPfTotVencido = cursor->Value(1).toDouble();
-    }
-    return 0;
+    return dmGeral->VerificaCreditoCliente(Empresa, Revenda, 0, 0, 0, Cliente, 1, QString(), DataProcessamento,
+                                           Aplicacao->BancoDados, dPfTotPrazo, dPfTotVencido, QString(), false);
 }

@@ -1224,3 +1224,180 @@ void TdmGeral::VerificaNumerador(TClientDataSet& cds) {
         Abort();
     }
 }
+
+// ---- commercial and fiscal services ----
+
+namespace {
+
+TJSONCallback* CallbackUtils() {
+    if (!cbMensagemUtils) {
+        TMessageCallback::CreateCallback();
+    }
+    return cbMensagemUtils.get();
+}
+
+constexpr int kFuncaoNotaRepetida = 456;
+
+}  // namespace
+
+void TdmGeral::IntervaloMsgTimer(int pUsuario, bool& pAbreMensagem, bool& pAbreAutoriza, bool& pAbreSolicita) {
+    dmGeralServer_->IntervaloMsgTimer(pUsuario, pAbreMensagem, pAbreAutoriza, pAbreSolicita);
+}
+
+bool TdmGeral::AchouDirNFe(QString& pPasta) {
+    return dmGeralServer_->AchouDirNFe(pPasta);
+}
+
+bool TdmGeral::AchouSchemaNfe() {
+    return dmGeralServer_->AchouSchemaNfe();
+}
+
+int TdmGeral::Desconto_Individual(int Item_Estoque, double Pct_Desconto, bool VerificarPermissaoItem,
+                                  int Nro_cliente, const QString& OrigemContato) {
+    return Desconto_Individual(Item_Estoque, Pct_Desconto, 0, VerificarPermissaoItem, Nro_cliente, 0, OrigemContato);
+}
+
+int TdmGeral::Desconto_Individual(int Item_Estoque, double Pct_Desconto, double Vlr_Peca,
+                                  bool VerificarPermissaoItem, int Nro_cliente, int Politica,
+                                  const QString& OrigemContato) {
+    return dmGeralServer_->Desconto_Individual(Item_Estoque, Pct_Desconto, Vlr_Peca, VerificarPermissaoItem,
+                                               Nro_cliente, Politica, OrigemContato);
+}
+
+int TdmGeral::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao,
+                             TDateTime PData) {
+    return dmGeralServer_->ItemEmPromocao(PEmpresa, PRevenda, CodigoInterno, PrecoPromocao, DateTimeToStr(PData));
+}
+
+int TdmGeral::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao) {
+    return ItemEmPromocao(PEmpresa, PRevenda, CodigoInterno, PrecoPromocao, Aplicacao->DataProcessamento);
+}
+
+int TdmGeral::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno) {
+    double descartado = 0;
+    return ItemEmPromocao(PEmpresa, PRevenda, CodigoInterno, descartado);
+}
+
+void TdmGeral::SetsPbDepartamentoPromocao(const QString& pValor) {
+    dmGeralServer_->Promocoes.sPbDepartamentoPromocao = pValor;
+}
+
+QString TdmGeral::sPbDepartamentoPromocao() const {
+    return dmGeralServer_->Promocoes.sPbDepartamentoPromocao;
+}
+
+double TdmGeral::DiasUteis(int Mes, int Ano) {
+    return dmGeralServer_->DiasUteisA(Mes, Ano, CallbackUtils());
+}
+
+double TdmGeral::DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano) {
+    return dmGeralServer_->DiasUteisEmpRev(Empresa, Revenda, Mes, Ano, CallbackUtils());
+}
+
+double TdmGeral::DiasUteis(TDateTime DataIni, TDateTime DataFim) {
+    return dmGeralServer_->DiasUteisB(DateTimeToStr(DataIni), DateTimeToStr(DataFim));
+}
+
+double TdmGeral::DiasUteis(TDateTime DataRef) {
+    return dmGeralServer_->DiasUteisC(DateTimeToStr(DataRef));
+}
+
+int TdmGeral::VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
+                                     int Status, const QString& Tipo_Servico_OS, TDateTime DataProcessamento,
+                                     const QString& BancoDados, const QString& pParcelas) {
+    return dmGeralServer_->VerificaCreditoClienteA(Empresa, Revenda, Contato, Contador, Nro_OS, Cliente, Status,
+                                                   Tipo_Servico_OS, DateTimeToStr(DataProcessamento), BancoDados,
+                                                   pParcelas);
+}
+
+int TdmGeral::VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
+                                     int Status, const QString& Tipo_Servico_OS, TDateTime DataProcessamento,
+                                     const QString& BancoDados, double& dPfTotPrazo, double& dPfTotVencido,
+                                     const QString& pParcelas, bool pConsideraContatoAtual) {
+    return dmGeralServer_->VerificaCreditoClienteB(Empresa, Revenda, Contato, Contador, Nro_OS, Cliente, Status,
+                                                   Tipo_Servico_OS, DateTimeToStr(DataProcessamento), BancoDados,
+                                                   dPfTotPrazo, dPfTotVencido, pParcelas, pConsideraContatoAtual);
+}
+
+int TdmGeral::BuscaFormularioNotas(const QString& PSaidaEntrada, const QString& POrigem) {
+    return dmGeralServer_->BuscaFormularioNotas(PSaidaEntrada, POrigem, CallbackUtils());
+}
+
+QString TdmGeral::BuscaSerieNota(int CodFormulario) {
+    return dmGeralServer_->BuscaSerieNota(CodFormulario, CallbackUtils());
+}
+
+int TdmGeral::BuscaNumeroNF(int PCodFormulario, const QString& PScan) {
+    return dmGeralServer_->BuscaNumeroNF(PCodFormulario, PScan);
+}
+
+bool TdmGeral::ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNotaDigitada,
+                                                     const QString& pSerieNotaDigitada,
+                                                     const QString& pClienteNotaDigitada, QString& pNroNotaExistente,
+                                                     QString& pSerieExistente, QString& pCodFornecNotaExistente) {
+    QString empresaRevenda;
+    if (!dmGeralServer_->ExisteNFMesmaNumeracaoSerieFornecedor(pNroNotaDigitada, pSerieNotaDigitada,
+                                                               pClienteNotaDigitada, pNroNotaExistente,
+                                                               pSerieExistente, pCodFornecNotaExistente,
+                                                               empresaRevenda)) {
+        return false;
+    }
+    const bool podeSeguir = PermissaoFuncao(Aplicacao->Usuario, kFuncaoNotaRepetida);
+    const QString texto =
+        QStringLiteral("Nota Fiscal/Série já foi digitada para o mesmo fornecedor(CNPJ/CPF).\r\nNota Fiscal [%1 - %2]\r\n"
+                       "Fornecedor  [%3]\r\nEmpresa/Revenda [%4] %5\r\n\r\nNão será possível cadastrar a nova "
+                       "nota\r\nO usuário deve possuir a função 456 para incluir uma nova nota com a mesma numeração.")
+            .arg(pNroNotaExistente, pSerieExistente, pCodFornecNotaExistente, empresaRevenda,
+                 podeSeguir ? QStringLiteral(". Prosseguir?") : QString());
+    if (!podeSeguir) {
+        ExibeMensagem(texto, mtWarning, {mbOK});
+        return true;
+    }
+    TMessageDialogSpec pergunta = DialogoLocalizado(texto, mtConfirmation, {mbYes, mbNo});
+    pergunta.HeadlessAnswer = mbNo;
+    return TDialogService::Instance().ShowMessage(pergunta) != mrYes;
+}
+
+bool TdmGeral::bPbFormularioEhNFe() const {
+    return dmGeralServer_->Formularios.bPbFormularioEhNFe;
+}
+
+QString TdmGeral::sPbSerieNFe() const {
+    return dmGeralServer_->Formularios.sPbSerieNFe;
+}
+
+QString TdmGeral::sPbSerieNFeContingencia() const {
+    return dmGeralServer_->Formularios.sPbSerieNFeContingencia;
+}
+
+QString TdmGeral::SelQueryStr(const QString& pCmd) {
+    return dmGeralServer_->SelQueryStr(pCmd);
+}
+
+int TdmGeral::SelQueryInt(const QString& pCmd) {
+    return dmGeralServer_->SelQueryInt(pCmd);
+}
+
+QString TdmGeral::Procura_Email(const QString& email_casa, const QString& email_trabalho, int CodCli) {
+    return dmGeralServer_->Procura_Email(email_casa, email_trabalho, CodCli);
+}
+
+QString TdmGeral::Procura_Telefones(const QString& ddd, const QString& telefone, const QString& dddcelular,
+                                    const QString& celular, int CodCli) {
+    return dmGeralServer_->Procura_Telefones(ddd, telefone, dddcelular, celular, CodCli);
+}
+
+QString TdmGeral::BuscaNomeCliente(int Cliente) {
+    return dmGeralServer_->BuscaNomeCliente(Cliente);
+}
+
+void TdmGeral::GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString& Assunto, const QString& Mensagem) {
+    dmGeralServer_->GravaMensagem(UsuarioOrigem, UsuarioDestino, Assunto, Mensagem);
+}
+
+void TdmGeral::EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario,
+                          const QString& pAnexo, const QString& pEmailResposta, const QString& pEmailCopia,
+                          const QString& pNomeConsultor) {
+    dmGeralServer_->EnviaEmail(pAssunto, pMensagem, pDestinatario, pAnexo, pEmailResposta, pEmailCopia,
+                               pNomeConsultor);
+}

@@ -198,6 +198,51 @@ public:
                                      bool bPfVerificarUtilizaIntegracao);
     static QString TrataRetornoVornDMS(const QString& PRetorno);
 
+    // Commercial and fiscal services (answered by the server twin).
+    void IntervaloMsgTimer(int pUsuario, bool& pAbreMensagem, bool& pAbreAutoriza, bool& pAbreSolicita);
+    bool AchouDirNFe(QString& pPasta);
+    bool AchouSchemaNfe();
+    int Desconto_Individual(int Item_Estoque, double Pct_Desconto, bool VerificarPermissaoItem, int Nro_cliente,
+                            const QString& OrigemContato);
+    int Desconto_Individual(int Item_Estoque, double Pct_Desconto, double Vlr_Peca, bool VerificarPermissaoItem,
+                            int Nro_cliente, int Politica, const QString& OrigemContato);
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao, TDateTime PData);
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao);
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno);
+    void SetsPbDepartamentoPromocao(const QString& pValor);
+    QString sPbDepartamentoPromocao() const;
+    double DiasUteis(int Mes, int Ano);
+    double DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano);
+    double DiasUteis(TDateTime DataIni, TDateTime DataFim);
+    double DiasUteis(TDateTime DataRef);
+    int VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
+                               int Status, const QString& Tipo_Servico_OS, TDateTime DataProcessamento,
+                               const QString& BancoDados, const QString& pParcelas);
+    int VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
+                               int Status, const QString& Tipo_Servico_OS, TDateTime DataProcessamento,
+                               const QString& BancoDados, double& dPfTotPrazo, double& dPfTotVencido,
+                               const QString& pParcelas, bool pConsideraContatoAtual);
+    int BuscaFormularioNotas(const QString& PSaidaEntrada, const QString& POrigem);
+    QString BuscaSerieNota(int CodFormulario);
+    int BuscaNumeroNF(int PCodFormulario, const QString& PScan);
+    // True when the typed invoice may not be entered; a user with function 456 may go on.
+    bool ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNotaDigitada, const QString& pSerieNotaDigitada,
+                                               const QString& pClienteNotaDigitada, QString& pNroNotaExistente,
+                                               QString& pSerieExistente, QString& pCodFornecNotaExistente);
+    bool bPbFormularioEhNFe() const;
+    QString sPbSerieNFe() const;
+    QString sPbSerieNFeContingencia() const;
+    QString SelQueryStr(const QString& pCmd);
+    int SelQueryInt(const QString& pCmd);
+    QString Procura_Email(const QString& email_casa, const QString& email_trabalho, int CodCli);
+    QString Procura_Telefones(const QString& ddd, const QString& telefone, const QString& dddcelular,
+                              const QString& celular, int CodCli);
+    QString BuscaNomeCliente(int Cliente);
+    void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString& Assunto, const QString& Mensagem);
+    void EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario,
+                    const QString& pAnexo, const QString& pEmailResposta, const QString& pEmailCopia,
+                    const QString& pNomeConsultor);
+
     TdmGeralServer* Servidor() const { return dmGeralServer_; }
 
     // Approvals and the transactions a user may issue invoices with (udmGeralAprovacoes.cpp).

@@ -13,7 +13,14 @@
 #include "core/QORUtilsTexto.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/general/uGeralAvisos.h"
+#include "modules/general/uGeralCalendario.h"
+#include "modules/general/uGeralConsultas.h"
+#include "modules/general/uGeralCredito.h"
+#include "modules/general/uGeralDesconto.h"
+#include "modules/general/uGeralEmail.h"
 #include "modules/general/uReferenciaFiscal.h"
+#include "modules/general/udmIntegracaoVornDMSGeral.h"
 #include "platform/data/Field.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
@@ -981,4 +988,142 @@ QString TdmGeralServer::TrataRetornoVornDMS(const QString& PRetorno) {
     }
     texto.replace(QStringLiteral("\\r\\n"), QStringLiteral("\r\n"));
     return texto;
+}
+
+// ---- commercial and fiscal services ----
+
+void TdmGeralServer::IntervaloMsgTimer(int /*pUsuario*/, bool& pAbreMensagem, bool& pAbreAutoriza,
+                                       bool& pAbreSolicita) {
+    ::IntervaloMsgTimer(pAbreMensagem, pAbreAutoriza, pAbreSolicita);
+}
+
+bool TdmGeralServer::AchouDirNFe(QString& pPasta) {
+    return ::AchouDirNFe(pPasta);
+}
+
+bool TdmGeralServer::AchouSchemaNfe() {
+    return ::AchouSchemaNfe();
+}
+
+int TdmGeralServer::Desconto_Individual(int Item_Estoque, double Pct_Desconto, double Vlr_Peca,
+                                        bool VerificarPermissaoItem, int Nro_cliente, int Politica,
+                                        const QString& OrigemContato) {
+    return ::Desconto_Individual(
+        Promocoes, [this](int funcao) { return PermissaoFuncao(Aplicacao->Usuario, funcao); }, Item_Estoque,
+        Pct_Desconto, Vlr_Peca, VerificarPermissaoItem, Nro_cliente, Politica, OrigemContato);
+}
+
+int TdmGeralServer::ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao,
+                                   const QString& PData) {
+    return Promocoes.ItemEmPromocao(PEmpresa, PRevenda, CodigoInterno, PrecoPromocao, StrToDateTime(PData));
+}
+
+void TdmGeralServer::DefinirUtilizaPrecoMarkup(int Departamento) {
+    Promocoes.DefinirUtilizaPrecoMarkup(Departamento,
+                                        [this](int funcao) { return PermissaoFuncao(Aplicacao->Usuario, funcao); });
+}
+
+double TdmGeralServer::DiasUteisA(int Mes, int Ano, TJSONCallback* cbPfMensagem) {
+    return uGeralCalendario::DiasUteisMes(Aplicacao->Empresa, Aplicacao->Revenda,
+                                          QString::number(Aplicacao->Empresa) + QString::number(Aplicacao->Revenda),
+                                          Mes, Ano, cbPfMensagem);
+}
+
+double TdmGeralServer::DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano, TJSONCallback* cbPfMensagem) {
+    return uGeralCalendario::DiasUteisMes(Empresa, Revenda,
+                                          QString::number(Empresa) + QLatin1Char('.') + QString::number(Revenda), Mes,
+                                          Ano, cbPfMensagem);
+}
+
+double TdmGeralServer::DiasUteisB(const QString& pDataIni, const QString& pDataFim) {
+    return uGeralCalendario::DiasUteisPeriodo(StrToDateTime(pDataIni), StrToDateTime(pDataFim));
+}
+
+double TdmGeralServer::DiasUteisC(const QString& DataRef) {
+    return uGeralCalendario::DiasUteisData(StrToDateTime(DataRef));
+}
+
+int TdmGeralServer::VerificaCreditoClienteA(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS,
+                                            int Cliente, int Status, const QString& Tipo_Servico_OS,
+                                            const QString& DataProcessamento, const QString& BancoDados,
+                                            const QString& pParcelas) {
+    TModuloDaChamada<TdmIntegracaoVornDMSGeral> modulo(dmIntegracaoVornDMSGeral);
+    return modulo->VerificaCreditoClienteA(dmConexao->SQLConnection, Empresa, Revenda, Contato, Contador, Nro_OS,
+                                           Cliente, Status, Tipo_Servico_OS, DataProcessamento, BancoDados,
+                                           pParcelas);
+}
+
+int TdmGeralServer::VerificaCreditoClienteB(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS,
+                                            int Cliente, int Status, const QString& Tipo_Servico_OS,
+                                            const QString& /*DataProcessamento*/, const QString& /*BancoDados*/,
+                                            double& dPfTotPrazo, double& dPfTotVencido, const QString& pParcelas,
+                                            bool /*pConsideraContatoAtual*/) {
+    return ::VerificaCreditoClienteB(
+        Cliente, Status, dPfTotPrazo, dPfTotVencido, pParcelas,
+        [&](const QString& data, const QString& banco) {
+            return VerificaCreditoClienteA(Empresa, Revenda, Contato, Contador, Nro_OS, Cliente, Status,
+                                           Tipo_Servico_OS, data, banco, pParcelas);
+        });
+}
+
+int TdmGeralServer::BuscaFormularioNotas(const QString& PSaidaEntrada, const QString& POrigem,
+                                         TJSONCallback* cbPfMensagem) {
+    return Formularios.BuscaFormularioNotas(PSaidaEntrada, POrigem, cbPfMensagem);
+}
+
+QString TdmGeralServer::BuscaSerieNota(int CodFormulario, TJSONCallback* cbPfMensagem) {
+    return Formularios.BuscaSerieNota(CodFormulario, cbPfMensagem);
+}
+
+int TdmGeralServer::BuscaNumeroNF(int PCodFormulario, const QString& PScan) {
+    return int(BuscaProximoNumeroTran(dmConexao->SQLConnection, Aplicacao->Empresa, Aplicacao->Revenda,
+                                      QStringLiteral("FAT_MOVIMENTO_CAPA"),
+                                      TFormulariosNota::NumeradorNF(PCodFormulario, PScan), 1));
+}
+
+bool TdmGeralServer::ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNotaDigitada,
+                                                           const QString& pSerieNotaDigitada,
+                                                           const QString& pClienteNotaDigitada,
+                                                           QString& pNroNotaExistente, QString& pSerieExistente,
+                                                           QString& pCodFornecNotaExistente, QString& pEmpRevenda) {
+    return TFormulariosNota::ExisteNFMesmaNumeracaoSerieFornecedor(pNroNotaDigitada, pSerieNotaDigitada,
+                                                                   pClienteNotaDigitada, pNroNotaExistente,
+                                                                   pSerieExistente, pCodFornecNotaExistente,
+                                                                   pEmpRevenda);
+}
+
+QString TdmGeralServer::SelQueryStr(const QString& pCmd) {
+    return ::SelQueryStr(pCmd);
+}
+
+int TdmGeralServer::SelQueryInt(const QString& pCmd) {
+    return ::SelQueryInt(pCmd);
+}
+
+QString TdmGeralServer::Procura_Email(const QString& email_casa, const QString& email_trabalho, int CodCli) {
+    return ::Procura_Email(email_casa, email_trabalho, CodCli);
+}
+
+QString TdmGeralServer::Procura_Telefones(const QString& ddd, const QString& telefone, const QString& dddcelular,
+                                          const QString& celular, int CodCli) {
+    return ::Procura_Telefones(ddd, telefone, dddcelular, celular, CodCli);
+}
+
+QString TdmGeralServer::BuscaNomeCliente(int Cliente) {
+    return ::BuscaNomeCliente(Cliente);
+}
+
+void TdmGeralServer::GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString& Assunto,
+                                   const QString& Mensagem) {
+    EntregaContextoGeral(dmConexao->SQLConnection);
+    Geral01().GravaMensagem(UsuarioOrigem, UsuarioDestino, Assunto, Mensagem, IDSessao());
+}
+
+void TdmGeralServer::EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario,
+                                const QString& pAnexo, const QString& pEmailResposta, const QString& pEmailCopia,
+                                const QString& pNomeConsultor) {
+    ::EnviaEmail(pAssunto, pMensagem, pDestinatario, pAnexo, pEmailResposta, pEmailCopia, pNomeConsultor,
+                 [this](int origem, int destino, const QString& assunto, const QString& texto) {
+                     GravaMensagem(origem, destino, assunto, texto);
+                 });
 }

@@ -14,6 +14,8 @@
 #include "core/uDataModulePair.h"
 #include "modules/general/uBibliotecaGeral01.h"
 #include "modules/general/uBibliotecaPecas01.h"
+#include "modules/general/uGeralFormularios.h"
+#include "modules/general/uGeralPromocao.h"
 #include "platform/data/DataPacket.h"
 
 class TJSONCallback;
@@ -166,6 +168,49 @@ public:
     bool ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda, int iPfCliente, QString& sPfRetorno,
                                      bool bPfVerificarUtilizaIntegracao);
     static QString TrataRetornoVornDMS(const QString& PRetorno);
+
+    // Commercial and fiscal services: polling, discounts, calendar, credit, invoice forms, look-ups.
+    void IntervaloMsgTimer(int pUsuario, bool& pAbreMensagem, bool& pAbreAutoriza, bool& pAbreSolicita);
+    bool AchouDirNFe(QString& pPasta);
+    bool AchouSchemaNfe();
+    int Desconto_Individual(int Item_Estoque, double Pct_Desconto, double Vlr_Peca, bool VerificarPermissaoItem,
+                            int Nro_cliente, int Politica, const QString& OrigemContato);
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao, const QString& PData);
+    void DefinirUtilizaPrecoMarkup(int Departamento);
+    double DiasUteisA(int Mes, int Ano, TJSONCallback* cbPfMensagem);
+    double DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano, TJSONCallback* cbPfMensagem);
+    double DiasUteisB(const QString& pDataIni, const QString& pDataFim);
+    double DiasUteisC(const QString& DataRef);
+    int VerificaCreditoClienteA(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
+                                int Status, const QString& Tipo_Servico_OS, const QString& DataProcessamento,
+                                const QString& BancoDados, const QString& pParcelas);
+    int VerificaCreditoClienteB(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente,
+                                int Status, const QString& Tipo_Servico_OS, const QString& DataProcessamento,
+                                const QString& BancoDados, double& dPfTotPrazo, double& dPfTotVencido,
+                                const QString& pParcelas, bool pConsideraContatoAtual);
+    int BuscaFormularioNotas(const QString& PSaidaEntrada, const QString& POrigem, TJSONCallback* cbPfMensagem);
+    QString BuscaSerieNota(int CodFormulario, TJSONCallback* cbPfMensagem);
+    // Drawn through the counter service, inside the caller's transaction when there is one.
+    int BuscaNumeroNF(int PCodFormulario, const QString& PScan);
+    bool ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNotaDigitada, const QString& pSerieNotaDigitada,
+                                               const QString& pClienteNotaDigitada, QString& pNroNotaExistente,
+                                               QString& pSerieExistente, QString& pCodFornecNotaExistente,
+                                               QString& pEmpRevenda);
+    QString SelQueryStr(const QString& pCmd);
+    int SelQueryInt(const QString& pCmd);
+    QString Procura_Email(const QString& email_casa, const QString& email_trabalho, int CodCli);
+    QString Procura_Telefones(const QString& ddd, const QString& telefone, const QString& dddcelular,
+                              const QString& celular, int CodCli);
+    QString BuscaNomeCliente(int Cliente);
+    // An internal message written by the general library.
+    void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString& Assunto, const QString& Mensagem);
+    // Never raises: a failed send becomes an internal message to the branch's return user.
+    void EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario,
+                    const QString& pAnexo, const QString& pEmailResposta, const QString& pEmailCopia,
+                    const QString& pNomeConsultor);
+
+    TPromocoesGeral Promocoes;      // promotion cache, its department filter and the mark-up switch
+    TFormulariosNota Formularios;   // the form last looked up
 
     TSQLDataSet* sdsDBVersao;
     TDataSetProvider* dspDBVersao;

@@ -34,6 +34,7 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "modules/general/uFrmSobre.h"
+#include "modules/general/udmGeral.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLConnection.h"
@@ -647,6 +648,7 @@ TEST_F(MenuTest, WindowCommandsCascadeTileAndCloseTheChildWindows) {
 }
 
 TEST_F(MenuTest, MessageCheckRunsAtOnceAndThenEveryIntervalOfTheUser) {
+    TdmGeral geral;  // the check goes through the general module, as after the start-up
     struct Caso {
         int minutos;
         bool ativo;
@@ -663,7 +665,7 @@ TEST_F(MenuTest, MessageCheckRunsAtOnceAndThenEveryIntervalOfTheUser) {
         };
         menu->IniciaVerificacaoMensagens();
         EXPECT_EQ(mensagens, 1);
-        EXPECT_EQ(aprovacoes, 1);
+        EXPECT_EQ(aprovacoes, 2);  // approvals to decide and answers to the user's requests
         EXPECT_EQ(menu->tmrIntervaloMsg->isActive(), caso.ativo);
         if (caso.ativo) {
             EXPECT_EQ(menu->tmrIntervaloMsg->interval(), caso.minutos * 60000);
@@ -672,6 +674,17 @@ TEST_F(MenuTest, MessageCheckRunsAtOnceAndThenEveryIntervalOfTheUser) {
         }
         dmConexao->SQLConnection->OnTrace = nullptr;
     }
+}
+
+TEST_F(MenuTest, MessageCheckShowsNewMailAndPendingApprovalsOnTheStatusBar) {
+    TdmGeral geral;
+    menu->tmrIntervaloMsgTimer();
+    EXPECT_EQ(menu->pnlStatus[2]->text(), QString());
+    Executa("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO, SITUACAO) values "
+            "(SYSDATE, 2, 1, 'Pedido', 'N')");
+    Executa("insert into GER_APROVACAO (APROVACAO, USUARIO_APROV) values (1, 1)");
+    menu->tmrIntervaloMsgTimer();
+    EXPECT_EQ(menu->pnlStatus[2]->text(), QStringLiteral("Nova mensagem - Autorização pendente"));
 }
 
 TEST_F(MenuTest, MissingScheduledProcessRunsNoCommandAndEndsTheProgram) {

@@ -22,8 +22,9 @@ protected:
             QStringLiteral("insert into FAT_PESSOA_JURIDICA (CLIENTE, CGC, DTA_FUNDACAO) values "
                            "(2, '11222333000181', TO_DATE('2001-05-05', 'YYYY-MM-DD'))"));
         Executa(
-            QStringLiteral("insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, CLIENTE, DTA_VENCIMENTO, "
-                           "VAL_SALDO) values (1, 1, 1, 1, TO_DATE('2026-01-01', 'YYYY-MM-DD'), 500)"));
+            QStringLiteral("insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, "
+                           "PAGAR_RECEBER, STATUS, DTA_VENCIMENTO, VAL_TITULO, VAL_SALDO) values (1, 1, 1, 1, 1, 'DP', "
+                           "'R', 'EM', TO_DATE('2026-01-01', 'YYYY-MM-DD'), 500, 500)"));
     }
     QStringList Nomes(TClientDataSet& cds) {
         QStringList nomes;
