@@ -496,6 +496,7 @@ CREATE TABLE GER_APROVACAO (
     APROVACAO           NUMBER(10) NOT NULL,
     CONTATO             NUMBER(10),
     FUNCAO              NUMBER(6),
+    USUARIO_SOLIC       NUMBER(6),
     USUARIO_APROV       NUMBER(6),
     APROVADO            VARCHAR2(1),
     VAL_SOLICITADO      NUMBER(14,2),
@@ -505,6 +506,8 @@ CREATE TABLE GER_APROVACAO (
     VAL_APROVADO        NUMBER(14,2),
     CONDICAO            NUMBER(6),
     DTA_INCLUSAO        DATE,
+    ITEM_PARTNET        NUMBER(10),
+    ITEM_VODIDA         NUMBER(10),
     CONSTRAINT PK_GER_APROVACAO PRIMARY KEY (EMPRESA, REVENDA, APROVACAO)
 );
 -- The transactions a user (or else the user's group) may issue invoices with, separated by blanks.
