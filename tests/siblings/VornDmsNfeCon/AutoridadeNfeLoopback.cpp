@@ -9,10 +9,13 @@
 #include <zlib.h>
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+
+#include "platform/net/NetSettings.h"
 
 namespace {
 
@@ -323,4 +326,21 @@ std::string TAutoridadeNfeLoopback::Responde(const std::string& corpo, const std
     std::lock_guard<std::mutex> trava(mutex_);
     pedidos_.push_back(pedido);
     return resposta;
+}
+
+TAutoridadeDeTeste::TAutoridadeDeTeste() : pasta_(std::make_unique<QTemporaryDir>()) {
+    certificados_ = CriaCertificadosDeTeste(pasta_->path());
+    caAnterior_ = NetSettings().CaBundle;
+    NetSettings().CaBundle = certificados_.Autoridade;
+    Reinicia();
+}
+
+TAutoridadeDeTeste::~TAutoridadeDeTeste() {
+    autoridade_.reset();
+    NetSettings().CaBundle = caAnterior_;
+}
+
+void TAutoridadeDeTeste::Reinicia() {
+    autoridade_.reset();
+    autoridade_ = std::make_unique<TAutoridadeNfeLoopback>(certificados_);
 }

@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -70,3 +71,22 @@ private:
 
 // The Base64 of the gzip of a text, as the distribution sends documents.
 QString CompactaDocumento(const QByteArray& xml);
+
+// For a whole test program: fresh certificates in a temporary folder, the process trusting the
+// test authority while it lives, and one stand-in authority.
+class TAutoridadeDeTeste {
+public:
+    TAutoridadeDeTeste();
+    ~TAutoridadeDeTeste();
+
+    const TCertificadosDeTeste& Certificados() const { return certificados_; }
+    TAutoridadeNfeLoopback& Autoridade() { return *autoridade_; }
+    // A new authority with the default answers.
+    void Reinicia();
+
+private:
+    std::unique_ptr<class QTemporaryDir> pasta_;
+    TCertificadosDeTeste certificados_;
+    QString caAnterior_;
+    std::unique_ptr<TAutoridadeNfeLoopback> autoridade_;
+};
