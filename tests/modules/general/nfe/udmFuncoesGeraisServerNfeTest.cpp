@@ -132,10 +132,12 @@ TEST_F(ServicosNfe, QueryAndVoidingCopyTheirOutputs) {
 }
 
 TEST_F(ServicosNfe, NfceCancellationGoesToTheMiddlewareAndSavesNoFile) {
+    QString chave = kChaveDemo;
+    chave.replace(20, 2, "65");
     LoopbackHttpServer intermediario;
     const QString compactado = CompactaDocumento("<retEvento><cStat>135</cStat><nProt>77</nProt></retEvento>");
     intermediario.Server().Post("/NFe", [&](const httplib::Request&, httplib::Response& r) {
-        r.set_content(("<VornDmNfeRet><NfeStatus>0000</NfeStatus><NfeProtocolo>1</NfeProtocolo><NfceXmlComp>" + compactado +
+        r.set_content(("<VornDmNfeRet><NfeStatus>0000</NfeStatus><NfeChave>" + chave + "</NfeChave><NfeProtocolo>1</NfeProtocolo><NfceXmlComp>" + compactado +
                        "</NfceXmlComp><NfceDanfe>DANFE</NfceDanfe></VornDmNfeRet>")
                           .toStdString(),
                       "application/xml");
@@ -143,8 +145,6 @@ TEST_F(ServicosNfe, NfceCancellationGoesToTheMiddlewareAndSavesNoFile) {
     intermediario.Start();
     Aplicacao->UsaNFCe = true;
     Aplicacao->UrlKelbClient = intermediario.BaseUrl() + "/NFe";
-    QString chave = kChaveDemo;
-    chave.replace(20, 2, "65");
     QString protocolo, motivo, xml, danfe;
     int status = 0;
     ASSERT_TRUE(NfeServer::CancelaNFe(1, 1, chave, "1", "Cancelamento de teste", "", "", 7, motivo, protocolo, status,
