@@ -23,11 +23,15 @@ TParams ParametrosNfe(std::initializer_list<std::pair<QString, QVariant>> valore
 }
 
 QString ValorNfe(const QString& sql, const TParams& parametros) {
-    auto cursor = dmConexao->SQLConnection->OpenCursor(sql, &parametros);
+    auto cursor = CursorNfe(sql, parametros);
     if (!cursor->Next())
         return {};
     const QVariant valor = cursor->Value(0);
     return valor.isNull() ? QString() : valor.toString();
+}
+
+std::unique_ptr<TSQLCursor> CursorNfe(const QString& sql, const TParams& parametros) {
+    return dmConexao->SQLConnection->OpenCursor(sql, &parametros);
 }
 
 int ExecutaNfe(const QString& sql, const TParams& parametros) {

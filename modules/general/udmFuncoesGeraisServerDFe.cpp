@@ -14,6 +14,7 @@
 #include "fiscal/nfe/uNfeDMSDistribuicao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "modules/general/uConsultaNfe.h"
+#include "modules/general/udmFuncoesGeraisServerNfe.h"
 #include "modules/general/udmGeralServer.h"
 #include "platform/text/FormatSettings.h"
 #include "platform/text/NumberText.h"
@@ -250,16 +251,27 @@ qint64 PercorreLote(const TResposta& resposta, const std::function<void(const QS
 
 template <typename TObjeto>
 void PreparaDistribuicao(TObjeto& objeto, qint64 nsu) {
+    PreparaObjetoNfe(objeto);
     objeto.ultNSU = int(nsu);
     objeto.Versao = QStringLiteral("1.00");
-    objeto.SetCnpj(Aplicacao->CNPJ);
-    objeto.Ambiente = Aplicacao->NfeAmbiente;
-    objeto.CodigoUF = Aplicacao->NfeCodigoUf;
-    objeto.UrlWebService = Aplicacao->WsIntegracaoNfe;
-    objeto.SerialCertificado = Aplicacao->NfeCertificado;
-    objeto.PathCertificado = Aplicacao->PathCertificado;
-    objeto.PasswordCertificado = Aplicacao->PasswordCertificado;
-    objeto.TipoServico = Aplicacao->NfeTipoUtilizacao;
+}
+
+// What both downloads start from: the CNPJ that decides what is registered, the root switch and
+// the NSU asked from.
+struct TInicioDownload {
+    QString Cnpj;
+    bool Raiz = false;
+    qint64 Nsu = 0;
+};
+
+TInicioDownload IniciaDownload(int empresa, int revenda, int pNSU, const QString& pCNPJ, const QString& tabela) {
+    TInicioDownload inicio;
+    inicio.Cnpj = pCNPJ.isEmpty() ? Aplicacao->CNPJ : pCNPJ;
+    inicio.Raiz = RaizCnpj(empresa, revenda) == QLatin1String("S");
+    inicio.Nsu = LeContador(empresa, revenda, tabela);
+    if (pNSU != 0)
+        inicio.Nsu = pNSU;
+    return inicio;
 }
 
 QString LeArquivo(const QString& caminho, bool juntaLinhas) {
@@ -339,11 +351,10 @@ QString DescompactaDocZip(const QString& conteudo) {
 
 bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, TJSONCallback* cbPfMensagem, QString& pStatus,
                      QString& pMotivo, const QString& pCNPJ) {
-    const QString cnpj = pCNPJ.isEmpty() ? Aplicacao->CNPJ : pCNPJ;
-    const bool raiz = RaizCnpj(pEmpresa, pRevenda) == QLatin1String("S");
-    qint64 nsu = LeContador(pEmpresa, pRevenda, kTabelaNFe);
-    if (pNSU != 0)
-        nsu = pNSU;
+    const TInicioDownload inicio = IniciaDownload(pEmpresa, pRevenda, pNSU, pCNPJ, kTabelaNFe);
+    const QString& cnpj = inicio.Cnpj;
+    const bool raiz = inicio.Raiz;
+    qint64 nsu = inicio.Nsu;
     TDistribuicaoDFe distribuicao;
     PreparaDistribuicao(distribuicao, nsu);
     distribuicao.urlDistribuicaoDFe = Aplicacao->WsNfeDistribuicaoDFe;
@@ -371,11 +382,10 @@ bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, TJSONCallback* cbPfMe
 
 bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, TJSONCallback* cbPfMensagem, QString& pStatus,
                      QString& pMotivo, const QString& pCNPJ) {
-    const QString cnpj = pCNPJ.isEmpty() ? Aplicacao->CNPJ : pCNPJ;
-    const bool raiz = RaizCnpj(pEmpresa, pRevenda) == QLatin1String("S");
-    qint64 nsu = LeContador(pEmpresa, pRevenda, kTabelaCTe);
-    if (pNSU != 0)
-        nsu = pNSU;
+    const TInicioDownload inicio = IniciaDownload(pEmpresa, pRevenda, pNSU, pCNPJ, kTabelaCTe);
+    const QString& cnpj = inicio.Cnpj;
+    const bool raiz = inicio.Raiz;
+    qint64 nsu = inicio.Nsu;
     QString xml;
     TDistribuicaoCTe distribuicao;
     const QString arquivo = ArquivosTesteCTe().Retorno;

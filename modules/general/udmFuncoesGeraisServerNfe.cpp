@@ -17,19 +17,6 @@ namespace {
 const QStringList kManifestacoes = {QStringLiteral("210200"), QStringLiteral("210210"), QStringLiteral("210220"),
                                     QStringLiteral("210240")};
 
-// The common setup of a command object from the branch's NF-e settings.
-void Prepara(TNfeObjeto& objeto) {
-    objeto.Ambiente = Aplicacao->NfeAmbiente;
-    objeto.CodigoUF = Aplicacao->NfeCodigoUf;
-    objeto.UrlWebService = Aplicacao->WsIntegracaoNfe;
-    objeto.SetCnpj(Aplicacao->CNPJ);
-    objeto.SerialCertificado = Aplicacao->NfeCertificado;
-    objeto.PathCertificado = Aplicacao->PathCertificado;
-    objeto.PasswordCertificado = Aplicacao->PasswordCertificado;
-    objeto.TipoServico = Aplicacao->NfeTipoUtilizacao;
-    objeto.Versao = Aplicacao->VersaoNfeOrigem;
-}
-
 QString Modelo(const QString& chave) {
     return chave.mid(20, 2);
 }
@@ -67,7 +54,7 @@ void RotaC(TNfeObjeto& objeto, const QString& modelo) {
 // The event object with the common setup and the event's own data.
 void PreparaEvento(TEvento& evento, const QString& tipo, const QString& chave, int sequencia, double lote, int fuso,
                    const QString& cnpj) {
-    Prepara(evento);
+    PreparaObjetoNfe(evento);
     evento.TipoEvento = tipo;
     evento.ChaveNfe = chave;
     evento.FusoLocal = fuso;
@@ -149,6 +136,18 @@ bool ProtocoloVazio(const QString& protocolo) {
 
 }  // namespace
 
+void PreparaObjetoNfe(TNfeObjeto& objeto) {
+    objeto.Ambiente = Aplicacao->NfeAmbiente;
+    objeto.CodigoUF = Aplicacao->NfeCodigoUf;
+    objeto.UrlWebService = Aplicacao->WsIntegracaoNfe;
+    objeto.SetCnpj(Aplicacao->CNPJ);
+    objeto.SerialCertificado = Aplicacao->NfeCertificado;
+    objeto.PathCertificado = Aplicacao->PathCertificado;
+    objeto.PasswordCertificado = Aplicacao->PasswordCertificado;
+    objeto.TipoServico = Aplicacao->NfeTipoUtilizacao;
+    objeto.Versao = Aplicacao->VersaoNfeOrigem;
+}
+
 int StatusInteiro(const QString& status) {
     bool ok = false;
     const int valor = status.trimmed().toInt(&ok);
@@ -176,7 +175,7 @@ bool GravaXmlEvento(const QString& Pasta, const QString& Nome, const QString& Xm
 void ConsultaNfe(const QString& pChaveNFe, QString& pStatus, QString& pMotivo, QString& pProtoco,
                  QString& pDtHrProcessamento, TJSONCallback*, int) {
     TConsultaNFe consulta;
-    Prepara(consulta);
+    PreparaObjetoNfe(consulta);
     consulta.UrlConsultaNfe = Aplicacao->WsNfeConsultaProtocolo;
     consulta.ChaveNfe = pChaveNFe;
     RotaA(consulta, Modelo(pChaveNFe));

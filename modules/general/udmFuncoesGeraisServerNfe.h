@@ -9,8 +9,12 @@
 #include "platform/datetime/DateTime.h"
 
 class TJSONCallback;
+class TNfeObjeto;
 
 namespace NfeServer {
+
+// The common setup of a command object from the branch's NF-e settings in TAplicacao.
+void PreparaObjetoNfe(TNfeObjeto& objeto);
 
 // The status as a number; 99 when it is not one.
 int StatusInteiro(const QString& status);

@@ -1,4 +1,5 @@
 #include "siblings/VornDmsNfeCon/uRetornoNfeCon.h"
+#include "siblings/VornDmsNfeCon/uXmlNfeCon.h"
 
 #include <pugixml.hpp>
 
@@ -6,31 +7,14 @@
 
 namespace {
 
-const char* NomeLocal(const char* nome) {
-    const char* doisPontos = std::strchr(nome, ':');
-    return doisPontos ? doisPontos + 1 : nome;
-}
-
-pugi::xml_node Primeiro(pugi::xml_node no, const char* local) {
-    for (pugi::xml_node filho : no.children()) {
-        if (filho.type() != pugi::node_element)
-            continue;
-        if (std::strcmp(NomeLocal(filho.name()), local) == 0)
-            return filho;
-        if (pugi::xml_node achado = Primeiro(filho, local))
-            return achado;
-    }
-    return {};
-}
-
 QString Texto(pugi::xml_node no, const char* local) {
-    return QString::fromUtf8(Primeiro(no, local).text().get());
+    return QString::fromUtf8(ProcuraNfe(no, local).text().get());
 }
 
 // The direct child's text: a lot's own status, not an inner one.
 QString TextoFilho(pugi::xml_node no, const char* local) {
     for (pugi::xml_node filho : no.children()) {
-        if (filho.type() == pugi::node_element && std::strcmp(NomeLocal(filho.name()), local) == 0)
+        if (filho.type() == pugi::node_element && std::strcmp(NomeLocalNfe(filho.name()), local) == 0)
             return QString::fromUtf8(filho.text().get());
     }
     return {};
@@ -77,7 +61,7 @@ TRetornoNfe RetornoDaResposta(const QByteArray& resposta, const char* resultado)
     pugi::xml_document doc;
     doc.load_buffer(resposta.constData(), size_t(resposta.size()));
     const pugi::xml_node raiz = doc.document_element();
-    pugi::xml_node origem = resultado ? Primeiro(raiz, resultado) : pugi::xml_node();
+    pugi::xml_node origem = resultado ? ProcuraNfe(raiz, resultado) : pugi::xml_node();
     if (!origem)
         origem = raiz;
     retorno.CStat = TextoFilho(origem, "cStat");

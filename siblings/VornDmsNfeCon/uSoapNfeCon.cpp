@@ -1,4 +1,5 @@
 #include "siblings/VornDmsNfeCon/uSoapNfeCon.h"
+#include "siblings/VornDmsNfeCon/uXmlNfeCon.h"
 
 #include <pugixml.hpp>
 
@@ -8,23 +9,6 @@
 #include "platform/net/HttpClient.h"
 
 namespace {
-
-const char* NomeLocal(const char* nome) {
-    const char* doisPontos = std::strchr(nome, ':');
-    return doisPontos ? doisPontos + 1 : nome;
-}
-
-pugi::xml_node Procura(pugi::xml_node no, const char* local) {
-    for (pugi::xml_node filho : no.children()) {
-        if (filho.type() != pugi::node_element)
-            continue;
-        if (std::strcmp(NomeLocal(filho.name()), local) == 0)
-            return filho;
-        if (pugi::xml_node achado = Procura(filho, local))
-            return achado;
-    }
-    return {};
-}
 
 // The namespace in scope for the element's own prefix.
 QString NamespaceDe(pugi::xml_node no) {
@@ -75,9 +59,9 @@ QString MotivoFalha(const EHTTPProtocolError& erro) {
     pugi::xml_document falha;
     const QByteArray corpo = erro.ErrorMessage.toUtf8();
     if (falha.load_buffer(corpo.constData(), size_t(corpo.size()))) {
-        if (pugi::xml_node texto = Procura(Procura(falha, "Reason"), "Text"))
+        if (pugi::xml_node texto = ProcuraNfe(ProcuraNfe(falha, "Reason"), "Text"))
             return QStringLiteral("Falha SOAP: ") + QString::fromUtf8(texto.text().get());
-        if (pugi::xml_node texto = Procura(falha, "faultstring"))
+        if (pugi::xml_node texto = ProcuraNfe(falha, "faultstring"))
             return QStringLiteral("Falha SOAP: ") + QString::fromUtf8(texto.text().get());
     }
     return QStringLiteral("Erro HTTP do serviço: ") + erro.Message();
@@ -106,7 +90,7 @@ QByteArray TrocaSoap(const QString& url, const TServicoSoap& servico, const QByt
     pugi::xml_document answer;
     if (!answer.load_buffer(retorno.Body.constData(), size_t(retorno.Body.size())))
         throw Exception(QStringLiteral("O serviço respondeu um texto que não é XML."));
-    pugi::xml_node documentoResposta = Procura(Procura(answer, "Body"), resposta);
+    pugi::xml_node documentoResposta = ProcuraNfe(ProcuraNfe(answer, "Body"), resposta);
     if (!documentoResposta)
         throw Exception(QStringLiteral("O serviço não respondeu o documento ") + QLatin1String(resposta) +
                         QLatin1Char('.'));

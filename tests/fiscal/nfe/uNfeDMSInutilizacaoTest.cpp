@@ -4,17 +4,26 @@
 #include "support/PrintQString.h"
 #include "fiscal/nfe/uNfeDMSInutilizacao.h"
 
-TEST(InutilizaNfe, IdentifierAndInfInut) {
-    TInutilizaNfe inutiliza;
+namespace {
+
+// The range 10 to 20 of series 1, model 55, state 35.
+void Prepara(TInutilizaNfe& inutiliza, int ano, const QString& cnpj, const QString& justificativa) {
     inutiliza.CodigoUF = 35;
-    inutiliza.Setano(2024);
-    inutiliza.SetCnpj("12345678000199");
+    inutiliza.Setano(ano);
+    inutiliza.SetCnpj(cnpj);
     inutiliza.modNF = 55;
     inutiliza.serie = 1;
     inutiliza.nNFIni = 10;
     inutiliza.nNFFin = 20;
     inutiliza.Ambiente = 2;
-    inutiliza.xJust = "Numeração pulada\npor falha";
+    inutiliza.xJust = justificativa;
+}
+
+}  // namespace
+
+TEST(InutilizaNfe, IdentifierAndInfInut) {
+    TInutilizaNfe inutiliza;
+    Prepara(inutiliza, 2024, "12345678000199", "Numeração pulada\npor falha");
     EXPECT_EQ(inutiliza.ChaveDeAcesso(), "35241234567800019955001000000010000000020");
     EXPECT_EQ(inutiliza.MontaXmlInutilizacao(),
               "<infInut Id=\"ID35241234567800019955001000000010000000020\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ>"
@@ -28,16 +37,8 @@ TEST(InutilizaNfe, IdentifierAndInfInut) {
 TEST(InutilizaNfe, VoidingThroughTheStandInAssemblesTheDocument) {
     TAutoridadeDeTeste ambiente;
     TInutilizaNfe inutiliza;
-    inutiliza.CodigoUF = 35;
-    inutiliza.Setano(2026);
-    inutiliza.SetCnpj("191");
-    inutiliza.modNF = 55;
-    inutiliza.serie = 1;
-    inutiliza.nNFIni = 10;
-    inutiliza.nNFFin = 20;
-    inutiliza.Ambiente = 2;
+    Prepara(inutiliza, 2026, "191", "Numeracao pulada por falha");
     inutiliza.Versao = "4.00";
-    inutiliza.xJust = "Numeracao pulada por falha";
     inutiliza.urlInutilizacao = ambiente.Autoridade().Url("inutilizacao");
     inutiliza.PathCertificado = ambiente.Certificados().ClienteP12;
     inutiliza.PasswordCertificado = ambiente.Certificados().SenhaP12;
