@@ -173,3 +173,17 @@ TEST_F(EmailsNoBanco, StorageReminderIsSentFromTheBranchsAgendaAddress) {
     EXPECT_EQ(s.Recipients, QStringList{"<vendedor@revenda.test>"});
     EXPECT_TRUE(CorpoHtmlDe(s.Data).contains("Ola <span class=rvts1><b>Vendedor Cinco</span></b>"));
 }
+
+TEST_F(EmailsNoBanco, PaymentNoticeGoesOnlyToFlaggedSupplierAddresses) {
+    Executa(QString("update GER_REVENDA set NFE_SERVIDOR_EMAIL = '127.0.0.1', NFE_PORTA_EMAIL = %1, "
+                    "NFE_USUARIO_EMAIL = 'nfe@revenda.test', NFE_SENHA_EMAIL = '%2' where EMPRESA = 1 and REVENDA = 1")
+                .arg(smtp->Port())
+                .arg(Cript("segredo")));
+    EmailServer::EnviaEmailPagar("503", "1", "1", "77", "2", 1500.5, "14/12/2026");
+    EmailServer::EnviaEmailPagar("501", "1", "1", "78", "1", 1500.5, "14/12/2026");
+    const std::vector<SmtpSession> sessoes = smtp->Sessions(1);
+    ASSERT_EQ(sessoes.size(), 1u) << "supplier 503 has no flagged address";
+    EXPECT_EQ(sessoes.at(0).MailFrom, "<nfe@revenda.test>");
+    EXPECT_EQ(sessoes.at(0).Recipients, QStringList{"<financeiro@cordilheira.test>"});
+    EXPECT_TRUE(sessoes.at(0).Data.contains("Subject: =?UTF-8?B?" + QString("Pagamento de Título").toUtf8().toBase64()));
+}
