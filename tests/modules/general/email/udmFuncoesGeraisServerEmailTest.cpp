@@ -180,6 +180,8 @@ TEST_F(EmailsNoBanco, PaymentNoticeGoesOnlyToFlaggedSupplierAddresses) {
                 .arg(smtp->Port())
                 .arg(Cript("segredo")));
     EmailServer::EnviaEmailPagar("503", "1", "1", "77", "2", 1500.5, "14/12/2026");
+    // The code is a value of the query, never part of its text.
+    EmailServer::EnviaEmailPagar("503 or 1 = 1", "1", "1", "77", "2", 1500.5, "14/12/2026");
     EmailServer::EnviaEmailPagar("501", "1", "1", "78", "1", 1500.5, "14/12/2026");
     const std::vector<SmtpSession> sessoes = smtp->Sessions(1);
     ASSERT_EQ(sessoes.size(), 1u) << "supplier 503 has no flagged address";
