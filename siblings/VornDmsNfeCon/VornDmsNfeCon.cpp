@@ -26,6 +26,12 @@ SB_EXPORT void DLL_Libera(SBTexto* texto) {
     SB::Libera(texto);
 }
 
+SB_EXPORT void VersaoModulo(const char** versao, const char** complemento, const char** dataBuild) {
+    *versao = "5.17.0";
+    *complemento = "";
+    *dataBuild = __DATE__;
+}
+
 SB_EXPORT int32_t AcessoInternet(SBTexto* resposta, SBTextoIn, SBTextoIn urlIntegracao) {
     return SB::GuardedResult(resposta, [&] { return VerificaAcesso(SB::In(urlIntegracao)); });
 }

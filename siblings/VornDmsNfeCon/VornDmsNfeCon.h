@@ -66,6 +66,9 @@ typedef struct NCCertificado {
     SBTextoIn PasswordCertificado;
 } NCCertificado;
 
+/* The version, its complement and the build date the suite's About box lists (static texts). */
+SB_EXPORT void VersaoModulo(const char** versao, const char** complemento, const char** dataBuild);
+
 SB_EXPORT int32_t AcessoInternet(SBTexto* resposta, SBTextoIn tipoUtilizacao, SBTextoIn urlIntegracao);
 SB_EXPORT int32_t ConsultaNfe(SBTexto* resposta, const NCCabecalho* cabecalho, SBTextoIn urlConsultaNfe,
                               const NCCertificado* certificado, SBTextoIn chaveNfe);
