@@ -99,6 +99,13 @@ THttpResponse THttpClient::Execute(const THttpRequest& request) const {
         curl_easy_setopt(handle, CURLOPT_MIMEPOST, mime.get());
     }
     SetMethodAndBody(handle, request);
+    const QByteArray clientCertificate = request.ClientCertificate.toLocal8Bit();
+    const QByteArray clientPassword = request.ClientCertificatePassword.toUtf8();
+    if (!clientCertificate.isEmpty()) {
+        curl_easy_setopt(handle, CURLOPT_SSLCERT, clientCertificate.constData());
+        curl_easy_setopt(handle, CURLOPT_SSLCERTTYPE, "P12");
+        curl_easy_setopt(handle, CURLOPT_KEYPASSWD, clientPassword.constData());
+    }
 
     const CURLcode code = session.Perform();
     if (code != CURLE_OK)

@@ -41,6 +41,9 @@ struct THttpRequest {
     const TMultipartForm* Form = nullptr;  // posted instead of Body when set
     int ConnectTimeoutMs = 10000;
     int ReadTimeoutMs = 0;  // 0: the process-wide setting
+    // Client certificate with its key, a PKCS#12 file, for servers that ask for one.
+    QString ClientCertificate;
+    QString ClientCertificatePassword;
 };
 
 struct THttpResponse {

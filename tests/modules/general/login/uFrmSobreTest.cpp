@@ -6,7 +6,8 @@
 
 using SobreTest = SessaoDemo;
 
-TEST_F(SobreTest, ListsTheSixModulesWithoutVersionsWhenNoneIsInstalled) {
+// The NF-e connector is built beside the program; the other five are not installed.
+TEST_F(SobreTest, ListsTheSixModulesWithVersionsOfThoseInstalled) {
     Aplicacao->DriverBanco = QStringLiteral("sqlite");
     TFrmSobre sobre;
     sobre.FormShow();
@@ -17,5 +18,7 @@ TEST_F(SobreTest, ListsTheSixModulesWithoutVersionsWhenNoneIsInstalled) {
     sobre.cdsModulos->First();
     EXPECT_EQ(sobre.cdsModulos->FieldByName(QStringLiteral("MODULO")).AsString(),
               QStringLiteral("VornDmsNfeCon.dll"));
+    EXPECT_EQ(sobre.cdsModulos->FieldByName(QStringLiteral("VERSAO")).AsString(), QStringLiteral("5.17.0"));
+    sobre.cdsModulos->Next();
     EXPECT_TRUE(sobre.cdsModulos->FieldByName(QStringLiteral("VERSAO")).AsString().isEmpty());
 }

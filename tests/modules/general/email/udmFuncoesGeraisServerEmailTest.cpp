@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "LoopbackSmtpServer.h"
+#include "core/QORUtils.h"
+#include "modules/general/udmFuncoesGeraisServerEmail.h"
+#include "modules/general/udmGeral.h"
+#include "platform/data/ClientDataSet.h"
+#include "support/ConexaoDeTeste.h"
+#include "support/PrintQString.h"
+#include "support/ScriptedDialogs.h"
+
+namespace {
+
+// The HTML body of a message as sent (its part is in Base64).
+QString CorpoHtmlDe(const QByteArray& dados) {
+    const QList<QByteArray> linhas = dados.split('\n');
+    qsizetype i = 0;
+    while (i < linhas.size() && !linhas[i].contains("text/html"))
+        ++i;
+    while (i < linhas.size() && !linhas[i].trimmed().isEmpty())
+        ++i;
+    QByteArray base64;
+    for (++i; i < linhas.size() && !linhas[i].startsWith("--") && !linhas[i].trimmed().isEmpty(); ++i)
+        base64 += linhas[i].trimmed();
+    return QString::fromUtf8(QByteArray::fromBase64(base64));
+}
+
+// An attachment's header.
+QByteArray NomeAnexo(const QString& nome) {
+    return "filename=\"" + nome.toUtf8() + "\"";
+}
+
+// The branch's general account on a loopback SMTP server that wants the deciphered password.
+class EmailsNoBanco : public ConexaoDeTeste {
+protected:
+    EmailsNoBanco() : ConexaoDeTeste(true) {}
+    void SetUp() override {
+        ConexaoDeTeste::SetUp();
+        geral = std::make_unique<TdmGeral>();
+        DefineDiretorioChave(banco.Folder());
+        SmtpServerOptions opcoes;
+        opcoes.RequireAuth = true;
+        opcoes.Password = "segredo";
+        smtp = std::make_unique<LoopbackSmtpServer>(opcoes);
+        Conta(smtp->Port(), "segredo");
+        Aplicacao->Usuario = 1;
+        Executa("update GER_USUARIO set EMAIL = 'vendedor@revenda.test' where USUARIO = 1");
+        Executa("insert into FIN_PARAMETRO (EMPRESA, REVENDA, EMAIL_TITULOS_ASSUNTO, EMAIL_TITULOS_CONTEUDO, "
+                "EMAIL_ARMAZENAGEM_CONTEUDO) values (1, 1, 'Titulos em aberto', "
+                "'Prezado <NOME_CLIENTE>' || char(13) || char(10) || '<RELACAO_TITULOS>', "
+                "'Ola <NOME_VENDEDOR> <RELACAO_NOTAS>')");
+        Executa("insert into FAT_CLIENTE (CLIENTE, NOME) values (10, 'Cliente Com Email')");
+        Executa("insert into FAT_CLIENTE (CLIENTE, NOME) values (20, 'Cliente Sem Email')");
+        Executa("insert into FAT_CLIENTE_EMAIL (CLIENTE, SEQUENCIA, E_MAIL, RECEBE_EMAIL_TITULOS_RECEBER) values "
+                "(10, 1, ' cliente@loopback.test ', 'S'), (10, 2, 'outro@loopback.test', 'N')");
+        for (const char* titulo : {"(1, 1, 100, 10, 1, 'CR')", "(1, 1, 101, 10, 1, 'CR')", "(1, 1, 200, 20, 1, 'CR')"})
+            Executa(QString("insert into FIN_TITULO (EMPRESA, REVENDA, TITULO, CLIENTE, DUPLICATA, TIPO) values ") +
+                    titulo);
+    }
+    void TearDown() override {
+        smtp.reset();
+        geral.reset();
+        ConexaoDeTeste::TearDown();
+    }
+    void Conta(int porta, const QString& senha) {
+        Executa(QString("update GER_REVENDA set HOST_EMAIL = '127.0.0.1', PORT_EMAIL = %1, USUARIO_EMAIL = 'agenda', "
+                        "SENHA_EMAIL = '%2', EMAIL_AGENDA = 'agenda@revenda.test', USUARIO_RETORNO = 41 "
+                        "where EMPRESA = 1 and REVENDA = 1")
+                    .arg(porta)
+                    .arg(Cript(senha)));
+    }
+    // Open titles: customer 10 with two titles (one with its boleto), customer 20 with one.
+    TDataPacket Titulos(double saldo100 = 20) {
+        TClientDataSet cds;
+        for (const char* nome : {"CLIENTE", "EMPRESA", "REVENDA", "BANCO", "TITULO", "DUPLICATA"})
+            cds.FieldDefs.Add(nome, ftInteger);
+        cds.FieldDefs.Add("NOME", ftString, 60);
+        cds.FieldDefs.Add("DTA_VENCIMENTO", ftString, 10);
+        cds.FieldDefs.Add("VAL_TITULO", ftFloat);
+        cds.FieldDefs.Add("SALDO", ftFloat);
+        cds.FieldDefs.Add("NOSSONUMERO", ftString, 20);
+        cds.FieldDefs.Add("DV_NOSSO_NUMERO", ftString, 2);
+        cds.FieldDefs.Add("PDF_BOLETO", ftBlob);
+        cds.CreateDataSet();
+        cds.AppendRecord({10, 1, 1, 341, 100, 1, "Cliente Com Email", "10/01/2027", 50.0, saldo100, "123", "4",
+                          QByteArray("%PDF-boleto")});
+        cds.AppendRecord({10, 1, 1, 341, 101, 1, "Cliente Com Email", "10/02/2027", 1234.5, 1234.5, "", "", QVariant()});
+        cds.AppendRecord({20, 1, 1, 0, 200, 1, "Cliente Sem Email", "10/01/2027", 9.0, 9.0, "", "", QVariant()});
+        return cds.Data();
+    }
+    QStringList Marcas() {
+        return Linhas("select TITULO, ENVIADO_EMAIL_AUTOMATICO from FIN_TITULO order by TITULO");
+    }
+
+    ScriptedDialogs dialogos;
+    std::unique_ptr<TdmGeral> geral;
+    std::unique_ptr<LoopbackSmtpServer> smtp;
+};
+
+}  // namespace
+
+TEST_F(EmailsNoBanco, ReceivablesMailGoesPerCustomerWithItsTableAndBoletoAndMarksItsTitles) {
+    EmailServer::PreparaEmailTitulosReceber(Titulos(), true);
+    const std::vector<SmtpSession> sessoes = smtp->Sessions(1);
+    ASSERT_EQ(sessoes.size(), 1u) << "the customer without an address gets no mail";
+    const SmtpSession& s = sessoes.at(0);
+    EXPECT_EQ(s.AuthUser, "agenda");
+    EXPECT_EQ(s.MailFrom, "<agenda@revenda.test>");
+    EXPECT_EQ(s.Recipients, QStringList({"<cliente@loopback.test>", "<vendedor@revenda.test>"}));
+    EXPECT_TRUE(s.Data.contains("Subject: Titulos em aberto"));
+    EXPECT_TRUE(s.Data.contains(NomeAnexo("CR-100-1.pdf")));
+    EXPECT_FALSE(s.Data.contains(NomeAnexo("CR-101-1.pdf")));
+    const QString corpo = CorpoHtmlDe(s.Data);
+    EXPECT_TRUE(corpo.contains("<p>Prezado <span class=rvts1><b>Cliente Com Email</span></b><br><div>")) << corpo.toStdString();
+    EXPECT_TRUE(corpo.contains("<span class=rvts1>Saldo</span>"));
+    EXPECT_TRUE(corpo.contains("align=right>1.234,50</td>")) << corpo.toStdString();
+    EXPECT_FALSE(corpo.contains("Nome do Banco"));
+    EXPECT_EQ(Marcas(), QStringList({"100|S", "101|S", "200|<null>"}));
+}
+
+TEST_F(EmailsNoBanco, ReceivablesTableHasBalanceAndBankColumnsOnlyWhenTheyApply) {
+    const QString semSaldo = EmailServer::CorpoHtml("x");
+    EXPECT_TRUE(semSaldo.startsWith("<!DOCTYPE HTML PUBLIC"));
+    EXPECT_TRUE(semSaldo.endsWith("<body><p>x</p><br></body></html>"));
+    EXPECT_FALSE(EmailServer::ValidaDadosLinkBoleto(Titulos(), 10));
+    Executa("insert into FIN_BANCO (EMPRESA, REVENDA, BANCO, LINKBOLETO_NOMEBANCO, LINKBOLETO_URLBANCO, "
+            "LINKBOLETO_INSTRUCAO) values (1, 1, 341, 'Banco Loopback', 'https://banco.test/boleto', 'Pague no app')");
+    EXPECT_TRUE(EmailServer::ValidaDadosLinkBoleto(Titulos(), 10));
+    EXPECT_FALSE(EmailServer::ValidaDadosLinkBoleto(Titulos(), 20));
+    EmailServer::PreparaEmailTitulosReceber(Titulos(50), false);
+    const QString corpo = CorpoHtmlDe(smtp->Sessions(1).at(0).Data);
+    EXPECT_FALSE(corpo.contains(">Saldo<")) << "every title still owes its whole value";
+    EXPECT_TRUE(corpo.contains("<span class=rvts1>Nome do Banco</span>")) << corpo.toStdString();
+    EXPECT_TRUE(corpo.contains(">123/4</td>"));
+    EXPECT_EQ(corpo.count("https://banco.test/boleto"), 1) << "one bank listed once for its two titles";
+}
+
+// A mail the server refused is told to the return user and leaves the titles to the next run.
+TEST_F(EmailsNoBanco, AFailedSendMarksNothingAndTellsTheReturnUser) {
+    Conta(smtp->Port(), "senha-errada");
+    EmailServer::PreparaEmailTitulosReceber(Titulos(), false);
+    EXPECT_EQ(Marcas(), QStringList({"100|<null>", "101|<null>", "200|<null>"}));
+    const QStringList avisos = Linhas("select USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO from GER_MENSAGEM where USUARIO_ORIGEM = 0");
+    EXPECT_EQ(avisos, QStringList{"0|41|Erro ao enviar e-mail de geração autom."});
+}
+
+TEST_F(EmailsNoBanco, AttachmentNamesStayInsideTheirFolder) {
+    for (const QString& nome : {QString("../fora.pdf"), QString("sub/dir.pdf"), QString("..")}) {
+        TClientDataSet arquivos;
+        arquivos.FieldDefs.Add("PDF_NOME", ftString, 50);
+        arquivos.FieldDefs.Add("PDF_BOLETO", ftBlob);
+        arquivos.CreateDataSet();
+        arquivos.AppendRecord({nome, QByteArray("x")});
+        EXPECT_FALSE(EmailServer::EnviaEmailsTitulosReceber("A", "B", "u@revenda.test", "c@loopback.test",
+                                                             arquivos.Data(), false))
+            << nome.toStdString();
+    }
+    EXPECT_EQ(Linhas("select count(*) from GER_MENSAGEM where USUARIO_ORIGEM = 0"), QStringList{"3"});
+}
+
+TEST_F(EmailsNoBanco, StorageReminderIsSentFromTheBranchsAgendaAddress) {
+    Executa("insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO) values (1, 1, 5, 1)");
+    TClientDataSet notas;
+    notas.FieldDefs.Add("CODVENDEDOR", ftInteger);
+    for (const char* nome : {"VENDEDOR", "NUMERO_NOTA_FISCAL", "SERIE_NOTA_FISCAL", "NOME_CLIENTE", "DTA_DEVOLUCAO"})
+        notas.FieldDefs.Add(nome, ftString, 60);
+    notas.FieldDefs.Add("TOT_NOTA_FISCAL", ftFloat);
+    notas.CreateDataSet();
+    notas.AppendRecord({5, "Vendedor Cinco", "77", "1", "Cliente", "20/12/2026", 1500.0});
+    EmailServer::PreparaEmailarmazenagem(notas.Data());
+    const SmtpSession s = smtp->Sessions(1).at(0);
+    EXPECT_EQ(s.MailFrom, "<agenda@revenda.test>");
+    EXPECT_EQ(s.Recipients, QStringList{"<vendedor@revenda.test>"});
+    EXPECT_TRUE(CorpoHtmlDe(s.Data).contains("Ola <span class=rvts1><b>Vendedor Cinco</span></b>"));
+}
+
+TEST_F(EmailsNoBanco, PaymentNoticeGoesOnlyToFlaggedSupplierAddresses) {
+    Executa(QString("update GER_REVENDA set NFE_SERVIDOR_EMAIL = '127.0.0.1', NFE_PORTA_EMAIL = %1, "
+                    "NFE_USUARIO_EMAIL = 'nfe@revenda.test', NFE_SENHA_EMAIL = '%2' where EMPRESA = 1 and REVENDA = 1")
+                .arg(smtp->Port())
+                .arg(Cript("segredo")));
+    EmailServer::EnviaEmailPagar("503", "1", "1", "77", "2", 1500.5, "14/12/2026");
+    // The code is a value of the query, never part of its text.
+    EmailServer::EnviaEmailPagar("503 or 1 = 1", "1", "1", "77", "2", 1500.5, "14/12/2026");
+    EmailServer::EnviaEmailPagar("501", "1", "1", "78", "1", 1500.5, "14/12/2026");
+    const std::vector<SmtpSession> sessoes = smtp->Sessions(1);
+    ASSERT_EQ(sessoes.size(), 1u) << "supplier 503 has no flagged address";
+    EXPECT_EQ(sessoes.at(0).MailFrom, "<nfe@revenda.test>");
+    EXPECT_EQ(sessoes.at(0).Recipients, QStringList{"<financeiro@cordilheira.test>"});
+    EXPECT_TRUE(sessoes.at(0).Data.contains("Subject: =?UTF-8?B?" + QString("Pagamento de Título").toUtf8().toBase64()));
+}

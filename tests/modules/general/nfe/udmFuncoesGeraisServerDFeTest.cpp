@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcessEnvironment>
+
+#include "ServicosNfeNoBanco.h"
+#include "modules/general/udmFuncoesGeraisServerDFe.h"
+
+namespace {
+
+QByteArray Amostra(const QString& nome) {
+    QFile arquivo(QProcessEnvironment::systemEnvironment().value("QUELTA_SOURCE_DIR") + "/samples/" + nome);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}
+
+// A supplier's authorised NF-e 4.00 (issuer 45216309000151).
+const QString kChaveFornecedor = "35250745216309000151550010001158901662034185";
+const QString kChaveResumo = "35261211222333000181550010000000551000000558";
+const QString kChaveIrma = "35170352817364000162550010000318621407182633";
+
+QByteArray Resumo(const QString& chave, const QString& cnpj) {
+    return ("<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + chave + "</chNFe><CNPJ>" +
+            cnpj + "</CNPJ><xNome>Fornecedor Resumido</xNome><IE>123</IE><dhEmi>2026-12-01T08:30:00-03:00</dhEmi>"
+            "<tpNF>1</tpNF><vNF>1234.50</vNF><digVal>x</digVal><dhRecbto>2026-12-01T08:31:00-03:00</dhRecbto>"
+            "<nProt>1</nProt><cSitNFe>1</cSitNFe></resNFe>")
+        .toUtf8();
+}
+
+class Download : public ServicosNfeNoBanco {
+protected:
+    bool Baixa(int revenda, int nsu, QString& status, QString& motivo) {
+        return NfeServer::DistribuicaoDFe(1, revenda, nsu, nullptr, status, motivo, "");
+    }
+    QStringList Contador(int revenda, const QString& tabela = "FAT_NFE_DOWNLOAD") {
+        return Linhas(QString("select PROXIMO_NUMERO from GER_NUMERADOR where EMPRESA = 1 and REVENDA = %1 and "
+                              "NUMERADOR = 'ULTIMO_NSU' and TABELA = '%2'")
+                          .arg(revenda)
+                          .arg(tabela));
+    }
+};
+
+}  // namespace
+
+TEST_F(Download, RegistersTheStandInsDocumentsAndMovesTheNsuCounter) {
+    Autoridade().DocumentosNFe = {{101, "resNFe_v1.01.xsd", Resumo(kChaveResumo, "11222333000181")},
+                                  {105, "procNFe_v4.00.xsd", Amostra("nfe400-horizonte-duplicatas-volumes.xml")},
+                                  {120, "resEvento_v1.01.xsd", "<resEvento/>"}};
+    QString status, motivo;
+    ASSERT_TRUE(Baixa(1, 0, status, motivo));
+    EXPECT_EQ(status, "138");
+    EXPECT_EQ(motivo, "Documento localizado");
+    EXPECT_EQ(Contador(1), QStringList{"120"});
+    EXPECT_EQ(Linhas("select CHAVE_NFE, NRO_DOCUMENTO, SERIE_DOCUMENTO, STATUS_DOCTO, CNPJ_EMITENTE, RAZAO_SOCIAL, NSU, "
+                     "NFE_DOWNLOAD from FAT_NFE_DOWNLOAD where EMPRESA = 1 and REVENDA = 1 order by NSU"),
+              QStringList({kChaveResumo + "|55|1|1|11222333000181|Fornecedor Resumido|101|<null>",
+                           kChaveFornecedor + "|115890|1|1|45216309000151|" +
+                               Linhas("select RAZAO_SOCIAL from FAT_NFE_DOWNLOAD where NSU = 105").value(0) + "|105|S"}));
+    EXPECT_EQ(Linhas("select VAL_DOCUMENTO from FAT_NFE_DOWNLOAD where NSU = 101"), QStringList{"1234.5"});
+    EXPECT_EQ(Linhas("select CHAVE_NFE, CNPJ_EMISSOR, CNPJ_DESTINATARIO from FAT_XMLNFE_RECEBIDO"),
+              QStringList{kChaveFornecedor + "|45216309000151|41552908000276"});
+    EXPECT_TRUE(Linhas("select XML_NOTA from FAT_XMLNFE_RECEBIDO").value(0).contains("<nfeProc"));
+    EXPECT_TRUE(Autoridade().Pedidos().at(0).Corpo.contains("<CNPJ>41552908000276</CNPJ><distNSU><ultNSU>000000000000000"));
+
+    // Asked again from an older NSU: rows only get their NSU rewritten, the counter stays.
+    ASSERT_TRUE(Baixa(1, 50, status, motivo));
+    EXPECT_EQ(Contador(1), QStringList{"120"});
+    EXPECT_EQ(Linhas("select count(*) from FAT_NFE_DOWNLOAD"), QStringList{"2"});
+    EXPECT_EQ(Linhas("select count(*) from FAT_XMLNFE_RECEBIDO"), QStringList{"1"});
+    EXPECT_TRUE(Autoridade().Pedidos().at(1).Corpo.contains("<ultNSU>000000000000050</ultNSU>"));
+
+    // Nothing new: the tables and the counter stay.
+    ASSERT_TRUE(Baixa(1, 0, status, motivo));
+    EXPECT_EQ(status, "137");
+    EXPECT_EQ(Contador(1), QStringList{"120"});
+}
+
+TEST_F(Download, ASecondBranchGetsItsOwnRowsAndCounterButSharesTheXml) {
+    Autoridade().DocumentosNFe = {{7, "procNFe_v4.00.xsd", Amostra("nfe400-horizonte-duplicatas-volumes.xml")}};
+    QString status, motivo;
+    ASSERT_TRUE(Baixa(1, 0, status, motivo));
+    EXPECT_TRUE(Contador(2).isEmpty());
+    Aplicacao->Revenda = 2;
+    ASSERT_TRUE(Baixa(2, 0, status, motivo));
+    EXPECT_EQ(Contador(2), QStringList{"7"}) << "created at 0, then moved";
+    EXPECT_EQ(Linhas("select REVENDA from FAT_NFE_DOWNLOAD order by REVENDA"), QStringList({"1", "2"}));
+    EXPECT_EQ(Linhas("select count(*) from FAT_XMLNFE_RECEBIDO"), QStringList{"1"});
+}
+
+TEST_F(Download, DocumentsOfTheCompanysOwnBranchesFollowTheRootSwitch) {
+    QByteArray propria = Amostra("nfe310-cordilheira-regime-normal-4-itens.xml");
+    propria.replace("<emit>\n        <CNPJ>52817364000162</CNPJ>", "<emit>\n        <CNPJ>41552908000357</CNPJ>");
+    ASSERT_TRUE(propria.contains("41552908000357"));
+    Autoridade().DocumentosNFe = {{11, "procNFe_v3.10.xsd", propria},
+                                  {12, "resNFe_v1.01.xsd", Resumo(kChaveResumo, "41552908000357")}};
+    QString status, motivo;
+    ASSERT_TRUE(Baixa(1, 0, status, motivo));
+    EXPECT_EQ(Linhas("select count(*) from FAT_NFE_DOWNLOAD"), QStringList{"0"});
+    EXPECT_EQ(Contador(1), QStringList{"12"});
+    Executa("update GER_REVENDA set DOWNLOAD_RAIZ_CNPJ = 'S' where EMPRESA = 1 and REVENDA = 1");
+    ASSERT_TRUE(Baixa(1, 10, status, motivo));
+    EXPECT_EQ(Linhas("select CHAVE_NFE from FAT_NFE_DOWNLOAD order by NSU"),
+              QStringList({kChaveIrma, kChaveResumo}));
+}
+
+TEST_F(Download, SummaryThenFullDocumentCompletesTheRow) {
+    Autoridade().DocumentosNFe = {{3, "resNFe_v1.01.xsd", Resumo(kChaveFornecedor, "45216309000151")}};
+    QString status, motivo;
+    ASSERT_TRUE(Baixa(1, 0, status, motivo));
+    EXPECT_EQ(Linhas("select NFE_DOWNLOAD from FAT_NFE_DOWNLOAD"), QStringList{"<null>"});
+    Autoridade().DocumentosNFe.push_back({4, "procNFe_v4.00.xsd", Amostra("nfe400-horizonte-duplicatas-volumes.xml")});
+    ASSERT_TRUE(Baixa(1, 0, status, motivo));
+    EXPECT_EQ(Linhas("select NSU, NFE_DOWNLOAD from FAT_NFE_DOWNLOAD"), QStringList{"4|S"});
+    EXPECT_EQ(Linhas("select count(*) from FAT_XMLNFE_RECEBIDO"), QStringList{"1"});
+}
+
+// A file at the old fixed name in the working folder injects nothing; only a named file stands in.
+TEST_F(Download, CteTestFilesAreReadOnlyWhenASettingNamesThem) {
+    const QString antigo = QDir::current().filePath("c:\\temp\\XmlRetornoParaTeste.xml");
+    QFile injetado(antigo);
+    ASSERT_TRUE(injetado.open(QIODevice::WriteOnly));
+    injetado.write("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/cte\"><cStat>138</cStat></retDistDFeInt>");
+    injetado.close();
+    QString status, motivo;
+    ASSERT_TRUE(NfeServer::DistribuicaoCTe(1, 1, 0, nullptr, status, motivo, ""));
+    EXPECT_EQ(status, "137");
+    EXPECT_EQ(Autoridade().Pedidos().size(), 1u);
+
+    NfeServer::ArquivosTesteCTe().Retorno = antigo;
+    ASSERT_TRUE(NfeServer::DistribuicaoCTe(1, 1, 0, nullptr, status, motivo, ""));
+    NfeServer::ArquivosTesteCTe().Retorno.clear();
+    QFile::remove(antigo);
+    EXPECT_EQ(status, "TESTE");
+    EXPECT_EQ(motivo, "Leitura de arquivo para testes realizada a partir do [" + antigo + "]");
+    EXPECT_EQ(Autoridade().Pedidos().size(), 1u);
+}
+
+TEST(ConverteValorXML, ReadsTheAuthoritysDecimalPoint) {
+    EXPECT_DOUBLE_EQ(NfeServer::ConverteValorXML("1234.56"), 1234.56);
+    EXPECT_DOUBLE_EQ(NfeServer::ConverteValorXML("1,234.56"), 1234.56);
+    EXPECT_DOUBLE_EQ(NfeServer::ConverteValorXML("abc"), 0);
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", NfeServer::DataEmissaoResumo("2026-12-01T08:30:00-03:00")),
+              "01/12/2026 08:30:00");
+}
