@@ -329,12 +329,6 @@ QVariantList TdmGeralServer::PrimeiraLinha(const QString& sql, const TParams& pa
 
 // ---- counters ----
 
-void TdmGeralServer::GravaMensagem(int usuarioOrigem, int usuarioDestino, const QString& assunto,
-                                   const QString& mensagem) {
-    EntregaContextoGeral(dmConexao->SQLConnection);
-    Geral01().GravaMensagem(usuarioOrigem, usuarioDestino, assunto, mensagem, IDSessao());
-}
-
 qint64 TdmGeralServer::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela,
                                           const QString& PCampo, TJSONCallback* cbPfMensagem,
                                           int PIncremento) {

@@ -62,9 +62,6 @@ public:
     void FinalizaGeral01() {}
     void FechaSds(const QString& pNomeSds);
 
-    // An internal message from one user to another, through the general library.
-    void GravaMensagem(int usuarioOrigem, int usuarioDestino, const QString& assunto, const QString& mensagem);
-
     // Counters.
     qint64 BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
                               TJSONCallback* cbPfMensagem, int PIncremento);
