@@ -1,8 +1,11 @@
 #include "controls/Calendario.h"
 
 #include <QCalendarWidget>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "core/uTextosBiblioteca.h"
 
 namespace {
 
@@ -20,8 +23,24 @@ TDropDown::TDropDown(QWidget* owner) : QWidget(owner, Qt::Popup | Qt::FramelessW
     Calendario = new QCalendarWidget(this);
     Calendario->setObjectName(QStringLiteral("Calendario"));
     Calendario->move(1, 1);
+    AplicaIdioma();
     Calendario->resize(Calendario->sizeHint());
     VigiaCliques(Calendario);
+}
+
+// Once the program's texts are in place the calendar names its months and days in Portuguese,
+// whatever the workstation's language; a drop-down made before takes them at the language change.
+void TDropDown::AplicaIdioma() {
+    if (TTextosBiblioteca::Instalada()) {
+        Calendario->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    }
+}
+
+void TDropDown::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        AplicaIdioma();
+    }
+    QWidget::changeEvent(event);
 }
 
 // The calendar is made of inner widgets (title bar, buttons, the grid of days): the double click

@@ -31,11 +31,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void VigiaCliques(QObject* objeto);
+    void AplicaIdioma();
     bool avisado_ = true;
     bool escolheu_ = false;
     TDateTime dataInicial_ = 0;

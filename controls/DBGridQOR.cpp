@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/ColunasFixas.h"
 #include "controls/DataSetModel.h"
 #include "controls/EstadoGrid.h"
 #include "platform/data/Params.h"
@@ -167,65 +168,15 @@ TDBGridQOR::TDBGridQOR(QWidget* owner) : QTableView(owner) {
     connect(this, &QTableView::clicked, this,
             [this](const QModelIndex& indice) { CelulaClicada(indice.row(), indice.column()); });
 
-    FFixas = new QTableView(this);
-    FFixas->setObjectName(QStringLiteral("ColunasFixas"));
-    FFixas->setModel(FModelo);
-    FFixas->setSelectionModel(selectionModel());
-    FFixas->setItemDelegate(new TDelegadoGrid(this, true));
-    FFixas->setFocusPolicy(Qt::NoFocus);
-    FFixas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FFixas->verticalHeader()->hide();
-    FFixas->verticalHeader()->setDefaultSectionSize(18);
-    FFixas->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    FFixas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FFixas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FFixas->setFrameStyle(QFrame::NoFrame);
-    FFixas->hide();
-    viewport()->stackUnder(FFixas);
+    FFixas = new TColunasFixas(*this, new TDelegadoGrid(this, true));
     FFixas->horizontalHeader()->viewport()->installEventFilter(this);
-    connect(FFixas->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
-            &QAbstractSlider::setValue);
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFixas->verticalScrollBar(),
-            &QAbstractSlider::setValue);
     connect(FFixas, &QTableView::clicked, this,
             [this](const QModelIndex& indice) { CelulaClicada(indice.row(), indice.column()); });
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TDBGridQOR::AtualizaColunasFixas);
-    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TDBGridQOR::AtualizaColunasFixas);
 }
 
 void TDBGridQOR::AtualizaColunasFixas() {
-    if (!FFixas)
-        return;  // still being built
-    const QHeaderView* cab = horizontalHeader();
-    const int fixas = std::clamp(FixedCols - 1, 0, cab->count());
     FFixasMostradas = FixedCols;
-    int largura = 0;
-    for (int visual = 0; visual < cab->count(); ++visual) {
-        const int logica = cab->logicalIndex(visual);
-        const bool fixa = visual < fixas && !isColumnHidden(logica);
-        FFixas->setColumnHidden(logica, !fixa);
-        QHeaderView* cabFixas = FFixas->horizontalHeader();
-        if (cabFixas->visualIndex(logica) != visual)
-            cabFixas->moveSection(cabFixas->visualIndex(logica), visual);
-        if (fixa) {
-            FFixas->setColumnWidth(logica, columnWidth(logica));
-            largura += columnWidth(logica);
-        }
-    }
-    if (largura == 0) {
-        FFixas->hide();
-        return;
-    }
-    FFixas->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), largura,
-                        viewport()->height() + cab->height());
-    FFixas->horizontalHeader()->setFixedHeight(cab->height());
-    FFixas->verticalScrollBar()->setValue(verticalScrollBar()->value());
-    FFixas->show();
-}
-
-void TDBGridQOR::updateGeometries() {
-    QTableView::updateGeometries();
-    AtualizaColunasFixas();
+    FFixas->Fixa(FixedCols - 1);
 }
 
 bool TDBGridQOR::DesenhaSelecao(QPainter* pintor, const QStyleOptionViewItem& opcao,

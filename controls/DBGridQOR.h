@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTableView>
 
+#include "controls/ColunasFixas.h"
+
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -93,7 +95,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void updateGeometries() override;
 
 private:
     QString NomeForm() const;
@@ -102,7 +103,7 @@ private:
     int ColunaSel() const;
 
     TDataSetModel* FModelo;
-    QTableView* FFixas = nullptr;
+    TColunasFixas* FFixas = nullptr;
     int FFixasMostradas = -1;
     bool FZebrar = true;
     bool FOrdenando = false;

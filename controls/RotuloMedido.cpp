@@ -24,12 +24,13 @@ struct TChaveRotulo {
     QSize maximo;
     int direcao;
     bool atalho;
+    int largura;  // of a height for a width; 0 for the hints
     bool operator==(const TChaveRotulo&) const = default;
 };
 
 size_t qHash(const TChaveRotulo& chave, size_t semente = 0) {
     return qHashMulti(semente, chave.tipo, chave.estilo, chave.dpi, chave.fonte, chave.texto,
-                      chave.alinhamento);
+                      chave.alinhamento, chave.largura);
 }
 
 struct TChaveGrupo {
@@ -90,7 +91,7 @@ bool TextoSimples(const QLabel& rotulo) {
 }
 
 template <typename Mede>
-QSize Rotulo(const QLabel& rotulo, char tipo, Mede mede) {
+QSize Rotulo(const QLabel& rotulo, char tipo, int largura, Mede mede) {
     if (!MedidaPorChave(rotulo) || !TextoSimples(rotulo)) {
         return mede();
     }
@@ -99,18 +100,24 @@ QSize Rotulo(const QLabel& rotulo, char tipo, Mede mede) {
                      static_cast<int>(rotulo.alignment()), rotulo.wordWrap(), rotulo.margin(),
                      rotulo.indent(), rotulo.frameStyle(), rotulo.frameWidth(), rotulo.contentsMargins(),
                      rotulo.minimumSize(), rotulo.maximumSize(), static_cast<int>(rotulo.layoutDirection()),
-                     rotulo.buddy() != nullptr},
+                     rotulo.buddy() != nullptr, largura},
         mede);
 }
 
 }  // namespace
 
 QSize TRotuloMedido::sizeHint() const {
-    return Rotulo(*this, 'S', [this] { return QLabel::sizeHint(); });
+    return Rotulo(*this, 'S', 0, [this] { return QLabel::sizeHint(); });
 }
 
 QSize TRotuloMedido::minimumSizeHint() const {
-    return Rotulo(*this, 'M', [this] { return QLabel::minimumSizeHint(); });
+    return Rotulo(*this, 'M', 0, [this] { return QLabel::minimumSizeHint(); });
+}
+
+// A wrapping caption is asked its height again at every layout pass of the form.
+int TRotuloMedido::heightForWidth(int largura) const {
+    return Rotulo(*this, 'H', largura, [this, largura] { return QSize(0, QLabel::heightForWidth(largura)); })
+        .height();
 }
 
 // Qt takes the larger of the title's size and the contents' least size; the contents' size is part

@@ -13,6 +13,7 @@ public:
     using QLabel::QLabel;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int largura) const override;
 };
 
 // A group box whose title is measured once; its contents are laid out as always.

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/ColunasFixas.h"
 #include "controls/DataSetModel.h"
 #include "controls/cxGridDBChartView.h"
 #include "platform/data/Params.h"
@@ -60,12 +61,17 @@ TcxDBGridQOR::TcxDBGridQOR(QWidget* owner) : QWidget(owner) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(View);
     View->viewport()->installEventFilter(this);
+    FFixas = new TColunasFixas(*View);
     SetarVariaveisPadrao();
     SetZebrar(false);
 }
 
 TcxDBGridQOR::~TcxDBGridQOR() {
     FModelo->SetDataSource(nullptr);
+}
+
+QTableView* TcxDBGridQOR::ColunasFixas() const {
+    return FFixas;
 }
 
 TDataSource* TcxDBGridQOR::DataSource() const {
@@ -122,12 +128,16 @@ void TcxDBGridQOR::AjustaPropriedadesDefault(bool bLcReiniciaCores) {
 void TcxDBGridQOR::AplicaEstilos() {
     const QColor titulo = LeCor(CorTitulo);
     const QColor linha = LeCor(CorLinha);
-    View->horizontalHeader()->setStyleSheet(
+    const QString estiloTitulo =
         titulo.isValid() ? QStringLiteral("QHeaderView::section { background-color: %1; }").arg(titulo.name())
-                         : QString());
+                         : QString();
     QPalette cores = View->palette();
     cores.setColor(QPalette::Base, linha.isValid() ? linha : QApplication::palette().color(QPalette::Base));
-    View->setPalette(cores);
+    // The frozen columns look like the rest.
+    for (QTableView* vista : {View, static_cast<QTableView*>(FFixas)}) {
+        vista->horizontalHeader()->setStyleSheet(estiloTitulo);
+        vista->setPalette(cores);
+    }
 }
 
 QString TcxDBGridQOR::Mensagem(const char* pt, const char* es) const {
@@ -362,6 +372,9 @@ void TcxDBGridQOR::LimpaConfiguracao() {
 }
 
 bool TcxDBGridQOR::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == View->viewport() && event->type() == QEvent::Paint && FFixas->Fixas() != FixedCols - 1) {
+        FFixas->Fixa(FixedCols - 1);
+    }
     if (watched == View->viewport() && event->type() == QEvent::Paint && RestauraConfig) {
         // The standard layout comes once the view has painted, outside its paint.
         QTimer::singleShot(0, this, [this] {

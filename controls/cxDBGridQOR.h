@@ -24,6 +24,7 @@
 #include <functional>
 
 class QTabWidget;
+class TColunasFixas;
 class TDataSetModel;
 class TcxGridDBChartView;
 class TDataSource;
@@ -47,6 +48,10 @@ public:
     QString Tecnologia;
     QString NomeFormPai;
     bool RestauraConfig = true;
+    // Frozen columns, the row indicator included: the first FixedCols - 1 columns of the view stay
+    // on screen while the rest scrolls.
+    int FixedCols = 1;
+    QTableView* ColunasFixas() const;
 
     // The colours of the styles by name ("clDefault" or "$00RRGGBB"-style values) and the chart
     // value-caption setting.
@@ -86,6 +91,7 @@ private:
     void AplicaEstilos();
 
     TDataSetModel* FModelo;
+    TColunasFixas* FFixas;
     QTabWidget* FAbas = nullptr;
     QList<TcxGridDBChartView*> FGraficos;
     bool FZebrar = false;

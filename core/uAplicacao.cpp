@@ -17,6 +17,7 @@
 #include "core/QORUtils.h"
 #include "core/QORUtilsArquivos.h"
 #include "core/QORUtilsMensagens.h"
+#include "core/uTextosBiblioteca.h"
 #include "platform/text/TextUtils.h"
 #include "platform/ui/DialogService.h"
 
@@ -38,7 +39,8 @@ const TDefinicaoSegredo kSegredos[] = {
 };
 
 // Gives the standard dialogs and controls of the window library their Portuguese texts ("Cancelar",
-// "Abrir", ...), once per process and never undone.
+// "Abrir", ...) and the program's grids, filters, date editors and edit menus the program's own
+// wording, once per process and never undone.
 void TraduzFiltros() {
     static bool traduzido = false;
     if (traduzido || !QCoreApplication::instance()) {
@@ -46,13 +48,15 @@ void TraduzFiltros() {
     }
     traduzido = true;
     auto tradutor = std::make_unique<QTranslator>();
-    if (!tradutor->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (tradutor->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        tradutor->setParent(QCoreApplication::instance());
+        QCoreApplication::installTranslator(tradutor.release());
+    } else {
         qWarning("Portuguese texts of the window library not found; its dialogs stay in English.");
-        return;
     }
-    tradutor->setParent(QCoreApplication::instance());
-    QCoreApplication::installTranslator(tradutor.release());
+    // Installed last, so asked first.
+    TTextosBiblioteca::Instala();
 }
 
 const TDefinicaoSegredo& DefinicaoSegredo(TSegredoPadrao segredo) {

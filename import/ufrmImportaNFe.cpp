@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -26,6 +27,7 @@
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
 #include "controls/LarguraEmCaracteres.h"
+#include "controls/RotuloMedido.h"
 #include "controls/cxDBGridQOR.h"
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
@@ -78,6 +80,29 @@ protected:
             constroi();
         }
         QFrame::showEvent(event);
+    }
+};
+
+// A check box's caption too long for one line, wrapped in a label beside the box: it names the box
+// and carries its hint, and a click on it toggles the box as a click on the box's own text would.
+class TLegendaCaixa : public TRotuloMedido {
+public:
+    TLegendaCaixa(const QString& texto, QCheckBox& caixa) : TRotuloMedido(texto, caixa.parentWidget()) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setBuddy(&caixa);
+        setToolTip(caixa.toolTip());
+        caixa.setAccessibleName(texto);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        auto* caixa = static_cast<QCheckBox*>(buddy());
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+            caixa->isEnabled()) {
+            caixa->click();
+        }
+        TRotuloMedido::mouseReleaseEvent(event);
     }
 };
 
@@ -295,12 +320,18 @@ void TfrmImportaNFe::CriaControles() {
     acrescentar->addWidget(edtSufixo);
     opcoes->addWidget(grpAcrescentar);
 
-    chkRegimeEspecialST = Caixa(pnlGravaDefault, "chkRegimeEspecialST",
-                                "Esta NF possui desconto do ICMS Retido \"ajuste de preço\".");
+    // The caption is wider than the form: it wraps beside its box.
+    chkRegimeEspecialST = Caixa(pnlGravaDefault, "chkRegimeEspecialST", "");
     chkRegimeEspecialST->setToolTip(
         Texto("Regime especial de Substituição Tributária - NF com Desconto aplicado "
               "no ICMS Retido que equivale ao \"ajuste de preço\"."));
-    opcoes->addWidget(chkRegimeEspecialST);
+    auto* legendaRegime = new TLegendaCaixa(
+        Texto("Esta NF possui desconto do ICMS Retido \"ajuste de preço\"."), *chkRegimeEspecialST);
+    auto* linhaRegime = new QHBoxLayout;
+    linhaRegime->setSpacing(4);
+    linhaRegime->addWidget(chkRegimeEspecialST, 0, Qt::AlignTop);
+    linhaRegime->addWidget(legendaRegime, 1);
+    opcoes->addLayout(linhaRegime);
     // Each choice on one row: the form's height holds them only so.
     rdgImportaMVA = new TRadioGroup(QStringLiteral("Importar o % do MVA do:"),
                                     {QStringLiteral("Arquivo xml"), Texto("Referência do CFOP")}, 2,
@@ -334,12 +365,14 @@ void TfrmImportaNFe::CriaControles() {
 
     grpAtualizaPEdido = new TGrupoMedido(QStringLiteral("Pedidos"), corpo);
     grpAtualizaPEdido->setObjectName(QStringLiteral("grpAtualizaPEdido"));
-    chkAPedidos =
-        Caixa(grpAtualizaPEdido, "chkAPedidos", "Associar automaticamente os itens aos pedidos. (870) ");
+    // The caption is wider than the group: it wraps beside its box.
+    chkAPedidos = Caixa(grpAtualizaPEdido, "chkAPedidos", "");
     chkAPedidos->setChecked(true);
-    auto* pedidos = new QVBoxLayout(grpAtualizaPEdido);
+    auto* pedidos = new QHBoxLayout(grpAtualizaPEdido);
     pedidos->setContentsMargins(6, 2, 6, 4);
-    pedidos->addWidget(chkAPedidos);
+    pedidos->setSpacing(4);
+    pedidos->addWidget(chkAPedidos, 0, Qt::AlignTop);
+    pedidos->addWidget(new TLegendaCaixa(Texto("Associar automaticamente os itens aos pedidos. (870) "), *chkAPedidos), 1);
     linhas->addWidget(grpAtualizaPEdido);
 
     grpICMSDesonerado = new TGrupoMedido(QStringLiteral("ICMS Desonerado"), corpo);
@@ -357,12 +390,19 @@ void TfrmImportaNFe::CriaControles() {
     rgdNotaOrigem->setVisible(false);
     linhas->addWidget(rgdNotaOrigem);
 
-    rdgTagItemXML =
-        new TRadioGroup(QStringLiteral("Utilizar a seguinte TAG do XML para importação do código do item"),
-                        {QStringLiteral("<cProd>"), QStringLiteral("<xProd>")}, 2, corpo);
+    // The group's title is wider than the form: it wraps over the group.
+    lblTagItemXML = new TRotuloMedido(
+        QStringLiteral("Utilizar a seguinte TAG do XML para importação do código do item"), corpo);
+    lblTagItemXML->setObjectName(QStringLiteral("lblTagItemXML"));
+    lblTagItemXML->setTextFormat(Qt::PlainText);
+    lblTagItemXML->setWordWrap(true);
+    lblTagItemXML->setVisible(false);
+    linhas->addWidget(lblTagItemXML);
+    rdgTagItemXML = new TRadioGroup(QString(), {QStringLiteral("<cProd>"), QStringLiteral("<xProd>")}, 2, corpo);
     rdgTagItemXML->setObjectName(QStringLiteral("rdgTagItemXML"));
     rdgTagItemXML->SetItemIndex(0);
     rdgTagItemXML->setVisible(false);
+    lblTagItemXML->setBuddy(rdgTagItemXML);
     linhas->addWidget(rdgTagItemXML);
     linhas->addStretch();
 
@@ -565,11 +605,14 @@ void TfrmImportaNFe::FormShow() {
     if (!podeAssociar) {
         chkAPedidos->setChecked(true);
     }
+    lblTagItemXML->setVisible(Aplicacao->MostrarParametrosTirvane);
     rdgTagItemXML->setVisible(Aplicacao->MostrarParametrosTirvane);
-    // The form is designed with the tag's group; without it, it is that much shorter.
-    setFixedSize(kLargura, Aplicacao->MostrarParametrosTirvane
-                               ? kAltura
-                               : kAltura - rdgTagItemXML->sizeHint().height() - 3);
+    // The form is designed with the tag's caption and group; without them, it is that much shorter
+    // (the two rows and the spacing above each).
+    const QWidget& corpo = *rdgTagItemXML->parentWidget();
+    const int alturaTag = lblTagItemXML->heightForWidth(corpo.width()) + rdgTagItemXML->sizeHint().height() +
+                          2 * corpo.layout()->spacing();
+    setFixedSize(kLargura, Aplicacao->MostrarParametrosTirvane ? kAltura : kAltura - alturaTag);
     if (edtNFe->isEnabled()) {
         edtNFe->setFocus();
     }

@@ -161,6 +161,8 @@ public:
     QPushButton* btnValidar = nullptr;
     QLabel* ImageOK = nullptr;
     QLabel* ImageNOK = nullptr;
+    // The tag group's title, wrapped over the group.
+    QLabel* lblTagItemXML;
     TRadioGroup* rdgTagItemXML;
     QPushButton* btnOK;
     QPushButton* btnCancelar;

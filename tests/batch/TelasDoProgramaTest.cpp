@@ -146,6 +146,22 @@ void ConfereTamanho(const QWidget& w, const QString& caminho, QStringList& falha
     }
 }
 
+// A view that scrolls only up and down shows its content's whole width: what lies past its right
+// edge cannot be reached.
+void ConfereRolagem(const QWidget& w, const QString& caminho, QStringList& falhas) {
+    const auto* area = qobject_cast<const QScrollArea*>(&w);
+    if (!area || !area->widget() || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
+        area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) {
+        return;
+    }
+    if (area->widget()->width() > area->viewport()->width()) {
+        falhas.append(QStringLiteral("%1: content %2 px wide in a view of %3 px")
+                          .arg(caminho)
+                          .arg(area->widget()->width())
+                          .arg(area->viewport()->width()));
+    }
+}
+
 void Examina(QWidget& pai, const QString& caminho, QStringList& falhas) {
     const QList<QWidget*> filhos = Filhos(pai);
     const bool rolado = qobject_cast<QScrollArea*>(pai.parentWidget()) != nullptr;  // the viewport
@@ -153,6 +169,7 @@ void Examina(QWidget& pai, const QString& caminho, QStringList& falhas) {
         QWidget& w = *filhos[i];
         const QString aqui = caminho + QLatin1Char('/') + Nome(w);
         ConfereTamanho(w, aqui, falhas);
+        ConfereRolagem(w, aqui, falhas);
         if (!rolado && !QRect(QPoint(0, 0), pai.size()).contains(w.geometry())) {
             falhas.append(QStringLiteral("%1: outside its parent (%2,%3 %4x%5 in %6x%7)")
                               .arg(aqui)
@@ -322,7 +339,9 @@ TEST_F(TelasDoPrograma, TheImportDialogAtItsSizeForAPersonAndForTheBatch) {
     {
         TfrmImportaNFe dialogo;
         dialogo.show();
-        EXPECT_EQ(dialogo.size(), QSize(366, 703 - dialogo.rdgTagItemXML->sizeHint().height() - 3));
+        const int alturaTag = dialogo.lblTagItemXML->heightForWidth(dialogo.rdgTagItemXML->parentWidget()->width()) +
+                              dialogo.rdgTagItemXML->sizeHint().height() + 2 * 3;
+        EXPECT_EQ(dialogo.size(), QSize(366, 703 - alturaTag));
         EXPECT_LEGIVEL(dialogo, "importa-nfe");
     }
     {

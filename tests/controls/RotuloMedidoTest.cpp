@@ -84,6 +84,9 @@ TEST(RotuloMedidoTest, AKeptLabelSizeIsTheSizeOfAPlainLabelInTheSameState) {
         caso.ajusta(simples);
         EXPECT_EQ(medido.sizeHint(), simples.sizeHint()) << caso.nome;
         EXPECT_EQ(medido.minimumSizeHint(), simples.minimumSizeHint()) << caso.nome;
+        for (const int largura : {60, 200}) {
+            EXPECT_EQ(medido.heightForWidth(largura), simples.heightForWidth(largura)) << caso.nome << largura;
+        }
         if (!medido.pixmap().isNull()) {
             continue;
         }
@@ -92,6 +95,7 @@ TEST(RotuloMedidoTest, AKeptLabelSizeIsTheSizeOfAPlainLabelInTheSameState) {
         simples.setText(simples.text() + QStringLiteral(" mais"));
         EXPECT_EQ(medido.sizeHint(), simples.sizeHint()) << caso.nome << " (changed)";
         EXPECT_EQ(medido.minimumSizeHint(), simples.minimumSizeHint()) << caso.nome << " (changed)";
+        EXPECT_EQ(medido.heightForWidth(60), simples.heightForWidth(60)) << caso.nome << " (changed)";
     }
 }
 
@@ -150,6 +154,7 @@ TEST(RotuloMedidoTest, AKeptGroupSizeIsTheSizeOfAPlainGroupInTheSameState) {
         medido.setTitle(medido.title() + QStringLiteral(" e mais um pouco de texto"));
         simples.setTitle(simples.title() + QStringLiteral(" e mais um pouco de texto"));
         EXPECT_EQ(medido.minimumSizeHint(), simples.minimumSizeHint()) << caso.nome << " (changed)";
+        EXPECT_EQ(medido.heightForWidth(60), simples.heightForWidth(60)) << caso.nome << " (changed)";
     }
 }
 

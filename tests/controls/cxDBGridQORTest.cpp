@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QScrollBar>
 #include <QTest>
 
 #include "controls/cxDBGridQOR.h"
@@ -132,6 +133,66 @@ TEST_F(cxDBGridQORTest, ZebraTintsOddRowsOnly) {
     EXPECT_FALSE(modelo->data(modelo->index(0, 0), Qt::BackgroundRole).isValid());
     EXPECT_EQ(modelo->data(modelo->index(1, 0), Qt::BackgroundRole).value<QColor>(),
               TcxDBGridQOR::CorZebrado);
+}
+
+// The first column frozen (FixedCols 2) on a zebra grid narrower and shorter than its rows.
+TEST_F(cxDBGridQORTest, FrozenColumnsStayPutWhileTheGridScrolls) {
+    for (int nota = 3; nota <= 30; ++nota) {
+        cds.AppendRecord({nota, QStringLiteral("Emitente %1").arg(nota), nota * 1.5});
+    }
+    grid->RestauraConfig = false;
+    grid->SetZebrar(true);
+    grid->CorTitulo = "$0000FFFF";
+    grid->AjustaPropriedadesDefault(false);
+    for (int coluna = 0; coluna < 3; ++coluna) {
+        grid->View->setColumnWidth(coluna, 300);
+    }
+    grid->FixedCols = 2;
+    Mostra();
+    QTableView* fixas = grid->ColunasFixas();
+    ASSERT_TRUE(fixas->isVisible());
+    EXPECT_EQ(fixas->width(), 300);
+    EXPECT_EQ(fixas->x(), grid->View->viewport()->x());
+    EXPECT_EQ(fixas->horizontalHeader()->height(), grid->View->horizontalHeader()->height());
+    const QRect areaFixa(fixas->mapTo(grid->View, QPoint(0, 0)), fixas->size());
+    const QImage antes = grid->View->grab().toImage();
+
+    grid->View->horizontalScrollBar()->setValue(grid->View->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QImage depois = grid->View->grab().toImage();
+    depois.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/grade-cx-colunas-fixas.png"));
+    EXPECT_GT(grid->View->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(antes.copy(areaFixa), depois.copy(areaFixa));  // the frozen column did not move
+    const QRect resto(areaFixa.right() + 1, areaFixa.top(), 120, 60);
+    EXPECT_NE(antes.copy(resto), depois.copy(resto));  // the rest scrolled
+    EXPECT_EQ(fixas->indexAt(QPoint(5, 5)).column(), 0);
+    EXPECT_NE(grid->View->indexAt(QPoint(5, 5)).column(), 0);
+
+    // Its title is drawn in the title colour; its cells keep the plain background on a zebra row.
+    const QImage titulos = fixas->horizontalHeader()->grab().toImage();
+    int amarelos = 0;
+    for (int y = 0; y < titulos.height(); ++y) {
+        for (int x = 0; x < titulos.width(); ++x) {
+            const QRgb cor = titulos.pixel(x, y);  // the style shades the colour a little
+            amarelos += qRed(cor) > 200 && qGreen(cor) > 200 && qBlue(cor) < 128;
+        }
+    }
+    EXPECT_GT(amarelos, titulos.width() * titulos.height() / 2);
+    const QRect segunda = fixas->visualRect(fixas->model()->index(1, 0));
+    const QImage celulas = fixas->viewport()->grab().toImage();
+    EXPECT_NE(celulas.pixel(segunda.left() + 2, segunda.center().y()), TcxDBGridQOR::CorZebrado.rgb());
+
+    // The rows scroll together.
+    grid->View->verticalScrollBar()->setValue(grid->View->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(grid->View->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(fixas->verticalScrollBar()->value(), grid->View->verticalScrollBar()->value());
+    EXPECT_EQ(fixas->rowAt(fixas->viewport()->height() - 2), grid->View->rowAt(grid->View->viewport()->height() - 2));
+
+    grid->FixedCols = 1;
+    grid->View->viewport()->update();
+    QApplication::processEvents();
+    EXPECT_FALSE(fixas->isVisible());
 }
 
 }  // namespace
