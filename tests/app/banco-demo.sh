@@ -3,7 +3,8 @@
 # files imported by "/AUT=S"), then every row of every table of its database, column by column,
 # compared with tests/app/fixtures/banco-demo.txt (or written to output when given). What the clock,
 # the folder or a random start decide is masked: the day of the run, times of day, the run's folder
-# and ciphertexts.
+# and ciphertexts. A change to the schema or the demo rows rewrites the fixture (give it as output)
+# and its diff shows what the change did to the demo database.
 set -euo pipefail
 unset QUELTA_LIB_DIR
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}

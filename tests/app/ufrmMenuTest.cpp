@@ -682,7 +682,7 @@ TEST_F(MenuTest, MessageCheckShowsNewMailAndPendingApprovalsOnTheStatusBar) {
     EXPECT_EQ(menu->pnlStatus[2]->text(), QString());
     Executa("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO, SITUACAO) values "
             "(SYSDATE, 2, 1, 'Pedido', 'N')");
-    Executa("insert into GER_APROVACAO (APROVACAO, USUARIO_APROV) values (1, 1)");
+    Executa("insert into GER_APROVACAO (EMPRESA, REVENDA, APROVACAO, USUARIO_APROV) values (1, 1, 1, 1)");
     menu->tmrIntervaloMsgTimer();
     EXPECT_EQ(menu->pnlStatus[2]->text(), QStringLiteral("Nova mensagem - Autorização pendente"));
 }

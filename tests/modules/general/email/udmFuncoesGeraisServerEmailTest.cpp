@@ -45,10 +45,10 @@ protected:
         Conta(smtp->Port(), "segredo");
         Aplicacao->Usuario = 1;
         Executa("update GER_USUARIO set EMAIL = 'vendedor@revenda.test' where USUARIO = 1");
-        Executa("insert into FIN_PARAMETRO (EMPRESA, REVENDA, EMAIL_TITULOS_ASSUNTO, EMAIL_TITULOS_CONTEUDO, "
-                "EMAIL_ARMAZENAGEM_CONTEUDO) values (1, 1, 'Titulos em aberto', "
+        // The demo branch already holds its finance parameters: only the mail templates change.
+        Executa("update FIN_PARAMETRO set EMAIL_TITULOS_ASSUNTO = 'Titulos em aberto', EMAIL_TITULOS_CONTEUDO = "
                 "'Prezado <NOME_CLIENTE>' || char(13) || char(10) || '<RELACAO_TITULOS>', "
-                "'Ola <NOME_VENDEDOR> <RELACAO_NOTAS>')");
+                "EMAIL_ARMAZENAGEM_CONTEUDO = 'Ola <NOME_VENDEDOR> <RELACAO_NOTAS>' where EMPRESA = 1 and REVENDA = 1");
         Executa("insert into FAT_CLIENTE (CLIENTE, NOME) values (10, 'Cliente Com Email')");
         Executa("insert into FAT_CLIENTE (CLIENTE, NOME) values (20, 'Cliente Sem Email')");
         Executa("insert into FAT_CLIENTE_EMAIL (CLIENTE, SEQUENCIA, E_MAIL, RECEBE_EMAIL_TITULOS_RECEBER) values "
@@ -89,7 +89,8 @@ protected:
         return cds.Data();
     }
     QStringList Marcas() {
-        return Linhas("select TITULO, ENVIADO_EMAIL_AUTOMATICO from FIN_TITULO order by TITULO");
+        // The demo's own titles belong to customers these tests do not mail.
+        return Linhas("select TITULO, ENVIADO_EMAIL_AUTOMATICO from FIN_TITULO where CLIENTE in (10, 20) order by TITULO");
     }
 
     ScriptedDialogs dialogos;

@@ -325,7 +325,7 @@ TEST_F(ServicosComerciais, MessageTickAndNfeFolders) {
     EXPECT_FALSE(autoriza);
     EXPECT_FALSE(solicita);
     Executa(QStringLiteral(
-        "insert into GER_APROVACAO (APROVACAO, USUARIO_APROV, USUARIO_SOLIC) values (1, 1, 2)"));
+        "insert into GER_APROVACAO (EMPRESA, REVENDA, APROVACAO, USUARIO_APROV, USUARIO_SOLIC) values (1, 1, 1, 1, 2)"));
     geral->IntervaloMsgTimer(1, mensagem, autoriza, solicita);
     EXPECT_TRUE(autoriza);
     autoriza = false;
