@@ -175,6 +175,11 @@ TfrmImportaNFe::TfrmImportaNFe(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmImportaNFe::~TfrmImportaNFe() {
+    // Hiding a shown dialog takes the focus from its edits while its base is destroyed: their
+    // end-of-edit handlers must not run on a form that is already gone.
+    for (QObject* controle : findChildren<QObject*>()) {
+        controle->disconnect(this);
+    }
     DescartaEventosPendentes(*this);
 }
 

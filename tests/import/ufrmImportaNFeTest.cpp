@@ -579,6 +579,22 @@ TEST_F(ImportacaoNFe, ClosingABatchDialogKeepsThePersonsSavedOptions) {
     EXPECT_EQ(dialogo.edtDepartamento->Text(), QStringLiteral("20"));
 }
 
+// Closing the dialog with the focus in the file's edit runs no end-of-edit check on the closed form.
+TEST_F(ImportacaoNFe, ClosingWithTheFocusInTheFileEditChecksNothing) {
+    // A file of imported goods: its check would ask about the packing value.
+    const QString importacao = QString::fromUtf8(qgetenv("QUELTA_SOURCE_DIR")) +
+                               QStringLiteral("/tests/fiscal/nfe/fixtures/nfe310-importacao-fornecedor-estrangeiro.xml");
+    {
+        auto dialogo = std::make_unique<TfrmImportaNFe>();
+        dialogo->show();
+        QApplication::setActiveWindow(dialogo.get());
+        dialogo->edtNFe->setFocus();
+        dialogo->edtNFe->setText(importacao);
+        ASSERT_TRUE(dialogo->edtNFe->hasFocus());
+    }
+    EXPECT_TRUE(dialogos.Shown().empty());
+}
+
 // Both saved panels come back, each from its own counter, whatever the other one holds.
 TEST_F(ImportacaoNFe, ShowingTheDialogRestoresBothSavedPanels) {
     menu = std::make_unique<TfrmMenu>();
