@@ -884,3 +884,46 @@ CREATE TABLE PEC_PECA_BALCAO (
 );
 ALTER TABLE PEC_PARAMETRO ADD COLUMN DIASFAT_RECON NUMBER(5);
 ALTER TABLE PEC_PARAMETRO ADD COLUMN DIASAVISO_RECON NUMBER(5);
+
+-- Opening stock of an item per branch, year and month: written by the month-end closing,
+-- read by the recounts and by the moving average of stock taxes.
+CREATE TABLE PEC_ESTOQUEINICIAL (
+    EMPRESA                     NUMBER(5) NOT NULL,
+    REVENDA                     NUMBER(5) NOT NULL,
+    ITEM_ESTOQUE                NUMBER(10) NOT NULL,
+    ANO                         NUMBER(4) NOT NULL,
+    MES                         NUMBER(2) NOT NULL,
+    VAL_ESTOQUE                 NUMBER(15,2),
+    QTD_CONTABIL                NUMBER(15,4),
+    QTD_PEDIDA                  NUMBER(15,4),
+    QTD_RES_OFICINA             NUMBER(15,4),
+    QTD_NEGOCIACAO              NUMBER(15,4),
+    QTD_ALOCADA                 NUMBER(15,4),
+    QTD_ORCADA                  NUMBER(15,4),
+    QTD_LITIGIO                 NUMBER(15,4),
+    QTD_TRANSITO                NUMBER(15,4),
+    QTD_TERCEIROS               NUMBER(15,4),
+    QTD_PERTENCE_TERCEIROS      NUMBER(15,4),
+    QTD_ENTREGA_FUTURA          NUMBER(15,4),
+    QTD_VENDA_FUTURA            NUMBER(15,4),
+    QTD_BOUTIQUE                NUMBER(15,4),
+    QTD_NEGOCIACAO_BOUTIQUE     NUMBER(15,4),
+    QTD_ORDEM                   NUMBER(15,4),
+    QTD_CONFERENCIA             NUMBER(15,4),
+    QTD_COMPROMETIDA            NUMBER(15,4),
+    QTD_FABRICACAO              NUMBER(15,4),
+    VAL_EST_MOEDA1              NUMBER(15,2),
+    VAL_EST_MOEDA2              NUMBER(15,2),
+    VAL_EST_MOEDA3              NUMBER(15,2),
+    ORDEM_TRANSACAO             NUMBER(10),
+    BASE_ICMS_RETIDO            NUMBER(15,2),
+    PRECO_CUSTO                 NUMBER(15,4),
+    PRECO_PUBLICO               NUMBER(15,4),
+    VAL_ESTOQUE_SEM_ICMSRET     NUMBER(15,2),
+    VAL_ICMS_RETIDO             NUMBER(15,2),
+    RECIBO_ENVIO_ARQ_ESTQUE     VARCHAR2(100),
+    STATUS_ENVIO_ARQ_ESTOQUE    VARCHAR2(1),
+    CONTADOR_ENVIO_ARQESTOQ     NUMBER(10),
+    DATA_ENVIO_ARQESTOQ         DATE,
+    CONSTRAINT PK_PEC_ESTOQUEINICIAL PRIMARY KEY (EMPRESA, REVENDA, ITEM_ESTOQUE, ANO, MES)
+);
