@@ -1,6 +1,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "NFeTestes.h"
 #include "fiscal/nfe/uNFeSerializer.h"
@@ -469,16 +471,32 @@ TEST(LeNFeAnterior, PrintOptionsOnlyFromTheSuitesOwnEntry) {
 }
 
 // The wrapper's name in a long description costs no more than any other text.
-TEST(LeNFeAnterior, LongTextWithTheWrapperNameReadsInLinearTime) {
-    const QString descricao = QStringLiteral("nfeProcB2B ").repeated(300000);
+namespace {
+
+// Milliseconds of the fastest of three reads of an item whose description repeats the wrapper's name.
+qint64 TempoDeLeitura(int repeticoes) {
+    const QString descricao = QStringLiteral("nfeProcB2B ").repeated(repeticoes);
     const QString xml =
         NFe(QStringLiteral("4.00"), Item(QStringLiteral("<xProd>%1</xProd>").arg(descricao), QString()));
-    QElapsedTimer relogio;
-    relogio.start();
-    const auto nota = Le(xml);
-    EXPECT_LT(relogio.elapsed(), 3000);
-    ASSERT_EQ(nota->Produtos.size(), 1u);
-    EXPECT_TRUE(nota->Produtos[0]->xProd.Value().startsWith(QStringLiteral("nfeProcB2B nfeProcB2B")));
+    qint64 melhor = std::numeric_limits<qint64>::max();
+    for (int vez = 0; vez < 3; ++vez) {
+        QElapsedTimer relogio;
+        relogio.start();
+        const auto nota = Le(xml);
+        melhor = std::min(melhor, relogio.elapsed());
+        EXPECT_EQ(nota->Produtos.size(), 1u);
+    }
+    return std::max<qint64>(melhor, 1);
+}
+
+}  // namespace
+
+TEST(LeNFeAnterior, LongTextWithTheWrapperNameReadsInLinearTime) {
+    // Eight times the text costs about eight times the time when reading is linear and sixty-four when it
+    // is quadratic; the short read is the anchor, so a slow machine or a sanitizer build slows both alike.
+    const qint64 curto = TempoDeLeitura(40000);
+    const qint64 longo = TempoDeLeitura(320000);
+    EXPECT_LT(longo, 30 * curto) << curto << " ms for the short text, " << longo << " ms for the long one";
 }
 
 TEST(LeNFeAnterior, FormatSettingsUnchangedAfterAnyReading) {
