@@ -213,12 +213,6 @@ protected:
         Aplicacao->ProcessoLoginAutomatico = "2";
         Aplicacao->AgendDest = "gerente@loopback.test; diretor@loopback.test";
     }
-    void TearDown() override {
-        Aplicacao->MenuLoginAutomatico.clear();
-        Aplicacao->ProcessoLoginAutomatico.clear();
-        Aplicacao->AgendDest.clear();
-        EmailsNoBanco::TearDown();
-    }
     QStringList Avisos() {
         return Linhas("select USUARIO_DESTINO, MENSAGEM from GER_MENSAGEM where USUARIO_ORIGEM = 0");
     }

@@ -95,6 +95,18 @@ TEST_F(Download, ASecondBranchGetsItsOwnRowsAndCounterButSharesTheXml) {
     EXPECT_EQ(Linhas("select count(*) from FAT_XMLNFE_RECEBIDO"), QStringList{"1"});
 }
 
+// Another branch's counter and switch, the logged-in branch's request and rows.
+TEST_F(Download, ArgumentsChooseTheCounterAndSwitchButRowsStayWithTheLoggedInBranch) {
+    Autoridade().DocumentosNFe = {{9, "resNFe_v1.01.xsd", Resumo(kChaveResumo, "41552908000357")}};
+    Executa("update GER_REVENDA set DOWNLOAD_RAIZ_CNPJ = 'S' where EMPRESA = 1 and REVENDA = 2");
+    QString status, motivo;
+    ASSERT_TRUE(Baixa(2, 0, status, motivo));
+    EXPECT_EQ(Contador(2), QStringList{"9"});
+    EXPECT_TRUE(Contador(1).isEmpty());
+    EXPECT_EQ(Linhas("select REVENDA, CHAVE_NFE from FAT_NFE_DOWNLOAD"), QStringList{"1|" + kChaveResumo});
+    EXPECT_TRUE(Autoridade().Pedidos().at(0).Corpo.contains("<CNPJ>41552908000276</CNPJ>"));
+}
+
 TEST_F(Download, DocumentsOfTheCompanysOwnBranchesFollowTheRootSwitch) {
     QByteArray propria = Amostra("nfe310-cordilheira-regime-normal-4-itens.xml");
     propria.replace("<emit>\n        <CNPJ>52817364000162</CNPJ>", "<emit>\n        <CNPJ>41552908000357</CNPJ>");
