@@ -102,7 +102,7 @@ TEST_F(Download, ArgumentsChooseTheCounterAndSwitchButRowsStayWithTheLoggedInBra
     QString status, motivo;
     ASSERT_TRUE(Baixa(2, 0, status, motivo));
     EXPECT_EQ(Contador(2), QStringList{"9"});
-    EXPECT_TRUE(Contador(1).isEmpty());
+    EXPECT_EQ(Contador(1), QStringList{"0"}) << "the logged-in branch's counter stays";
     EXPECT_EQ(Linhas("select REVENDA, CHAVE_NFE from FAT_NFE_DOWNLOAD"), QStringList{"1|" + kChaveResumo});
     EXPECT_TRUE(Autoridade().Pedidos().at(0).Corpo.contains("<CNPJ>41552908000276</CNPJ>"));
 }
