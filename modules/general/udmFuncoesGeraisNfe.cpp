@@ -72,6 +72,25 @@ void ConsultaNfe(const QString& pChaveNFe, QString& pStatus, QString& pMotivo, Q
     TryStrToDateTime(momento, pDtHrProcessamento);
 }
 
+bool InutilizaNFE(int pAno, int pModelo, int pSerie, const QString& pJustificativa, double pNroInicial,
+                  double pNroFinal, QString& pStatus, QString& pMotivo, QString& pProtocolo,
+                  QString& pXmlInutilizacao) {
+    return NfeServer::InutilizaNFE(pAno, pModelo, pSerie, pJustificativa, pNroInicial, pNroFinal, pStatus, pMotivo,
+                                   pProtocolo, pXmlInutilizacao);
+}
+
+bool InutilizaNFEServer(int pAno, int pModelo, int pSerie, const QString& pJustificativa, double pNroInicial,
+                        double pNroFinal, int pNfeCodigoUf, int pNfeAmbiente, const QString& pWsNfeInutilizacao,
+                        const QString& pNfeTipoUtilizacao, const QString& pWsIntegracaoNfe, const QString& pCNPJ,
+                        const QString& pNfeCertificado, const QString& pPathCertificado,
+                        const QString& pPasswordCertificado, QString& pStatus, QString& pMotivo,
+                        QString& pProtocolo, QString& pXmlInutilizacao) {
+    return NfeServer::InutilizaNFEServer(pAno, pModelo, pSerie, pJustificativa, pNroInicial, pNroFinal, pNfeCodigoUf,
+                                         pNfeAmbiente, pWsNfeInutilizacao, pNfeTipoUtilizacao, pWsIntegracaoNfe, pCNPJ,
+                                         pNfeCertificado, pPathCertificado, pPasswordCertificado, pStatus, pMotivo,
+                                         pProtocolo, pXmlInutilizacao);
+}
+
 bool EventoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
                const QString& pWebService, const QString& MotivoEvento, double PNrRequisicao,
                NfeServer::TRetornoEvento& r, const QString& pCNPJ) {
@@ -89,6 +108,25 @@ bool EventoAtorInteressado(int pEmpresa, int pRevenda, int pSequencia, const QSt
                                             MotivoEvento, PNrRequisicao, r, 0,
                                             BuscaOrgaoEventoNFe(pEmpresa, pRevenda, QStringLiteral("210200")), pCNPJ,
                                             pCNPJAutorizado, pTpAutorizacao);
+}
+
+bool EventoECONF(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
+                 const QString& pWebService, const QString& sPfMotivoEvento, double PNrRequisicao,
+                 NfeServer::TRetornoEvento& r, const QString& pCNPJ, const NfeServer::TPagamentoECONF& pagamento) {
+    return NfeServer::EventoECONF(pEmpresa, pRevenda, pSequencia, pTipoEvento, pChaveAcesso, pWebService,
+                                  sPfMotivoEvento, PNrRequisicao, r,
+                                  BuscaFusoHorario(Aplicacao->Empresa, Aplicacao->Revenda),
+                                  BuscaOrgaoRecepcaoEvento(Aplicacao->Empresa, Aplicacao->Revenda), pCNPJ, pagamento);
+}
+
+bool EventoProrrogSuspICMS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
+                           const QString& pChaveAcesso, const QString& pWebService, const QString& sPfMotivoEvento,
+                           const QString& sPfProtAutNFe, double PNrRequisicao, NfeServer::TRetornoEvento& r,
+                           const QString& pCNPJ) {
+    return NfeServer::EventoProrrogSuspICMS(pEmpresa, pRevenda, pSequencia, pTipoEvento, pChaveAcesso, pWebService,
+                                            sPfMotivoEvento, sPfProtAutNFe, PNrRequisicao, r,
+                                            BuscaFusoHorario(Aplicacao->Empresa, Aplicacao->Revenda),
+                                            BuscaOrgaoRecepcaoEvento(Aplicacao->Empresa, Aplicacao->Revenda), pCNPJ);
 }
 
 bool CartaCorrecaoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pChaveAcesso, const QString& MotivoCC,

@@ -22,6 +22,15 @@ QString BuscaOrgaoEventoNFe(int empresa, int revenda, const QString& tipoEvento)
 
 void ConsultaNfe(const QString& pChaveNFe, QString& pStatus, QString& pMotivo, QString& pProtoco,
                  TDateTime& pDtHrProcessamento);
+bool InutilizaNFE(int pAno, int pModelo, int pSerie, const QString& pJustificativa, double pNroInicial,
+                  double pNroFinal, QString& pStatus, QString& pMotivo, QString& pProtocolo,
+                  QString& pXmlInutilizacao);
+bool InutilizaNFEServer(int pAno, int pModelo, int pSerie, const QString& pJustificativa, double pNroInicial,
+                        double pNroFinal, int pNfeCodigoUf, int pNfeAmbiente, const QString& pWsNfeInutilizacao,
+                        const QString& pNfeTipoUtilizacao, const QString& pWsIntegracaoNfe, const QString& pCNPJ,
+                        const QString& pNfeCertificado, const QString& pPathCertificado,
+                        const QString& pPasswordCertificado, QString& pStatus, QString& pMotivo,
+                        QString& pProtocolo, QString& pXmlInutilizacao);
 bool EventoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
                const QString& pWebService, const QString& MotivoEvento, double PNrRequisicao,
                NfeServer::TRetornoEvento& r, const QString& pCNPJ);
@@ -29,6 +38,14 @@ bool EventoAtorInteressado(int pEmpresa, int pRevenda, int pSequencia, const QSt
                            const QString& pChaveAcesso, const QString& pWebService, const QString& MotivoEvento,
                            double PNrRequisicao, NfeServer::TRetornoEvento& r, const QString& pCNPJ,
                            const QString& pCNPJAutorizado, const QString& pTpAutorizacao);
+// These two take the time zone and the receiving body of the logged-in branch.
+bool EventoECONF(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
+                 const QString& pWebService, const QString& sPfMotivoEvento, double PNrRequisicao,
+                 NfeServer::TRetornoEvento& r, const QString& pCNPJ, const NfeServer::TPagamentoECONF& pagamento);
+bool EventoProrrogSuspICMS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
+                           const QString& pChaveAcesso, const QString& pWebService, const QString& sPfMotivoEvento,
+                           const QString& sPfProtAutNFe, double PNrRequisicao, NfeServer::TRetornoEvento& r,
+                           const QString& pCNPJ);
 bool CartaCorrecaoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pChaveAcesso, const QString& MotivoCC,
                       double PNrRequisicao, NfeServer::TRetornoEvento& r);
 bool CancelaNFe(int pEmpresa, int pRevenda, const QString& pChaveAcesso, const QString& pProtocoloEmissao,

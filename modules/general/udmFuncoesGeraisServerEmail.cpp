@@ -18,6 +18,7 @@
 #include "modules/general/udmGeralServer.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/text/NumberText.h"
+#include "platform/text/TextUtils.h"
 
 namespace EmailServer {
 
@@ -26,11 +27,14 @@ namespace {
 const QString kAssuntoAviso = QStringLiteral("Erro ao enviar e-mail de geração autom.");
 const QString kFormatoValor = QStringLiteral("###,###,###,##0.00");
 
+TParams RevendaLogada() {
+    return ParametrosNfe({{QStringLiteral("EMPRESA"), Aplicacao->Empresa}, {QStringLiteral("REVENDA"), Aplicacao->Revenda}});
+}
+
 TContaEmail LeConta(const QStringList& colunas) {
     auto cursor = CursorNfe(
         QStringLiteral("select %1 from GER_REVENDA where EMPRESA = :EMPRESA and REVENDA = :REVENDA").arg(colunas.join(", ")),
-        ParametrosNfe({{QStringLiteral("EMPRESA"), Aplicacao->Empresa},
-                                   {QStringLiteral("REVENDA"), Aplicacao->Revenda}}));
+        RevendaLogada());
     TContaEmail conta;
     if (!cursor->Next())
         return conta;
@@ -80,6 +84,81 @@ void AvisaErroEnvioEmail(const TContaEmail& conta, const QString& texto) {
 
 QString Detalhes(const QString& inicio, const QString& erro, const QString& mais = QStringLiteral("maiores")) {
     return inicio + QStringLiteral("\nAbaixo seguem %1 detalhes sobre o ocorrido:\n").arg(mais) + erro;
+}
+
+// The plain-text mail of the general account: its agenda address sends and takes the replies.
+TMailMessage MensagemAgenda(const TContaEmail& conta, const QString& assunto, const QString& corpo) {
+    TMailMessage mensagem;
+    mensagem.FromAddress = conta.Remetente;
+    mensagem.FromName = conta.Remetente;
+    mensagem.ReplyTo = conta.Remetente;
+    mensagem.Subject = assunto;
+    mensagem.ContentType = QStringLiteral("text/plain; charset=\"utf-8\"");
+    mensagem.Body = corpo;
+    return mensagem;
+}
+
+QString ColunaRevenda(const QString& coluna) {
+    return ValorNfe(QStringLiteral("select %1 from GER_REVENDA where EMPRESA = :EMPRESA and REVENDA = :REVENDA").arg(coluna),
+                    RevendaLogada());
+}
+
+// The message of the automatic run's schedule; its menu and process must be numbers.
+QString CorpoAgendamento() {
+    return ValorNfe(QStringLiteral("select CORPO_MENSAGEM from GER_AGENDAMENTO where MENU = :MENU and CONTADOR = :CONTADOR"),
+                    ParametrosNfe({{QStringLiteral("MENU"), StrToInt(Aplicacao->MenuLoginAutomatico)},
+                                   {QStringLiteral("CONTADOR"), StrToInt(Aplicacao->ProcessoLoginAutomatico)}}));
+}
+
+// The file name without its folder, whichever separator the path uses.
+QString NomeSemPasta(const QString& caminho) {
+    return caminho.mid(std::max(caminho.lastIndexOf(QLatin1Char('/')), caminho.lastIndexOf(QLatin1Char('\\'))) + 1);
+}
+
+// The carrier's name of the branch's invoice; empty when the invoice has none or is not found.
+QString TransportadorDaNota(const QString& numero, const QString& serie) {
+    qint64 nota = 0;
+    if (!TryStrToInt64(numero.trimmed(), nota))
+        return QString();
+    return ValorNfe(QStringLiteral("select CLI.NOME from FAT_MOVIMENTO_CAPA CAP, FAT_CLIENTE CLI where CAP.EMPRESA = "
+                                   ":EMPRESA and CAP.REVENDA = :REVENDA and CAP.NUMERO_NOTA_FISCAL = :NUMERO and "
+                                   "CAP.SERIE_NOTA_FISCAL = :SERIE and CLI.CLIENTE = CAP.TRANSPORTADOR order by "
+                                   "CAP.TIPO_TRANSACAO, CAP.CONTADOR"),
+                    ParametrosNfe({{QStringLiteral("EMPRESA"), Aplicacao->Empresa},
+                                   {QStringLiteral("REVENDA"), Aplicacao->Revenda},
+                                   {QStringLiteral("NUMERO"), nota},
+                                   {QStringLiteral("SERIE"), serie.trimmed()}}))
+        .trimmed();
+}
+
+// The rental template filled in one pass, so a value never takes the place of another mark. The
+// customer is followed by " / " and the carrier only when the invoice has one.
+QString TextoLocacao(const QString& modelo, const QString& numero, const QString& emissao, const QString& cliente,
+                     const QString& transportador) {
+    static const QRegularExpression kMarca(
+        QStringLiteral("<@#>|<@\\$>|@NUMERO_NOTA@|@DATA_EMISSAO@|@NOME_CLIENTE@|@NOME_TRANSPORTADOR@"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString texto;
+    qsizetype inicio = 0;
+    for (auto it = kMarca.globalMatch(modelo); it.hasNext();) {
+        const QRegularExpressionMatch marca = it.next();
+        texto += modelo.mid(inicio, marca.capturedStart() - inicio);
+        const QString nome = marca.captured().toUpper();
+        if (nome == QLatin1String("<@#>"))
+            texto += QLatin1Char('\n');
+        else if (nome == QLatin1String("<@$>"))
+            texto += QLatin1Char('\r');
+        else if (nome == QLatin1String("@NUMERO_NOTA@"))
+            texto += numero;
+        else if (nome == QLatin1String("@DATA_EMISSAO@"))
+            texto += emissao;
+        else if (nome == QLatin1String("@NOME_CLIENTE@"))
+            texto += transportador.isEmpty() ? cliente : cliente + QStringLiteral(" / ") + transportador;
+        else
+            texto += transportador;
+        inicio = marca.capturedEnd();
+    }
+    return texto + modelo.mid(inicio);
 }
 
 // The HTML mail: the branch's address as sender, the user's as display name.
@@ -320,19 +399,70 @@ QString CorpoHtml(const QString& conteudo) {
     return corpo + QStringLiteral("</body></html>");
 }
 
+void EnviaEmails(const QString& Anexo, const QString& Padrao) {
+    TContaEmail conta;
+    try {
+        conta = ContaGeral();
+        const QString corpo = CorpoAgendamento();
+        QString assunto = QStringLiteral("E-mail Automático");
+        if (!Padrao.isEmpty())
+            assunto = NomeSemPasta(Anexo);
+        else if (!corpo.isEmpty() && ColunaRevenda(QStringLiteral("CORPO_NO_ASSUNTO")) == QLatin1String("S"))
+            assunto += QStringLiteral(" - ") + corpo;
+        TMailMessage mensagem = MensagemAgenda(conta, assunto, corpo + QStringLiteral("\r\n"));
+        mensagem.Recipients = Enderecos(Aplicacao->AgendDest);
+        if (!Anexo.trimmed().isEmpty() && QFile::exists(Anexo.trimmed()))
+            mensagem.AttachFile(Anexo.trimmed());
+        Envia(conta, mensagem);
+    } catch (const Exception& e) {
+        AvisaErroEnvioEmail(conta, Detalhes(QStringLiteral("Ocorreu um erro ao enviar o relatório agendado ") + Anexo,
+                                            e.Message()));
+    }
+}
+
+void EnviaEmailsNFSe(const QStringList& pMensagem) {
+    TContaEmail conta;
+    try {
+        conta = ContaGeral();
+        CorpoAgendamento();  // the same schedule row as the report: a menu that is no number fails here too
+        TMailMessage mensagem = MensagemAgenda(conta, QStringLiteral("E-mail Automático"),
+                                               pMensagem.join(QStringLiteral("\r\n")));
+        mensagem.Recipients = Enderecos(Aplicacao->AgendDest);
+        Envia(conta, mensagem);
+    } catch (const Exception& e) {
+        AvisaErroEnvioEmail(conta, Detalhes(QStringLiteral("Ocorreu um erro ao enviar o relatório agendado "), e.Message()));
+    }
+}
+
+void EnviaEmailsLocacao(const QString& Anexo, int, const QString& DataEmissao, QString& Retorno,
+                        const QString& NumeroNota, const QString& SerieNota, const QString& NomeCliente) {
+    Retorno.clear();
+    try {
+        const TContaEmail conta = ContaNfe();
+        TMailMessage mensagem;
+        mensagem.FromAddress = conta.Remetente;
+        mensagem.FromName = conta.Remetente;
+        mensagem.ReplyTo = conta.Remetente;
+        mensagem.Subject = ColunaRevenda(QStringLiteral("NFE_ASSUNTO_EMAIL"));
+        mensagem.Recipients = Enderecos(Aplicacao->AgendDest);
+        mensagem.ContentType = QStringLiteral("text/plain; charset=\"utf-8\"");
+        mensagem.Body = TextoLocacao(ColunaRevenda(QStringLiteral("NFE_MENSAGEM_EMAIL")), NumeroNota, DataEmissao,
+                                     NomeCliente, TransportadorDaNota(NumeroNota, SerieNota));
+        if (!Anexo.trimmed().isEmpty() && !mensagem.AttachFile(Anexo.trimmed()))
+            throw Exception(QStringLiteral("Não foi possível ler o anexo ") + Anexo.trimmed());
+        Envia(conta, mensagem);
+    } catch (const Exception& e) {
+        Retorno = Detalhes(QStringLiteral("Erro ao enviar e-mail do recibo de locação."), e.Message());
+    }
+}
+
 void EnviaEmailGenerico(const QString& sPfDestinatario, const QString& sPfAssunto, const QString& sPfCorpo,
                         const QString& sPfAnexo) {
     TContaEmail conta;
     try {
         conta = ContaGeral();
-        TMailMessage mensagem;
-        mensagem.FromAddress = conta.Remetente;
-        mensagem.FromName = conta.Remetente;
-        mensagem.ReplyTo = conta.Remetente;
-        mensagem.Subject = QStringLiteral("E-mail Automático - ") + sPfAssunto;
+        TMailMessage mensagem = MensagemAgenda(conta, QStringLiteral("E-mail Automático - ") + sPfAssunto, sPfCorpo);
         mensagem.Recipients = Enderecos(sPfDestinatario);
-        mensagem.ContentType = QStringLiteral("text/plain; charset=\"utf-8\"");
-        mensagem.Body = sPfCorpo;
         if (!sPfAnexo.trimmed().isEmpty() && QFile::exists(sPfAnexo.trimmed()))
             mensagem.AttachFile(sPfAnexo.trimmed());
         Envia(conta, mensagem);
@@ -414,8 +544,7 @@ bool ValidaDadosLinkBoleto(const TDataPacket& pcdsPvAux, int pCliente) {
 }
 
 void PreparaEmailTitulosReceber(const TDataPacket& pcdsPvAux, bool pEnvUsuario) {
-    const TParams revenda = ParametrosNfe({{QStringLiteral("EMPRESA"), Aplicacao->Empresa},
-                                           {QStringLiteral("REVENDA"), Aplicacao->Revenda}});
+    const TParams revenda = RevendaLogada();
     const QString assunto = ValorNfe(
         QStringLiteral("select EMAIL_TITULOS_ASSUNTO from FIN_PARAMETRO where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
         revenda);
@@ -433,8 +562,7 @@ void PreparaEmailarmazenagem(const TDataPacket& pcdsPvAux) {
     const QString assunto = QStringLiteral(" Verificar prazo de retornos de armazenagem");
     const QString modelo = ValorNfe(QStringLiteral("select EMAIL_ARMAZENAGEM_CONTEUDO from FIN_PARAMETRO where EMPRESA = "
                                                    ":EMPRESA and REVENDA = :REVENDA"),
-                                    ParametrosNfe({{QStringLiteral("EMPRESA"), Aplicacao->Empresa},
-                                                   {QStringLiteral("REVENDA"), Aplicacao->Revenda}}));
+                                    RevendaLogada());
     auto cds = Pacote(pcdsPvAux);
     while (!cds->Eof()) {
         const int vendedor = cds->FieldByName(QStringLiteral("CODVENDEDOR")).AsInteger();

@@ -4,6 +4,7 @@
 // to the branch's return user and nothing is marked as sent.
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/data/DataPacket.h"
 
@@ -26,10 +27,19 @@ TContaEmail ContaNfe();
 // The HTML document of a mail whose content is text with CR LF line breaks.
 QString CorpoHtml(const QString& conteudo);
 
+// The scheduled report of an automatic run, to TAplicacao.AgendDest; a non-empty Padrao makes the
+// attachment's file name the subject.
+void EnviaEmails(const QString& Anexo, const QString& Padrao);
+// A service-invoice notice of an automatic run: the lines of pMensagem as its body.
+void EnviaEmailsNFSe(const QStringList& pMensagem);
 void EnviaEmailGenerico(const QString& sPfDestinatario, const QString& sPfAssunto, const QString& sPfCorpo,
                         const QString& sPfAnexo);
 void EnviaEmailPagar(const QString& PDestinatario, const QString& pempresa, const QString& prevenda,
                      const QString& PNrotitulo, const QString& pnroduplicata, double pvalor, const QString& pdatapagto);
+// A rental receipt or invoice from the NF-e account; Retorno holds the reason when it was not sent.
+// The template's "@NOME_CLIENTE@" is followed by " / " and the invoice's carrier when it has one.
+void EnviaEmailsLocacao(const QString& Anexo, int Recibo, const QString& DataEmissao, QString& Retorno,
+                        const QString& NumeroNota, const QString& SerieNota, const QString& NomeCliente);
 bool EnviaEmailsarmazenagem(const QString& pAssunto, const QString& pConteudo, const QString& pEmailUsuario,
                             const QString& pDestinatarios);
 // pArquivos: rows of PDF_NOME and PDF_BOLETO, attached from a private temporary folder.

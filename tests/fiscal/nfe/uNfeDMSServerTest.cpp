@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "AutoridadeNfeLoopback.h"
 #include "fiscal/nfe/NFeUtil.h"
@@ -170,6 +172,58 @@ TEST_F(ComandosNfe, DistributionRepliesTheLotAndSkarnNullIsAFailure) {
     resposta = "NULL";
     EXPECT_FALSE(distribuicao.ExecutaSkarn()) << "parsed, and a reply without a status fails";
     EXPECT_EQ(distribuicao.Status(), "");
+}
+
+TEST(Intermediario, SaleStartAndReconciliationReadTheMiddlewaresAnswer) {
+    LoopbackHttpServer intermediario;
+    QJsonObject pedido;
+    std::string chavePedida;
+    intermediario.Server().Post("/venda", [&](const httplib::Request& q, httplib::Response& r) {
+        pedido = QJsonDocument::fromJson(QByteArray::fromStdString(q.body)).object();
+        r.set_content(R"({"IdPagamento":981,"IdReferenciaClient":"REF-7"})", "application/json");
+    });
+    intermediario.Server().Get("/Integrador/GetRetornoConciliacaoByChaveNota",
+                               [&](const httplib::Request& q, httplib::Response& r) {
+                                   chavePedida = q.get_param_value("chaveAcesso");
+                                   r.set_content(R"({"cStat":"100"})", "application/json");
+                               });
+    intermediario.Start();
+
+    TIniciaVendaKelbSat venda;
+    venda.UrlServico = intermediario.BaseUrl() + "/venda";
+    venda.ChaveRequisicao = "POS-1";
+    venda.Cnpj = "41552908000276";
+    venda.ValorTotalVenda = 99.9;
+    venda.CodigoMoeda = "BRL";
+    venda.HabilitarMultiplosPagamentos = "false";
+    ASSERT_TRUE(venda.Executa()) << venda.XmlRetorno().toStdString();
+    EXPECT_EQ(venda.IdPagamento, "981");
+    EXPECT_EQ(venda.IdReferenciaClient, "REF-7");
+    EXPECT_EQ(pedido.value("ChaveRequisicao").toString(), "POS-1");
+    EXPECT_EQ(pedido.value("Cnpj").toString(), "41552908000276");
+    EXPECT_DOUBLE_EQ(pedido.value("ValorTotalVenda").toDouble(), 99.9);
+    EXPECT_EQ(pedido.value("HabilitarMultiplosPagamentos").toString(), "false");
+
+    TConciliarCFeMFE conciliacao;
+    conciliacao.UrlGetConciliacao = intermediario.BaseUrl() + "/Integrador/GetRetornoConciliacaoByChaveNota?chaveAcesso=";
+    conciliacao.Chave = kChave59;
+    ASSERT_TRUE(conciliacao.Executa());
+    EXPECT_EQ(conciliacao.Retorno, R"({"cStat":"100"})");
+    EXPECT_EQ(chavePedida, kChave59.toStdString());
+
+    // No middleware there: no reference, and the module's error text in place of the answer.
+    TIniciaVendaKelbSat perdida;
+    perdida.UrlServico = "http://127.0.0.1:1/venda";
+    EXPECT_FALSE(perdida.Executa());
+    EXPECT_EQ(perdida.XmlRetorno(), "Erro ao executar módulo [VornDmsNfeCon]");
+    TConciliarCFeMFE semEndereco;
+    EXPECT_FALSE(semEndereco.Executa());
+
+    // Any HTTP answer, an error status included, means the address is reachable.
+    QString erro = "antes";
+    EXPECT_TRUE(VerificaAcessoInternet("MD", intermediario.BaseUrl() + "/nada", erro));
+    EXPECT_EQ(erro, "");
+    EXPECT_FALSE(VerificaAcessoInternet("MD", "http://127.0.0.1:1/", erro));
 }
 
 TEST(ImprimeDanfe, ReadsTheBranchSettingsOnce) {

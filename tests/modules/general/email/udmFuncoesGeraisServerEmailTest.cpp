@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "LoopbackSmtpServer.h"
 #include "core/QORUtils.h"
+#include "core/uAplicacao.h"
+#include "modules/general/udmFuncoesGeraisEmail.h"
 #include "modules/general/udmFuncoesGeraisServerEmail.h"
 #include "modules/general/udmGeral.h"
 #include "platform/data/ClientDataSet.h"
@@ -11,11 +16,11 @@
 
 namespace {
 
-// The HTML body of a message as sent (its part is in Base64).
-QString CorpoHtmlDe(const QByteArray& dados) {
+// The body of a message as sent, of the given type (its part is in Base64).
+QString CorpoDe(const QByteArray& dados, const QByteArray& tipo = "text/html") {
     const QList<QByteArray> linhas = dados.split('\n');
     qsizetype i = 0;
-    while (i < linhas.size() && !linhas[i].contains("text/html"))
+    while (i < linhas.size() && !linhas[i].contains(tipo))
         ++i;
     while (i < linhas.size() && !linhas[i].trimmed().isEmpty())
         ++i;
@@ -23,6 +28,11 @@ QString CorpoHtmlDe(const QByteArray& dados) {
     for (++i; i < linhas.size() && !linhas[i].startsWith("--") && !linhas[i].trimmed().isEmpty(); ++i)
         base64 += linhas[i].trimmed();
     return QString::fromUtf8(QByteArray::fromBase64(base64));
+}
+
+// A subject header as written: encoded when it is not plain ASCII.
+QByteArray Assunto(const QString& texto) {
+    return "Subject: =?UTF-8?B?" + texto.toUtf8().toBase64() + "?=";
 }
 
 // An attachment's header.
@@ -111,7 +121,7 @@ TEST_F(EmailsNoBanco, ReceivablesMailGoesPerCustomerWithItsTableAndBoletoAndMark
     EXPECT_TRUE(s.Data.contains("Subject: Titulos em aberto"));
     EXPECT_TRUE(s.Data.contains(NomeAnexo("CR-100-1.pdf")));
     EXPECT_FALSE(s.Data.contains(NomeAnexo("CR-101-1.pdf")));
-    const QString corpo = CorpoHtmlDe(s.Data);
+    const QString corpo = CorpoDe(s.Data);
     EXPECT_TRUE(corpo.contains("<p>Prezado <span class=rvts1><b>Cliente Com Email</span></b><br><div>")) << corpo.toStdString();
     EXPECT_TRUE(corpo.contains("<span class=rvts1>Saldo</span>"));
     EXPECT_TRUE(corpo.contains("align=right>1.234,50</td>")) << corpo.toStdString();
@@ -129,7 +139,7 @@ TEST_F(EmailsNoBanco, ReceivablesTableHasBalanceAndBankColumnsOnlyWhenTheyApply)
     EXPECT_TRUE(EmailServer::ValidaDadosLinkBoleto(Titulos(), 10));
     EXPECT_FALSE(EmailServer::ValidaDadosLinkBoleto(Titulos(), 20));
     EmailServer::PreparaEmailTitulosReceber(Titulos(50), false);
-    const QString corpo = CorpoHtmlDe(smtp->Sessions(1).at(0).Data);
+    const QString corpo = CorpoDe(smtp->Sessions(1).at(0).Data);
     EXPECT_FALSE(corpo.contains(">Saldo<")) << "every title still owes its whole value";
     EXPECT_TRUE(corpo.contains("<span class=rvts1>Nome do Banco</span>")) << corpo.toStdString();
     EXPECT_TRUE(corpo.contains(">123/4</td>"));
@@ -172,7 +182,7 @@ TEST_F(EmailsNoBanco, StorageReminderIsSentFromTheBranchsAgendaAddress) {
     const SmtpSession s = smtp->Sessions(1).at(0);
     EXPECT_EQ(s.MailFrom, "<agenda@revenda.test>");
     EXPECT_EQ(s.Recipients, QStringList{"<vendedor@revenda.test>"});
-    EXPECT_TRUE(CorpoHtmlDe(s.Data).contains("Ola <span class=rvts1><b>Vendedor Cinco</span></b>"));
+    EXPECT_TRUE(CorpoDe(s.Data).contains("Ola <span class=rvts1><b>Vendedor Cinco</span></b>"));
 }
 
 TEST_F(EmailsNoBanco, PaymentNoticeGoesOnlyToFlaggedSupplierAddresses) {
@@ -189,4 +199,162 @@ TEST_F(EmailsNoBanco, PaymentNoticeGoesOnlyToFlaggedSupplierAddresses) {
     EXPECT_EQ(sessoes.at(0).MailFrom, "<nfe@revenda.test>");
     EXPECT_EQ(sessoes.at(0).Recipients, QStringList{"<financeiro@cordilheira.test>"});
     EXPECT_TRUE(sessoes.at(0).Data.contains("Subject: =?UTF-8?B?" + QString("Pagamento de Título").toUtf8().toBase64()));
+}
+
+namespace {
+
+// The automatic run's schedule (menu 10, process 2) with its mail text, sent to two addresses.
+class EmailsAgendados : public EmailsNoBanco {
+protected:
+    void SetUp() override {
+        EmailsNoBanco::SetUp();
+        Executa("insert into GER_AGENDAMENTO (MENU, CONTADOR, CORPO_MENSAGEM) values (10, 2, 'Vendas do dia')");
+        Aplicacao->MenuLoginAutomatico = "10";
+        Aplicacao->ProcessoLoginAutomatico = "2";
+        Aplicacao->AgendDest = "gerente@loopback.test; diretor@loopback.test";
+    }
+    QStringList Avisos() {
+        return Linhas("select USUARIO_DESTINO, MENSAGEM from GER_MENSAGEM where USUARIO_ORIGEM = 0");
+    }
+    QTemporaryDir pasta;
+};
+
+}  // namespace
+
+TEST_F(EmailsAgendados, ReportSubjectFollowsThePatternThenTheBranchsSwitch) {
+    const QString anexo = pasta.filePath("vendas-dezembro.pdf");
+    QFile arquivo(anexo);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("%PDF-relatorio");
+    arquivo.close();
+    struct Caso {
+        const char* corpoNoAssunto;
+        QString padrao;
+        QString corpo;
+        QByteArray assunto;
+    };
+    const Caso casos[] = {
+        {"S", "1", "Vendas do dia", "Subject: vendas-dezembro.pdf"},
+        {"S", "", "Vendas do dia", Assunto("E-mail Automático - Vendas do dia")},
+        {"N", "", "Vendas do dia", Assunto("E-mail Automático")},
+        {"S", "", "", Assunto("E-mail Automático")},
+    };
+    size_t enviados = 0;
+    for (const Caso& c : casos) {
+        Executa(QString("update GER_REVENDA set CORPO_NO_ASSUNTO = '%1' where EMPRESA = 1 and REVENDA = 1")
+                    .arg(c.corpoNoAssunto));
+        Executa("update GER_AGENDAMENTO set CORPO_MENSAGEM = '" + c.corpo + "'");
+        EmailServer::EnviaEmails(anexo, c.padrao);
+        const SmtpSession s = smtp->Sessions(++enviados).back();
+        EXPECT_TRUE(s.Data.contains(c.assunto + "\r\n")) << c.assunto.toStdString() << "\n" << s.Data.toStdString();
+        EXPECT_EQ(s.MailFrom, "<agenda@revenda.test>");
+        EXPECT_EQ(s.Recipients, QStringList({"<gerente@loopback.test>", "<diretor@loopback.test>"}));
+        EXPECT_TRUE(s.Data.contains(NomeAnexo("vendas-dezembro.pdf")));
+        EXPECT_EQ(CorpoDe(s.Data, "text/plain"), c.corpo + "\r\n");
+    }
+    EXPECT_TRUE(Avisos().isEmpty());
+}
+
+TEST_F(EmailsAgendados, ServiceInvoiceNoticeSendsItsLinesAndFailuresAreToldToTheReturnUser) {
+    EmailServer::EnviaEmailsNFSe({"NFS-e 15 autorizada", "NFS-e 16 rejeitada"});
+    const SmtpSession s = smtp->Sessions(1).at(0);
+    EXPECT_TRUE(s.Data.contains(Assunto("E-mail Automático") + "\r\n"));
+    EXPECT_EQ(CorpoDe(s.Data, "text/plain"), "NFS-e 15 autorizada\r\nNFS-e 16 rejeitada");
+
+    // A refused login is the sender's failure: the return user is told, with the server's reason.
+    Conta(smtp->Port(), "senha-errada");
+    EmailServer::EnviaEmails("/nao/existe.pdf", "");
+    QStringList avisos = Avisos();
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos.at(0).startsWith("41|Ocorreu um erro ao enviar o relatório agendado /nao/existe.pdf\n"
+                                        "Abaixo seguem maiores detalhes sobre o ocorrido:\n"))
+        << avisos.at(0).toStdString();
+
+    // A schedule that is no number fails before anything goes out.
+    Conta(smtp->Port(), "segredo");
+    Aplicacao->MenuLoginAutomatico = "relatorio";
+    Executa("delete from GER_MENSAGEM");
+    EmailServer::EnviaEmailsNFSe({"x"});
+    avisos = Avisos();
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos.at(0).startsWith("41|Ocorreu um erro ao enviar o relatório agendado \n")) << avisos.at(0).toStdString();
+    EXPECT_EQ(smtp->Sessions(2).size(), 2u) << "the refused login and the first notice only";
+}
+
+namespace {
+
+// The rental mail from the NF-e account, with the invoice 1501/"U" of the branch.
+class EmailLocacao : public EmailsAgendados {
+protected:
+    void SetUp() override {
+        EmailsAgendados::SetUp();
+        Executa(QString("update GER_REVENDA set NFE_SERVIDOR_EMAIL = '127.0.0.1', NFE_PORTA_EMAIL = %1, "
+                        "NFE_USUARIO_EMAIL = 'agenda', NFE_SENHA_EMAIL = '%2', NFE_EMAIL_ENVIO = 'nfe@revenda.test', "
+                        "NFE_ASSUNTO_EMAIL = 'Recibo de locacao' where EMPRESA = 1 and REVENDA = 1")
+                    .arg(smtp->Port())
+                    .arg(Cript("segredo")));
+        Executa("insert into FAT_CLIENTE (CLIENTE, NOME) values (30, 'Transportes Serra')");
+        Executa("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                "TIPO_TRANSACAO, CONTADOR, TRANSPORTADOR) values (1, 1, 1501, 'U', 'S21', 1, 30), "
+                "(1, 1, 1502, 'U', 'S21', 1, null)");
+    }
+    void Modelo(const QString& texto) {
+        Executa("update GER_REVENDA set NFE_MENSAGEM_EMAIL = '" + texto + "' where EMPRESA = 1 and REVENDA = 1");
+    }
+};
+
+}  // namespace
+
+TEST_F(EmailLocacao, TemplateTakesTheInvoiceAndItsCarrierWhenItHasOne) {
+    struct Caso {
+        QString modelo, nota, cliente, esperado;
+    };
+    const Caso casos[] = {
+        {"Recibo @numero_nota@ de @DATA_EMISSAO@<@#>para @NOME_CLIENTE@<@$>fim", "1501", "Cliente Um",
+         "Recibo 1501 de 14/12/2026\npara Cliente Um / Transportes Serra\rfim"},
+        {"Para @NOME_CLIENTE@.", "1502", "Cliente Um", "Para Cliente Um."},
+        {"Para @NOME_CLIENTE@, levado por @NOME_TRANSPORTADOR@.", "9999", "Cliente Um", "Para Cliente Um, levado por ."},
+        // A value that looks like a mark is sent as it is.
+        {"@NUMERO_NOTA@ @NOME_CLIENTE@", "1501", "@DATA_EMISSAO@", "1501 @DATA_EMISSAO@ / Transportes Serra"},
+    };
+    size_t enviados = 0;
+    for (const Caso& c : casos) {
+        Modelo(c.modelo);
+        QString retorno = "antes";
+        EmailServer::EnviaEmailsLocacao("", 7, "14/12/2026", retorno, c.nota, "U", c.cliente);
+        EXPECT_EQ(retorno, "");
+        const SmtpSession s = smtp->Sessions(++enviados).back();
+        EXPECT_EQ(CorpoDe(s.Data, "text/plain"), c.esperado);
+        EXPECT_EQ(s.MailFrom, "<nfe@revenda.test>");
+        EXPECT_TRUE(s.Data.contains("Subject: Recibo de locacao\r\n"));
+        EXPECT_EQ(s.Recipients, QStringList({"<gerente@loopback.test>", "<diretor@loopback.test>"}));
+    }
+}
+
+TEST_F(EmailLocacao, FailureComesBackInRetornoAndTheClientWritesTheDate) {
+    Modelo("Emitido em @DATA_EMISSAO@");
+    QString retorno;
+    EmailServer::EnviaEmailsLocacao(pasta.filePath("sem-arquivo.pdf"), 7, "x", retorno, "1501", "U", "C");
+    EXPECT_TRUE(retorno.startsWith("Erro ao enviar e-mail do recibo de locação.\n"
+                                   "Abaixo seguem maiores detalhes sobre o ocorrido:\n"))
+        << retorno.toStdString();
+    Executa(QString("update GER_REVENDA set NFE_SENHA_EMAIL = '%1'").arg(Cript("senha-errada")));
+    EmailServer::EnviaEmailsLocacao("", 7, "x", retorno, "1501", "U", "C");
+    EXPECT_TRUE(retorno.contains("Abaixo seguem maiores detalhes")) << "a refused login is no success";
+
+    Executa(QString("update GER_REVENDA set NFE_SENHA_EMAIL = '%1'").arg(Cript("segredo")));
+    const TDateTime emissao = EncodeDateTime(2026, 12, 14, 9, 30, 0, 0);
+    EmailCliente::EnviaEmailsLocacao("", 7, emissao, retorno, "1501", "U", "C");
+    EXPECT_EQ(retorno, "");
+    EXPECT_EQ(CorpoDe(smtp->Sessions(2).back().Data, "text/plain"), "Emitido em " + DateTimeToStr(emissao));
+}
+
+TEST_F(EmailsNoBanco, ClientPaymentNoticeWritesTheDateWithTheDefaultFormat) {
+    Executa(QString("update GER_REVENDA set NFE_SERVIDOR_EMAIL = '127.0.0.1', NFE_PORTA_EMAIL = %1, "
+                    "NFE_USUARIO_EMAIL = 'agenda', NFE_SENHA_EMAIL = '%2' where EMPRESA = 1 and REVENDA = 1")
+                .arg(smtp->Port())
+                .arg(Cript("segredo")));
+    const TDateTime pago = EncodeDate(2026, 12, 14);
+    EmailCliente::EnviaEmailPagar("501", "1", "1", "78", "1", 10, pago);
+    EXPECT_TRUE(CorpoDe(smtp->Sessions(1).at(0).Data, "text/plain").contains(" Pago em " + DateTimeToStr(pago) + "\n"));
 }

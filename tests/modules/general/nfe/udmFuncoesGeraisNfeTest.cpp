@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 
 #include "ServicosNfeNoBanco.h"
 #include "modules/general/udmFuncoesGeraisNfe.h"
@@ -35,4 +36,49 @@ TEST_F(ClienteNfe, QueryDateReadsBackWhatItWrites) {
     QString status, motivo, protocolo;
     NfeCliente::ConsultaNfe("35261241552908000276550010000004211000004217", status, motivo, protocolo, momento);
     EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", momento), "14/12/2026 10:00:00");
+}
+
+// The client fills what the caller does not give: the branch's zone and its receiving body.
+TEST_F(ClienteNfe, EconfAndIcmsExtensionTakeTheBranchsZoneAndReceivingBody) {
+    const QString chave = "35261241552908000276550010000004211000004217";
+    Executa("update GER_REVENDA set FUSO_HORARIO = 120 where EMPRESA = 1 and REVENDA = 1");
+    Executa("update GER_NFE_WEBSERVICE set HOM_ORGAO_EVENTO = '43'");
+    Autoridade().CStatEvento = "128";
+    NfeServer::TPagamentoECONF pagamento;
+    pagamento.sPfIndPag = "0";
+    pagamento.sPfTPAG = "03";
+    pagamento.dPfValor = 150.5;
+    pagamento.dtPfDataRec = EncodeDate(2026, 12, 10);
+    pagamento.sPfCNPJIF = "60701190000104";
+    NfeServer::TRetornoEvento r;
+    ASSERT_TRUE(NfeCliente::EventoECONF(1, 1, 1, "110750", chave, "", " Pagamento ", 9, r, "", pagamento));
+    EXPECT_EQ(r.pStatus, 128);
+    ASSERT_TRUE(NfeCliente::EventoProrrogSuspICMS(1, 1, 2, "111500", chave, "", "Prorrogacao", "135260000000099", 10,
+                                                  r, ""));
+    const std::vector<TPedidoRecebido> pedidos = Autoridade().Pedidos();
+    ASSERT_EQ(pedidos.size(), 2u);
+    for (const TPedidoRecebido& pedido : pedidos) {
+        EXPECT_TRUE(pedido.Corpo.contains("<cOrgao>43</cOrgao>")) << pedido.Corpo.toStdString();
+        EXPECT_TRUE(pedido.Corpo.contains("-02:00</dhEvento>")) << pedido.Corpo.toStdString();
+        EXPECT_EQ(pedido.AssinaturasValidas, 1);
+    }
+    EXPECT_TRUE(pedidos[0].Corpo.contains("<tPag>03</tPag><vPag>150.50</vPag><dPag>2026-12-10</dPag>"
+                                          "<CNPJIF>60701190000104</CNPJIF>"));
+    EXPECT_TRUE(pedidos[1].Corpo.contains("<nProt>135260000000099</nProt>"));
+    EXPECT_TRUE(QFile::exists(Emitida(chave + "01-eve.xml")));
+    EXPECT_TRUE(QFile::exists(Emitida(chave + "02-eve.xml")));
+}
+
+TEST_F(ClienteNfe, VoidingGoesThroughWithTheBranchsSettingsOrTheGivenOnes) {
+    QString status, motivo, protocolo, xml;
+    ASSERT_TRUE(NfeCliente::InutilizaNFE(2026, 55, 1, "Falha na numeracao", 10, 20, status, motivo, protocolo, xml));
+    EXPECT_EQ(status, "102");
+    EXPECT_TRUE(xml.contains("<retInutNFe"));
+    EXPECT_TRUE(Autoridade().Pedidos().at(0).Corpo.contains("<CNPJ>41552908000276</CNPJ>"));
+    ASSERT_TRUE(NfeCliente::InutilizaNFEServer(2026, 55, 1, "Falha na numeracao", 30, 31, 35, 2,
+                                               Autoridade().Url("inutilizacao"), "", "", "41552908000357",
+                                               Aplicacao->NfeCertificado, Aplicacao->PathCertificado,
+                                               Aplicacao->PasswordCertificado, status, motivo, protocolo, xml));
+    EXPECT_EQ(status, "102");
+    EXPECT_TRUE(Autoridade().Pedidos().at(1).Corpo.contains("<CNPJ>41552908000357</CNPJ>"));
 }

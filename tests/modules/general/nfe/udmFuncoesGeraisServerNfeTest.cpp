@@ -157,3 +157,39 @@ TEST_F(ServicosNfe, NfceCancellationGoesToTheMiddlewareAndSavesNoFile) {
     EXPECT_FALSE(QFile::exists(Emitida(chave + "-can.xml")));
     EXPECT_TRUE(Autoridade().Pedidos().empty());
 }
+
+// With NFC-e in use, the ECONF of an NF-e stays with the authority while a CF-e's goes to the
+// middleware; without it, an NFC-e cancellation is an NF-e one.
+TEST_F(ServicosNfe, RoutingFollowsTheModelAndTheNfceSwitch) {
+    LoopbackHttpServer intermediario;
+    int chamadas = 0;
+    intermediario.Server().Post("/NFe", [&](const httplib::Request&, httplib::Response& r) {
+        ++chamadas;
+        r.set_content("<VornDmNfeRet><NfeStatus>0000</NfeStatus><NfeCStat>135</NfeCStat></VornDmNfeRet>",
+                      "application/xml");
+    });
+    intermediario.Start();
+    Aplicacao->UsaNFCe = true;
+    Aplicacao->UrlKelbClient = intermediario.BaseUrl() + "/NFe";
+    NfeServer::TPagamentoECONF pagamento;
+    pagamento.sPfTPAG = "01";
+    NfeServer::TRetornoEvento r;
+    NfeServer::EventoECONF(1, 1, 1, "110750", kChaveDemo, "", "", 1, r, 180, "35", "", pagamento);
+    EXPECT_EQ(Autoridade().Pedidos().size(), 1u);
+    EXPECT_EQ(chamadas, 0);
+    QString cfe = kChaveDemo;
+    cfe.replace(20, 2, "59");
+    NfeServer::EventoECONF(1, 1, 1, "110750", cfe, "", "", 2, r, 180, "35", "", pagamento);
+    EXPECT_EQ(Autoridade().Pedidos().size(), 1u);
+    EXPECT_EQ(chamadas, 1);
+
+    Aplicacao->UsaNFCe = false;
+    QString nfce = kChaveDemo;
+    nfce.replace(20, 2, "65");
+    QString protocolo, motivo, xml;
+    int status = 0;
+    ASSERT_TRUE(Cancela(nfce, protocolo, status, motivo, xml)) << motivo.toStdString();
+    EXPECT_EQ(chamadas, 1);
+    EXPECT_EQ(Autoridade().Pedidos().size(), 2u);
+    EXPECT_TRUE(QFile::exists(Emitida(nfce + "-can.xml")));
+}
