@@ -4,10 +4,16 @@
 // data-lake customer lookup, evaluation hand-over), and the look-ups the client half forwards to.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "core/uDataModulePair.h"
+#include "core/QORUtilsNumeros.h"
 #include "modules/general/uBibliotecaFuncoesGerais01.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataPacket.h"
+#include "platform/data/DataSource.h"
+#include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLDataSet.h"
 
 class TJSONCallback;
@@ -68,6 +74,62 @@ public:
     bool Utiliza4DecimaisPecas() const { return bPvUtiliza4DecimaisPecas; }
     int BuscaGrupo(int PUsuario);
 
+    // Fiscal look-ups of an invoice line or a customer; each falls back as documented when no row
+    // applies. Every value is bound: the text arguments that are numbers go in as numbers, and
+    // one that is not a number matches nothing.
+    bool EnquadramentoIPI(int pEmpresa, int pRevenda, const QString& pTipoTransacao, int pCodigo_tribut,
+                          int pCodCliente);
+    QString RetornaCSTIPI(const QString& PEmpresa, const QString& PRevenda, const QString& PTipoTransacao,
+                          const QString& PCFOP, const QString& PPessoaFisicaJurica, const QString& PComSemValorIPI,
+                          const QString& PPosicaoFiscal, const QString& PComSemBaseIPI);
+    QString RetornaCSTPisCofins(const QString& PEmpresa, const QString& PRevenda, const QString& PTipoTransacao,
+                                const QString& PCFOP, const QString& PPessoaFisicaJurica,
+                                const QString& PComSemValorPisCofins, const QString& PPosicaoFiscal,
+                                QString& sPfNatOperacaoCred, const QString& PComSemBasePisCofins,
+                                QString& sPfNAT_REC);
+    double BuscaAliquotaIR(int PCliente, const QString& PTipo);
+    double RetornaAliqFCPST(int pEmpresa, int pRevenda, int pCodCFO, int pCodCliente, const QString& pUFRevenda);
+    void RetornaBasePisCofinsRefNCM(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao,
+                                    int Cliente, int Tributacao, const QString& TipoItem,
+                                    const QString& UFForaMunicipio, const QString& NCM, int PIndicadorPresenca,
+                                    double& PBasePISRefNCM, double& PBaseCOFINSRefNCM, double& PPctPisRefNCM,
+                                    double& PPctCofinsRefNCM);
+    int RetornaIndTotCFOP(int pEmpresa, int pRevenda, int pCFOP);
+    bool RetornaICMSSTPelaDIFAL(const QString& pUFCliente);
+    bool RetornaFCPCompoeICMSSTDIFAL(const QString& pUFCliente);
+    bool CalculaStVeiculoNovoPorDIFAL(const QString& pUFCliente);
+    QString BuscaOrigem(int PEmpresa, int PRevenda, int PNumeroNota, int PContador, const QString& PSerieNota,
+                        const QString& PTipoTransacao);
+    double BuscaValorCompraVeicUsado(const QString& pEmpresa, const QString& pVeiculo);
+    // Rewrites the header's totals from its part lines; the packet's current row is the header.
+    void TotalizaNF(TDataPacket& cdsPCapa);
+
+    // Relieved ICMS of a part, vehicle or free-description line; warning 2081 through the
+    // callback and 0 when no CFOP applies.
+    double CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString& PCodigoTransacao,
+                           double PValLiquidoItem_I, TJSONCallback* cbPfMensagem, int pEmpresa, int pRevenda,
+                           int PIndicadorPresenca);
+    double CalculaICMSDesoneradoVeiculo(const QString& PVeiculo, int PCodigoCliente, const QString& PCodigoTransacao,
+                                        int PCodigoTributacaoVeiculo, double PValLiquidoVeiculo,
+                                        TJSONCallback* cbPfMensagem, int pEmpresa, int pRevenda,
+                                        int PIndicadorPresenca);
+    double CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString& PCodigoTransacao, int PCodigoTributacao,
+                                          int PCodigoOperacao, double PValLiquido, TJSONCallback* cbPfMensagem,
+                                          int pEmpresa, int pRevenda, int PIndicadorPresenca);
+    // Retained ICMS (ICMS-ST) of a line, with the session branch's state.
+    static void CalculaValorICMSRetido(const TEntradaICMSRetido& Entrada, TResultadoICMSRetido& Saida);
+    static void CalculaValorICMSRetidoOP(double quantidade, double Base_ICMS_Operacao_Propria,
+                                         double Valor_Total_Item, double Pct_Margem_Lucro, double Aliquota_ICMS_Ret,
+                                         double& Basef_ICMS_Retido, double& Valor_ICMS_Retido,
+                                         double& Valor_ICMS_Operacao_Propria);
+
+    // Rebuilds the daily weighted moving averages of the stock taxes of whole months for one item
+    // (PitemEstoque above 0) or all; pPastaLog "/*label*/folder\" (blank: no logs, a label
+    // rebuilds the opening). One transaction, or a savepoint inside the caller's; a failure is
+    // left in sPvMensagemErro and nothing of the run stays.
+    void BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, TDateTime pDtaInicio, TDateTime pDtaFim,
+                            const QString& pPastaLog);
+
     TSQLDataSet* sdsAux;
     TSQLDataSet* sdsAux2;
     TSQLDataSet* sdsDisponivel;
@@ -84,12 +146,18 @@ public:
     TSQLDataSet* sdsBuscaGrupo;
     TSQLDataSet* sdsExecutaDML;
     TSQLDataSet* sdsAux1;
+    TSQLDataSet* sdsAuxClassificacao;
+    TSQLDataSet* sdsAuxLoc;
+    TClientDataSet* cdsImpostos;
+    TDataSource* dtsImpostos;
 
     intptr_t iPvIDSessao = 0;  // the in-process module has no remote session: 0
     QString sPvMensagemErro;
 
 private:
     void CriaComponentes();
+    // The day rows of the moving-average run that hold something; each also goes to the log.
+    void GravaMedias(QStringList& log, bool comLog);
     // Hands the current context and connection to the library; precedes every later call.
     void AtualizaTAplicacao();
     TSiblingLibrary& Biblioteca();
