@@ -12,6 +12,9 @@
 #include "platform/data/DataSource.h"
 #include "platform/datetime/DateTime.h"
 
+class QLabel;
+class QProgressBar;
+class QWidget;
 class TdmFuncoesGeraisServer;
 
 // Time added to a date by DateTimeToSQLDateTime.
@@ -118,6 +121,11 @@ public:
                                          double& Valor_ICMS_Operacao_Propria);
     void BuscaMediaImpostos(int pEmpresa, int pRevenda, int pItemestoque, TDateTime pDtaInicio, TDateTime pDtaFim,
                             const QString& pPastaLog);
+    QString RecalculaBasePisCofins(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim,
+                                   const QString& pNumeroNota, const QString& pSerieNota, const QString& pTransacoes,
+                                   const QString& pDirEntradaXML, QLabel* lblNomeProcesso_RecalculaBasePisCofins,
+                                   QProgressBar* pbProgressao_RecalculaBasePisCofins,
+                                   QWidget* pnlProgressao_RecalculaBasePisCofins);
 
     TdmFuncoesGeraisServer* dmFuncoesGeraisServer = nullptr;
 

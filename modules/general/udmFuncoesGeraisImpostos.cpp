@@ -131,3 +131,15 @@ void TdmFuncoesGerais::BuscaMediaImpostos(int pEmpresa, int pRevenda, int pIteme
                                           TDateTime pDtaFim, const QString& pPastaLog) {
     dmFuncoesGeraisServer->BuscaMediaImpostos(pEmpresa, pRevenda, pItemestoque, pDtaInicio, pDtaFim, pPastaLog);
 }
+
+QString TdmFuncoesGerais::RecalculaBasePisCofins(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim,
+                                                 const QString& pNumeroNota, const QString& pSerieNota,
+                                                 const QString& pTransacoes, const QString& pDirEntradaXML,
+                                                 QLabel* lblNomeProcesso_RecalculaBasePisCofins,
+                                                 QProgressBar* pbProgressao_RecalculaBasePisCofins,
+                                                 QWidget* pnlProgressao_RecalculaBasePisCofins) {
+    return dmFuncoesGeraisServer->RecalculaBasePisCofins(
+        pEmpresa, pRevenda, pDtaInicio, pDtaFim, pNumeroNota, pSerieNota, pTransacoes, pDirEntradaXML,
+        lblNomeProcesso_RecalculaBasePisCofins, pbProgressao_RecalculaBasePisCofins,
+        pnlProgressao_RecalculaBasePisCofins);
+}

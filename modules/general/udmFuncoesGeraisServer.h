@@ -10,14 +10,20 @@
 #include "core/uDataModulePair.h"
 #include "core/QORUtilsNumeros.h"
 #include "modules/general/uBibliotecaFuncoesGerais01.h"
+#include "modules/general/uValoresSQL.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/DataSource.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLDataSet.h"
 
+class QLabel;
+class QProgressBar;
+class QWidget;
 class TJSONCallback;
+class TNotaFiscalEletronica;
 class TSQLConnection;
+struct TProduto;
 class TSiblingLibrary;
 
 class TdmFuncoesGeraisServer : public TDataModuleServer {
@@ -130,6 +136,18 @@ public:
     void BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, TDateTime pDtaInicio, TDateTime pDtaFim,
                             const QString& pPastaLog);
 
+    // Deducts the highlighted ICMS from the PIS/COFINS bases of the branch's invoices of the
+    // period (or of one invoice) from their NF-e XML, in one transaction; the result text. The
+    // three controls show the progress and may be null (no user). pTransacoes lists quoted codes.
+    QString RecalculaBasePisCofins(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim,
+                                   const QString& pNumeroNota, const QString& pSerieNota, const QString& pTransacoes,
+                                   const QString& pDirEntradaXML, QLabel* lblNomeProcesso_RecalculaBasePisCofins,
+                                   QProgressBar* pbProgressao_RecalculaBasePisCofins,
+                                   QWidget* pnlProgressao_RecalculaBasePisCofins);
+    // Append one line to the run log of the company and branch, or to the file; both "NULL".
+    QString EscreveLogSemDataHr(const QString& pEmpresa, const QString& pRevenda, const QString& sLcMensagem);
+    QString EscreveLogSemData(const QString& sLcArquivo, const QString& sLcErro);
+
     TSQLDataSet* sdsAux;
     TSQLDataSet* sdsAux2;
     TSQLDataSet* sdsDisponivel;
@@ -158,6 +176,15 @@ private:
     void CriaComponentes();
     // The day rows of the moving-average run that hold something; each also goes to the log.
     void GravaMedias(QStringList& log, bool comLog);
+    // Steps of the PIS/COFINS recalculation; each raises on a failed update.
+    bool RecalculaPisCofinsNota(const TNotaFiscalEletronica& nota, const QString& tipoNota, const QString& itemPub,
+                                int ordem, double totalItem, const QString& cancelar, const QString& situacao,
+                                const TValoresSQL& chave, bool excluiFcp, double fcp, const QString& empresa,
+                                const QString& revenda, const QString& identificacao, const QString& linhaLog);
+    bool AtualizaItemRecalculaPisCofins(const TProduto& produto, const QString& tipoNota, const TValoresSQL& chave,
+                                        int ordem, bool excluiFcp, double fcp);
+    bool AtualizaCapa_RecalculaPisCofins(const TValoresSQL& chave, const QString& empresa, const QString& revenda,
+                                         const QString& identificacao, const QString& linhaLog);
     // Hands the current context and connection to the library; precedes every later call.
     void AtualizaTAplicacao();
     TSiblingLibrary& Biblioteca();
