@@ -121,6 +121,9 @@ public:
                                          double& Valor_ICMS_Operacao_Propria);
     void BuscaMediaImpostos(int pEmpresa, int pRevenda, int pItemestoque, TDateTime pDtaInicio, TDateTime pDtaFim,
                             const QString& pPastaLog);
+    // Clears both texts before the server's check.
+    bool VerificaServidoNFeQOR(int pEmpresa, int pRevenda, QString& PDescrStatusNFE, QString& PStatusNFE,
+                               bool pEmissaoNfe, const QString& pTipoNota);
     QString RecalculaBasePisCofins(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim,
                                    const QString& pNumeroNota, const QString& pSerieNota, const QString& pTransacoes,
                                    const QString& pDirEntradaXML, QLabel* lblNomeProcesso_RecalculaBasePisCofins,

@@ -1,4 +1,4 @@
-// Client forwarders of the tax operations of the general-functions pair.
+// Client forwarders of the tax operations and the NF-e settings check of the general-functions pair.
 
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmFuncoesGeraisServer.h"
@@ -142,4 +142,12 @@ QString TdmFuncoesGerais::RecalculaBasePisCofins(int pEmpresa, int pRevenda, TDa
         pEmpresa, pRevenda, pDtaInicio, pDtaFim, pNumeroNota, pSerieNota, pTransacoes, pDirEntradaXML,
         lblNomeProcesso_RecalculaBasePisCofins, pbProgressao_RecalculaBasePisCofins,
         pnlProgressao_RecalculaBasePisCofins);
+}
+
+bool TdmFuncoesGerais::VerificaServidoNFeQOR(int pEmpresa, int pRevenda, QString& PDescrStatusNFE,
+                                             QString& PStatusNFE, bool pEmissaoNfe, const QString& pTipoNota) {
+    PDescrStatusNFE.clear();
+    PStatusNFE.clear();
+    return dmFuncoesGeraisServer->VerificaServidoNFeQOR(pEmpresa, pRevenda, PDescrStatusNFE, PStatusNFE, pEmissaoNfe,
+                                                        pTipoNota);
 }

@@ -144,6 +144,14 @@ public:
                                    const QString& pDirEntradaXML, QLabel* lblNomeProcesso_RecalculaBasePisCofins,
                                    QProgressBar* pbProgressao_RecalculaBasePisCofins,
                                    QWidget* pnlProgressao_RecalculaBasePisCofins);
+    // Loads the branch's NF-e settings into TAplicacao and checks the route to the authority for
+    // pTipoNota "NFe", "NFCe" or "CFe"; false only for the middleware probe's "M9999", no internet
+    // ("9909") and "MC009" on the SAT route. The status texts are those of the last check made.
+    bool VerificaServidoNFeQOR(int pEmpresa, int pRevenda, QString& PDescrStatusNFE, QString& PStatusNFE,
+                               bool pEmissaoNfe, const QString& pTipoNota);
+    // CNPJ root of the firm whose production branch always uses the homologation addresses.
+    QString sPbRaizCnpjHomologacao = QStringLiteral("00000000");
+
     // Append one line to the run log of the company and branch, or to the file; both "NULL".
     QString EscreveLogSemDataHr(const QString& pEmpresa, const QString& pRevenda, const QString& sLcMensagem);
     QString EscreveLogSemData(const QString& sLcArquivo, const QString& sLcErro);
