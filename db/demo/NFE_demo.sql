@@ -13,3 +13,24 @@ INSERT INTO GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)
 VALUES (1, 1, 'ULTIMO_NSU', 'FAT_NFE_DOWNLOAD', 0);
 INSERT INTO GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)
 VALUES (1, 1, 'ULTIMO_NSU', 'FAT_CTE_DOWNLOAD', 0);
+
+-- The demo branch issues in homologation, talking to the authority directly. The addresses are
+-- loopback stand-ins: a dealer puts its authority's and its integration service's here.
+UPDATE GER_NFE_WEBSERVICE SET
+    HOM_NFERECEPCAO = 'https://127.0.0.1:8443/ws/autorizacao',
+    HOM_NFERETRECEPCAO = 'https://127.0.0.1:8443/ws/retautorizacao',
+    HOM_NFECANCELAMENTO = 'https://127.0.0.1:8443/ws/evento',
+    HOM_NFEINUTILIZACAO = 'https://127.0.0.1:8443/ws/inutilizacao',
+    HOM_NFECONSULTAPROTOCOLO = 'https://127.0.0.1:8443/ws/consulta',
+    HOM_NFESTATUSSERVICO = 'https://127.0.0.1:8443/ws/status',
+    HOM_NFEEVENTO = 'https://127.0.0.1:8443/ws/evento',
+    HOM_DISTRIBUICAO_NFE = 'https://127.0.0.1:8443/ws/distribuicao',
+    HOM_DISTRIBUICAO_CTE = 'https://127.0.0.1:8443/ws/distribuicao-cte'
+WHERE WS_UF = 'SP';
+
+INSERT INTO GER_ESTADO (UF, COD_UF, NOME, USA_MEDIA_MOVEL_PONDERADA) VALUES ('SP', 35, 'Sao Paulo', 'S');
+
+UPDATE GER_EMPRESA SET TIPOINT_NFE = 'N' WHERE EMPRESA = 1;
+UPDATE GER_REVENDA SET TIPO_UTILIZACAO_NFE = 'NF', NFE_AMBIENTE = 2,
+    WS_INTEGRACAO_NFE = 'https://127.0.0.1:8443/ws/integracao', NFE_TIPO_CONTINGENCIA = 'N'
+WHERE EMPRESA = 1;

@@ -91,3 +91,21 @@ CREATE TABLE VEI_MODELO (
 -- The branch's F&I platform.
 ALTER TABLE VEI_PARAMETRO ADD COLUMN USA_INTEGRACAO_AVONALE VARCHAR2(1);
 ALTER TABLE VEI_PARAMETRO ADD COLUMN URL_AVONALE VARCHAR2(255);
+
+-- Vehicles in stock or sold: whether new or used, the tax code of its sale and the entry invoice.
+CREATE TABLE VEI_VEICULO (
+    EMPRESA                     NUMBER(5) NOT NULL,
+    VEICULO                     VARCHAR2(20) NOT NULL,
+    CHASSI                      VARCHAR2(30),
+    MODELO                      VARCHAR2(20),
+    -- "N" new, "U" used.
+    NOVO_USADO                  VARCHAR2(1),
+    TRIBUTA_VEICULO             NUMBER(6),
+    EMPRESA_NFENTRADA           NUMBER(5),
+    REVENDA_NFENTRADA           NUMBER(5),
+    NUMERO_NOTA_NFENTRADA       NUMBER(10),
+    SERIE_NOTA_NFENTRADA        VARCHAR2(3),
+    TIPO_TRANSACAO_NFENTRADA    VARCHAR2(3),
+    CONTADOR_NFENTRADA          NUMBER(5),
+    CONSTRAINT PK_VEI_VEICULO PRIMARY KEY (EMPRESA, VEICULO)
+);

@@ -77,3 +77,56 @@ QList<QVariantList> LinhasSQL(const QString& sql, const TParams& params) {
 int ExecutaSQL(const QString& sql, const TParams& params) {
     return dmConexao->SQLConnection->Execute(sql, &params);
 }
+
+namespace {
+
+TSQLConnection& Conexao() {
+    return *dmConexao->SQLConnection;
+}
+
+bool SqlServer() {
+    return Aplicacao->BancoDados == QLatin1String("SQLSERVER");
+}
+
+}  // namespace
+
+TTransacaoSQL::TTransacaoSQL(const QString& savepoint)
+    : savepoint_(savepoint), propria_(!Conexao().InTransaction()) {
+    if (propria_) {
+        Conexao().StartTransaction();
+    } else {
+        Conexao().ExecuteDirect((SqlServer() ? QStringLiteral("SAVE TRANSACTION ") : QStringLiteral("SAVEPOINT ")) +
+                                savepoint_);
+    }
+}
+
+TTransacaoSQL::~TTransacaoSQL() {
+    if (aberta_) {
+        try {
+            Desfaz();
+        } catch (...) {
+            // Already failing: the caller's exception is the one to report.
+        }
+    }
+}
+
+void TTransacaoSQL::Confirma() {
+    aberta_ = false;
+    if (propria_) {
+        Conexao().Commit();
+    } else if (!SqlServer()) {
+        Conexao().ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+    }
+}
+
+void TTransacaoSQL::Desfaz() {
+    aberta_ = false;
+    if (propria_) {
+        Conexao().Rollback();
+    } else if (SqlServer()) {
+        Conexao().ExecuteDirect(QStringLiteral("ROLLBACK TRANSACTION ") + savepoint_);
+    } else {
+        Conexao().ExecuteDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
+        Conexao().ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+    }
+}

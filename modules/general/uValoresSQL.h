@@ -34,3 +34,20 @@ QVariantList PrimeiraLinhaSQL(const QString& sql, const TParams& params = TParam
 QList<QVariantList> LinhasSQL(const QString& sql, const TParams& params = TParams());
 // A statement on the shared connection; the rows it touched.
 int ExecutaSQL(const QString& sql, const TParams& params = TParams());
+
+// One unit of work on the shared connection: its own transaction, or a savepoint inside the
+// caller's open one. Undone when left without Confirma.
+class TTransacaoSQL {
+public:
+    explicit TTransacaoSQL(const QString& savepoint);
+    ~TTransacaoSQL();
+    TTransacaoSQL(const TTransacaoSQL&) = delete;
+    TTransacaoSQL& operator=(const TTransacaoSQL&) = delete;
+    void Confirma();
+    void Desfaz();
+
+private:
+    QString savepoint_;
+    bool propria_;
+    bool aberta_ = true;
+};

@@ -5,12 +5,16 @@
 
 #include <QString>
 
+#include "core/QORUtilsNumeros.h"
 #include "core/SQLDataSetVorn.h"
 #include "core/uDataModulePair.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/datetime/DateTime.h"
 
+class QLabel;
+class QProgressBar;
+class QWidget;
 class TdmFuncoesGeraisServer;
 
 // Time added to a date by DateTimeToSQLDateTime.
@@ -73,6 +77,58 @@ public:
     void PovoaUsa4CasasDecimais();
     QString VerificaEmpresaRevenda(const QString& sPfCampo, const QString& sPfEmpresaRevenda, int iPfMenu,
                                    int iPfUsuario);
+
+    // Tax forwarders: the fiscal look-ups, the invoice totals (the header's packet goes to the
+    // server), the relieved ICMS with the general message callback, the moving averages and the
+    // PIS/COFINS recalculation. The retained ICMS is computed here with the session's state.
+    bool EnquadramentoIPI(int pEmpresa, int pRevenda, const QString& pTipoTransacao, int pCodigo_tribut,
+                          int pCodCliente);
+    QString RetornaCSTIPI(const QString& PEmpresa, const QString& PRevenda, const QString& PTipoTransacao,
+                          const QString& PCFOP, const QString& PPessoaFisicaJurica, const QString& PComSemValorIPI,
+                          const QString& PPosicaoFiscal, const QString& PComSemBaseIPI);
+    QString RetornaCSTPisCofins(const QString& PEmpresa, const QString& PRevenda, const QString& PTipoTransacao,
+                                const QString& PCFOP, const QString& PPessoaFisicaJurica,
+                                const QString& PComSemValorPisCofins, const QString& PPosicaoFiscal,
+                                QString& sPfNatOperacaoCred, const QString& PComSemBasePisCofins,
+                                QString& sPfNAT_REC);
+    double BuscaAliquotaIR(int PCliente, const QString& PTipo);
+    double RetornaAliqFCPST(int pEmpresa, int pRevenda, int pCodCFO, int pCodCliente, const QString& pUFRevenda);
+    void RetornaBasePisCofinsRefNCM(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao,
+                                    int Cliente, int Tributacao, const QString& TipoItem,
+                                    const QString& UFForaMunicipio, const QString& NCM, int PIndicadorPresenca,
+                                    double& PBasePISRefNCM, double& PBaseCOFINSRefNCM, double& PPctPisRefNCM,
+                                    double& PPctCofinsRefNCM);
+    int RetornaIndTotCFOP(int pEmpresa, int pRevenda, int pCFOP);
+    bool RetornaICMSSTPelaDIFAL(const QString& pUFCliente);
+    bool RetornaFCPCompoeICMSSTDIFAL(const QString& pUFCliente);
+    bool CalculaStVeiculoNovoPorDIFAL(const QString& pUFCliente);
+    QString BuscaOrigem(int PEmpresa, int PRevenda, int PNumeroNota, int PContador, const QString& PSerieNota,
+                        const QString& PTipoTransacao);
+    double BuscaValorCompraVeicUsado(const QString& pEmpresa, const QString& pVeiculo);
+    void TotalizaNF(TClientDataSet& cdsCapa);
+    double CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString& PCodigoTransacao,
+                           double PValLiquidoItem_I, int pEmpresa, int pRevenda, int PIndicadorPresenca);
+    double CalculaICMSDesoneradoVeiculo(const QString& PVeiculo, int PCodigoCliente, const QString& PCodigoTransacao,
+                                        int PCodigoTributacaoVeiculo, double PValLiquidoVeiculo, int pEmpresa,
+                                        int pRevenda, int PIndicadorPresenca);
+    double CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString& PCodigoTransacao, int PCodigoTributacao,
+                                          int PCodigoOperacao, double PValLiquidoVeiculo, int pEmpresa,
+                                          int pRevenda, int PIndicadorPresenca);
+    static void CalculaValorICMSRetido(const TEntradaICMSRetido& Entrada, TResultadoICMSRetido& Saida);
+    static void CalculaValorICMSRetidoOP(double quantidade, double Base_ICMS_Operacao_Propria,
+                                         double Valor_Total_Item, double Pct_Margem_Lucro, double Aliquota_ICMS_Ret,
+                                         double& Basef_ICMS_Retido, double& Valor_ICMS_Retido,
+                                         double& Valor_ICMS_Operacao_Propria);
+    void BuscaMediaImpostos(int pEmpresa, int pRevenda, int pItemestoque, TDateTime pDtaInicio, TDateTime pDtaFim,
+                            const QString& pPastaLog);
+    // Clears both texts before the server's check.
+    bool VerificaServidoNFeQOR(int pEmpresa, int pRevenda, QString& PDescrStatusNFE, QString& PStatusNFE,
+                               bool pEmissaoNfe, const QString& pTipoNota);
+    QString RecalculaBasePisCofins(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim,
+                                   const QString& pNumeroNota, const QString& pSerieNota, const QString& pTransacoes,
+                                   const QString& pDirEntradaXML, QLabel* lblNomeProcesso_RecalculaBasePisCofins,
+                                   QProgressBar* pbProgressao_RecalculaBasePisCofins,
+                                   QWidget* pnlProgressao_RecalculaBasePisCofins);
 
     TdmFuncoesGeraisServer* dmFuncoesGeraisServer = nullptr;
 

@@ -122,6 +122,14 @@ void TdmFuncoesGeraisServer::CriaComponentes() {
     sdsExecutaDML = DataSet(QStringLiteral("sdsExecutaDML"));
     sdsExecutaDML->ParamCheck = false;
     sdsAux1 = DataSet(QStringLiteral("sdsAux1"));
+    sdsAuxiliar = DataSet(QStringLiteral("sdsAuxiliar"));
+    sdsAuxClassificacao = DataSet(QStringLiteral("sdsAuxClassificacao"));
+    sdsAuxLoc = DataSet(QStringLiteral("sdsAuxLoc"));
+    cdsImpostos = new TClientDataSet(this);
+    cdsImpostos->setObjectName(QStringLiteral("cdsImpostos"));
+    dtsImpostos = new TDataSource(this);
+    dtsImpostos->setObjectName(QStringLiteral("dtsImpostos"));
+    dtsImpostos->SetDataSet(cdsImpostos);
 
     for (TSQLDataSet* dataSet : {sdsAux, sdsRateio, sdsRecalculaBasePisCofins}) {
         dataSet->AfterOpen = &sdsAuxAfterOpen;

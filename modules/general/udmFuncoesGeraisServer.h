@@ -4,14 +4,26 @@
 // data-lake customer lookup, evaluation hand-over), and the look-ups the client half forwards to.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "core/uDataModulePair.h"
+#include "core/QORUtilsNumeros.h"
 #include "modules/general/uBibliotecaFuncoesGerais01.h"
+#include "modules/general/uValoresSQL.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataPacket.h"
+#include "platform/data/DataSource.h"
+#include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLDataSet.h"
 
+class QLabel;
+class QProgressBar;
+class QWidget;
 class TJSONCallback;
+class TNotaFiscalEletronica;
 class TSQLConnection;
+struct TProduto;
 class TSiblingLibrary;
 
 class TdmFuncoesGeraisServer : public TDataModuleServer {
@@ -68,6 +80,82 @@ public:
     bool Utiliza4DecimaisPecas() const { return bPvUtiliza4DecimaisPecas; }
     int BuscaGrupo(int PUsuario);
 
+    // Fiscal look-ups of an invoice line or a customer; each falls back as documented when no row
+    // applies. Every value is bound: the text arguments that are numbers go in as numbers, and
+    // one that is not a number matches nothing.
+    bool EnquadramentoIPI(int pEmpresa, int pRevenda, const QString& pTipoTransacao, int pCodigo_tribut,
+                          int pCodCliente);
+    QString RetornaCSTIPI(const QString& PEmpresa, const QString& PRevenda, const QString& PTipoTransacao,
+                          const QString& PCFOP, const QString& PPessoaFisicaJurica, const QString& PComSemValorIPI,
+                          const QString& PPosicaoFiscal, const QString& PComSemBaseIPI);
+    QString RetornaCSTPisCofins(const QString& PEmpresa, const QString& PRevenda, const QString& PTipoTransacao,
+                                const QString& PCFOP, const QString& PPessoaFisicaJurica,
+                                const QString& PComSemValorPisCofins, const QString& PPosicaoFiscal,
+                                QString& sPfNatOperacaoCred, const QString& PComSemBasePisCofins,
+                                QString& sPfNAT_REC);
+    double BuscaAliquotaIR(int PCliente, const QString& PTipo);
+    double RetornaAliqFCPST(int pEmpresa, int pRevenda, int pCodCFO, int pCodCliente, const QString& pUFRevenda);
+    void RetornaBasePisCofinsRefNCM(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao,
+                                    int Cliente, int Tributacao, const QString& TipoItem,
+                                    const QString& UFForaMunicipio, const QString& NCM, int PIndicadorPresenca,
+                                    double& PBasePISRefNCM, double& PBaseCOFINSRefNCM, double& PPctPisRefNCM,
+                                    double& PPctCofinsRefNCM);
+    int RetornaIndTotCFOP(int pEmpresa, int pRevenda, int pCFOP);
+    bool RetornaICMSSTPelaDIFAL(const QString& pUFCliente);
+    bool RetornaFCPCompoeICMSSTDIFAL(const QString& pUFCliente);
+    bool CalculaStVeiculoNovoPorDIFAL(const QString& pUFCliente);
+    QString BuscaOrigem(int PEmpresa, int PRevenda, int PNumeroNota, int PContador, const QString& PSerieNota,
+                        const QString& PTipoTransacao);
+    double BuscaValorCompraVeicUsado(const QString& pEmpresa, const QString& pVeiculo);
+    // Rewrites the header's totals from its part lines; the packet's current row is the header.
+    void TotalizaNF(TDataPacket& cdsPCapa);
+
+    // Relieved ICMS of a part, vehicle or free-description line; warning 2081 through the
+    // callback and 0 when no CFOP applies.
+    double CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString& PCodigoTransacao,
+                           double PValLiquidoItem_I, TJSONCallback* cbPfMensagem, int pEmpresa, int pRevenda,
+                           int PIndicadorPresenca);
+    double CalculaICMSDesoneradoVeiculo(const QString& PVeiculo, int PCodigoCliente, const QString& PCodigoTransacao,
+                                        int PCodigoTributacaoVeiculo, double PValLiquidoVeiculo,
+                                        TJSONCallback* cbPfMensagem, int pEmpresa, int pRevenda,
+                                        int PIndicadorPresenca);
+    double CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString& PCodigoTransacao, int PCodigoTributacao,
+                                          int PCodigoOperacao, double PValLiquido, TJSONCallback* cbPfMensagem,
+                                          int pEmpresa, int pRevenda, int PIndicadorPresenca);
+    // Retained ICMS (ICMS-ST) of a line, with the session branch's state.
+    static void CalculaValorICMSRetido(const TEntradaICMSRetido& Entrada, TResultadoICMSRetido& Saida);
+    static void CalculaValorICMSRetidoOP(double quantidade, double Base_ICMS_Operacao_Propria,
+                                         double Valor_Total_Item, double Pct_Margem_Lucro, double Aliquota_ICMS_Ret,
+                                         double& Basef_ICMS_Retido, double& Valor_ICMS_Retido,
+                                         double& Valor_ICMS_Operacao_Propria);
+
+    // Rebuilds the daily weighted moving averages of the stock taxes of whole months for one item
+    // (PitemEstoque above 0) or all; pPastaLog "/*label*/folder\" (blank: no logs, a label
+    // rebuilds the opening). One transaction, or a savepoint inside the caller's; a failure is
+    // left in sPvMensagemErro and nothing of the run stays.
+    void BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, TDateTime pDtaInicio, TDateTime pDtaFim,
+                            const QString& pPastaLog);
+
+    // Deducts the highlighted ICMS from the PIS/COFINS bases of the branch's invoices of the
+    // period (or of one invoice) from their NF-e XML, in one transaction; the result text. The
+    // three controls show the progress and may be null (no user). pTransacoes lists quoted codes.
+    QString RecalculaBasePisCofins(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim,
+                                   const QString& pNumeroNota, const QString& pSerieNota, const QString& pTransacoes,
+                                   const QString& pDirEntradaXML, QLabel* lblNomeProcesso_RecalculaBasePisCofins,
+                                   QProgressBar* pbProgressao_RecalculaBasePisCofins,
+                                   QWidget* pnlProgressao_RecalculaBasePisCofins);
+    // Loads the branch's NF-e settings into TAplicacao and checks the route to the authority for
+    // pTipoNota "NFe", "NFCe" or "CFe"; false only for the middleware probe's "M9999", no internet
+    // ("9909") and "MC009" on the SAT route. The status texts are those of the last check made.
+    bool VerificaServidoNFeQOR(int pEmpresa, int pRevenda, QString& PDescrStatusNFE, QString& PStatusNFE,
+                               bool pEmissaoNfe, const QString& pTipoNota);
+    // CNPJ root of the firm whose production branch always uses the homologation addresses.
+    QString sPbRaizCnpjHomologacao = QStringLiteral("00000000");
+
+    // Append one line to the run log of the company and branch, or to the file; both "NULL".
+    QString EscreveLogSemDataHr(const QString& pEmpresa, const QString& pRevenda, const QString& sLcMensagem);
+    QString EscreveLogSemData(const QString& sLcArquivo, const QString& sLcErro);
+
     TSQLDataSet* sdsAux;
     TSQLDataSet* sdsAux2;
     TSQLDataSet* sdsDisponivel;
@@ -84,12 +172,27 @@ public:
     TSQLDataSet* sdsBuscaGrupo;
     TSQLDataSet* sdsExecutaDML;
     TSQLDataSet* sdsAux1;
+    TSQLDataSet* sdsAuxClassificacao;
+    TSQLDataSet* sdsAuxLoc;
+    TClientDataSet* cdsImpostos;
+    TDataSource* dtsImpostos;
 
     intptr_t iPvIDSessao = 0;  // the in-process module has no remote session: 0
     QString sPvMensagemErro;
 
 private:
     void CriaComponentes();
+    // The day rows of the moving-average run that hold something; each also goes to the log.
+    void GravaMedias(QStringList& log, bool comLog);
+    // Steps of the PIS/COFINS recalculation; each raises on a failed update.
+    bool RecalculaPisCofinsNota(const TNotaFiscalEletronica& nota, const QString& tipoNota, const QString& itemPub,
+                                int ordem, double totalItem, const QString& cancelar, const QString& situacao,
+                                const TValoresSQL& chave, bool excluiFcp, double fcp, const QString& empresa,
+                                const QString& revenda, const QString& identificacao, const QString& linhaLog);
+    bool AtualizaItemRecalculaPisCofins(const TProduto& produto, const QString& tipoNota, const TValoresSQL& chave,
+                                        int ordem, bool excluiFcp, double fcp);
+    bool AtualizaCapa_RecalculaPisCofins(const TValoresSQL& chave, const QString& empresa, const QString& revenda,
+                                         const QString& identificacao, const QString& linhaLog);
     // Hands the current context and connection to the library; precedes every later call.
     void AtualizaTAplicacao();
     TSiblingLibrary& Biblioteca();

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <ostream>
 
+#include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "modules/general/udmFuncoesGerais.h"
@@ -17,6 +20,16 @@
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
+
+// Keeps every text the server sends to the user.
+class CallbackGravado : public TJSONCallback {
+public:
+    nlohmann::json Execute(const nlohmann::json& Arg) override {
+        Textos.append(QString::fromStdString(Arg.get<std::string>()));
+        return false;
+    }
+    QStringList Textos;
+};
 
 class FuncoesGeraisNoBanco : public ConexaoDeTeste {
 protected:

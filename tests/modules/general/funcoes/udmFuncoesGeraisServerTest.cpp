@@ -8,16 +8,6 @@
 
 namespace {
 
-// Keeps every text the server sends to the user.
-class CallbackGravado : public TJSONCallback {
-public:
-    nlohmann::json Execute(const nlohmann::json& Arg) override {
-        Textos.append(QString::fromStdString(Arg.get<std::string>()));
-        return false;
-    }
-    QStringList Textos;
-};
-
 class FuncoesGeraisServerTest : public FuncoesGeraisNoBanco {
 protected:
     void SetUp() override {

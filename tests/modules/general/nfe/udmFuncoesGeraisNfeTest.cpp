@@ -19,7 +19,7 @@ TEST_F(ClienteNfe, TimeZoneComesFromTheBranchElseFromTheSystem) {
 }
 
 TEST_F(ClienteNfe, ReceivingBodiesFollowTheEventKindAndFallBackToTheState) {
-    Executa("insert into GER_ESTADO (UF, COD_UF, ORGAO_RECEPCAO_EVENTO_NFE) values ('SP', 35, '55')");
+    Executa("update GER_ESTADO set ORGAO_RECEPCAO_EVENTO_NFE = '55' where UF = 'SP'");
     Aplicacao->UFRevenda = "SP";
     EXPECT_EQ(NfeCliente::BuscaOrgaoEventoNFe(1, 1, "210210"), "91");
     EXPECT_EQ(NfeCliente::BuscaOrgaoEventoNFe(1, 1, "110111"), "35");
