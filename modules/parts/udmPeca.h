@@ -13,6 +13,7 @@
 #include "platform/datetime/DateTime.h"
 
 class TdmPecaServer;
+class TSQLConnection;
 class TEditadoPeca;
 
 // An item read out of a scanned or typed code.
@@ -60,6 +61,20 @@ public:
     // sPfRetorno carries the message sent, then the reply.
     bool InsereItemWMS(int iPfEmpresa, int iPfRevenda, int iPfItemEstoque, QString& sPfRetorno,
                        bool bPfVerificarUtilizaIntegracao);
+    // Forwarders of the posting into stock and the stock adjustments (dates as date-time values here).
+    int Transaciona_Nota_Fiscal(TSQLConnection* conexao, int Empresa, int Revenda, double NotaFiscal,
+                                const QString& SerieNotaFiscal, const QString& Transacao, int Contador,
+                                const QString& BancoDados, const QString& Operacao, TDateTime Dta_Processamento,
+                                const QString& TipoPeca, bool AProcessaEstoqueTerceiros);
+    void AcertaEstoque(int pEmpresa, int pRevenda, int pItemEstoque, TDateTime pDataReferecia,
+                       bool AProcessaEstoqueTerceiros);
+    bool AcertaEstoqueCompleto(int pEmpresa, int pRevenda, TDateTime pDataInicial, TDateTime pDataFinal,
+                               bool pMostraNegativo, bool pComprometido, bool pAtualizaSaldos,
+                               bool pAtualizaDemandas, const QString& pTransacoesDesconsiderar,
+                               bool pCombinadoComPisCofins, bool pVendaFutura, bool pEntregaFutura, bool pArmazem,
+                               int pItemEstoque, bool pTodoEstoque, QVariant& plog);
+    bool AtualizaItemPendente(int iPfEmpresa, int iPfRevenda, int iPfCodigoItem, const QString& sPfPedido,
+                              double dPfQuantidade, bool bPfComprometeItemPendente);
     static TItemEstoque GetItemEstoque(const QString& cod_barra, TDataSet& dataset, int qtdEmbalagem);
 
     // The client dataset (or client query dataset) of that component name; raises when none.
