@@ -75,6 +75,23 @@ public:
                                int pItemEstoque, bool pTodoEstoque, QVariant& plog);
     bool AtualizaItemPendente(int iPfEmpresa, int iPfRevenda, int iPfCodigoItem, const QString& sPfPedido,
                               double dPfQuantidade, bool bPfComprometeItemPendente);
+    bool Cancela_Auto_Giro(TSQLConnection* conexao, int Empresa, int Revenda, int Contato,
+                           const QString& TipoTransacao, const QString& Origem, TDateTime DataOperacao,
+                           const QString& Marca);
+    bool Cancela_Atendimento_Balcao(TSQLConnection* conexao, int Empresa, int Revenda, int Contato);
+    void GuardaItensBalcao(int Empresa, int Revenda, int Contato);
+    // Adds a line to a counter attendance under the next line number; false when it was refused.
+    bool GravaItemBalcao(int Empresa, int Revenda, int Usuario, int Contato, int ItemEstoque, double Qtde,
+                         double QtdeDisponivel, double VlrDesconto, double VlrUnitario, double VlrTotal,
+                         bool Compromete);
+    // The warehouse orders of an attendance; each does nothing (status "N") when the branch does not
+    // use a warehouse system. Failures go to message boxes.
+    QString SituacaoPedidoWMS(int iPfEmpresa, int iPfRevenda, int iPfContato);
+    void CancelaPedidoWMS(int iPfEmpresa, int iPfRevenda, int iPfContato);
+    void AtualizaChaveNFWMS(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfNumeroNF, int iPfContador,
+                            const QString& sPfSerieNF, const QString& sPfTransacao, const QString& sPfTipo);
+    // The warehouse's quantity of an item; 0 when empty or failed.
+    double ConsultaEstoqueWMS(int iPfEmpresa, int iPfRevenda, const QString& sPfItem);
     static TItemEstoque GetItemEstoque(const QString& cod_barra, TDataSet& dataset, int qtdEmbalagem);
 
     // The client dataset (or client query dataset) of that component name; raises when none.

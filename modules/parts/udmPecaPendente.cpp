@@ -333,7 +333,11 @@ bool TdmPecaServer::AtualizaItemPendente(int iPfEmpresa, int iPfRevenda, int iPf
             executa(negociacao);
         }
     }
-    dmGeral->GravaSisLogAsync(iPfEmpresa, iPfRevenda, Aplicacao->Usuario, 7, 5, 6, rastro.Fecha());
+    try {
+        dmGeral->GravaSisLogAsync(iPfEmpresa, iPfRevenda, Aplicacao->Usuario, 7, 5, 6, rastro.Fecha());
+    } catch (const std::exception&) {
+        // The trace is informative: an unreachable application log does not undo a served item.
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/uDataModulePair.h"
+#include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLDataSet.h"
 
 class TJSONCallback;
@@ -80,6 +81,26 @@ public:
     void GuardaPecasBalcaoNFEmitida(int pEmpresa, int pRevenda, const QString& pContato, int pItem);
     // A workshop order (or the section of its request) already closed.
     bool OrdemServicoFechada(qint64 pContato, int pNroOS, int pSolicitacao);
+    // Undoes the auto-giro document of a counter attendance (stock, reservations, cashier queue,
+    // buy-back lines, document and its fiscal operation of that date): all or nothing, false (with
+    // the reason in sPbMensagemTran) when a step failed.
+    bool Cancela_Auto_Giro(TSQLConnection* conexao, int Empresa, int Revenda, int Contato, const QString& TipoTransacao,
+                           const QString& Origem, TDateTime DataOperacao, const QString& Marca);
+    // Cancels a counter attendance; failures raise.
+    bool Cancela_Atendimento_Balcao(TSQLConnection* conexao, int Empresa, int Revenda, int Contato);
+    // Replaces the expedition history of the attendance's lines.
+    void GuardaItensBalcao(int Empresa, int Revenda, int Contato);
+    // Moves the future-delivery or future-sale quantities of a billing-only invoice's items by the
+    // sign ("+" or "-"): all or nothing; false with the reason and the failure note otherwise.
+    bool TransacionaNotaSimplesFatura(TSQLConnection* conexao, int Empresa, int Revenda, const QString& NotaFiscal,
+                                      const QString& SerieNotaFiscal, const QString& Transacao,
+                                      const QString& Contador, const QString& BancoDados,
+                                      const QString& Dta_Processamento, const QString& EntradaSaida,
+                                      const QString& PSinal, TJSONCallback* cbPfMensagem);
+    // Hands an invoice's items to the automaker's parts integration when the branch takes part:
+    // all or nothing, false with the reason in sPbMensagemTran.
+    bool GravaMovPecasNissan(int pEmpresa, int pRevenda, int pNumeroNota, const QString& pSerie,
+                             const QString& pTransacao, int pContador);
     // Writes the failure note "integrapecas.txt" in the program's log folder, replacing it.
     void GravaLogIntegraPecas(const QString& pTexto);
 

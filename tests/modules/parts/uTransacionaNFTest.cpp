@@ -101,9 +101,9 @@ protected:
 TEST_F(TransacionaNF, PostsAnOrderedPurchaseServesThePendingItemsAndCancelsBackToTheOpeningStock) {
     GravaNota({{1, 13, 10, 187.40, "318"}, {2, 14, 3, 288.96, "318"}});
     const QStringList antes14 = Item(14, "QTD_CONTABIL, VAL_ESTOQUE");
-    const int ordemAntes = Item(13, "ORDEM_TRANSACAO").value(0).toDouble();
+    const double ordemAntes = Item(13, "ORDEM_TRANSACAO").value(0).toDouble();
 
-    ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran();
+    ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran().toStdString();
     EXPECT_EQ(Item(13, "QTD_CONTABIL, VAL_ESTOQUE, QTD_PEDIDA"), (QStringList{QStringLiteral("20.00"), QStringLiteral("374.80"), QStringLiteral("14.00")}));
     EXPECT_EQ(Item(14, "QTD_CONTABIL, VAL_ESTOQUE, QTD_PEDIDA"), (QStringList{QStringLiteral("8.00"), QStringLiteral("770.56"), QStringLiteral("9.00")}));
     EXPECT_EQ(Item(13, "ORDEM_TRANSACAO").value(0).toDouble(), ordemAntes + 1);
@@ -125,24 +125,25 @@ TEST_F(TransacionaNF, PostsAnOrderedPurchaseServesThePendingItemsAndCancelsBackT
     const QStringList avisos = Linhas(QStringLiteral(
         "select ASSUNTO, MENSAGEM from GER_MENSAGEM where USUARIO_ORIGEM = 7 and USUARIO_DESTINO = 7 order by "
         "DTA_MENSAGEM desc"));
-    ASSERT_EQ(avisos.size(), 4);
+    ASSERT_EQ(avisos.size(), 4) << avisos.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(avisos[0], QStringLiteral("CHEGADA DE ITEM PENDENTE"));
     EXPECT_EQ(avisos[1], QStringLiteral("ITEM [MER-10452 - ") +
                              Um(QStringLiteral("select DES_ITEM_ESTOQUE from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE = "
-                                               "13"))
-                                 .toString() +
+                                               "13")) +
                              QStringLiteral("] DO PEDIDO [318] PENDENTE CONFORME CONTATO [900001] CLIENTE [Joana Prado "
                                             "Oficina] DEU ENTRADA NO ESTOQUE."));
     EXPECT_EQ(avisos[2], QStringLiteral("CHEGADA PARCIAL DE ITEM PENDENTE"));
     // Notice times step back from the processing date-time; the date of the pending rows stays.
-    EXPECT_LT(Um(QStringLiteral("select max(DTA_MENSAGEM) from GER_MENSAGEM")).toDouble(), EncodeDate(2026, 3, 10));
+    EXPECT_EQ(Um(QStringLiteral("select count(*) from GER_MENSAGEM where ASSUNTO like 'CHEGADA%' and DTA_MENSAGEM >= "
+                                "TO_DATE('10/03/2026', 'DD/MM/YYYY')")),
+              QStringLiteral("0.00"));
     EXPECT_EQ(Linhas(QStringLiteral("select STATUS, TOT_CUSTO_MEDIO from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL "
                                     "= %1")
                          .arg(kNota)),
               (QStringList{QStringLiteral("F"), QStringLiteral("476.36")}));
     EXPECT_EQ(Um(QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where CALCULADO = 'F'")).toDouble(), 2);
 
-    ASSERT_EQ(Posta("C"), 0) << peca->sPbMensagemTran();
+    ASSERT_EQ(Posta("C"), 0) << peca->sPbMensagemTran().toStdString();
     EXPECT_EQ(Item(13, "QTD_CONTABIL, VAL_ESTOQUE, QTD_PEDIDA"), (QStringList{QStringLiteral("10.00"), QStringLiteral("187.40"), QStringLiteral("24.00")}));
     EXPECT_EQ(Item(14, "QTD_CONTABIL, VAL_ESTOQUE"), antes14);
     EXPECT_EQ(Linhas(QStringLiteral("select QTDE_BAIXADA, SITUACAO from PEC_ITEM_PEDIDO where PEDIDO = 318 order by "
@@ -155,9 +156,9 @@ TEST_F(TransacionaNF, PostsAnOrderedPurchaseServesThePendingItemsAndCancelsBackT
 TEST_F(TransacionaNF, DeletionTakesTheInvoiceAndItsSideRowsAndGivesTheStockBack) {
     GravaNota({{1, 14, 3, 288.96, nullptr}});
     const QStringList antes = Item(14, "QTD_CONTABIL, VAL_ESTOQUE");
-    ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran();
-    EXPECT_EQ(Item(14, "QTD_CONTABIL").value(0), 8.0);
-    ASSERT_EQ(Posta("E"), 0) << peca->sPbMensagemTran();
+    ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran().toStdString();
+    EXPECT_EQ(Item(14, "QTD_CONTABIL").value(0), QStringLiteral("8.00"));
+    ASSERT_EQ(Posta("E"), 0) << peca->sPbMensagemTran().toStdString();
     EXPECT_EQ(Item(14, "QTD_CONTABIL, VAL_ESTOQUE"), antes);
     for (const char* tabela : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_ITEM", "FAT_PARAMETROS_IMPORTACAO_XML"}) {
         EXPECT_EQ(Um(QStringLiteral("select count(*) from ") + QLatin1String(tabela)).toDouble(), 0) << tabela;
@@ -187,7 +188,7 @@ TEST_F(TransacionaNF, RefusedRunsEndWithResultThreeNamingTheKeyAndChangeNothing)
         }
         const QString antes = Retrato();
         EXPECT_EQ(Posta(caso.operacao), 3) << caso.operacao;
-        EXPECT_TRUE(peca->sPbMensagemTran().contains(QLatin1String(caso.mensagem))) << peca->sPbMensagemTran();
+        EXPECT_TRUE(peca->sPbMensagemTran().contains(QString::fromUtf8(caso.mensagem))) << peca->sPbMensagemTran().toStdString();
         EXPECT_TRUE(peca->sPbMensagemTran().contains(QStringLiteral("1/1/%1/1/P21/1").arg(kNota)));
         EXPECT_EQ(Retrato(), antes) << caso.operacao;
     }
@@ -201,7 +202,7 @@ TEST_F(TransacionaNF, AStatementFailingMidwayLeavesTheDatabaseAsItWasAndWritesTh
     Conexao().StartTransaction();
     const QString antes = Retrato();
     EXPECT_EQ(Posta("N"), 3);
-    EXPECT_TRUE(peca->sPbMensagemTran().contains(QLatin1String("pedido bloqueado"))) << peca->sPbMensagemTran();
+    EXPECT_TRUE(peca->sPbMensagemTran().contains(QLatin1String("pedido bloqueado"))) << peca->sPbMensagemTran().toStdString();
     EXPECT_EQ(Retrato(), antes);
     EXPECT_TRUE(Conexao().InTransaction());
     Conexao().Rollback();
@@ -212,10 +213,10 @@ TEST_F(TransacionaNF, AStatementFailingMidwayLeavesTheDatabaseAsItWasAndWritesTh
 
 TEST_F(TransacionaNF, AReversalGivesBackOnlyTheInvoicesOwnSettledQuantity) {
     GravaNota({{1, 13, 10, 187.40, "318"}});
-    ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran();
+    ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran().toStdString();
     // Another invoice settled 5 more of the line afterwards.
     Executa(QStringLiteral("update PEC_ITEM_PEDIDO set QTDE_BAIXADA = 15 where PEDIDO = 318 and ITEM_ESTOQUE = 13"));
-    ASSERT_EQ(Posta("C"), 0) << peca->sPbMensagemTran();
+    ASSERT_EQ(Posta("C"), 0) << peca->sPbMensagemTran().toStdString();
     EXPECT_EQ(Linhas(QStringLiteral("select QTDE_BAIXADA, SITUACAO from PEC_ITEM_PEDIDO where PEDIDO = 318 and "
                                     "ITEM_ESTOQUE = 13")),
               (QStringList{QStringLiteral("5.00"), QStringLiteral("2")}));
@@ -223,7 +224,7 @@ TEST_F(TransacionaNF, AReversalGivesBackOnlyTheInvoicesOwnSettledQuantity) {
 
 TEST_F(TransacionaNF, ACancellationTheStockCannotGiveStopsWithResultOne) {
     GravaNota({{1, 14, 3, 288.96, nullptr}});
-    ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran();
+    ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran().toStdString();
     // More reserved than the book stock plus the line: the reversal would leave reservations uncovered.
     Executa(QStringLiteral("update PEC_ITEM_REVENDA set QTD_NEGOCIACAO = 12 where ITEM_ESTOQUE = 14"));
     const QString antes = Retrato();

@@ -123,7 +123,7 @@ TEST_F(Redad02, WithoutAConnectionTheAdjustmentFailsWithItsReason) {
     DLL_FinalizaPecas02(0);
     VRTexto erro{};
     EXPECT_EQ(DLL_AcertaEstoque(&erro, 0, 1, 1, 100, EncodeDate(2026, 3, 1), 0, 0), 0);
-    EXPECT_TRUE(Texto(erro).contains(QLatin1String("sessão 0")));
+    EXPECT_TRUE(Texto(erro).contains(QStringLiteral("sessão 0")));
 }
 
 int32_t Para(void* contexto, VRTextoIn mensagem) {
