@@ -111,11 +111,15 @@ QString TTransacionaNF::TextoFalha() const {
 void TTransacionaNF::Executa() {
     CarregaContexto();
     CarregaCapa();
+    CarregaRecompras();
     CarregaOS();
     VendedoresDevolucao();
     CarregaLinhas();
     if (operacao_ == QLatin1String("E") && atualizaPendente_) {
         DevolvePendentes();
+    }
+    if (contatoBoutique_) {
+        AbreDocumentoBoutique();
     }
     horaFCI_ = Aplicacao ? Aplicacao->DataHora(false, true) : Now();
     for (const TLinha& linha : linhas_) {

@@ -100,8 +100,12 @@ private:
     TDateTime HoraLivreMensagem(int origem, int destino);
     void AtualizaItensPendentes();
 
-    // Counter sale closing.
+    // Counter sale closing, boutique documents and buy-back rows.
     void FechaVendaBalcao();
+    void AbreDocumentoBoutique();
+    void LinhaBoutique(const TLinha& linha);
+    void CarregaRecompras();
+    void RecompraConferencia();
 
     TSQLConnection& conexao_;
     TdmPecaServer& servidor_;
@@ -133,6 +137,8 @@ private:
     qint64 contato_ = 0;
     QString tipoOriginal_, subtipoOriginal_;
     bool contatoBoutique_ = false;
+    qint64 documentoBoutique_ = 0;
+    bool recompraGM_ = false, recompraMBB_ = false;
     QString chassi_;
     int nroOS_ = 0;
     QString origemContato_;

@@ -57,6 +57,9 @@ void TTransacionaNF::PostaLinha(const TLinha& linha) {
     if (!Txt(linha, "CODIGO_FCI").isEmpty()) {
         MovimentaFCI(linha);
     }
+    if (contatoBoutique_) {
+        LinhaBoutique(linha);
+    }
     if (tipo_ == QLatin1String("E") && Txt(linha, "CONFERENCIA") == QLatin1String("S")) {
         // A line in conference holds its quantity there; later lines no longer commit pending items.
         conferencia_ = quantidade_;
@@ -80,6 +83,7 @@ void TTransacionaNF::PostaLinha(const TLinha& linha) {
             DecideEstoqueTerceiros(linha);
             AtualizacaoPrincipal(linha);
         }
+        RecompraConferencia();
         if (subtipo_ == QLatin1String("T")) {
             Transito(linha);
         }
@@ -300,7 +304,8 @@ void TTransacionaNF::QuantidadePedida(const TLinha& linha) {
 
 void TTransacionaNF::VerificaDisponibilidade(const TLinha& linha) {
     const bool verifica = sinal_ == QLatin1String(" - ") &&
-                          (operacao_ != QLatin1String("N") || (subtipo_ == QLatin1String("D") && conferencia_ == 0));
+                          (operacao_ != QLatin1String("N") || (subtipo_ == QLatin1String("D") && conferencia_ == 0 &&
+                                                                !recompraGM_ && !recompraMBB_));
     if (!verifica) {
         return;
     }

@@ -541,3 +541,65 @@ void TTransacionaNF::FechaVendaBalcao() {
                         "EMPRESA = :EMPRESA and REVENDA = :REVENDA and CONTATO = :CONTATO"),
          valores);
 }
+
+void TTransacionaNF::AbreDocumentoBoutique() {
+    documentoBoutique_ = dmGeral->BuscaProximoNumeroTran(&conexao_, Aplicacao->Empresa, Aplicacao->Revenda,
+                                                         QStringLiteral("PEC_BOUTIQUE_CAPA"),
+                                                         QStringLiteral("DOCUMENTO"), 1);
+    const bool cancelamento = operacao_ == QLatin1String("C");
+    Exec(QStringLiteral("insert into PEC_BOUTIQUE_CAPA (EMPRESA, REVENDA, DOCUMENTO, DATA_EMISSAO, USUARIO, TIPO, "
+                        "ENTRADA_SAIDA, OBSERVACAO) values (:EMPRESA, :REVENDA, :DOCUMENTO, :DATA, :USUARIO, 'A', "
+                        ":ES, :OBSERVACAO)"),
+         {{QStringLiteral("EMPRESA"), Aplicacao->Empresa},
+          {QStringLiteral("REVENDA"), Aplicacao->Revenda},
+          {QStringLiteral("DOCUMENTO"), documentoBoutique_},
+          {QStringLiteral("DATA"), Data(DateOf(Aplicacao->DataProcessamento))},
+          {QStringLiteral("USUARIO"), Aplicacao->Usuario},
+          {QStringLiteral("ES"), cancelamento ? QStringLiteral("E") : QStringLiteral("S")},
+          {QStringLiteral("OBSERVACAO"), (cancelamento ? QStringLiteral("CANCELAMENTO DE NOTA BOUTIQUE - CONTATO: ")
+                                                       : QStringLiteral("VENDA DA BOUTIQUE - CONTATO: ")) +
+                                             QString::number(contato_)}});
+}
+
+void TTransacionaNF::LinhaBoutique(const TLinha& linha) {
+    const double quantidade = linha.value(QStringLiteral("QUANTIDADE")).toDouble();
+    Exec(QStringLiteral("insert into PEC_BOUTIQUE_ITEM (EMPRESA, REVENDA, DOCUMENTO, SEQUENCIA, ITEM_ESTOQUE, "
+                        "QUANTIDADE) values (:EMPRESA, :REVENDA, :DOCUMENTO, :SEQUENCIA, :ITEM, :QTD)"),
+         {{QStringLiteral("EMPRESA"), Aplicacao->Empresa},
+          {QStringLiteral("REVENDA"), Aplicacao->Revenda},
+          {QStringLiteral("DOCUMENTO"), documentoBoutique_},
+          {QStringLiteral("SEQUENCIA"), linha.value(QStringLiteral("ORDEM"))},
+          {QStringLiteral("ITEM"), item_},
+          {QStringLiteral("QTD"), sinal_ == QLatin1String(" - ") ? -quantidade : quantidade}});
+}
+
+void TTransacionaNF::CarregaRecompras() {
+    const QString saida = QStringLiteral(
+        " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and NUMERO_NOTA_SAIDA = :NOTA and SERIE_NOTA_SAIDA = "
+        ":SERIE and TIPO_TRANSACAO_SAIDA = :TRANSACAO and CONTADOR_SAIDA = :CONTADOR");
+    recompraGM_ = Valor(QStringLiteral("select count(*) from GMC_RECOMPRA") + saida, Chave()).toInt() > 0;
+    recompraMBB_ = Valor(QStringLiteral("select count(*) from MBB_RECOMPRA") + saida, Chave()).toInt() > 0;
+}
+
+// A buy-back exit holds its quantity in conference; cancelling it frees the buy-back rows again.
+void TTransacionaNF::RecompraConferencia() {
+    if (origemContato_ != QLatin1String("S") || !((subtipo_ == QLatin1String("D") && recompraGM_) || recompraMBB_)) {
+        return;
+    }
+    AtualizaItem(item_, QStringLiteral("QTD_CONFERENCIA = coalesce(QTD_CONFERENCIA, 0)") + sinal_ + QStringLiteral(":QTD"),
+                 {{QStringLiteral("QTD"), quantidade_}});
+    Exec(QStringLiteral("update PEC_ITEM_REVENDA set QTD_CONFERENCIA = 0 where EMPRESA = :EMPRESA and REVENDA = "
+                        ":REVENDA and ITEM_ESTOQUE = :ITEM and QTD_CONFERENCIA < 0"),
+         Item(item_));
+    if (operacao_ != QLatin1String("C")) {
+        return;
+    }
+    const QString tabela = subtipo_ == QLatin1String("D") && recompraGM_ ? QStringLiteral("GMC_RECOMPRA")
+                                                                          : QStringLiteral("MBB_RECOMPRA");
+    Exec(QStringLiteral("update ") + tabela +
+             QStringLiteral(" set NUMERO_NOTA_SAIDA = null, SERIE_NOTA_SAIDA = '', TIPO_TRANSACAO_SAIDA = '', "
+                            "CONTADOR_SAIDA = 0, ORDEM_NOTA_SAIDA = 0, SITUACAO_ITEM = 'C' where EMPRESA = :EMPRESA "
+                            "and REVENDA = :REVENDA and NUMERO_NOTA_SAIDA = :NOTA and SERIE_NOTA_SAIDA = :SERIE and "
+                            "TIPO_TRANSACAO_SAIDA = :TRANSACAO and CONTADOR_SAIDA = :CONTADOR"),
+         Chave());
+}

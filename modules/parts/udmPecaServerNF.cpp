@@ -47,7 +47,11 @@ int TdmPecaServer::Transaciona_Nota_Fiscal(TSQLConnection* conexao, int Empresa,
                                            const QString& TipoPeca, bool AProcessaEstoqueTerceiros) {
     sPbMensagemTran.clear();
     TSQLConnection& alvo = conexao != nullptr ? *conexao : *dmConexao->SQLConnection;
-    const TDateTime processamento = StrToDateTime(Dta_Processamento);
+    TDateTime processamento = 0;
+    if (!TryStrToDateTime(Dta_Processamento, processamento)) {
+        sPbMensagemTran = QStringLiteral("Data de processamento [%1] inválida.").arg(Dta_Processamento);
+        return 3;
+    }
     TTransacionaNF run(alvo, *this, {Empresa, Revenda, NotaFiscal, SerieNotaFiscal, Transacao, Contador}, Operacao,
                        processamento, TipoPeca, AProcessaEstoqueTerceiros);
     Pecas::TBlocoAplicacao bloco(alvo, kSavepointNF);
