@@ -92,6 +92,11 @@ public:
                             const QString& sPfSerieNF, const QString& sPfTransacao, const QString& sPfTipo);
     // The warehouse's quantity of an item; 0 when empty or failed.
     double ConsultaEstoqueWMS(int iPfEmpresa, int iPfRevenda, const QString& sPfItem);
+    // Moves the customer-owned stock by the send or return invoice named (number and series) of the
+    // contact, reversed on a cancellation: all or nothing; false when there was nothing to move or a
+    // step failed (the reason in sPbMensagemTran).
+    bool MovimentaItensCws(const QString& sPfEmpresa, const QString& sPfRevenda, const QString& sPfContato,
+                           const QString& sPsNroNfCws, const QString& sPsSerieNfCws, bool bPfCancelamento);
     static TItemEstoque GetItemEstoque(const QString& cod_barra, TDataSet& dataset, int qtdEmbalagem);
 
     // The client dataset (or client query dataset) of that component name; raises when none.

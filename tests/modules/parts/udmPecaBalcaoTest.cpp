@@ -141,4 +141,32 @@ TEST_F(Balcao, ABillingOnlyInvoiceMovesTheFutureQuantitiesByItsSign) {
     EXPECT_EQ(Um(saldo), QStringLiteral("0.00|<null>"));
 }
 
+TEST_F(Balcao, CustomerOwnedStockFollowsOnlyTheNamedInvoice) {
+    for (const char* sql : {
+             "update CAC_CONTATO set ID_LOCAL_OPERACAO_CWS = 3, ID_CLIENTE_CWS = 701 where CONTATO = 900002",
+             "insert into SCA_LOCAL_OPERACAO_CWS (EMPRESA, REVENDA, ID_LOCAL_OPERACAO, TIPO_TRANSACAO_ENVIO, "
+             "TIPO_TRANSACAO_RETORNO) values (1, 1, 3, 'P51', 'P23')",
+             "insert into SCA_CLIENTE_ITENS_CWS (EMPRESA, REVENDA, ID_CLIENTE_CWS, ITEM_ESTOQUE, QTD_CLIENTE) values "
+             "(1, 1, 701, 13, 1)",
+             "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+             "CONTADOR, CONTATO) values (1, 1, 801, '1', 'P51', 1, 900002)",
+             "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+             "CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 801, '1', 'P51', 1, 1, 13, 2)",
+             "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+             "CONTADOR, CONTATO) values (1, 1, 802, '1', 'P51', 1, 900002)",
+             "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+             "CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 802, '1', 'P51', 1, 1, 13, 5)"}) {
+        Executa(QString::fromLatin1(sql));
+    }
+    const QString quantidade = QStringLiteral("select QTD_CLIENTE, NUMERO_NOTA_FISCAL from SCA_CLIENTE_ITENS_CWS");
+    EXPECT_TRUE(peca->MovimentaItensCws(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("900002"),
+                                        QStringLiteral("801"), QStringLiteral("1"), false));
+    EXPECT_EQ(Um(quantidade), QStringLiteral("3|801"));
+    EXPECT_TRUE(peca->MovimentaItensCws(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("900002"),
+                                        QStringLiteral("801"), QStringLiteral("1"), true));
+    EXPECT_EQ(Um(quantidade), QStringLiteral("1|801"));
+    EXPECT_FALSE(peca->MovimentaItensCws(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("900001"),
+                                         QStringLiteral("801"), QStringLiteral("1"), false));
+}
+
 }  // namespace
