@@ -358,7 +358,7 @@ void TdmPecaServer::GuardaPecasBalcaoNFEmitida(int pEmpresa, int pRevenda, const
         "REVENDA_REFERENCIAL_ARMAZ, NOTA_FISCAL_REFERENCIAL_ARMAZ, SERIE_REFERENCIAL_ARMAZ, "
         "TRANSACAO_REFERENCIAL_ARMAZ, CONTADOR_REFERENCIAL_ARMAZ, ORDEM, COMPROMETIDO, QTDE_COMPROMETIDA, "
         "CONTATO_BOUTIQUE, QTDE_DISPONIVEL, VAL_UNITARIO, VAL_TOTAL, SITUACAO, DEMANDA_CRIADA, NRO_ROMANEIO, "
-        "DTA_EXPEDICAO, DTA_EXPEDICAO_FIM, USUARIO");
+        "DTA_EXPEDICAO, DTA_EXPEDICAO_FIM, USUARIO, VAL_DESCONTO");
     Pecas::Executa(QStringLiteral("insert into PEC_PECA_BALCAO_NFEMITIDA (") + colunas + QStringLiteral(") select ") +
                        colunas +
                        QStringLiteral(" from PEC_PECA_BALCAO where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "

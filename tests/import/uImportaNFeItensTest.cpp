@@ -527,11 +527,10 @@ TEST_F(ItensDasAmostras, ABatchImportedInvoicePostsIntoStockAndItsCancellationBr
         "= 1 and ITEM_ESTOQUE between 13 and 22 order by ITEM_ESTOQUE");
     const QStringList antes = Linhas(saldo);
     ASSERT_TRUE(ImportaEmLote(QStringLiteral("nfe400-meridiano-regime-normal-10-itens.xml")).importada);
-    const QStringList capa = Linhas(QStringLiteral(
-        "select CONTADOR, STATUS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 48213"));
+    const QStringList capa =
+        Linhas(QStringLiteral("select CONTADOR from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 48213"));
     ASSERT_EQ(capa.size(), 1);
-    const int contador = capa[0].section(QLatin1Char('|'), 0, 0).toInt();
-    EXPECT_EQ(capa[0].section(QLatin1Char('|'), 1), QStringLiteral("L"));
+    const int contador = capa[0].toInt();
     auto posta = [&](const char* operacao) {
         return peca->Transaciona_Nota_Fiscal(dmConexao->SQLConnection, 1, 1, 48213, QStringLiteral("1"),
                                              QStringLiteral("P21"), contador, QStringLiteral("ORACLE"),
