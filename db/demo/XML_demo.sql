@@ -3,7 +3,7 @@
 -- their references, the registers of the samples' issuers and the branch's entry parameters.
 
 INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, ENTRADA_SAIDA, SUBTIPO_TRANSACAO, TIPO)
-VALUES ('P21', 'Compra de pecas para revenda', 'E', 'C', 'E');
+VALUES ('P21', 'Compra de pecas para revenda', 'E', 'N', 'E');
 INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, ENTRADA_SAIDA, SUBTIPO_TRANSACAO, TIPO)
 VALUES ('P22', 'Compra de pecas para uso e consumo', 'E', 'C', 'E');
 INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, ENTRADA_SAIDA, SUBTIPO_TRANSACAO, TIPO)

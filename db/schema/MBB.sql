@@ -1,15 +1,15 @@
--- Brand integration area.
-
--- Parts bought back by the brand, by the outgoing invoice they left on.
+-- Parts the branch sells back to the automaker; an exit invoice that takes a line fills its exit columns.
 CREATE TABLE MBB_RECOMPRA (
-    EMPRESA                 NUMBER(5) NOT NULL,
-    REVENDA                 NUMBER(5) NOT NULL,
-    NUMERO_NOTA_SAIDA       NUMBER(10) NOT NULL,
-    SERIE_NOTA_SAIDA        VARCHAR2(3) NOT NULL,
-    TIPO_TRANSACAO_SAIDA    VARCHAR2(3) NOT NULL,
-    CONTADOR_SAIDA          NUMBER(5) NOT NULL,
-    ITEM_ESTOQUE            NUMBER(10) NOT NULL,
-    QUANTIDADE              NUMBER(15,4),
-    CONSTRAINT PK_MBB_RECOMPRA PRIMARY KEY (EMPRESA, REVENDA, NUMERO_NOTA_SAIDA, SERIE_NOTA_SAIDA,
-        TIPO_TRANSACAO_SAIDA, CONTADOR_SAIDA, ITEM_ESTOQUE)
+    EMPRESA              NUMBER(5) NOT NULL,
+    REVENDA              NUMBER(5) NOT NULL,
+    RECOMPRA             NUMBER(10) NOT NULL,
+    ITEM_ESTOQUE         NUMBER(10),
+    QUANTIDADE           NUMBER(15,4),
+    NUMERO_NOTA_SAIDA    NUMBER(10),
+    SERIE_NOTA_SAIDA     VARCHAR2(3),
+    TIPO_TRANSACAO_SAIDA VARCHAR2(3),
+    CONTADOR_SAIDA       NUMBER(5),
+    ORDEM_NOTA_SAIDA     NUMBER(5),
+    SITUACAO_ITEM        VARCHAR2(1),
+    CONSTRAINT PK_MBB_RECOMPRA PRIMARY KEY (EMPRESA, REVENDA, RECOMPRA)
 );

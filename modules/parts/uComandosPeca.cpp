@@ -16,6 +16,8 @@ bool SqlServer() {
     return Aplicacao && Aplicacao->BancoDados == QStringLiteral("SQLSERVER");
 }
 
+}  // namespace
+
 TParams Parametros(TValores valores) {
     TParams params;
     for (const auto& [nome, valor] : valores) {
@@ -28,8 +30,6 @@ TParams Parametros(TValores valores) {
     }
     return params;
 }
-
-}  // namespace
 
 TSQLConnection& Conexao() {
     return *dmConexao->SQLConnection;
@@ -46,12 +46,15 @@ QVariant Valor(const QString& sql, TValores valores) {
     return cursor->Next() ? cursor->Value(0) : QVariant();
 }
 
-TBlocoAplicacao::TBlocoAplicacao() : propria_(!Conexao().InTransaction()) {
+TBlocoAplicacao::TBlocoAplicacao() : TBlocoAplicacao(Conexao(), kSavepoint) {}
+
+TBlocoAplicacao::TBlocoAplicacao(TSQLConnection& conexao, const QString& nome)
+    : conexao_(conexao), nome_(nome), propria_(!conexao.InTransaction()) {
     if (propria_) {
-        Conexao().StartTransaction();
+        conexao_.StartTransaction();
     } else {
-        Conexao().ExecuteDirect(
-            (SqlServer() ? QStringLiteral("SAVE TRANSACTION ") : QStringLiteral("SAVEPOINT ")) + kSavepoint);
+        conexao_.ExecuteDirect(
+            (SqlServer() ? QStringLiteral("SAVE TRANSACTION ") : QStringLiteral("SAVEPOINT ")) + nome_);
     }
 }
 
@@ -68,23 +71,23 @@ TBlocoAplicacao::~TBlocoAplicacao() {
 void TBlocoAplicacao::Confirma() {
     aberto_ = false;
     if (propria_) {
-        Conexao().Commit();
+        conexao_.Commit();
     } else if (!SqlServer()) {
-        Conexao().ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
+        conexao_.ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + nome_);
     }
 }
 
 void TBlocoAplicacao::Desfaz() {
     aberto_ = false;
     if (propria_) {
-        Conexao().Rollback();
+        conexao_.Rollback();
     } else {
         if (SqlServer()) {
-            Conexao().ExecuteDirect(QStringLiteral("ROLLBACK TRANSACTION ") + kSavepoint);
+            conexao_.ExecuteDirect(QStringLiteral("ROLLBACK TRANSACTION ") + nome_);
             return;
         }
-        Conexao().ExecuteDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
-        Conexao().ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
+        conexao_.ExecuteDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + nome_);
+        conexao_.ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + nome_);
     }
 }
 

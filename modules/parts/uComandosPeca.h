@@ -9,6 +9,7 @@
 #include <utility>
 
 class TSQLConnection;
+class TParams;
 
 namespace Pecas {
 
@@ -20,6 +21,8 @@ struct TData {
 using TValores = std::initializer_list<std::pair<const char*, QVariant>>;
 
 TSQLConnection& Conexao();
+// The ":NAME" values as parameters; a TData binds as a date.
+TParams Parametros(TValores valores);
 // Runs a statement with ":NAME" values bound; rows affected. Raises on failure.
 int Executa(const QString& sql, TValores valores = {});
 // The first column of the first row, or an invalid QVariant without rows.
@@ -30,6 +33,7 @@ QVariant Valor(const QString& sql, TValores valores = {});
 class TBlocoAplicacao {
 public:
     TBlocoAplicacao();
+    TBlocoAplicacao(TSQLConnection& conexao, const QString& nome);
     ~TBlocoAplicacao();
     TBlocoAplicacao(const TBlocoAplicacao&) = delete;
     TBlocoAplicacao& operator=(const TBlocoAplicacao&) = delete;
@@ -37,6 +41,8 @@ public:
     void Desfaz();
 
 private:
+    TSQLConnection& conexao_;
+    QString nome_;
     bool propria_ = false;
     bool aberto_ = true;
 };

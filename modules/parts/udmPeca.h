@@ -13,6 +13,7 @@
 #include "platform/datetime/DateTime.h"
 
 class TdmPecaServer;
+class TSQLConnection;
 class TEditadoPeca;
 
 // An item read out of a scanned or typed code.
@@ -60,6 +61,42 @@ public:
     // sPfRetorno carries the message sent, then the reply.
     bool InsereItemWMS(int iPfEmpresa, int iPfRevenda, int iPfItemEstoque, QString& sPfRetorno,
                        bool bPfVerificarUtilizaIntegracao);
+    // Forwarders of the posting into stock and the stock adjustments (dates as date-time values here).
+    int Transaciona_Nota_Fiscal(TSQLConnection* conexao, int Empresa, int Revenda, double NotaFiscal,
+                                const QString& SerieNotaFiscal, const QString& Transacao, int Contador,
+                                const QString& BancoDados, const QString& Operacao, TDateTime Dta_Processamento,
+                                const QString& TipoPeca, bool AProcessaEstoqueTerceiros);
+    void AcertaEstoque(int pEmpresa, int pRevenda, int pItemEstoque, TDateTime pDataReferecia,
+                       bool AProcessaEstoqueTerceiros);
+    bool AcertaEstoqueCompleto(int pEmpresa, int pRevenda, TDateTime pDataInicial, TDateTime pDataFinal,
+                               bool pMostraNegativo, bool pComprometido, bool pAtualizaSaldos,
+                               bool pAtualizaDemandas, const QString& pTransacoesDesconsiderar,
+                               bool pCombinadoComPisCofins, bool pVendaFutura, bool pEntregaFutura, bool pArmazem,
+                               int pItemEstoque, bool pTodoEstoque, QVariant& plog);
+    bool AtualizaItemPendente(int iPfEmpresa, int iPfRevenda, int iPfCodigoItem, const QString& sPfPedido,
+                              double dPfQuantidade, bool bPfComprometeItemPendente);
+    bool Cancela_Auto_Giro(TSQLConnection* conexao, int Empresa, int Revenda, int Contato,
+                           const QString& TipoTransacao, const QString& Origem, TDateTime DataOperacao,
+                           const QString& Marca);
+    bool Cancela_Atendimento_Balcao(TSQLConnection* conexao, int Empresa, int Revenda, int Contato);
+    void GuardaItensBalcao(int Empresa, int Revenda, int Contato);
+    // Adds a line to a counter attendance under the next line number; false when it was refused.
+    bool GravaItemBalcao(int Empresa, int Revenda, int Usuario, int Contato, int ItemEstoque, double Qtde,
+                         double QtdeDisponivel, double VlrDesconto, double VlrUnitario, double VlrTotal,
+                         bool Compromete);
+    // The warehouse orders of an attendance; each does nothing (status "N") when the branch does not
+    // use a warehouse system. Failures go to message boxes.
+    QString SituacaoPedidoWMS(int iPfEmpresa, int iPfRevenda, int iPfContato);
+    void CancelaPedidoWMS(int iPfEmpresa, int iPfRevenda, int iPfContato);
+    void AtualizaChaveNFWMS(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfNumeroNF, int iPfContador,
+                            const QString& sPfSerieNF, const QString& sPfTransacao, const QString& sPfTipo);
+    // The warehouse's quantity of an item; 0 when empty or failed.
+    double ConsultaEstoqueWMS(int iPfEmpresa, int iPfRevenda, const QString& sPfItem);
+    // Moves the customer-owned stock by the send or return invoice named (number and series) of the
+    // contact, reversed on a cancellation: all or nothing; false when there was nothing to move or a
+    // step failed (the reason in sPbMensagemTran).
+    bool MovimentaItensCws(const QString& sPfEmpresa, const QString& sPfRevenda, const QString& sPfContato,
+                           const QString& sPsNroNfCws, const QString& sPsSerieNfCws, bool bPfCancelamento);
     static TItemEstoque GetItemEstoque(const QString& cod_barra, TDataSet& dataset, int qtdEmbalagem);
 
     // The client dataset (or client query dataset) of that component name; raises when none.

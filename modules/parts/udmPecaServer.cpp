@@ -129,11 +129,15 @@ bool TdmPecaServer::CriadmServer() {
 }
 
 bool TdmPecaServer::AtualizaTAplicacaoPecas02() {
+    return AtualizaTAplicacaoPecas02(dmConexao ? dmConexao->SQLConnection : nullptr);
+}
+
+bool TdmPecaServer::AtualizaTAplicacaoPecas02(TSQLConnection* conexao) {
     if (!bPvBibliotecaAtiva) {
         return false;
     }
     Biblioteca().Export<void (*)(void*, void*, int32_t)>("DLL_AtualizaTAplicacaoPecas02")(
-        Aplicacao, dmConexao ? dmConexao->SQLConnection : nullptr, static_cast<int32_t>(iPvIDSessao));
+        Aplicacao, conexao, static_cast<int32_t>(iPvIDSessao));
     return true;
 }
 

@@ -4,12 +4,16 @@
 // look-ups the client forwards.
 
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 
 #include "core/uDataModulePair.h"
+#include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLDataSet.h"
 
+class TJSONCallback;
 class TSiblingLibrary;
+class TSQLConnection;
 
 class TdmPecaServer : public TDataModuleServer {
     Q_OBJECT
@@ -25,6 +29,7 @@ public:
     // Hands the current context and connection to the library before a working call; false (and
     // nothing called) when the session is not open.
     bool AtualizaTAplicacaoPecas02();
+    bool AtualizaTAplicacaoPecas02(TSQLConnection* conexao);
     bool BibliotecaAtiva() const { return bPvBibliotecaAtiva; }
 
     void FechaSds(const QString& pNomeSds);
@@ -40,6 +45,64 @@ public:
     // company; the defaults stay where no row answers.
     void BuscaAliquotaISS(int PCodTributacao, double& PAliquota_iss, double& PBase_ICMS,
                           int& POperacao_fiscal, QString& PIsento_Outro);
+
+    // Posts a stored invoice into stock ("N"), cancels ("C") or deletes ("E") it: 0 done; 1 a
+    // reversal the stock cannot give; 2 a bucket went negative; 3 refused or failed. All or nothing:
+    // the run is a savepoint of the caller's transaction (a transaction of its own without one),
+    // undone on every result but 0; sPbMensagemTran holds the reason.
+    int Transaciona_Nota_Fiscal(TSQLConnection* conexao, int Empresa, int Revenda, double NotaFiscal,
+                                const QString& SerieNotaFiscal, const QString& Transacao, int Contador,
+                                const QString& BancoDados, const QString& Operacao,
+                                const QString& Dta_Processamento, TJSONCallback* cbPfMensagem,
+                                const QString& TipoPeca, bool AProcessaEstoqueTerceiros);
+    QString getsPbMensagemTran() const { return sPbMensagemTran; }
+
+    // Stock adjustment of one item at a date (date text in the default format), by the library.
+    void AcertaEstoque(int pEmpresa, int pRevenda, int pItemEstoque, const QString& pDataReferecia,
+                       bool AProcessaEstoqueTerceiros);
+    bool AcertaEstoqueCompleto(int pEmpresa, int pRevenda, const QString& pDataInicial, const QString& pDataFinal,
+                               bool pMostraNegativo, bool pComprometido, bool pAtualizaSaldos,
+                               bool pAtualizaDemandas, const QString& pTransacoesDesconsiderar,
+                               bool pCombinadoComPisCofins, bool pVendaFutura, bool pEntregaFutura, bool pArmazem,
+                               TJSONCallback* cbPfMensagem, int pItemEstoque, bool pTodoEstoque, QVariant& plog);
+    bool AcertaEstoqueCompletoC(TSQLConnection* pConexao, int pEmpresa, int pRevenda, const QString& pDataInicial,
+                                const QString& pDataFinal, bool pMostraNegativo, bool pComprometido,
+                                bool pAtualizaSaldos, bool pAtualizaDemandas,
+                                const QString& pTransacoesDesconsiderar, bool pCombinadoComPisCofins,
+                                bool pVendaFutura, bool pEntregaFutura, bool pArmazem, TJSONCallback* cbPfMensagem,
+                                int pItemEstoque, bool pTodoEstoque, QVariant& plog);
+
+    // Serves the oldest pending record of an order and item that arrived (status 5 or 6) with the
+    // received quantity; false when none waits. Joins the caller's transaction.
+    bool AtualizaItemPendente(int iPfEmpresa, int iPfRevenda, int iPfCodigoItem, const QString& sPfPedido,
+                              double dPfQuantidade, bool bPfComprometeItemPendente);
+    // Copies the counter lines of an attendance (item -1: all) whose invoice was issued, when the
+    // branch keeps them, and purges copies of invoices older than 1440 days.
+    void GuardaPecasBalcaoNFEmitida(int pEmpresa, int pRevenda, const QString& pContato, int pItem);
+    // A workshop order (or the section of its request) already closed.
+    bool OrdemServicoFechada(qint64 pContato, int pNroOS, int pSolicitacao);
+    // Undoes the auto-giro document of a counter attendance (stock, reservations, cashier queue,
+    // buy-back lines, document and its fiscal operation of that date): all or nothing, false (with
+    // the reason in sPbMensagemTran) when a step failed.
+    bool Cancela_Auto_Giro(TSQLConnection* conexao, int Empresa, int Revenda, int Contato, const QString& TipoTransacao,
+                           const QString& Origem, TDateTime DataOperacao, const QString& Marca);
+    // Cancels a counter attendance; failures raise.
+    bool Cancela_Atendimento_Balcao(TSQLConnection* conexao, int Empresa, int Revenda, int Contato);
+    // Replaces the expedition history of the attendance's lines.
+    void GuardaItensBalcao(int Empresa, int Revenda, int Contato);
+    // Moves the future-delivery or future-sale quantities of a billing-only invoice's items by the
+    // sign ("+" or "-"): all or nothing; false with the reason and the failure note otherwise.
+    bool TransacionaNotaSimplesFatura(TSQLConnection* conexao, int Empresa, int Revenda, const QString& NotaFiscal,
+                                      const QString& SerieNotaFiscal, const QString& Transacao,
+                                      const QString& Contador, const QString& BancoDados,
+                                      const QString& Dta_Processamento, const QString& EntradaSaida,
+                                      const QString& PSinal, TJSONCallback* cbPfMensagem);
+    // Hands an invoice's items to the automaker's parts integration when the branch takes part:
+    // all or nothing, false with the reason in sPbMensagemTran.
+    bool GravaMovPecasNissan(int pEmpresa, int pRevenda, int pNumeroNota, const QString& pSerie,
+                             const QString& pTransacao, int pContador);
+    // Writes the failure note "integrapecas.txt" in the program's log folder, replacing it.
+    void GravaLogIntegraPecas(const QString& pTexto);
 
     QString sPbMensagemTran;
     intptr_t iPvIDSessao = 0;  // the in-process module has no server session: 0

@@ -516,3 +516,40 @@ TEST_F(ItensDasAmostras, ACfopReferenceChangedBetweenInvoicesCountsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Meridiano sample imported by the batch into the demo database, posted into parts stock and
+// cancelled again.
+TEST_F(ItensDasAmostras, ABatchImportedInvoicePostsIntoStockAndItsCancellationBringsTheStockBack) {
+    const QString saldo = QStringLiteral(
+        "select ITEM_ESTOQUE, QTD_CONTABIL, round(VAL_ESTOQUE, 2) from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA "
+        "= 1 and ITEM_ESTOQUE between 13 and 22 order by ITEM_ESTOQUE");
+    const QStringList antes = Linhas(saldo);
+    ASSERT_TRUE(ImportaEmLote(QStringLiteral("nfe400-meridiano-regime-normal-10-itens.xml")).importada);
+    const QStringList capa =
+        Linhas(QStringLiteral("select CONTADOR from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 48213"));
+    ASSERT_EQ(capa.size(), 1);
+    const int contador = capa[0].toInt();
+    auto posta = [&](const char* operacao) {
+        return peca->Transaciona_Nota_Fiscal(dmConexao->SQLConnection, 1, 1, 48213, QStringLiteral("1"),
+                                             QStringLiteral("P21"), contador, QStringLiteral("ORACLE"),
+                                             QString::fromLatin1(operacao), EncodeDate(2026, 3, 14),
+                                             QStringLiteral("null"), false);
+    };
+
+    ASSERT_EQ(posta("N"), 0) << peca->sPbMensagemTran().toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 48213")),
+              QStringList{QStringLiteral("F")});
+    // The first item had 10 in stock and 24 arrived.
+    EXPECT_EQ(Linhas(QStringLiteral("select QTD_CONTABIL from PEC_ITEM_REVENDA where ITEM_ESTOQUE = 13")),
+              QStringList{QStringLiteral("34")});
+    EXPECT_NE(Linhas(saldo), antes);
+
+    ASSERT_EQ(posta("C"), 0) << peca->sPbMensagemTran().toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 48213")),
+              QStringList{QStringLiteral("C")});
+    EXPECT_EQ(Linhas(saldo), antes);
+}
+
+}  // namespace

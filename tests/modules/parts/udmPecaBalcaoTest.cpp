@@ -1,0 +1,172 @@
+// Counter attendance operations and invoice side postings over the demo database.
+#include "PecasNoBanco.h"
+#include "modules/parts/udmPecaServer.h"
+#include "platform/sql/SQLConnection.h"
+
+namespace {
+
+class Balcao : public PecasNoBanco {
+protected:
+    void SetUp() override {
+        PecasNoBanco::SetUp();
+        CriaPeca();
+    }
+    static TSQLConnection& Conexao() { return *dmConexao->SQLConnection; }
+    void Executa(const QString& sql) { Conexao().Execute(sql); }
+    QString Um(const QString& sql) {
+        auto cursor = Conexao().OpenCursor(sql);
+        if (!cursor->Next()) {
+            return QStringLiteral("<none>");
+        }
+        QStringList valores;
+        for (int i = 0; i < cursor->ColumnCount(); ++i) {
+            const QVariant v = cursor->Value(i);
+            valores << (v.isNull() ? QStringLiteral("<null>")
+                        : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2)
+                                                          : v.toString());
+        }
+        return valores.join(QLatin1Char('|'));
+    }
+    // The auto-giro document of attendance 77: one line of 2 units of item 14.
+    void DocumentoAutoGiro() {
+        Executa(QStringLiteral("insert into FAT_OPERACAO (EMPRESA, REVENDA, OPERACAO, DTA_OPERACAO) values (1, 1, "
+                               "9001, TO_DATE('10/03/2026', 'DD/MM/YYYY'))"));
+        Executa(QStringLiteral("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                               "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, STATUS, FATOPERACAO) values (1, 1, 77, "
+                               "'R', 'P51', 0, 'A', 9001)"));
+        Executa(QStringLiteral("insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                               "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, "
+                               "VAL_CUSTO_MEDIO) values (1, 1, 77, 'R', 'P51', 0, 1, 14, 2, 192.64)"));
+        Executa(QStringLiteral("insert into FAT_FRENTE_CAIXA (EMPRESA, REVENDA, CONTATO, SEQUENCIA, ORIGEM) values (1, "
+                               "1, 77, 1, 'B')"));
+        Executa(QStringLiteral("insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, QUANTIDADE, "
+                               "ORDEM, COMPROMETIDO, QTDE_COMPROMETIDA, CONTATO_BOUTIQUE) values (1, 1, 77, 14, 2, 1, "
+                               "'S', 2, 'N')"));
+        Executa(QStringLiteral("update PEC_ITEM_REVENDA set QTD_NEGOCIACAO = 2 where ITEM_ESTOQUE = 14"));
+    }
+};
+
+TEST_F(Balcao, AutoGiroCancellationGivesTheStockBackAndRemovesTheDocument) {
+    DocumentoAutoGiro();
+    EXPECT_TRUE(peca->Cancela_Auto_Giro(&Conexao(), 1, 1, 77, QStringLiteral("P51"), QStringLiteral("B"),
+                                        EncodeDate(2026, 3, 10), QStringLiteral("QLT")));
+    EXPECT_EQ(Um(QStringLiteral("select QTD_CONTABIL, VAL_ESTOQUE, QTD_NEGOCIACAO from PEC_ITEM_REVENDA where "
+                                "ITEM_ESTOQUE = 14")),
+              QStringLiteral("7.00|674.24|0.00"));
+    for (const char* consulta : {"select count(*) from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 77",
+                                 "select count(*) from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 77",
+                                 "select count(*) from FAT_FRENTE_CAIXA where CONTATO = 77",
+                                 "select count(*) from FAT_OPERACAO where OPERACAO = 9001"}) {
+        EXPECT_EQ(Um(QLatin1String(consulta)), QStringLiteral("0")) << consulta;
+    }
+}
+
+TEST_F(Balcao, AFailingStepOfTheAutoGiroCancellationUndoesItAllAndAnswersFalse) {
+    DocumentoAutoGiro();
+    Executa(QStringLiteral("create trigger FALHA_CAIXA before delete on FAT_FRENTE_CAIXA begin select raise(abort, "
+                           "'caixa bloqueado'); end"));
+    EXPECT_FALSE(peca->Cancela_Auto_Giro(&Conexao(), 1, 1, 77, QStringLiteral("P51"), QStringLiteral("B"),
+                                         EncodeDate(2026, 3, 10), QStringLiteral("QLT")));
+    EXPECT_TRUE(peca->sPbMensagemTran().contains(QLatin1String("caixa bloqueado")));
+    EXPECT_EQ(Um(QStringLiteral("select QTD_CONTABIL, QTD_NEGOCIACAO from PEC_ITEM_REVENDA where ITEM_ESTOQUE = 14")),
+              QStringLiteral("5.00|2.00"));
+    EXPECT_EQ(Um(QStringLiteral("select count(*) from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 77")),
+              QStringLiteral("1"));
+}
+
+TEST_F(Balcao, CounterLinesAreNumberedAndTheHistoryKeepsOneCopy) {
+    struct TCaso {
+        int item;
+        double disponivel;
+        bool compromete;
+        const char* esperado;  // ORDEM|QTDE_COMPROMETIDA|COMPROMETIDO
+    };
+    const TCaso casos[] = {
+        {13, 0, false, "1|0.00|N"},
+        {14, 3, true, "2|3.00|S"},
+        {15, 0, true, "3|0.00|<null>"},
+    };
+    for (const TCaso& caso : casos) {
+        ASSERT_TRUE(peca->GravaItemBalcao(1, 1, 7, 500, caso.item, 1.5, caso.disponivel, 0, 1234.5, 1851.75,
+                                          caso.compromete));
+        EXPECT_EQ(Um(QStringLiteral("select ORDEM, QTDE_COMPROMETIDA, COMPROMETIDO from PEC_PECA_BALCAO where "
+                                    "ATENDE_BALCAO = 500 and ITEM_ESTOQUE = %1")
+                         .arg(caso.item)),
+                  QLatin1String(caso.esperado));
+    }
+    // The same item again is refused by the attendance's key, and nothing is left behind.
+    EXPECT_FALSE(peca->GravaItemBalcao(1, 1, 7, 500, 13, 1, 0, 0, 1, 1, false));
+    EXPECT_EQ(Um(QStringLiteral("select count(*) from PEC_PECA_BALCAO where ATENDE_BALCAO = 500")), QStringLiteral("3"));
+    peca->GuardaItensBalcao(1, 1, 500);
+    peca->GuardaItensBalcao(1, 1, 500);
+    EXPECT_EQ(Um(QStringLiteral("select count(*) from PEC_PECA_BALCAO_HISTORICO where CONTATO = 500")),
+              QStringLiteral("3"));
+}
+
+TEST_F(Balcao, AttendanceCancellationUnlinksTheReturnSideWithoutACashierRow) {
+    Executa(QStringLiteral("insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, ATENDIMENTO, CONTATO, TIPO_ATENDIMENTO) "
+                           "values (1, 1, 88, 88, 'R')"));
+    Executa(QStringLiteral("insert into OFI_PECA_OS (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, SEQUENCIA, "
+                           "CONTATO_NF_REMESSA, CONTATO_NF_RETORNO) values (1, 1, 5, 13, 1, 88, 88)"));
+    Executa(QStringLiteral("insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, QUANTIDADE, "
+                           "SITUACAO) values (1, 1, 88, 13, 1, 'A')"));
+    EXPECT_TRUE(peca->Cancela_Atendimento_Balcao(&Conexao(), 1, 1, 88));
+    EXPECT_EQ(Um(QStringLiteral("select CONTATO_NF_REMESSA, CONTATO_NF_RETORNO from OFI_PECA_OS where CONTATO = 5")),
+              QStringLiteral("88|<null>"));
+    EXPECT_EQ(Um(QStringLiteral("select SITUACAO from PEC_PECA_BALCAO where ATENDE_BALCAO = 88")), QStringLiteral("N"));
+}
+
+TEST_F(Balcao, ABillingOnlyInvoiceMovesTheFutureQuantitiesByItsSign) {
+    Executa(QStringLiteral("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, NF_SIMPLES_FATURA, NF_SIMPLES_FAT_SAI) values (1, 1, 600, '1', "
+                           "'P51', 1, 'S', 'S')"));
+    for (int ordem : {1, 2}) {
+        Executa(QStringLiteral("insert into FAT_MOVIMENTO_DESC_LIVRE (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                               "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, CODIGO_ITEM, QUANTIDADE) values "
+                               "(1, 1, 600, '1', 'P51', 1, %1, 'MER-10452', 1.5)")
+                    .arg(ordem));
+    }
+    TdmPecaServer& servidor = *peca->dmPecaServer;
+    auto posta = [&](const char* sinal) {
+        return servidor.TransacionaNotaSimplesFatura(&Conexao(), 1, 1, QStringLiteral("600"), QStringLiteral("1"),
+                                                     QStringLiteral("P51"), QStringLiteral("1"), QString(), QString(),
+                                                     QString(), QLatin1String(sinal), nullptr);
+    };
+    const QString saldo = QStringLiteral(
+        "select QTD_ENTREGA_FUTURA, QTD_VENDA_FUTURA from PEC_ITEM_REVENDA where ITEM_ESTOQUE = 13");
+    ASSERT_TRUE(posta("+"));
+    EXPECT_EQ(Um(saldo), QStringLiteral("3.00|<null>"));
+    ASSERT_TRUE(posta("-"));
+    ASSERT_TRUE(posta("-"));
+    EXPECT_EQ(Um(saldo), QStringLiteral("0.00|<null>"));
+}
+
+TEST_F(Balcao, CustomerOwnedStockFollowsOnlyTheNamedInvoice) {
+    for (const char* sql : {
+             "update CAC_CONTATO set ID_LOCAL_OPERACAO_CWS = 3, ID_CLIENTE_CWS = 701 where CONTATO = 900002",
+             "insert into SCA_LOCAL_OPERACAO_CWS (EMPRESA, REVENDA, ID_LOCAL_OPERACAO, TIPO_TRANSACAO_ENVIO, "
+             "TIPO_TRANSACAO_RETORNO) values (1, 1, 3, 'P51', 'P23')",
+             "insert into SCA_CLIENTE_ITENS_CWS (EMPRESA, REVENDA, ID_CLIENTE_CWS, ITEM_ESTOQUE, QTD_CLIENTE) values "
+             "(1, 1, 701, 13, 1)",
+             "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+             "CONTADOR, CONTATO) values (1, 1, 801, '1', 'P51', 1, 900002)",
+             "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+             "CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 801, '1', 'P51', 1, 1, 13, 2)",
+             "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+             "CONTADOR, CONTATO) values (1, 1, 802, '1', 'P51', 1, 900002)",
+             "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+             "CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 802, '1', 'P51', 1, 1, 13, 5)"}) {
+        Executa(QString::fromLatin1(sql));
+    }
+    const QString quantidade = QStringLiteral("select QTD_CLIENTE, NUMERO_NOTA_FISCAL from SCA_CLIENTE_ITENS_CWS");
+    EXPECT_TRUE(peca->MovimentaItensCws(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("900002"),
+                                        QStringLiteral("801"), QStringLiteral("1"), false));
+    EXPECT_EQ(Um(quantidade), QStringLiteral("3|801"));
+    EXPECT_TRUE(peca->MovimentaItensCws(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("900002"),
+                                        QStringLiteral("801"), QStringLiteral("1"), true));
+    EXPECT_EQ(Um(quantidade), QStringLiteral("1|801"));
+    EXPECT_FALSE(peca->MovimentaItensCws(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("900001"),
+                                         QStringLiteral("801"), QStringLiteral("1"), false));
+}
+
+}  // namespace
