@@ -42,8 +42,13 @@ TEST_F(Verificacoes, AStoredSaleShowsWhatTheWithdrawalsLeft) {
     // Note 10 lost 3 at the counter and 1 in the workshop; note 11 lost both its units.
     Executa("insert into PEC_PECA_BALCAO values (1, 1, 1, 900, 3, 'N', 1, 1, 10, '1', 'A1', 1)");
     Executa("insert into PEC_PECA_BALCAO values (1, 1, 2, 900, 2, 'N', 1, 1, 11, '1', 'A1', 1)");
-    Executa("insert into OFI_PECA_OS values (1, 1, 5, 900, 1, 1, 1, 'R', 'N', 1, 1, 10, '1', 'A1', 1)");
-    Executa("insert into OFI_PECA_OS values (1, 1, 5, 900, 2, 4, 1, 'C', 'N', 1, 1, 10, '1', 'A1', 1)");
+    const QString pecaOS = QStringLiteral(
+        "insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, NRO_LANCAMENTO, CONTATO, ITEM_ESTOQUE, QUANTIDADE, "
+        "TIPO_LANCAMENTO, SITUACAO, ITEM_RECON, EMPRESA_REFERENCIAL_ARMAZ, REVENDA_REFERENCIAL_ARMAZ, "
+        "NOTA_FISCAL_REFERENCIAL_ARMAZ, SERIE_REFERENCIAL_ARMAZ, TRANSACAO_REFERENCIAL_ARMAZ, "
+        "CONTADOR_REFERENCIAL_ARMAZ) values ");
+    Executa(pecaOS + "(1, 1, 30, 1, 5, 900, 1, 1, 'R', 'N', 1, 1, 10, '1', 'A1', 1)");
+    Executa(pecaOS + "(1, 1, 30, 2, 5, 900, 4, 1, 'C', 'N', 1, 1, 10, '1', 'A1', 1)");
     const QString sql = geral->VerificaArmazem(0, 900, "X");
     EXPECT_EQ(sql, geral->VerificaArmazem(5, 900, "Y"));
     auto cursor = dmConexao->SQLConnection->OpenCursor(sql);
