@@ -4,5 +4,11 @@ CREATE TABLE FOR_PARAMETRO (
     EMPRESA             NUMBER(5) NOT NULL,
     REVENDA             NUMBER(5) NOT NULL,
     UTILIZA_FORDSEIS    VARCHAR2(1),
+    -- Loyalty cost of the brand's parts: the loyalty percentage and the adjustment factor chosen by
+    -- OPC_CALC_REPOS ("B": FAT_AJUSTE_BA, else FAT_AJUSTE_SP).
+    PERC_FIDELIDADE     NUMBER(7,4),
+    FAT_AJUSTE_BA       NUMBER(9,6),
+    FAT_AJUSTE_SP       NUMBER(9,6),
+    OPC_CALC_REPOS      VARCHAR2(1),
     CONSTRAINT PK_FOR_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
 );

@@ -802,11 +802,6 @@ void TdmGeral::AtualizaTotalOutros(const TTotaisOutros& totais) {
 
 // ---- other services ----
 
-double TdmGeral::MovimentaItem(int PEmpresa, int PRevenda, int PCodigoInterno, double PQuantidade,
-                               const QString& PCampo, const QString& POpcao) {
-    return dmGeralServer_->MovimentaItem(PEmpresa, PRevenda, PCodigoInterno, PQuantidade, PCampo, POpcao);
-}
-
 bool TdmGeral::LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
                                      TDateTime pDataInicialMovimento, bool pEncerramento) {
     return dmGeralServer_->LancaEncerramentoItem(PEmpresa, PRevenda, Codigo_Interno,

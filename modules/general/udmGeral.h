@@ -188,8 +188,12 @@ public:
     void AtualizaTotalOutros(const TTotaisOutros& totais);
 
     // Other services.
-    double MovimentaItem(int PEmpresa, int PRevenda, int PCodigoInterno, double PQuantidade,
-                         const QString& PCampo, const QString& POpcao);
+    double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo,
+                         const QString& Opcao, double Quantidade);
+    double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo,
+                         const QString& Opcao, double Quantidade, bool UsaTransacao);
+    double MovimentaItem(TSQLConnection* PConexao, int PEmpresa, int PRevenda, int Codigo_Interno,
+                         const QString& PCampo, const QString& Opcao, double Quantidade, bool UsaTransacao);
     bool LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
                                TDateTime pDataInicialMovimento, bool pEncerramento);
     QString ListaDLL();
@@ -244,6 +248,52 @@ public:
                     const QString& pNomeConsultor);
 
     TdmGeralServer* Servidor() const { return dmGeralServer_; }
+
+    // Fiscal look-ups of the parameter tables (udmGeralFiscal.cpp).
+    QString RetornaCodigoCST(int PEmpresa, int PCodTributacao);
+    QString RetornaSubstituicao(int PEmpresa, int PCodTributacao);
+    double ArredondamentoISSQN(const QString& PArredondaISSQN, double PBaseISSQN, double PAliquotaISSQN);
+    int PegaCodTributacaoPeca(int ItemEstoque, const QString& EntradaSaida, double& PBasePis, double& PBaseCofins);
+    bool ItemTributaIPI(int PEmpresa, int CodigoInterno);
+    double BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda);
+    bool UtilizaNovaRefCTCFOP() const { return true; }
+    void RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PContato, int& PIndPres, QString& PConsFinal,
+                                  const QString& PUFRevenda);
+    bool ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato);
+    QString RetornaCodBenefFiscalRBC(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                     const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                                     int PIndicadorPresenca);
+    QString RetornaCodBenefCredPresumido(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                         const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                                         int PIndicadorPresenca);
+    void CalculaValorCredPresumido(double pBaseICMS, double pAliqICMS, double pValICMS, int PCodFiscal,
+                                   double& pAliqICMSEFetiva, double& pValCredPresumido);
+
+    // Costs and prices of parts (udmGeralOficina.cpp).
+    double CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno, double Perc_Lote, bool pGeral);
+    void CalculaCustoFidelidadeDataset(TDataPacket& pCds);
+    double CalculaPrecoAcrescimo(int PEmpresa, int PRevenda, int PItemEstoque, const QString& PTipoTransacao,
+                                 double PValor);
+    double CalculaPrecoCusto(int Empresa, int Revenda, int ItemEstoque, const QString& TipoTransacao, int pCliente);
+
+    // Workshop parts and their two-taxation balances (udmGeralOficina.cpp).
+    bool GravaPecaPendenteOS(int Empresa, int Revenda, int Contato, int Nro_Solicitacao, int Nro_Lancamento,
+                             int Nro_OS);
+    bool DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento,
+                       double Quantidade);
+    int ImpressoraRomaneio(int Item_Estoque);
+    void SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                              const QString& SerieNotaFiscal, const QString& TipoTransacao,
+                                              int Contador, int ItemEstoque, int OrdemItemNf,
+                                              double quantidadeDevolvida);
+    void SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                                 const QString& SerieNotaFiscal, const QString& TipoTransacao,
+                                                 int Contador, int ItemEstoque, int OrdemItemNf,
+                                                 double quantidadeUtilizada);
+    bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento,
+                                              int NroSolicitacao, int NroLancamento, int ItemEstoque,
+                                              const QString& TipoOperacao);
+    bool ExclusaoItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento);
 
     // Approvals and the transactions a user may issue invoices with (udmGeralAprovacoes.cpp).
     bool SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfFuncao, int iPfUsuario,

@@ -486,13 +486,7 @@ void TdmGeralServer::FechaContatoLigacaoTel(int Empresa, int Revenda, int Client
 
     // The close and its note are one piece of work: a failed note leaves the contact open.
     TSQLConnection& conexao = *sqlCon;
-    const bool transacaoPropria = !conexao.InTransaction();
-    if (transacaoPropria) {
-        conexao.StartTransaction();
-    } else {
-        sdsAux->PSStartSavepoint();
-    }
-    try {
+    EmTransacao([&] {
         TParams contato = Parametros({{"EMPRESA", Empresa}, {"REVENDA", Revenda}, {"CONTATO", contatoTel}});
         TParams fecha(contato);
         fecha.CreateParam(ftDateTime, QStringLiteral("AGORA")).SetAsDateTime(Aplicacao->DataHora(true, true));
@@ -522,11 +516,21 @@ void TdmGeralServer::FechaContatoLigacaoTel(int Empresa, int Revenda, int Client
                            ":CONTATO, :PROVIDENCIA, :USUARIO, :FORMA_CONTATO, 'F', 'R', :DATA, :TEXTO, 'P', "
                            ":USUARIO)"),
             &nota);
-        if (transacaoPropria) {
-            conexao.Commit();
-        } else {
-            sdsAux->PSEndSavepoint(true);
-        }
+        return true;
+    });
+}
+
+bool TdmGeralServer::EmTransacao(const std::function<bool()>& corpo) {
+    TSQLConnection& conexao = *sqlCon;
+    const bool transacaoPropria = !conexao.InTransaction();
+    if (transacaoPropria) {
+        conexao.StartTransaction();
+    } else {
+        sdsAux->PSStartSavepoint();
+    }
+    bool mantem = false;
+    try {
+        mantem = corpo();
     } catch (...) {
         if (transacaoPropria) {
             conexao.Rollback();
@@ -535,6 +539,14 @@ void TdmGeralServer::FechaContatoLigacaoTel(int Empresa, int Revenda, int Client
         }
         throw;
     }
+    if (!transacaoPropria) {
+        sdsAux->PSEndSavepoint(mantem);
+    } else if (mantem) {
+        conexao.Commit();
+    } else {
+        conexao.Rollback();
+    }
+    return mantem;
 }
 
 bool TdmGeralServer::PossuiAtendimentoAberto(int Empresa, int Revenda, int Vendedor, const QString& Tipo,
@@ -903,11 +915,32 @@ bool TdmGeralServer::LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codig
     return Pecas01().LancaEncerramentoItem(PEmpresa, PRevenda, Codigo_Interno, data, pEncerramento);
 }
 
-double TdmGeralServer::MovimentaItem(int PEmpresa, int PRevenda, int PCodigoInterno, double PQuantidade,
-                                     const QString& PCampo, const QString& POpcao) {
+double TdmGeralServer::MovimentaItem(TSQLConnection* PConexao, int PEmpresa, int PRevenda, int Codigo_Interno,
+                                     const QString& PCampo, const QString& Opcao, double Quantidade,
+                                     bool UsaTransacao) {
     Pecas01().AtualizaTAplicacao(Aplicacao, dmConexao->SQLConnection, IDSessao());
-    return Pecas01().MovimentaItemCon(dmConexao->SQLConnection, PEmpresa, PRevenda, PCodigoInterno, PCampo,
-                                      POpcao, PQuantidade, false);
+    return Pecas01().MovimentaItemCon(PConexao, PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao, Quantidade,
+                                      UsaTransacao);
+}
+
+double TdmGeralServer::CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno, double Perc_Lote,
+                                              bool pGeral) {
+    return Custos.CalculaCustoFidelidade(PEmpresa, PRevenda, Codigo_Interno, Perc_Lote, pGeral);
+}
+
+void TdmGeralServer::CalculaCustoFidelidadeDataset(TDataPacket& pCds) {
+    Custos.CalculaCustoFidelidadeDataset(pCds);
+}
+
+double TdmGeralServer::CalculaPrecoAcrescimo(int, int, int, const QString& PTipoTransacao, double PValor) {
+    return ::CalculaPrecoAcrescimo(PTipoTransacao, PValor);
+}
+
+double TdmGeralServer::CalculaPrecoCusto(int Empresa, int Revenda, int ItemEstoque, const QString& TipoTransacao,
+                                         int pCliente) {
+    return ::CalculaPrecoCusto(Empresa, Revenda, ItemEstoque, TipoTransacao, [&](int codigo) {
+        return RetornaCodTributacao(Empresa, Revenda, TipoTransacao, codigo, pCliente, QString(), 0);
+    });
 }
 
 // Libraries of the program's folder: ".dll" and ".bpl" as the suite names them, ".so" on this platform.

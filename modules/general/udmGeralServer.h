@@ -6,7 +6,10 @@
 
 #include <QIODevice>
 #include <QObject>
+#include <QList>
 #include <QString>
+#include <QVariantList>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -14,6 +17,7 @@
 #include "core/uDataModulePair.h"
 #include "modules/general/uBibliotecaGeral01.h"
 #include "modules/general/uBibliotecaPecas01.h"
+#include "modules/general/uGeralCustos.h"
 #include "modules/general/uGeralFormularios.h"
 #include "modules/general/uGeralPromocao.h"
 #include "platform/data/DataPacket.h"
@@ -157,10 +161,10 @@ public:
     void AtualizaTotalOutros(const TTotaisOutros& totais);
 
     // Other services.
-    // The quantity of column PCampo of sale channel POpcao of an item after moving PQuantidade
-    // (0 only reads it); -1 when the move is refused.
-    double MovimentaItem(int PEmpresa, int PRevenda, int PCodigoInterno, double PQuantidade,
-                         const QString& PCampo, const QString& POpcao);
+    // The quantity of column PCampo of sale channel Opcao of an item after moving Quantidade (0 only
+    // reads it) on PConexao; -1 when the move is refused.
+    double MovimentaItem(TSQLConnection* PConexao, int PEmpresa, int PRevenda, int Codigo_Interno,
+                         const QString& PCampo, const QString& Opcao, double Quantidade, bool UsaTransacao);
     bool LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno,
                                const QString& pDataInicialMovimento, bool pEncerramento);
     QString ListaDLL();
@@ -209,6 +213,63 @@ public:
                     const QString& pAnexo, const QString& pEmailResposta, const QString& pEmailCopia,
                     const QString& pNomeConsultor);
 
+    // Workshop parts and the two-taxation balances of their incoming invoice lines
+    // (udmGeralServerOficina.cpp).
+    // The requested part as a new line of the order, and its quantity reserved for the workshop, in one
+    // transaction: false (nothing written) when the request has no such part or the stock refuses it.
+    bool GravaPecaPendenteOS(int Empresa, int Revenda, int Contato, int Nro_Solicitacao, int Nro_Lancamento,
+                             int Nro_OS, TJSONCallback* cbPfMensagem);
+    bool DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento,
+                       double Quantidade);
+    int ImpressoraRomaneio(int Item_Estoque);
+    void SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                              const QString& SerieNotaFiscal, const QString& TipoTransacao,
+                                              int Contador, int ItemEstoque, int OrdemItemNf,
+                                              double quantidadeDevolvida);
+    void SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                                 const QString& SerieNotaFiscal, const QString& TipoTransacao,
+                                                 int Contador, int ItemEstoque, int OrdemItemNf,
+                                                 double quantidadeUtilizada);
+    bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento,
+                                              int NroSolicitacao, int NroLancamento, int ItemEstoque,
+                                              const QString& TipoOperacao);
+    // Gives back the order parts' quantities and drops their links in one transaction; false (nothing
+    // changed) on an error.
+    bool ExclusaoItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento);
+
+    // Fiscal look-ups of the parameter tables (udmGeralServerFiscal.cpp).
+    QString RetornaCodigoCST(int PEmpresa, int PCodTributacao);
+    QString RetornaSubstituicao(int PEmpresa, int PCodTributacao);
+    double ArredondamentoISSQN(const QString& PArredondaISSQN, double PBaseISSQN, double PAliquotaISSQN);
+    int PegaCodTributacaoPeca(int ItemEstoque, const QString& EntradaSaida, double& PBasePis, double& PBaseCofins);
+    bool ItemTributaIPI(int PEmpresa, int CodigoInterno);
+    double BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda);
+    bool UtilizaNovaRefCTCFOP() const { return true; }
+    void RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PContato, int& PIndPres, QString& PConsFinal,
+                                  const QString& PUFRevenda);
+    bool ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato);
+    QString RetornaCodBenefFiscalRBC(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                     const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                                     int PIndicadorPresenca);
+    QString RetornaCodBenefCredPresumido(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                         const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                                         int PIndicadorPresenca);
+    void CalculaValorCredPresumido(double pBaseICMS, double pAliqICMS, double pValICMS, int PCodFiscal,
+                                   double& pAliqICMSEFetiva, double& pValCredPresumido);
+    double CalculaICMSFSEE(const QString& PArredonda, const QString& PBCReduz, double PValor, double PAliq_ICMS,
+                           int PCodtributacao, double& PValIsento, double& PValOutros, double& PValBase,
+                           double& PICMS_Reduzido, bool& PSubstituicao);
+    double BuscaAliquotaFCPSTARecolher(int pEmpresa, int pRevenda, int PCFOP, const QString& PUFFornecedor);
+    bool bPvUsarPctAcrescPartilha = false;  // the branch's interstate-sharing switch, as last read
+
+    // Costs and prices of parts.
+    double CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno, double Perc_Lote, bool pGeral);
+    void CalculaCustoFidelidadeDataset(TDataPacket& pCds);
+    double CalculaPrecoAcrescimo(int PEmpresa, int PRevenda, int PItemEstoque, const QString& PTipoTransacao,
+                                 double PValor);
+    double CalculaPrecoCusto(int Empresa, int Revenda, int ItemEstoque, const QString& TipoTransacao, int pCliente);
+
+    TCustosFidelidade Custos;       // loyalty caches of the company and branch last asked for
     TPromocoesGeral Promocoes;      // promotion cache, its department filter and the mark-up switch
     TFormulariosNota Formularios;   // the form last looked up
 
@@ -242,6 +303,20 @@ private:
     TRAVuvev01& Geral01();
     TKVPecas01& Pecas01();
     void EntregaContextoGeral(TSQLConnection* conexao);
+    // Runs corpo as one piece of work on the shared connection (a savepoint inside the caller's
+    // transaction): kept when it answers true, undone when it answers false or raises.
+    bool EmTransacao(const std::function<bool()>& corpo);
+    // The incoming-line move of a balance, written to the two-taxation log.
+    void MovimentaSaldoDuasTributacoes(const char* operacao, const QString& sinal, int Empresa, int Revenda,
+                                       int NumeroNotaFiscal, const QString& SerieNotaFiscal,
+                                       const QString& TipoTransacao, int Contador, int ItemEstoque,
+                                       int OrdemItemNf, double quantidade);
+    // The order parts (and the incoming lines they took from) of a contact, narrowed by request and
+    // launch when above 0.
+    QList<QVariantList> BuscaPecasOSDuasTributacoes(int Empresa, int Revenda, int Contato, int NroSolicitacao,
+                                                    int NroLancamento);
+    void ExcluiVinculoPecaOSDuasTributacoes(int Empresa, int Revenda, int Contato, int NroSolicitacao,
+                                            int NroLancamento);
     // First row of a statement on sdsConsultaLoc (null values when no row).
     QVariantList PrimeiraLinha(const QString& sql, const TParams& params);
 

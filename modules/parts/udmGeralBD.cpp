@@ -97,8 +97,8 @@ void cdsSelPecaAfterOpen(TDataSet& dataSet) {
 
 // The counter-sale availability of the row's item: "0,000" when negative.
 void Disponivel(int empresa, int revenda, int item, QString& texto) {
-    const double quantidade = dmGeral->MovimentaItem(empresa, revenda, item, 0, QStringLiteral("DISPONIVEL"),
-                                                     QStringLiteral("BALCAO"));
+    const double quantidade = dmGeral->MovimentaItem(empresa, revenda, item, QStringLiteral("DISPONIVEL"),
+                                                     QStringLiteral("BALCAO"), 0);
     texto =
         quantidade < 0 ? QStringLiteral("0,000") : FormatFloat(QStringLiteral("###,###,##0.000"), quantidade);
 }
