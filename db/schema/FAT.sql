@@ -9,6 +9,8 @@ CREATE TABLE FAT_TIPO_TRANSACAO (
     -- The parts department an incoming invoice of this transaction belongs to.
     DEPARTAMENTO_PECAS  NUMBER(6),
     TIPO                VARCHAR2(1),
+    VINC_DOC_FPF        VARCHAR2(1),
+    BLOQUEAR_ENTRADA_SEMICMST VARCHAR2(1),
     CONSTRAINT PK_FAT_TIPO_TRANSACAO PRIMARY KEY (TIPO_TRANSACAO)
 );
 

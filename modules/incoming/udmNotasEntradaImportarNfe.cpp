@@ -62,7 +62,15 @@ public:
 
     bool ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) override {
         const int mensagens = modulo_.MsgFront->TotalMsgs();
-        const bool importado = TfrmImportaNFe::ImportaItemXML(Nota, Indice);
+        bool importado = false;
+        try {
+            importado = TfrmImportaNFe::ImportaItemXML(Nota, Indice);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw Exception(Texto("Processo abortado! Erro na inclusão item! ") +
+                            QuotedStr(QString::fromUtf8(e.what())));
+        }
         // Batch mode keeps the item's texts instead of showing them.
         if (!sPbMsgAdvertTrasquel.isEmpty()) {
             modulo_.AvisaFrontend(sPbMsgAdvertTrasquel, itSemInterrupcao);

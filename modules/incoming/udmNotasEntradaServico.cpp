@@ -153,10 +153,13 @@ void TdmNotasEntrada::CarregaParametrosNota() {
     sPbControleRececimentoCompra = parametro("CONTROLE_RECEBIMENTO_COMPRA");
     bPbBloquearDataEntrada = sim(parametro("BLOQUEAR_DTA_ENTRADA"));
 
-    TClientDataSet& transacao = *cdsTipoTransacao;
-    bPbVINC_DOC_FPF = sim(transacao.FieldByName(QStringLiteral("VINC_DOC_FPF")).AsString());
-    bPbBloquearEntradaSemICMST =
-        sim(transacao.FieldByName(QStringLiteral("Bloquear_entrada_SEMICMST")).AsString());
+    // The note's own transaction, whatever row the transactions' list stands on.
+    const QVariantList transacao = PrimeiraLinha(
+        QStringLiteral("select VINC_DOC_FPF, BLOQUEAR_ENTRADA_SEMICMST from FAT_TIPO_TRANSACAO where "
+                       "TIPO_TRANSACAO = :T"),
+        {{"T", sPbTransacao}});
+    bPbVINC_DOC_FPF = !transacao.isEmpty() && sim(transacao[0].toString());
+    bPbBloquearEntradaSemICMST = !transacao.isEmpty() && sim(transacao[1].toString());
 }
 
 bool TdmNotasEntrada::ValidaImportarNfe(TImportarNfePayload& payload) {

@@ -411,6 +411,55 @@ TEST_F(ImportarNfe, AFailureAtTheLastItemLeavesNoRow) {
     EXPECT_FALSE(dmConexao->EmTransacao());
 }
 
+// A database error inside an item undoes the note and reaches the caller naming the item step.
+TEST_F(ImportarNfe, AnItemsDatabaseErrorUndoesTheNoteAndIsRaised) {
+    Executa(QStringLiteral("drop table PEC_UNIDADE_CONV_FORNITEM"));
+    auto payload = Payload(kMeridiano);
+    try {
+        notas->ImportarNfe(*payload);
+        FAIL() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(S("Processo abortado! Erro na inclusão item! '")))
+            << e.what();
+    }
+    EXPECT_FALSE(notas->bPbNotaImportada);
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_CAPA")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM")), 0);
+    EXPECT_FALSE(dmConexao->EmTransacao());
+}
+
+// A note numbered by a new contact: series "EP", no access key and no options row.
+TEST_F(ImportarNfe, ANoteNumberedByAContactHasNoKeyAndNoOptionsRow) {
+    auto payload = Payload(kMeridiano);
+    payload->ImprimeNFImportados = true;
+    notas->ImportarNfe(*payload);
+    ASSERT_NE(Importada(), nullptr) << Mensagens().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(Importada()->Serie, QStringLiteral("EP"));
+    EXPECT_GT(Importada()->Numero, 0);
+    EXPECT_EQ(Linhas(QStringLiteral("select NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, NFE_CHAVE_ACESSO from "
+                                    "FAT_MOVIMENTO_CAPA")),
+              QStringList{QString::number(Importada()->Numero) + QStringLiteral("|EP|<null>")});
+    EXPECT_EQ(Conta(QStringLiteral("FAT_PARAMETROS_IMPORTACAO_XML")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM where SERIE_NOTA_FISCAL = 'EP'")), 10);
+}
+
+TEST_F(ImportarNfe, TheNotesOptionsAreLoadedFromTheNoteTheBranchAndItsTransaction) {
+    Executa(QStringLiteral("update FAT_TIPO_TRANSACAO set VINC_DOC_FPF = 'S' where TIPO_TRANSACAO = 'P21'"));
+    Executa(QStringLiteral("update GER_REVENDA set ESTPECAS_ST = 'S'"));
+    notas->ImportarNfe(*Payload(kHorizonte));
+    ASSERT_NE(Importada(), nullptr);
+    notas->CarregaParametrosNota();
+    EXPECT_EQ(notas->sPbTransacao, QStringLiteral("P21"));
+    EXPECT_TRUE(notas->bPbVINC_DOC_FPF);
+    EXPECT_FALSE(notas->bPbBloquearEntradaSemICMST);
+    EXPECT_TRUE(notas->bPbEstpecasSt);
+    EXPECT_EQ(notas->sPbControleRececimentoCompra, QStringLiteral("N"));
+    EXPECT_EQ(notas->BuscaSubTipoTransacao(QStringLiteral("P21")),
+              Linhas(QStringLiteral("select SUBTIPO_TRANSACAO from FAT_TIPO_TRANSACAO where TIPO_TRANSACAO = 'P21'"))
+                  .value(0)
+                  .replace(QStringLiteral("<null>"), QString()));
+}
+
 class CondicoesPagamento : public ImportarNfe {
 protected:
     // The horizon sample imported, its instalments replaced by the given ones.
