@@ -123,14 +123,18 @@ QString TdmNotasEntrada::BuscaSubTipoTransacao(const QString& pTipoTransacao) {
 void TdmNotasEntrada::CarregaParametrosNota() {
     TClientDataSet& capa = *cdsNFEntradaCon;
     auto sim = [](const QString& valor) { return valor == QLatin1String("S"); };
-    auto campo = [&capa](const char* nome) { return capa.FieldByName(QString::fromLatin1(nome)).AsString(); };
+    // Columns the consolidation's tables add may not stand yet: a missing one reads as empty.
+    auto campo = [&capa](const char* nome) {
+        const TField* f = capa.FindField(QString::fromLatin1(nome));
+        return f ? f->AsString() : QString();
+    };
     bPbFreteCodTributItens = sim(campo("FRETE_USA_CODTRBUT_ITEM"));
     sPbTransacao = campo("TIPO_TRANSACAO");
     tPbDataEntradaSaida = capa.FieldByName(QStringLiteral("DTA_ENTRADA_SAIDA")).AsDateTime();
     bPbFechaMovInterna = sim(campo("NF_FECHA_MOV_INT"));
     bPbICMSDesoneradoDescNota = sim(campo("ICMSDESONERADO_DESCONTADONOTA"));
-    sPbValICMDesonerado = capa.FieldByName(QStringLiteral("VAL_ICMS_COMO_DESCONTO")).AsString();
-    sPbValDesconto = capa.FieldByName(QStringLiteral("VALDESCONTO")).AsString();
+    sPbValICMDesonerado = campo("VAL_ICMS_COMO_DESCONTO");
+    sPbValDesconto = campo("VALDESCONTO");
     bPbEhNFEncomEntregaFut = sim(campo("ENCOMENDA_ENTREGA_FUTURA"));
     bPbBaseCalculoReduzida = sim(campo("BASE_CALCULO_REDUZIDA"));
 
