@@ -47,6 +47,9 @@ public:
 
 class TfrmImportaNFe : public QDialog {
     Q_OBJECT
+    // The incoming-invoice module's payload import runs this dialog's engine with a caller's options.
+    friend class TImportacaoNfePayload;
+
 public:
     // The designed client area.
     static constexpr int kLargura = 366;

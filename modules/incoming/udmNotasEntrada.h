@@ -6,13 +6,14 @@
 #include <QString>
 #include <memory>
 
+#include "core/DlgFrontend.h"
 #include "core/uDataModulePair.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/datetime/DateTime.h"
 
 class TdmNotasEntradaServer;
-class TDlgFrontend;
+class TImportarNfePayload;
 class TSQLConnection;
 class TSQLDataSetVorn;
 
@@ -133,6 +134,63 @@ public:
     std::unique_ptr<TDlgFrontend> MsgFront;
     bool bPbRodarDtsCadastroStateChange = true;
     bool bPbRodarDtsCadastroDataChange = true;
+
+    // Run state of the service interface: its operations queue their warnings and questions in
+    // MsgFront and are called again with the answers ("S", "N", empty while not asked).
+    bool bPbNotaEntradaErro = false;
+    bool bPbPerguntou = false;
+    QString sPbRespostaChaveNFeDiferente;
+    QString sPbRespostaItensSemNCM;
+    QString sPbRespostaImprimirNF;
+    QString sPbRespostaUsarMesmoNumeroNF;
+    QString sPbRespostaUsarEstesVlrsICMSRet;
+    // Options of the note and the branch, loaded by CarregaParametrosNota.
+    bool bPbFreteCodTributItens = false;
+    QString sPbTransacao;
+    TDateTime tPbDataEntradaSaida = 0;
+    bool bPbFechaMovInterna = false;
+    bool bPbICMSDesoneradoDescNota = false;
+    QString sPbValICMDesonerado;
+    QString sPbValDesconto;
+    bool bPbEhNFEncomEntregaFut = false;
+    bool bPbBaseCalculoReduzida = false;
+    bool bPbEstpecasSt = false;
+    bool bPbSomaFretePFIcmret = false;
+    bool bPbPedeCodTributacao = false;
+    QString sPbControleRececimentoCompra;
+    bool bPbBloquearDataEntrada = false;
+    bool bPbVINC_DOC_FPF = false;
+    bool bPbBloquearEntradaSemICMST = false;
+    // Set by the caller, read by the steps.
+    bool bPbClienteCws = false;
+    bool bPbDevolucao = false;
+    bool bPbNotaImportada = false;
+    bool bPbCustoMedio = false;
+    bool bPbImprimeNFImportados = false;
+    bool bPbUsarEsteVlrFreteRateio = false;
+    int iPbNr_Contato = 0;
+    int iPbfat_operacao_ori = 0;
+    // Counter of the note of the current payload import.
+    int iPbContador = 0;
+    QString sPbCaixa;
+    QString sPbSerieNotaFiscal;
+    QString sPbTipoTransacao;
+
+    // Queue a warning / a yes/no question naming its answer; both mark the run as not complete.
+    void AvisaFrontend(const QString& Mensagem, TDlgFrontInterruptType Interrupcao);
+    void PerguntaFrontend(const QString& Mensagem, const QString& VarResposta,
+                          TDlgFrontInterruptType Interrupcao);
+    // SUBTIPO_TRANSACAO of the transaction; empty when unknown.
+    QString BuscaSubTipoTransacao(const QString& pTipoTransacao);
+    void CarregaParametrosNota();
+
+    // The payload import of one NF-e: its checks (true: stop, the queue says why), the import itself
+    // (one transaction; the outcome is in MsgFront) and the payment rows of the imported note.
+    bool ValidaImportarNfe(TImportarNfePayload& payload);
+    void ImportarNfe(TImportarNfePayload& payload);
+    void IncluirCondicoesPagamento(TImportarNfePayload& payload);
+    // What the last payload import handed back through MsgFront's InformacoesComplementares.
+    std::unique_ptr<TObjetoSerializavel> InformacoesImportacao;
 
     // Handlers of the header datasets.
     void cdsNFEntradaConAfterInsert(TDataSet& DataSet);

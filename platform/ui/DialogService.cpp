@@ -1,4 +1,5 @@
 #include "platform/ui/DialogService.h"
+#include "platform/ui/DialogRedirect.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -198,7 +199,34 @@ void TDialogService::SetHeadlessLogFile(const QString& path) {
     headlessLogFile_ = path;
 }
 
+namespace {
+
+std::mutex redirectMutex;
+TMessageHandler redirectHandler;
+
+TMessageHandler SwapMessageHandler(TMessageHandler handler) {
+    std::lock_guard<std::mutex> lock(redirectMutex);
+    std::swap(redirectHandler, handler);
+    return handler;
+}
+
+}  // namespace
+
+TMessageRedirect::TMessageRedirect(TMessageHandler handler) : previous_(SwapMessageHandler(std::move(handler))) {}
+
+TMessageRedirect::~TMessageRedirect() {
+    SwapMessageHandler(std::move(previous_));
+}
+
 TModalResult TDialogService::ShowMessage(const TMessageDialogSpec& content) {
+    TMessageHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(redirectMutex);
+        handler = redirectHandler;
+    }
+    if (handler) {
+        return handler(content);
+    }
     switch (Mode()) {
         case TDialogMode::Scripted:
             return ScriptedMessage(content);
