@@ -166,16 +166,15 @@ void MarcaNotaLegado(const QString& Chave, const QString& NomeArquivo) {
                 .arg(Chave));
     }
     params.CreateParam(ftString, QStringLiteral("ARQUIVO")).SetAsString(NomeArquivo);
+    // The key found by the access key, then the row by its primary key: a correlated EXISTS would
+    // visit every stored row.
     conexao.Execute(
         QStringLiteral(
-            "UPDATE FAT_PARAMETROS_IMPORTACAO_XML SET ARQUIVO_XML = :ARQUIVO WHERE EXISTS (SELECT 1 FROM "
+            "UPDATE FAT_PARAMETROS_IMPORTACAO_XML SET ARQUIVO_XML = :ARQUIVO WHERE (EMPRESA, REVENDA, "
+            "NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR) IN (SELECT C.EMPRESA, "
+            "C.REVENDA, C.NUMERO_NOTA_FISCAL, C.SERIE_NOTA_FISCAL, C.TIPO_TRANSACAO, C.CONTADOR FROM "
             "FAT_MOVIMENTO_CAPA C WHERE C.NFE_CHAVE_ACESSO = :CHAVE AND C.EMPRESA = :EMPRESA AND "
-            "C.REVENDA = :REVENDA AND C.EMPRESA = FAT_PARAMETROS_IMPORTACAO_XML.EMPRESA AND C.REVENDA = "
-            "FAT_PARAMETROS_IMPORTACAO_XML.REVENDA AND C.NUMERO_NOTA_FISCAL = "
-            "FAT_PARAMETROS_IMPORTACAO_XML.NUMERO_NOTA_FISCAL AND C.SERIE_NOTA_FISCAL = "
-            "FAT_PARAMETROS_IMPORTACAO_XML.SERIE_NOTA_FISCAL AND C.TIPO_TRANSACAO = "
-            "FAT_PARAMETROS_IMPORTACAO_XML.TIPO_TRANSACAO AND C.CONTADOR = "
-            "FAT_PARAMETROS_IMPORTACAO_XML.CONTADOR)"),
+            "C.REVENDA = :REVENDA)"),
         &params);
 }
 

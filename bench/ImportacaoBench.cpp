@@ -154,6 +154,7 @@ struct TMedida {
     TSQLStatementCounts Comandos;
     long long FalhasReproducao = 0;
     QHash<QByteArray, long long> PorTexto;  // statements run, by compiled text
+    QHash<QByteArray, long long> Passos;    // the replay's engine steps, by compiled text
     QStringList NaoImportados;
     QStringList Advertencias;
 };
@@ -232,6 +233,25 @@ void Caminha(TfrmAtualizaDados& janela, const QString& entrada, TMedida* medida,
         medida->Comandos = {depois.Executed - antes.Executed, depois.Prepared - antes.Prepared,
                             depois.RowsRead - antes.RowsRead};
         medida->FalhasReproducao = reproducao != nullptr ? reproducao->Falhas() : 0;
+        if (reproducao != nullptr) {
+            medida->Passos = reproducao->Passos();
+        }
+    }
+}
+
+void ImprimeMaiores(const QHash<QByteArray, long long>& porTexto, int mostrar, double notas, const char* titulo) {
+    if (mostrar <= 0) {
+        return;
+    }
+    std::vector<std::pair<long long, QByteArray>> textos;
+    for (auto it = porTexto.cbegin(); it != porTexto.cend(); ++it) {
+        textos.emplace_back(it.value(), it.key());
+    }
+    std::sort(textos.begin(), textos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::printf("== %s\n", titulo);
+    for (size_t i = 0; i < textos.size() && i < static_cast<size_t>(mostrar); ++i) {
+        std::printf("%9.2f  %s\n", static_cast<double>(textos[i].first) / notas,
+                    textos[i].second.left(150).simplified().constData());
     }
 }
 
@@ -261,17 +281,10 @@ void Imprime(const TMedida& m, int total) {
     for (const QString& linha : m.NaoImportados.mid(0, 5)) {
         std::printf("não importado: %s\n", qPrintable(linha));
     }
-    // COMANDOS=n: the n statement texts run most often, per invoice.
-    const int mostrar = qEnvironmentVariableIntValue("COMANDOS");
-    std::vector<std::pair<long long, QByteArray>> textos;
-    for (auto it = m.PorTexto.cbegin(); it != m.PorTexto.cend(); ++it) {
-        textos.emplace_back(it.value(), it.key());
-    }
-    std::sort(textos.begin(), textos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (size_t i = 0; i < textos.size() && i < static_cast<size_t>(mostrar); ++i) {
-        std::printf("%6.2f  %s\n", static_cast<double>(textos[i].first) / n,
-                    textos[i].second.left(150).simplified().constData());
-    }
+    // COMANDOS=n: the n statement texts run most often, per invoice; PASSOS=n: the n that cost the
+    // engine most steps per invoice (a step count that grows with the database is a missing index).
+    ImprimeMaiores(m.PorTexto, qEnvironmentVariableIntValue("COMANDOS"), n, "execuções por nota");
+    ImprimeMaiores(m.Passos, qEnvironmentVariableIntValue("PASSOS"), n, "passos do SQLite por nota");
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ double TReproducaoSQL::Reproduz(const std::vector<TSQLRunStatement>& comandos) {
         if (rc != SQLITE_DONE) {
             ++falhas_;
         }
+        passos_[comando.Sql] += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
         sqlite3_reset(stmt);
     }
     return static_cast<double>(relogio.nsecsElapsed()) / 1e9;

@@ -27,6 +27,8 @@ public:
     double Reproduz(const std::vector<TSQLRunStatement>& comandos);
     // Statements that failed in the replay (the import may have met the same failure).
     long long Falhas() const { return falhas_; }
+    // The engine's virtual machine steps, by statement text: where the replay's work lies.
+    const QHash<QByteArray, long long>& Passos() const { return passos_; }
 
 private:
     sqlite3_stmt* Preparado(const QByteArray& sql);
@@ -35,4 +37,5 @@ private:
     sqlite3* db_ = nullptr;
     QHash<QByteArray, sqlite3_stmt*> preparados_;
     long long falhas_ = 0;
+    QHash<QByteArray, long long> passos_;
 };

@@ -4,7 +4,8 @@
 # invoices per second, the replay of the same statements through the plain SQLite API and their
 # ratio. With BASES=1000,20000 the database is first filled (untimed) to each of those numbers of
 # invoices and count invoices are timed at each: the growth of an invoice's cost with the database.
-# With COMANDOS=n it lists the n statements run most often per invoice. With PERF=1 it
+# With COMANDOS=n it lists the n statements run most often per invoice, with PASSOS=n the n that
+# cost the engine most steps per invoice in the replay. With PERF=1 it
 # records the run with perf and prints where the time went by library and by function; with
 # CALLGRIND=1 it runs under callgrind instead (slow: take a count of about 60) and prints the
 # instructions of the walks by library and the inclusive costs of the import's main steps.

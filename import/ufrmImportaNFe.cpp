@@ -132,6 +132,19 @@ void DescartaEventosPendentes(QWidget& dialogo) {
 
 TLookupCombo::TLookupCombo(QWidget* parent) : TComboMedido(parent) {}
 
+void TLookupCombo::AjustaTamanhoAoPolir(QComboBox::SizeAdjustPolicy politica) {
+    politica_ = politica;
+}
+
+bool TLookupCombo::event(QEvent* evento) {
+    // Polished before any layout of a shown window asks its size.
+    if (evento->type() == QEvent::Polish && politica_) {
+        setSizeAdjustPolicy(*politica_);
+        politica_.reset();
+    }
+    return TComboMedido::event(evento);
+}
+
 void TLookupCombo::showPopup() {
     // The list's view is built by its first use: setting its width earlier would build it for
     // every dialog.
@@ -233,7 +246,7 @@ void TfrmImportaNFe::CriaControles() {
     LarguraEmCaracteres(*edtTransacao, 4, QLatin1Char('W'));
     cbxTipoTransacao = new TLookupCombo(pnlGravaDefault);
     cbxTipoTransacao->setObjectName(QStringLiteral("cbxTipoTransacao"));
-    cbxTipoTransacao->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxTipoTransacao->AjustaTamanhoAoPolir(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbxTipoTransacao->setMinimumContentsLength(12);
     auto* linhaTransacao = new QHBoxLayout;
     linhaTransacao->addWidget(edtTransacao);
@@ -241,7 +254,7 @@ void TfrmImportaNFe::CriaControles() {
     campo("Tipo de transação", linhaTransacao);
     cbxViaTransporte = new TLookupCombo(pnlGravaDefault);
     cbxViaTransporte->setObjectName(QStringLiteral("cbxViaTransporte"));
-    cbxViaTransporte->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxViaTransporte->AjustaTamanhoAoPolir(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbxViaTransporte->setMinimumContentsLength(12);
     auto* linhaVia = new QHBoxLayout;
     linhaVia->addWidget(cbxViaTransporte, 1);

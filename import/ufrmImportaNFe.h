@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "controls/RadioGroup.h"
 #include "controls/RotuloMedido.h"
@@ -42,7 +43,16 @@ public:
     void SetKeyValue(const QVariant& chave);
     // The least width of the open list, 0 for the combo's own.
     int LarguraMinimaLista = 0;
+    // The size rule, taken when the combo is first polished: Qt builds the list's view to take it,
+    // and a dialog nobody sees never needs that view.
+    void AjustaTamanhoAoPolir(QComboBox::SizeAdjustPolicy politica);
     void showPopup() override;
+
+protected:
+    bool event(QEvent* evento) override;
+
+private:
+    std::optional<QComboBox::SizeAdjustPolicy> politica_;
 };
 
 class TfrmImportaNFe : public QDialog {

@@ -3,6 +3,7 @@
 // the relaunch after 50 files (the relaunched program a stand-in that records what it was given), the
 // printed log and the window on screen.
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -13,12 +14,17 @@
 #include <QPixmap>
 #include <QTableView>
 #include <QTest>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
 #include "LoteDeTeste.h"
 #include "batch/uLogExecucao.h"
 #include "controls/EditSelRegistro.h"
 #include "controls/RadioGroup.h"
+#include "platform/sql/ColumnRules.h"
+#include "platform/sql/OracleCatalog.h"
+#include "platform/sql/OracleFunctions.h"
 
 namespace {
 
@@ -115,6 +121,50 @@ TEST_F(JanelaLote, AFolderOfEveryKindOfFileEndsEachFileInTheFolderOfItsOutcome) 
     ASSERT_TRUE(salvo.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(salvo.readAll()),
               linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+// The engine's plan of each statement, line by line, on its own connection to the database file.
+QStringList Planos(const QString& banco, const QSet<QByteArray>& comandos) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(banco.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    RegisterOracleFunctions(db, {1, QStringLiteral("QUELTA")});
+    RegisterColumnRuleFunctions(db);
+    for (const QString& comando : OracleCatalogStatements()) {
+        sqlite3_exec(db, comando.toUtf8().constData(), nullptr, nullptr, nullptr);
+    }
+    QStringList planos;
+    for (const QByteArray& comando : comandos) {
+        sqlite3_stmt* plano = nullptr;
+        const QByteArray texto = "EXPLAIN QUERY PLAN " + comando;
+        EXPECT_EQ(sqlite3_prepare_v2(db, texto.constData(), -1, &plano, nullptr), SQLITE_OK) << texto.constData();
+        while (plano != nullptr && sqlite3_step(plano) == SQLITE_ROW) {
+            planos.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plano, 3))) +
+                          QStringLiteral("  <- ") + QString::fromUtf8(comando.left(100)));
+        }
+        sqlite3_finalize(plano);
+    }
+    sqlite3_close_v2(db);
+    return planos;
+}
+
+// Each invoice of a run costs the same however many are stored: no statement of the walk reads
+// through a table that grows with the imported invoices.
+TEST_F(JanelaLote, NoStatementOfAnImportVisitsEveryStoredInvoice) {
+    Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
+    Grava(QStringLiteral("b-meridiano-de-novo.xml"), LeAmostra(kMeridiano));
+    GravaOpcoes();
+    QSet<QByteArray> comandos;
+    dmConexao->SQLConnection->ObserveStatements(
+        [&](const TSQLRunStatement& comando) { comandos.insert(comando.Sql); });
+    auto janela = Janela({QStringLiteral("/aut=s")});
+    janela->FormCreate();
+    dmConexao->SQLConnection->ObserveStatements(nullptr);
+    ASSERT_EQ(Arquivos(QStringLiteral("XMLsImportados")), QStringList{QStringLiteral("a-meridiano.xml")});
+
+    const QRegularExpression varredura(QStringLiteral(
+        "^SCAN (FAT_MOVIMENTO_CAPA|FAT_MOVIMENTO_ITEM|FAT_PARAMETROS_IMPORTACAO_XML|GER_LOG_CADASTROS|"
+        "GER_LOG_CADASTROS_ITENS|GER_MENSAGEM|CAC_CONTATO)\\b"));
+    EXPECT_EQ(Planos(banco.Path(), comandos).filter(varredura), QStringList());
 }
 
 TEST_F(JanelaLote, AnAutomaticRunThatCannotStartEndsAsFailedWithoutWaiting) {
