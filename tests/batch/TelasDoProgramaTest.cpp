@@ -502,7 +502,8 @@ TEST_F(TelasDoPrograma, ThePeriodArchivesWaitWindows) {
     for (const auto& [qual, nome] : esperas) {
         TJanelaAguarde aguarde(true, qual);
         QWidget& janela = *aguarde.Janela();
-        EXPECT_LEGIVEL(janela, nome);
+        const QStringList falhas = Falhas(janela, QString::fromLatin1(nome));
+        EXPECT_TRUE(falhas.isEmpty()) << falhas.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(janela.geometry().center(), janela.screen()->availableGeometry().center()) << nome;
         const auto* rotulo = janela.findChild<QLabel*>(QStringLiteral("lblAguarde"));
         ASSERT_NE(rotulo, nullptr);
