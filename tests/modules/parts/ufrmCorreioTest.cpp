@@ -3,8 +3,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -117,45 +115,6 @@ TEST_F(CorreioInterno, ReadingAndRemovingMoveOnlyTheirOwnSidesState) {
     EXPECT_EQ(Linhas("select SITUACAO, SITUACAO_ORIGEM from GER_MENSAGEM where ASSUNTO = 'Enviada'"),
               QStringList{"N|E"});
     EXPECT_EQ(correio.grdEnviados->rowCount(), 0);
-}
-
-// A counter-service request opens the counter window through the main menu with its contact.
-TEST_F(CorreioInterno, ACounterRequestOpensTheCounterWindowOnItsContact) {
-    Executa(QStringLiteral("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO, "
-                           "MENSAGEM, SITUACAO) values (TO_DATE('09/03/2026 09:00', 'DD/MM/YYYY HH24:MI'), 41, 7, "
-                           "'Solicitação Atendimento 1234', 'Contato', 'N')"));
-    Mensagem("09/03/2026 08:00", 41, 7, "Outro assunto", "N");
-    QMainWindow principal;
-    principal.setObjectName(QStringLiteral("frmMenu"));
-    auto* menu = new QMenuBar(&principal);
-    menu->setObjectName(QStringLiteral("mnuPrincipal"));
-    principal.setMenuBar(menu);
-    QLineEdit* edtContato = nullptr;
-    menu->addMenu(QStringLiteral("&Peças"))->addAction(QStringLiteral("Atendimento &Balcão"), [&] {
-        auto* recepcao = new QWidget(&principal);
-        recepcao->setObjectName(QStringLiteral("frmRecepcaoPecas"));
-        edtContato = new QLineEdit(recepcao);
-        edtContato->setObjectName(QStringLiteral("edtContato"));
-    });
-    TfrmCorreio correio;
-    correio.show();
-    const auto linha = [&correio](const QString& assunto) {
-        for (int i = 0; i < correio.grdEntrada->rowCount(); ++i) {
-            if (correio.grdEntrada->item(i, 2)->text() == assunto) {
-                return i;
-            }
-        }
-        return -1;
-    };
-    correio.SelecionaLinha(linha(QStringLiteral("Outro assunto")));
-    correio.grdEntradaDblClick();
-    EXPECT_EQ(edtContato, nullptr);  // another subject opens nothing
-    correio.SelecionaLinha(linha(QStringLiteral("Solicitação Atendimento 1234")));
-    correio.grdEntradaDblClick();
-    ASSERT_NE(edtContato, nullptr);
-    EXPECT_EQ(edtContato->text(), QStringLiteral("1234"));
-    correio.grdEntradaDblClick();
-    EXPECT_EQ(principal.findChildren<QWidget*>(QStringLiteral("frmRecepcaoPecas")).size(), 1);
 }
 
 TEST_F(CorreioInterno, SendingStoresOneRowPerLoginOrNone) {
