@@ -83,6 +83,10 @@ CREATE TABLE GER_REVENDA (
     FCI_USA_PEPS                VARCHAR2(1),
     -- Days an incoming invoice may be entered before the processing date (retroactive entry).
     DIAS_UTILIZAR_NFRETROATIVA  NUMBER(5),
+    -- The payment terminal: whether the branch uses it and the conditions of its credit and debit payments.
+    USA_PLENDO                  VARCHAR2(1),
+    CONDICAO_PAGCRE_PLENDO      NUMBER(6),
+    CONDICAO_PAGDEB_PLENDO      NUMBER(6),
     CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );
 

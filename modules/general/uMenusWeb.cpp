@@ -1,5 +1,8 @@
 #include "modules/general/uMenusWeb.h"
 
+#include "core/QORUtilsRest.h"
+#include "core/uAplicacao.h"
+
 #include <algorithm>
 #include <array>
 
@@ -50,8 +53,48 @@ nlohmann::ordered_json TDadosExternalLogin::ToJson(bool SomenteLinhaDataSet) con
     json["revenda"] = revenda;
     json["user"] = user.ToJson(SomenteLinhaDataSet);
     json["pathFrontend"] = pathFrontend.toStdString();
-    json["data"] = nullptr;
+    json["data"] = data;
     return json;
+}
+
+nlohmann::ordered_json TPagamentoQRVornCapa::ToJson(bool) const {
+    return {{"Empresa", Empresa},
+            {"Revenda", Revenda},
+            {"Contato", Contato},
+            {"Cliente", Cliente},
+            {"TipoAtendimento", QString(TipoAtendimento).toStdString()},
+            {"TipoServicoOS", TipoServicoOS.toStdString()},
+            {"SolicitacoesOs", SolicitacoesOs.toStdString()}};
+}
+
+nlohmann::ordered_json TInicializaPagamentoQRVorn::ToJson(bool SomenteLinhaDataSet) const {
+    nlohmann::ordered_json json = TPagamentoQRVornCapa::ToJson(SomenteLinhaDataSet);
+    json["Tipo"] = Tipo.toStdString();
+    json["Subtipo"] = Subtipo.toStdString();
+    json["Valor"] = Valor;
+    json["Departamento"] = Departamento;
+    json["Usuario"] = Usuario;
+    json["ValorTotal"] = ValorTotal;
+    return json;
+}
+
+QString NavegadorWeb() {
+    return Aplicacao->NavegadorPadrao.isEmpty() ? QStringLiteral("chrome.exe") : Aplicacao->NavegadorPadrao;
+}
+
+TDadosExternalLogin DadosExternalLoginSessao(const QString& pathFrontend) {
+    TDadosExternalLogin dados;
+    dados.empresa = Aplicacao->Empresa;
+    dados.revenda = Aplicacao->Revenda;
+    dados.user.login = Aplicacao->LoginUsuario;
+    dados.user.senha = Aplicacao->sPbSenhaUsuario;
+    dados.pathFrontend = pathFrontend;
+    return dados;
+}
+
+QString LinhaExternalLogin(const QString& endereco, const TDadosExternalLogin& dados) {
+    return QStringLiteral("--app=") + endereco + QStringLiteral("/#/externallogin?token=") +
+           CodificaBase64(QString::fromStdString(dados.ToJson().dump()));
 }
 
 bool MenuSomenteWeb(int menu) {

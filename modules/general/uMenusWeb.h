@@ -43,8 +43,42 @@ public:
     int revenda = 0;
     TUsuarioExternalLogin user;
     QString pathFrontend;
-    // data: always none, written as null.
+    // The page's own data: none (null) for a menu, the payment request for the payment page.
+    nlohmann::ordered_json data;
 };
+
+// The head of a QR payment request of the web payment page.
+class TPagamentoQRVornCapa : public TObjetoSerializavel {
+public:
+    nlohmann::ordered_json ToJson(bool SomenteLinhaDataSet = false) const override;
+
+    int Empresa = 0;
+    int Revenda = 0;
+    int Contato = 0;
+    int Cliente = 0;
+    QChar TipoAtendimento;  // code 0 when the attendance type is blank
+    QString TipoServicoOS;
+    QString SolicitacoesOs;
+};
+
+class TInicializaPagamentoQRVorn : public TPagamentoQRVornCapa {
+public:
+    nlohmann::ordered_json ToJson(bool SomenteLinhaDataSet = false) const override;
+
+    QString Tipo;
+    QString Subtipo;
+    double Valor = 0;
+    int Departamento = 0;
+    int Usuario = 0;
+    double ValorTotal = 0;
+};
+
+// The browser the web pages open in: the configured one, else "chrome.exe".
+QString NavegadorWeb();
+// The external-login data of the session (company, branch, login, password) for a page route.
+TDadosExternalLogin DadosExternalLoginSessao(const QString& pathFrontend);
+// The browser's argument that opens the address logged in by the token of dados.
+QString LinhaExternalLogin(const QString& endereco, const TDadosExternalLogin& dados);
 
 // Whether the menu exists only on the web, so its desktop window is refused.
 bool MenuSomenteWeb(int menu);

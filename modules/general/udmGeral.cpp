@@ -99,8 +99,9 @@ const TDeclaracaoGeral kRegistros[] = {
     {"cdsUsuarioRevendaCon", "Usuario"},
     {"cdsRevendaEIS", "EMPRESA_QUELTA;REVENDA_QUELTA"},
     {"cdsAprovacao", "Empresa;Revenda;Aprovacao"},
-    {"cdsAprovacoes", "Empresa;Revenda;UsuarioAprovador;Status:A"},
-    {"cdsConAprovacao", "Empresa;Revenda;UsuarioAprovador"},
+    // The lists filter by approver; their "Aprovacao" numbers a request posted through them.
+    {"cdsAprovacoes", "Empresa;Revenda;UsuarioAprovador;Status:A;Aprovacao"},
+    {"cdsConAprovacao", "Empresa;Revenda;UsuarioAprovador;Aprovacao"},
     {"cdsMntAprovacao", "Empresa;Revenda;Aprovacao"},
     {"cdsRealizaChamada", "Cliente"},
 };
@@ -623,20 +624,12 @@ bool TdmGeral::ForcarAberturaMenuWEB(int iPfMenu) {
 
 // The browser gets one argument and no shell: the address and the token reach it as they are.
 void TdmGeral::AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParametros) {
-    const QString navegador =
-        Aplicacao->NavegadorPadrao.isEmpty() ? QStringLiteral("chrome.exe") : Aplicacao->NavegadorPadrao;
+    const QString navegador = NavegadorWeb();
     QString endereco = Aplicacao->URLVornDMS;
     if (!sPvAplicacaoWeb.isEmpty() && sPvAplicacaoWeb != kAplicacaoPrincipal) {
         endereco.replace(kAplicacaoPrincipal, sPvAplicacaoWeb);
     }
-    TDadosExternalLogin dados;
-    dados.empresa = Aplicacao->Empresa;
-    dados.revenda = Aplicacao->Revenda;
-    dados.user.login = Aplicacao->LoginUsuario;
-    dados.user.senha = Aplicacao->sPbSenhaUsuario;
-    dados.pathFrontend = sPfMenu;
-    const QString token = CodificaBase64(QString::fromStdString(dados.ToJson().dump()));
-    QString linha = QStringLiteral("--app=") + endereco + QStringLiteral("/#/externallogin?token=") + token;
+    QString linha = LinhaExternalLogin(endereco, DadosExternalLoginSessao(sPfMenu));
     if (!sPfParametros.isEmpty()) {
         QString lista;
         if (sPfParametros.size() == 1) {

@@ -307,6 +307,21 @@ public:
     // After a post of the call screen: the applied row's number goes to the customer's person record.
     void cdsRealizaChamadaAfterPost(TDataSet& ds);
 
+    // Payment ways of a counter sale ("B") or a workshop order ("O") that go through the payment
+    // terminal or a card condition, and the web payment page (udmGeralPagamento.cpp).
+    double ValorCondicoesNaoSaoCondicoesPlendo(int pEmpresa, int pRevenda, int pContato,
+                                               const QString& pTipoAtendimento, const QString& pTiposervicoOS);
+    double ValorCondicoesPlendo(int pEmpresa, int pRevenda, int pContato, double pValTorTotal,
+                                const QString& pTipoAtendimento, int pNroOS, const QString& pTipoServicoOS);
+    bool CondicoesPlendoPagamentoCompleto(int pEmpresa, int pRevenda, int pContato, const QString& pTipoAtendimento,
+                                          const QString& pTipoServicoOS);
+    bool CondicaoReferenciaPagtoCartao(int pEmpresa, int pRevenda, int pCondicao);
+    // Opens the payment page in the browser, waits until the browser ends (at most
+    // TAplicacao::TempoPagamentoOnline seconds) and tells whether the payment went through.
+    bool PagamentOnline(int empresa, int revenda, int contato, int cliente, const QString& TipoAtendimento,
+                        const QString& TipoServicoOS, double valorTotal, double valorCond,
+                        const QString& sPfSolicitacoesOs, bool pFrenteCaixa);
+
     // Per-user grid layouts, grid utilities (udmGeralGrades.cpp).
     void LeGrid(const QString& NomeUnit, QTableView& XGrid);
     void SalvaGrid(const QString& NomeUnit, QTableView& XGrid);

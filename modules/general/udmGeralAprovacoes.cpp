@@ -54,8 +54,7 @@ QStringList Codigos(const QString& lista) {
 }  // namespace
 
 void TdmGeral::LigaAprovacoes() {
-    // The three request lists share one handler; each posted set fills its keys from its own
-    // parameters (the lists have no request-number parameter).
+    // The three request sets share one handler; each posted set fills its keys from its own parameters.
     for (TClientDataSet* cds : {cdsAprovacao, cdsAprovacoes, cdsConAprovacao}) {
         cds->BeforePost = [](TDataSet& ds) { PreencheChaves(static_cast<TClientDataSet&>(ds), true); };
     }

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QListWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -23,6 +22,7 @@
 #include "core/udmConexao.h"
 #include "modules/general/uArquivoAnsi.h"
 #include "modules/general/uConfiguracaoTela.h"
+#include "modules/general/uJanelaAguarde.h"
 #include "modules/general/uRegistroAuditado.h"
 #include "modules/general/udmGeral.h"
 #include "platform/data/ClientDataSet.h"
@@ -34,34 +34,6 @@
 namespace {
 
 using namespace ConfiguracaoTela;
-
-// The borderless wait window of a long save or load, closed when it goes out of scope.
-class TJanelaAguarde {
-public:
-    TJanelaAguarde(bool mostra, const QString& texto, const QRect& rotulo, int fonte) {
-        if (!mostra) {
-            return;
-        }
-        janela_ = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::Dialog);
-        janela_->setObjectName(QStringLiteral("frmAguarde"));
-        janela_->setFixedSize(500, 200);
-        janela_->setStyleSheet(QStringLiteral("#frmAguarde { border: 1px solid gray; }"));
-        auto* mensagem = new QLabel(texto, janela_.get());
-        mensagem->setObjectName(QStringLiteral("lblAguarde"));
-        mensagem->setGeometry(rotulo);
-        mensagem->setAlignment(Qt::AlignCenter);
-        mensagem->setWordWrap(true);
-        QFont grande = mensagem->font();
-        grande.setPointSize(fonte);
-        mensagem->setFont(grande);
-        janela_->show();
-        QApplication::processEvents();
-    }
-    QWidget* Janela() const { return janela_.get(); }
-
-private:
-    std::unique_ptr<QWidget> janela_;
-};
 
 TSQLConnection& Conexao() {
     return *dmConexao->SQLConnection;
@@ -233,8 +205,7 @@ void AplicaTudo(QObject& form, const QString& controles, const std::function<QSt
 
 void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio, TDateTime pdDataFim,
                             const QString& psStatus, QObject* PForm, const QString& pArquivo, bool pExibeTela) {
-    TJanelaAguarde aguarde(pExibeTela, QStringLiteral("Aguarde, salvando os dados para exportação..."),
-                           QRect(50, 80, 400, 100), 14);
+    TJanelaAguarde aguarde(pExibeTela, TAguarde::SalvandoPeriodo);
     if (!QStringList{"F", "A", "C", "G"}.contains(psStatus)) {
         return;
     }
@@ -413,7 +384,7 @@ void TdmGeral::CarregaConfTelaPeriodoExt(int piEmpresa, int piRevenda, int piMen
 
 void TdmGeral::GravaConfig(const QString& Arquivo, int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataIni,
                            TDateTime pdDataFim, QObject& PForm, bool pExibeTela, bool pLimpaTabelas) {
-    TJanelaAguarde aguarde(pExibeTela, QStringLiteral("Aguarde, gerando o arquivo..."), QRect(100, 80, 300, 100), 14);
+    TJanelaAguarde aguarde(pExibeTela, TAguarde::GerandoArquivo);
     try {
         const auto linhas = ConfiguracoesArquivadas(piEmpresa, piRevenda, piMenu, pdDataIni, pdDataFim);
         if (linhas.isEmpty()) {
@@ -446,7 +417,7 @@ void TdmGeral::GravaConfig(const QString& Arquivo, int piEmpresa, int piRevenda,
 }
 
 void TdmGeral::CarregaConfig(const QString& Arquivo, QObject& PForm, bool pExibeTela) {
-    TJanelaAguarde aguarde(pExibeTela, QStringLiteral("Aguarde, carregando o arquivo..."), QRect(80, 80, 340, 100), 16);
+    TJanelaAguarde aguarde(pExibeTela, TAguarde::CarregandoArquivo);
     QFile arquivo(Arquivo);
     if (!arquivo.open(QIODevice::ReadOnly)) {
         return;

@@ -43,6 +43,7 @@
 #include "modules/customers/MntCliSimplificado.h"
 #include "modules/customers/PesqCliente.h"
 #include "modules/general/uFrmSobre.h"
+#include "modules/general/uJanelaAguarde.h"
 #include "modules/general/ufrmLogin.h"
 #include "modules/general/ufrmMntAmbiente.h"
 #include "modules/general/ufrmMntSenha.h"
@@ -491,6 +492,25 @@ TEST_F(TelasDoPrograma, TheEnvironmentSwitchAndTheMailWindows) {
     EXPECT_LEGIVEL(opcoes, "opcoes-correio");
     opcoes.resize(1024, 768);
     EXPECT_LEGIVEL(opcoes, "opcoes-correio-1024");
+}
+
+// The period archive's wait windows: centred on the screen, each text whole inside its window.
+TEST_F(TelasDoPrograma, ThePeriodArchivesWaitWindows) {
+    const std::pair<TAguarde, const char*> esperas[] = {{TAguarde::SalvandoPeriodo, "aguarde-salvando"},
+                                                        {TAguarde::GerandoArquivo, "aguarde-gerando"},
+                                                        {TAguarde::CarregandoArquivo, "aguarde-carregando"}};
+    for (const auto& [qual, nome] : esperas) {
+        TJanelaAguarde aguarde(true, qual);
+        QWidget& janela = *aguarde.Janela();
+        const QStringList falhas = Falhas(janela, QString::fromLatin1(nome));
+        EXPECT_TRUE(falhas.isEmpty()) << falhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(janela.geometry().center(), janela.screen()->availableGeometry().center()) << nome;
+        const auto* rotulo = janela.findChild<QLabel*>(QStringLiteral("lblAguarde"));
+        ASSERT_NE(rotulo, nullptr);
+        const QRect texto = rotulo->fontMetrics().boundingRect(rotulo->contentsRect(),
+                                                              Qt::AlignCenter | Qt::TextWordWrap, rotulo->text());
+        EXPECT_TRUE(rotulo->contentsRect().contains(texto)) << nome;
+    }
 }
 
 }  // namespace

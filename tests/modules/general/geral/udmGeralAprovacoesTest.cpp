@@ -67,15 +67,18 @@ TEST_F(Aprovacoes, EachApprovalDatasetFillsItsOwnKeysFromItsOwnParameters) {
     mnt.FieldByName("USUARIO_APROV").SetAsInteger(22);
     mnt.Post();
 
-    TClientDataSet& lista = *geral->cdsConAprovacao;
-    lista.Params.ParamByName("Empresa").SetAsInteger(1);
-    lista.Params.ParamByName("Revenda").SetAsInteger(3);
-    lista.Params.ParamByName("UsuarioAprovador").SetAsInteger(22);
-    lista.Open();
-    lista.Insert();
-    lista.FieldByName("APROVACAO").SetAsInteger(71);
-    lista.FieldByName("USUARIO_APROV").SetAsInteger(22);
-    lista.Post();
+    // The approver's lists number a new request from their own "Aprovacao".
+    int numero = 71;
+    for (TClientDataSet* lista : {geral->cdsConAprovacao, geral->cdsAprovacoes}) {
+        lista->Params.ParamByName("Empresa").SetAsInteger(1);
+        lista->Params.ParamByName("Revenda").SetAsInteger(3);
+        lista->Params.ParamByName("UsuarioAprovador").SetAsInteger(22);
+        lista->Params.ParamByName("Aprovacao").SetAsInteger(numero++);
+        lista->Open();
+        lista->Insert();
+        lista->FieldByName("USUARIO_APROV").SetAsInteger(22);
+        lista->Post();
+    }
 
     TClientDataSet& pedido = *geral->cdsAprovacao;
     pedido.Open();
@@ -84,7 +87,7 @@ TEST_F(Aprovacoes, EachApprovalDatasetFillsItsOwnKeysFromItsOwnParameters) {
 
     EXPECT_EQ(Linhas("select EMPRESA, REVENDA, APROVACAO, DTA_INCLUSAO is null from GER_APROVACAO order by "
                      "APROVACAO"),
-              (QStringList{"5|5|55|0", "1|2|70|1", "1|3|71|0"}));
+              (QStringList{"5|5|55|0", "1|2|70|1", "1|3|71|0", "1|3|72|0"}));
 }
 
 TEST_F(Aprovacoes, ARequestIsApprovedOnlyForTheValuesOnFile) {
