@@ -439,8 +439,9 @@ void TTransacionaNF::DevolvePendentes() {
                      linhaBalcao);
                 auto disponivel = linhaBalcao;
                 disponivel.emplace_back(QStringLiteral("DISPONIVEL"),
-                                        dmGeral->MovimentaItem(Aplicacao->Empresa, Aplicacao->Revenda, item, 0,
-                                                               QStringLiteral("DISPONIVEL"), QStringLiteral("BALCAO")));
+                                        dmGeral->MovimentaItem(Aplicacao->Empresa, Aplicacao->Revenda, item,
+                                                               QStringLiteral("DISPONIVEL"), QStringLiteral("BALCAO"), 0,
+                                                               false));
                 Exec(QStringLiteral("update PEC_PECA_BALCAO set QTDE_DISPONIVEL = :DISPONIVEL where EMPRESA = :EMPRESA "
                                     "and REVENDA = :REVENDA and ATENDE_BALCAO = :CONTATO and ITEM_ESTOQUE = :ITEM and "
                                     "ORDEM = :ORDEM"),

@@ -318,8 +318,8 @@ bool TdmPecaServer::AtualizaItemPendente(int iPfEmpresa, int iPfRevenda, int iPf
                                        linhaBalcao;
             rastro.Comando(QStringLiteral("ATUALIZA QTDE_COMPROMETIDA NA PEC_PECA_BALCAO"), compromete);
             executa(compromete);
-            const double disponivel = dmGeral->MovimentaItem(iPfEmpresa, iPfRevenda, iPfCodigoItem, 0,
-                                                             QStringLiteral("DISPONIVEL"), QStringLiteral("BALCAO"));
+            const double disponivel = dmGeral->MovimentaItem(iPfEmpresa, iPfRevenda, iPfCodigoItem, QStringLiteral("DISPONIVEL"),
+                                                             QStringLiteral("BALCAO"), 0, false);
             const QString atualiza = QStringLiteral(
                                          "update PEC_PECA_BALCAO set QTDE_DISPONIVEL = :DISPONIVEL, VAL_TOTAL = "
                                          "VAL_UNITARIO * QUANTIDADE") +
