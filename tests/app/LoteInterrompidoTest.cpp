@@ -92,12 +92,12 @@ QString SemCapa(const char* tabela, const QString& condicao) {
         .arg(QLatin1String(tabela), condicao);
 }
 
-// A numerator never hands out a number already in use.
-QString NumeradorAtrasado(const char* tabela, const char* campo) {
+// A numerator never hands out a number already in use (among the rows the filter keeps).
+QString NumeradorAtrasado(const char* tabela, const char* campo, const char* filtro = "1 = 1") {
     return QStringLiteral(
                "select count(*) from GER_NUMERADOR N where N.TABELA = '%1' and N.NUMERADOR = '%2' "
-               "and N.PROXIMO_NUMERO <= (select max(%2) from %1)")
-        .arg(QLatin1String(tabela), QLatin1String(campo));
+               "and N.PROXIMO_NUMERO <= (select max(%2) from %1 where %3)")
+        .arg(QLatin1String(tabela), QLatin1String(campo), QLatin1String(filtro));
 }
 
 const std::vector<TVerificacao>& Verificacoes() {
@@ -110,8 +110,10 @@ const std::vector<TVerificacao>& Verificacoes() {
         {"billing operations of no header",
          SemCapa("FAT_OPERACAO",
                  "C.EMPRESA = X.EMPRESA and C.REVENDA = X.REVENDA and C.FATOPERACAO = X.OPERACAO")},
+        // The import's own contacts: the demo's workshop and counter contacts have no invoice.
         {"contacts of no header",
-         SemCapa("CAC_CONTATO", "C.EMPRESA = X.EMPRESA and C.REVENDA = X.REVENDA and C.CONTATO = X.CONTATO")},
+         SemCapa("CAC_CONTATO", "C.EMPRESA = X.EMPRESA and C.REVENDA = X.REVENDA and C.CONTATO = X.CONTATO") +
+             QStringLiteral(" and X.DES_CONTATO = 'DIGITACAO NF ENTRADA'")},
         {"additional data of no header",
          SemCapa("FAT_DADO_ADICIONAL",
                  "C.EMPRESA = X.EMPRESA and C.REVENDA = X.REVENDA and C.CONTATO = X.CONTATO")},
@@ -125,7 +127,9 @@ const std::vector<TVerificacao>& Verificacoes() {
          "where L.LOG_CADASTROS = X.LOG_CADASTROS)"},
         {"operation numerator behind", NumeradorAtrasado("GER_OPERACAO", "OPERACAO")},
         {"billing operation numerator behind", NumeradorAtrasado("FAT_OPERACAO", "OPERACAO")},
-        {"contact numerator behind", NumeradorAtrasado("CAC_CONTATO", "CONTATO")},
+        // The demo's workshop and counter contacts are numbered far above the run's own.
+        {"contact numerator behind",
+         NumeradorAtrasado("CAC_CONTATO", "CONTATO", "DES_CONTATO = 'DIGITACAO NF ENTRADA'")},
         {"audit numerator behind", NumeradorAtrasado("GER_LOG_CADASTROS", "LOG_CADASTROS")},
     };
     return lista;

@@ -367,7 +367,9 @@ TEST_F(NotasEntrada, PreNoteOpensItsContactAndHeaderChangesAreAudited) {
     ASSERT_EQ(capa.size(), 1);
     const QString contato = capa[0].section(QLatin1Char('|'), 2, 2);
     EXPECT_EQ(capa[0], contato + QStringLiteral("|EP|") + contato + QStringLiteral("|C|0"));
-    EXPECT_EQ(Linhas(QStringLiteral("select DES_CONTATO, CLIENTE, DEPARTAMENTO from CAC_CONTATO")),
+    // The note's own contact; the demo has contacts of its own.
+    const QString doContato = QStringLiteral(" from CAC_CONTATO where CONTATO = ") + contato;
+    EXPECT_EQ(Linhas(QStringLiteral("select DES_CONTATO, CLIENTE, DEPARTAMENTO") + doContato),
               QStringList{QStringLiteral("NOTA FISCAL ENTRADA|505|10")});
     const QString chave = QStringLiteral("1-1-%1-EP-P21-0").arg(contato);
     EXPECT_TRUE(Auditoria().contains(QStringLiteral("I|FAT_MOVIMENTO_CAPA|EMPRESA|1|") + chave));
@@ -376,7 +378,7 @@ TEST_F(NotasEntrada, PreNoteOpensItsContactAndHeaderChangesAreAudited) {
     Capa().FieldByName(QStringLiteral("CLIENTE")).SetAsInteger(504);
     Capa().FieldByName(QStringLiteral("DEPARTAMENTO")).SetAsInteger(20);
     Capa().Post();
-    EXPECT_EQ(Linhas(QStringLiteral("select CLIENTE, DEPARTAMENTO from CAC_CONTATO")),
+    EXPECT_EQ(Linhas(QStringLiteral("select CLIENTE, DEPARTAMENTO") + doContato),
               QStringList{QStringLiteral("504|20")});
     const QStringList auditoria = Auditoria();
     EXPECT_TRUE(auditoria.contains(QStringLiteral("A|FAT_MOVIMENTO_CAPA|CLIENTE|504|") + chave));
@@ -405,10 +407,12 @@ TEST_F(NotasEntrada, HeaderEditBringsItsContactToTheHeader) {
     const Caso casos[] = {{"505, 10", 505, 10, "505|10", 0},  {"505, 10", 505, 20, "505|20", 1},
                           {"505, 20", 504, 20, "504|20", 1},  {"504, 10", 504, 20, "504|20", 1},
                           {"null, 20", 504, 20, "504|20", 1}, {"504, null", 504, 20, "504|20", 1}};
+    // The note's own contact; the demo has contacts of its own.
+    const QString daNota = QStringLiteral(" where CONTATO = (select CONTATO from FAT_MOVIMENTO_CAPA)");
     int valor = 0;
     for (const Caso& caso : casos) {
         const QString antes = QString::fromLatin1(caso.contatoAntes);
-        Executa(QStringLiteral("update CAC_CONTATO set CLIENTE = %1, DEPARTAMENTO = %2")
+        Executa((QStringLiteral("update CAC_CONTATO set CLIENTE = %1, DEPARTAMENTO = %2") + daNota)
                     .arg(antes.section(QLatin1Char(','), 0, 0), antes.section(QLatin1Char(','), 1, 1)));
         const int auditadas = Conta(QStringLiteral("GER_LOG_CADASTROS where TABELA = 'CAC_CONTATO'"));
         Capa().Edit();
@@ -416,7 +420,7 @@ TEST_F(NotasEntrada, HeaderEditBringsItsContactToTheHeader) {
         Capa().FieldByName(QStringLiteral("DEPARTAMENTO")).SetAsInteger(caso.departamento);
         Capa().FieldByName(QStringLiteral("TOT_NOTA_FISCAL")).SetAsFloat(++valor);
         Capa().Post();
-        EXPECT_EQ(Linhas(QStringLiteral("select CLIENTE, DEPARTAMENTO from CAC_CONTATO")),
+        EXPECT_EQ(Linhas(QStringLiteral("select CLIENTE, DEPARTAMENTO from CAC_CONTATO") + daNota),
                   QStringList{QString::fromLatin1(caso.contatoDepois)})
             << caso.contatoAntes;
         EXPECT_EQ(Conta(QStringLiteral("GER_LOG_CADASTROS where TABELA = 'CAC_CONTATO'")) - auditadas,

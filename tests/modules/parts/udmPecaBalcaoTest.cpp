@@ -106,8 +106,8 @@ TEST_F(Balcao, CounterLinesAreNumberedAndTheHistoryKeepsOneCopy) {
 TEST_F(Balcao, AttendanceCancellationUnlinksTheReturnSideWithoutACashierRow) {
     Executa(QStringLiteral("insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, ATENDIMENTO, CONTATO, TIPO_ATENDIMENTO) "
                            "values (1, 1, 88, 88, 'R')"));
-    Executa(QStringLiteral("insert into OFI_PECA_OS (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, SEQUENCIA, "
-                           "CONTATO_NF_REMESSA, CONTATO_NF_RETORNO) values (1, 1, 5, 13, 1, 88, 88)"));
+    Executa(QStringLiteral("insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, NRO_LANCAMENTO, CONTATO, ITEM_ESTOQUE, "
+                           "SEQUENCIA, CONTATO_NF_REMESSA, CONTATO_NF_RETORNO) values (1, 1, 30, 1, 5, 13, 1, 88, 88)"));
     Executa(QStringLiteral("insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, QUANTIDADE, "
                            "SITUACAO) values (1, 1, 88, 13, 1, 'A')"));
     EXPECT_TRUE(peca->Cancela_Atendimento_Balcao(&Conexao(), 1, 1, 88));

@@ -154,7 +154,9 @@ TEST_F(ImpostosTest, OriginOfAnInvoice) {
     Aplicacao->SetMarca(QStringLiteral("GM"));
     Executa(QStringLiteral("insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
                            "TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE) values (1, 1, 1, 'U', 'P51', 0, 1, 5)"));
-    Executa(QStringLiteral("insert into GMC_RECOMPRA values (1, 1, 1, 'U', 'P51', 0, 5, 1)"));
+    Executa(QStringLiteral("insert into GMC_RECOMPRA (EMPRESA, REVENDA, RECOMPRA, NUMERO_NOTA_SAIDA, SERIE_NOTA_SAIDA, "
+                           "TIPO_TRANSACAO_SAIDA, CONTADOR_SAIDA, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 1, 1, 'U', "
+                           "'P51', 0, 5, 1)"));
     EXPECT_EQ(funcoes->BuscaOrigem(1, 1, 1, 0, "U", "P51"), QStringLiteral("A"));
     EXPECT_EQ(funcoes->BuscaOrigem(1, 1, 2, 0, "U", "P51"), QStringLiteral("P"));
 }

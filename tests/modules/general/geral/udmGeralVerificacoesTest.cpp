@@ -90,7 +90,7 @@ TEST_F(Verificacoes, ReconDaysComeFromTheCustomerElseTheBranch) {
     Executa("insert into PEC_PARAMETRO (EMPRESA, REVENDA, DIASFAT_RECON, DIASAVISO_RECON) values (1, 1, 30, 20)");
     Executa("insert into PEC_PECA_BALCAO (EMPRESA, REVENDA, ATENDE_BALCAO, ITEM_ESTOQUE, ITEM_RECON) values (1, 1, 8, "
             "900, 'S')");
-    Executa("insert into CUM_PARTNET values (1, 1, 77, 'X1', 'S')");
+    Executa("insert into CUM_PARTNET (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE_CUMMINS, ITEM_RECON) values (1, 1, 77, 'X1', 'S')");
     EXPECT_EQ(geral->VerificaRecon(1, 1, 40, 9, "B"), 999);  // no recon item in that counter sale
     EXPECT_EQ(geral->VerificaRecon(1, 1, 40, 8, "B"), 20);
     EXPECT_EQ(geral->VerificaRecon(1, 1, 41, 8, "B"), 12);
