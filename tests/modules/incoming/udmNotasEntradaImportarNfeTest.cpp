@@ -393,6 +393,35 @@ TEST_F(ImportarNfe, AMissingStockItemIsHandedBackAsTheRecordToRegister) {
     EXPECT_FALSE(dmConexao->EmTransacao());
 }
 
+// The engine refuses an item silently when the choice among several tied orders is cancelled, as a
+// payload (which carries no choice) always does: the caller still learns which item stopped it.
+TEST_F(ImportarNfe, AnItemRefusedWithoutAMessageIsNamedToTheCaller) {
+    Executa(QStringLiteral("insert into PEC_PEDIDO (EMPRESA, REVENDA, PEDIDO, CLIENTE, DTA_EMISSAO, USUARIO, TIPO) "
+                           "values (1, 1, 319, 505, TO_DATE('05/03/2026', 'DD/MM/YYYY'), 7, 'N')"));
+    Executa(QStringLiteral(
+        "insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, SITUACAO, DTA_EMISSAO, QTDE_PEDIDA, "
+        "QTDE_BAIXADA) values (1, 1, 319, 13, '1', TO_DATE('05/03/2026', 'DD/MM/YYYY'), 6, 0)"));
+    for (const char* pedido : {"318", "319"}) {
+        Executa(QStringLiteral("insert into NIS_RIM_ITEM_PEDIDO_NOTA (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, "
+                               "NUM_NOTA_FISCAL) values (1, 1, %1, 13, 48213)")
+                    .arg(QLatin1String(pedido)));
+    }
+    auto payload = Payload(kMeridiano);
+    payload->Trasquel = false;
+    payload->UsaNissanRIM = true;
+    payload->NotaFiscalEletronica->Produtos.at(0)->xPed = QString();
+    const QStringList antes = Banco();
+
+    notas->ImportarNfe(*payload);
+
+    EXPECT_TRUE(Fila().ErroProcesso);
+    EXPECT_TRUE(Fila().InterrupcaoExit());
+    EXPECT_TRUE(Mensagens().contains(S("O item [MER-10452] (posição 1 da nota) não pôde ser importado.")))
+        << Mensagens().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(Banco(), antes);
+    EXPECT_FALSE(dmConexao->EmTransacao());
+}
+
 // The last item refused (its unit cannot be converted) undoes the whole note, with a stopping message.
 TEST_F(ImportarNfe, AFailureAtTheLastItemLeavesNoRow) {
     Executa(QStringLiteral(
