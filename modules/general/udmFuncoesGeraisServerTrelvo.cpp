@@ -192,7 +192,6 @@ QString EnviaCancelTrelvo(int pEmpresa, int pRevenda, const QString& pToken, con
     corpo["transactionType"] = 6;
     THttpRequest r = Requisicao(QStringLiteral("POST"), url, pToken);
     r.Accept = QStringLiteral("*/*");
-    r.Headers.append({QStringLiteral("Accept-Encoding"), QStringLiteral("gzip, deflate")});
     r.Body = TextoJson(corpo).toUtf8();
     QString resultado;
     const TFimLog fim{QStringLiteral("===== Fim Cancel Trelvo ====="), &resultado};

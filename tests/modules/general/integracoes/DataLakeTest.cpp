@@ -102,15 +102,15 @@ TEST_F(DataLakeNoBanco, StoresPostTheDemoBranchAsAFormAndMarkItSent) {
     EXPECT_EQ(f.Valores["CNPJ"], "41552908000276");
     EXPECT_EQ(f.Valores["referenceDate"], FormatDateTime("yyyy-mm-dd", Now()));
     const QJsonObject loja = f.Corpo().at(0).toObject();
-    EXPECT_EQ(loja.keys().size(), 11) << f.Valores["bodyJson"];
+    EXPECT_EQ(loja.keys().size(), 11) << (f.Valores["bodyJson"]).toStdString();
     EXPECT_EQ(loja["cnae"].toArray().at(0).toString(), "4511101");
     EXPECT_EQ(loja["addresses"].toArray().at(0).toObject()["street"].toString(), " Av. \"Brasil\"")
         << "a quote in a value is escaped, so the body stays JSON";
     EXPECT_EQ(loja["addresses"].toArray().at(0).toObject()["zipcode"].toString(), "01310100");
-    EXPECT_EQ(loja["domain"].toString(), "quelta");
+    EXPECT_EQ(loja["domain"].toString(), "serraazul");
     EXPECT_EQ(Linhas("select REVENDA, ENVIADO_DATALAKE from GER_REVENDA where EMPRESA = 1 order by REVENDA"),
               QStringList({"1|S", "2|<null>"}));
-    EXPECT_TRUE(Log().contains("]-> Empresa: [Serra Azul Campinas]")) << Log();
+    EXPECT_TRUE(Log().contains("]-> Empresa: [Serra Azul Campinas]")) << (Log()).toStdString();
     EXPECT_TRUE(Log().contains("Retorno: {\"ok\":true}"));
 
     // Every branch still unsent: only branch 2 now; then nothing at all, and nothing logged.
@@ -143,12 +143,12 @@ TEST_F(DataLakeNoBanco, ErrorStatusesAreLoggedWithTheirBodyOrStatusLine) {
     resposta = R"({"erro":"cnpj"})";
     DataLake().EnviaStoresDataLake(1, 1);
     Recebidos();
-    EXPECT_TRUE(Log().contains(R"(Erro ao enviar Vorn DLK: [{"erro":"cnpj"}])")) << Log();
+    EXPECT_TRUE(Log().contains(R"(Erro ao enviar Vorn DLK: [{"erro":"cnpj"}])")) << (Log()).toStdString();
     status = 500;
     resposta.clear();
     DataLake().EnviaStoresDataLake(1, 2);
     Recebidos();
-    EXPECT_TRUE(Log().contains("Erro ao enviar Vorn DLK: [HTTP/1.1 500 Internal Server Error]")) << Log();
+    EXPECT_TRUE(Log().contains("Erro ao enviar Vorn DLK: [HTTP/1.1 500 Internal Server Error]")) << (Log()).toStdString();
     EXPECT_EQ(Log().count("===== Fim Envio Vorn DLK ====="), 2);
 }
 
@@ -169,6 +169,9 @@ TEST_F(DataLakeNoBanco, CustomersProductsAndInventories) {
     DataLake().EnviaCustomersDataLake(1, 1, 901);
     auto recebidos = Recebidos();
     ASSERT_EQ(recebidos.size(), 2u);
+    // Two posts of their own threads: they may arrive in either order.
+    if (recebidos.at(0).Corpo().at(0).toObject()["databaseId"].toString() != "900")
+        std::swap(recebidos[0], recebidos[1]);
     const QJsonObject ana = recebidos.at(0).Corpo().at(0).toObject();
     EXPECT_EQ(ana["name"].toString(), "Ana \"Bia\"");
     EXPECT_EQ(ana["cpf"].toString(), "01234567890");
@@ -194,15 +197,15 @@ TEST_F(DataLakeNoBanco, CustomersProductsAndInventories) {
     // Sold on two dates of the period: two records with the stock, a negative stock sent as 0.
     Executa("update PEC_ITEM_REVENDA set QTD_CONTABIL = 2, QTD_ALOCADA = 5 where EMPRESA = 1 and REVENDA = 1 "
             "and ITEM_ESTOQUE = 1");
-    Executa("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('V21', 'S', 'N')");
+    Executa("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('Z91', 'S', 'N')");
     for (int nota : {11, 12}) {
         Executa(QString("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
-                        "TIPO_TRANSACAO, CONTADOR, STATUS, CANCELAR, DTA_ENTRADA_SAIDA) values (1, 1, %1, '1', 'V21', "
+                        "TIPO_TRANSACAO, CONTADOR, STATUS, CANCELAR, DTA_ENTRADA_SAIDA) values (1, 1, %1, '1', 'Z91', "
                         "1, 'F', 'C', TO_DATE('%2/03/2026', 'DD/MM/YYYY'))")
                     .arg(nota)
                     .arg(nota - 1));
         Executa(QString("insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
-                        "TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, %1, '1', 'V21', 1, "
+                        "TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, %1, '1', 'Z91', 1, "
                         "1, 1, 1)")
                     .arg(nota));
     }
@@ -228,23 +231,23 @@ protected:
         Executa("insert into FAT_PESSOA_FISICA (CLIENTE, CPF) values (900, '98765432100')");
         Executa("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
                 "TIPO_TRANSACAO, CONTADOR, CLIENTE, STATUS, CANCELAR, TIPO_NF, DTA_PROCESSAMENTO, VALDESCONTO) values "
-                "(1, 1, 77, '1', 'V21', 1, 900, 'F', 'C', 'S', TO_DATE('02/03/2026', 'DD/MM/YYYY'), 1.5)");
+                "(1, 1, 77, '1', 'Z91', 1, 900, 'F', 'C', 'S', TO_DATE('02/03/2026', 'DD/MM/YYYY'), 1.5)");
         Executa("insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
                 "TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_TOTAL_NOTA_ITEM) values "
-                "(1, 1, 77, '1', 'V21', 1, 1, 1, 2, 193), (1, 1, 77, '1', 'V21', 1, 2, 2, 0, 10)");
+                "(1, 1, 77, '1', 'Z91', 1, 1, 1, 2, 193), (1, 1, 77, '1', 'Z91', 1, 2, 2, 0, 10)");
         Executa("update PEC_ITEM_ESTOQUE set POSICAO_FISCAL = '8708', DES_ITEM_ESTOQUE = 'Filtro | \"oleo\"; 1L' "
                 "where EMPRESA = 1 and ITEM_ESTOQUE = 2");
     }
 };
 
 TEST_F(VendasNoBanco, APartsInvoiceSendsOneRecordPerLineAndItsCompositeApart) {
-    DataLake().EnviaSoldItemsDataLake(1, 1, 77, "1", "V21", 0, 1);
+    DataLake().EnviaSoldItemsDataLake(1, 1, 77, "1", "Z91", 0, 1);
     const auto recebidos = Recebidos();
     ASSERT_EQ(recebidos.size(), 1u);
     const Formulario& f = recebidos.at(0);
     EXPECT_EQ(f.Valores["operacao"], "sold-items");
     const QJsonArray linhas = f.Corpo();
-    ASSERT_EQ(linhas.size(), 2) << f.Valores["bodyJson"];
+    ASSERT_EQ(linhas.size(), 2) << (f.Valores["bodyJson"]).toStdString();
     const QJsonObject primeira = linhas.at(0).toObject();
     EXPECT_EQ(primeira["NCM"].toString(), "87083090");
     EXPECT_EQ(primeira["orderId"].toString(), "202600000000077");
@@ -262,7 +265,7 @@ TEST_F(VendasNoBanco, APartsInvoiceSendsOneRecordPerLineAndItsCompositeApart) {
     EXPECT_FALSE(f.Valores.contains("placa"));
     EXPECT_FALSE(f.Valores.contains("chassi"));
     const QJsonArray vendas = QJsonDocument::fromJson(f.Valores["dlkauto"].toUtf8()).object()["vendas"].toArray();
-    ASSERT_EQ(vendas.size(), 2) << f.Valores["dlkauto"];
+    ASSERT_EQ(vendas.size(), 2) << (f.Valores["dlkauto"]).toStdString();
     EXPECT_EQ(vendas.at(1).toObject()["Descricao"].toString(), "Filtro | \"oleo\"  1L");
     EXPECT_EQ(vendas.at(0).toObject()["TipoVenda"].toString(), "B2B");
 }
@@ -272,13 +275,13 @@ TEST_F(VendasNoBanco, AnInvoiceOfAnOriginWithoutLinesSendsNothing) {
     Executa("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, ORIGEM) values (1, 1, 5, 'E')");
     Executa("delete from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 77");
     LigaLog();
-    EXPECT_NO_THROW(DataLake().EnviaSoldItemsDataLake(1, 1, 77, "1", "V21", 5, 1));
+    EXPECT_NO_THROW(DataLake().EnviaSoldItemsDataLake(1, 1, 77, "1", "Z91", 5, 1));
     EXPECT_TRUE(Recebidos().empty());
-    EXPECT_TRUE(Log().contains("Nota 77/1 sem itens a enviar (origem [E]).")) << Log();
+    EXPECT_TRUE(Log().contains("Nota 77/1 sem itens a enviar (origem [E]).")) << (Log()).toStdString();
 }
 
 TEST_F(VendasNoBanco, APeriodPostsItsUnsentInvoicesWithoutComposite) {
-    Executa("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('V21', 'S', 'N')");
+    Executa("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) values ('Z91', 'S', 'N')");
     Executa("update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = TO_DATE('02/03/2026', 'DD/MM/YYYY') where "
             "NUMERO_NOTA_FISCAL = 77");
     DataLake().EnviaSoldItemsFullDataLake(1, 1, EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 31));

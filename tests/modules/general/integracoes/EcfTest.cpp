@@ -55,18 +55,18 @@ protected:
 TEST_F(EcfNoBanco, TheDemoDeskIsReadyWithItsControlFileAndRefusesAnotherSerial) {
     EXPECT_EQ(LinhasArquivo().size(), 3);
     EXPECT_EQ(DeCript(LinhasArquivo().at(1)), "000000000015234075");
-    EXPECT_TRUE(Ok()) << Ultima();
+    EXPECT_TRUE(Ok()) << (Ultima()).toStdString();
     GravaLinha(0, Cript("OUTRASERIE"));
     EXPECT_FALSE(Ok());
     EXPECT_TRUE(Ultima().startsWith("mtWarning#$#[Erro 2526] Série criptografada, lida do arquivo [" + Arquivo() +
                                     "] Série = [OUTRASERIE]"))
-        << Ultima();
+        << (Ultima()).toStdString();
 }
 
 TEST_F(EcfNoBanco, MissingFileOrSettingsAndTheDaysZReductionStopTheDesk) {
     QFile::remove(Arquivo());
     EXPECT_FALSE(Ok());
-    EXPECT_TRUE(Ultima().contains("[Erro 2417] Arquivo de controle")) << Ultima();
+    EXPECT_TRUE(Ultima().contains("[Erro 2417] Arquivo de controle")) << (Ultima()).toStdString();
     EcfServer::AtualizaVendaBrutaEcf(pasta, kSerie, 152340.75);
     Executa("update FAT_IMP_FISCAL_REDUCAOZ set DTA_REDUCAO = TRUNC(SYSDATE)");
     EXPECT_FALSE(Ok());
@@ -87,7 +87,7 @@ TEST_F(EcfNoBanco, RebuildsFollowTheCountersOfTheLastZReduction) {
     // A wrong grand total: refused while the restart counter is the reduction's, rebuilt above it.
     GravaLinha(1, Cript("000000000000000001"));
     EXPECT_FALSE(Ok());
-    EXPECT_TRUE(Ultima().contains("[Erro 2420]")) << Ultima();
+    EXPECT_TRUE(Ultima().contains("[Erro 2420]")) << (Ultima()).toStdString();
     Executa("update FAT_IMPRESSORA_FISCAL set NUM_CRO = 3");
     EXPECT_TRUE(Ok());
     EXPECT_EQ(DeCript(LinhasArquivo().at(1)), "000000000015234075");
@@ -97,7 +97,7 @@ TEST_F(EcfNoBanco, RebuildsFollowTheCountersOfTheLastZReduction) {
     EXPECT_TRUE(Ok());
     Aplicacao->UsaPAFECF = true;
     EXPECT_FALSE(Ok());
-    EXPECT_TRUE(Ultima().contains("[Erro 2625] Número do MD5")) << Ultima();
+    EXPECT_TRUE(Ultima().contains("[Erro 2625] Número do MD5")) << (Ultima()).toStdString();
 }
 
 TEST_F(EcfNoBanco, AShortSerialNamesTheFileAndAFailedWriteKeepsTheOldFile) {

@@ -173,8 +173,8 @@ TEST_F(TrelvoNoBanco, TokenOrderAndCancellationOverVerifiedTls) {
 
     // Tokens appear in the log only by their ends.
     const QString log = Log();
-    EXPECT_FALSE(log.contains("abcdefghijklmnopqrstuvwxyz")) << log;
-    EXPECT_TRUE(log.contains("abcd...wxyz")) << log;
+    EXPECT_FALSE(log.contains("abcdefghijklmnopqrstuvwxyz")) << (log).toStdString();
+    EXPECT_TRUE(log.contains("abcd...wxyz")) << (log).toStdString();
     EXPECT_FALSE(log.contains("tok-vencido-00000"));
     EXPECT_TRUE(log.contains("Erro ao Solicitar Get-Order Trelvo [{\"error\":\"invalid_token\"}]"));
     EXPECT_FALSE(log.contains("segredo"));
@@ -190,8 +190,8 @@ TEST_F(TrelvoNoBanco, PreCheckoutSendsItemsInstallmentsAndPutsTheOrderNumberFirs
     const QString resposta = TrelvoCliente::PreCheckoutTrelvo(1, 1, 300, "tok-valido", "maria@x.test", 42, 0,
                                                              Parcelas(3), Itens({{"P1", "Filtro \"A\""}, {"P2", "Oleo"}}),
                                                              "B");
-    ASSERT_EQ(pedidos, 1) << resposta;
-    EXPECT_TRUE(resposta.startsWith(R"({"merchantOrderId":"1_1_300_)")) << resposta;
+    ASSERT_EQ(pedidos, 1) << (resposta).toStdString();
+    EXPECT_TRUE(resposta.startsWith(R"({"merchantOrderId":"1_1_300_)")) << (resposta).toStdString();
     EXPECT_TRUE(resposta.contains(R"(,"requestId":"req-1")"));
     const QJsonObject ordem = pedido["order"].toObject();
     EXPECT_EQ(ordem["itemsOrder"].toArray().size(), 2);
@@ -206,7 +206,7 @@ TEST_F(TrelvoNoBanco, PreCheckoutSendsItemsInstallmentsAndPutsTheOrderNumberFirs
 TEST_F(TrelvoNoBanco, PreCheckoutRefusesWithoutRequestASaleWithoutOneCustomerOrAnUndescribedItem) {
     const QString semCliente = TrelvoCliente::PreCheckoutTrelvo(1, 1, 300, "tok-valido", "", 42, 0, Parcelas(1),
                                                                Itens({{"P1", "Filtro"}}), "B");
-    EXPECT_TRUE(semCliente.startsWith("Erro:")) << semCliente;
+    EXPECT_TRUE(semCliente.startsWith("Erro:")) << (semCliente).toStdString();
     Venda();
     EXPECT_EQ(TrelvoCliente::PreCheckoutTrelvo(1, 1, 300, "tok-valido", "", 42, 0, Parcelas(1),
                                                Itens({{"P1", "  "}}), "B"),
@@ -234,10 +234,10 @@ TEST_F(EmailTrelvoNoBanco, PaymentNoticeGoesWithItsSubjectAndStatusLine) {
     EXPECT_EQ(TrelvoCliente::EnviaEmailTrelvo("cliente@x.test", "https://pagar/1", "", "77", "R", "Pago."), "");
     const SmtpSession s = smtp->Sessions(1).at(0);
     EXPECT_EQ(s.Recipients, QStringList({"<cliente@x.test>"}));
-    EXPECT_TRUE(s.Data.contains(("Subject: =?UTF-8?B?" +
-                                 QString("Serra Azul Campinas - Consulta Pagamento").toUtf8().toBase64())
-                                    .constData()))
-        << s.Data.constData();
+    EXPECT_TRUE(s.Data.contains("Subject: Serra Azul Campinas - Consulta Pagamento\r\n")) << s.Data.constData();
+    QByteArray base64 = s.Data.mid(s.Data.indexOf("\r\n\r\n") + 4);
+    const QString corpo = QString::fromUtf8(QByteArray::fromBase64(base64.replace("\r\n", "")));
+    EXPECT_TRUE(corpo.contains(",\r\n\r\nPago.\r\n\r\nhttps://pagar/1\r\n")) << corpo.toStdString();
 }
 
 TEST_F(EmailTrelvoNoBanco, AFailedSendTellsTheReturnUserAndKeepsFiveCopies) {
@@ -252,7 +252,7 @@ TEST_F(EmailTrelvoNoBanco, AFailedSendTellsTheReturnUserAndKeepsFiveCopies) {
         ASSERT_TRUE(antiga.open(QIODevice::WriteOnly));
     }
     const QString erro = TrelvoCliente::EnviaEmailTrelvo("cliente@x.test", "https://pagar/1", anexo, "77", "O", "");
-    EXPECT_TRUE(erro.startsWith("Erro ao enviar e-mail")) << erro;
+    EXPECT_TRUE(erro.startsWith("Erro ao enviar e-mail")) << (erro).toStdString();
     const QStringList avisos = Linhas("select MENSAGEM from GER_MENSAGEM where USUARIO_ORIGEM = 0 and USUARIO_DESTINO "
                                       "= 1 and ASSUNTO = 'Erro ao enviar e-mail de Pagamento via Link de Pagamento.'");
     ASSERT_EQ(avisos.size(), 1);
