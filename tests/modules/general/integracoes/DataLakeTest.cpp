@@ -113,11 +113,13 @@ TEST_F(DataLakeNoBanco, StoresPostTheDemoBranchAsAFormAndMarkItSent) {
     EXPECT_TRUE(Log().contains("]-> Empresa: [Serra Azul Campinas]")) << (Log()).toStdString();
     EXPECT_TRUE(Log().contains("Retorno: {\"ok\":true}"));
 
-    // Every branch still unsent: only branch 2 now; then nothing at all, and nothing logged.
-    DataLake().EnviaStoresDataLake(1, 0);
+    // Branch 2 has no customer of its own: its settings are still its own, not branch 1's.
+    DataLake().EnviaStoresDataLake(1, 2);
     ASSERT_EQ(Recebidos().size(), 2u);
-    EXPECT_EQ(Recebidos().at(1).Valores["CNPJ"], "41552908000276") << "the settings are the call's branch's";
-    EXPECT_EQ(Recebidos().at(1).Corpo().at(0).toObject()["cnpj"].toString(), "41552908000357");
+    EXPECT_EQ(Recebidos().at(1).Valores["CNPJ"], "41552908000357");
+    EXPECT_EQ(Recebidos().at(1).Valores["company"], "Serra Azul Jundiai");
+
+    // Every branch sent: nothing is posted and nothing logged.
     const QString antes = Log();
     DataLake().EnviaStoresDataLake(1, 0);
     EXPECT_EQ(Recebidos().size(), 2u);
@@ -268,6 +270,23 @@ TEST_F(VendasNoBanco, APartsInvoiceSendsOneRecordPerLineAndItsCompositeApart) {
     ASSERT_EQ(vendas.size(), 2) << (f.Valores["dlkauto"]).toStdString();
     EXPECT_EQ(vendas.at(1).toObject()["Descricao"].toString(), "Filtro | \"oleo\"  1L");
     EXPECT_EQ(vendas.at(0).toObject()["TipoVenda"].toString(), "B2B");
+}
+
+TEST_F(VendasNoBanco, AFreeDescriptionLineWithoutCodesIsNamedByItsCfopAndAnEntryUsesItsKey) {
+    const QString chave(44, '3');
+    Executa("update FAT_MOVIMENTO_CAPA set TIPO_NF = 'E', NFE_CHAVE_ACESSO = '" + chave + "' where NUMERO_NOTA_FISCAL = 77");
+    Executa("insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, CODIGO_LIVROFISCAL) values "
+            "(1, 1, 5949, '5949')");
+    Executa("insert into FAT_MOVIMENTO_DESC_LIVRE (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+            "TIPO_TRANSACAO, CONTADOR, ORDEM, DESCRICAO, QUANTIDADE, VAL_TOTAL_NOTA_ITEM, CODFISCAL_OPERACAO) values "
+            "(1, 1, 77, '1', 'Z91', 1, 1, 'Frete', 1, 30, 5949)");
+    DataLake().EnviaSoldItemsDataLake(1, 1, 77, "1", "Z91", 0, 1);
+    const Formulario f = Recebidos().at(0);
+    const QJsonObject linha = f.Corpo().at(0).toObject();
+    EXPECT_EQ(linha["productCode"].toString(), "CFOP5949");
+    EXPECT_EQ(linha["orderId"].toString(), chave);
+    EXPECT_EQ(linha["NCM"].toString(), "00000000");
+    EXPECT_FALSE(f.Valores.contains("origem")) << "only parts, vehicles and services carry a composite";
 }
 
 TEST_F(VendasNoBanco, AnInvoiceOfAnOriginWithoutLinesSendsNothing) {
