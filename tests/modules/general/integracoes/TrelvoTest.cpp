@@ -102,13 +102,13 @@ protected:
         QFile log(QDir(banco.Folder()).filePath("VornTrelvo_" + FormatDateTime("yyyymmdd", Now()) + ".log"));
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
-    // A counter contact 300 of customer 900, sold by the demo's seller 5.
+    // A counter contact 300 of customer 900, sold by the demo's seller 61.
     void Venda(const QString& nome = "Maria \"Mara\" Silva") {
         Executa("insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR, CEP_ENTREGA, UF_ENTREGA) values (900, '" + nome +
                 "', 'F', '1310100', 'SP')");
         Executa("insert into FAT_PESSOA_FISICA (CLIENTE, CPF) values (900, '123456789')");
         Executa("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE) values (1, 1, 300, 900)");
-        Executa("insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, ATENDIMENTO, CONTATO, VENDEDOR) values (1, 1, 1, 300, 5)");
+        Executa("insert into OFI_ATENDIMENTO (EMPRESA, REVENDA, ATENDIMENTO, CONTATO, VENDEDOR) values (1, 1, 1, 300, 61)");
     }
     static TDataPacket Itens(std::initializer_list<std::pair<const char*, const char*>> itens) {
         TClientDataSet cds;
@@ -200,7 +200,7 @@ TEST_F(TrelvoNoBanco, PreCheckoutSendsItemsInstallmentsAndPutsTheOrderNumberFirs
     EXPECT_EQ(pedido["customer"].toObject()["name"].toString(), "Maria \"Mara\" Silva") << "escaped, still JSON";
     EXPECT_EQ(pedido["customer"].toObject()["cpfCnpj"].toString(), "00123456789");
     EXPECT_EQ(pedido["address"].toArray().at(0).toObject()["zipCode"].toString(), "01310-100");
-    EXPECT_EQ(pedido["seller"].toObject()["idSeller"].toString(), "5");
+    EXPECT_EQ(pedido["seller"].toObject()["idSeller"].toString(), "61");
 }
 
 TEST_F(TrelvoNoBanco, PreCheckoutRefusesWithoutRequestASaleWithoutOneCustomerOrAnUndescribedItem) {

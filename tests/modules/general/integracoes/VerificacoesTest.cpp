@@ -109,12 +109,12 @@ TEST_F(VerificacoesNoBanco, SpaceWarningsFollowTheFreeSpaceThreshold) {
 
 TEST_F(VerificacoesNoBanco, TheCostCentreMessageIsFilledEvenWhenActive) {
     QString mensagem;
-    EXPECT_FALSE(VerificacoesServer::VerificaCentroCustoInativo(1, 1, 5, mensagem));
+    EXPECT_FALSE(VerificacoesServer::VerificaCentroCustoInativo(1, 1, 61, mensagem));
     EXPECT_EQ(mensagem, QString::fromUtf8("ATENÇÃO: Centro de Custo [110 - Balcao de pecas] do Departamento [10 - Pecas] do Vendedor "
                         "[Vendedor Balcao] está inativo.\r\nVerifique o cadastro do Centro de Custo no Menu: "
                         "Contabilidade > Cadastros > Centro Custo"));
     Executa("update CTB_CENTRO_CUSTO set INATIVO_CONSULTAS = 'S'");
-    EXPECT_TRUE(VerificacoesServer::VerificaCentroCustoInativo(1, 1, 5, mensagem));
+    EXPECT_TRUE(VerificacoesServer::VerificaCentroCustoInativo(1, 1, 61, mensagem));
     QString intacta = "antes";
     EXPECT_FALSE(VerificacoesServer::VerificaCentroCustoInativo(1, 1, 99, intacta));
     EXPECT_EQ(intacta, "antes");
