@@ -25,6 +25,9 @@ CREATE TABLE FIN_CAIXA (
     REVENDA         NUMBER(5) NOT NULL,
     CAIXA           NUMBER(5) NOT NULL,
     DES_CAIXA       VARCHAR2(60),
+    -- The desk's fiscal printer and the folder of its control file.
+    IMPRESSORA      NUMBER(6),
+    PASTA_ARQ_CRIPTOGRF_ECF VARCHAR2(255),
     CONSTRAINT PK_FIN_CAIXA PRIMARY KEY (EMPRESA, REVENDA, CAIXA)
 );
 

@@ -107,5 +107,8 @@ CREATE TABLE VEI_VEICULO (
     SERIE_NOTA_NFENTRADA        VARCHAR2(3),
     TIPO_TRANSACAO_NFENTRADA    VARCHAR2(3),
     CONTADOR_NFENTRADA          NUMBER(5),
+    -- Fiscal class and GTIN of the vehicle, for the data-lake export.
+    POSICAO_FISCAL              VARCHAR2(10),
+    COD_EAN_GTIN                VARCHAR2(14),
     CONSTRAINT PK_VEI_VEICULO PRIMARY KEY (EMPRESA, VEICULO)
 );

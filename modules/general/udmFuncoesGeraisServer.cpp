@@ -9,6 +9,7 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "modules/general/uReferenciaFiscal.h"
+#include "modules/general/udmFuncoesGeraisServerDataLake.h"
 #include "modules/general/udmGeralServer.h"
 #include "platform/libs/SiblingLibrary.h"
 #include "platform/libs/SiblingText.h"
@@ -90,6 +91,7 @@ TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(QObject* owner)
 }
 
 TdmFuncoesGeraisServer::~TdmFuncoesGeraisServer() {
+    dataLake_.reset();
     if (bPvSessaoAberta) {
         try {
             Biblioteca().Export<void (*)(intptr_t)>("DLL_FinalizaFuncoesGerais01")(iPvIDSessao);
@@ -100,6 +102,12 @@ TdmFuncoesGeraisServer::~TdmFuncoesGeraisServer() {
     if (dmFuncoesGeraisServer == this) {
         dmFuncoesGeraisServer = nullptr;
     }
+}
+
+TDataLakeServer& TdmFuncoesGeraisServer::DataLake() {
+    if (!dataLake_)
+        dataLake_ = std::make_unique<TDataLakeServer>();
+    return *dataLake_;
 }
 
 void TdmFuncoesGeraisServer::CriaComponentes() {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 #include "core/uDataModulePair.h"
 #include "core/QORUtilsNumeros.h"
@@ -25,6 +26,7 @@ class TNotaFiscalEletronica;
 class TSQLConnection;
 struct TProduto;
 class TSiblingLibrary;
+class TDataLakeServer;
 
 class TdmFuncoesGeraisServer : public TDataModuleServer {
     Q_OBJECT
@@ -156,6 +158,9 @@ public:
     QString EscreveLogSemDataHr(const QString& pEmpresa, const QString& pRevenda, const QString& sLcMensagem);
     QString EscreveLogSemData(const QString& sLcArquivo, const QString& sLcErro);
 
+    // The data-lake export; the module waits for its posts when it goes.
+    TDataLakeServer& DataLake();
+
     TSQLDataSet* sdsAux;
     TSQLDataSet* sdsAux2;
     TSQLDataSet* sdsDisponivel;
@@ -205,6 +210,7 @@ private:
 
     bool bPvUtiliza4DecimaisPecas = false;
     bool bPvSessaoAberta = false;
+    std::unique_ptr<TDataLakeServer> dataLake_;
 };
 
 // Whether nome is a column of the table, by the columns the database reports for it.
