@@ -185,26 +185,23 @@ void DistribuiContatos(const TDistribuicaoContatos& d, TJSONCallback* cbPfMensag
         c.PeriodoRespostaQues = 0;
         c.QuestionarioResp.clear();
         if (!d.pedtSelCampanha.isEmpty()) {
-            if (d.pDestino == QLatin1String("A") || d.pDestino == QLatin1String("T")) {
+            // The campaign gives description and origin.
+            const auto contatoCampanha = [&](int vendedorCampanha) {
                 TContatoCampanha campanha = c;
                 campanha.Empresa = Aplicacao->Empresa;
                 campanha.Revenda = Aplicacao->Revenda;
                 campanha.Campanha = d.pCampanha;
                 campanha.Descricao.clear();
                 campanha.Origem.clear();
-                campanha.Vendedor = vendedorDoContato();
+                campanha.Vendedor = vendedorCampanha;
                 Grava(campanha);
+            };
+            if (d.pDestino == QLatin1String("A") || d.pDestino == QLatin1String("T")) {
+                contatoCampanha(vendedorDoContato());
                 rodizio.Avanca();
             }
             if (d.pDestino == QLatin1String("M") || d.pDestino == QLatin1String("T")) {
-                TContatoCampanha proprio = c;
-                proprio.Empresa = Aplicacao->Empresa;
-                proprio.Revenda = Aplicacao->Revenda;
-                proprio.Campanha = d.pCampanha;
-                proprio.Descricao.clear();
-                proprio.Origem.clear();
-                proprio.Vendedor = Aplicacao->VendedorUsuario;
-                Grava(proprio);
+                contatoCampanha(Aplicacao->VendedorUsuario);
             }
             continue;
         }
