@@ -10,5 +10,16 @@ CREATE TABLE FOR_PARAMETRO (
     FAT_AJUSTE_BA       NUMBER(9,6),
     FAT_AJUSTE_SP       NUMBER(9,6),
     OPC_CALC_REPOS      VARCHAR2(1),
+    -- "S": counter sales ordered through the parts portal count as unbilled.
+    INTEGRA_AUTO_BUSCA  VARCHAR2(1),
     CONSTRAINT PK_FOR_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
+);
+
+-- Orders taken through the parts portal and how they are paid.
+CREATE TABLE FOR_AUTO_BUSCA_PEDIDO (
+    EMPRESA         NUMBER(5) NOT NULL,
+    REVENDA         NUMBER(5) NOT NULL,
+    ORDER_ID        NUMBER(15) NOT NULL,
+    PAYMENT_CODE    VARCHAR2(30),
+    CONSTRAINT PK_FOR_AUTO_BUSCA_PEDIDO PRIMARY KEY (EMPRESA, REVENDA, ORDER_ID)
 );

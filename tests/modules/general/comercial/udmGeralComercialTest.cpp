@@ -5,32 +5,19 @@
 
 #include "core/QORUtils.h"
 #include "core/uAplicacao.h"
+#include "GeralNoDemo.h"
 #include "core/udmConexao.h"
 #include "modules/general/uGeralListas.h"
-#include "modules/general/udmGeral.h"
-#include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
-#include "support/ScriptedDialogs.h"
 
 namespace {
 
-// The general pair on the demo database, on the demo's company and branch, on 16/03/2026 (a
-// Monday of the demo calendar), as the demo user with a 15 % discount limit.
-class ServicosComerciais : public ConexaoDeTeste {
+// The general pair on the demo database, as the demo user with a 15 % discount limit.
+class ServicosComerciais : public GeralNoDemo {
 protected:
-    ServicosComerciais() : ConexaoDeTeste(true, false) {}
     void SetUp() override {
-        ConexaoDeTeste::SetUp();
-        Aplicacao->Usuario = 1;
+        GeralNoDemo::SetUp();
         Aplicacao->Pct_Usuario = 15;
-        Aplicacao->DataProcessamento = EncodeDate(2026, 3, 16);
-        TerminaAplicacao = [] {};
-        geral = std::make_unique<TdmGeral>();
-        ASSERT_TRUE(geral->ConexaoOK());
-    }
-    void TearDown() override {
-        geral.reset();
-        ConexaoDeTeste::TearDown();
     }
     int Credito(int status, double& prazo, double& vencido, const QString& parcelas = {}, int contato = 0,
                 int contador = 0) {
@@ -38,9 +25,6 @@ protected:
                                              Aplicacao->DataProcessamento, Aplicacao->BancoDados, prazo,
                                              vencido, parcelas, false);
     }
-
-    ScriptedDialogs dialogos;
-    std::unique_ptr<TdmGeral> geral;
 };
 
 // Brake pads (item 1): list 96.50, discount group maximum 10 %, average cost 600.00 / 10 = 60.00,
