@@ -401,6 +401,7 @@ void TfrmAtualizaDados::btnExecutarClick() {
 
 void TfrmAtualizaDados::ProcessaPastaXML() {
     emExecucao_ = true;
+    dialogoDoLote_.reset();
     for (QWidget* w : std::initializer_list<QWidget*>{btnExecutar, btnFechar, pgcOpcoes, pnlGeral}) {
         w->setEnabled(false);
     }
@@ -437,6 +438,8 @@ void TfrmAtualizaDados::ProcessaPastaXML() {
         }
     }
     UltimoResumo = lote.ProcessaPastaXML();
+    // The next run reads its options again, in a new dialog.
+    dialogoDoLote_.reset();
     libera();
     if (!UltimoResumo.Executou) {
         // An automatic run that cannot start has nothing to wait for.
@@ -588,10 +591,17 @@ void TfrmAtualizaDados::AvancaProgresso() {
 
 TResultadoImportacao TfrmAtualizaDados::ImportaNotaViaTela(const QString& CodFornecedor,
                                                            const QString& Caminho) {
-    const std::unique_ptr<TfrmImportaNFe> novo = NovoDialogo();
-    TfrmImportaNFe& dialogo = *novo;
-    // Nobody sees the dialog of a run without a person: its steps run without showing it.
+    // Nobody sees the dialog of a run without a person: its steps run without showing it, and one
+    // dialog, brought back to what a new one is before each file, serves the whole run.
     const bool semTela = Dialogs().Mode() == TDialogMode::Headless;
+    std::unique_ptr<TfrmImportaNFe> novo;
+    if (!semTela) {
+        novo = NovoDialogo();
+    } else if (!dialogoDoLote_ || !dialogoDoLote_->Reinicia()) {
+        dialogoDoLote_.reset();  // gone before the next is made, which its end must not touch
+        dialogoDoLote_ = NovoDialogo();
+    }
+    TfrmImportaNFe& dialogo = semTela ? *dialogoDoLote_ : *novo;
     if (semTela) {
         dialogo.AbreSemTela();
     } else {

@@ -140,4 +140,6 @@ private:
 
     QStringList Parametros_;
     bool emExecucao_ = false;
+    // The import dialog of the running run without a person, kept from one file to the next.
+    std::unique_ptr<TfrmImportaNFe> dialogoDoLote_;
 };

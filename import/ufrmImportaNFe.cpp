@@ -185,6 +185,7 @@ TfrmImportaNFe::TfrmImportaNFe(QWidget* parent) : QDialog(parent) {
     setFont(fonte);
     CriaControles();
     FormCreate();
+    controlesNovos_.Guarda(*this);
 }
 
 TfrmImportaNFe::~TfrmImportaNFe() {
@@ -505,8 +506,11 @@ void TfrmImportaNFe::FormCreate() {
     const int empresa = Aplicacao->Empresa;
     const int revenda = Aplicacao->Revenda;
     edtDepartamento->Connection = dmConexao->SQLConnection;
-    edtDepartamento->Columns.Add(Texto("Cód."), 6, true, QString());
-    edtDepartamento->Columns.Add(QStringLiteral("Departamento"), 40, false, QString());
+    // Run again when a dialog serves the next file: its columns stand already.
+    if (edtDepartamento->Columns.Count() == 0) {
+        edtDepartamento->Columns.Add(Texto("Cód."), 6, true, QString());
+        edtDepartamento->Columns.Add(QStringLiteral("Departamento"), 40, false, QString());
+    }
     edtDepartamento->CommandText = QStringLiteral(
                                        "SELECT DEPARTAMENTO, NOME FROM GER_DEPARTAMENTO WHERE EMPRESA = %1 "
                                        "AND REVENDA = %2 ORDER BY NOME")
@@ -655,10 +659,25 @@ void TfrmImportaNFe::AbreSemTela() {
     }
 }
 
+bool TfrmImportaNFe::Reinicia() {
+    if (aberto_ || !controlesNovos_.Restaura()) {
+        return false;
+    }
+    static_cast<TEstadoImportaNFe&>(*this) = TEstadoImportaNFe();
+    static_cast<TEstadoInternoImportaNFe&>(*this) = TEstadoInternoImportaNFe();
+    FormCreate();
+    return true;
+}
+
 void TfrmImportaNFe::done(int result) {
     if (aberto_) {
         aberto_ = false;
         FormClose();
+    }
+    // A dialog nobody saw has nothing to polish or paint: what it posted itself goes now, as its end
+    // would drop it, and a dialog kept for the next file stays as it was built.
+    if (!isVisible()) {
+        DescartaEventosPendentes(*this);
     }
     QDialog::done(result);
 }

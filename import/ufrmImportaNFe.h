@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "controls/EstadoDosControles.h"
 #include "controls/RadioGroup.h"
 #include "controls/RotuloMedido.h"
 #include "platform/data/ClientDataSet.h"
@@ -55,7 +56,87 @@ private:
     std::optional<QComboBox::SizeAdjustPolicy> politica_;
 };
 
-class TfrmImportaNFe : public QDialog {
+// What one import of the dialog reads and leaves behind: its work lists and its run state and
+// outcome. A new dialog holds these values; a dialog used again for the next file gets them back
+// whole (TfrmImportaNFe::Reinicia).
+struct TEstadoImportaNFe {
+    // Work lists.
+    std::unique_ptr<TClientDataSet> cdsitemseleciona;
+    std::unique_ptr<TClientDataSet> cdsItemDevolucao;
+    std::unique_ptr<TClientDataSet> cdsPvTransacaoD;
+    // The validated origin invoice's items: none until a person validates one (each cost is 0 then).
+    std::unique_ptr<TClientDataSet> cdsPvItens;
+    std::unique_ptr<TClientDataSet> cdsPvAtualizaItemNotaConformeXML;
+    std::unique_ptr<TClientDataSet> cdsFreteNFe;
+
+    // Run state and outcome.
+    bool bPbTrasquel = false;
+    bool bPbNotaImportada = false;
+    QString sPbMsgErroTrasquel;
+    QString sPbMsgAdvertTrasquel;
+    int iPbContador = 0;
+    QString sPbSerie;
+    QString sPbNaturezaOperacao;
+    QString sPbTemBaseICMSReduzido;
+    QString sPbCliForSimplesNacional;
+    QString sPbInfCpl;
+    bool bPbGerarPreNota = false;
+    int iPbNumeroPreNF = 0;
+    bool bPbItemComTrocaTributacao = false;
+    QString sPbObrigaXMLCNPJ;
+    int iPbEmpresaOrigem = 0;
+    int iPbRevendaOrigem = 0;
+    int iPbOperacaoOrigem = 0;
+    double rPbNFOrigem = 0;
+    int ipbempresatra = 0;
+    int ipbrevendatra = 0;
+    int iPbOperacaotra = 0;
+    double iPbNFOrigemtran = 0;
+    int Tipo_Contato = 0;
+    int Sub_Tipo_Contato = 0;
+    int Forma_Contato = 0;
+    int Origem_Trafego = 0;
+};
+
+// The dialog's own state of one import: the branch's options FormCreate reads and what the steps
+// keep between them.
+struct TEstadoInternoImportaNFe {
+    bool bPvIncluirNota = true;
+    bool bPvOpcaoAtualizaNota = false;
+    bool bPvOpcaoAtualizaFCI = false;
+    bool bPvOpcaoAtualizaCEST = false;
+    bool bPvOpcaoAtualizaItem = false;
+    bool bPvOpcaoNaoImportaXMLSemPed = false;
+    bool bPvOpcaoNaoAtualizarGTINviaXML = false;
+    bool bPvOpcaoValidaNCMImportaXML = false;
+    bool bPvFCIUsaFEPS = false;
+    bool bPvSubtItensComConfirmacaoAutomatica = false;
+    bool bPvImportarvOutro = false;
+    bool UsaNissanRIM = false;
+    bool bNaoImportaXMLSemPedido = false;
+    int iPvClienteDevol = 0;
+    int iPvFatOperacaoOriginal = 0;
+    int iPvContaNotaDevol = 0;
+    int iPvNumeroPreNF = 0;
+    QString sPvSeriePreNF;
+    int iPvContadorPreNF = 0;
+    bool bPvExistePreNF = false;
+    QString sPvPedidoVolvo;
+    QString sPvPedidosNaoEncontrado;
+    QStringList strPvArquivoPedidosNaoEncontrado;
+    double rLcTotBaseIpi = 0;
+    double fLcValBaseFCPST = 0;
+    double fLcValFCPST = 0;
+    double fPvValICMSDiferido = 0;
+    QString sPvMotivoDesonerado;
+    QString sPvCalcularICMSSTBruto;
+    QString sPvDirArquivosXML;
+    QString sPvNumeroNota;
+    bool aberto_ = false;
+    std::shared_ptr<TOpcoesItemXML> opcoesItem_;
+};
+
+class TfrmImportaNFe : public QDialog, public TEstadoImportaNFe, private TEstadoInternoImportaNFe {
     Q_OBJECT
     // The incoming-invoice module's payload import runs this dialog's engine with a caller's options.
     friend class TImportacaoNfePayload;
@@ -76,6 +157,11 @@ public:
     // A run without a person takes the dialog's steps without a window nobody sees: what showing
     // it runs, without laying it out; reject() then runs what closing it runs.
     void AbreSemTela();
+    // Brings a dialog that has imported, and was closed, back to what a new one is, so that a run
+    // without a person builds one dialog for all its files: the state and outcome of the import,
+    // the controls as a new dialog has them, then FormCreate again. False, with the dialog left as
+    // it was, when its controls changed in a way only building it again undoes.
+    bool Reinicia();
 
     // Interactive handlers.
     void edtNFeExit();
@@ -189,43 +275,6 @@ public:
 
     TDataSource* dtsSelecionaItemNissan;
 
-    // Work lists.
-    std::unique_ptr<TClientDataSet> cdsitemseleciona;
-    std::unique_ptr<TClientDataSet> cdsItemDevolucao;
-    std::unique_ptr<TClientDataSet> cdsPvTransacaoD;
-    // The validated origin invoice's items: none until a person validates one (each cost is 0 then).
-    std::unique_ptr<TClientDataSet> cdsPvItens;
-    std::unique_ptr<TClientDataSet> cdsPvAtualizaItemNotaConformeXML;
-    std::unique_ptr<TClientDataSet> cdsFreteNFe;
-
-    // Run state and outcome.
-    bool bPbTrasquel = false;
-    bool bPbNotaImportada = false;
-    QString sPbMsgErroTrasquel;
-    QString sPbMsgAdvertTrasquel;
-    int iPbContador = 0;
-    QString sPbSerie;
-    QString sPbNaturezaOperacao;
-    QString sPbTemBaseICMSReduzido;
-    QString sPbCliForSimplesNacional;
-    QString sPbInfCpl;
-    bool bPbGerarPreNota = false;
-    int iPbNumeroPreNF = 0;
-    bool bPbItemComTrocaTributacao = false;
-    QString sPbObrigaXMLCNPJ;
-    int iPbEmpresaOrigem = 0;
-    int iPbRevendaOrigem = 0;
-    int iPbOperacaoOrigem = 0;
-    double rPbNFOrigem = 0;
-    int ipbempresatra = 0;
-    int ipbrevendatra = 0;
-    int iPbOperacaotra = 0;
-    double iPbNFOrigemtran = 0;
-    int Tipo_Contato = 0;
-    int Sub_Tipo_Contato = 0;
-    int Forma_Contato = 0;
-    int Origem_Trafego = 0;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -256,37 +305,6 @@ private:
     void ReabreCapa(double Numero, const QString& Serie, const QString& Transacao, int Contador);
     void LeOrigemDaDevolucao();
 
-    bool bPvIncluirNota = true;
-    bool bPvOpcaoAtualizaNota = false;
-    bool bPvOpcaoAtualizaFCI = false;
-    bool bPvOpcaoAtualizaCEST = false;
-    bool bPvOpcaoAtualizaItem = false;
-    bool bPvOpcaoNaoImportaXMLSemPed = false;
-    bool bPvOpcaoNaoAtualizarGTINviaXML = false;
-    bool bPvOpcaoValidaNCMImportaXML = false;
-    bool bPvFCIUsaFEPS = false;
-    bool bPvSubtItensComConfirmacaoAutomatica = false;
-    bool bPvImportarvOutro = false;
-    bool UsaNissanRIM = false;
-    bool bNaoImportaXMLSemPedido = false;
-    int iPvClienteDevol = 0;
-    int iPvFatOperacaoOriginal = 0;
-    int iPvContaNotaDevol = 0;
-    int iPvNumeroPreNF = 0;
-    QString sPvSeriePreNF;
-    int iPvContadorPreNF = 0;
-    bool bPvExistePreNF = false;
-    QString sPvPedidoVolvo;
-    QString sPvPedidosNaoEncontrado;
-    QStringList strPvArquivoPedidosNaoEncontrado;
-    double rLcTotBaseIpi = 0;
-    double fLcValBaseFCPST = 0;
-    double fLcValFCPST = 0;
-    double fPvValICMSDiferido = 0;
-    QString sPvMotivoDesonerado;
-    QString sPvCalcularICMSSTBruto;
-    QString sPvDirArquivosXML;
-    QString sPvNumeroNota;
-    bool aberto_ = false;
-    std::shared_ptr<TOpcoesItemXML> opcoesItem_;
+    // The controls as FormCreate left them, for Reinicia.
+    TEstadoDosControles controlesNovos_;
 };

@@ -676,13 +676,13 @@ std::pair<std::string_view, std::string_view> XMLPrefixAndLocalName(const char* 
             std::string_view(local, static_cast<size_t>(fim - local))};
 }
 
-bool XMLInNamespaceOf(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
-                      std::string_view parentPrefix) {
+bool XMLInNamespaceOfResolved(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
+                              std::string_view parentPrefix) {
     return InNamespaceOf(child, childPrefix, parent, parentPrefix);
 }
 
-std::string_view XMLSingleText(pugi::xml_node element) {
-    return SingleTextValue(element);
+void XMLNotSingleText(pugi::xml_node element) {
+    NotSingleTextNode(element);
 }
 
 // Declarations are pushed last attribute first, so that the first declaration of a prefix on an

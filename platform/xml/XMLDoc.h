@@ -278,11 +278,31 @@ bool XMLInNamespaceOf(pugi::xml_node child, pugi::xml_node parent);
 // A view walks one parent's children: each name is split once, into what comes before its first
 // colon (empty without one) and what comes after, and the parent's prefix is found once.
 std::pair<std::string_view, std::string_view> XMLPrefixAndLocalName(const char* name);
-bool XMLInNamespaceOf(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
-                      std::string_view parentPrefix);
+bool XMLInNamespaceOfResolved(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
+                              std::string_view parentPrefix);
+// A child with its parent's prefix and no attributes, so no declaration of its own, shares its
+// parent's namespace: the case of nearly every element, decided in place.
+inline bool XMLInNamespaceOf(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
+                             std::string_view parentPrefix) {
+    if (childPrefix == parentPrefix && !child.first_attribute()) {
+        return true;
+    }
+    return XMLInNamespaceOfResolved(child, childPrefix, parent, parentPrefix);
+}
 // A name compared with a tag known at compile time: the length first, then the bytes, in place.
 template <std::size_t N>
 bool XMLNameEquals(std::string_view name, const char (&tag)[N]) {
     return name.size() == N - 1 && std::memcmp(name.data(), tag, N - 1) == 0;
 }
-std::string_view XMLSingleText(pugi::xml_node element);
+[[noreturn]] void XMLNotSingleText(pugi::xml_node element);
+inline std::string_view XMLSingleText(pugi::xml_node element) {
+    const pugi::xml_node first = element.first_child();
+    if (!first) {
+        return std::string_view("", 0);
+    }
+    const pugi::xml_node_type type = first.type();
+    if ((type != pugi::node_pcdata && type != pugi::node_cdata) || first.next_sibling()) {
+        XMLNotSingleText(element);
+    }
+    return first.value();
+}

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -878,6 +879,104 @@ TEST_F(ImportacaoNFe, TheKeptMeasuresLayTheDialogOutAsQtsOwn) {
         << nissan.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(nissan.filter(QStringLiteral(" shown &Cancelar")).size(), 1);
     EXPECT_EQ(nissan.filter(QStringLiteral("QPushButton")).filter(QStringLiteral(" hidden ")).size(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Every row of every table as the connection sees it, inside a transaction of its own too; the
+// clock's times of day masked, so that imports a second apart compare.
+QStringList BancoDaConexao() {
+    static const QRegularExpression hora(QStringLiteral("\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?"));
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    QStringList tabelas;
+    auto nomes = conexao.OpenCursor(
+        QStringLiteral("select name from sqlite_master where type = 'table' order by name"));
+    while (nomes->Next()) {
+        tabelas.append(nomes->Value(0).toString());
+    }
+    QStringList tudo;
+    for (const QString& tabela : tabelas) {
+        auto linhas = conexao.OpenCursor(QStringLiteral("select * from \"%1\"").arg(tabela));
+        while (linhas->Next()) {
+            QStringList colunas{tabela};
+            for (int i = 0; i < linhas->ColumnCount(); ++i) {
+                const QVariant valor = linhas->Value(i);
+                colunas.append(valor.isNull() ? QStringLiteral("<null>") : valor.toString());
+            }
+            tudo.append(colunas.join(QLatin1Char('|')).replace(hora, QStringLiteral("hh:mm:ss")));
+        }
+    }
+    tudo.sort();
+    return tudo;
+}
+
+// A run without a person takes every file through one dialog, brought back before each to what a
+// new dialog is: after another invoice, with other supplier, taxes and items, the next file writes
+// row for row what a new dialog writes.
+TEST_F(ImportacaoNFe, ADialogBroughtBackWritesWhatANewOneWrites) {
+    // The batch's steps without showing the dialog; the database as the import leaves it, read
+    // before the commit, after which the import is undone: each import starts from the same rows.
+    const auto importa = [this](TfrmImportaNFe& dialogo, const char* amostra) {
+        const QString arquivo = Amostra(amostra);
+        dialogo.AbreSemTela();
+        dialogo.edtCodFornecedor->SetText(QString::number(FornecedorDoArquivo(arquivo)));
+        dialogo.edtTransacao->setText(QStringLiteral("P21"));
+        dialogo.cbxTipoTransacao->SetKeyValue(QStringLiteral("P21"));
+        dialogo.cbxTipoTransacaoClick();
+        dialogo.edtDepartamento->SetText(QStringLiteral("10"));
+        dialogo.edtNFe->setText(arquivo);
+        dialogo.cbxViaTransporte->SetKeyValue(QStringLiteral("1"));
+        dialogo.bPbTrasquel = true;
+        QStringList banco;
+        dialogo.AntesDeConfirmar = [&banco](TNotaFiscalEletronica&) {
+            banco = BancoDaConexao();
+            Abort();
+        };
+        try {
+            dialogo.ImportaXMLPub(false);
+        } catch (const EAbort&) {
+        }
+        dialogo.reject();
+        return banco;
+    };
+    const QStringList antes = BancoDaConexao();
+    TfrmImportaNFe usado;
+    const QStringList outra = importa(usado, "nfe400-vale-simples-nacional.xml");
+    ASSERT_NE(outra, antes);
+    TfrmImportaNFe novo;
+    const QStringList esperado = importa(novo, kMeridiano);
+    ASSERT_NE(esperado, antes);
+    ASSERT_NE(esperado, outra);
+    EXPECT_EQ(BancoDaConexao(), antes);
+
+    ASSERT_TRUE(usado.Reinicia());
+    EXPECT_EQ(Diferencas(esperado, importa(usado, kMeridiano)), QStringList());
+    // Its controls, state and outcome are a new dialog's again.
+    ASSERT_TRUE(usado.Reinicia());
+    TfrmImportaNFe outroNovo;
+    EXPECT_EQ(usado.edtNFe->text(), outroNovo.edtNFe->text());
+    EXPECT_EQ(usado.edtCodFornecedor->Text(), outroNovo.edtCodFornecedor->Text());
+    EXPECT_EQ(usado.edtNomeFornecedor->text(), outroNovo.edtNomeFornecedor->text());
+    EXPECT_EQ(usado.cbxTipoTransacao->currentIndex(), outroNovo.cbxTipoTransacao->currentIndex());
+    EXPECT_EQ(usado.edtDepartamento->Text(), outroNovo.edtDepartamento->Text());
+    EXPECT_EQ(usado.bPbNotaImportada, outroNovo.bPbNotaImportada);
+    EXPECT_EQ(usado.sPbSerie, outroNovo.sPbSerie);
+    EXPECT_EQ(usado.iPbContador, outroNovo.iPbContador);
+}
+
+// A dialog whose controls were made after it was built (the origin group of a devolution) cannot be
+// brought back: the batch builds a new one.
+TEST_F(ImportacaoNFe, ADialogWithControlsMadeSinceItWasBuiltIsNotBroughtBack) {
+    TfrmImportaNFe dialogo;
+    dialogo.AbreSemTela();
+    const int antes = static_cast<int>(dialogo.findChildren<QObject*>().size());
+    dialogo.reject();
+    EXPECT_FALSE(dialogo.isVisible());
+    new QLineEdit(dialogo.rgdNotaOrigem);
+    ASSERT_GT(static_cast<int>(dialogo.findChildren<QObject*>().size()), antes);
+    EXPECT_FALSE(dialogo.Reinicia());
 }
 
 }  // namespace

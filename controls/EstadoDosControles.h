@@ -1,0 +1,32 @@
+#pragma once
+// What the controls of a form hold as it was built, kept to bring the form back to it when it serves
+// again: for each control, whether it is hidden and enabled and its value (text, mark, chosen entry).
+// For a form that is never shown: hiding is kept as isHidden reads it.
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <vector>
+
+class TEstadoDosControles {
+public:
+    // Keeps the state of every control under the form.
+    void Guarda(QWidget& Forma);
+    // Gives every kept control its kept state back; false, with nothing done, when the form's objects
+    // are no longer the ones kept (one made or removed since), which only building it again undoes.
+    bool Restaura() const;
+
+private:
+    struct TControle {
+        QPointer<QWidget> Controle;
+        bool Oculto = false;
+        bool Desabilitado = false;
+        QVariant Valor;
+    };
+    void GuardaFilhos(QWidget& Pai);
+    int ObjetosDaForma() const;
+
+    QPointer<QWidget> forma_;
+    int objetos_ = 0;
+    std::vector<TControle> controles_;
+};
