@@ -10,5 +10,18 @@ CREATE TABLE FOR_PARAMETRO (
     FAT_AJUSTE_BA       NUMBER(9,6),
     FAT_AJUSTE_SP       NUMBER(9,6),
     OPC_CALC_REPOS      VARCHAR2(1),
+    -- The dealer number at the automaker and whether its sales orders go to Salesforce ("S").
+    NUMERO_DN           VARCHAR2(10),
+    UTILIZA_SALES_FORCE VARCHAR2(1),
     CONSTRAINT PK_FOR_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
+);
+
+-- Sales orders sent to the automaker's Salesforce: "A" waits to be sent again.
+CREATE TABLE FOR_SALES_PEDIDO (
+    NUMERO_DN           VARCHAR2(10) NOT NULL,
+    NUMERO_PEDIDO_DMS   NUMBER(10) NOT NULL,
+    STATUS              VARCHAR2(30),
+    STATUS_ENVIO        VARCHAR2(1),
+    DATA_ENTREGA        DATE,
+    CONSTRAINT PK_FOR_SALES_PEDIDO PRIMARY KEY (NUMERO_DN, NUMERO_PEDIDO_DMS)
 );
