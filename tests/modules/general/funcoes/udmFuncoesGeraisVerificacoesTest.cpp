@@ -194,3 +194,55 @@ TEST_F(VerificacoesTest, DiagnosticCodesOfTheWorkshopOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VerificacoesTest, GateReleaseOfTheSoldVehicle) {
+    TDateTime liberacao = 0;
+    EXPECT_FALSE(funcoes->PortariaLiberada(3001, 1, 1, liberacao));
+    Executa(QStringLiteral("update FAT_MOVIMENTO_CAPA set CONTATO = 900002 where NUMERO_NOTA_FISCAL = 7101"));
+    Executa(QStringLiteral("insert into GER_PORTARIA (EMPRESA, REVENDA, OPERACAO, SITUACAO) values (1, 1, 60101, 'S')"));
+    EXPECT_TRUE(funcoes->PortariaLiberada(3001, 1, 1, liberacao));
+    EXPECT_EQ(liberacao, EncodeDate(2026, 2, 25));
+    Executa(QStringLiteral("update GER_PORTARIA set SITUACAO = 'N'"));
+    EXPECT_FALSE(funcoes->PortariaLiberada(3001, 1, 1));
+}
+
+TEST_F(VerificacoesTest, OlderIdenticalVehicleInStock) {
+    Executa(QStringLiteral("insert into VEI_VEICULO (EMPRESA, VEICULO, CHASSI, MODELO, COR, SITUACAO, "
+                           "DTA_COMPRA_FABRICA) values (1, 'AUR-0000', '9ZZDEMO00AUR00000', 'AUR16', 'PRATA', 'E01', "
+                           "TO_DATE('01/12/2025', 'DD/MM/YYYY'))"));
+    for (const char* chassi : {"9ZZDEMO00AUR00000", "9ZZDEMO00AUR00001"}) {
+        Executa(QStringLiteral("insert into OFI_FICHA_SEGUIMENTO (CHASSI, ANO_FABRICACAO, ANO_MODELO) values ('%1', "
+                               "2025, 2026)")
+                    .arg(QString::fromLatin1(chassi)));
+    }
+    QString anterior;
+    EXPECT_TRUE(funcoes->ExisteVeiculosMaisAntigos(1, 1, 3003, QStringLiteral("AUR-0001"), anterior));
+    EXPECT_EQ(anterior, QStringLiteral("AUR-0000"));
+    // Held by another proposal of the branch.
+    Executa(QStringLiteral("insert into VEI_PROPOSTA (EMPRESA, PROPOSTA, REVENDA, VEICULO, SITUACAO) values (1, 3002, 1, "
+                           "'AUR-0000', '1')"));
+    EXPECT_FALSE(funcoes->ExisteVeiculosMaisAntigos(1, 1, 3003, QStringLiteral("AUR-0001"), anterior));
+    EXPECT_TRUE(anterior.isEmpty());
+}
+
+TEST_F(VerificacoesTest, InspectionChecklistOfTheOrdersKits) {
+    EXPECT_FALSE(funcoes->GravaCheckListInspecao(5001, QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"),
+                                                 QStringLiteral("N")));
+    Executa(QStringLiteral("update OFI_PECA_OS set KIT = 5 where NRO_OS = 5001"));
+    Executa(QStringLiteral("insert into PEC_KIT (EMPRESA, KIT, DES_KIT, VERSAO_CHECKLIST) values (1, 5, 'Revisao 10 mil', "
+                           "'v2')"));
+    Executa(QStringLiteral("insert into PEC_CHECKLIST (EMPRESA, CHECKLIST, TIPO, DES_CHECKLIST) values (1, 1, '0', "
+                           "'Luzes do painel')"));
+    Executa(QStringLiteral("insert into PEC_KIT_CHECKLIST (EMPRESA, KIT, ORDEM, CHECKLIST) values (1, 5, 1, 1)"));
+    EXPECT_TRUE(funcoes->GravaCheckListInspecao(5001, QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"),
+                                                QStringLiteral("N")));
+    TClientDataSet& relatorio = *funcoes->cdsRelCheckListInspecao;
+    relatorio.First();
+    EXPECT_EQ(relatorio.FieldByName(QStringLiteral("DES_TIPO")).AsString(), QStringLiteral("INSPEÇÃO INTERNA"));
+    EXPECT_EQ(relatorio.FieldByName(QStringLiteral("NRO_OS")).AsInteger(), 5001);
+    EXPECT_EQ(relatorio.FieldByName(QStringLiteral("VERSAO_CHECKLIST")).AsString(), QStringLiteral("v2"));
+}
+
+}  // namespace
