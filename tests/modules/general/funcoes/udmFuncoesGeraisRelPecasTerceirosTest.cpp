@@ -1,5 +1,5 @@
 // The parts-with-third-parties statements on the demo rows (an empty text is null, as on the server): two oil filters (item 13) sent out
-// with workshop order 5001 on 05/02/2026, and three brake pads (item 14) of customer 505 in the
+// with workshop order 5002 on 05/02/2026, and three brake pads (item 14) of customer 505 in the
 // branch's warehouse in 02/2026.
 #include "FuncoesGeraisNoBanco.h"
 #include "core/QORUtilsSQLClausulas.h"
@@ -36,12 +36,12 @@ protected:
 };
 
 TEST_F(RelPecasTerceirosTest, WorkshopPartsAndWarehouseStock) {
-    const QStringList ambos{QStringLiteral("13|5001|2|701"), QStringLiteral("14|<null>|3|505")};
+    const QStringList ambos{QStringLiteral("13|5002|2|701"), QStringLiteral("14|<null>|3|505")};
     EXPECT_EQ(Linhas4(Terceiros(QString(), QString())), ambos);
     // Sent out within the period, or before it and not back by its end.
     EXPECT_EQ(Linhas4(Terceiros(Data(1, 2), Data(28, 2))), ambos);
     EXPECT_EQ(Linhas4(Terceiros(Data(10, 2), Data(28, 2))), ambos);
-    Executa(QStringLiteral("update OFI_PECA_OS set SITUACAO = 'D' where NRO_OS = 5001"));
+    Executa(QStringLiteral("update OFI_PECA_OS set SITUACAO = 'D' where NRO_OS = 5002"));
     EXPECT_EQ(Linhas4(Terceiros(QString(), QString())), QStringList{QStringLiteral("14|<null>|3|505")});
     EXPECT_EQ(Linhas4(Terceiros(Data(1, 2), Data(28, 2))), ambos);
     EXPECT_FALSE(Terceiros(QString(), QString()).contains(QStringLiteral("DTA_ENTRADA_SAIDA < ")));
@@ -84,7 +84,7 @@ TEST_F(RelPecasTerceirosTest, OutgoingLinesOfThoseTransactionsCountWhileTheListI
     Executa(QStringLiteral("insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
                            "TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_TOTAL_NOTA_ITEM) values (1, "
                            "1, 7202, 'U', 'P61', 1, 1, 14, 4, 385.28)"));
-    const QStringList comNota{QStringLiteral("13|5001|2|701"), QStringLiteral("14|<null>|3|505"), QStringLiteral("14|<null>|4|0")};
+    const QStringList comNota{QStringLiteral("13|5002|2|701"), QStringLiteral("14|<null>|3|505"), QStringLiteral("14|<null>|4|0")};
     EXPECT_EQ(Linhas4(Terceiros(QString(), QString())), comNota);
     EXPECT_EQ(Linhas4(Terceiros(Data(1, 2), Data(28, 2))), comNota);
     EXPECT_EQ(Linhas4(Terceiros(Data(1, 2), Data(5, 2))).size(), 2);

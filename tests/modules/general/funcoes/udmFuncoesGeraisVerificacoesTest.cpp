@@ -228,20 +228,20 @@ TEST_F(VerificacoesTest, OlderIdenticalVehicleInStock) {
 }
 
 TEST_F(VerificacoesTest, InspectionChecklistOfTheOrdersKits) {
-    EXPECT_FALSE(funcoes->GravaCheckListInspecao(5001, QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"),
+    EXPECT_FALSE(funcoes->GravaCheckListInspecao(5002, QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"),
                                                  QStringLiteral("N")));
-    Executa(QStringLiteral("update OFI_PECA_OS set KIT = 5 where NRO_OS = 5001"));
+    Executa(QStringLiteral("update OFI_PECA_OS set KIT = 5 where NRO_OS = 5002"));
     Executa(QStringLiteral("insert into PEC_KIT (EMPRESA, KIT, DES_KIT, VERSAO_CHECKLIST) values (1, 5, 'Revisao 10 mil', "
                            "'v2')"));
     Executa(QStringLiteral("insert into PEC_CHECKLIST (EMPRESA, CHECKLIST, TIPO, DES_CHECKLIST) values (1, 1, '0', "
                            "'Luzes do painel')"));
     Executa(QStringLiteral("insert into PEC_KIT_CHECKLIST (EMPRESA, KIT, ORDEM, CHECKLIST) values (1, 5, 1, 1)"));
-    EXPECT_TRUE(funcoes->GravaCheckListInspecao(5001, QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"),
+    EXPECT_TRUE(funcoes->GravaCheckListInspecao(5002, QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"),
                                                 QStringLiteral("N")));
     TClientDataSet& relatorio = *funcoes->cdsRelCheckListInspecao;
     relatorio.First();
     EXPECT_EQ(relatorio.FieldByName(QStringLiteral("DES_TIPO")).AsString(), QStringLiteral("INSPEÇÃO INTERNA"));
-    EXPECT_EQ(relatorio.FieldByName(QStringLiteral("NRO_OS")).AsInteger(), 5001);
+    EXPECT_EQ(relatorio.FieldByName(QStringLiteral("NRO_OS")).AsInteger(), 5002);
     EXPECT_EQ(relatorio.FieldByName(QStringLiteral("VERSAO_CHECKLIST")).AsString(), QStringLiteral("v2"));
 }
 
