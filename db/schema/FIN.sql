@@ -38,3 +38,13 @@ CREATE TABLE FIN_REF_PAGTO_CARTAO (
     CONDICAO        NUMBER(6) NOT NULL,
     CONSTRAINT PK_FIN_REF_PAGTO_CARTAO PRIMARY KEY (EMPRESA, REVENDA, CONDICAO)
 );
+
+-- Origins of finance launches: "S" when purchase requests take from the budget balance.
+CREATE TABLE FIN_ORIGEM (
+    EMPRESA                     NUMBER(5) NOT NULL,
+    REVENDA                     NUMBER(5) NOT NULL,
+    ORIGEM                      NUMBER(6) NOT NULL,
+    DES_ORIGEM                  VARCHAR2(60),
+    PROCESSO_AUTOMATICO_SALDO   VARCHAR2(1),
+    CONSTRAINT PK_FIN_ORIGEM PRIMARY KEY (EMPRESA, REVENDA, ORIGEM)
+);

@@ -12,6 +12,9 @@ CREATE TABLE FOR_PARAMETRO (
     OPC_CALC_REPOS      VARCHAR2(1),
     -- "S": counter sales ordered through the parts portal count as unbilled.
     INTEGRA_AUTO_BUSCA  VARCHAR2(1),
+    -- The dealer number at the automaker and whether its sales orders go to Salesforce ("S").,
+    NUMERO_DN           VARCHAR2(10),
+    UTILIZA_SALES_FORCE VARCHAR2(1),
     CONSTRAINT PK_FOR_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
 );
 
@@ -22,4 +25,14 @@ CREATE TABLE FOR_AUTO_BUSCA_PEDIDO (
     ORDER_ID        NUMBER(15) NOT NULL,
     PAYMENT_CODE    VARCHAR2(30),
     CONSTRAINT PK_FOR_AUTO_BUSCA_PEDIDO PRIMARY KEY (EMPRESA, REVENDA, ORDER_ID)
+);
+
+-- Sales orders sent to the automaker's Salesforce: "A" waits to be sent again.
+CREATE TABLE FOR_SALES_PEDIDO (
+    NUMERO_DN           VARCHAR2(10) NOT NULL,
+    NUMERO_PEDIDO_DMS   NUMBER(10) NOT NULL,
+    STATUS              VARCHAR2(30),
+    STATUS_ENVIO        VARCHAR2(1),
+    DATA_ENTREGA        DATE,
+    CONSTRAINT PK_FOR_SALES_PEDIDO PRIMARY KEY (NUMERO_DN, NUMERO_PEDIDO_DMS)
 );

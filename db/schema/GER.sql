@@ -91,6 +91,12 @@ CREATE TABLE GER_REVENDA (
     USA_PLENDO                  VARCHAR2(1),
     CONDICAO_PAGCRE_PLENDO      NUMBER(6),
     CONDICAO_PAGDEB_PLENDO      NUMBER(6),
+    -- Scanned images: folders of customers and invoices, the separator of the name parts and the,
+    -- comma-separated extensions looked for.,
+    DIR_IMAGEM_CLIENTE          VARCHAR2(255),
+    DIR_IMAGEM_NOTA_FISCAL      VARCHAR2(255),
+    SEPARADOR_IMAGEM            VARCHAR2(5),
+    TERMINACAO_IMAGEM           VARCHAR2(100),
     CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );
 
@@ -119,6 +125,8 @@ CREATE TABLE GER_USUARIO (
     NRO_DIGITACAO_SENHA_ERRADA      NUMBER(3),
     SKIN                            VARCHAR2(60),
     IP_BLOQUEIO                     VARCHAR2(40),
+    -- The user's CPF, for the payroll movements of a user who is no seller.,
+    CPF                             NUMBER(11),
     CONSTRAINT PK_GER_USUARIO PRIMARY KEY (USUARIO)
 );
 
@@ -706,3 +714,19 @@ ALTER TABLE GER_REVENDA ADD COLUMN URL_BUSCA_PAGTO_TRELVO VARCHAR2(255);
 ALTER TABLE GER_REVENDA ADD COLUMN TEMPOESPERA_SAP NUMBER(5);
 ALTER TABLE GER_REVENDA ADD COLUMN PCT_LIVRE_BD NUMBER(5,2);
 ALTER TABLE GER_REVENDA ADD COLUMN TAMANHO_MAXIMO_BD NUMBER(12);
+
+-- The MD5 code of the fiscal-printer program list, by state.
+CREATE TABLE GER_DADOS_PAF_ECF (
+    UF          VARCHAR2(2) NOT NULL,
+    CODIGO_MD5  VARCHAR2(32),
+    CONSTRAINT PK_GER_DADOS_PAF_ECF PRIMARY KEY (UF)
+);
+
+-- The gate's release of what leaves the dealer: "N" not released.
+CREATE TABLE GER_PORTARIA (
+    EMPRESA     NUMBER(5) NOT NULL,
+    REVENDA     NUMBER(5) NOT NULL,
+    OPERACAO    NUMBER(10) NOT NULL,
+    SITUACAO    VARCHAR2(1),
+    CONSTRAINT PK_GER_PORTARIA PRIMARY KEY (EMPRESA, REVENDA, OPERACAO)
+);

@@ -9,6 +9,11 @@ CREATE TABLE VEI_PARAMETRO (
     TIPO_CONTATO            NUMBER(6),
     SUB_TIPO_CONTATO        NUMBER(6),
     ORIGEM_TRAFEGO          NUMBER(6),
+    -- "E": internal services count from the order's issue, "N": from its closing.,
+    DTA_INVENTARIO_VEICULO  VARCHAR2(1),
+    -- Roots of the vehicles' attachment folders and of the proposals' document folders.,
+    DIR_PASTA_ANEXOS        VARCHAR2(255),
+    DIR_PASTA_DOC_VINCULADO VARCHAR2(255),
     CONSTRAINT PK_VEI_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
 );
 
@@ -71,6 +76,14 @@ CREATE TABLE VEI_PROPOSTA (
     PROPOSTA    NUMBER(10) NOT NULL,
     CONTATO     NUMBER(15),
     PEDIDO      NUMBER(10),
+    -- The branch of the sale, the vehicle sold, its state ("8" cancelled) and the costing frozen,
+    -- for the proposal.,
+    REVENDA                 NUMBER(5),
+    EMPRESA_VEICULO         NUMBER(5),
+    VEICULO                 VARCHAR2(20),
+    SITUACAO                VARCHAR2(1),
+    DTA_CALCULO_CUSTEIO     DATE,
+    VAL_PRESENTE_VENDA      NUMBER(15,2),
     CONSTRAINT PK_VEI_PROPOSTA PRIMARY KEY (EMPRESA, PROPOSTA)
 );
 
@@ -85,6 +98,7 @@ CREATE TABLE VEI_MODELO (
     EMPRESA     NUMBER(5) NOT NULL,
     MODELO      VARCHAR2(20) NOT NULL,
     DES_MODELO  VARCHAR2(60),
+    FAMILIA     VARCHAR2(10),
     CONSTRAINT PK_VEI_MODELO PRIMARY KEY (EMPRESA, MODELO)
 );
 
@@ -110,6 +124,19 @@ CREATE TABLE VEI_VEICULO (
     -- Fiscal class and GTIN of the vehicle, for the data-lake export.
     POSICAO_FISCAL              VARCHAR2(10),
     COD_EAN_GTIN                VARCHAR2(14),
+    -- Stock: the branch that bought it, its situation, entry dates and accounting cost.,
+    REVENDA_ORIGEM              NUMBER(5),
+    SITUACAO                    VARCHAR2(3),
+    COR                         VARCHAR2(10),
+    OPCIONAIS                   VARCHAR2(60),
+    DTA_COMPRA_FABRICA          DATE,
+    DTA_ENTRADA                 DATE,
+    VAL_CUSTO_CONTABIL          NUMBER(15,2),
+    VAL_PRESENTE_VENDA          NUMBER(15,2),
+    FORMULA                     NUMBER(6),
+    CATEGORIA_VEICULO           VARCHAR2(3),
+    COD_SEGMENTO_NCM            VARCHAR2(2),
+    CEST                        VARCHAR2(7),
     CONSTRAINT PK_VEI_VEICULO PRIMARY KEY (EMPRESA, VEICULO)
 );
 
@@ -123,4 +150,99 @@ CREATE TABLE VEI_HISTORICO_RESERVA (
     DTA_HISTORICO       DATE,
     DES_HISTORICO       VARCHAR2(400),
     CONSTRAINT PK_VEI_HISTORICO_RESERVA PRIMARY KEY (ID_HIST_RESERVA)
+);
+
+-- Vehicle families (the brand of a model) and the situations of the stock ("E" in stock).
+CREATE TABLE VEI_FAMILIA (
+    EMPRESA     NUMBER(5) NOT NULL,
+    FAMILIA     VARCHAR2(10) NOT NULL,
+    DES_FAMILIA VARCHAR2(40),
+    MARCA       VARCHAR2(10),
+    CONSTRAINT PK_VEI_FAMILIA PRIMARY KEY (EMPRESA, FAMILIA)
+);
+
+CREATE TABLE VEI_SITUACAO (
+    SITUACAO     VARCHAR2(3) NOT NULL,
+    DES_SITUACAO VARCHAR2(40),
+    LOCALIZACAO  VARCHAR2(1),
+    CONSTRAINT PK_VEI_SITUACAO PRIMARY KEY (SITUACAO)
+);
+
+-- Costing formulas: how each line counts in the totals ("+" or "-").
+CREATE TABLE VEI_FORMULA_LINHA (
+    EMPRESA             NUMBER(5) NOT NULL,
+    FORMULA             NUMBER(6) NOT NULL,
+    LINHA_FORMULA       NUMBER(5) NOT NULL,
+    DES_LINHA           VARCHAR2(40),
+    TIPO                VARCHAR2(1),
+    INCIDENCIA          VARCHAR2(1),
+    STATUS              VARCHAR2(1),
+    CUSTO_TOTAL         VARCHAR2(1),
+    CUSTO_CONTABIL      VARCHAR2(1),
+    LUCRO_BRUTO         VARCHAR2(1),
+    MARGEM_CONTRIBUICAO VARCHAR2(1),
+    CONSTRAINT PK_VEI_FORMULA_LINHA PRIMARY KEY (EMPRESA, FORMULA, LINHA_FORMULA)
+);
+
+-- The costing lines of a vehicle, and the copy frozen when a sale proposal was costed.
+CREATE TABLE VEI_VEICULO_CUSTEIO (
+    EMPRESA         NUMBER(5) NOT NULL,
+    VEICULO         VARCHAR2(20) NOT NULL,
+    FORMULA         NUMBER(6) NOT NULL,
+    LINHA_FORMULA   NUMBER(5) NOT NULL,
+    VAL_HISTORICO   NUMBER(15,2),
+    VAL_PRESENTE    NUMBER(15,2),
+    CONSTRAINT PK_VEI_VEICULO_CUSTEIO PRIMARY KEY (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA)
+);
+
+CREATE TABLE VEI_VEICULO_CUSTEIO_HISTORICO (
+    EMPRESA         NUMBER(5) NOT NULL,
+    REVENDA         NUMBER(5) NOT NULL,
+    PROPOSTA        NUMBER(10) NOT NULL,
+    VEICULO         VARCHAR2(20) NOT NULL,
+    FORMULA         NUMBER(6) NOT NULL,
+    LINHA_FORMULA   NUMBER(5) NOT NULL,
+    VAL_HISTORICO   NUMBER(15,2),
+    VAL_PRESENTE    NUMBER(15,2),
+    CONSTRAINT PK_VEI_VEICULO_CUSTEIO_HIST PRIMARY KEY (EMPRESA, REVENDA, PROPOSTA, VEICULO, FORMULA, LINHA_FORMULA)
+);
+
+-- Vehicle expenses: the kinds and what was spent on each vehicle.
+CREATE TABLE VEI_DESPESA (
+    EMPRESA                 NUMBER(5) NOT NULL,
+    DESPESA                 NUMBER(6) NOT NULL,
+    DES_DESPESA             VARCHAR2(40),
+    SINAL                   VARCHAR2(1),
+    COMPOE_CUSTO_CONTABIL   VARCHAR2(1),
+    CONSTRAINT PK_VEI_DESPESA PRIMARY KEY (EMPRESA, DESPESA)
+);
+
+CREATE TABLE VEI_DESPESA_VEICULO (
+    EMPRESA             NUMBER(5) NOT NULL,
+    VEICULO             VARCHAR2(20) NOT NULL,
+    DESPESA             NUMBER(6) NOT NULL,
+    SEQUENCIA           NUMBER(5) NOT NULL,
+    DTA_DESPESA_VEICULO DATE,
+    VAL_DESPESA         NUMBER(15,2),
+    CONSTRAINT PK_VEI_DESPESA_VEICULO PRIMARY KEY (EMPRESA, VEICULO, DESPESA, SEQUENCIA)
+);
+
+-- Freight invoices charged on a vehicle.
+CREATE TABLE VEI_NOTA_FRETE (
+    EMPRESA         NUMBER(5) NOT NULL,
+    REVENDA         NUMBER(5) NOT NULL,
+    VEICULO         VARCHAR2(20) NOT NULL,
+    NOTA_FRETE      NUMBER(10) NOT NULL,
+    DTA_NOTA_FRETE  DATE,
+    VAL_FRETE       NUMBER(15,2),
+    CONSTRAINT PK_VEI_NOTA_FRETE PRIMARY KEY (EMPRESA, REVENDA, VEICULO, NOTA_FRETE)
+);
+
+-- Delivery schedule of sold vehicles.
+CREATE TABLE VEI_AGENDA_ENTREGA (
+    EMPRESA                 NUMBER(5) NOT NULL,
+    REVENDA                 NUMBER(5) NOT NULL,
+    PROPOSTA                NUMBER(10) NOT NULL,
+    DTA_ENTREGA_PREVISTA    DATE,
+    CONSTRAINT PK_VEI_AGENDA_ENTREGA PRIMARY KEY (EMPRESA, REVENDA, PROPOSTA)
 );

@@ -4,6 +4,8 @@
 // the look-ups it forwards to its server twin.
 
 #include <QString>
+#include <functional>
+#include <memory>
 
 #include "core/QORUtilsNumeros.h"
 #include "core/SQLDataSetVorn.h"
@@ -16,6 +18,12 @@ class QLabel;
 class QProgressBar;
 class QWidget;
 class TdmFuncoesGeraisServer;
+class ILayoutTXT;
+class IHumanusAPI;
+
+// Who prints the branch's DANFE.
+enum class TTipoIntegracaoNFe { tiQuelta, tiKelbVorn };
+using enum TTipoIntegracaoNFe;
 
 // Time added to a date by DateTimeToSQLDateTime.
 enum class TDateOpc { doNone, doBeginDay, doEndDay };
@@ -130,9 +138,167 @@ public:
                                    QProgressBar* pbProgressao_RecalculaBasePisCofins,
                                    QWidget* pnlProgressao_RecalculaBasePisCofins);
 
+    // Vehicle stock report SQL. MontaSQL leaves its order key, dialect fragments and cost column in
+    // the module for MontaSQLQtdVeicTerceiros, so the two are called in that order. Lists are SQL
+    // value lists written by the calling form; the vehicle list is quoted here.
+    QString MontaSQL(int iPfEmpresa, int iPfRevenda, int iPfSelecao, int iPfTipoVeiculo, bool bPfSituacaoPagar,
+                     bool bPfIdentificacao, bool bPfDatasPassadas, TDateTime tPfDataInventario,
+                     const QString& sPfTipoTransacao, const QString& sPfSituacoes, const QString& sPfCategoriaVeiculo,
+                     const QString& sPfModelos, bool bPfOrdenar, bool bPfSituacaoPagarReferencia,
+                     bool bPfConsideraDespesas, const QString& sPfCategoriaVeiculoDesconsiderar,
+                     const QString& sPfOutrasMarcas, const QString& sPfVeiculos, bool bPfRevendaBiMarca,
+                     const QString& sPfMarca, bool bCat42, bool bPfDesconsideraServicos);
+    QString MontaSQL(int iPfEmpresa, const QString& sPfRevendas, int iPfSelecao, int iPfTipoVeiculo,
+                     bool bPfSituacaoPagar, bool bPfIdentificacao, bool bPfDatasPassadas, TDateTime tPfDataInventario,
+                     QString sPfTipoTransacao, QString sPfSituacoes, const QString& sPfCategoriaVeiculo,
+                     const QString& sPfModelos, bool bPfOrdenar, bool bPfSituacaoPagarReferencia,
+                     bool bPfConsideraDespesas, const QString& sPfCategoriaVeiculoDesconsiderar,
+                     const QString& sPfOutrasMarcas, const QString& sPfVeiculos, bool bPfRevendaBiMarca,
+                     const QString& sPfMarca, bool bCat42, bool bPfDesconsideraServicos);
+    // PDataInvVeiculo is a ready date literal; PDataIniTerc, PDataFimTerc and PSQLValCustoContabil
+    // are not used.
+    QString MontaSQLQtdVeicTerceiros(int PEmpresa, const QString& PRevenda, const QString& PTransaPoderTerceiros,
+                                     const QString& PDataInvVeiculo, const QString& PDataIniTerc,
+                                     const QString& PDataFimTerc, const QString& PSQLValCustoContabil,
+                                     const QString& PIndicaPropriedade, const QString& sPfVeiculos);
+    // The vehicle's internal workshop services, to subtract from its cost ("0" when the stock
+    // report does not ask for it); the arguments are column references of the caller's statement.
+    QString DesconsideraServicos(const QString& pEmpresa, const QString& pRevenda_Origem, const QString& pChassi);
+    // Cost and profit totals of a sold vehicle as SQL expressions over the caller's proposal and
+    // vehicle aliases: the frozen lines of a costed proposal, else the vehicle's live lines.
+    static QString MontaSQLValorCustoHistorico(const QString& vcr_proposta, const QString& vcr_veiculo);
+    static QString MontaSQLValorCustoPresente(const QString& vcr_proposta, const QString& vcr_veiculo);
+    static QString MontaSQLValorLucroBruto(const QString& vcr_proposta, const QString& vcr_veiculo);
+    static QString MontaSQLValorLucroGerencial(const QString& vcr_proposta, const QString& vcr_veiculo);
+    static QString MontaSQLValorPresenteVenda(const QString& vcr_proposta, const QString& vcr_veiculo);
+    // Parts stock with third parties for the inventory book: the dealer's parts in their power, their
+    // goods moved through the dealer and the fulfilment movements. Dates are ready literals; lists
+    // are SQL value lists written by the calling form; a group list takes the brand list with it.
+    QString MontaSQLQtdPecasTerceiros(int pEmpresa, const QString& pRevenda, int pItemEstoque,
+                                      const QString& pDataInicial, const QString& pDataFinal, const QString& PGrupos,
+                                      const QString& PMarcas, const QString& PTabela, const QString& PAnoeMesTabela,
+                                      int PAno, int PMes, bool PConsideraTransfTerceiros, int PPItem, int PUItem,
+                                      const QString& sPfPecas);
+    QString MontaSQLQtdPecasPertenceTerceiros(int pEmpresa, const QString& pRevenda, int pItemEstoque,
+                                              const QString& pDataInicial, const QString& pDataFinal,
+                                              const QString& pMostrarPT, const QString& PGrupos,
+                                              const QString& PMarcas, int PPItem, int PUItem, const QString& PTabela,
+                                              const QString& PAnoeMesTabela, const QString& sPfPecas, bool PBalcao);
+    // pAno and pMes are not used.
+    QString MontaSQLQtdFulfillment(int pEmpresa, const QString& pRevenda, int pItemEstoque,
+                                   const QString& pDataInicial, const QString& pDataFinal,
+                                   const QString& pTipoFulfillment, const QString& pTabela, const QString& sPfPecas,
+                                   const QString& pAnoMesTabela, int pAno, int pMes, int PPItem, int PUItem);
+    // The logged-in branch's transactions that move no stock, as a quoted SQL list.
+    QString ObtemTransacoesNaoConsiderar();
+    // Report text export: the chosen fields of the master (and detail) dataset written as
+    // semicolon lines (Windows-1252, CR LF). The first form also writes the detail rows that the
+    // loader brings for each master row; the second takes CaminhoeNomeArquivo when set; the third
+    // may always ask for the file.
+    using GetFuncaoCarregaTabelaDetalhe = std::function<void()>;
+    void CriaDatasetCamposArquivo();
+    void GeraTextoRelatorios(TDataSet& dtsTabelaMaster, bool TabelaDetalhe, TDataSet* dtsTabelaDetalhe,
+                             const GetFuncaoCarregaTabelaDetalhe& FuncaoCarregaTabelaDetalhe);
+    void GeraTextoRelatorios(TDataSet& dtsTabelaMaster, bool TabelaDetalhe);
+    void GeraTextoRelatorios(TDataSet& dtsTabelaMaster, bool TabelaDetalhe, bool PedeNomeArquivo);
+    // The filter values typed in the controls that PPai holds, as (label, value) rows of
+    // cdsParametrosRel; a control's label is its "HelpKeyword" property.
+    void ExportaFiltro(QWidget& PForm, QWidget& PPai);
+    void GravaDatasetPlanilhaExcel(const QString& PWorkSheet, const QString& PCelula, const QString& PValor,
+                                   const QString& PAlinhamento, int PCor, bool PNegrito, const QString& PNomeFonte,
+                                   int PTamanhoFonte, int PCorFonte, bool PBorda, bool PMerge,
+                                   const QString& PVersaoPlanilha);
+    // The share of each value of an item under two taxations that belongs to the second quantity,
+    // as "0.00" texts; the two rates go unchanged.
+    struct TValoresDetalhe {
+        double pValorICMS_Outros = 0, pAliqICMS_Outros = 0, pBaseICMS_Outros = 0, pOutros = 0, pIsento = 0,
+               pValorICMS = 0, pAliqICMS = 0, pBaseICMS = 0, pValorICMSRet = 0, pBaseICMSRet = 0, pBasePis = 0,
+               pValorPis = 0, pBaseCofins = 0, pValorCofins = 0, pCustoComICMSret = 0, pCustoSemICMSret = 0;
+    };
+    struct TTextosDetalhe {
+        QString pValorICMS_Outros_str, pAliqICMS_Outros_str, pBaseICMS_Outros_str, pOutros_str, pIsento_str,
+            pValorICMS_str, pAliqICMS_str, pBaseICMS_str, pValorICMSRet_str, pBaseICMSRet_str, pBasePis_Str,
+            pValorPis_str, pBaseCofins_str, pValorCofins_str, pCustoComICMSret_str, pCustoSemICMSret_str;
+    };
+    static TTextosDetalhe GeraCamposParaTabelaDetalhe(double pQuantidadeMovto, double pQtdPecPecaDuasTributacoes,
+                                                      const TValoresDetalhe& valores);
+
+    QString CamposTabelaMaster;
+    QString CamposTabelaDetalhe;
+    QString CaminhoeNomeArquivo;
+    GetFuncaoCarregaTabelaDetalhe vGetFuncaoCarregaTabelaDetalhe;
+
+    // Automaker programs: the diagnostic codes of a workshop order (grid of the seven kinds and the
+    // order's saved codes), the Salesforce status of a Ford sales order, and the branch's switches.
+    void CarregaGridDTC(TClientDataSet& dPfCdsGrid, TDataSet& dPfCdsFonte, bool bPfCriarLinhas);
+    void AtualizaDTC(TClientDataSet& dPfCdsGrid, TDataSet& dPfCdsDestino, int iPfNroOS, int iPfNroLinha);
+    bool VerificaDTC(TDataSet& dPfCdsGrid);
+    void AtualizaPedidoSalesFord(int pEmpresa, int pRevenda, int pPedido, const QString& pStatus);
+    bool UtilizaSalesForceFord();
+    bool UtilizaAgendaOnlineFCA();
+
+    // Vehicle-sale and workshop checks.
+    bool VerificaTransacoesVinculadas(int iPfEmpresa, const QString& sPfVeiculo, const QString& sPfTransacao,
+                                      QString& sPfMensErro);
+    bool PortariaLiberada(int pProposta, int pEmpresa, int pRevenda);
+    bool PortariaLiberada(int pProposta, int pEmpresa, int pRevenda, TDateTime& pDtLiberacao);
+    bool ExisteVeiculosMaisAntigos(int pfEmpresa, int pfRevenda, int pfProposta, const QString& pfVeiculo,
+                                   QString& pfVeiculoMaisAntigo);
+    bool GravaCheckListInspecao(int pNrOS, const QString& Impressao_Externa, const QString& Impressao_Interna,
+                                const QString& Impressao_Garantia, const QString& Impressao_Revisao);
+    int BuscaProximoNroLancamento(int Contato);
+    static QString PegaDescricaoCategoria(const QString& pTipoCategPeca);
+
+    // Cash desk, purchase budget and finance.
+    // At the closing of a cash desk, the counter parts never sent to it go back to the balances of
+    // their incoming lines; each line's raise and removal form one transaction.
+    void VerificaAtendemintosBalcaoPendentes(const QString& sPCaixa, TDateTime sPDataCaixa);
+    double VerificarValorDisponivelEmpenho(int iOrigem, int iDepartamento, int icliente, int& iOrcamento);
+    bool PermissaoMenuLancamentos(int Menu, int Empresa, int Revenda, qint64 Titulo, const QString& Duplicata,
+                                  const QString& txtTipo, const QString& txtCaminho, const QString& txtTipoOrig);
+    static double Dravik_ObtemValorContaNegativa(QObject* Sender, TDataSet* dtsValor, const QString& sLcConta,
+                                                 TDataSet* cdsValor);
+
+    // Scanned images and attachment folders. Files and folders open with the desktop's handler;
+    // names built from a chassis, proposal, number or series stay inside their root folder.
+    bool VisualizaImagemCliente(int PCliente, int PSequencia);
+    void AbrePastaAnexos(int pfEmpresa, int pfRevenda, const QString& pfChassi);
+    void AbrePastaDocVinculados(int PEmpresa, int PRevenda, const QString& PProposta);
+    // The browser gets the link as an argument of its own; no shell reads it.
+    bool VisualizaLink(const QString& PNavegador, const QString& PLink);
+    // Oracle's client language in the program's environment (NLS_LANG), corrected to American.
+    void VerificaNLSLang();
+    QString RetornaCodigoMD5();
+    static void CalculaTempo(TDateTime PDtaInclusao, TDateTime PDtaExclusao, bool BAlteraPeriodicidade,
+                             QString& SPeriodicidade, QString& SQtdPeriodicidade, TDateTime& PDtaExclusaoAlt);
+    int CalculaKmMedia(TDateTime DtaVenda, int KmAtual);
+    // DANFE and invoice images of the branch's invoice-image folder.
+    bool GravaArquivoDanfe(const QString& PArquivoOrigem, int PCliente, const QString& Pnota, const QString& PSerie);
+    bool VisualizaArquivoDanfe(const QString& PNomeArquivo);
+    bool VisualizaNota(int PCliente, const QString& Pnota, const QString& PSerie);
+    // False while an incoming, not cancelled invoice of the operation is not authorised, and when
+    // the question cannot be asked.
+    bool NotasOrigemValidadasSefaz(int pfEmpresa, int pfRevenda, int pfOperacao);
+    void CriaImprimeDanfe(int pEmpresa, int pRevenda, const QString& pChaveNFe, TTipoIntegracaoNFe& pTipoIntegracaoNFe,
+                          QString& pLogotipo, QString& pMarcaDagua, bool PUtiliza4DecimaisPecas);
+
+    QString dir_imagem_cliente;
+    QString dir_imagem_nota_fiscal;
+    QString separador;
+    QString terminacao;
+    QString Cliente;
+    QString sPbNomeArquivo;
+
+    // Column text layouts: an empty one, and the payroll movement file's; the payroll API client.
+    static std::shared_ptr<ILayoutTXT> CriaLayoutTXT(const QString& Separador);
+    static std::shared_ptr<ILayoutTXT> CriaLayoutTXTHumanus();
+    static std::shared_ptr<IHumanusAPI> CriaHumanusAPI();
+
     TdmFuncoesGeraisServer* dmFuncoesGeraisServer = nullptr;
 
     bool bPbMontaSQLMostraMarca = false;
+    // The accounting-cost and entry CFOP columns of the last stock statement.
+    QString sPbSQLValCustoContabil;
     bool FApenasConfirmaMultiSelecaoRegistros = false;
     QString FTextoJanela;
     int EmpresaA = -1;
@@ -158,6 +324,29 @@ public:
 
 private:
     void CriaComponentes();
+    // The export file by the naming rules: automatic, fixed or asked; empty when not given.
+    QString ArquivoExportacao(bool pede);
+    void AvisaSemArquivo();
+    bool CarregaParametrosImagem();
+    bool LeParametrosNotaFiscal();
+    void BuscaCliente(int PCliente);
+    void AbrePasta(const QString& raiz, const QString& mensagemSemRaiz, const QString& nome);
+    void EscreveTexto(TDataSet& master, const QString& arquivo, TDataSet* detalhe);
+    // Vehicle stock report: what MontaSQL leaves for MontaSQLQtdVeicTerceiros.
+    QString CustoContabilMovimento(const QString& data, bool comAjustes);
+    bool bPvConsideraDespesas = false;
+    bool bPvDesconsideraServicos = false;
+    QString sPvOrdem;
+    QString sPvDtaEntr;
+    QString sPvDtaEntrSai;
+    QString sPvTipo;
+    QString sPvTipo1;
+    QString sPvSQLValCustoContabilGoupBy;
+    QString sPvDados;
+    // UtilizaSalesForceFord's answer, read once per process while the parameter row exists.
+    QString sPvUtilizaSalesForce;
+    // The cached list of ObtemTransacoesNaoConsiderar, for EmpresaA and RevendaA.
+    QString sPvTransacoes_Fora;
     // The audit of one record, kind already chosen, key from the "CHAVE:" aggregates.
     void GravaLogPorAgregados(TClientDataSet& dataSet, const QString& tipo);
 };

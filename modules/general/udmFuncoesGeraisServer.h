@@ -182,6 +182,10 @@ public:
     TClientDataSet* cdsImpostos;
     TDataSource* dtsImpostos;
 
+    // The branch's DANFE logo and watermark; the kind of integration is always 0 (own printing).
+    void CriaImprimeDanfe(int pEmpresa, int pRevenda, const QString& pChaveNFe, int& pTipoIntegracaoNFe,
+                          QString& pLogotipo, QString& pMarcaDagua, bool PUtiliza4DecimaisPecas);
+
     intptr_t iPvIDSessao = 0;  // the in-process module has no remote session: 0
     QString sPvMensagemErro;
 

@@ -149,19 +149,27 @@ TEST_F(TransacionaNF, PostsAnOrderedPurchaseServesThePendingItemsAndCancelsBackT
     EXPECT_EQ(Linhas(QStringLiteral("select QTDE_BAIXADA, SITUACAO from PEC_ITEM_PEDIDO where PEDIDO = 318 order by "
                                     "ITEM_ESTOQUE")),
               (QStringList{QStringLiteral("0.00"), QStringLiteral("0"), QStringLiteral("0.00"), QStringLiteral("0")}));
-    EXPECT_EQ(Linhas(QStringLiteral("select STATUS, USUARIO_CANCELAMENTO from FAT_MOVIMENTO_CAPA")),
+    EXPECT_EQ(Linhas(QStringLiteral("select STATUS, USUARIO_CANCELAMENTO from FAT_MOVIMENTO_CAPA where "
+                                    "NUMERO_NOTA_FISCAL = %1")
+                         .arg(kNota)),
               (QStringList{QStringLiteral("C"), QStringLiteral("7.00")}));
 }
 
 TEST_F(TransacionaNF, DeletionTakesTheInvoiceAndItsSideRowsAndGivesTheStockBack) {
+    // The demo's own invoices stay.
+    QStringList antesNotas;
+    for (const char* tabela : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_ITEM", "FAT_PARAMETROS_IMPORTACAO_XML"}) {
+        antesNotas.append(Um(QStringLiteral("select count(*) from ") + QLatin1String(tabela)));
+    }
     GravaNota({{1, 14, 3, 288.96, nullptr}});
     const QStringList antes = Item(14, "QTD_CONTABIL, VAL_ESTOQUE");
     ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran().toStdString();
     EXPECT_EQ(Item(14, "QTD_CONTABIL").value(0), QStringLiteral("8.00"));
     ASSERT_EQ(Posta("E"), 0) << peca->sPbMensagemTran().toStdString();
     EXPECT_EQ(Item(14, "QTD_CONTABIL, VAL_ESTOQUE"), antes);
+    int i = 0;
     for (const char* tabela : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_ITEM", "FAT_PARAMETROS_IMPORTACAO_XML"}) {
-        EXPECT_EQ(Um(QStringLiteral("select count(*) from ") + QLatin1String(tabela)).toDouble(), 0) << tabela;
+        EXPECT_EQ(Um(QStringLiteral("select count(*) from ") + QLatin1String(tabela)), antesNotas.value(i++)) << tabela;
     }
 }
 
