@@ -168,6 +168,7 @@ public:
     int BuscaFrequenciaAgendaFord(int pEmpresa, int pRevenda);
     int BuscaFrequenciaAgendaRemessa(int pEmpresa, int pRevenda);
     int BuscaFrequenciaPartnet(int iPfTipo, int iPfEmpresa, int iPfRevenda);
+    void PesquisaContatosFordFacil();
     bool DeveReabrirOS(int iPfFatOperacaoOri, QString& sPfTipoOS, QString& sPfTipoNFOS, qint64& iPfContatoOS,
                        QString& sPfSolicitacoesOs);
 
@@ -179,6 +180,45 @@ public:
                                 const QString& TipoVendedor, int NovoVendedor);
     void AtualizaClienteBolsao(int pCliente, const QString& pValor);
     double DescontoLoteEconomico(int cod_item, int num_lote);
+
+    // Visit planning: dates as date-time values here.
+    TDateTime ProximoDiaUtil(int iLcEmpresa, int iLcRevenda, int iLcQtdDias, TDateTime pParamDataReferencia,
+                             bool bLcParamConsiderarSabado, bool bLcParamConsiderarMeioExpediente,
+                             bool bLcDiasCorridos);
+    bool DiaMeioExpediente(TDateTime dLcParamDataReferencia);
+    bool AjustaVisitas(TDateTime dLcParamDataReferencia, int iLcParamUsuarioVisita, bool bLcParamConsiderarSabado,
+                       bool bLcParamConsiderarMeioExpediente, bool bLcParamNovoDia, int iLcParamTamanhoSalto,
+                       int iLcParamContadorSalto);
+    bool VerificaContatos(int PMes, int PAno, int PUsuario, const QString& PSistematica);
+    int ObtemQtdDiasProximaVisita(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamTamanhoFrota,
+                                  int iLcParamPropensaoCompra, const QString& sPfRegiao);
+    int ObtemTamanhoFrota(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato, int iLcFrota);
+    int ObtemPropensaoCompra(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    bool ExisteInteresse(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    bool ExisteProvidencia(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+
+    // Periodic-maintenance plan, km reading check and family type.
+    void CalculaPeriodicos(TSQLConnection* Conexao, const QString& pChassi, int pKM_Atual, bool pGeral,
+                           const QString& pMarca, const QString& pFamilia, const QString& pModelo,
+                           const QString& pCodigoTabelaPeriodico, bool pRecalcularRealizados,
+                           bool pAtualizarDataRealizados);
+    void AtualizaTipoRevisaoContatos(TSQLConnection* Conexao, const QString& pCodigoTabelaPeriodico);
+    bool KmValida(TSQLConnection* Conexao, const QString& pChassi, int pKM, int pNroVirada,
+                  const QString& pDataEmissao);
+    QString BuscaTipoFamilia(const QString& sPfChassi);
+
+    // Parameter look-ups and small checks.
+    bool UtilizaWebVeiculos();
+    bool UtilizaWebVeiculos(int pEmpresa, int pRevenda);
+    bool UsaPrecoMarkUp(int pEmpresa, int pRevenda);
+    bool UsaIntegracaoSimova(int iPfEmpresa, int iPfRevenda);
+    bool VuvoduzoLiberado(int PEmpresa, int PRevenda, bool ExibirMensagem);
+    bool BuscaMenuLiberado(int PMenu, int PUsuario);
+    QString RetornaUFCliente(int Empresa, int Revenda, int Cliente);
+    bool RetornaCMC7Dividido(const QString& pCMC7, int& pBanco, int& pAgencia, int& pNroCheque, QString& pConta);
+    QString RetornaCodPropriedadeVeiculoInventario(int pEmpresa, int pRevenda, const QString& Veiculo,
+                                                   TDateTime DataLimite, int& pCliente, QString& pFisJur);
+    QString RetornaContratosManutencao(const QString& PChassi);
 
     TdmFuncoesGeraisServer* dmFuncoesGeraisServer = nullptr;
 

@@ -23,6 +23,10 @@ int TdmFuncoesGerais::BuscaFrequenciaPartnet(int iPfTipo, int iPfEmpresa, int iP
     return dmFuncoesGeraisServer->BuscaFrequenciaPartnet(iPfTipo, iPfEmpresa, iPfRevenda);
 }
 
+void TdmFuncoesGerais::PesquisaContatosFordFacil() {
+    dmFuncoesGeraisServer->PesquisaContatosFordFacil();
+}
+
 bool TdmFuncoesGerais::DeveReabrirOS(int iPfFatOperacaoOri, QString& sPfTipoOS, QString& sPfTipoNFOS,
                                      qint64& iPfContatoOS, QString& sPfSolicitacoesOs) {
     return dmFuncoesGeraisServer->DeveReabrirOS(iPfFatOperacaoOri, sPfTipoOS, sPfTipoNFOS, iPfContatoOS,

@@ -193,6 +193,9 @@ public:
     int BuscaFrequenciaAgendaFord(int pEmpresa, int pRevenda);
     int BuscaFrequenciaAgendaRemessa(int pEmpresa, int pRevenda);
     int BuscaFrequenciaPartnet(int iPfTipo, int iPfEmpresa, int iPfRevenda);
+    // Collects into FOR_FORD_FACIL the vehicle contacts of the session's branch since the day
+    // before the processing date that the lead program must receive; rows already there stay.
+    void PesquisaContatosFordFacil();
     // Whether the return of the billed invoice of that operation reopens its workshop order: true
     // with the order's type, invoice type and contact when its latest service invoice was
     // cancelled; true with contact 0 when the order has no service invoice (nothing to reopen).
@@ -211,6 +214,54 @@ public:
     void AtualizaClienteBolsao(int pCliente, const QString& pValor, TJSONCallback* cbPfMensagem);
     // Discount 1 to 5 of the item's economic lot in the session's company; 0 otherwise.
     double DescontoLoteEconomico(int cod_item, int num_lote);
+
+    // Sales visit planning: the next day of the branch's calendar (working days, or calendar days
+    // from the reference), half days, the spreading of a salesperson's visits by the daily quota,
+    // the month check of a sales routine and the look-ups that date the next visit. A calendar
+    // that ends before a day qualifies raises "[Erro 2442]" naming its last day.
+    QString ProximoDiaUtil(int iLcEmpresa, int iLcRevenda, int iLcQtdDias, const QString& pParamDataReferencia,
+                           bool bLcParamConsiderarSabado, bool bLcParamConsiderarMeioExpediente, bool bLcDiasCorridos);
+    bool DiaMeioExpediente(const QString& dLcParamDataReferencia);
+    bool AjustaVisitas(const QString& dLcParamDataReferencia, int iLcParamUsuarioVisita, TJSONCallback* cbPfMensagem,
+                       bool bLcParamConsiderarSabado, bool bLcParamConsiderarMeioExpediente, bool bLcParamNovoDia,
+                       int iLcParamTamanhoSalto, int iLcParamContadorSalto);
+    bool VerificaContatos(int PMes, int PAno, int PUsuario, const QString& PSistematica);
+    // The region is a comparison with quoted literals ("= '3'", "in ('1', '2')"); anything else: 0.
+    int ObtemQtdDiasProximaVisita(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamTamanhoFrota,
+                                  int iLcParamPropensaoCompra, const QString& sPfRegiao);
+    int ObtemTamanhoFrota(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato, int iLcFrota);
+    int ObtemPropensaoCompra(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    bool ExisteInteresse(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    bool ExisteProvidencia(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+
+    // The periodic-maintenance plan of a chassis, or of every chassis of the cycles the filters
+    // give, in one unit of work (a savepoint inside the caller's transaction); failing writes of
+    // rows are told through the callback and skipped. The km reading check and the family type.
+    void CalculaPeriodicos(TSQLConnection* Conexao, const QString& pChassi, int pKM_Atual, TJSONCallback* cbPfMensagem,
+                           bool pGeral, const QString& pMarca, const QString& pFamilia, const QString& pModelo,
+                           const QString& pCodigoTabelaPeriodico, bool pRecalcularRealizados,
+                           bool pAtualizarDataRealizados);
+    // Stamps the revision type of the table's items on the contacts whose orders did them.
+    void AtualizaTipoRevisaoContatos(TSQLConnection* Conexao, const QString& pCodigoTabelaPeriodico,
+                                     TJSONCallback* cbPfMensagem);
+    bool KmValida(TSQLConnection* Conexao, const QString& pChassi, int pKM, TJSONCallback* cbPfMensagem,
+                  int pNroVirada, const QString& pDataEmissao);
+    QString BuscaTipoFamilia(const QString& sPfChassi);
+
+    // Module switches of a branch (a missing row reads as off), menu rights, the customer's state,
+    // the parts of a CMC-7 line, a vehicle's inventory ownership code ("1" owned and held, "2"
+    // held by others, "0" otherwise) and a chassis's current maintenance contracts.
+    bool UtilizaWebVeiculos(int pEmpresa, int pRevenda);
+    bool UsaPrecoMarkUp(int pEmpresa, int pRevenda);
+    bool UsaIntegracaoSimova(int iPfEmpresa, int iPfRevenda);
+    bool VuvoduzoLiberado(TJSONCallback* cbPfMensagem, int PEmpresa, int PRevenda, bool ExibirMensagem);
+    bool BuscaMenuLiberado(int PMenu, int PUsuario);
+    bool VerificaSeNotaVodida(const QString& PEmpresa, const QString& PRevenda, const QString& NroNota);
+    QString RetornaUFCliente(int Empresa, int Revenda, int Cliente);
+    bool RetornaCMC7Dividido(const QString& pCMC7, int& pBanco, int& pAgencia, int& pNroCheque, QString& pConta);
+    QString RetornaCodPropriedadeVeiculoInventario(int pEmpresa, int pRevenda, const QString& Veiculo,
+                                                   const QString& DataLimite, int& pCliente, QString& pFisJur);
+    QString RetornaContratosManutencao(const QString& PChassi);
 
     // Append one line to the run log of the company and branch, or to the file; both "NULL".
     QString EscreveLogSemDataHr(const QString& pEmpresa, const QString& pRevenda, const QString& sLcMensagem);

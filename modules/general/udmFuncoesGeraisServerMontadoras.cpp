@@ -3,6 +3,7 @@
 // the workshop order it billed.
 
 #include "core/uAplicacao.h"
+#include "platform/datetime/DateTime.h"
 #include "modules/general/uValoresSQL.h"
 #include "modules/general/udmFuncoesGeraisServer.h"
 #include "modules/general/udmGeralServer.h"
@@ -73,6 +74,80 @@ int TdmFuncoesGeraisServer::BuscaFrequenciaPartnet(int iPfTipo, int iPfEmpresa, 
     Q_UNUSED(iPfRevenda);
     return Frequencia(QStringLiteral("CUM_PARAMETRO"),
                       iPfTipo != 0 ? QStringLiteral("FREQUENCIA_ENV") : QStringLiteral("FREQUENCIA_IMP"));
+}
+
+namespace {
+
+// The event the lead program must receive for a contact row; empty when none.
+QString EventoFord(const QVariantList& linha) {
+    const bool temProposta = !linha.at(4).isNull();
+    const QString situacao = linha.at(5).toString();
+    if (temProposta) {
+        if (situacao == QLatin1String("2") || situacao == QLatin1String("5")) {
+            return QStringLiteral("AP");
+        }
+        if (situacao == QLatin1String("7") || situacao == QLatin1String("9")) {
+            return QStringLiteral("NF");
+        }
+        return situacao == QLatin1String("8") ? QStringLiteral("CA") : QString();
+    }
+    if (!linha.at(3).isNull()) {
+        return QStringLiteral("FL");
+    }
+    if (linha.at(2).toString() == QLatin1String("RECEBIMENTO VEICULO")) {
+        return QStringLiteral("RB");
+    }
+    return linha.at(1).toString() != QLatin1String("E") ? QStringLiteral("FL") : QString();
+}
+
+}  // namespace
+
+void TdmFuncoesGeraisServer::PesquisaContatosFordFacil() {
+    TValoresSQL valores;
+    valores.Sessao().Data(QStringLiteral("DESDE"), DateOf(Aplicacao->DataProcessamento) - 1);
+    const QList<QVariantList> linhas = LinhasSQL(
+        QStringLiteral(
+            "select CC.CONTATO, CC.ORIGEM, CC.DES_CONTATO, CI.INTERESSE, VP.PROPOSTA, VP.SITUACAO, VP.VEICULO, "
+            "VP.PEDIDO_FORD, PR.PROVIDENCIA from CAC_CONTATO CC"
+            " inner join GER_DEPARTAMENTO GD on GD.EMPRESA = CC.EMPRESA and GD.REVENDA = CC.REVENDA and"
+            " GD.DEPARTAMENTO = CC.DEPARTAMENTO and GD.IDENTIFICACAO = 'V'"
+            " left join CAC_INTERESSE CI on CI.EMPRESA = CC.EMPRESA and CI.REVENDA = CC.REVENDA and CI.CONTATO = "
+            "CC.CONTATO"
+            " left join VEI_PROPOSTA VP on VP.EMPRESA = CC.EMPRESA and VP.CONTATO = CC.CONTATO"
+            " left join CAC_PROVIDENCIA PR on PR.EMPRESA = CC.EMPRESA and PR.REVENDA = CC.REVENDA and PR.CONTATO = "
+            "CC.CONTATO"
+            " where CC.EMPRESA = :EMPRESA and CC.REVENDA = :REVENDA and (CC.DTA_CONTATO >= :DESDE or exists (select 1 "
+            "from CAC_PROVIDENCIA P2 where P2.EMPRESA = CC.EMPRESA and P2.REVENDA = CC.REVENDA and P2.CONTATO = "
+            "CC.CONTATO and P2.DTA_PROVIDENCIA >= :DESDE)) order by CC.CONTATO, PR.PROVIDENCIA"),
+        valores.Params);
+    for (const QVariantList& linha : linhas) {
+        const QString evento = EventoFord(linha);
+        if (evento.isEmpty() ||
+            ((evento == QLatin1String("CA") || evento == QLatin1String("NF")) && linha.at(7).toString().isEmpty())) {
+            continue;
+        }
+        TValoresSQL chave;
+        chave.Sessao()
+            .Inteiro(QStringLiteral("CONTATO"), linha.at(0).toLongLong())
+            .Inteiro(QStringLiteral("PROVIDENCIA"), linha.at(8).toLongLong());
+        if (PrimeiroValorSQL(QStringLiteral("select 1 from FOR_FORD_FACIL where EMPRESA = :EMPRESA and REVENDA = "
+                                            ":REVENDA and CONTATO = :CONTATO and PROVIDENCIA = :PROVIDENCIA"),
+                             chave.Params)
+                .isValid()) {
+            continue;
+        }
+        const auto inteiroOuNulo = [&chave](const char* nome, const QVariant& valor) {
+            valor.isNull() ? chave.Nulo(QString::fromLatin1(nome), ftInteger)
+                           : chave.Inteiro(QString::fromLatin1(nome), valor.toLongLong());
+        };
+        inteiroOuNulo("INTERESSE", linha.at(3));
+        inteiroOuNulo("PROPOSTA", linha.at(4));
+        chave.Texto(QStringLiteral("VEICULO"), linha.at(6).toString()).Texto(QStringLiteral("TIPO"), evento);
+        ExecutaSQL(QStringLiteral("insert into FOR_FORD_FACIL (EMPRESA, REVENDA, CONTATO, PROVIDENCIA, INTERESSE, "
+                                  "PROPOSTA, VEICULO, TIPO_REMESSA, SITUACAO) values (:EMPRESA, :REVENDA, :CONTATO, "
+                                  ":PROVIDENCIA, :INTERESSE, :PROPOSTA, :VEICULO, :TIPO, 0)"),
+                   chave.Params);
+    }
 }
 
 bool TdmFuncoesGeraisServer::DeveReabrirOS(int iPfFatOperacaoOri, QString& sPfTipoOS, QString& sPfTipoNFOS,

@@ -80,4 +80,31 @@ TEST_F(MontadorasTest, IntervalsOfTheSessionBranch) {
     EXPECT_EQ(funcoes->BuscaFrequenciaAgendaRemessa(9, 9), 0);
 }
 
+TEST_F(MontadorasTest, LeadContactsCollectedOnce) {
+    Aplicacao->DataProcessamento = EncodeDate(2026, 3, 15);
+    Executa(QStringLiteral("insert into GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, IDENTIFICACAO) values (1, 1, "
+                           "30, 'V'), (1, 1, 31, 'O')"));
+    const auto contato = [this](int numero, int departamento, const char* origem, const char* descricao) {
+        Executa(QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, DEPARTAMENTO, ORIGEM, DES_CONTATO, "
+                               "DTA_CONTATO) values (1, 1, %1, %2, '%3', '%4', TO_DATE('14/03/2026', 'DD/MM/YYYY'))")
+                    .arg(numero)
+                    .arg(departamento)
+                    .arg(QString::fromLatin1(origem), QString::fromLatin1(descricao)));
+    };
+    contato(10, 30, "P", "Visita");               // no proposal nor interest: FL
+    contato(11, 30, "P", "Proposta");             // cancelled proposal without the automaker's order
+    contato(12, 30, "E", "Email");                // origin E: nothing
+    contato(13, 30, "P", "Proposta");             // approved proposal: AP
+    contato(14, 30, "E", "RECEBIMENTO VEICULO");  // vehicle receipt: RB
+    contato(15, 31, "P", "Oficina");              // not a vehicle department
+    Executa(QStringLiteral("insert into VEI_PROPOSTA (EMPRESA, PROPOSTA, CONTATO, SITUACAO, VEICULO) values (1, 1, 11, "
+                           "'8', 'V1'), (1, 2, 13, '2', 'V2')"));
+    funcoes->PesquisaContatosFordFacil();
+    funcoes->PesquisaContatosFordFacil();
+    EXPECT_EQ(Linhas(QStringLiteral("select CONTATO, PROVIDENCIA, PROPOSTA, VEICULO, TIPO_REMESSA, SITUACAO from "
+                                    "FOR_FORD_FACIL order by CONTATO")),
+              QStringList({QStringLiteral("10|0|<null>|<null>|FL|0"), QStringLiteral("13|0|2|V2|AP|0"),
+                           QStringLiteral("14|0|<null>|<null>|RB|0")}));
+}
+
 }  // namespace

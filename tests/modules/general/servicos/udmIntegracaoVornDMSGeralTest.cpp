@@ -1,6 +1,7 @@
 // The customer credit check on the demo database: group 7 (customers 504 and 505) with a limit of
 // 5000 and a title of 504 overdue since 06/03/2026; the branch blocks after 30 days at the counter
 // and in the workshop.
+#include "modules/general/udmIntegracaoVornDMSFuncoesGerais.h"
 #include "modules/general/udmIntegracaoVornDMSGeral.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
@@ -116,6 +117,15 @@ TEST_F(CreditoTest, ApprovalShortCutAndTheLastVisit) {
     Executa(QStringLiteral("update FAT_GRUPO_CLIENTE set BLOQUEIO_CREDITO = '0'"));
     Executa(QStringLiteral("update FAT_CLIENTE set DTA_ULTIMO_MOVIMENTO = null where CLIENTE = 504"));
     EXPECT_EQ(Verifica(504, "15/04/2026", 1, 800), 9);
+}
+
+TEST_F(CreditoTest, DemoFleetCustomerIsClassedOne) {
+    TModuloDaChamada<TdmIntegracaoVornDMSFuncoesGerais> modulo(dmIntegracaoVornDMSFuncoesGerais);
+    EXPECT_EQ(modulo->ClassificaCliente(dmConexao->SQLConnection, 1, 1, 801, QStringLiteral("ORACLE"),
+                                        QStringLiteral("15/03/2026"), 0),
+              1);
+    EXPECT_EQ(Linhas(QStringLiteral("select TIPOCLI from FAT_CLIENTE where CLIENTE = 801")),
+              QStringList{QStringLiteral("1")});
 }
 
 }  // namespace
