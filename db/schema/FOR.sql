@@ -15,6 +15,10 @@ CREATE TABLE FOR_PARAMETRO (
     -- The dealer number at the automaker and whether its sales orders go to Salesforce ("S").,
     NUMERO_DN           VARCHAR2(10),
     UTILIZA_SALES_FORCE VARCHAR2(1),
+    -- Minutes between two exchanges with the automaker: leads, SEIS and scheduling.,
+    FREQUENCIA_LEADS NUMBER(5),
+    FREQUENCIA_SEIS NUMBER(5),
+    FREQUENCIA_AGENDA NUMBER(5),
     CONSTRAINT PK_FOR_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
 );
 
@@ -35,4 +39,18 @@ CREATE TABLE FOR_SALES_PEDIDO (
     STATUS_ENVIO        VARCHAR2(1),
     DATA_ENTREGA        DATE,
     CONSTRAINT PK_FOR_SALES_PEDIDO PRIMARY KEY (NUMERO_DN, NUMERO_PEDIDO_DMS)
+);
+
+-- The leads and contacts sent to the automaker's lead program (SITUACAO 0: collected, not sent).
+CREATE TABLE FOR_FORD_FACIL (
+    EMPRESA         NUMBER(5) NOT NULL,
+    REVENDA         NUMBER(5) NOT NULL,
+    CONTATO         NUMBER(15) NOT NULL,
+    PROVIDENCIA     NUMBER(6) NOT NULL,
+    INTERESSE       NUMBER(10),
+    PROPOSTA        NUMBER(10),
+    VEICULO         VARCHAR2(20),
+    TIPO_REMESSA    VARCHAR2(2),
+    SITUACAO        NUMBER(2),
+    CONSTRAINT PK_FOR_FORD_FACIL PRIMARY KEY (EMPRESA, REVENDA, CONTATO, PROVIDENCIA)
 );

@@ -127,6 +127,7 @@ CREATE TABLE GER_USUARIO (
     IP_BLOQUEIO                     VARCHAR2(40),
     -- The user's CPF, for the payroll movements of a user who is no seller.,
     CPF                             NUMBER(11),
+    QTD_VISITAS_DIA NUMBER(4),
     CONSTRAINT PK_GER_USUARIO PRIMARY KEY (USUARIO)
 );
 
@@ -334,6 +335,8 @@ CREATE TABLE GER_CALENDARIO (
     DTA_CALENDARIO  DATE NOT NULL,
     TIPO_DA_DATA    VARCHAR2(1),
     TIPO_FERIADO    VARCHAR2(1),
+    -- "S": cut-off day of the month for the sales routines.,
+    ULTIMO_DIA      VARCHAR2(1),
     CONSTRAINT PK_GER_CALENDARIO PRIMARY KEY (EMPRESA, REVENDA, DTA_CALENDARIO)
 );
 
@@ -729,4 +732,11 @@ CREATE TABLE GER_PORTARIA (
     OPERACAO    NUMBER(10) NOT NULL,
     SITUACAO    VARCHAR2(1),
     CONSTRAINT PK_GER_PORTARIA PRIMARY KEY (EMPRESA, REVENDA, OPERACAO)
+);
+
+-- How many digits of a cheque's CMC-7 line are the account, per bank.
+CREATE TABLE GER_CONFIGURACAO_CMC7 (
+    NRO_BANCO           NUMBER(5) NOT NULL,
+    NRO_DIGITOS_CONTA   NUMBER(2),
+    CONSTRAINT PK_GER_CONFIGURACAO_CMC7 PRIMARY KEY (NRO_BANCO)
 );

@@ -24,6 +24,7 @@ class IHumanusAPI;
 // Who prints the branch's DANFE.
 enum class TTipoIntegracaoNFe { tiQuelta, tiKelbVorn };
 using enum TTipoIntegracaoNFe;
+class TSQLConnection;
 
 // Time added to a date by DateTimeToSQLDateTime.
 enum class TDateOpc { doNone, doBeginDay, doEndDay };
@@ -293,6 +294,94 @@ public:
     static std::shared_ptr<ILayoutTXT> CriaLayoutTXT(const QString& Separador);
     static std::shared_ptr<ILayoutTXT> CriaLayoutTXTHumanus();
     static std::shared_ptr<IHumanusAPI> CriaHumanusAPI();
+    // Special customer classification: the date goes to the server as text.
+    int ClassificaCliente(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, const QString& BancoDados,
+                          TDateTime DataProcessamento, int Opcao);
+    bool TestaParametroClassificacao(TSQLConnection* Conexao, int Empresa, int Cliente, int NroVeiculos,
+                                     int Aquisicao, int Condicao, const QString& Marca, const QString& Modelo,
+                                     const QString& Local, const QString& NovoUsado, const QString& BancoDados,
+                                     TDateTime DataProcessamento);
+    int BuscaNroRevisoes(TSQLConnection* Conexao, const QString& Chassi, int Empresa, TDateTime DataProcessamento,
+                         int& TotalRevisoes);
+
+    // SMS of the CRM, with the general message callback; dates go as text.
+    bool UsaSMS(int iPfEmpresa, int iPfRevenda);
+    bool SMSCliente(int iPfCliente, int& iPfCodPais, int& iPfDDD, qint64& iPfCelular);
+    bool SMSConfigurado(int iPfEmpresa, int iPfRevenda, const QString& sPfTipoSMS, const QString& sPfTipoOS);
+    int BuscaFrequenciaSMS(int iPfEmpresa, int iPfRevenda);
+    bool GeraContatoSMS(int iPfCliente, int iPfCodPais, int iPfDDD, qint64 iPfCelular, const QString& sPfTipoSMS,
+                        const QString& sPfTextoTAG, bool bPfPerguntar, const QString& sPfTipoOS, int iPfNroOS,
+                        qint64 iPfNroContato, int iPfEmpresaProposta, int iPfRevendaProposta,
+                        int iPfPropostaProposta, int iPfTipoRevisaoServico, const QString& iPfChassi,
+                        const QString& iPfCampanhaRecall);
+    QString EnviaSMS(int iPfEmpresa, int iPfRevenda, qint64 iPfContato, const QString& sPfProvedor);
+    QString EnviaSMSProvidencia(int iPfEmpresa, int iPfRevenda, qint64 iPfContato, int iPfProvidencia,
+                                const QString& sPfProvedor);
+    bool GravaProvidenciaSMS(int iPfEmpresa, int iPfRevenda, qint64 iPfContato, int iPfCliente, int iPfCodPais,
+                             int iPfDDD, qint64 iPfCelular, int iPfFormaContato, TDateTime tPfDtaProvidencia,
+                             const QString& sPfTexto, const QString& sPfTipoSMS);
+    bool GravaProvidenciaEmail(int iPfEmpresa, int iPfRevenda, qint64 iPfContato, int iPfCliente, int iPfUsuario,
+                               int iPfFormaContato, TDateTime tPfDtaProvidencia, const QString& sPfTexto);
+    // The server's pending list, with the four company and branch parameters on this side.
+    void SetSQLsdsEnviaSMS();
+
+    // Automaker exchange intervals and the workshop-order reopening check.
+    int BuscaFrequenciaFordFacil(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaFordSEIS(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaAgendaFord(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaAgendaRemessa(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaPartnet(int iPfTipo, int iPfEmpresa, int iPfRevenda);
+    void PesquisaContatosFordFacil();
+    bool DeveReabrirOS(int iPfFatOperacaoOri, QString& sPfTipoOS, QString& sPfTipoNFOS, qint64& iPfContatoOS,
+                       QString& sPfSolicitacoesOs);
+
+    // Invoice sellers (the invoice number an integer here), the pool mark and the lot discount.
+    bool ExisteVendedorTipo(int Empresa, int Revenda, qint64 NotaFiscal, const QString& Serie,
+                            const QString& TipoTransacao, int Contador, const QString& TipoVendedor, int Vendedor);
+    bool ManutencaoVendedorNota(const QString& TipoOperacao, int Empresa, int Revenda, double NotaFiscal,
+                                const QString& Serie, const QString& TipoTransacao, int Contador, int Vendedor,
+                                const QString& TipoVendedor, int NovoVendedor);
+    void AtualizaClienteBolsao(int pCliente, const QString& pValor);
+    double DescontoLoteEconomico(int cod_item, int num_lote);
+
+    // Visit planning: dates as date-time values here.
+    TDateTime ProximoDiaUtil(int iLcEmpresa, int iLcRevenda, int iLcQtdDias, TDateTime pParamDataReferencia,
+                             bool bLcParamConsiderarSabado, bool bLcParamConsiderarMeioExpediente,
+                             bool bLcDiasCorridos);
+    bool DiaMeioExpediente(TDateTime dLcParamDataReferencia);
+    bool AjustaVisitas(TDateTime dLcParamDataReferencia, int iLcParamUsuarioVisita, bool bLcParamConsiderarSabado,
+                       bool bLcParamConsiderarMeioExpediente, bool bLcParamNovoDia, int iLcParamTamanhoSalto,
+                       int iLcParamContadorSalto);
+    bool VerificaContatos(int PMes, int PAno, int PUsuario, const QString& PSistematica);
+    int ObtemQtdDiasProximaVisita(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamTamanhoFrota,
+                                  int iLcParamPropensaoCompra, const QString& sPfRegiao);
+    int ObtemTamanhoFrota(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato, int iLcFrota);
+    int ObtemPropensaoCompra(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    bool ExisteInteresse(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    bool ExisteProvidencia(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+
+    // Periodic-maintenance plan, km reading check and family type.
+    void CalculaPeriodicos(TSQLConnection* Conexao, const QString& pChassi, int pKM_Atual, bool pGeral,
+                           const QString& pMarca, const QString& pFamilia, const QString& pModelo,
+                           const QString& pCodigoTabelaPeriodico, bool pRecalcularRealizados,
+                           bool pAtualizarDataRealizados);
+    void AtualizaTipoRevisaoContatos(TSQLConnection* Conexao, const QString& pCodigoTabelaPeriodico);
+    bool KmValida(TSQLConnection* Conexao, const QString& pChassi, int pKM, int pNroVirada,
+                  const QString& pDataEmissao);
+    QString BuscaTipoFamilia(const QString& sPfChassi);
+
+    // Parameter look-ups and small checks.
+    bool UtilizaWebVeiculos();
+    bool UtilizaWebVeiculos(int pEmpresa, int pRevenda);
+    bool UsaPrecoMarkUp(int pEmpresa, int pRevenda);
+    bool UsaIntegracaoSimova(int iPfEmpresa, int iPfRevenda);
+    bool VuvoduzoLiberado(int PEmpresa, int PRevenda, bool ExibirMensagem);
+    bool BuscaMenuLiberado(int PMenu, int PUsuario);
+    QString RetornaUFCliente(int Empresa, int Revenda, int Cliente);
+    bool RetornaCMC7Dividido(const QString& pCMC7, int& pBanco, int& pAgencia, int& pNroCheque, QString& pConta);
+    QString RetornaCodPropriedadeVeiculoInventario(int pEmpresa, int pRevenda, const QString& Veiculo,
+                                                   TDateTime DataLimite, int& pCliente, QString& pFisJur);
+    QString RetornaContratosManutencao(const QString& PChassi);
 
     TdmFuncoesGeraisServer* dmFuncoesGeraisServer = nullptr;
 

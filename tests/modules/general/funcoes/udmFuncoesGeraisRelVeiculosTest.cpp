@@ -163,8 +163,8 @@ TEST_F(RelVeiculosTest, ExpensesAndInternalServicesChangeTheCost) {
                            "NRO_OS = 5001"));
     Executa(QStringLiteral("insert into OFI_TIPO_SERVICO (EMPRESA, REVENDA, TIPO_SERVICO, TIPO_SERVICO_OS) values "
                            "(1, 1, 'PRE', 'I')"));
-    Executa(QStringLiteral("insert into OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, NRO_LANCAMENTO, TIPO_SERVICO, "
-                           "VAL_SERVICO, QUANTIDADE, SITUACAO, TIPO_REQUISICAO) values (1, 1, 5001, 1, 'PRE', 250, "
+    Executa(QStringLiteral("insert into OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ITEM, NRO_LANCAMENTO, TIPO_SERVICO, "
+                           "VAL_SERVICO, QUANTIDADE, SITUACAO, TIPO_REQUISICAO) values (1, 1, 5001, 1, 1, 'PRE', 250, "
                            "2, 'N', 1)"));
     Opcoes servicos;
     servicos.servicos = true;

@@ -1,0 +1,7 @@
+-- The farm-machinery integration, switched on per branch.
+CREATE TABLE SIM_PARAMETRO (
+    EMPRESA         NUMBER(5) NOT NULL,
+    REVENDA         NUMBER(5) NOT NULL,
+    USA_INTEGRACAO  VARCHAR2(1),
+    CONSTRAINT PK_SIM_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
+);
