@@ -24,6 +24,8 @@ CREATE TABLE GER_EMPRESA (
     BASE_PRODUCAO               VARCHAR2(400),
     DIR_FOTO_VEI                VARCHAR2(255),
     URL_API_DATALAKE            VARCHAR2(255),
+    -- The company's code with the suite's support, named in its statistics mails.
+    CODIGO_QOR                  VARCHAR2(20),
     CONSTRAINT PK_GER_EMPRESA PRIMARY KEY (EMPRESA)
 );
 
@@ -87,6 +89,14 @@ CREATE TABLE GER_REVENDA (
     USA_PLENDO                  VARCHAR2(1),
     CONDICAO_PAGCRE_PLENDO      NUMBER(6),
     CONDICAO_PAGDEB_PLENDO      NUMBER(6),
+    -- Withholding of the branch's invoices: ISS switch and minimum, INSS rate, IRRF minimum, the branch's city.
+    CALCULAR_RETENCAO_ISSQN VARCHAR2(1),
+    ISSQN_MINIMO_RETENCAO NUMBER(14,2),
+    PCT_INSS NUMBER(7,4),
+    CIDADE VARCHAR2(60),
+    VERIFICA_MUNICIPIO VARCHAR2(1),
+    ARREDONDA_ISSQN VARCHAR2(1),
+    VAL_MINIMO_RETER_IRRF NUMBER(14,2),
     CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );
 
@@ -332,6 +342,8 @@ CREATE TABLE GER_DEPARTAMENTO (
     NOME            VARCHAR2(60),
     MODALIDADE      VARCHAR2(2),
     IDENTIFICACAO   VARCHAR2(1),
+    -- "S": the department's invoices withhold no ISS.
+    NAO_RETER_ISSQN VARCHAR2(1),
     CONSTRAINT PK_GER_DEPARTAMENTO PRIMARY KEY (EMPRESA, REVENDA, DEPARTAMENTO)
 );
 
