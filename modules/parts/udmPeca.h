@@ -74,6 +74,9 @@ public:
                                bool pAtualizaDemandas, const QString& pTransacoesDesconsiderar,
                                bool pCombinadoComPisCofins, bool pVendaFutura, bool pEntregaFutura, bool pArmazem,
                                int pItemEstoque, bool pTodoEstoque, QVariant& plog);
+    // Month-end closing of the listed branches through the general message callback; the branches
+    // closed, each as "company.branch ".
+    QString EncerraMes(const QString& sPEmpRev);
     bool AtualizaItemPendente(int iPfEmpresa, int iPfRevenda, int iPfCodigoItem, const QString& sPfPedido,
                               double dPfQuantidade, bool bPfComprometeItemPendente);
     bool Cancela_Auto_Giro(TSQLConnection* conexao, int Empresa, int Revenda, int Contato,
