@@ -104,8 +104,6 @@ QString TdmPecaServer::EncerraMes(const QString& sPEmpRev, TJSONCallback* cbPfMe
         resultado += EmpRev(iPvEmpresa, iPvRevenda) + QLatin1Char(' ');
         // Mailed once the closing is kept: a mail never tells of a month that was rolled back.
         EnviaEstatisticaSMS(iPvEmpresa, iPvRevenda);
-        Envia(cbPfMensagem, QStringLiteral("lblInfo.Caption#$#Classificando Itens. Aguarde...Emp/Rev: ") +
-                                EmpRev(iPvEmpresa, iPvRevenda));
     }
     return resultado;
 }
@@ -113,6 +111,8 @@ QString TdmPecaServer::EncerraMes(const QString& sPEmpRev, TJSONCallback* cbPfMe
 // One branch in its own transaction: true when it was closed and committed. Any failure rolls it back
 // and hands the processing date back before it leaves.
 bool TdmPecaServer::EncerraRevenda(TJSONCallback* cbPfMensagem, bool conversao) {
+    // An earlier branch of the same call may have moved it already.
+    const TDateTime dataAntes = Aplicacao->DataProcessamento;
     dmConexao->IniciaTransacao();
     try {
         sPvFiltro_RevendaMsg.clear();
@@ -129,11 +129,11 @@ bool TdmPecaServer::EncerraRevenda(TJSONCallback* cbPfMensagem, bool conversao) 
         }
     } catch (...) {
         dmConexao->RollbackTransacao();
-        Aplicacao->DataProcessamento = tPvDataNova2;
+        Aplicacao->DataProcessamento = dataAntes;
         throw;
     }
     dmConexao->RollbackTransacao();
-    Aplicacao->DataProcessamento = tPvDataNova2;
+    Aplicacao->DataProcessamento = dataAntes;
     Envia(cbPfMensagem, QStringLiteral("lblInfo.Caption#$#Encerramento Cancelado!  "));
     bPvProcessou = false;
     return false;

@@ -137,6 +137,15 @@ TEST_F(Encerramento, AFalseReplyCancelsTheBranchAndLeavesEverythingAsItWas) {
     EXPECT_EQ(Aplicacao->DataProcessamento, EncodeDate(2026, 3, 10));
 }
 
+TEST_F(Encerramento, AnEmptyListOrBranchZeroClosesNothing) {
+    const QStringList antes = Banco();
+    for (const char* lista : {"", "0.1\n1.0"}) {
+        EXPECT_EQ(peca->dmPecaServer->EncerraMes(QString::fromLatin1(lista), &respostas), QString());
+    }
+    EXPECT_EQ(Banco(), antes);
+    EXPECT_TRUE(respostas.Mensagens.isEmpty());
+}
+
 // A final statement that fails rolls the branch back: not reported closed, the processing date back.
 TEST_F(Encerramento, AFailingFinalStatementRollsTheBranchBack) {
     Executa(QStringLiteral("drop table MBB_PARAMETRO"));
