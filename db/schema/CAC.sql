@@ -128,7 +128,7 @@ CREATE TABLE CAC_PARAMETRO (
     HORA_ALERTA_INI         NUMBER(5),
     HORA_ALERTA_FIM         NUMBER(5),
     FERIADO_NACIONAL        VARCHAR2(1),
-    -- Special customer classification: up to three condition sets.,
+    -- Special customer classification: up to three condition sets.
     CLASSIFICA_CLIENTE_ESPECIAL VARCHAR2(1),
     NRO_VEICULO_C1         NUMBER(5),
     PERIODO_AQUISICAO_C1   NUMBER(5),
@@ -154,7 +154,7 @@ CREATE TABLE CAC_PARAMETRO (
     LOCAL_COMPRA_C3        VARCHAR2(200),
     TIPO_VEICULO_C3        VARCHAR2(10),
     REVISAO_C3             VARCHAR2(1),
-    -- SMS events: switch, letter template, order types and the carrying contact.,
+    -- SMS events: switch, letter template, order types and the carrying contact.
     SMS_ABERTURA_OS         VARCHAR2(1),
     SMS_ABERTURA_OS_CARTA   NUMBER(6),
     SMS_INICIO_OS           VARCHAR2(1),
@@ -187,6 +187,12 @@ CREATE TABLE CAC_PARAMETRO (
     FORMA_CONTATO_SMS       NUMBER(6),
     SMS_AGENDA_TEMPO        NUMBER(5),
     SMS_ENTREGA_HORA        DATE,
+    -- The CRM mail account (the password enciphered), shared by the CRM library's mails.
+    SERVIDOR_EMAIL_SMS      VARCHAR2(100),
+    PORTA_EMAIL_SMS         NUMBER(5),
+    USUARIO_EMAIL_SMS       VARCHAR2(100),
+    SENHA_EMAIL_SMS         VARCHAR2(200),
+    EMAIL_SMS               VARCHAR2(100),
     CONSTRAINT PK_CAC_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
 );
 
@@ -610,4 +616,11 @@ CREATE TABLE CAC_RESPOSTA (
     DTA_RESPOSTA    DATE,
     MOTIVO          NUMBER(6),
     CONSTRAINT PK_CAC_RESPOSTA PRIMARY KEY (EMPRESA, REVENDA, CONTATO, QUESTIONARIO)
+);
+
+-- The delivery statuses an SMS provider reports, with the short text of the month's statistics.
+CREATE TABLE CAC_STATUS_SMS (
+    COD_STATUS_SMS          VARCHAR2(10) NOT NULL,
+    DESCRICAO_SIMPLIFICADA  VARCHAR2(60),
+    CONSTRAINT PK_CAC_STATUS_SMS PRIMARY KEY (COD_STATUS_SMS)
 );

@@ -12,10 +12,10 @@ CREATE TABLE FOR_PARAMETRO (
     OPC_CALC_REPOS      VARCHAR2(1),
     -- "S": counter sales ordered through the parts portal count as unbilled.
     INTEGRA_AUTO_BUSCA  VARCHAR2(1),
-    -- The dealer number at the automaker and whether its sales orders go to Salesforce ("S").,
+    -- The dealer number at the automaker and whether its sales orders go to Salesforce ("S").
     NUMERO_DN           VARCHAR2(10),
     UTILIZA_SALES_FORCE VARCHAR2(1),
-    -- Minutes between two exchanges with the automaker: leads, SEIS and scheduling.,
+    -- Minutes between two exchanges with the automaker: leads, SEIS and scheduling.
     FREQUENCIA_LEADS NUMBER(5),
     FREQUENCIA_SEIS NUMBER(5),
     FREQUENCIA_AGENDA NUMBER(5),

@@ -28,6 +28,8 @@ CREATE TABLE GER_EMPRESA (
     USR_DATALAKE                VARCHAR2(100),
     PWD_DATALAKE                VARCHAR2(255),
     DMN_DATALAKE                VARCHAR2(100),
+    -- The company's code with the suite's support, named in its statistics mails.
+    CODIGO_QOR                  VARCHAR2(20),
     CONSTRAINT PK_GER_EMPRESA PRIMARY KEY (EMPRESA)
 );
 
@@ -92,11 +94,18 @@ CREATE TABLE GER_REVENDA (
     CONDICAO_PAGCRE_PLENDO      NUMBER(6),
     CONDICAO_PAGDEB_PLENDO      NUMBER(6),
     -- Scanned images: folders of customers and invoices, the separator of the name parts and the,
-    -- comma-separated extensions looked for.,
+    -- comma-separated extensions looked for.
     DIR_IMAGEM_CLIENTE          VARCHAR2(255),
     DIR_IMAGEM_NOTA_FISCAL      VARCHAR2(255),
     SEPARADOR_IMAGEM            VARCHAR2(5),
     TERMINACAO_IMAGEM           VARCHAR2(100),
+    -- Withholding of the branch's invoices: ISS switch and minimum, INSS rate, IRRF minimum, the branch's city.
+    CALCULAR_RETENCAO_ISSQN VARCHAR2(1),
+    ISSQN_MINIMO_RETENCAO NUMBER(14,2),
+    PCT_INSS NUMBER(7,4),
+    VERIFICA_MUNICIPIO VARCHAR2(1),
+    ARREDONDA_ISSQN VARCHAR2(1),
+    VAL_MINIMO_RETER_IRRF NUMBER(14,2),
     CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );
 
@@ -125,7 +134,7 @@ CREATE TABLE GER_USUARIO (
     NRO_DIGITACAO_SENHA_ERRADA      NUMBER(3),
     SKIN                            VARCHAR2(60),
     IP_BLOQUEIO                     VARCHAR2(40),
-    -- The user's CPF, for the payroll movements of a user who is no seller.,
+    -- The user's CPF, for the payroll movements of a user who is no seller.
     CPF                             NUMBER(11),
     QTD_VISITAS_DIA NUMBER(4),
     CONSTRAINT PK_GER_USUARIO PRIMARY KEY (USUARIO)
@@ -335,7 +344,7 @@ CREATE TABLE GER_CALENDARIO (
     DTA_CALENDARIO  DATE NOT NULL,
     TIPO_DA_DATA    VARCHAR2(1),
     TIPO_FERIADO    VARCHAR2(1),
-    -- "S": cut-off day of the month for the sales routines.,
+    -- "S": cut-off day of the month for the sales routines.
     ULTIMO_DIA      VARCHAR2(1),
     CONSTRAINT PK_GER_CALENDARIO PRIMARY KEY (EMPRESA, REVENDA, DTA_CALENDARIO)
 );
@@ -348,6 +357,8 @@ CREATE TABLE GER_DEPARTAMENTO (
     NOME            VARCHAR2(60),
     MODALIDADE      VARCHAR2(2),
     IDENTIFICACAO   VARCHAR2(1),
+    -- "S": the department's invoices withhold no ISS.
+    NAO_RETER_ISSQN VARCHAR2(1),
     CONSTRAINT PK_GER_DEPARTAMENTO PRIMARY KEY (EMPRESA, REVENDA, DEPARTAMENTO)
 );
 

@@ -16,7 +16,7 @@ CREATE TABLE OFI_PARAMETRO (
     SUB_TIPO_CONTATO        NUMBER(6),
     ORIGEM_TRAFEGO          NUMBER(6),
     ATUALIZAR_ITEM_PENDENTE     VARCHAR2(1),
-    -- "S": the km average counts from the delivery date.,
+    -- "S": the km average counts from the delivery date.
     USAR_DTAENTREGA_CICLODEVIDA VARCHAR2(1),
     CONSTRAINT PK_OFI_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
 );
@@ -47,13 +47,13 @@ CREATE TABLE OFI_FICHA_SEGUIMENTO (
     DTA_PRIMEIRA_VENDA          DATE,
     DTA_ENTREGA                 DATE,
     KM_ATUAL                    NUMBER(10),
-    -- Average km per month.,
+    -- Average km per month.
     KM_MEDIA                    NUMBER(10,2),
     DTA_ATUALIZACAO_KM          DATE,
     DTA_ULTIMA_REVISAO          DATE,
     DIF_KM_REVISAO              NUMBER(10),
     QTD_MESES_ULTIMA_REVISAO    NUMBER(5),
-    -- "K" due by km, "T" due by time.,
+    -- "K" due by km, "T" due by time.
     TIPO_PERIODICO              VARCHAR2(1),
     TIPO_FROTA                  NUMBER(6),
     CONSTRAINT PK_OFI_FICHA_SEGUIMENTO PRIMARY KEY (CHASSI)
@@ -110,7 +110,7 @@ CREATE TABLE OFI_ORDEM_SERVICO (
     DTA_EMISSAO DATE,
     DTA_ENCERRAMENTO DATE,
     KILOMETRAGEM        NUMBER(10),
-    -- Rollovers of the odometer.,
+    -- Rollovers of the odometer.
     NRO_VIRADA          NUMBER(3),
     CONSTRAINT PK_OFI_ORDEM_SERVICO PRIMARY KEY (EMPRESA, REVENDA, NRO_OS)
 );

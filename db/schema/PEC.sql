@@ -68,7 +68,7 @@ CREATE TABLE PEC_PARAMETRO (
     CANCEL_NF_RET_PECAS_E_CONTATO  VARCHAR2(1),
 
     SIMPL_ENT_NF_PEC_COND_PRAZO NUMBER(6),
-    -- Transactions that move no stock (blank-separated) and the fulfilment return transaction.,
+    -- Transactions that move no stock (blank-separated) and the fulfilment return transaction.
     TRANSACOES_NAO_MOVIMENTA    VARCHAR2(200),
     TIPO_TRANSACAO_NFFULFILL    VARCHAR2(3),
     CONSTRAINT PK_PEC_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
@@ -781,7 +781,14 @@ CREATE TABLE PEC_DEMANDA_HISTORICA (
     ITEM_ESTOQUE    NUMBER(10) NOT NULL,
     ANO             NUMBER(4) NOT NULL,
     MES             NUMBER(2) NOT NULL,
-    QUANTIDADE      NUMBER(15,4),
+    DEMANDABALCAO   NUMBER(15,4),
+    DEMANDAOFICINA  NUMBER(15,4),
+    DEMANDATELEMARK NUMBER(15,4),
+    OCORRENCIAVENDAS NUMBER(10),
+    CLASS_ABC       VARCHAR2(1),
+    CLASS_XYZ       VARCHAR2(1),
+    -- Daily demand of the month, weighed by the classification.
+    TAXA_ESGOTAMENTO NUMBER(15,5),
     CONSTRAINT PK_PEC_DEMANDA_HISTORICA PRIMARY KEY (EMPRESA, REVENDA, ITEM_ESTOQUE, ANO, MES)
 );
 
@@ -938,7 +945,7 @@ CREATE TABLE PEC_PECA_BALCAO (
     USUARIO                       NUMBER(6),
     VAL_DESCONTO                  NUMBER(15,2),
     CLIENTE_ATENDIMENTO           NUMBER(10),
-    -- The incoming line under two taxations whose balance the part was taken from.,
+    -- The incoming line under two taxations whose balance the part was taken from.
     EMPRESA_NOTA_FISCAL_E         NUMBER(5),
     REVENDA_NOTA_FISCAL_E         NUMBER(5),
     NUMERO_NOTA_FISCAL_E          NUMBER(10),

@@ -9,9 +9,9 @@ CREATE TABLE VEI_PARAMETRO (
     TIPO_CONTATO            NUMBER(6),
     SUB_TIPO_CONTATO        NUMBER(6),
     ORIGEM_TRAFEGO          NUMBER(6),
-    -- "E": internal services count from the order's issue, "N": from its closing.,
+    -- "E": internal services count from the order's issue, "N": from its closing.
     DTA_INVENTARIO_VEICULO  VARCHAR2(1),
-    -- Roots of the vehicles' attachment folders and of the proposals' document folders.,
+    -- Roots of the vehicles' attachment folders and of the proposals' document folders.
     DIR_PASTA_ANEXOS        VARCHAR2(255),
     DIR_PASTA_DOC_VINCULADO VARCHAR2(255),
     UTILIZA_WEBMOTORS   VARCHAR2(1),
@@ -78,7 +78,7 @@ CREATE TABLE VEI_PROPOSTA (
     CONTATO     NUMBER(15),
     PEDIDO      NUMBER(10),
     -- The branch of the sale, the vehicle sold, its state ("8" cancelled) and the costing frozen,
-    -- for the proposal.,
+    -- for the proposal.
     REVENDA                 NUMBER(5),
     EMPRESA_VEICULO         NUMBER(5),
     VEICULO                 VARCHAR2(20),
@@ -126,7 +126,7 @@ CREATE TABLE VEI_VEICULO (
     -- Fiscal class and GTIN of the vehicle, for the data-lake export.
     POSICAO_FISCAL              VARCHAR2(10),
     COD_EAN_GTIN                VARCHAR2(14),
-    -- Stock: the branch that bought it, its situation, entry dates and accounting cost.,
+    -- Stock: the branch that bought it, its situation, entry dates and accounting cost.
     REVENDA_ORIGEM              NUMBER(5),
     SITUACAO                    VARCHAR2(3),
     COR                         VARCHAR2(10),

@@ -12,6 +12,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/datetime/DateTime.h"
 
+class TDataSource;
 class TdmPecaServer;
 class TSQLConnection;
 class TEditadoPeca;
@@ -73,6 +74,9 @@ public:
                                bool pAtualizaDemandas, const QString& pTransacoesDesconsiderar,
                                bool pCombinadoComPisCofins, bool pVendaFutura, bool pEntregaFutura, bool pArmazem,
                                int pItemEstoque, bool pTodoEstoque, QVariant& plog);
+    // Month-end closing of the listed branches through the general message callback; the branches
+    // closed, each as "company.branch ".
+    QString EncerraMes(const QString& sPEmpRev);
     bool AtualizaItemPendente(int iPfEmpresa, int iPfRevenda, int iPfCodigoItem, const QString& sPfPedido,
                               double dPfQuantidade, bool bPfComprometeItemPendente);
     bool Cancela_Auto_Giro(TSQLConnection* conexao, int Empresa, int Revenda, int Contato,
@@ -97,6 +101,12 @@ public:
     // step failed (the reason in sPbMensagemTran).
     bool MovimentaItensCws(const QString& sPfEmpresa, const QString& sPfRevenda, const QString& sPfContato,
                            const QString& sPsNroNfCws, const QString& sPsSerieNfCws, bool bPfCancelamento);
+    // Recomputes a billing invoice (header and items of the caller's client datasets) before its
+    // consolidation: charges, PIS/COFINS, exempt and other ICMS, ICMS-ST to collect, withheld taxes and
+    // the free discount. False after a warning (a charge without merchandise total, a merchandise total
+    // the items do not make up), with nothing changed.
+    bool ValidaItensDescLivre(TDataSource* dtsNota, TDataSource* dtsItens, bool GravarDados, bool ImprimeNota,
+                              int Tipo_Desconto, bool ConsNota, bool UsarEstesVlrsICMSRetRecol);
     static TItemEstoque GetItemEstoque(const QString& cod_barra, TDataSet& dataset, int qtdEmbalagem);
 
     // The client dataset (or client query dataset) of that component name; raises when none.
@@ -160,6 +170,8 @@ public:
     // A relation dataset the caller may hand in; none by default.
     TClientDataSet* cdsPbItemRelacao = nullptr;
     std::unique_ptr<TEditadoPeca> ceditado;
+    // The invoice's department forbids ISS withholding.
+    bool bPvNaoReterISSQNDepto = false;
 
 private:
     void CriaComponentes();

@@ -33,6 +33,10 @@ bool TdmPeca::AcertaEstoqueCompleto(int pEmpresa, int pRevenda, TDateTime pDataI
                                                cbMensagemUtils.get(), pItemEstoque, pTodoEstoque, plog);
 }
 
+QString TdmPeca::EncerraMes(const QString& sPEmpRev) {
+    return dmPecaServer->EncerraMes(sPEmpRev, cbMensagemUtils.get());
+}
+
 bool TdmPeca::AtualizaItemPendente(int iPfEmpresa, int iPfRevenda, int iPfCodigoItem, const QString& sPfPedido,
                                    double dPfQuantidade, bool bPfComprometeItemPendente) {
     return dmPecaServer->AtualizaItemPendente(iPfEmpresa, iPfRevenda, iPfCodigoItem, sPfPedido, dPfQuantidade,

@@ -3,6 +3,7 @@
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/general/uBibliotecaGeral01.h"
 #include "modules/parts/uDataSetsPeca.h"
 #include "platform/libs/SiblingLibrary.h"
 #include "siblings/VIRedad02/VIRedad02.h"

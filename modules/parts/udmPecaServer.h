@@ -6,14 +6,17 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <memory>
 
 #include "core/uDataModulePair.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLDataSet.h"
 
 class TJSONCallback;
+class TRAVuvev01;
 class TSiblingLibrary;
 class TSQLConnection;
+class TParams;
 
 class TdmPecaServer : public TDataModuleServer {
     Q_OBJECT
@@ -104,6 +107,13 @@ public:
     // Writes the failure note "integrapecas.txt" in the program's log folder, replacing it.
     void GravaLogIntegraPecas(const QString& pTexto);
 
+    // Closes the processing month of each branch listed ("company.branch" a line): history, opening
+    // stock of the next month, recount, SMS statistics mail, demand counters and the processing date
+    // moved to the end of the next month, each branch in one transaction. Messages go through the
+    // callback, whose JSON true reply means go on. The result lists the branches closed, each as
+    // "company.branch ".
+    QString EncerraMes(const QString& sPEmpRev, TJSONCallback* cbPfMensagem);
+
     QString sPbMensagemTran;
     intptr_t iPvIDSessao = 0;  // the in-process module has no server session: 0
 
@@ -113,12 +123,38 @@ public:
 
 private:
     void CriaComponentes();
+    // Month-end closing steps, on the branch and months of the run fields below.
+    void Envia(TJSONCallback* cbPfMensagem, const QString& texto);
+    void Progride(TJSONCallback* cbPfMensagem, int contados, int total, int& ultimo);
+    bool EncerraRevenda(TJSONCallback* cbPfMensagem, bool conversao);
+    void EncerraMesSaldoInicial(TJSONCallback* cbPfMensagem);
+    void EncerraMesItens(TJSONCallback* cbPfMensagem);
+    bool EncerraMesFinal();
+    void ZeraSaldosItemRevenda();
+    void RecalculaArmazem(int pAnoAtual, int pMesAtual, int pAnoNovo, int pMesNovo);
+    void RecalculaEntregaFutura(int pAnoAtual, int pMesAtual, int pAnoNovo, int pMesNovo);
+    void RecalculaVendaFutura(int pAnoAtual, int pMesAtual, int pAnoNovo, int pMesNovo);
+    void RecalculaFuturo(const char* coluna, const char* marcaSimples, const char* marcaEncomenda, int pAnoAtual,
+                         int pMesAtual, int pAnoNovo, int pMesNovo);
+    void EnviaEstatisticaSMS(int pEmpresa, int pRevenda);
+    // A statement of the closing run by itself: a failure marks the branch in error.
+    void ExecutaEncerra(const QString& sql, const TParams& params);
+    double CustoReposicao(int pEmpresa, int pRevenda, int pItem);
     TSiblingLibrary& Biblioteca();
     // One row of the parameters of the branch, bound; false when there is none.
     bool LeParametros(int pEmpresa, int pRevenda, const QString& colunas, TSQLDataSet& destino);
 
     TSQLDataSet* sdsAuxA = nullptr;
     bool bPvBibliotecaAtiva = false;
+    std::unique_ptr<TRAVuvev01> geral01_;
+
+    // Run state of the month-end closing.
+    int iPvEmpresa = 0, iPvRevenda = 0;
+    bool bPvErro = false, bPvProcessando = false, bPvProcessou = false;
+    QString sPvFiltro_RevendaMsg;
+    QString TransacoesNaoMovimenta;
+    int AAno = 0, AMes = 0, NAno = 0, NMes = 0;
+    TDateTime XData1 = 0, XData2 = 0, tPvDataNova = 0, tPvDataNova2 = 0;
 };
 
 extern TdmPecaServer* dmPecaServer;
