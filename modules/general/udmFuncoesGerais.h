@@ -130,10 +130,19 @@ public:
                                    QProgressBar* pbProgressao_RecalculaBasePisCofins,
                                    QWidget* pnlProgressao_RecalculaBasePisCofins);
 
+    // Schedules of report filters (GER_AGENDAMENTO by Menu and Contador): PPai's controls saved
+    // as text (PGravar false deletes the row), restored, and their dates rolled from DataAnt to
+    // today by the period mode Tipo ("AU", "ME", "MD", "AM", "AD", "AC").
+    void GravaAgenda(QWidget& PForm, QWidget& PPai, bool PGravar, int Contador, int Menu, const QString& Botao);
+    void RestauraAgenda(QWidget& PForm, QWidget& PPai, int Contador, int Menu);
+    void AtualizaDatas(QWidget& PForm, QWidget& PPai, const QString& Tipo, TDateTime DataAnt);
+
     TdmFuncoesGeraisServer* dmFuncoesGeraisServer = nullptr;
 
     bool bPbMontaSQLMostraMarca = false;
     bool FApenasConfirmaMultiSelecaoRegistros = false;
+    // The panel text between saving and restoring a schedule.
+    QString Config;
     QString FTextoJanela;
     int EmpresaA = -1;
     QString RevendaA = QStringLiteral("-1");
@@ -158,6 +167,8 @@ public:
 
 private:
     void CriaComponentes();
+    void SalvaValoresFiltro(QWidget& PForm, QWidget& PPai);
+    void RestauraValoresFiltro(QWidget& PForm, QWidget& PPai);
     // The audit of one record, kind already chosen, key from the "CHAVE:" aggregates.
     void GravaLogPorAgregados(TClientDataSet& dataSet, const QString& tipo);
 };
