@@ -137,6 +137,31 @@ public:
     void RestauraAgenda(QWidget& PForm, QWidget& PPai, int Contador, int Menu);
     void AtualizaDatas(QWidget& PForm, QWidget& PPai, const QString& Tipo, TDateTime DataAnt);
 
+    // The record picker over SqlString: SeleStList holds the key texts (key fields joined by
+    // "<|>") ticked at the start and, on OK, at the end; a run without a person cancels it.
+    bool SelecionaRegistros(const QString& SqlString, const QString& CampoChave, const QString& TituloJanela,
+                            const QString& ListaTitulos, int SeleIndex, QStringList& SeleStList);
+    bool SelecionaRegistros(const QString& SqlString, const QString& CampoChave, const QString& TituloJanela,
+                            const QString& ListaTitulos, QStringList& SeleStList);
+    void ApenasConfirmaMultiSelecaoRegistros(const QString& ATextoJanela);
+    static QStringList SeparaCamposChave(const QString& XStr, const QString& SeparadorRegistros, bool aspasSimples,
+                                         const QString& SeparadorCampos);
+    static QString AgrupaCamposChave(const QStringList& XStrs, const QString& separadorRegistros, bool entreAspas,
+                                     const QString& separadorCampos);
+    // Statements of the companies, branches and brands where the user holds the menu (all of them
+    // for the unrestricted group or user 0).
+    QString BuscaEmpresaRevendaUsuario(int PMenu, int PUsuario);
+    QString BuscaEmpresaRevendaUsuarioVendedorPadrao(int PMenu, int PUsuario);
+    QString BuscaRevendaUsuario(int PMenu, int PUsuario);
+    QString BuscaEmpresaUsuario(int PMenu, int PUsuario);
+    QString BuscaMarcaUsuario(int PMenu, int PUsuario);
+    QString BuscaRevendaMarcaUsuario(int PMenu, int PUsuario, const QString& PMarca, const QString& PSelecao);
+    // A choice among Lista; false (Selecao unchanged) when cancelled or without a person.
+    static bool InputComboBox(const QString& ACaption, const QString& APrompt, const QStringList& Lista,
+                              QString& Selecao);
+    // The Campo-th field (from 1) of the line, points removed; empty past the last field.
+    static QString BuscaValorCampo(const QString& LinhaArq, const QString& Separador, int Campo);
+
     TdmFuncoesGeraisServer* dmFuncoesGeraisServer = nullptr;
 
     bool bPbMontaSQLMostraMarca = false;
