@@ -162,6 +162,20 @@ public:
     // The Campo-th field (from 1) of the line, points removed; empty past the last field.
     static QString BuscaValorCampo(const QString& LinhaArq, const QString& Separador, int Campo);
 
+    // Interstate ICMS sharing of an item: whether the destination state is owed the difference,
+    // and its base, rates and values by the state's method.
+    void VeSeCalcICMSOperInter(const QString& PCliente, const QString& PCodCFOP, const QString& Porigem, int PContato,
+                               double PValorLiq, double PValIPI, QString& PUFCliente, bool& PCalcICMSOperInter,
+                               double& PPctParilhaICMSInter, double& PAliqICMSUFDest, double& PAliqICMSUFEnvol,
+                               double& PAliqICMSCombPobre, double& PValICMSPartilUFRem, double& PValICMSPartilUFDest,
+                               double& PValICMSCombPobreza, double& PVBCUFDest, double& PBCFCP,
+                               double& pPCT_FCP_DIFERIDO, double& pVAL_FCP_DIFERIDO, double& pVAL_FCP_EFETIVO,
+                               double& pVAL_ICMS_Normal);
+    void ConfereEnderecoEntrega(const QString& PCliente, const QString& POrigem, int PContato,
+                                QString& pUF_ClienteEntrega, QString& pConsumidorFinal_ClienteEntrega,
+                                QString& pContribuinte_ClienteEntrega, QString& pIndicadorPresencao_ClienteEntrega);
+    bool ClienteAptoParaDifal(int PCliente);
+
     TdmFuncoesGeraisServer* dmFuncoesGeraisServer = nullptr;
 
     bool bPbMontaSQLMostraMarca = false;
