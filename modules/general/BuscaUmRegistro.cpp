@@ -13,6 +13,7 @@
 
 #include "controls/BuscaEstendida.h"
 #include "controls/DataSetModel.h"
+#include "controls/MarcaRegistros.h"
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
@@ -357,32 +358,7 @@ void TfrmBuscaUmRegistro::SelecionaRegistros(const QString& RegSelecionados) {
     if (texto.endsWith(QLatin1Char(','))) {
         texto.chop(1);
     }
-    QList<QStringList> registros;
-    for (QString registro : texto.split(QLatin1Char(','))) {
-        registro = registro.remove(QLatin1Char('"')).trimmed();
-        QStringList valores;
-        for (QString valor : registro.split(QLatin1Char('.'))) {
-            valores << valor.remove(QLatin1Char('"')).trimmed().remove(QLatin1Char('\''));
-        }
-        registros << valores;
-    }
-    cdsConsRegistro->DisableControls();
-    for (cdsConsRegistro->First(); !cdsConsRegistro->Eof(); cdsConsRegistro->Next()) {
-        for (const QStringList& valores : registros) {
-            bool igual = !ListaCamposChave.isEmpty();
-            for (int i = 0; igual && i < ListaCamposChave.size(); ++i) {
-                QString campo = cdsConsRegistro->FieldByName(ListaCamposChave.at(i)).AsString();
-                igual = i < valores.size() && campo.remove(QLatin1Char('.')) == valores.at(i);
-            }
-            if (igual) {
-                cdsConsRegistro->Edit();
-                cdsConsRegistro->FieldByName(kSel).SetAsBoolean(true);
-                cdsConsRegistro->Post();
-                break;
-            }
-        }
-    }
-    cdsConsRegistro->EnableControls();
+    MarcaRegistrosDaLista(*cdsConsRegistro, ListaCamposChave, texto);
 }
 
 void TfrmBuscaUmRegistro::FinalizaSelecao() {
@@ -482,13 +458,7 @@ void TfrmBuscaUmRegistro::Marca(bool valor) {
         linhas << FFiltro->mapToSource(FFiltro->index(i, 0)).row() + 1;
     }
     FModelo->SetDataSource(nullptr);
-    for (const int linha : linhas) {
-        cdsConsRegistro->SetRecNo(linha);
-        cdsConsRegistro->Edit();
-        cdsConsRegistro->FieldByName(kSel).SetAsBoolean(valor);
-        cdsConsRegistro->Post();
-    }
-    cdsConsRegistro->First();
+    MarcaLinhas(*cdsConsRegistro, linhas, valor);
     FModelo->SetDataSource(dtsConsRegistro);
 }
 
