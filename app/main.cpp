@@ -166,6 +166,11 @@ int main(int argc, char* argv[]) {
         }
         return codigoAutomatico;
     }
+    if (!ParametroProcesso(parametros).isEmpty()) {
+        // A scheduled process ran inside the first show and closed the window: the program ends.
+        menu->close();
+        return logado ? 0 : eco.Falhou();
+    }
     if (logado && Aplicacao->ELoginAutomatico) {
         AvisaLogin(*menu);
     }

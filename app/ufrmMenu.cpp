@@ -331,8 +331,8 @@ void TfrmMenu::ExecutaAgenda(const QString& Menu) {
     TSQLConnection& conexao = *dmConexao->SQLConnection;
     auto agenda = conexao.OpenCursor(
         QStringLiteral(
-            "select MENU, FORMULARIO, PANEL, BOTAO, DIRETORIO, EMAIL_DESTINO from GER_AGENDAMENTO where "
-            "MENU = :MENU and CONTADOR = :CONTADOR"),
+            "select MENU, FORMULARIO, PANEL, BOTAO, DIRETORIO, EMAIL_DESTINO, PERIODO, ULTIMA_GERACAO, CONTADOR "
+            "from GER_AGENDAMENTO where MENU = :MENU and CONTADOR = :CONTADOR"),
         &chave);
     if (!agenda->Next()) {
         // Nobody waits at the screen of a scheduled process: the missing row goes to its message file.
@@ -344,12 +344,26 @@ void TfrmMenu::ExecutaAgenda(const QString& Menu) {
     }
     const int menu = agenda->Value(0).toInt();
     const QString formulario = agenda->Value(1).toString();
+    const QString painel = agenda->Value(2).toString();
     const QString botao = agenda->Value(3).toString();
-    Aplicacao->AgendCamin = agenda->Value(4).toString();
-    Aplicacao->AgendDest = agenda->Value(5).toString();
+    const QString diretorio = agenda->Value(4).toString();
+    const QString destino = agenda->Value(5).toString();
+    const QString periodo = agenda->Value(6).toString();
+    const QVariant ultima = agenda->Value(7);
+    const int contador = agenda->Value(8).toInt();
     agenda.reset();
     mniItemFixoClick(menu);
     if (QWidget* tela = formulario.isEmpty() ? nullptr : findChild<QWidget*>(formulario)) {
+        Aplicacao->AgendCamin = diretorio;
+        Aplicacao->AgendDest = destino;
+        // The scheduled values replace what the form restored for its user, their dates rolled to
+        // today, and are kept for the next run.
+        if (QWidget* opcoes = painel.isEmpty() ? nullptr : tela->findChild<QWidget*>(painel)) {
+            dmFuncoesGerais->RestauraAgenda(*tela, *opcoes, contador, menu);
+            dmFuncoesGerais->AtualizaDatas(*tela, *opcoes, periodo,
+                                           ultima.isNull() ? 0 : DateOf(VariantAsDateTime(ultima)));
+            dmFuncoesGerais->GravaAgenda(*tela, *opcoes, true, contador, menu, botao);
+        }
         TParams momento = chave;
         momento.CreateParam(ftDateTime, QStringLiteral("ULTIMA"))
             .SetAsDateTime(Aplicacao->DataHora(false, true));

@@ -14,6 +14,7 @@
 
 #include "controls/BuscaEstendida.h"
 #include "controls/DataSetModel.h"
+#include "controls/MarcaRegistros.h"
 #include "controls/uSelRegistro.h"
 #include "core/QORUtilsTexto.h"
 #include "platform/sql/SQLDataSet.h"
@@ -210,35 +211,7 @@ void TfrmFindRegistro::SelecionaRegistros(const QString& RegSelecionados) {
     if (texto.endsWith(QLatin1Char(','))) {
         texto.chop(1);
     }
-    if (texto.isEmpty() || ListaCamposChave.isEmpty()) {
-        return;
-    }
-    std::vector<QStringList> chaves;
-    for (QString chave : texto.split(QLatin1Char(','))) {
-        chave.remove(QLatin1Char('"'));
-        QStringList partes = chave.trimmed().split(QLatin1Char('.'));
-        for (QString& parte : partes) {
-            parte.remove(QLatin1Char('\''));
-        }
-        chaves.push_back(partes);
-    }
-    cdsConsRegistro->DisableControls();
-    for (cdsConsRegistro->First(); !cdsConsRegistro->Eof(); cdsConsRegistro->Next()) {
-        for (const QStringList& partes : chaves) {
-            bool igual = partes.size() >= ListaCamposChave.size();
-            for (int i = 0; igual && i < ListaCamposChave.size(); ++i) {
-                QString valor = cdsConsRegistro->FieldByName(ListaCamposChave.at(i)).AsString();
-                igual = valor.remove(QLatin1Char('.')) == partes.at(i);
-            }
-            if (igual) {
-                cdsConsRegistro->Edit();
-                cdsConsRegistro->FieldByName(kSel).SetAsBoolean(true);
-                cdsConsRegistro->Post();
-                break;
-            }
-        }
-    }
-    cdsConsRegistro->EnableControls();
+    MarcaRegistrosDaLista(*cdsConsRegistro, ListaCamposChave, texto);
 }
 
 bool TfrmFindRegistro::VerificaTipoTelaManutencao() {
@@ -379,13 +352,7 @@ void TfrmFindRegistro::Marca(bool valor, bool doUltimo) {
         std::reverse(linhas.begin(), linhas.end());
     }
     cdsConsRegistro->DisableControls();
-    for (const int linha : linhas) {
-        cdsConsRegistro->SetRecNo(linha);
-        cdsConsRegistro->Edit();
-        cdsConsRegistro->FieldByName(kSel).SetAsBoolean(valor);
-        cdsConsRegistro->Post();
-    }
-    cdsConsRegistro->First();
+    MarcaLinhas(*cdsConsRegistro, QList<int>(linhas.begin(), linhas.end()), valor);
     cdsConsRegistro->EnableControls();
     FModelo->Recarrega();
 }

@@ -115,3 +115,10 @@ UPDATE GER_REVENDA SET USA_PLENDO = 'S', CONDICAO_PAGCRE_PLENDO = 30, CONDICAO_P
 WHERE EMPRESA = 1 AND REVENDA = 1;
 INSERT INTO FIN_REF_PAGTO_CARTAO (EMPRESA, REVENDA, CONDICAO) VALUES (1, 1, 30);
 INSERT INTO FIN_REF_PAGTO_CARTAO (EMPRESA, REVENDA, CONDICAO) VALUES (1, 2, 30);
+
+-- A schedule of the batch window: a run with the switches /MEN=42900 /PRO=1 imports the files of
+-- its own folder (relative to the program's working folder), whatever the user's saved options say.
+INSERT INTO GER_AGENDAMENTO (MENU, CONTADOR, FORMULARIO, PANEL, BOTAO, CONFIGURACAO, EMPRESA, REVENDA, USUARIO,
+    SITUACAO, PROGRAMA, FREQUENCIA, DIA_GERACAO, PERIODO, DIRETORIO)
+VALUES (42900, 1, 'frmAtualizaDados', 'pnlGeral', 'btnExecutar', 'edtDirEntradaXML||entrada-agendada;;', 1, 1, 1,
+    'A', 'QORXmlEntrada', 'M', '1', 'AU', 'entrada-agendada');

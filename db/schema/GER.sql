@@ -184,11 +184,33 @@ CREATE TABLE GER_LOG_ERRO (
 );
 
 CREATE TABLE GER_AGENDAMENTO (
-    MENU        NUMBER(10) NOT NULL,
-    CONTADOR    NUMBER(10) NOT NULL,
-    FREQUENCIA  NUMBER(5),
+    MENU            NUMBER(10) NOT NULL,
+    CONTADOR        NUMBER(10) NOT NULL,
+    -- The form its command opens, the option container filled with the scheduled values (saved
+    -- as "name||value;;" text) and the button pressed.
+    FORMULARIO      VARCHAR2(60),
+    PANEL           VARCHAR2(60),
+    BOTAO           VARCHAR2(60),
+    CONFIGURACAO    VARCHAR2(4000),
+    -- Owner, state and program of the schedule.
+    EMPRESA         NUMBER(5),
+    REVENDA         NUMBER(5),
+    USUARIO         NUMBER(6),
+    SITUACAO        VARCHAR2(1),
+    PROGRAMA        VARCHAR2(100),
+    PROCESSO        NUMBER(10),
+    -- When it runs ("M" monthly), how its dates roll forward ("AU", "ME", "MD", "AM", "AD", "AC"),
+    -- and when it last ran.
+    FREQUENCIA      VARCHAR2(1),
+    DIA_GERACAO     VARCHAR2(2),
+    HORA_GERACAO    DATE,
+    PERIODO         VARCHAR2(2),
+    ULTIMA_GERACAO  DATE,
+    -- Where the output goes.
+    DIRETORIO       VARCHAR2(255),
+    EMAIL_DESTINO   VARCHAR2(255),
     -- Text of the mail that carries the scheduled report.
-    CORPO_MENSAGEM VARCHAR2(4000),
+    CORPO_MENSAGEM  VARCHAR2(4000),
     CONSTRAINT PK_GER_AGENDAMENTO PRIMARY KEY (MENU, CONTADOR)
 );
 
@@ -515,13 +537,6 @@ CREATE TABLE GER_USUARIO_ROMANEIO (
 
 -- What a scheduled process runs: the form its command opens, the option container filled with the
 -- scheduled values, the button pressed, and when it last ran.
-ALTER TABLE GER_AGENDAMENTO ADD COLUMN FORMULARIO VARCHAR2(60);
-ALTER TABLE GER_AGENDAMENTO ADD COLUMN PANEL VARCHAR2(60);
-ALTER TABLE GER_AGENDAMENTO ADD COLUMN BOTAO VARCHAR2(60);
-ALTER TABLE GER_AGENDAMENTO ADD COLUMN PERIODO VARCHAR2(1);
-ALTER TABLE GER_AGENDAMENTO ADD COLUMN ULTIMA_GERACAO DATE;
-ALTER TABLE GER_AGENDAMENTO ADD COLUMN DIRETORIO VARCHAR2(255);
-ALTER TABLE GER_AGENDAMENTO ADD COLUMN EMAIL_DESTINO VARCHAR2(255);
 
 -- Approvals waiting for a user (the main window's message check asks for them).
 CREATE TABLE GER_APROVACAO (
@@ -751,3 +766,11 @@ CREATE TABLE GER_CONFIGURACAO_CMC7 (
     NRO_DIGITOS_CONTA   NUMBER(2),
     CONSTRAINT PK_GER_CONFIGURACAO_CMC7 PRIMARY KEY (NRO_BANCO)
 );
+
+-- How a state builds the DIFAL base and difference (one letter), the branch's default, and the
+-- share of the difference that goes to the destination state.
+ALTER TABLE GER_ESTADO ADD FORMA_CALC_IMPOSTOS_NT2015_03 VARCHAR2(1);
+
+ALTER TABLE GER_REVENDA ADD FORMA_CALC_IMPOSTOS_NT2015_03 VARCHAR2(1);
+
+ALTER TABLE GER_REVENDA ADD PCT_PARTILHA_ICMS_INTER NUMBER(7,4);

@@ -382,6 +382,51 @@ public:
     QString RetornaCodPropriedadeVeiculoInventario(int pEmpresa, int pRevenda, const QString& Veiculo,
                                                    TDateTime DataLimite, int& pCliente, QString& pFisJur);
     QString RetornaContratosManutencao(const QString& PChassi);
+    // Schedules of report filters (GER_AGENDAMENTO by Menu and Contador): PPai's controls saved
+    // as text (PGravar false deletes the row), restored, and their dates rolled from DataAnt to
+    // today by the period mode Tipo ("AU", "ME", "MD", "AM", "AD", "AC").
+    void GravaAgenda(QWidget& PForm, QWidget& PPai, bool PGravar, int Contador, int Menu, const QString& Botao);
+    void RestauraAgenda(QWidget& PForm, QWidget& PPai, int Contador, int Menu);
+    void AtualizaDatas(QWidget& PForm, QWidget& PPai, const QString& Tipo, TDateTime DataAnt);
+
+    // The record picker over SqlString: SeleStList holds the key texts (key fields joined by
+    // "<|>") ticked at the start and, on OK, at the end; a run without a person cancels it.
+    bool SelecionaRegistros(const QString& SqlString, const QString& CampoChave, const QString& TituloJanela,
+                            const QString& ListaTitulos, int SeleIndex, QStringList& SeleStList);
+    bool SelecionaRegistros(const QString& SqlString, const QString& CampoChave, const QString& TituloJanela,
+                            const QString& ListaTitulos, QStringList& SeleStList);
+    void ApenasConfirmaMultiSelecaoRegistros(const QString& ATextoJanela);
+    static QStringList SeparaCamposChave(const QString& XStr, const QString& SeparadorRegistros, bool aspasSimples,
+                                         const QString& SeparadorCampos);
+    static QString AgrupaCamposChave(const QStringList& XStrs, const QString& separadorRegistros, bool entreAspas,
+                                     const QString& separadorCampos);
+    // Statements of the companies, branches and brands where the user holds the menu (all of them
+    // for the unrestricted group or user 0).
+    QString BuscaEmpresaRevendaUsuario(int PMenu, int PUsuario);
+    QString BuscaEmpresaRevendaUsuarioVendedorPadrao(int PMenu, int PUsuario);
+    QString BuscaRevendaUsuario(int PMenu, int PUsuario);
+    QString BuscaEmpresaUsuario(int PMenu, int PUsuario);
+    QString BuscaMarcaUsuario(int PMenu, int PUsuario);
+    QString BuscaRevendaMarcaUsuario(int PMenu, int PUsuario, const QString& PMarca, const QString& PSelecao);
+    // A choice among Lista; false (Selecao unchanged) when cancelled or without a person.
+    static bool InputComboBox(const QString& ACaption, const QString& APrompt, const QStringList& Lista,
+                              QString& Selecao);
+    // The Campo-th field (from 1) of the line, points removed; empty past the last field.
+    static QString BuscaValorCampo(const QString& LinhaArq, const QString& Separador, int Campo);
+
+    // Interstate ICMS sharing of an item: whether the destination state is owed the difference,
+    // and its base, rates and values by the state's method.
+    void VeSeCalcICMSOperInter(const QString& PCliente, const QString& PCodCFOP, const QString& Porigem, int PContato,
+                               double PValorLiq, double PValIPI, QString& PUFCliente, bool& PCalcICMSOperInter,
+                               double& PPctParilhaICMSInter, double& PAliqICMSUFDest, double& PAliqICMSUFEnvol,
+                               double& PAliqICMSCombPobre, double& PValICMSPartilUFRem, double& PValICMSPartilUFDest,
+                               double& PValICMSCombPobreza, double& PVBCUFDest, double& PBCFCP,
+                               double& pPCT_FCP_DIFERIDO, double& pVAL_FCP_DIFERIDO, double& pVAL_FCP_EFETIVO,
+                               double& pVAL_ICMS_Normal);
+    void ConfereEnderecoEntrega(const QString& PCliente, const QString& POrigem, int PContato,
+                                QString& pUF_ClienteEntrega, QString& pConsumidorFinal_ClienteEntrega,
+                                QString& pContribuinte_ClienteEntrega, QString& pIndicadorPresencao_ClienteEntrega);
+    bool ClienteAptoParaDifal(int PCliente);
 
     TdmFuncoesGeraisServer* dmFuncoesGeraisServer = nullptr;
 
@@ -389,6 +434,8 @@ public:
     // The accounting-cost and entry CFOP columns of the last stock statement.
     QString sPbSQLValCustoContabil;
     bool FApenasConfirmaMultiSelecaoRegistros = false;
+    // The panel text between saving and restoring a schedule.
+    QString Config;
     QString FTextoJanela;
     int EmpresaA = -1;
     QString RevendaA = QStringLiteral("-1");
@@ -436,6 +483,8 @@ private:
     QString sPvUtilizaSalesForce;
     // The cached list of ObtemTransacoesNaoConsiderar, for EmpresaA and RevendaA.
     QString sPvTransacoes_Fora;
+    void SalvaValoresFiltro(QWidget& PForm, QWidget& PPai);
+    void RestauraValoresFiltro(QWidget& PForm, QWidget& PPai);
     // The audit of one record, kind already chosen, key from the "CHAVE:" aggregates.
     void GravaLogPorAgregados(TClientDataSet& dataSet, const QString& tipo);
 };

@@ -34,6 +34,7 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "modules/general/uFrmSobre.h"
+#include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"
@@ -695,6 +696,46 @@ TEST_F(MenuTest, MissingScheduledProcessRunsNoCommandAndEndsTheProgram) {
     EXPECT_EQ(dialogos.Last().Message.Text,
               QStringLiteral("Processo agendado [7] do menu [42900] não encontrado."));
     EXPECT_EQ(Valor("select count(*) from GER_LOG_ACESSO_MENU"), QStringLiteral("0"));
+}
+
+// The demo schedule's own folder replaces the user's saved one, its dates roll to today, and the
+// panel is saved back before the button is pressed.
+TEST_F(MenuTest, ScheduledProcessRestoresRollsAndSavesItsPanelFirst) {
+    TdmGeral geral;
+    TdmFuncoesGerais funcoes;
+    const TDateTime hoje = Date();
+    TParams ultima;
+    ultima.CreateParam(ftDateTime, QStringLiteral("ULTIMA")).SetAsDateTime(hoje - 5 + 0.5);
+    banco.Connection().Execute(
+        QStringLiteral("update GER_AGENDAMENTO set ULTIMA_GERACAO = :ULTIMA, CONFIGURACAO = CONFIGURACAO || "
+                       "'edtIniData||01/03/2026;;' where MENU = 42900 and CONTADOR = 1"),
+        &ultima);
+    const QString antes = Valor("select ULTIMA_GERACAO from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1");
+    QString pastaNoClique;
+    QPointer<QWidget> tela;
+    menu->CriaTelaLote = [&](TfrmMenu& principal) -> QWidget* {
+        tela = new QWidget;
+        tela->setObjectName(QStringLiteral("frmAtualizaDados"));
+        auto* painel = new QFrame(tela);
+        painel->setObjectName(QStringLiteral("pnlGeral"));
+        auto* pasta = new QLineEdit(QStringLiteral("/opcoes-do-usuario"), painel);
+        pasta->setObjectName(QStringLiteral("edtDirEntradaXML"));
+        new QDateEdit(painel);
+        painel->findChild<QDateEdit*>()->setObjectName(QStringLiteral("edtIniData"));
+        auto* botao = new QPushButton(tela);
+        botao->setObjectName(QStringLiteral("btnExecutar"));
+        QObject::connect(botao, &QPushButton::clicked, [&pastaNoClique, pasta] { pastaNoClique = pasta->text(); });
+        principal.mdiArea->addSubWindow(tela)->show();
+        return tela;
+    };
+    menu->show();
+    menu->ProcessoLoginAutomatico = QStringLiteral("1");
+    menu->ExecutaAgenda(QStringLiteral("42900"));
+    EXPECT_EQ(pastaNoClique, QStringLiteral("entrada-agendada"));
+    EXPECT_EQ(Valor("select CONFIGURACAO from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1"),
+              QStringLiteral("edtDirEntradaXML||entrada-agendada;;edtIniData||06/03/2026;;"));
+    EXPECT_NE(Valor("select ULTIMA_GERACAO from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1"), antes);
+    EXPECT_FALSE(menu->isVisible());
 }
 
 TEST_F(MenuTest, ScheduledProcessOpensItsFormPressesItsButtonAndEnds) {

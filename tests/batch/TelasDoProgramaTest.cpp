@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -32,6 +33,7 @@
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
 #include "controls/ufrmFindRegistro.h"
+#include "modules/general/BuscaUmRegistro.h"
 #include "itemdialogs/BuscaNotasImportadas.h"
 #include "itemdialogs/IncluiItemModal.h"
 #include "itemdialogs/MntItemXML.h"
@@ -492,6 +494,49 @@ TEST_F(TelasDoPrograma, TheEnvironmentSwitchAndTheMailWindows) {
     EXPECT_LEGIVEL(opcoes, "opcoes-correio");
     opcoes.resize(1024, 768);
     EXPECT_LEGIVEL(opcoes, "opcoes-correio-1024");
+}
+
+// The record picker in its choose mode (search, result, buttons and chosen rows) and with its
+// check column, and the choice dialog of a list.
+TEST_F(TelasDoPrograma, TheRecordPickerAndTheListChoice) {
+    TfrmBuscaUmRegistro escolha;
+    escolha.EscolhaSelecao = true;
+    escolha.PermiteSelTodos = true;
+    escolha.LinhaSELECT = QStringLiteral("select EMPRESA, REVENDA, NOME_FANTASIA from GER_REVENDA");
+    escolha.CampoBUSCA = QStringLiteral("NOME_FANTASIA");
+    escolha.CriaCampos(QStringLiteral("Empresa"), ftInteger, 0, QStringLiteral("EMPRESA"));
+    escolha.CriaCampos(QStringLiteral("Revenda"), ftInteger, 0, QStringLiteral("REVENDA"));
+    escolha.CriaCampos(QStringLiteral("Nome fantasia"), ftString, 40, QStringLiteral("NOME_FANTASIA"));
+    escolha.CriaIndice(QStringLiteral("Empresa;Revenda"));
+    escolha.show();
+    escolha.edtSeleciona->setText(QStringLiteral("Serra"));
+    escolha.SpdBuscaCli->click();
+    escolha.btnSelecionar->click();
+    EXPECT_LEGIVEL(escolha, "busca-registro-escolha");
+    escolha.reject();
+
+    TfrmBuscaUmRegistro marcacao;
+    marcacao.SelecaoMultipla = true;
+    marcacao.CriaCampos(QStringLiteral("Empresa"), ftInteger, 0);
+    marcacao.CriaCampos(QStringLiteral("Nome fantasia"), ftString, 40);
+    marcacao.CriaDataSet();
+    marcacao.cdsConsRegistro->AppendRecord({true, 1, QStringLiteral("Serra Azul Campinas")});
+    marcacao.show();
+    EXPECT_LEGIVEL(marcacao, "busca-registro-marcacao");
+    marcacao.reject();
+
+    bool examinou = false;
+    QTimer::singleShot(0, qApp, [&] {
+        if (auto* dialogo = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            examinou = true;
+            EXPECT_LEGIVEL(*dialogo, "escolha-lista");
+            dialogo->reject();
+        }
+    });
+    QString selecao = QStringLiteral("Revenda 2");
+    TdmFuncoesGerais::InputComboBox(QStringLiteral("Revenda"), QStringLiteral("Escolha a revenda de destino:"),
+                                    {QStringLiteral("Revenda 1"), QStringLiteral("Revenda 2")}, selecao);
+    EXPECT_TRUE(examinou);
 }
 
 // The period archive's wait windows: centred on the screen, each text whole inside its window.

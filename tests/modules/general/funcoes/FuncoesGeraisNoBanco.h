@@ -33,6 +33,7 @@ public:
 
 class FuncoesGeraisNoBanco : public ConexaoDeTeste {
 protected:
+    explicit FuncoesGeraisNoBanco(bool comDemo = false) : ConexaoDeTeste(comDemo) {}
     void TearDown() override {
         funcoes.reset();
         geral.reset();

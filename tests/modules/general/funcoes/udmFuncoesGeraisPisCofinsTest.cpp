@@ -215,4 +215,26 @@ TEST_F(PisCofinsTest, TransactionListIsOnlyValues) {
     EXPECT_EQ(Roda(QString(), QString(), QStringLiteral("'P52', 'P51'")), kConcluido);
 }
 
+// The demo's November parts sale is read from the NF-e stored with it.
+class PisCofinsDemo : public FuncoesGeraisNoBanco {
+protected:
+    PisCofinsDemo() : FuncoesGeraisNoBanco(true) {}
+};
+
+TEST_F(PisCofinsDemo, DemoInvoiceFromItsStoredXml) {
+    CriaGeral();
+    CriaFuncoes();
+    EXPECT_EQ(funcoes->RecalculaBasePisCofins(1, 1, QDateToDateTime(QDate(2026, 11, 1)),
+                                              QDateToDateTime(QDate(2026, 11, 30)), QString(), QString(),
+                                              QStringLiteral("'P51'"), QString(), nullptr, nullptr, nullptr),
+              kConcluido);
+    EXPECT_EQ(Linhas(QStringLiteral("select ORDEM, BASE_PIS_SEM_ICMS, VAL_PIS_SEM_ICMS, BASE_COFINS_SEM_ICMS, "
+                                    "VAL_COFINS_SEM_ICMS from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 1480 "
+                                    "order by ORDEM")),
+              QStringList({"1|158.26|2.61|158.26|12.03", "2|174.45|2.88|174.45|13.26"}));
+    EXPECT_EQ(Linhas(QStringLiteral("select VAL_BASE_PIS_SEM_ICMS, VAL_PIS_SEM_ICMS, VAL_COFINS_SEM_ICMS from "
+                                    "FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 1480")),
+              QStringList({"332.71|5.49|25.29"}));
+}
+
 }  // namespace
