@@ -13,3 +13,11 @@ CREATE TABLE MBB_RECOMPRA (
     SITUACAO_ITEM        VARCHAR2(1),
     CONSTRAINT PK_MBB_RECOMPRA PRIMARY KEY (EMPRESA, REVENDA, RECOMPRA)
 );
+
+-- The branch's automaker-integration parameters: the file counter restarts at each month-end closing.
+CREATE TABLE MBB_PARAMETRO (
+    EMPRESA                 NUMBER(5) NOT NULL,
+    REVENDA                 NUMBER(5) NOT NULL,
+    CONTADOR_ARQUIVO_VEGA   NUMBER(10),
+    CONSTRAINT PK_MBB_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
+);

@@ -120,7 +120,8 @@ protected:
     QString Coluna(int ordem, const QString& coluna) {
         const QStringList linhas =
             Linhas(QStringLiteral("select ") + coluna +
-                   QStringLiteral(" from FAT_MOVIMENTO_ITEM where ORDEM = ") + QString::number(ordem));
+                   QStringLiteral(" from FAT_MOVIMENTO_ITEM where TIPO_TRANSACAO = 'E01' and ORDEM = ") +
+                   QString::number(ordem));
         return linhas.isEmpty() ? QStringLiteral("<sem linha>") : linhas.first();
     }
 

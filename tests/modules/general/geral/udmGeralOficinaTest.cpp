@@ -47,7 +47,8 @@ protected:
         return Linhas(
             "select NRO_OS, NRO_LANCAMENTO, NRO_SOLICITACAO, NRO_LANCAMENTO_SOL, KIT, ITEM_ESTOQUE, "
             "VENDEDOR, TIPO_SERVICO, QUANTIDADE, VAL_DESCONTO, TIPO_LANCAMENTO, TIPO_ATENDIMENTO, "
-            "SITUACAO, TIPO_DESCONTO, INDTOT from OFI_PECA_OS order by NRO_OS, NRO_LANCAMENTO");
+            "SITUACAO, TIPO_DESCONTO, INDTOT from OFI_PECA_OS where NRO_OS in (500, 501) order by NRO_OS, "
+            "NRO_LANCAMENTO");
     }
     QStringList Reservado() {
         return Linhas(
