@@ -18,7 +18,7 @@ public:
     TdmAgendaServer(const TVariantePar& variante, QObject* owner) : TDataModuleServer(variante, owner) {
         dspAgenda =
             Par(QStringLiteral("Agenda"),
-                QStringLiteral("select MENU, CONTADOR, FREQUENCIA from GER_AGENDAMENTO where MENU = :MENU"),
+                QStringLiteral("select MENU, CONTADOR, PROCESSO from GER_AGENDAMENTO where MENU = :MENU"),
                 0, upWhereKeyOnly)
                 .dsp;
         dspAgenda->DataSet()->AfterOpen = [](TDataSet& dataSet) {
@@ -110,7 +110,7 @@ TEST_F(Par, OwnOpenHandlerIsKeptAndOthersRebindAtOpen) {
 
 TEST_F(Par, PostAndDeleteReachTheDatabaseAtOnce) {
     ASSERT_TRUE(dmConexao->ExecutaDML(
-        QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, FREQUENCIA) values (4, 1, 5)")));
+        QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, PROCESSO) values (4, 1, 5)")));
     TdmAgenda par(kExata);
     TClientDataSet& agenda = *par.cdsAgenda;
     agenda.Params.CreateParam(ftInteger, QStringLiteral("MENU")).SetAsInteger(4);
@@ -118,10 +118,10 @@ TEST_F(Par, PostAndDeleteReachTheDatabaseAtOnce) {
     ASSERT_EQ(agenda.RecordCount(), 1);
 
     agenda.Edit();
-    agenda.FieldByName(QStringLiteral("FREQUENCIA")).SetAsInteger(15);
+    agenda.FieldByName(QStringLiteral("PROCESSO")).SetAsInteger(15);
     agenda.Post();
     EXPECT_EQ(agenda.ChangeCount(), 0);
-    EXPECT_EQ(Conta(QStringLiteral("GER_AGENDAMENTO where MENU = 4 and FREQUENCIA = 15")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("GER_AGENDAMENTO where MENU = 4 and PROCESSO = 15")), 1);
 
     agenda.AppendRecord({4, 2, 25});
     EXPECT_EQ(Conta(QStringLiteral("GER_AGENDAMENTO where MENU = 4")), 2);
@@ -131,14 +131,14 @@ TEST_F(Par, PostAndDeleteReachTheDatabaseAtOnce) {
 
     // Cancelling an edit leaves nothing pending.
     agenda.Edit();
-    agenda.FieldByName(QStringLiteral("FREQUENCIA")).SetAsInteger(99);
+    agenda.FieldByName(QStringLiteral("PROCESSO")).SetAsInteger(99);
     agenda.Cancel();
     EXPECT_EQ(agenda.ChangeCount(), 0);
 }
 
 TEST_F(Par, RefusedPostAsksTheDialogServiceAndStaysInEdit) {
     ASSERT_TRUE(dmConexao->ExecutaDML(
-        QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, FREQUENCIA) values (4, 1, 5)")));
+        QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, PROCESSO) values (4, 1, 5)")));
     TdmAgenda par(kExata);
     TClientDataSet& agenda = *par.cdsAgenda;
     agenda.Params.CreateParam(ftInteger, QStringLiteral("MENU")).SetAsInteger(4);

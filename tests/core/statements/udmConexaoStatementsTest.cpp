@@ -171,10 +171,10 @@ TEST_F(Comandos, RetornaDatasetCarriesTableAndKeyAsAggregates) {
 TEST_F(Comandos, RetornaDatasetWritesBackByTableAndKey) {
     std::unique_ptr<TClientDataSet> agenda;
     ASSERT_TRUE(dmConexao->RetornaDataset(
-        agenda, QStringLiteral("select MENU, CONTADOR, FREQUENCIA from GER_AGENDAMENTO"),
+        agenda, QStringLiteral("select MENU, CONTADOR, PROCESSO from GER_AGENDAMENTO"),
         QStringLiteral("GER_AGENDAMENTO"), QStringLiteral("MENU;CONTADOR")));
     EXPECT_TRUE(agenda->FieldByName(QStringLiteral("MENU")).ProviderFlags & pfInKey);
-    EXPECT_FALSE(agenda->FieldByName(QStringLiteral("FREQUENCIA")).ProviderFlags & pfInKey);
+    EXPECT_FALSE(agenda->FieldByName(QStringLiteral("PROCESSO")).ProviderFlags & pfInKey);
 
     agenda->AppendRecord({10, 1, 5});
     agenda->AppendRecord({10, 2, 6});
@@ -183,9 +183,9 @@ TEST_F(Comandos, RetornaDatasetWritesBackByTableAndKey) {
 
     ASSERT_TRUE(agenda->Locate(QStringLiteral("MENU;CONTADOR"), QVariantList{10, 2}));
     agenda->Edit();
-    agenda->FieldByName(QStringLiteral("FREQUENCIA")).SetAsInteger(60);
+    agenda->FieldByName(QStringLiteral("PROCESSO")).SetAsInteger(60);
     agenda->Post();
-    EXPECT_EQ(Conta(QStringLiteral("GER_AGENDAMENTO where MENU = 10 and CONTADOR = 2 and FREQUENCIA = 60")),
+    EXPECT_EQ(Conta(QStringLiteral("GER_AGENDAMENTO where MENU = 10 and CONTADOR = 2 and PROCESSO = 60")),
               1);
 
     agenda->Delete();
@@ -220,14 +220,14 @@ TEST_F(Comandos, ApplyUpdatesMemRefusesATableNameThatIsNotAName) {
 
 TEST_F(Comandos, GravaBancoInsertsUpdatesAndDeletesByThePrimaryKey) {
     const QString insere =
-        QStringLiteral(R"({"tabela":"GER_AGENDAMENTO","dataset":[{"FREQUENCIA":5,"CONTADOR":1,"MENU":3},)"
-                       R"({"FREQUENCIA":6,"CONTADOR":2,"MENU":3}]})");
+        QStringLiteral(R"({"tabela":"GER_AGENDAMENTO","dataset":[{"PROCESSO":5,"CONTADOR":1,"MENU":3},)"
+                       R"({"PROCESSO":6,"CONTADOR":2,"MENU":3}]})");
     dmConexao->GravaBanco(insere);
     EXPECT_EQ(Conta(QStringLiteral("GER_AGENDAMENTO where MENU = 3")), 2);
 
     dmConexao->GravaBanco(QStringLiteral(
-        R"({"tabela":"GER_AGENDAMENTO","where":"MENU,CONTADOR","dataset":[{"MENU":3,"CONTADOR":2,"FREQUENCIA":9}]})"));
-    EXPECT_EQ(Conta(QStringLiteral("GER_AGENDAMENTO where MENU = 3 and CONTADOR = 2 and FREQUENCIA = 9")), 1);
+        R"({"tabela":"GER_AGENDAMENTO","where":"MENU,CONTADOR","dataset":[{"MENU":3,"CONTADOR":2,"PROCESSO":9}]})"));
+    EXPECT_EQ(Conta(QStringLiteral("GER_AGENDAMENTO where MENU = 3 and CONTADOR = 2 and PROCESSO = 9")), 1);
 
     dmConexao->GravaBanco(QStringLiteral(
         R"({"tabela":"GER_AGENDAMENTO","acao":"E","dataset":[{"MENU":3,"CONTADOR":1},{"MENU":3,"CONTADOR":99}]})"));
@@ -243,31 +243,31 @@ TEST_F(Comandos, GravaBancoOnTheCallersDatasetCopiesByName) {
     // dataset applies its posts at once.
     dmConexao->UsaHandlersPadrao(*dmConexao->cdsAux);
     dmConexao->GravaBanco(
-        QStringLiteral(R"({"tabela":"GER_AGENDAMENTO","dataset":[{"FREQUENCIA":8,"CONTADOR":4,"MENU":5}]})"),
+        QStringLiteral(R"({"tabela":"GER_AGENDAMENTO","dataset":[{"PROCESSO":8,"CONTADOR":4,"MENU":5}]})"),
         *dmConexao->cdsAux);
-    EXPECT_EQ(Conta(QStringLiteral("GER_AGENDAMENTO where MENU = 5 and CONTADOR = 4 and FREQUENCIA = 8")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("GER_AGENDAMENTO where MENU = 5 and CONTADOR = 4 and PROCESSO = 8")), 1);
 }
 
 TEST_F(Comandos, PovoaColunaDatasetJoinsTheQueryRows) {
     for (const char* linha : {"(1, 1, 10)", "(1, 2, 20)", "(2, 1, 30)"}) {
         ASSERT_TRUE(dmConexao->ExecutaDML(
-            QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, FREQUENCIA) values ") +
+            QStringLiteral("insert into GER_AGENDAMENTO (MENU, CONTADOR, PROCESSO) values ") +
             QString::fromLatin1(linha)));
     }
     TClientDataSet menus;
     menus.FieldDefs.Add(QStringLiteral("MENU"), ftInteger);
-    menus.FieldDefs.Add(QStringLiteral("FREQUENCIAS"), ftString, 100);
+    menus.FieldDefs.Add(QStringLiteral("PROCESSOS"), ftString, 100);
     menus.CreateDataSet();
     menus.AppendRecord({1, QVariant()});
     menus.AppendRecord({2, QVariant()});
     menus.AppendRecord({3, QVariant()});
     ASSERT_TRUE(dmConexao->PovoaColunaDataset(
-        menus, QStringLiteral("FREQUENCIAS"),
-        QStringLiteral("select FREQUENCIA from GER_AGENDAMENTO where MENU = :MENU order by CONTADOR"),
+        menus, QStringLiteral("PROCESSOS"),
+        QStringLiteral("select PROCESSO from GER_AGENDAMENTO where MENU = :MENU order by CONTADOR"),
         QStringLiteral(", ")));
     QStringList valores;
     for (menus.First(); !menus.Eof(); menus.Next()) {
-        valores << menus.FieldByName(QStringLiteral("FREQUENCIAS")).AsString();
+        valores << menus.FieldByName(QStringLiteral("PROCESSOS")).AsString();
     }
     EXPECT_EQ(valores, (QStringList{"10, 20", "30", ""}));
     EXPECT_FALSE(dmConexao->PovoaColunaDataset(menus, QStringLiteral("NAO_HA"),

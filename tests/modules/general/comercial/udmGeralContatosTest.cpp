@@ -273,6 +273,7 @@ TEST_F(Distribuicao, ARevisionWithoutSellerOpensInTheCustomersBranch) {
 }
 
 TEST_F(Distribuicao, ASellerAtTheLimitIsScheduledOnHisNextFreeDay) {
+    Executa("delete from CAC_PARAMETRO where EMPRESA = 1 and REVENDA = 1");
     Executa("insert into CAC_PARAMETRO (EMPRESA, REVENDA, UTILIZAR_NRO_CONTATOS) values (1, 1, 'S')");
     ContatosAbertos(3, "16/03/2026");
     d.plstVendedorCampanha = QStringLiteral("30");

@@ -597,6 +597,7 @@ TEST_F(LigacaoGeral, TheCallStateLivesInTheServerAndTheCampaignOnEachSide) {
 
     EXPECT_FALSE(dm.UtilizaIntegracaoCentralTelefonica());
     EXPECT_FALSE(dm.MostrarCampanhas());
+    Executa("delete from CAC_PARAMETRO where EMPRESA = 1 and REVENDA = 1");
     Executa(
         "insert into CAC_PARAMETRO (EMPRESA, REVENDA, INTEGRACAO_CENTRAL_TELEFONICA, MOSTRAR_CAMPANHAS) "
         "values (1, 1, 'S', 'S')");
