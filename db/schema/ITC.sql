@@ -42,3 +42,10 @@ CREATE TABLE ITC_OS_HYUNDAI (
     DTA_TRANSMISSAO     DATE,
     PROTOCOLO_RETORNO   VARCHAR2(100)
 );
+
+-- Failures the suite's integrator logs per service (a login failure: "LOGIN" and the dealer number).
+CREATE TABLE ITC_LOG (
+    SERVICO     VARCHAR2(60) NOT NULL,
+    DTA_LOG     DATE,
+    MENSAGEM    VARCHAR2(2000)
+);

@@ -317,21 +317,25 @@ struct TDestinatarioCRM {
 QList<TDestinatarioCRM> Destinatarios(TSQLConnection& conexao, TParams chave, TDateTime inicioDia) {
     chave.CreateParam(ftDateTime, QStringLiteral("INICIO_DIA")).SetAsDateTime(inicioDia);
     auto linhas = conexao.OpenCursor(
-        QStringLiteral("select C.CLIENTE, F.NOME, coalesce(nullif(trim(F.E_MAIL_CASA), ''), "
-                       "trim(F.E_MAIL_TRABALHO)), C.DES_CONTATO from CAC_CONTATO C, FAT_CLIENTE F where C.EMPRESA = "
-                       ":EMPRESA and C.REVENDA = :REVENDA and C.SITUACAO = 'A' and C.DTA_NOVO_CONTATO < :INICIO_DIA "
-                       "and F.CLIENTE = C.CLIENTE and coalesce(nullif(trim(F.E_MAIL_CASA), ''), "
-                       "trim(F.E_MAIL_TRABALHO)) <> '' order by C.CLIENTE, C.DTA_NOVO_CONTATO, C.CONTATO"),
+        QStringLiteral("select C.CLIENTE, F.NOME, F.E_MAIL_CASA, F.E_MAIL_TRABALHO, C.DES_CONTATO from CAC_CONTATO C, "
+                       "FAT_CLIENTE F where C.EMPRESA = :EMPRESA and C.REVENDA = :REVENDA and C.SITUACAO = 'A' and "
+                       "C.DTA_NOVO_CONTATO < :INICIO_DIA and F.CLIENTE = C.CLIENTE order by C.CLIENTE, "
+                       "C.DTA_NOVO_CONTATO, C.CONTATO"),
         &chave);
     QList<TDestinatarioCRM> destinatarios;
     qint64 ultimo = -1;
     while (linhas->Next()) {
+        const QString casa = linhas->Value(2).toString().trimmed();
+        const QString email = casa.isEmpty() ? linhas->Value(3).toString().trimmed() : casa;
+        if (email.isEmpty()) {
+            continue;
+        }
         const qint64 cliente = linhas->Value(0).toLongLong();
         if (cliente != ultimo) {
-            destinatarios.append({linhas->Value(1).toString().trimmed(), linhas->Value(2).toString(), {}});
+            destinatarios.append({linhas->Value(1).toString().trimmed(), email, {}});
             ultimo = cliente;
         }
-        const QString descricao = linhas->Value(3).toString().trimmed();
+        const QString descricao = linhas->Value(4).toString().trimmed();
         if (!descricao.isEmpty()) {
             destinatarios.last().Descricoes.append(descricao);
         }

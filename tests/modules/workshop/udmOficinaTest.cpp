@@ -42,7 +42,7 @@ protected:
         oficina->IntegraOSMontadora(QStringLiteral("1"), QStringLiteral("1"), QString::fromLatin1(nroOS), flag);
     }
     QStringList Status(const char* tabela = "ITC_OS_RENAULT") {
-        return Linhas(QStringLiteral("select TIPO, coalesce(PROTOCOLO_RETORNO, '') from %1 order by DTA_INCLUSAO, "
+        return Linhas(QStringLiteral("select TIPO, coalesce(PROTOCOLO_RETORNO, '-') from %1 order by DTA_INCLUSAO, "
                                      "rowid")
                           .arg(QLatin1String(tabela)));
     }
@@ -188,7 +188,7 @@ TEST_F(Oficina, FcaStatusRowsFollowTheOrder) {
               (QStringList{"5002|E", "7001|C", "7002|A", "7002|FA"}));
     EXPECT_EQ(Conta("ITC_OS_FCA"), 0);
 
-    Executa(QStringLiteral("insert into FCA_PARAMETRO (EMPRESA, REVENDA, UTILIZA_INT_OS_20) values (1, 1, 'S ')"));
+    Executa(QStringLiteral("insert into FCA_PARAMETRO (EMPRESA, REVENDA, UTILIZA_INT_OS_20) values (1, 1, 'S')"));
     Integra("7001");
     EXPECT_EQ(Linhas("select NRO_OS, TIPO from ITC_OS_FCA"), QStringList{"7001|C"});
 }
@@ -224,7 +224,7 @@ TEST_F(Oficina, HyundaiWritesAnUnchangedOrderOnceWhileUntransmitted) {
     Ordem(900040, 8001, 1);
     Integra("8001");
     Integra("8001");
-    EXPECT_EQ(Status("ITC_OS_HYUNDAI"), QStringList{"V|"});
+    EXPECT_EQ(Status("ITC_OS_HYUNDAI"), QStringList{"V|-"});
     // Transmitted, then the order gets a request: an inclusion row.
     Executa(QStringLiteral("update ITC_OS_HYUNDAI set DTA_TRANSMISSAO = TO_DATE('01/03/2026', 'DD/MM/YYYY')"));
     Integra("8001");
