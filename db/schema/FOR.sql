@@ -10,5 +10,23 @@ CREATE TABLE FOR_PARAMETRO (
     FAT_AJUSTE_BA       NUMBER(9,6),
     FAT_AJUSTE_SP       NUMBER(9,6),
     OPC_CALC_REPOS      VARCHAR2(1),
+    -- Minutes between two exchanges with the automaker: leads, SEIS and scheduling.
+    FREQUENCIA_LEADS NUMBER(5),
+    FREQUENCIA_SEIS NUMBER(5),
+    FREQUENCIA_AGENDA NUMBER(5),
     CONSTRAINT PK_FOR_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
+);
+
+-- The leads and contacts sent to the automaker's lead program (SITUACAO 0: collected, not sent).
+CREATE TABLE FOR_FORD_FACIL (
+    EMPRESA         NUMBER(5) NOT NULL,
+    REVENDA         NUMBER(5) NOT NULL,
+    CONTATO         NUMBER(15) NOT NULL,
+    PROVIDENCIA     NUMBER(6) NOT NULL,
+    INTERESSE       NUMBER(10),
+    PROPOSTA        NUMBER(10),
+    VEICULO         VARCHAR2(20),
+    TIPO_REMESSA    VARCHAR2(2),
+    SITUACAO        NUMBER(2),
+    CONSTRAINT PK_FOR_FORD_FACIL PRIMARY KEY (EMPRESA, REVENDA, CONTATO, PROVIDENCIA)
 );

@@ -31,9 +31,9 @@ const TColunaPerTroca kColunasPerTroca[] = {
     {"CLIENTE", ftInteger, 0},        {"QTD_VEICULOS", ftInteger, 0},
     {"PROPRIETARIO_ATUAL", ftString, 1}, {"REGIAO", ftInteger, 0},
     {"MODELO", ftString, 20},         {"ANO_FABRICACAO", ftInteger, 0},
-    {"DTA_VENDA", ftDateTime, 0},     {"FAMILIA", ftInteger, 0},
-    {"KM_ATUAL", ftInteger, 0},       {"FAMILIA_GRUPO", ftInteger, 0},
-    {"MARCA", ftString, 10},          {"PERIODO_TROCA", ftInteger, 0},
+    {"DTA_VENDA", ftDateTime, 0},     {"FAMILIA", ftString, 20},
+    {"KM_ATUAL", ftInteger, 0},       {"FAMILIA_GRUPO", ftString, 20},
+    {"MARCA", ftString, 20},          {"PERIODO_TROCA", ftInteger, 0},
     {"DES_PERIODO_TROCA", ftString, 25}, {"TIPO_PERIODO", ftString, 1},
     {"VERIFICA_KM_VEICULO", ftString, 1}, {"PROXIMO_PERIODO_TROCA", ftString, 15},
     {"AGRUPA", ftString, 1},          {"CHASSI_AGRUPADO", ftString, 2000},
@@ -56,7 +56,7 @@ QString Candidatos(bool regiaoDoCliente, const QString& regioes) {
                           "OFP.PROPRIETARIO_ATUAL, ") +
            regiao +
            QStringLiteral(" REGIAO, OFS.MODELO, OFS.ANO_FABRICACAO, VV.DTA_VENDA, VM.FAMILIA, OFS.KM_ATUAL, "
-                          "coalesce(VF.FAMILIA_GRUPO, 0) FAMILIA_GRUPO, VF.MARCA from OFI_FICHA_SEGUIMENTO OFS inner "
+                          "coalesce(VF.FAMILIA_GRUPO, '0') FAMILIA_GRUPO, VF.MARCA from OFI_FICHA_SEGUIMENTO OFS inner "
                           "join OFI_FICHA_PROPRIETARIO OFP on OFP.CHASSI = OFS.CHASSI and OFP.PROPRIETARIO_ATUAL = "
                           "'S'") +
            junta +
@@ -75,16 +75,11 @@ TParams ChaveRevenda(int empresa, int revenda) {
 }
 
 // The rule's condition at one level: the value bound, or "is null" for a vehicle without it.
-QString Nivel(const QString& coluna, const TField& valor, TFieldType tipo, TParams& params) {
+QString Nivel(const QString& coluna, const TField& valor, TParams& params) {
     if (valor.IsNull()) {
         return coluna + QStringLiteral(" is null ");
     }
-    TParam& param = params.CreateParam(tipo, QStringLiteral("V_") + coluna);
-    if (tipo == ftString) {
-        param.SetAsString(valor.AsString());
-    } else {
-        param.SetAsInteger(valor.AsLargeInt());
-    }
+    params.CreateParam(ftString, QStringLiteral("V_") + coluna).SetAsString(valor.AsString());
     return coluna + QStringLiteral(" = :V_") + coluna;
 }
 
@@ -297,13 +292,12 @@ bool TdmCACServer::BuscaPeriodoTroca(TDataPacket& pcdsPerTroca, int pEmpresa, in
     for (tabela.First(); !tabela.Eof(); tabela.Next()) {
         TParams regra = ChaveRevenda(pEmpresa, pRevenda);
         const QString modelo =
-            Nivel(QStringLiteral("MODELO"), tabela.FieldByName(QStringLiteral("MODELO")), ftString, regra);
+            Nivel(QStringLiteral("MODELO"), tabela.FieldByName(QStringLiteral("MODELO")), regra);
         const QString familia =
-            Nivel(QStringLiteral("FAMILIA"), tabela.FieldByName(QStringLiteral("FAMILIA")), ftInteger, regra);
-        const QString grupo = Nivel(QStringLiteral("FAMILIA_GRUPO"), tabela.FieldByName(QStringLiteral("FAMILIA_GRUPO")),
-                                    ftInteger, regra);
+            Nivel(QStringLiteral("FAMILIA"), tabela.FieldByName(QStringLiteral("FAMILIA")), regra);
+        const QString grupo = Nivel(QStringLiteral("FAMILIA_GRUPO"), tabela.FieldByName(QStringLiteral("FAMILIA_GRUPO")), regra);
         const QString marca =
-            Nivel(QStringLiteral("MARCA"), tabela.FieldByName(QStringLiteral("MARCA")), ftString, regra);
+            Nivel(QStringLiteral("MARCA"), tabela.FieldByName(QStringLiteral("MARCA")), regra);
         const QString selecao = QStringLiteral("select %1 NIVEL, PERIODO_TROCA, TIPO_PERIODO, PERIODO, DES_PERIODO, "
                                                "VERIFICA_KM_VEICULO from CAC_PERIODO_TROCA where EMPRESA = :EMPRESA and "
                                                "REVENDA = :REVENDA and ");

@@ -3,7 +3,9 @@
 // owner, on the connection and database kind that call hands it, and translates its statements
 // for that kind with its own copy of the open hook.
 
+#include <QList>
 #include <QString>
+#include <QVariantList>
 #include <memory>
 
 #include "core/uDataModulePair.h"
@@ -25,6 +27,10 @@ public:
 protected:
     explicit TdmIntegracaoVornDMS(const TVariantePar& variante);
     virtual int RevendaTraducao() const { return 1; }
+    // Every row of a query on the dataset, with the named values its text takes.
+    QList<QVariantList> Consulta(TSQLDataSet& DataSet, const QString& sql, const TParams& params);
+    // A change on the dataset's connection, with the named values its text takes; the rows touched.
+    int Executa(TSQLDataSet& DataSet, const QString& sql, const TParams& params);
 };
 
 // Holds an integration module for the length of one call: created without owner, reachable

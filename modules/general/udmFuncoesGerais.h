@@ -16,6 +16,7 @@ class QLabel;
 class QProgressBar;
 class QWidget;
 class TdmFuncoesGeraisServer;
+class TSQLConnection;
 
 // Time added to a date by DateTimeToSQLDateTime.
 enum class TDateOpc { doNone, doBeginDay, doEndDay };
@@ -129,6 +130,55 @@ public:
                                    const QString& pDirEntradaXML, QLabel* lblNomeProcesso_RecalculaBasePisCofins,
                                    QProgressBar* pbProgressao_RecalculaBasePisCofins,
                                    QWidget* pnlProgressao_RecalculaBasePisCofins);
+
+    // Special customer classification: the date goes to the server as text.
+    int ClassificaCliente(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, const QString& BancoDados,
+                          TDateTime DataProcessamento, int Opcao);
+    bool TestaParametroClassificacao(TSQLConnection* Conexao, int Empresa, int Cliente, int NroVeiculos,
+                                     int Aquisicao, int Condicao, const QString& Marca, const QString& Modelo,
+                                     const QString& Local, const QString& NovoUsado, const QString& BancoDados,
+                                     TDateTime DataProcessamento);
+    int BuscaNroRevisoes(TSQLConnection* Conexao, const QString& Chassi, int Empresa, TDateTime DataProcessamento,
+                         int& TotalRevisoes);
+
+    // SMS of the CRM, with the general message callback; dates go as text.
+    bool UsaSMS(int iPfEmpresa, int iPfRevenda);
+    bool SMSCliente(int iPfCliente, int& iPfCodPais, int& iPfDDD, qint64& iPfCelular);
+    bool SMSConfigurado(int iPfEmpresa, int iPfRevenda, const QString& sPfTipoSMS, const QString& sPfTipoOS);
+    int BuscaFrequenciaSMS(int iPfEmpresa, int iPfRevenda);
+    bool GeraContatoSMS(int iPfCliente, int iPfCodPais, int iPfDDD, qint64 iPfCelular, const QString& sPfTipoSMS,
+                        const QString& sPfTextoTAG, bool bPfPerguntar, const QString& sPfTipoOS, int iPfNroOS,
+                        qint64 iPfNroContato, int iPfEmpresaProposta, int iPfRevendaProposta,
+                        int iPfPropostaProposta, int iPfTipoRevisaoServico, const QString& iPfChassi,
+                        const QString& iPfCampanhaRecall);
+    QString EnviaSMS(int iPfEmpresa, int iPfRevenda, qint64 iPfContato, const QString& sPfProvedor);
+    QString EnviaSMSProvidencia(int iPfEmpresa, int iPfRevenda, qint64 iPfContato, int iPfProvidencia,
+                                const QString& sPfProvedor);
+    bool GravaProvidenciaSMS(int iPfEmpresa, int iPfRevenda, qint64 iPfContato, int iPfCliente, int iPfCodPais,
+                             int iPfDDD, qint64 iPfCelular, int iPfFormaContato, TDateTime tPfDtaProvidencia,
+                             const QString& sPfTexto, const QString& sPfTipoSMS);
+    bool GravaProvidenciaEmail(int iPfEmpresa, int iPfRevenda, qint64 iPfContato, int iPfCliente, int iPfUsuario,
+                               int iPfFormaContato, TDateTime tPfDtaProvidencia, const QString& sPfTexto);
+    // The server's pending list, with the four company and branch parameters on this side.
+    void SetSQLsdsEnviaSMS();
+
+    // Automaker exchange intervals and the workshop-order reopening check.
+    int BuscaFrequenciaFordFacil(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaFordSEIS(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaAgendaFord(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaAgendaRemessa(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaPartnet(int iPfTipo, int iPfEmpresa, int iPfRevenda);
+    bool DeveReabrirOS(int iPfFatOperacaoOri, QString& sPfTipoOS, QString& sPfTipoNFOS, qint64& iPfContatoOS,
+                       QString& sPfSolicitacoesOs);
+
+    // Invoice sellers (the invoice number an integer here), the pool mark and the lot discount.
+    bool ExisteVendedorTipo(int Empresa, int Revenda, qint64 NotaFiscal, const QString& Serie,
+                            const QString& TipoTransacao, int Contador, const QString& TipoVendedor, int Vendedor);
+    bool ManutencaoVendedorNota(const QString& TipoOperacao, int Empresa, int Revenda, double NotaFiscal,
+                                const QString& Serie, const QString& TipoTransacao, int Contador, int Vendedor,
+                                const QString& TipoVendedor, int NovoVendedor);
+    void AtualizaClienteBolsao(int pCliente, const QString& pValor);
+    double DescontoLoteEconomico(int cod_item, int num_lote);
 
     TdmFuncoesGeraisServer* dmFuncoesGeraisServer = nullptr;
 

@@ -152,6 +152,66 @@ public:
     // CNPJ root of the firm whose production branch always uses the homologation addresses.
     QString sPbRaizCnpjHomologacao = QStringLiteral("00000000");
 
+    // Special customer classification, each call on a fresh integration module; dates travel as
+    // text in the default date-time format.
+    int ClassificaCliente(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, const QString& BancoDados,
+                          const QString& DataProcessamento, int Opcao);
+    bool TestaParametroClassificacao(TSQLConnection* Conexao, int Empresa, int Cliente, int NroVeiculos,
+                                     int Aquisicao, int Condicao, const QString& Marca, const QString& Modelo,
+                                     const QString& Local, const QString& NovoUsado, const QString& BancoDados,
+                                     const QString& DataProcessamento);
+    int BuscaNroRevisoes(TSQLConnection* Conexao, const QString& Chassi, int Empresa,
+                         const QString& DataProcessamento, int& TotalRevisoes);
+
+    // SMS of the CRM: the branch's switch, the customer's consent (with the mobile), whether an
+    // event letter is switched on for the order type, and the carrying contact of an event composed
+    // from the branch's letter template (true when written). Warnings and questions go through
+    // the callback.
+    bool UsaSMS(int iPfEmpresa, int iPfRevenda);
+    bool SMSCliente(int iPfCliente, int& iPfCodPais, int& iPfDDD, qint64& iPfCelular);
+    bool SMSConfigurado(int iPfEmpresa, int iPfRevenda, const QString& sPfTipoSMS, const QString& sPfTipoOS);
+    bool GeraContatoSMS(int iPfCliente, int iPfCodPais, int iPfDDD, qint64 iPfCelular, const QString& sPfTipoSMS,
+                        const QString& sPfTextoTAG, bool bPfPerguntar, TJSONCallback* cbPfMensagem,
+                        const QString& sPfTipoOS, int iPfNroOS, qint64 iPfNroContato, int iPfEmpresaProposta,
+                        int iPfRevendaProposta, int iPfPropostaProposta, int iPfTipoRevisaoServico,
+                        const QString& iPfChassi, const QString& iPfCampanhaRecall);
+    // The SMS and e-mail follow-ups of a contact; the date as text. False, told through the
+    // callback, when the insert fails.
+    bool GravaProvidenciaSMS(int iPfEmpresa, int iPfRevenda, qint64 iPfContato, int iPfCliente, int iPfCodPais,
+                             int iPfDDD, qint64 iPfCelular, int iPfFormaContato, const QString& tPfDtaProvidencia,
+                             const QString& sPfTexto, const QString& sPfTipoSMS, TJSONCallback* cbPfMensagem);
+    bool GravaProvidenciaEmail(int iPfEmpresa, int iPfRevenda, qint64 iPfContato, int iPfCliente, int iPfUsuario,
+                               int iPfFormaContato, const QString& tPfDtaProvidencia, const QString& sPfTexto,
+                               TJSONCallback* cbPfMensagem);
+    // The pending messages of a branch (contacts and follow-ups) as the statement of sdsEnviaSMS.
+    void SetSQLsdsEnviaSMS();
+
+    // Intervals of the automaker exchanges of the session's branch (the arguments are not used);
+    // 0 without parameters.
+    int BuscaFrequenciaFordFacil(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaFordSEIS(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaAgendaFord(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaAgendaRemessa(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaPartnet(int iPfTipo, int iPfEmpresa, int iPfRevenda);
+    // Whether the return of the billed invoice of that operation reopens its workshop order: true
+    // with the order's type, invoice type and contact when its latest service invoice was
+    // cancelled; true with contact 0 when the order has no service invoice (nothing to reopen).
+    bool DeveReabrirOS(int iPfFatOperacaoOri, QString& sPfTipoOS, QString& sPfTipoNFOS, qint64& iPfContatoOS,
+                       QString& sPfSolicitacoesOs);
+
+    // The sellers of an invoice: whether it has one of type "A" (aggregated) or "N" (normal; any
+    // other type: false), limited to Vendedor unless -1; and their upkeep ("INSERT", "UPDATE",
+    // "DELETE"), false with the reason through the callback.
+    bool ExisteVendedorTipo(int Empresa, int Revenda, double NotaFiscal, const QString& Serie,
+                            const QString& TipoTransacao, int Contador, const QString& TipoVendedor, int Vendedor);
+    bool ManutencaoVendedorNota(const QString& TipoOperacao, int Empresa, int Revenda, double NotaFiscal,
+                                const QString& Serie, const QString& TipoTransacao, int Contador, int Vendedor,
+                                const QString& TipoVendedor, TJSONCallback* cbPfMensagem, int NovoVendedor);
+    // The customer's pool mark in a transaction of its own; empty pValor changes nothing.
+    void AtualizaClienteBolsao(int pCliente, const QString& pValor, TJSONCallback* cbPfMensagem);
+    // Discount 1 to 5 of the item's economic lot in the session's company; 0 otherwise.
+    double DescontoLoteEconomico(int cod_item, int num_lote);
+
     // Append one line to the run log of the company and branch, or to the file; both "NULL".
     QString EscreveLogSemDataHr(const QString& pEmpresa, const QString& pRevenda, const QString& sLcMensagem);
     QString EscreveLogSemData(const QString& sLcArquivo, const QString& sLcErro);

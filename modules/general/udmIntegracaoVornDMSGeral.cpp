@@ -73,24 +73,7 @@ TdmIntegracaoVornDMSGeral::TdmIntegracaoVornDMSGeral() : TdmIntegracaoVornDMS(Va
 }
 
 QList<QVariantList> TdmIntegracaoVornDMSGeral::Consulta(const QString& sql, const TParams& params) {
-    sdsAux->Close();
-    sdsAux->SetCommandText(sql);
-    for (int i = 0; i < sdsAux->Params.Count(); ++i) {
-        if (const TParam* valor = params.FindParam(sdsAux->Params[i].Name)) {
-            sdsAux->Params[i].Assign(*valor);
-        }
-    }
-    sdsAux->Open();
-    QList<QVariantList> linhas;
-    for (sdsAux->First(); !sdsAux->Eof(); sdsAux->Next()) {
-        QVariantList linha;
-        for (int i = 0; i < sdsAux->FieldCount(); ++i) {
-            linha.append(sdsAux->Fields(i).Value());
-        }
-        linhas.append(linha);
-    }
-    sdsAux->Close();
-    return linhas;
+    return TdmIntegracaoVornDMS::Consulta(*sdsAux, sql, params);
 }
 
 int TdmIntegracaoVornDMSGeral::VerificaCreditoClienteA(TSQLConnection* Conexao, int Empresa, int Revenda,

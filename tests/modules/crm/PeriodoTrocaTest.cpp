@@ -64,8 +64,8 @@ TEST_F(PeriodoTroca, MissingParametersOrRegionsWarnTheConfiguredUsers) {
 TEST_F(PeriodoTroca, ACustomerGetsOneContactForItsDueAndNearlyDueVehicles) {
     Parametros();
     Executa(QStringLiteral("insert into FAT_REGIAO_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, REGIAO) values (1, 1, 5, 3)"));
-    Executa(QStringLiteral("insert into VEI_MODELO (EMPRESA, MODELO, FAMILIA) values (1, 'ONIX', 40)"));
-    Executa(QStringLiteral("insert into VEI_FAMILIA (EMPRESA, FAMILIA, MARCA) values (1, 40, 'GM')"));
+    Executa(QStringLiteral("insert into VEI_MODELO (EMPRESA, MODELO, FAMILIA) values (1, 'ONIX', '40')"));
+    Executa(QStringLiteral("insert into VEI_FAMILIA (EMPRESA, FAMILIA, MARCA) values (1, '40', 'GM')"));
     // The model's rule is the one that counts, not the looser one of the brand.
     Executa(QStringLiteral("insert into CAC_PERIODO_TROCA (EMPRESA, REVENDA, PERIODO_TROCA, MARCA, DES_PERIODO, "
                            "TIPO_PERIODO, PERIODO) values (1, 1, 1, 'GM', 'MARCA', 'K', 100000)"));

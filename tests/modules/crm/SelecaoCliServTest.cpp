@@ -22,8 +22,11 @@ protected:
             "DTA_PRIMEIRA_VENDA DATE, KM_MEDIA NUMBER(10), KILOMETRAGEM NUMBER(10), DTA_EMISSAO DATE, "
             "KILOMETRAGEM_OS NUMBER(10))"));
         // Cycle 1, group 2: 10 000 km or 6 months, 12 000 km or 12 months.
-        Executa(QStringLiteral("insert into OFI_CICLO_TAB_PERIODICOS_ITENS values (1, 2, 1, 10000, 6)"));
-        Executa(QStringLiteral("insert into OFI_CICLO_TAB_PERIODICOS_ITENS values (1, 2, 2, 12000, 12)"));
+        for (const char* item : {"1, 2, 1, 10000, 6", "1, 2, 2, 12000, 12"}) {
+            Executa(QStringLiteral("insert into OFI_CICLO_TAB_PERIODICOS_ITENS (ID_CICLO_TAB_PERIODICO, "
+                                   "GRUPO_MANUTENCAO, TIPO_REVISAO_SERVICO, KM, QTD_MESES) values (%1)")
+                        .arg(QLatin1String(item)));
+        }
     }
     // A vehicle of the list sold on 01/03/2025, twelve months before the reference month.
     void Veiculo(int cliente, const char* chassi, int kmMedia, const char* servico = "310") {
@@ -81,8 +84,8 @@ TEST_F(SelecaoCliServ, AnApostropheInAChassisIsSelectedLikeAnyOther) {
 TEST_F(SelecaoCliServ, RevisionsWithoutServiceAreReportedAndDoneOnesLeftOut) {
     Veiculo(901, "CH-1000", 1000, "null");
     Veiculo(904, "CH-DONE", 1000);
-    Executa(QStringLiteral("insert into OFI_FICHA_PERIODICOS (CHASSI, TIPO_REVISAO, STATUS) values ('CH-DONE', 2, "
-                           "'R')"));
+    Executa(QStringLiteral("insert into OFI_FICHA_PERIODICOS (CHASSI, TIPO_REVISAO, TIPO_LCTO, STATUS) values ('CH-DONE', "
+                           "2, 'A', 'R')"));
     EXPECT_EQ(Seleciona(0, true), QStringList{"CH-1000"});
     EXPECT_EQ(retorno, QStringLiteral("O processamento não conseguiu verificar se alguns serviços foram realizados "
                                       "porque o serviço ref. a revisão não esta cadastrado. Verique o arquivo: "

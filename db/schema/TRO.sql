@@ -1,0 +1,7 @@
+-- Scheduling exchange of the truck brand's dealers.
+CREATE TABLE TRO_PARAMETRO (
+    EMPRESA             NUMBER(5) NOT NULL,
+    REVENDA             NUMBER(5) NOT NULL,
+    FREQUENCIA_AGENDA   NUMBER(5),
+    CONSTRAINT PK_TRO_PARAMETRO PRIMARY KEY (EMPRESA, REVENDA)
+);
