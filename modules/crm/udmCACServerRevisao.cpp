@@ -188,7 +188,9 @@ bool TdmCACServer::SelecaoCliServ(const QString& pFiltro, const QString& pValorF
         }
         itensCiclo.Close();
 
-        const int meses = DifMes(referencia, veiculos.FieldByName(QStringLiteral("DTA_PRIMEIRA_VENDA")).AsDateTime());
+        // The months the vehicle has run up to the reference month (the helper counts them signed).
+        const int meses =
+            qAbs(DifMes(referencia, veiculos.FieldByName(QStringLiteral("DTA_PRIMEIRA_VENDA")).AsDateTime()));
         const auto porMeses = [&](const TItemCiclo& item) { return item.meses > 0 && item.meses == meses; };
         bool vence = false;
         double media = 0;

@@ -67,6 +67,11 @@ private:
     bool ExcluiNotaDesagregacao(TSQLConnection* Conexao, int Empresa, const QString& Veiculo, int NroOS, int Revenda);
     bool OSAindaFechada(TReabertura& r);
     void AcertaSolicitacoesScania(TReabertura& r);
+    // The after-sales survey contact of the order's contact (each contact of the list for brands
+    // that bill several orders on one revision invoice) is closed.
+    void FechaPosVenda(TReabertura& r, const QString& BancoDados);
+    // The customer's special classification follows its reopened order.
+    void ClassificaClienteOS(TReabertura& r, const QString& BancoDados, const QString& DataProcessamento);
     // Sums the parts of the orders per item: (item, quantity), in item order.
     QList<QPair<qint64, double>> PecasPorItem(TReabertura& r, bool semRecall);
     void RealocaPecas(TReabertura& r);

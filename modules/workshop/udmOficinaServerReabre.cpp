@@ -2,9 +2,12 @@
 // savepoint of the caller's transaction, every value bound.
 
 #include <QDebug>
+#include <memory>
 
 #include "core/uAplicacao.h"
+#include "modules/general/udmFuncoesGeraisServer.h"
 #include "modules/general/udmGeral.h"
+#include "modules/general/udmGeralServer.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmPecaServer.h"
 #include "modules/workshop/udmOficinaServer.h"
@@ -73,7 +76,7 @@ struct TdmOficinaServer::TReabertura {
 };
 
 bool TdmOficinaServer::ReabreOSNotaCancelada(TSQLConnection* Conexao, int Empresa, int Revenda, int Contato,
-                                             int Usuario, const QString& TipoOS, const QString&,
+                                             int Usuario, const QString& TipoOS, const QString& BancoDados,
                                              const QString& TipoOSNota, const QString& DataProcessamento,
                                              const QString& ListaSolicitacoes, bool AProcessaEstoqueTerceiros) {
     TSQLConnection* conexao = Conexao != nullptr ? Conexao : sqlCon;
@@ -153,6 +156,8 @@ bool TdmOficinaServer::ReabreOSNotaCancelada(TSQLConnection* Conexao, int Empres
         if (r.marca == QLatin1String("SCA")) {
             AcertaSolicitacoesScania(r);
         }
+        FechaPosVenda(r, BancoDados);
+        ClassificaClienteOS(r, BancoDados, DataProcessamento);
         if (realoca) {
             AcertaEstoquePecas(r, AProcessaEstoqueTerceiros);
         }
@@ -561,6 +566,36 @@ void TdmOficinaServer::AcertaSolicitacoesScania(TReabertura& r) {
             QStringLiteral("update OFI_ORDEM_SERVICO set SITUACAO_OS = :SITUACAO_OS, SERVICO_PMS_SCANIA = :PMS where "
                            "EMPRESA = :EMPRESA and REVENDA = :REVENDA and CONTATO = :CONTATO"),
             estado);
+}
+
+void TdmOficinaServer::FechaPosVenda(TReabertura& r, const QString& BancoDados) {
+    if (dmGeralServer == nullptr) {
+        throw Exception(QStringLiteral("O módulo geral não está criado."));
+    }
+    const int empresa = r.params.ParamByName(QStringLiteral("EMPRESA")).AsInteger();
+    const int revenda = r.params.ParamByName(QStringLiteral("REVENDA")).AsInteger();
+    // Orders billed on another contact's revision invoice close each contact's survey.
+    const bool cadaContato = (r.marca == QLatin1String("CITR") || r.marca == QLatin1String("PEUG")) &&
+                             r.contatos.size() > 1;
+    const QList<qint64> contatos =
+        cadaContato ? r.contatos
+                    : QList<qint64>{r.params.ParamByName(QStringLiteral("CONTATO")).AsLargeInt()};
+    for (qint64 contato : contatos) {
+        dmGeralServer->FechaContatoPosVenda(r.conexao, empresa, revenda, contato, BancoDados, -1);
+    }
+}
+
+void TdmOficinaServer::ClassificaClienteOS(TReabertura& r, const QString& BancoDados,
+                                           const QString& DataProcessamento) {
+    std::unique_ptr<TdmFuncoesGeraisServer> proprio;
+    TdmFuncoesGeraisServer* funcoes = dmFuncoesGeraisServer;
+    if (funcoes == nullptr) {
+        proprio = std::make_unique<TdmFuncoesGeraisServer>();
+        funcoes = proprio.get();
+    }
+    funcoes->ClassificaCliente(r.conexao, r.params.ParamByName(QStringLiteral("EMPRESA")).AsInteger(),
+                               r.params.ParamByName(QStringLiteral("REVENDA")).AsInteger(),
+                               static_cast<int>(r.cliente), BancoDados, DataProcessamento, 0);
 }
 
 void TdmOficinaServer::AcertaEstoquePecas(TReabertura& r, bool AProcessaEstoqueTerceiros) {

@@ -209,8 +209,8 @@ TEST_F(RegrasCRM, ThePursuitMailReachesTheCustomersOfOverdueContacts) {
 
     const std::vector<SmtpSession> sessoes = servidor.Sessions(1);
     ASSERT_EQ(sessoes.size(), 1u);
-    EXPECT_EQ(sessoes[0].MailFrom, QStringLiteral("crm@serraazul.test"));
-    EXPECT_EQ(sessoes[0].Recipients, QStringList{QStringLiteral("rita@trabalho.test")});
+    EXPECT_EQ(sessoes[0].MailFrom, QStringLiteral("<crm@serraazul.test>"));
+    EXPECT_EQ(sessoes[0].Recipients, QStringList{QStringLiteral("<rita@trabalho.test>")});
     const QByteArray dados = sessoes[0].Data;
     EXPECT_TRUE(dados.contains("Subject: Aguardamos o seu retorno"));
     const QByteArray marca = "Content-Transfer-Encoding: base64\r\n\r\n";
