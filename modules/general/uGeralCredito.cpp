@@ -4,6 +4,7 @@
 
 #include "core/QORUtils.h"
 #include "core/uAplicacao.h"
+#include "modules/general/uGeralNaoFaturados.h"
 #include "modules/general/uValoresSQL.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/TextUtils.h"
@@ -86,12 +87,14 @@ TValoresSQL Janela(TDateTime inicio, TDateTime fim) {
 
 }  // namespace
 
-int VerificaCreditoClienteB(int Cliente, int Status, double& dPfTotPrazo, double& dPfTotVencido,
-                            const QString& pParcelas, const TCreditoBasico& CreditoBasico) {
+int VerificaCreditoClienteB(int Cliente, int Contato, int Status, double& dPfTotPrazo, double& dPfTotVencido,
+                            const QString& pParcelas, bool pConsideraContatoAtual,
+                            const TCreditoBasico& CreditoBasico) {
     const QVariantList parametros = PrimeiraLinhaSQL(
         QStringLiteral(
             "select CONS_LIMITECRED_CARTAO, CONS_LIMITECRED_CHEQUE, CONS_LIMITECRED_CTARECEBER, "
-            "CONS_AD_RECEB_COMPRA_PRAZO, UTILIZAR_LIMITE_GRUPO, LIMITE_CREDITO_MENSAL from FIN_PARAMETRO "
+            "CONS_AD_RECEB_COMPRA_PRAZO, UTILIZAR_LIMITE_GRUPO, LIMITE_CREDITO_MENSAL, SOMAR_VENDAS_NAOREALIZADAS "
+            "from FIN_PARAMETRO "
             "where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
         TValoresSQL().Sessao().Params);
     const auto opcao = [&parametros](int i) {
@@ -104,6 +107,10 @@ int VerificaCreditoClienteB(int Cliente, int Status, double& dPfTotPrazo, double
                          chave.Params)
             .toInt();
     const bool porGrupo = opcao(4) && grupo > 0;
+    const auto naoFaturados = [&]() {
+        return opcao(6) ? BuscaValoresNaoFaturados(Cliente, porGrupo ? grupo : 0, Contato, pConsideraContatoAtual)
+                        : 0.0;
+    };
     chave.Inteiro(QStringLiteral("GRUPO"), grupo);
     const QVariantList credito = PrimeiraLinhaSQL(
         porGrupo ? QStringLiteral(
@@ -152,7 +159,8 @@ int VerificaCreditoClienteB(int Cliente, int Status, double& dPfTotPrazo, double
                           titulos
                               .Soma(QStringLiteral("X.VAL_DEVOLUCAO"), QStringLiteral("FIN_DEVOLUCAO"),
                                     QStringLiteral(" and FT.STATUS = 'EM'") + noMes, mes)
-                              .Total;
+                              .Total +
+                          naoFaturados();
             dPfTotPrazo += parcialmentePago(noMes, mes);
             const TSoma vencido = titulos.Soma(
                 valorTitulo, {},
@@ -173,7 +181,8 @@ int VerificaCreditoClienteB(int Cliente, int Status, double& dPfTotPrazo, double
                       titulos
                           .Soma(QStringLiteral("X.VAL_DEVOLUCAO"), QStringLiteral("FIN_DEVOLUCAO"),
                                 QStringLiteral(" and FT.STATUS = 'EM'"), data)
-                          .Total;
+                          .Total +
+                      naoFaturados();
     }
     dPfTotPrazo += parcialmentePago({}, data);
     const TSoma vencido =

@@ -9,6 +9,8 @@
 using TCreditoBasico = std::function<int(const QString& DataProcessamento, const QString& BancoDados)>;
 
 // 14 when the open amount exceeds the limit, else the basic check's code; dPfTotPrazo and
-// dPfTotVencido receive the open and the overdue amounts.
-int VerificaCreditoClienteB(int Cliente, int Status, double& dPfTotPrazo, double& dPfTotVencido,
-                            const QString& pParcelas, const TCreditoBasico& CreditoBasico);
+// dPfTotVencido receive the open and the overdue amounts. The services not yet invoiced count as
+// open when the branch says so, service Contato only with pConsideraContatoAtual.
+int VerificaCreditoClienteB(int Cliente, int Contato, int Status, double& dPfTotPrazo, double& dPfTotVencido,
+                            const QString& pParcelas, bool pConsideraContatoAtual,
+                            const TCreditoBasico& CreditoBasico);

@@ -66,7 +66,7 @@ struct TErroPendente {
     int Revenda = 0;
 };
 
-class TdmGeral : public TDataModuleClient {
+class TdmGeral : public TDataModuleClient, public TCamposGeral {
     Q_OBJECT
 public:
     explicit TdmGeral(QObject* owner = nullptr);
@@ -121,6 +121,32 @@ public:
     void GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, qint64 Contato, int Usuario,
                               const QString& Tipo, const QString& Banco, const QString& TipoServicoOS,
                               const QString& TipoVeiculo, const QString& pChassi);
+
+    // Closes the after-sales contact contact Contato points to; with TipoPesquisa above 0 only when
+    // its survey schedule is of that kind.
+    void FechaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, qint64 Contato,
+                              const QString& Banco, int TipoPesquisa);
+    // On the connection module's connection.
+    void FechaContatoPosVenda(int Empresa, int Revenda, qint64 Contato, const QString& Banco, int TipoPesquisa);
+    // A campaign contact for the seller within the daily limit; its number. Stops (EAbort) after
+    // telling why, or silently for a customer who answered the questionnaires lately.
+    qint64 GravaContatoCampanha(const TContatoCampanha& Dados);
+    // One contact per customer of the list from pDataInicialContato (0: none), each for its seller;
+    // contacts already made stay when a customer stops it.
+    void DistribuiContatos(TDistribuicaoContatos Dados, TDateTime pDataInicialContato);
+
+    // Unbilled services of a customer or group, billing customer checks, approval state, lead alert,
+    // non-working minutes and validity dates (answered by the server twin).
+    double BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pcontato, bool pConsideraContatoAtual);
+    int ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat,
+                                 const QString& Tipo_Servico_os);
+    // pDatset gets a new dataset of this module holding the months' open amounts.
+    bool ValorTitulosAbertoMensal(TClientDataSet*& pDatset, int pCliente, int pGrupo);
+    int BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int& Aprovacao, int Condicao,
+                               double Valor_aprovacao);
+    int BuscaStatusLeads(int Status, TDateTime DtaContato);
+    int NroFeriados(TDateTime DataIni, TDateTime DataFim);
+    TDateTime CalculaDataValidade(int Empresa, int Revenda, int NroDias, TDateTime DataBase);
 
     // Campaign of the contacts opened next; kept here, apart from the server's pair.
     bool MostrarCampanhas();
@@ -213,6 +239,11 @@ public:
     int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao, TDateTime PData);
     int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao);
     int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno);
+    int ItemSubstituido(int codempresa, int coditem);
+    // The last purchase of a part ("P") or vehicle, the first row with the taxes per unit.
+    TDataPacket BuscaUltimaNotaCompra(int PEmpresa, int PRevenda, const QString& PCodigoProduto,
+                                      const QString& PTipoProduto, TDateTime PDataEntSai);
+    void SetsdsMenuAfterOpen(bool pbNulo);
     void SetsPbDepartamentoPromocao(const QString& pValor);
     QString sPbDepartamentoPromocao() const;
     double DiasUteis(int Mes, int Ano);

@@ -74,6 +74,8 @@ struct TRegistroGeral {
     const char* chave;
     // Joined or display columns: never written.
     const char* semFlags = "";
+    // The dataset's text always returns every key column: a missing one is an error.
+    bool chaveCompleta = false;
 };
 
 const TRegistroGeral kRegistrosGeral[] = {
@@ -116,7 +118,7 @@ const TRegistroGeral kRegistrosGeral[] = {
     {"CodigoTributacaoBonif",
      "select * from GER_CODIGO_TRIBUTACAO where EMPRESA = :Empresa order by CODIGO_TRIBUTACAO",
      "EMPRESA;CODIGO_TRIBUTACAO"},
-    {"Menu", "select * from GER_MENU order by MENU", "MENU"},
+    {"Menu", "select * from GER_MENU order by MENU", "MENU", "ICONE"},
     {"MntNumerador",
      "select * from GER_NUMERADOR where EMPRESA = :Empresa and REVENDA = :Revenda order by NUMERADOR, TABELA",
      "EMPRESA;REVENDA;NUMERADOR;TABELA"},
@@ -156,7 +158,55 @@ const TRegistroGeral kRegistrosGeral[] = {
      "select CLIENTE, NOME, FISJUR, DDD_TELEFONE DDD_PESSOA, TELEFONE FONE_PESSOA from FAT_CLIENTE where "
      "CLIENTE = :Cliente",
      "CLIENTE", "DDD_PESSOA;FONE_PESSOA"},
+    {"Itens",
+     "select * from FAT_MOVIMENTO_ITEM where EMPRESA = :Empresa and REVENDA = :Revenda and NUMERO_NOTA_FISCAL = "
+     ":NumeroNotaFiscal and SERIE_NOTA_FISCAL = :SerieNotaFiscal and TIPO_TRANSACAO = :TipoTransacao and "
+     "CONTADOR = :Contador order by ORDEM",
+     "EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;TIPO_TRANSACAO;CONTADOR;ORDEM"},
+    {"Nota",
+     "select * from FAT_MOVIMENTO_CAPA where EMPRESA = :Empresa and REVENDA = :Revenda and NUMERO_NOTA_FISCAL = "
+     ":NumeroNotaFiscal and SERIE_NOTA_FISCAL = :SerieNotaFiscal and TIPO_TRANSACAO = :TipoTransacao and "
+     "CONTADOR = :Contador",
+     "EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;TIPO_TRANSACAO;CONTADOR"},
+    {"LogReserva", "select * from VEI_HISTORICO_RESERVA where VEICULO = :Veiculo order by ID_HIST_RESERVA",
+     "ID_HIST_RESERVA"},
+    // A campaign's contacts with the campaign's own columns, which a post never writes.
+    {"ConCampanha",
+     "select CCO.*, CCO.RESULTADO RETORNO_CAMPANHA2, CCA.DES_CAMPANHA, CCA.DTA_VALIDADE_INI, "
+     "CCA.DTA_VALIDADE_FIM, CCA.TIPO from CAC_CONTATO CCO, CAC_CAMPANHA CCA where CCO.EMPRESA = :Empresa and "
+     "CCO.REVENDA = :Revenda and CCO.CAMPANHA = :Campanha and CCA.EMPRESA = CCO.EMPRESA and CCA.CAMPANHA = "
+     "CCO.CAMPANHA order by CCO.CONTATO",
+     "EMPRESA;REVENDA;CONTATO", "RETORNO_CAMPANHA2;DES_CAMPANHA;DTA_VALIDADE_INI;DTA_VALIDADE_FIM;TIPO"},
+    // The quick-access entries: the screens give the text.
+    {"AcessoRapido", "", "EMPRESA;REVENDA;FORMULARIO;USUARIO;CONTADOR;ORDEM", "", true},
+    {"Agenda",
+     "SELECT * FROM GER_AGENDAMENTO WHERE MENU = :Menu AND CONTADOR = :Contador order by FREQUENCIA",
+     "MENU;CONTADOR"},
 };
+
+// Key columns written, used to find the row and marked as key; joined columns left alone; the rest
+// written only.
+std::function<void(TDataSet&)> ChavesDoRegistro(const TRegistroGeral& registro) {
+    const QStringList chave = QString::fromLatin1(registro.chave).split(QLatin1Char(';'));
+    const QStringList semFlags = QString::fromLatin1(registro.semFlags).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const bool completa = registro.chaveCompleta;
+    return [chave, semFlags, completa](TDataSet& dataSet) {
+        if (completa) {
+            for (const QString& campo : chave) {
+                dataSet.FieldByName(campo);
+            }
+        }
+        for (int i = 0; i < dataSet.FieldCount(); ++i) {
+            TField& campo = dataSet.Fields(i);
+            campo.ProviderFlags = chave.contains(campo.FieldName(), Qt::CaseInsensitive)
+                                      ? pfInUpdate | pfInWhere | pfInKey
+                                  : semFlags.contains(campo.FieldName(), Qt::CaseInsensitive) ? TProviderFlags()
+                                                                                              : pfInUpdate;
+        }
+    };
+}
+
+const TRegistroGeral kRegistroDefault = {"Default", "", "EMPRESA;REVENDA;FORMULARIO;USUARIO;CONTADOR"};
 
 }  // namespace
 
@@ -191,6 +241,7 @@ TdmGeralServer::TdmGeralServer(QObject* owner) : TDataModuleServer(kVarianteGera
                            ":CONTADOR1"));
     sdsDefault = padrao.sds;
     dspDefault = padrao.dsp;
+    sdsDefault->AfterOpen = ChavesDoRegistro(kRegistroDefault);
     const auto funcao =
         Par(QStringLiteral("PermissaoFuncao"),
             QStringLiteral("select USUARIO, FUNCAO from GER_FUNCAO_USUARIO where USUARIO = :USUARIO"));
@@ -213,19 +264,7 @@ TdmGeralServer::TdmGeralServer(QObject* owner) : TDataModuleServer(kVarianteGera
     for (const TRegistroGeral& registro : kRegistrosGeral) {
         const TPar par = Par(QString::fromLatin1(registro.nome), QString::fromLatin1(registro.sql),
                              poAllowCommandText, upWhereKeyOnly);
-        const QStringList chave = QString::fromLatin1(registro.chave).split(QLatin1Char(';'));
-        const QStringList semFlags =
-            QString::fromLatin1(registro.semFlags).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        par.sds->AfterOpen = [chave, semFlags](TDataSet& dataSet) {
-            for (int i = 0; i < dataSet.FieldCount(); ++i) {
-                TField& campo = dataSet.Fields(i);
-                campo.ProviderFlags = chave.contains(campo.FieldName(), Qt::CaseInsensitive)
-                                          ? pfInUpdate | pfInWhere | pfInKey
-                                      : semFlags.contains(campo.FieldName(), Qt::CaseInsensitive)
-                                          ? TProviderFlags()
-                                          : pfInUpdate;
-            }
-        };
+        par.sds->AfterOpen = ChavesDoRegistro(registro);
     }
 
     auto clientePropio = [this](const QString& nome, TDataSetProvider* provider) {
@@ -1090,9 +1129,9 @@ int TdmGeralServer::VerificaCreditoClienteB(int Empresa, int Revenda, int Contat
                                             int Cliente, int Status, const QString& Tipo_Servico_OS,
                                             const QString& /*DataProcessamento*/, const QString& /*BancoDados*/,
                                             double& dPfTotPrazo, double& dPfTotVencido, const QString& pParcelas,
-                                            bool /*pConsideraContatoAtual*/) {
+                                            bool pConsideraContatoAtual) {
     return ::VerificaCreditoClienteB(
-        Cliente, Status, dPfTotPrazo, dPfTotVencido, pParcelas,
+        Cliente, Contato, Status, dPfTotPrazo, dPfTotVencido, pParcelas, pConsideraContatoAtual,
         [&](const QString& data, const QString& banco) {
             return VerificaCreditoClienteA(Empresa, Revenda, Contato, Contador, Nro_OS, Cliente, Status,
                                            Tipo_Servico_OS, data, banco, pParcelas);
@@ -1159,4 +1198,20 @@ void TdmGeralServer::EnviaEmail(const QString& pAssunto, const QString& pMensage
                  [this](int origem, int destino, const QString& assunto, const QString& texto) {
                      GravaMensagem(origem, destino, assunto, texto);
                  });
+}
+
+void TdmGeralServer::SetsdsMenuAfterOpen(bool pbNulo) {
+    auto* menu = findChild<TSQLDataSet*>(QStringLiteral("sdsMenu"));
+    if (!menu) {
+        return;
+    }
+    if (pbNulo) {
+        menu->AfterOpen = nullptr;
+        return;
+    }
+    for (const TRegistroGeral& registro : kRegistrosGeral) {
+        if (qstrcmp(registro.nome, "Menu") == 0) {
+            menu->AfterOpen = ChavesDoRegistro(registro);
+        }
+    }
 }

@@ -17,9 +17,12 @@
 #include "core/uDataModulePair.h"
 #include "modules/general/uBibliotecaGeral01.h"
 #include "modules/general/uBibliotecaPecas01.h"
+#include "modules/general/uGeralDistribuicao.h"
+#include "modules/general/uGeralCampos.h"
 #include "modules/general/uGeralCustos.h"
 #include "modules/general/uGeralFormularios.h"
 #include "modules/general/uGeralPromocao.h"
+#include "modules/general/uGeralUltimaCompra.h"
 #include "platform/data/DataPacket.h"
 
 class TJSONCallback;
@@ -54,7 +57,7 @@ struct TTotaisOutros {
         PCustoComICMSRet, PCustoSemICMSRet, PBaseICMSRetARecol, PValorICMSRetARecol;
 };
 
-class TdmGeralServer : public TDataModuleServer {
+class TdmGeralServer : public TDataModuleServer, public TCamposGeral {
     Q_OBJECT
 public:
     explicit TdmGeralServer(QObject* owner = nullptr);
@@ -102,6 +105,14 @@ public:
                               int Usuario, const QString& Tipo, const QString& Banco,
                               const QString& TipoServicoOS, const QString& TipoVeiculo,
                               const QString& pChassi);
+
+    // Closes the after-sales contact contact Contato points to (udmGeralServerContatos.cpp).
+    void FechaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, qint64 Contato,
+                              const QString& Banco, int TipoPesquisa);
+    // A campaign contact for the seller within the daily limit; its number.
+    qint64 GravaContatoCampanha(const TContatoCampanha& Dados, TJSONCallback* cbPfMensagem);
+    // One contact per customer of the screen's list, each for its seller.
+    void DistribuiContatos(const TDistribuicaoContatos& Dados, TJSONCallback* cbPfMensagem);
 
     // Campaign of the contacts opened next (this side's own pair; the client keeps another).
     bool MostrarCampanhas();
@@ -181,6 +192,13 @@ public:
                             int Nro_cliente, int Politica, const QString& OrigemContato);
     int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao, const QString& PData);
     void DefinirUtilizaPrecoMarkup(int Departamento);
+    int ItemSubstituido(int codempresa, int coditem);
+    double ArredondaUmValor(const QString& PTipoArredondamento, double PValor);
+    TDataPacket BuscaUltimaNotaCompra(int PEmpresa, int PRevenda, const QString& PCodigoProduto,
+                                      const QString& PTipoProduto, const QString& PDataEntSai);
+    // True unbinds the menu dataset's key settings, for screens that read the menu with a text of
+    // their own; false binds them again.
+    void SetsdsMenuAfterOpen(bool pbNulo);
     double DiasUteisA(int Mes, int Ano, TJSONCallback* cbPfMensagem);
     double DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano, TJSONCallback* cbPfMensagem);
     double DiasUteisB(const QString& pDataIni, const QString& pDataFim);
@@ -212,6 +230,18 @@ public:
     void EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario,
                     const QString& pAnexo, const QString& pEmailResposta, const QString& pEmailCopia,
                     const QString& pNomeConsultor);
+
+    // Unbilled services, billing customer, approvals, leads and holidays (udmGeralServerCredito.cpp);
+    // dates cross as text in the default format.
+    double BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pcontato, bool pConsideraContatoAtual);
+    int ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat,
+                                 const QString& Tipo_Servico_os);
+    bool ValorTitulosAbertoMensal(TDataPacket& pDatset, int pCliente, int pGrupo);
+    int BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int& Aprovacao, int Condicao,
+                               double Valor_aprovacao);
+    int BuscaStatusLeads(int Status, const QString& DtaContato);
+    int NroFeriados(const QString& DataIni, const QString& DataFim);
+    QString CalculaDataValidade(int Empresa, int Revenda, int NroDias, const QString& DataBase);
 
     // Workshop parts and the two-taxation balances of their incoming invoice lines
     // (udmGeralServerOficina.cpp).
