@@ -17,6 +17,7 @@
 #include "modules/parts/udmGeralBD.h"
 #include "modules/parts/udmPeca.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
+#include "modules/workshop/udmOficina.h"
 
 // The modules of the main block, in the order start-up creates them.
 inline void CriaModulosPrincipais(QObject* dono) {
@@ -27,12 +28,15 @@ inline void CriaModulosPrincipais(QObject* dono) {
     dmFaturamento = new TdmFaturamento(dono);
     dmFaturamento2 = new TdmFaturamento2(dono);
     dmPeca = new TdmPeca(dono);
+    // The workshop pair the service interface reopens returned orders through.
+    dmOficina = new TdmOficina(dono);
 }
 
 // The modules hang on the application object, which would free them in creation order: this frees
 // them, and the main window's, in reverse.
 struct TLiberaModulos {
     ~TLiberaModulos() {
+        delete dmOficina;
         delete dmPeca;
         delete dmFaturamento2;
         delete dmFaturamento;

@@ -10,3 +10,42 @@ CREATE TABLE ITC_PECAS (
     DTA_TRANSMISSAO  DATE,
     CONSTRAINT PK_ITC_PECAS PRIMARY KEY (ID_PECA)
 );
+
+-- Status events of workshop orders waiting for the automakers (DTA_TRANSMISSAO null: pending).
+-- Several events of one order may share a second, so these carry no key.
+CREATE TABLE ITC_OS_RENAULT (
+    EMPRESA             NUMBER(5) NOT NULL,
+    REVENDA             NUMBER(5) NOT NULL,
+    NRO_OS              NUMBER(10) NOT NULL,
+    TIPO                VARCHAR2(2) NOT NULL,
+    DTA_INCLUSAO        DATE,
+    DTA_TRANSMISSAO     DATE,
+    PROTOCOLO_RETORNO   VARCHAR2(100)
+);
+
+CREATE TABLE ITC_OS_FCA (
+    EMPRESA             NUMBER(5) NOT NULL,
+    REVENDA             NUMBER(5) NOT NULL,
+    NRO_OS              NUMBER(10) NOT NULL,
+    TIPO                VARCHAR2(2) NOT NULL,
+    DTA_INCLUSAO        DATE,
+    DTA_TRANSMISSAO     DATE,
+    PROTOCOLO_RETORNO   VARCHAR2(100)
+);
+
+CREATE TABLE ITC_OS_HYUNDAI (
+    EMPRESA             NUMBER(5) NOT NULL,
+    REVENDA             NUMBER(5) NOT NULL,
+    NRO_OS              NUMBER(10) NOT NULL,
+    TIPO                VARCHAR2(2) NOT NULL,
+    DTA_INCLUSAO        DATE,
+    DTA_TRANSMISSAO     DATE,
+    PROTOCOLO_RETORNO   VARCHAR2(100)
+);
+
+-- Failures the suite's integrator logs per service (a login failure: "LOGIN" and the dealer number).
+CREATE TABLE ITC_LOG (
+    SERVICO     VARCHAR2(60) NOT NULL,
+    DTA_LOG     DATE,
+    MENSAGEM    VARCHAR2(2000)
+);

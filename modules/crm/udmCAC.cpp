@@ -676,3 +676,23 @@ bool TdmCAC::IncluiPendenciasFicha(int pEmpresa, int pRevenda, int pContato, con
                                                dmGeral ? dmGeral->cbMensagemGeral.get() : nullptr, pNovoUsado,
                                                pChassi, pNota);
 }
+
+bool TdmCAC::LiberaAtendimentoCliente(int iPfCliente) {
+    return dmCACServer_->LiberaAtendimentoCliente(iPfCliente, dmGeral ? dmGeral->cbMensagemGeral.get() : nullptr);
+}
+
+int TdmCAC::AgendamentoPeriodoTroca(int pEmpresa, int pRevenda, int pVendedor, int pUsuario, const QString& PVeiculo) {
+    return dmCACServer_->AgendamentoPeriodoTroca(pEmpresa, pRevenda, pVendedor, pUsuario, PVeiculo,
+                                                 dmGeral ? dmGeral->cbMensagemGeral.get() : nullptr);
+}
+
+bool TdmCAC::IntegraCRMGM(int pEmpresa, int pRevenda, int pContato, int pMetodo, int pMotivo, int pNovoContato,
+                          bool pOpcao, bool pFecha, const QString& pTipoLead, const QString& pServiceType,
+                          bool pVeiculoNovo) {
+    if (pMotivo == -1 && !sPbMensagemErro.isEmpty()) {
+        return false;
+    }
+    sPbMensagemErro.clear();
+    return dmCACServer_->IntegraCRMGM(pEmpresa, pRevenda, pContato, pMetodo, pMotivo, pNovoContato, pOpcao, pFecha,
+                                      pTipoLead, pServiceType, pVeiculoNovo, sPbMensagemErro);
+}

@@ -105,6 +105,48 @@ public:
                       const QString& sPfNovoUsado, const QString& sPfCombustivel, const QString& sPfChassi,
                       double dPfQuantidade, double dPfValor);
 
+    // Ownership check and replacement-period scheduling on the server twin; the questions go through
+    // the general module's message callback.
+    bool LiberaAtendimentoCliente(int iPfCliente);
+    int AgendamentoPeriodoTroca(int pEmpresa, int pRevenda, int pVendedor, int pUsuario, const QString& PVeiculo);
+    bool BuscaPeriodoTroca(TDataPacket& pcdsPerTroca, int pEmpresa, int pRevenda) {
+        return dmCACServer_->BuscaPeriodoTroca(pcdsPerTroca, pEmpresa, pRevenda);
+    }
+    // GM lead update: refused at once after a failed motive check (motive -1 with a message kept).
+    bool IntegraCRMGM(int pEmpresa, int pRevenda, int pContato, int pMetodo, int pMotivo, int pNovoContato,
+                      bool pOpcao, bool pFecha, const QString& pTipoLead, const QString& pServiceType,
+                      bool pVeiculoNovo);
+    bool VerificaIntegraCRMGM(int pEmpresa, int pRevenda, int pContato) {
+        return dmCACServer_->VerificaIntegraCRMGM(pEmpresa, pRevenda, pContato);
+    }
+    bool ExisteIntegraCRMGM(int pEmpresa, int pRevenda, int pContato, int pMetodo) {
+        return dmCACServer_->ExisteIntegraCRMGM(pEmpresa, pRevenda, pContato, pMetodo);
+    }
+    bool VerificaLeadPecasGM(int pEmpresa, int pRevenda, int pCliente, int pContato) {
+        return dmCACServer_->VerificaLeadPecasGM(pEmpresa, pRevenda, pCliente, pContato);
+    }
+
+    bool IntegraCRMFCA(int iPfEmpresa, int iPfRevenda) { return dmCACServer_->IntegraCRMFCA(iPfEmpresa, iPfRevenda); }
+    bool IntegraWCDFCA(int iPfEmpresa, int iPfRevenda) { return dmCACServer_->IntegraWCDFCA(iPfEmpresa, iPfRevenda); }
+    QString AtualizaCRMFCA(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCodStatus,
+                           int iPfUsuarioAtualizacao, int iPfCodMotivo, int iPfProvidencia, int iPfFormaContato,
+                           int iPfCliente, const QString& sPfProdutoComprado, const QString& sPfChassi,
+                           const QString& sPfDescricao, const QString& sPfIdVendedor, const QString& sPfAgendador,
+                           const QString& sPfDtaAgendamento) {
+        return dmCACServer_->AtualizaCRMFCA(iPfEmpresa, iPfRevenda, iPfContato, iPfCodStatus, iPfUsuarioAtualizacao,
+                                            iPfCodMotivo, iPfProvidencia, iPfFormaContato, iPfCliente,
+                                            sPfProdutoComprado, sPfChassi, sPfDescricao, sPfIdVendedor, sPfAgendador,
+                                            sPfDtaAgendamento);
+    }
+    QString VerificaStatusCRMFCA(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfStatus) {
+        return dmCACServer_->VerificaStatusCRMFCA(iPfEmpresa, iPfRevenda, iPfContato, iPfStatus);
+    }
+    bool SelecaoCliServ(const QString& pFiltro, const QString& pValorFiltro1, const QString& pedtAnoSer, int pcbxMesSer,
+                        int pRgpSelecionarServicoPor, bool pChkNaoSelecionarServicoFeito, bool pchkServTodasRev,
+                        QString& pRetorno, TDataPacket& pcdsRevisao) {
+        return dmCACServer_->SelecaoCliServ(pFiltro, pValorFiltro1, pedtAnoSer, pcbxMesSer, pRgpSelecionarServicoPor,
+                                            pChkNaoSelecionarServicoFeito, pchkServTodasRev, pRetorno, pcdsRevisao);
+    }
     bool bPbPrevenda() const { return dmCACServer_->getbPbPrevenda(); }
     void setbPbPrevenda(bool valor) { dmCACServer_->setbPbPrevenda(valor); }
     int iPbPrevenda() const { return dmCACServer_->getiPbPrevenda(); }

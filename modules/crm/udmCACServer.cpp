@@ -1399,17 +1399,18 @@ void TdmCACServer::GravaAtividade(int pEmpresa, int pRevenda, int pContato, cons
                 ":EMPRESA and F.REVENDA = :REVENDA and F.FICHA = :FICHA and C.EMPRESA = F.EMPRESA and "
                 "C.REVENDA = F.REVENDA and C.CONTATO = F.CONTATO_PRINCIPAL and P.CONTATO = C.CONTATO"),
             cartao);
-        if (pedido.IsEmpty() || pedido.Fields(0).IsNull()) {
+        // A card without a vehicle order has no order to move; the activity stands.
+        if (!pedido.IsEmpty() && !pedido.Fields(0).IsNull()) {
+            TParams situacao;
+            Inteiro(situacao, QStringLiteral("EMPRESA"), pEmpresa);
+            Inteiro(situacao, QStringLiteral("PEDIDO"), pedido.Fields(0).AsLargeInt());
             pedido.Close();
-            throw ESQLError(QStringLiteral("Pedido do veículo da ficha %1 não encontrado.").arg(ficha));
+            Executa(QStringLiteral(
+                        "update VEI_PEDIDO set SITUACAO = 8 where EMPRESA = :EMPRESA and PEDIDO = :PEDIDO"),
+                    situacao);
+        } else {
+            pedido.Close();
         }
-        TParams situacao;
-        Inteiro(situacao, QStringLiteral("EMPRESA"), pEmpresa);
-        Inteiro(situacao, QStringLiteral("PEDIDO"), pedido.Fields(0).AsLargeInt());
-        pedido.Close();
-        Executa(QStringLiteral(
-                    "update VEI_PEDIDO set SITUACAO = 8 where EMPRESA = :EMPRESA and PEDIDO = :PEDIDO"),
-                situacao);
     }
     if (anterior != *temperatura) {
         GravaAtividade(pEmpresa, pRevenda, pContato, QStringLiteral("FSR"), ficha, QStringLiteral("R"),

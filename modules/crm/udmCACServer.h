@@ -7,6 +7,9 @@
 
 #include "core/uDataModulePair.h"
 
+class TClientDataSet;
+class TDataSet;
+class TDataPacket;
 class TJSONCallback;
 class TParams;
 class TSiblingLibrary;
@@ -95,6 +98,52 @@ public:
     bool IncluiPendenciasFicha(int pEmpresa, int pRevenda, int pContato, TJSONCallback* cbPfMensagem,
                                const QString& pNovoUsado, const QString& pChassi, const QString& pNota);
 
+    // Whether the session's seller may attend the customer: a customer of another seller (in a sales
+    // department) is attended only when the user confirms, and that seller is told; a customer of
+    // nobody joins the seller's portfolio. Only for branches whose parameters ask for it.
+    bool LiberaAtendimentoCliente(int iPfCliente, TJSONCallback* cbPfMensagem);
+
+    // Replacement-period scheduling. PVeiculo empty: contacts for the due vehicles of the seller's
+    // regions (their count); else "customer;chassis;period" for one vehicle (the contact's number).
+    // -1, with the configured users warned, when parameters or regions are missing. Each contact
+    // with its follow-up and stamps is written whole or not at all.
+    int AgendamentoPeriodoTroca(int pEmpresa, int pRevenda, int pVendedor, int pUsuario, const QString& PVeiculo,
+                                TJSONCallback* cbPfMensagem);
+    // Fills the period rule of each candidate: the most specific level that has one.
+    bool BuscaPeriodoTroca(TDataPacket& pcdsPerTroca, int pEmpresa, int pRevenda);
+    // One row per customer to contact, listing its due vehicles and those within the grouping window.
+    bool VerificaPeriodoTroca(TDataPacket& pcdsPerTroca, int pEmpresa, int PRevenda);
+    void EnviaMensagemErroPerTroca(int pEmpresa, int pRevenda, const QString& pMensagem);
+
+    // GM CRM leads. IntegraCRMGM records one update of the contact's lead (with the lead's opening
+    // first when it has none), all or nothing: false with the reason in pMensagemErro.
+    bool IntegraCRMGM(int pEmpresa, int pRevenda, int pContato, int pMetodo, int pMotivo, int pNovoContato,
+                      bool pOpcao, bool pFecha, const QString& pTipoLead, const QString& pServiceType,
+                      bool pVeiculoNovo, QString& pMensagemErro);
+    bool VerificaIntegraCRMGM(int pEmpresa, int pRevenda, int pContato);
+    bool ExisteIntegraCRMGM(int pEmpresa, int pRevenda, int pContato, int pMetodo);
+    // Moves the customer's open parts lead still without updates to the contact; always true.
+    bool VerificaLeadPecasGM(int pEmpresa, int pRevenda, int pCliente, int pContato);
+    // The GM code of a reason, -1 when it has none.
+    int BuscaMotivoCRMGM(int pEmpresa, int pRevenda, int pMotivo);
+
+    // FCA CRM leads: a step recorded on the contact's lead (empty: done or nothing to do; else the
+    // error), whether a step is allowed now (empty: allowed; else why not), and the branch switches.
+    QString AtualizaCRMFCA(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCodStatus, int iPfUsuario,
+                           int iPfCodMotivo, int iPfProvidencia, int iPfFormaContato, int iPfCliente,
+                           const QString& sPfProdutoComprado, const QString& sPfChassi, const QString& sPfDescricao,
+                           const QString& sPfIdVendedor, const QString& sPfAgendador,
+                           const QString& sPfDtaAgendamento);
+    QString VerificaStatusCRMFCA(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfStatus);
+    bool IntegraCRMFCA(int iPfEmpresa, int iPfRevenda);
+    bool IntegraWCDFCA(int iPfEmpresa, int iPfRevenda);
+
+    // The vehicles of the caller's list (pFiltro, a statement of the selection screen) due for a
+    // revision in the month (from 0) of the year; false with the reason when the list is empty.
+    bool SelecaoCliServ(const QString& pFiltro, const QString& pValorFiltro1, const QString& pedtAnoSer, int pcbxMesSer,
+                        int pRgpSelecionarServicoPor, bool pChkNaoSelecionarServicoFeito, bool pchkServTodasRev,
+                        QString& pRetorno, TDataPacket& pcdsRevisao);
+
     // Working datasets shared by the operations.
     TSQLDataSet* sdsExecutaDML;
     TSQLDataSet* sdsConsultaLoc;
@@ -148,6 +197,16 @@ private:
     void RefreshTelefones(int Cliente, const qint64 (&telefones)[6]);
     QString BuscaNumeroDN();
     QString ClientePossuiVeiculoRenault(int Cliente);
+    // One replacement-period contact with its first follow-up and the stamp of its chassis (the
+    // grouped list when given); its number.
+    int GravaContatoPerTroca(const TParams& parametros, qint64 cliente, const QStringList& chassis, int periodo,
+                             const QString& descricao, const QString& chassiContato = QString(),
+                             const QString& listaChassis = QString());
+    static void CriaTabelaPerTroca(TClientDataSet& tabela);
+    static void CriaTabelaRevisao(TClientDataSet& tabela);
+    static void AdicionaVeiculoRevisao(TClientDataSet& tabela, TDataSet& veiculo);
+    bool ParametroFCA(int empresa, int revenda, const QString& coluna);
+    bool ExisteLeadFCAContato(int Empresa, int Revenda, int Contato);
     // Opens a look-up on sdsConsultaLoc1 with bound values.
     TSQLDataSet& Consulta(const QString& sql, const TParams& params);
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "core/EmailVornObject.h"
+#include "core/QORUtils.h"
 #include "core/uAplicacao.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"
@@ -30,6 +32,8 @@ class ERegraCRM : public Exception {
 public:
     using Exception::Exception;
 };
+
+const QString kAssuntoPerseguicao = QStringLiteral("Aguardamos o seu retorno");
 
 TSessaoCRM& SessaoComContexto(int32_t sessionId) {
     const auto sessao = Sessoes().find(sessionId);
@@ -276,6 +280,102 @@ std::string BloqueiaUsuario(const QString& texto, int32_t sessionId) {
     return nlohmann::ordered_json{{"usuario", usuario}, {"bloqueado", "S"}}.dump();
 }
 
+// The branch's CRM mail account: server, port, user, deciphered password, sender.
+struct TContaCorreioCRM {
+    QString Servidor, Usuario, Senha, Remetente;
+    int Porta = 0;
+};
+
+TContaCorreioCRM ContaCorreio(TSQLConnection& conexao, const TParams& chave) {
+    auto conta = conexao.OpenCursor(QStringLiteral("select SERVIDOR_EMAIL_SMS, PORTA_EMAIL_SMS, USUARIO_EMAIL_SMS, "
+                                                   "SENHA_EMAIL_SMS, EMAIL_SMS from CAC_PARAMETRO where EMPRESA = "
+                                                   ":EMPRESA and REVENDA = :REVENDA"),
+                                    &chave);
+    TContaCorreioCRM resultado;
+    if (conta->Next()) {
+        resultado.Servidor = conta->Value(0).toString().trimmed();
+        resultado.Porta = conta->Value(1).toInt();
+        resultado.Usuario = conta->Value(2).toString().trimmed();
+        const QString senha = conta->Value(3).toString();
+        resultado.Senha = senha.isEmpty() ? QString() : DeCript(senha);
+        resultado.Remetente = conta->Value(4).toString().trimmed();
+    }
+    if (resultado.Servidor.isEmpty() || resultado.Porta <= 0 || resultado.Remetente.isEmpty()) {
+        throw ERegraCRM(QStringLiteral("Correio de marketing de perseguição não enviado: servidor, porta ou "
+                                       "remetente de e-mail não informados nos parâmetros do CRM."));
+    }
+    return resultado;
+}
+
+struct TDestinatarioCRM {
+    QString Nome, Email;
+    QStringList Descricoes;
+};
+
+// The customers with an e-mail of the branch's open contacts whose next contact is overdue, with the
+// descriptions of those contacts, in customer order.
+QList<TDestinatarioCRM> Destinatarios(TSQLConnection& conexao, TParams chave, TDateTime inicioDia) {
+    chave.CreateParam(ftDateTime, QStringLiteral("INICIO_DIA")).SetAsDateTime(inicioDia);
+    auto linhas = conexao.OpenCursor(
+        QStringLiteral("select C.CLIENTE, F.NOME, F.E_MAIL_CASA, F.E_MAIL_TRABALHO, C.DES_CONTATO from CAC_CONTATO C, "
+                       "FAT_CLIENTE F where C.EMPRESA = :EMPRESA and C.REVENDA = :REVENDA and C.SITUACAO = 'A' and "
+                       "C.DTA_NOVO_CONTATO < :INICIO_DIA and F.CLIENTE = C.CLIENTE order by C.CLIENTE, "
+                       "C.DTA_NOVO_CONTATO, C.CONTATO"),
+        &chave);
+    QList<TDestinatarioCRM> destinatarios;
+    qint64 ultimo = -1;
+    while (linhas->Next()) {
+        const QString casa = linhas->Value(2).toString().trimmed();
+        const QString email = casa.isEmpty() ? linhas->Value(3).toString().trimmed() : casa;
+        if (email.isEmpty()) {
+            continue;
+        }
+        const qint64 cliente = linhas->Value(0).toLongLong();
+        if (cliente != ultimo) {
+            destinatarios.append({linhas->Value(1).toString().trimmed(), email, {}});
+            ultimo = cliente;
+        }
+        const QString descricao = linhas->Value(4).toString().trimmed();
+        if (!descricao.isEmpty()) {
+            destinatarios.last().Descricoes.append(descricao);
+        }
+    }
+    return destinatarios;
+}
+
+void EnviaCorreioPerseguicao(TSessaoCRM& sessao, int32_t empresa, int32_t revenda) {
+    auto& conexao = *static_cast<TSQLConnection*>(sessao.Conexao);
+    const auto& aplicacao = *static_cast<TAplicacao*>(sessao.Aplicacao);
+    TParams chave;
+    chave.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(empresa);
+    chave.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(revenda);
+    const TContaCorreioCRM conta = ContaCorreio(conexao, chave);
+    const QList<TDestinatarioCRM> destinatarios = Destinatarios(conexao, chave, InicioDoDia(sessao));
+    if (destinatarios.isEmpty()) {
+        throw ERegraCRM(QStringLiteral("Correio de marketing de perseguição não enviado: nenhum cliente com e-mail "
+                                       "tem contato em aberto vencido."));
+    }
+    for (const TDestinatarioCRM& destinatario : destinatarios) {
+        TMailMessage mensagem;
+        mensagem.ContentType = QStringLiteral("text/plain");
+        mensagem.FromAddress = conta.Remetente;
+        mensagem.FromName = aplicacao.RazaoSocial;
+        mensagem.Recipients.append(destinatario.Email);
+        mensagem.Subject = kAssuntoPerseguicao;
+        mensagem.Body = QStringLiteral("Prezado(a) %1,\r\n\r\n%2 aguarda o seu retorno sobre:\r\n")
+                            .arg(destinatario.Nome, aplicacao.RazaoSocial);
+        for (const QString& descricao : destinatario.Descricoes) {
+            mensagem.Body += QStringLiteral("- ") + descricao + QStringLiteral("\r\n");
+        }
+        mensagem.Body += QStringLiteral("\r\nAtenciosamente,\r\n") + aplicacao.RazaoSocial;
+        TEmailVornObject correio;
+        if (!correio.Enviar(conta.Servidor, conta.Usuario, conta.Senha, conta.Porta, false, mensagem, 0, false)) {
+            throw ERegraCRM(QStringLiteral("Correio de marketing de perseguição para %1 não enviado: %2")
+                                .arg(destinatario.Email, correio.MensagemErro));
+        }
+    }
+}
+
 // -1 with the reason for any failure; the follow-up number otherwise.
 template <typename Body>
 int32_t ProvidenciaOuErro(SBTexto* msgErro, Body body) {
@@ -407,13 +507,9 @@ int32_t DLL_VerificaTempoLimiteResgateCRM01(SBTexto* erro, SBTextoIn parametros,
 
 int32_t DLL_EnviaCorreioMarketingPerseguicaoCRM01(SBTexto* erro, SBTextoIn parametros, int32_t sessionId) {
     return SB::GuardedError(erro, [&] {
-        SessaoComContexto(sessionId);
+        TSessaoCRM& sessao = SessaoComContexto(sessionId);
         const nlohmann::json valores = Parametros(SB::In(parametros));
-        Membro(valores, "empresa");
-        Membro(valores, "revenda");
-        throw ERegraCRM(
-            QStringLiteral("Correio de marketing de perseguição não disponível: destinatários, texto e "
-                           "servidor de correio não definidos."));
+        EnviaCorreioPerseguicao(sessao, Membro(valores, "empresa"), Membro(valores, "revenda"));
     });
 }
 

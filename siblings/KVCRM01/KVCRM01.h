@@ -62,10 +62,21 @@
      above; nothing moves when the user has no rescuer.
 
    Pursuit marketing mail (DLL_EnviaCorreioMarketingPerseguicaoCRM01 {empresa, revenda}): the
-   session and the parameters are checked as above; the mail itself is not sent, because who
-   receives it, its text and the mail server it goes through are not defined for this library. The
-   entry answers 0 with "Correio de marketing de perseguição não disponível: destinatários, texto e
-   servidor de correio não definidos." and writes nothing. */
+   session and the parameters are checked as above. Rules of ours:
+   - recipients: the customers (FAT_CLIENTE), with an e-mail (E_MAIL_CASA, else E_MAIL_TRABALHO), of
+     the branch's open contacts (SITUACAO "A") whose next contact is overdue as above;
+   - one mail per customer, plain text, subject "Aguardamos o seu retorno", from EMAIL_SMS under the
+     branch's legal name (TAplicacao.RazaoSocial); the body greets the customer by name, says that
+     the branch awaits the customer's return and lists the descriptions (DES_CONTATO) of those
+     contacts, one per line;
+   - sent through the suite's SMTP sender with the branch's CRM mail account of CAC_PARAMETRO
+     (SERVIDOR_EMAIL_SMS, PORTA_EMAIL_SMS, USUARIO_EMAIL_SMS and the deciphered SENHA_EMAIL_SMS;
+     authenticated when both are set), the account the month-end statistics mail uses;
+   - no server, port or sender: 0 with "Correio de marketing de perseguição não enviado: servidor,
+     porta ou remetente de e-mail não informados nos parâmetros do CRM."; no recipient: 0 with
+     "Correio de marketing de perseguição não enviado: nenhum cliente com e-mail tem contato em
+     aberto vencido."; nothing is sent in either case. A mail the server refuses ends the run with
+     0 and the reason; the mails before it are sent. Nothing is written to the database. */
 
 #include "siblings/SiblingAbi.h"
 

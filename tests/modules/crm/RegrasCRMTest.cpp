@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "LoopbackSmtpServer.h"
 #include "modules/crm/udmCACServer.h"
 #include "platform/datetime/DateTime.h"
 #include "tests/modules/crm/ParCACNoBanco.h"
@@ -179,14 +180,45 @@ TEST_F(RegrasCRM, PastTheTimeLimitTheOverdueContactsGoToTheRescuer) {
               QStringList{"4"});
 }
 
-// Who receives the pursuit mail, its text and its mail server are not defined: the library checks
-// the session's company and branch it is handed and refuses, and the refusal reaches the caller.
-TEST_F(RegrasCRM, ThePursuitMailIsRefusedWithItsReason) {
+// The pursuit mail goes to the customers of the branch's overdue open contacts through the CRM mail
+// account; without an account or without recipients it says why and sends nothing.
+TEST_F(RegrasCRM, ThePursuitMailReachesTheCustomersOfOverdueContacts) {
     TdmCAC& dm = CriaCAC();
-
     EXPECT_EQ(Recusa([&] { dm.EnviaCorreioMarketingPerseguicao(); }),
-              QStringLiteral("Correio de marketing de perseguição não disponível: destinatários, texto e "
-                             "servidor de correio não definidos."));
+              QStringLiteral("Correio de marketing de perseguição não enviado: servidor, porta ou remetente de "
+                             "e-mail não informados nos parâmetros do CRM."));
+
+    LoopbackSmtpServer servidor(SmtpServerOptions{});
+    Executa(QStringLiteral("insert into CAC_PARAMETRO (EMPRESA, REVENDA, SERVIDOR_EMAIL_SMS, PORTA_EMAIL_SMS, "
+                           "EMAIL_SMS) values (1, 1, '127.0.0.1', %1, 'crm@serraazul.test')")
+                .arg(servidor.Port()));
+    EXPECT_EQ(Recusa([&] { dm.EnviaCorreioMarketingPerseguicao(); }),
+              QStringLiteral("Correio de marketing de perseguição não enviado: nenhum cliente com e-mail tem "
+                             "contato em aberto vencido."));
+
+    // Contact 1 is overdue (the work address serves when the home one is blank); contact 2 is not.
+    Executa(QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME, E_MAIL_CASA, E_MAIL_TRABALHO) values (801, "
+                           "'Rita Sampaio', ' ', 'rita@trabalho.test')"));
+    Executa(QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME, E_MAIL_CASA) values (802, 'Davi Lopes', "
+                           "'davi@casa.test')"));
+    Executa(QStringLiteral("update CAC_CONTATO set CLIENTE = 801, DES_CONTATO = 'Proposta do Onix 2026' where "
+                           "CONTATO = 1"));
+    Executa(QStringLiteral("update CAC_CONTATO set CLIENTE = 802 where CONTATO = 2"));
+    Aplicacao->RazaoSocial = QStringLiteral("Serra Azul Veiculos e Pecas Ltda");
+    EXPECT_EQ(Recusa([&] { dm.EnviaCorreioMarketingPerseguicao(); }), QString());
+
+    const std::vector<SmtpSession> sessoes = servidor.Sessions(1);
+    ASSERT_EQ(sessoes.size(), 1u);
+    EXPECT_EQ(sessoes[0].MailFrom, QStringLiteral("<crm@serraazul.test>"));
+    EXPECT_EQ(sessoes[0].Recipients, QStringList{QStringLiteral("<rita@trabalho.test>")});
+    const QByteArray dados = sessoes[0].Data;
+    EXPECT_TRUE(dados.contains("Subject: Aguardamos o seu retorno"));
+    const QByteArray marca = "Content-Transfer-Encoding: base64\r\n\r\n";
+    const QString corpo = QString::fromUtf8(
+        QByteArray::fromBase64(dados.mid(dados.indexOf(marca) + marca.size()).replace("\r\n", "")));
+    EXPECT_TRUE(corpo.startsWith(QStringLiteral("Prezado(a) Rita Sampaio,")));
+    EXPECT_TRUE(corpo.contains(QStringLiteral("Serra Azul Veiculos e Pecas Ltda aguarda o seu retorno sobre:\r\n"
+                                              "- Proposta do Onix 2026\r\n")));
 }
 
 TEST_F(RegrasCRM, WithoutAStartedLibraryEveryRuleRaises) {

@@ -590,15 +590,17 @@ TEST_F(AtividadeCAC, AnActivityWithoutStatusAndAPendingOneAgainAreNewRows) {
     EXPECT_EQ(Temperatura(), QStringList{QStringLiteral("A")});
 }
 
-// The own edition's card order follows a realised "CBF"; a card without an order fails the call
-// and leaves neither the activity nor the temperature behind.
-TEST_F(AtividadeCAC, TheOwnEditionMovesTheCardsOrderOrWritesNothing) {
+// The own edition's card order follows a realised "CBF"; a card without an order records the
+// activity and its temperature and moves no order.
+TEST_F(AtividadeCAC, TheOwnEditionMovesTheCardsOrderWhenItHasOne) {
     Aplicacao->SetMarca(QStringLiteral("ZRVK"));
     TdmCAC& dm = CriaCAC();
 
-    EXPECT_FALSE(Atividade(dm, QStringLiteral("CBF"), QStringLiteral("R")));
-    EXPECT_TRUE(Atividades().isEmpty());
-    EXPECT_EQ(Temperatura(), QStringList{QStringLiteral("A")});
+    EXPECT_TRUE(Atividade(dm, QStringLiteral("CBF"), QStringLiteral("R")));
+    EXPECT_EQ(Atividades().size(), 2);
+    EXPECT_EQ(Temperatura(), QStringList{QStringLiteral("P")});
+    Executa(QStringLiteral("delete from CAC_ATIVIDADE"));
+    Executa(QStringLiteral("update CAC_FICHA set TEMPERATURA = 'A'"));
 
     Executa(QStringLiteral(
         "insert into VEI_PROPOSTA (EMPRESA, PROPOSTA, CONTATO, PEDIDO) values (1, 3, 70, 33)"));
