@@ -886,6 +886,10 @@ void TfrmImportaNFe::CriaGrupoOrigem() {
     cbxTransacaoOrigem = new TLookupCombo(rgdNotaOrigem);
     cbxTransacaoOrigem->setObjectName(QStringLiteral("cbxTransacaoOrigem"));
     cbxTransacaoOrigem->LarguraMinimaLista = 300;
+    // The group's row has a fixed width: the closed list shows the start of a long description,
+    // its open list the whole one.
+    cbxTransacaoOrigem->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxTransacaoOrigem->setMinimumContentsLength(12);
     btnValidar = new TBotaoMedido(QStringLiteral("Validar"), rgdNotaOrigem);
     ImageOK = new TRotuloMedido(QStringLiteral("OK"), rgdNotaOrigem);
     ImageNOK = new TRotuloMedido(QStringLiteral("X"), rgdNotaOrigem);

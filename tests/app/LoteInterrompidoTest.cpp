@@ -16,6 +16,7 @@
 
 #include "ProgramaInstalado.h"
 #include "support/PrintQString.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -281,8 +282,10 @@ protected:
                 "O.OPERACAO = C.OPERACAO), (select count(*) from FAT_OPERACAO F where F.EMPRESA = "
                 "C.EMPRESA and F.REVENDA = C.REVENDA and F.OPERACAO = C.FATOPERACAO), (select count(*) from "
                 "GER_MENSAGEM M where M.MENSAGEM like '%[' || C.NUMERO_NOTA_FISCAL || ' / ' || "
-                "C.SERIE_NOTA_FISCAL || ']%') from FAT_MOVIMENTO_CAPA C")
-                .arg(MesmaNota("I"), MesmaNota("P")));
+                "C.SERIE_NOTA_FISCAL || ']%') from FAT_MOVIMENTO_CAPA C where C.EMPRESA || '-' || C.REVENDA || "
+                "'-' || C.NUMERO_NOTA_FISCAL || '-' || C.SERIE_NOTA_FISCAL || '-' || C.TIPO_TRANSACAO || '-' || "
+                "C.CONTADOR not in ('%3')")
+                .arg(MesmaNota("I"), MesmaNota("P"), TTestDatabase::DemoInvoiceKeys().join(QStringLiteral("', '"))));
         std::map<QString, TNotaNoBanco> banco;
         while (cursor->Next()) {
             const QString chave = cursor->Value(0).toString();

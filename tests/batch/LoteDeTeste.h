@@ -80,7 +80,7 @@ public:
 
 class LoteDeTeste : public ConexaoDeTeste {
 protected:
-    LoteDeTeste() : ConexaoDeTeste(true) {}
+    LoteDeTeste() : ConexaoDeTeste(true) { banco.RemoveDemoInvoices(); }
     void SetUp() override {
         ConexaoDeTeste::SetUp();
         ASSERT_TRUE(pasta.isValid());

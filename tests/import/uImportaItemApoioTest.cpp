@@ -14,7 +14,7 @@ namespace {
 
 class ConsultasDoMotor : public ConexaoDeTeste {
 protected:
-    ConsultasDoMotor() : ConexaoDeTeste(true) {}
+    ConsultasDoMotor() : ConexaoDeTeste(true) { banco.RemoveDemoInvoices(); }
 
     // The rows as a dataset's fields give them, the way the engine read them before.
     static TListaLinhas PeloDataSet(const QString& sql, const TLista& parametros) {

@@ -27,7 +27,7 @@ namespace {
 // and 110 (CST 10), their CFOPs by the NCM reference, and the item rows of one invoice.
 class ItemEngine : public ConexaoDeTeste {
 protected:
-    ItemEngine() : ConexaoDeTeste(true) {}
+    ItemEngine() : ConexaoDeTeste(true) { banco.RemoveDemoInvoices(); }
     void SetUp() override {
         ConexaoDeTeste::SetUp();
         geral = std::make_unique<TdmGeral>();

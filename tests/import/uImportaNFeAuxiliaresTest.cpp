@@ -21,7 +21,7 @@ namespace {
 
 class AuxiliaresImportacao : public ConexaoDeTeste {
 protected:
-    AuxiliaresImportacao() : ConexaoDeTeste(true) {}
+    AuxiliaresImportacao() : ConexaoDeTeste(true) { banco.RemoveDemoInvoices(); }
     void TearDown() override {
         peca.reset();
         funcoes.reset();

@@ -73,7 +73,7 @@ struct Resultado {
 
 class ItensDasAmostras : public ConexaoDeTeste {
 protected:
-    ItensDasAmostras() : ConexaoDeTeste(true) {}
+    ItensDasAmostras() : ConexaoDeTeste(true) { banco.RemoveDemoInvoices(); }
     void SetUp() override {
         ConexaoDeTeste::SetUp();
         Aplicacao->DataProcessamento = EncodeDate(2026, 3, 14);

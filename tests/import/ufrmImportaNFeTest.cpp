@@ -103,7 +103,7 @@ struct Resultado {
 
 class ImportacaoNFe : public ConexaoDeTeste {
 protected:
-    ImportacaoNFe() : ConexaoDeTeste(true) {}
+    ImportacaoNFe() : ConexaoDeTeste(true) { banco.RemoveDemoInvoices(); }
     void SetUp() override {
         ConexaoDeTeste::SetUp();
         Aplicacao->DataProcessamento = EncodeDate(2026, 3, 14);

@@ -1,11 +1,34 @@
 #include "support/TestDatabase.h"
 
+#include <QFile>
+
 #include "db/DatabaseBuilder.h"
+
+namespace {
+
+// Running the schema and the demo scripts takes far longer than copying their result: each test
+// program builds each kind of database once and every test starts from a copy of it.
+const QString& DatabaseTemplate(bool withDemo) {
+    static QTemporaryDir folder;
+    static QString templates[2];
+    QString& path = templates[withDemo ? 1 : 0];
+    if (path.isEmpty()) {
+        if (!folder.isValid())
+            throw ESQLError(QStringLiteral("Cannot create a temporary folder"));
+        const QString built = folder.filePath(withDemo ? QStringLiteral("demo.db") : QStringLiteral("schema.db"));
+        CreateDatabase(built, DatabaseSourceFolder(), withDemo);
+        path = built;
+    }
+    return path;
+}
+
+}  // namespace
 
 TTestDatabase::TTestDatabase(bool withDemo) : path_(dir_.filePath(QStringLiteral("quelta.db"))) {
     if (!dir_.isValid())
         throw ESQLError(QStringLiteral("Cannot create a temporary folder"));
-    CreateDatabase(path_, DatabaseSourceFolder(), withDemo);
+    if (!QFile::copy(DatabaseTemplate(withDemo), path_))
+        throw ESQLError(QStringLiteral("Cannot copy the test database to \"%1\"").arg(path_));
     connection_ = OpenConnection();
 }
 
@@ -21,4 +44,26 @@ std::unique_ptr<TSQLConnection> TTestDatabase::OpenConnection() const {
     connection->Params = EmbeddedConnectionParams(path_);
     connection->Open();
     return connection;
+}
+
+void TTestDatabase::RemoveDemoInvoices() {
+    for (const char* tabela : {"FAT_MOVIMENTO_ITEM", "FAT_MOVIMENTO_NFE", "FAT_MOVIMENTO_VEICULO",
+                               "OFI_FICHA_MOVIMENTO", "FAT_MOVIMENTO_CAPA"}) {
+        connection_->Execute(QStringLiteral("delete from ") + QLatin1String(tabela));
+    }
+}
+
+const QStringList& TTestDatabase::DemoInvoiceKeys() {
+    static const QStringList chaves = [] {
+        TTestDatabase demo(true);
+        QStringList lidas;
+        auto cursor = demo.Connection().OpenCursor(QStringLiteral(
+            "select EMPRESA || '-' || REVENDA || '-' || NUMERO_NOTA_FISCAL || '-' || SERIE_NOTA_FISCAL || '-' || "
+            "TIPO_TRANSACAO || '-' || CONTADOR from FAT_MOVIMENTO_CAPA"));
+        while (cursor->Next()) {
+            lidas.append(cursor->Value(0).toString());
+        }
+        return lidas;
+    }();
+    return chaves;
 }

@@ -3,6 +3,7 @@
 // with a connection opened on it as the connection set-up opens the Oracle kind.
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -19,6 +20,12 @@ public:
     QString Folder() const { return dir_.path(); }
     // Another connection on the same file (a second program, or a clone), already open.
     std::unique_ptr<TSQLConnection> OpenConnection() const;
+    // Tests of the import road start from the demo's registers without the demo's own invoices, so
+    // the invoices they count are the ones they import.
+    void RemoveDemoInvoices();
+    // The demo's invoices, each as "EMPRESA-REVENDA-NUMERO_NOTA_FISCAL-SERIE-TIPO_TRANSACAO-CONTADOR",
+    // for tests that read a database the program built itself.
+    static const QStringList& DemoInvoiceKeys();
 
 private:
     QTemporaryDir dir_;

@@ -65,7 +65,7 @@ const QStringList kVariaveis{QStringLiteral("OPERACAO"), QStringLiteral("FATOPER
 
 class ImportarNfe : public ConexaoDeTeste {
 protected:
-    ImportarNfe() : ConexaoDeTeste(true) {}
+    ImportarNfe() : ConexaoDeTeste(true) { banco.RemoveDemoInvoices(); }
     void SetUp() override {
         ConexaoDeTeste::SetUp();
         Aplicacao->DataProcessamento = EncodeDate(2026, 3, 14);

@@ -31,7 +31,7 @@ class NotasEntrada : public ConexaoDeTeste {
 public:
     using ConexaoDeTeste::Executa;
 
-    NotasEntrada() : ConexaoDeTeste(true) {}
+    NotasEntrada() : ConexaoDeTeste(true) { banco.RemoveDemoInvoices(); }
     void SetUp() override {
         ConexaoDeTeste::SetUp();
         Aplicacao->DataProcessamento = EncodeDate(2026, 3, 14);
@@ -128,7 +128,8 @@ TEST_F(NotasEntrada, StartUpBindsEveryClientDatasetToItsProvider) {
 
     // The look-ups the import dialog binds read the demo rows.
     notas->cdsTipoTransacao->Open();
-    EXPECT_EQ(notas->cdsTipoTransacao->RecordCount(), 5);
+    EXPECT_EQ(notas->cdsTipoTransacao->RecordCount(), Conta(QStringLiteral("FAT_TIPO_TRANSACAO where TIPO = 'E'")));
+    EXPECT_GE(notas->cdsTipoTransacao->RecordCount(), 5);
     EXPECT_EQ(notas->cdsTipoTransacao->FieldByName(QStringLiteral("TIPO_TRANSACAO")).ProviderFlags,
               pfInUpdate | pfInWhere | pfInKey);
     notas->cdsViaTransporte->Open();

@@ -60,6 +60,7 @@ protected:
     }
     void ContaSMS(quint16 porta) {
         Executa(QStringLiteral("update GER_EMPRESA set CODIGO_QOR = 'Q-0417' where EMPRESA = 1"));
+        Executa(QStringLiteral("delete from CAC_PARAMETRO where EMPRESA = 1 and REVENDA = 1"));
         Executa(QStringLiteral("insert into CAC_PARAMETRO (EMPRESA, REVENDA, SERVIDOR_EMAIL_SMS, PORTA_EMAIL_SMS, "
                                "USUARIO_EMAIL_SMS, SENHA_EMAIL_SMS, EMAIL_SMS) values (1, 1, '127.0.0.1', %1, 'sms', "
                                "'%2', 'sms@revenda.test')")

@@ -225,7 +225,8 @@ TEST_F(RelVeiculosTest, CostingTotalsReadFrozenLinesOnceCosted) {
                         TdmFuncoesGerais::MontaSQLValorLucroGerencial(P, V) + QStringLiteral(", ") +
                         TdmFuncoesGerais::MontaSQLValorPresenteVenda(P, V) +
                         QStringLiteral(" from VEI_VEICULO V left join VEI_PROPOSTA P on (P.EMPRESA_VEICULO = "
-                                       "V.EMPRESA and P.VEICULO = V.VEICULO) order by V.VEICULO");
+                                       "V.EMPRESA and P.VEICULO = V.VEICULO) where V.VEICULO in ('AUR-0001', 'CER-0001') "
+                                       "order by V.VEICULO");
     const QStringList esperado{QStringLiteral("AUR-0001|82200|82700|-82700|-82700|89900"),
                                QStringLiteral("CER-0001|40000|40500|-40500|-40500|52000")};
     EXPECT_EQ(Linhas(sql), esperado);
