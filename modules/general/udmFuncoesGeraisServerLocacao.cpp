@@ -81,7 +81,7 @@ QString TdmFuncoesGeraisServer::MontaInconsistenciasLocacao() {
         QStringLiteral(
             "select CAP.EMPRESA, CAP.REVENDA, CAP.NUMERO_NOTA_FISCAL, CAP.SERIE_NOTA_FISCAL, CAP.TIPO_TRANSACAO, "
             "CAP.CONTADOR from FAT_MOVIMENTO_CAPA CAP where CAP.EMPRESA = :EMPRESA and CAP.REVENDA = :REVENDA and "
-            "CAP.MODALIDADE = 'O' and coalesce(CAP.TOT_NOTA_FISCAL, 0) <> coalesce((select sum(case when "
+            "CAP.MODALIDADE = 'O' and CAP.TOT_NOTA_FISCAL <> coalesce((select sum(case when "
             "TL.NATUREZA = 'C' then MOV.VAL_LANCAMENTO else -MOV.VAL_LANCAMENTO end) from LOC_CONTRATO_MOVIMENTO "
             "MOV inner join LOC_TIPO_LANCAMENTO TL on TL.EMPRESA = MOV.EMPRESA and TL.REVENDA = MOV.REVENDA and "
             "TL.TIPO_LANCAMENTO = MOV.TIPO_LANCAMENTO where TL.FATURAR = 'S' and MOV.EMPRESA = CAP.EMPRESA and "
