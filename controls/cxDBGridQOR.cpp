@@ -237,6 +237,30 @@ void TcxDBGridQOR::AplicaLayout(const QString& layout) {
     }
 }
 
+QByteArray TcxDBGridQOR::Configuracao() const {
+    return (LayoutAtual() + StringConfigAuxiliar()).toUtf8();
+}
+
+void TcxDBGridQOR::AplicaConfiguracao(const QByteArray& configuracao) {
+    const QString texto = QString::fromUtf8(configuracao);
+    SetarVariaveisPadrao();
+    const qsizetype cores = texto.indexOf(QStringLiteral("<CONFIGURACAO>"));
+    if (cores >= 0) {
+        const QString bloco = texto.mid(cores);
+        auto cor = [&](const char* tag) {
+            const QString valor = ObtemTagConfiguracao(bloco, QString::fromLatin1(tag));
+            return valor.isEmpty() ? kPadrao : valor;
+        };
+        CorTitulo = cor("COR-BKG-TITULO");
+        CorGrupo = cor("COR-BKG-GRUPO");
+        CorLinha = cor("COR-BKG-LINHA");
+        CorTotalTitulo = cor("COR-BKG-TOTTITULO");
+        LegendaGrafico = StrToIntDef(ObtemTagConfiguracao(bloco, QStringLiteral("LEG-BKG-VALOR")), 0);
+        AplicaEstilos();
+    }
+    AplicaLayout(cores >= 0 ? texto.left(cores) : texto);
+}
+
 bool TcxDBGridQOR::RestauraPadraoGrid() {
     if (!SQLConnection || !SQLConnection->Connected()) {
         return false;
@@ -252,23 +276,7 @@ bool TcxDBGridQOR::RestauraPadraoGrid() {
             QStringLiteral(" and CONTADOR  = ") + IntToStr(Contador));
         consulta.Open();
         if (!consulta.IsEmpty()) {
-            const QString texto = QString::fromUtf8(consulta.Fields(0).AsBytes());
-            SetarVariaveisPadrao();
-            const qsizetype cores = texto.indexOf(QStringLiteral("<CONFIGURACAO>"));
-            if (cores >= 0) {
-                const QString bloco = texto.mid(cores);
-                auto cor = [&](const char* tag) {
-                    const QString valor = ObtemTagConfiguracao(bloco, QString::fromLatin1(tag));
-                    return valor.isEmpty() ? kPadrao : valor;
-                };
-                CorTitulo = cor("COR-BKG-TITULO");
-                CorGrupo = cor("COR-BKG-GRUPO");
-                CorLinha = cor("COR-BKG-LINHA");
-                CorTotalTitulo = cor("COR-BKG-TOTTITULO");
-                LegendaGrafico = StrToIntDef(ObtemTagConfiguracao(bloco, QStringLiteral("LEG-BKG-VALOR")), 0);
-                AplicaEstilos();
-            }
-            AplicaLayout(cores >= 0 ? texto.left(cores) : texto);
+            AplicaConfiguracao(consulta.Fields(0).AsBytes());
         }
     } catch (const std::exception& erro) {
         throw Exception(Mensagem("Erro ao restaurar as configurações da grade!",
@@ -289,7 +297,7 @@ bool TcxDBGridQOR::GravaPadraoGrid(bool bLcSomenteUpdate) {
     try {
         const QString descricao = Contador == 0 ? Mensagem("CONFIGURAÇÃO PADRÃO", "CONFIGURACIÓN PATRÓN")
                                                 : View->objectName().toUpper();
-        const QByteArray conteudo = (LayoutAtual() + StringConfigAuxiliar()).toUtf8();
+        const QByteArray conteudo = Configuracao();
         const QString condicao = QStringLiteral(" where USUARIO   = ") + IntToStr(Usuario) +
                                  QStringLiteral(" and NOME_UNIT = ") + QuotedStr(NomeDono().toUpper()) +
                                  QStringLiteral(" and NOME_GRID = ") +

@@ -81,6 +81,9 @@ public:
     // The layout text of the view as it stands, and its application.
     QString LayoutAtual() const;
     void AplicaLayout(const QString& layout);
+    // The stored value of the view (layout text and colour block) and its application.
+    QByteArray Configuracao() const;
+    void AplicaConfiguracao(const QByteArray& configuracao);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,10 @@ CREATE TABLE CUM_PARTNET (
     PEDIDO                  NUMBER(10) NOT NULL,
     ITEM_ESTOQUE_CUMMINS    VARCHAR2(30) NOT NULL,
     ITEM_RECON              VARCHAR2(1),
+    -- The item that went in the ordered one's place, its state and the exit invoice's line.
+    ITEM_SUBSTITUTO_CUMMINS VARCHAR2(30),
+    SITUACAO_ITEM           VARCHAR2(1),
+    ORDEM_NOTA_SAIDA        NUMBER(5),
     CONSTRAINT PK_CUM_PARTNET PRIMARY KEY (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE_CUMMINS)
 );
 CREATE TABLE CUM_VODIDA_PEDIDO_ITENS (
@@ -13,6 +17,10 @@ CREATE TABLE CUM_VODIDA_PEDIDO_ITENS (
     PEDIDO                  NUMBER(10) NOT NULL,
     ITEM_ESTOQUE_CUMMINS    VARCHAR2(30) NOT NULL,
     ITEM_RECON              VARCHAR2(1),
+    -- The item that went in the ordered one's place, its state and the exit invoice's line.
+    ITEM_SUBSTITUTO_CUMMINS VARCHAR2(30),
+    SITUACAO_ITEM           VARCHAR2(1),
+    ORDEM_NOTA_SAIDA        NUMBER(5),
     CONSTRAINT PK_CUM_VODIDA_PEDIDO_ITENS PRIMARY KEY (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE_CUMMINS)
 );
 -- The outgoing invoice an order's items left on.

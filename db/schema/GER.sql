@@ -396,6 +396,9 @@ CREATE TABLE GER_CODIGO_TRIBUTACAO (
     BCRED_ISEN_OUT          VARCHAR2(1),
     CODIGO_CST              VARCHAR2(3),
     ALIQUOTA_ISSQN          NUMBER(5,2),
+    -- Normal-ICMS base for customers of the simplified regime, and the base of the retained ICMS.
+    BASE_ICMS_NORMAL        NUMBER(7,4),
+    PCT_BASE_ICMS_RETIDO    NUMBER(7,4),
     CONSTRAINT PK_GER_CODIGO_TRIBUTACAO PRIMARY KEY (EMPRESA, CODIGO_TRIBUTACAO)
 );
 

@@ -15,9 +15,13 @@
 #include "platform/datetime/DateTime.h"
 
 class QLabel;
+class QListWidget;
+class TcxDBGridQOR;
 class QProgressBar;
 class QWidget;
 class TdmFuncoesGeraisServer;
+struct TArgumentosItemPeca;
+class TDataPacket;
 class ILayoutTXT;
 class IHumanusAPI;
 
@@ -344,6 +348,23 @@ public:
     void AtualizaClienteBolsao(int pCliente, const QString& pValor);
     double DescontoLoteEconomico(int cod_item, int num_lote);
 
+    // Parts order lines, the price by valuation letter and the public price history.
+    void InsereSelecao(TDataPacket& pcdsSelecao, const TDataPacket& pcdsSelecionado, const TArgumentosItemPeca& a,
+                       const QString& pCampoOrdem, const QString& pCampoCodigo, const QString& pCampoQuantidade,
+                       const QString& pCampoPreco, const QString& pCampoDesconto, const QString& pCampoPreco4Casas,
+                       const QString& pCampoPerDesconto);
+    void InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto,
+                      double pctdesconto, double val_frete, TDataPacket& pcdsSelecao, const TArgumentosItemPeca& a,
+                      const QString& pOrdemCompraCliente, const QString& pCodItemPedidoCompra);
+    double RetornaPrecoPublico(const QString& pValorizacao, bool pUsaPrecoMarkUp, int CodItem);
+    bool GravaPrecoHistorico(int pEmpresa, int pItemEstoque, double pPreco, bool bPfAgenda);
+
+    // A user's arrangements of a grid view and the publication of a saved query to other users.
+    void GravaPadraoGrid(int pUsuario, const QString& pUnit, TcxDBGridQOR& pView, int iLcPContador,
+                         const QString& sLcPDesConfiguracao);
+    void RestauraPadraoGrid(int pUsuario, const QString& pUnit, TcxDBGridQOR& pView, int pContador);
+    bool PlublicaConsultaCxGrid(const QListWidget& LstUsuarios, const QString& pFormulario, int PConsultaSalvar);
+
     // Visit planning: dates as date-time values here.
     TDateTime ProximoDiaUtil(int iLcEmpresa, int iLcRevenda, int iLcQtdDias, TDateTime pParamDataReferencia,
                              bool bLcParamConsiderarSabado, bool bLcParamConsiderarMeioExpediente,
@@ -382,6 +403,11 @@ public:
     QString RetornaCodPropriedadeVeiculoInventario(int pEmpresa, int pRevenda, const QString& Veiculo,
                                                    TDateTime DataLimite, int& pCliente, QString& pFisJur);
     QString RetornaContratosManutencao(const QString& PChassi);
+    QString BuscaDescricaoFuncao(int pfFuncao);
+    int BuscaFormularioNotaLocacao(const QString& PTransacao, int PContato);
+    int BuscaFormularioBloquetoLocacao(const QString& PTransacao, int PContato);
+    void ConsisteMovimentosLocacoes();
+    void AtualizaBrisko(int pAvaliacao, int pIDBrisko, const QString& pJSon);
     // Schedules of report filters (GER_AGENDAMENTO by Menu and Contador): PPai's controls saved
     // as text (PGravar false deletes the row), restored, and their dates rolled from DataAnt to
     // today by the period mode Tipo ("AU", "ME", "MD", "AM", "AD", "AC").

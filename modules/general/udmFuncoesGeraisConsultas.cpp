@@ -49,3 +49,23 @@ QString TdmFuncoesGerais::RetornaCodPropriedadeVeiculoInventario(int pEmpresa, i
 QString TdmFuncoesGerais::RetornaContratosManutencao(const QString& PChassi) {
     return dmFuncoesGeraisServer->RetornaContratosManutencao(PChassi);
 }
+
+QString TdmFuncoesGerais::BuscaDescricaoFuncao(int pfFuncao) {
+    return dmFuncoesGeraisServer->BuscaDescricaoFuncao(pfFuncao);
+}
+
+int TdmFuncoesGerais::BuscaFormularioNotaLocacao(const QString& PTransacao, int PContato) {
+    return dmFuncoesGeraisServer->BuscaFormularioNotaLocacao(PTransacao, PContato);
+}
+
+int TdmFuncoesGerais::BuscaFormularioBloquetoLocacao(const QString& PTransacao, int PContato) {
+    return dmFuncoesGeraisServer->BuscaFormularioBloquetoLocacao(PTransacao, PContato);
+}
+
+void TdmFuncoesGerais::ConsisteMovimentosLocacoes() {
+    dmFuncoesGeraisServer->ConsisteMovimentosLocacoes(dmGeral ? dmGeral->cbMensagemGeral.get() : nullptr);
+}
+
+void TdmFuncoesGerais::AtualizaBrisko(int pAvaliacao, int pIDBrisko, const QString& pJSon) {
+    dmFuncoesGeraisServer->AtualizaBrisko(pAvaliacao, pIDBrisko, pJSon);
+}

@@ -19,14 +19,38 @@
 #include "platform/sql/SQLDataSet.h"
 
 class QLabel;
+class QListWidget;
+class TcxDBGridQOR;
 class QProgressBar;
 class QWidget;
 class TJSONCallback;
 class TNotaFiscalEletronica;
 class TSQLConnection;
+class TDataSet;
 struct TProduto;
 class TSiblingLibrary;
 class TDataLakeServer;
+
+// The arguments every parts order line shares (see InsereUmItem).
+struct TArgumentosItemPeca {
+    QString Para_ICMS_Retido;  // ST mode: "V" margin, "B" stock's retained base, "N" none by category
+    QString TipoTransacao;
+    bool pEnquadradoSimples = false;
+    int CEmpresa = 0, CRevenda = 0;  // of the available quantity
+    QString pValorizacao;
+    QString SubTipoTransacao;  // "D" devolution, "T" transfer IPI base
+    QString pIpiVendaTransacao;
+    QString Categoria_Pecas_ST;  // the only category with ST by the category rule; empty for all
+    QString CalculaICMRetVendaDE;
+    QString pUFCliente;
+    QString pFisjur;  // person type, optionally a separator and the IndTot digit ("J;0")
+    QString pSuframa, pSomaIPIICMSCalcST;
+    bool pUsaPrecoMarkUp = false;
+    bool pCalculaIPIValorizacao = false;
+    double ICMS_InterEstadual = 0, pPctCargaTribMedia = 0;
+    int PIndicadorPresenca = 0;
+    bool pCalculaComDifal = false;
+};
 
 class TdmFuncoesGeraisServer : public TDataModuleServer {
     Q_OBJECT
@@ -264,6 +288,46 @@ public:
     QString RetornaCodPropriedadeVeiculoInventario(int pEmpresa, int pRevenda, const QString& Veiculo,
                                                    const QString& DataLimite, int& pCliente, QString& pFisJur);
     QString RetornaContratosManutencao(const QString& PChassi);
+    // "FUNÇÃO NÃO ENCONTRADA" when the permission function is not registered.
+    QString BuscaDescricaoFuncao(int pfFuncao);
+    // Form models of the rental invoices and bank billets of a transaction and contact; 0 unless
+    // all its invoices are rentals, and on any error.
+    int BuscaFormularioNotaLocacao(const QString& PTransacao, int PContato);
+    int BuscaFormularioBloquetoLocacao(const QString& PTransacao, int PContato);
+    // Rental invoices whose total differs from their billed contract movements, reported to the
+    // branch as an internal message (and a warning) as its rental parameters say.
+    void ConsisteMovimentosLocacoes(TJSONCallback* cbPfMensagem);
+
+    // Lines of a parts sale document (its packet in pcdsSelecao): one per row of a selection
+    // packet whose columns the pCampo arguments name (empty: no such column; rows without an order
+    // are numbered 1, 2, 3 ...), or one from explicit values. Each line takes the item's data, its
+    // discount, IPI and ICMS-ST; a failing look-up or a missing line column raises.
+    void InsereSelecao(TDataPacket& pcdsSelecao, const TDataPacket& pcdsSelecionado, const TArgumentosItemPeca& a,
+                       const QString& pCampoOrdem, const QString& pCampoCodigo, const QString& pCampoQuantidade,
+                       const QString& pCampoPreco, const QString& pCampoDesconto, const QString& pCampoPreco4Casas,
+                       const QString& pCampoPerDesconto);
+    void InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto,
+                      double pctdesconto, double val_frete, TDataPacket& pcdsSelecao, const TArgumentosItemPeca& a,
+                      const QString& pOrdemCompraCliente, const QString& pCodItemPedidoCompra);
+    // An item's price by valuation letter ("G" warranty, "M"/"R" cost, else public or mark-up);
+    // 0 for an item not registered.
+    double RetornaPrecoPublico(const QString& pValorizacao, bool pUsaPrecoMarkUp, int CodItem);
+    // The item's public price of the processing date; false on an error, told through the
+    // callback unless bPfAgenda.
+    bool GravaPrecoHistorico(int pEmpresa, int pItemEstoque, double pPreco, TJSONCallback* cbPfMensagem,
+                             bool bPfAgenda);
+    QString sPvUFClienteAux;  // the customer state handed to the ST computation of the current line
+
+    // A user's arrangements of a grid view in GER_GRID_USUARIO (unit and view names in upper case,
+    // the value the grid control stores); the restore changes nothing without a row. Database
+    // errors raise.
+    void GravaPadraoGrid(int pUsuario, const QString& pUnit, TcxDBGridQOR& pView, int iLcPContador,
+                         const QString& sLcPDesConfiguracao);
+    void RestauraPadraoGrid(int pUsuario, const QString& pUnit, TcxDBGridQOR& pView, int pContador);
+    // Copies the session user's saved query of the form to every checked login of the list, each
+    // under its next counter, in one transaction; false (nothing left behind) on an error or
+    // when the user has no such query. A login that is not registered is skipped.
+    bool PlublicaConsultaCxGrid(const QListWidget& LstUsuarios, const QString& pFormulario, int PConsultaSalvar);
 
     // Append one line to the run log of the company and branch, or to the file; both "NULL".
     QString EscreveLogSemDataHr(const QString& pEmpresa, const QString& pRevenda, const QString& sLcMensagem);
@@ -302,6 +366,13 @@ public:
 
 private:
     void CriaComponentes();
+    void PreparaItemPeca(TDataSet& linha, int Ordem, int itemestoque, double quantidade, double valor,
+                         double desconto, double pctdesconto, double val_frete, const TArgumentosItemPeca& a,
+                         const QString& pOrdemCompraCliente, const QString& pCodItemPedidoCompra);
+    // The rental check's report (empty without inconsistencies) and its internal message.
+    QString MontaInconsistenciasLocacao();
+    void GravaMensagemInconsistencia(int pOrigem, int pDestino, const QString& pAssunto, const QString& pTexto,
+                                     const QString& pSituacao);
     // The day rows of the moving-average run that hold something; each also goes to the log.
     void GravaMedias(QStringList& log, bool comLog);
     // Steps of the PIS/COFINS recalculation; each raises on a failed update.

@@ -182,3 +182,10 @@ QString TdmFuncoesGeraisServer::RetornaContratosManutencao(const QString& PChass
     }
     return RetiraVirgulasExtremas(contratos);
 }
+
+QString TdmFuncoesGeraisServer::BuscaDescricaoFuncao(int pfFuncao) {
+    const QVariant descricao =
+        PrimeiroValorSQL(QStringLiteral("select DESCRICAO from GER_FUNCAO where FUNCAO = :FUNCAO"),
+                         TValoresSQL().Inteiro(QStringLiteral("FUNCAO"), pfFuncao).Params);
+    return descricao.isValid() ? descricao.toString() : QStringLiteral("FUNÇÃO NÃO ENCONTRADA");
+}

@@ -46,9 +46,8 @@ const QString kComuns = QStringLiteral(
     "CFO.CODIGO_LIVROFISCAL CAB_CFOP, coalesce(CAP.VALDESCONTO, 0) + coalesce(CAP.VALDESCONTO_MO, 0) "
     "TOTAL_DESCONTO_NOTA, L.ORDEM, ");
 
-QString SqlPecas() {
-    const QString codigo = Aplicacao->Marca() == QLatin1String("FORD") ? QStringLiteral("I.ITEM_EDICAO")
-                                                                       : QStringLiteral("I.ITEM_ESTOQUE_PUB");
+// Part lines; the buy-back lines pass their code column and the join to the buy-back rows.
+QString SqlPecas(const QString& codigo, const QString& recompra = QString()) {
     return QStringLiteral("select distinct ") + kComuns + codigo +
            QStringLiteral(
                " PROD_CODIGO, case when I.DES_ITEM_ESTOQUE_ANP is not null and I.DES_ITEM_ESTOQUE_ANP <> '' then "
@@ -61,7 +60,52 @@ QString SqlPecas() {
                "else coalesce(L.VAL_TOTAL_NOTA_ITEM, 0) end PROD_VAL_UNITARIO") +
            Cabecalho(QStringLiteral("FAT_MOVIMENTO_ITEM")) +
            QStringLiteral("inner join PEC_ITEM_ESTOQUE I on I.EMPRESA = L.EMPRESA and I.ITEM_ESTOQUE = L.ITEM_ESTOQUE") +
-           kFiltroLinhas;
+           recompra + kFiltroLinhas;
+}
+
+QString SqlPecas() {
+    return SqlPecas(Aplicacao->Marca() == QLatin1String("FORD") ? QStringLiteral("I.ITEM_EDICAO")
+                                                                : QStringLiteral("I.ITEM_ESTOQUE_PUB"));
+}
+
+// The buy-back rows R of the brand that the line left on: the substitute item when there is one,
+// else the item itself, and the line's exit link.
+QString JuncaoRecompra(const QString& tabela, const QString& substituto, const QString& item,
+                       const QString& situacoes) {
+    return QStringLiteral(" inner join ") + tabela +
+           QStringLiteral(" R on R.EMPRESA = L.EMPRESA and R.REVENDA = L.REVENDA and ((R.") + substituto +
+           QStringLiteral(" is not null and R.") + substituto + QStringLiteral(" = L.ITEM_ESTOQUE) or (R.") +
+           substituto + QStringLiteral(" is null and R.") + item +
+           QStringLiteral(" = L.ITEM_ESTOQUE)) and R.SITUACAO_ITEM in (") + situacoes +
+           QStringLiteral(
+               ") and R.NUMERO_NOTA_SAIDA = L.NUMERO_NOTA_FISCAL and R.SERIE_NOTA_SAIDA = L.SERIE_NOTA_FISCAL and "
+               "R.TIPO_TRANSACAO_SAIDA = L.TIPO_TRANSACAO and R.CONTADOR_SAIDA = L.CONTADOR and R.ORDEM_NOTA_SAIDA = "
+               "L.ORDEM");
+}
+
+// Lines of an automaker buy-back, by the session's brand; the engine maker keeps the items of a
+// reconditioning order apart from those of its parts orders.
+QString SqlRecompra(int empresa, int revenda, int numero) {
+    const QString marca = Aplicacao->Marca();
+    QString juncao;
+    if (marca == QLatin1String("CUMI")) {
+        const bool vodida = dmFuncoesGeraisServer->VerificaSeNotaVodida(
+            QString::number(empresa), QString::number(revenda), QString::number(numero));
+        juncao = JuncaoRecompra(vodida ? QStringLiteral("CUM_VODIDA_PEDIDO_ITENS") : QStringLiteral("CUM_PARTNET"),
+                                QStringLiteral("ITEM_SUBSTITUTO_CUMMINS"), QStringLiteral("ITEM_ESTOQUE_CUMMINS"),
+                                QStringLiteral("'N', 'E', 'F', 'T', 'P'"));
+    } else if (marca == QLatin1String("MBB")) {
+        juncao = JuncaoRecompra(QStringLiteral("MBB_RECOMPRA"), QStringLiteral("ITEM_SUBSTITUTO"),
+                                QStringLiteral("ITEM_ESTOQUE"), QStringLiteral("'E'"));
+    } else {
+        juncao = JuncaoRecompra(QStringLiteral("GMC_RECOMPRA"), QStringLiteral("ITEM_SUBSTITUTO"),
+                                QStringLiteral("ITEM_ESTOQUE"), QStringLiteral("'E'")) +
+                 QStringLiteral(
+                     " inner join FAT_MOVIMENTO_CAPA ENT on ENT.EMPRESA = R.EMPRESA and ENT.REVENDA = R.REVENDA and "
+                     "ENT.NUMERO_NOTA_FISCAL = R.NUMERO_NOTA_ENTRADA and ENT.SERIE_NOTA_FISCAL = R.SERIE_NOTA_ENTRADA "
+                     "and ENT.TIPO_TRANSACAO = R.TIPO_TRANSACAO_ENTRADA and ENT.CONTADOR = R.CONTADOR_ENTRADA");
+    }
+    return SqlPecas(QStringLiteral("I.ITEM_EDICAO"), juncao);
 }
 
 QString SqlDescricaoLivre() {
@@ -108,7 +152,9 @@ QString SqlServicos() {
 }
 
 // The main line statement of an origin; empty for an origin that has none.
-QString MontaSQLItensNotaDataLake(const QString& origem) {
+QString MontaSQLItensNotaDataLake(const QString& origem, int empresa, int revenda, int numero) {
+    if (origem == QLatin1String("A"))
+        return SqlRecompra(empresa, revenda, numero);
     if (origem == QLatin1String("L"))
         return SqlDescricaoLivre();
     if (origem == QLatin1String("V"))
@@ -393,7 +439,7 @@ QString TDataLakeServer::MontaJsonVendasDataLake(int pEmpresa, int pRevenda, int
         else if (origem == QLatin1String("S"))
             *composto = MontaDlkAutoServicos(chave, nota);
     }
-    const QString sql = MontaSQLItensNotaDataLake(origem);
+    const QString sql = MontaSQLItensNotaDataLake(origem, pEmpresa, pRevenda, pNumeroNota);
     if (sql.isEmpty()) {
         // An origin without lines of its own has nothing to send; the log says which invoice.
         EscreveLogDataLake(Aplicacao->PastaExecutavel, Aplicacao->LoginUsuario,

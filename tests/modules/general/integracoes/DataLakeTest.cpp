@@ -289,6 +289,54 @@ TEST_F(VendasNoBanco, AFreeDescriptionLineWithoutCodesIsNamedByItsCfopAndAnEntry
     EXPECT_FALSE(f.Valores.contains("origem")) << "only parts, vehicles and services carry a composite";
 }
 
+// A buy-back invoice sends the lines its brand's buy-back rows took, by the edition code; the
+// engine maker's reconditioning invoices read their own order items.
+TEST_F(VendasNoBanco, ABuyBackInvoiceSendsTheLinesOfItsBrandsBuyBackRows) {
+    Executa("update PEC_ITEM_ESTOQUE set ITEM_EDICAO = 'ED-' || ITEM_ESTOQUE where EMPRESA = 1 and ITEM_ESTOQUE in "
+            "(1, 2)");
+    // Line 1 by its own item, line 2 through a substitute; the parts order links only line 2.
+    const QString saida = "NUMERO_NOTA_SAIDA, SERIE_NOTA_SAIDA, TIPO_TRANSACAO_SAIDA, CONTADOR_SAIDA, ORDEM_NOTA_SAIDA";
+    Executa("insert into CUM_VODIDA_PEDIDO_ITENS (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE_CUMMINS, "
+            "ITEM_SUBSTITUTO_CUMMINS, SITUACAO_ITEM, " + saida + ") values (1, 1, 1, '1', null, 'E', 77, '1', 'Z91', "
+            "1, 1), (1, 1, 1, '999', '2', 'T', 77, '1', 'Z91', 1, 2)");
+    Executa("insert into CUM_PARTNET (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE_CUMMINS, SITUACAO_ITEM, " + saida +
+            ") values (1, 1, 2, '2', 'N', 77, '1', 'Z91', 1, 2)");
+    // The automaker's rows: line 2 comes from an incoming invoice that is not registered.
+    for (const char* tabela : {"MBB_RECOMPRA", "GMC_RECOMPRA"})
+        Executa(QString("insert into %1 (EMPRESA, REVENDA, RECOMPRA, ITEM_ESTOQUE, SITUACAO_ITEM, NUMERO_NOTA_SAIDA, "
+                        "SERIE_NOTA_SAIDA, TIPO_TRANSACAO_SAIDA, CONTADOR_SAIDA, ORDEM_NOTA_SAIDA) values (1, 1, 1, 1, "
+                        "'E', 77, '1', 'Z91', 1, 1), (1, 1, 2, 2, 'E', 77, '1', 'Z91', 1, 2)")
+                    .arg(tabela));
+    Executa("update GMC_RECOMPRA set NUMERO_NOTA_ENTRADA = 66, SERIE_NOTA_ENTRADA = '1', TIPO_TRANSACAO_ENTRADA = "
+            "'E01', CONTADOR_ENTRADA = 1 where RECOMPRA = 1");
+    Executa("update GMC_RECOMPRA set NUMERO_NOTA_ENTRADA = 67, SERIE_NOTA_ENTRADA = '1', TIPO_TRANSACAO_ENTRADA = "
+            "'E01', CONTADOR_ENTRADA = 1 where RECOMPRA = 2");
+    Executa("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+            "CONTADOR) values (1, 1, 66, '1', 'E01', 1)");
+    struct Caso {
+        const char* marca;
+        const char* processo;
+        QStringList codigos;
+    };
+    for (const Caso& caso : {Caso{"CUMI", "C", {"ED-1", "ED-2"}}, Caso{"CUMI", "N", {"ED-2"}},
+                             Caso{"MBB", "N", {"ED-1", "ED-2"}}, Caso{"GM", "N", {"ED-1"}}}) {
+        SCOPED_TRACE(std::string(caso.marca) + caso.processo);
+        Aplicacao->SetMarca(caso.marca);
+        Executa(QString("update FAT_MOVIMENTO_CAPA set PROCESSO_CUMMINS = '%1' where NUMERO_NOTA_FISCAL = 77")
+                    .arg(caso.processo));
+        ASSERT_EQ(servidor->BuscaOrigem(1, 1, 77, 1, "1", "Z91"), "A");
+        TCompostoDataLake composto;
+        const QJsonArray linhas =
+            QJsonDocument::fromJson(DataLake().MontaJsonSoldItemsDataLake(1, 1, 77, "1", "Z91", 0, 1, composto).toUtf8())
+                .array();
+        QStringList codigos;
+        for (const auto& linha : linhas)
+            codigos << linha.toObject()["productCode"].toString();
+        EXPECT_EQ(codigos, caso.codigos);
+        EXPECT_TRUE(composto.Registro.isEmpty()) << "a buy-back carries no composite";
+    }
+}
+
 TEST_F(VendasNoBanco, AnInvoiceOfAnOriginWithoutLinesSendsNothing) {
     Executa("update FAT_MOVIMENTO_CAPA set CONTATO = 5 where NUMERO_NOTA_FISCAL = 77");
     Executa("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, ORIGEM) values (1, 1, 5, 'E')");
