@@ -210,4 +210,26 @@ TEST_F(Encerramento, RecountFloorsAndSkipsWhatDoesNotMoveStock) {
     }
 }
 
+// The customers of the branch being closed are classified inside its closing; its parts once it is kept,
+// for the month that follows.
+TEST_F(Encerramento, ClassifiesTheClosedBranchsCustomersAndThenItsParts) {
+    Executa(QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME, TIPOCLI, DTA_ULTIMA_CLASSIFICACAO) values (990601, "
+                           "'Especial', '1', TO_DATE('01/03/2026', 'DD/MM/YYYY'))"));
+    // The session stands on another branch.
+    Aplicacao->Revenda = 2;
+    EXPECT_EQ(Encerra(), QStringLiteral("1.1 "));
+    EXPECT_EQ(Linhas(QStringLiteral("select to_char(DTA_ULTIMA_CLASSIFICACAO, 'DD/MM/YYYY') from FAT_CLIENTE where "
+                                    "CLIENTE = 990601")),
+              QStringList({"30/04/2026"}));
+    const qsizetype clientes = respostas.Mensagens.indexOf(
+        QStringLiteral("lblInfo.Caption#$#3a. parte do encerramento Executado! 1.1 "));
+    const qsizetype encerrado = respostas.Mensagens.indexOf(QStringLiteral("lblInfo.Caption#$#Encerramento Executado!  "));
+    const qsizetype itens =
+        respostas.Mensagens.indexOf(QStringLiteral("lblInfo.Caption#$#Classificando Itens. Aguarde...Emp/Rev: 1.1"));
+    ASSERT_GE(clientes, 0) << respostas.Mensagens.join(QLatin1Char(10)).toStdString();
+    EXPECT_LT(clientes, encerrado);
+    EXPECT_LT(encerrado, itens);
+    EXPECT_EQ(respostas.Mensagens.last(), QStringLiteral("lblInfo.Caption#$#Classificação Executada!"));
+}
+
 }  // namespace
