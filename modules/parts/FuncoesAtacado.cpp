@@ -13,20 +13,8 @@
 
 namespace {
 
-using TValores = std::vector<std::pair<QString, QVariant>>;
-
-TParams Parametros(const TValores& valores) {
-    TParams params;
-    for (const auto& [nome, valor] : valores) {
-        TParam& param = params.CreateParam(ftUnknown, nome);
-        if (valor.userType() == qMetaTypeId<Pecas::TData>()) {
-            param.SetAsDateTime(valor.value<Pecas::TData>().Valor);
-        } else {
-            param.Value = valor;
-        }
-    }
-    return params;
-}
+using TValores = Pecas::TLista;
+using Pecas::Parametros;
 
 QVariant Primeiro(TSQLConnection& conexao, const QString& sql, const TValores& valores) {
     const TParams params = Parametros(valores);

@@ -18,20 +18,6 @@ const QString kChaveCapa = QStringLiteral(
     "EMPRESA = :EMPRESA and REVENDA = :REVENDA and NUMERO_NOTA_FISCAL = :NOTA and SERIE_NOTA_FISCAL = :SERIE "
     "and TIPO_TRANSACAO = :TRANSACAO and CONTADOR = :CONTADOR");
 
-// The run's values as parameters; a TData binds as a date.
-TParams Parametros(const std::vector<std::pair<QString, QVariant>>& valores) {
-    TParams params;
-    for (const auto& [nome, valor] : valores) {
-        TParam& param = params.CreateParam(ftUnknown, nome);
-        if (valor.userType() == qMetaTypeId<Pecas::TData>()) {
-            param.SetAsDateTime(valor.value<Pecas::TData>().Valor);
-        } else {
-            param.Value = valor;
-        }
-    }
-    return params;
-}
-
 QString Primeiro(const QVariant& valor) {
     return valor.toString().left(1);
 }
@@ -51,7 +37,7 @@ TTransacionaNF::TTransacionaNF(TSQLConnection& conexao, TdmPecaServer& servidor,
       processaTerceiros_(processaEstoqueTerceiros) {}
 
 int TTransacionaNF::Exec(const QString& sql, const std::vector<std::pair<QString, QVariant>>& valores) {
-    const TParams params = Parametros(valores);
+    const TParams params = Pecas::Parametros(valores);
     return conexao_.Execute(sql, &params);
 }
 
@@ -62,7 +48,7 @@ QVariant TTransacionaNF::Valor(const QString& sql, const std::vector<std::pair<Q
 
 std::vector<TTransacionaNF::TLinha> TTransacionaNF::Linhas(
     const QString& sql, const std::vector<std::pair<QString, QVariant>>& valores) {
-    const TParams params = Parametros(valores);
+    const TParams params = Pecas::Parametros(valores);
     auto cursor = conexao_.OpenCursor(sql, &params);
     std::vector<TLinha> linhas;
     while (cursor->Next()) {

@@ -56,28 +56,12 @@ TdmIntegracaoVornDMSPecas::TdmIntegracaoVornDMSPecas() = default;
 TdmIntegracaoVornDMSPecas::~TdmIntegracaoVornDMSPecas() = default;
 
 int TdmIntegracaoVornDMSPecas::Exec(const QString& sql, const TValores& valores) {
-    TParams params;
-    for (const auto& [nome, valor] : valores) {
-        TParam& param = params.CreateParam(ftUnknown, nome);
-        if (valor.userType() == qMetaTypeId<Pecas::TData>()) {
-            param.SetAsDateTime(valor.value<Pecas::TData>().Valor);
-        } else {
-            param.Value = valor;
-        }
-    }
+    const TParams params = Pecas::Parametros(valores);
     return conexao_->Execute(sql, &params);
 }
 
 std::vector<QVariantMap> TdmIntegracaoVornDMSPecas::Linhas(const QString& sql, const TValores& valores) {
-    TParams params;
-    for (const auto& [nome, valor] : valores) {
-        TParam& param = params.CreateParam(ftUnknown, nome);
-        if (valor.userType() == qMetaTypeId<Pecas::TData>()) {
-            param.SetAsDateTime(valor.value<Pecas::TData>().Valor);
-        } else {
-            param.Value = valor;
-        }
-    }
+    const TParams params = Pecas::Parametros(valores);
     auto cursor = conexao_->OpenCursor(sql, &params);
     std::vector<QVariantMap> linhas;
     while (cursor->Next()) {

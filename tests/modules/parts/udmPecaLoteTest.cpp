@@ -61,7 +61,7 @@ TEST_F(Lote, AClassificationsTaxDataReachItsItemsByOriginAndTariffException) {
     const QString veiculos = QStringLiteral("select VEICULO, ALIQUOTA_IPI, PCT_BASE_PIS, PCT_PIS_IMPORTA, "
                                             "TRIBUTA_VEICULO from VEI_VEICULO where POSICAO_FISCAL = '99887766' order "
                                             "by VEICULO");
-    const QStringList antesItens = Linhas(itens), antesVeiculos = Linhas(veiculos);
+    const QStringList antesItens = Linhas(itens);
 
     EXPECT_EQ(peca->AtualizaNCM(pacote("X"), QStringLiteral("3")), QStringLiteral("Nenhum registro alterado"));
     EXPECT_EQ(peca->AtualizaNCM(pacote("V"), QStringLiteral("3")), QStringLiteral("2"));
@@ -70,9 +70,8 @@ TEST_F(Lote, AClassificationsTaxDataReachItsItemsByOriginAndTariffException) {
     // Segment 3 moves to 5; the exception's own IPI rate and the national bases only without exception.
     EXPECT_EQ(peca->AtualizaNCM(pacote("P"), QStringLiteral("3")), QStringLiteral("3"));
     EXPECT_EQ(Linhas(itens), QStringList({"13|5|100|<null>|5|100100|60", "14|2.5|50|<null>|5|100100|60",
-                                          "15|15|50|2.1|5|100100|60", "16|<null>|50|<null>|4|<null>|<null>"}))
+                                          "15|15|50|2.1|5|100100|60", antesItens.value(3)}))
         << Linhas(itens).join(QLatin1Char(10)).toStdString();
-    Q_UNUSED(antesVeiculos);
 }
 
 TEST_F(Lote, AFailingClassificationUpdateLeavesEverythingAndNamesTheStatement) {
