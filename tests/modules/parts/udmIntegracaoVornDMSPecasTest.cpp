@@ -48,6 +48,8 @@ protected:
         Executa(QStringLiteral("update PEC_GRUPO set MODELO = 990001, MODELO_CONSUMO = 990001 where exists (select 1 "
                                "from PEC_ITEM_ESTOQUE E where E.EMPRESA = 1 and E.ITEM_ESTOQUE = 13 and E.MARCA = "
                                "PEC_GRUPO.MARCA and E.GRUPO = PEC_GRUPO.GRUPO)"));
+        Executa(QStringLiteral("delete from PEC_MODELO_REPOSICAO where EMPRESA = 1 and REVENDA = 1 and CLASS_ABC = "
+                               "'B' and CLASS_XYZ = '2'"));
         Executa(QStringLiteral("insert into PEC_MODELO_REPOSICAO (EMPRESA, REVENDA, CLASS_ABC, CLASS_XYZ, GIRO_IDEAL, "
                                "PRAZO_RESERVA, PRAZO_ENTREGA) values (1, 1, 'B', '2', 2, 10, 5)"));
         // Replacement cost 50: value class 2.
