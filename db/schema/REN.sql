@@ -24,3 +24,6 @@ CREATE TABLE REN_TABELA_INTERNA (
     DESCRICAO   VARCHAR2(100),
     CONSTRAINT PK_REN_TABELA_INTERNA PRIMARY KEY (IDENTIF, CODIGO)
 );
+
+-- "S": warranty orders allocate their workshop request lines when the parts arrive.
+ALTER TABLE REN_PARAMETRO ADD NOVA_GARANTIA VARCHAR2(1);

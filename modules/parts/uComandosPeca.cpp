@@ -19,10 +19,18 @@ bool SqlServer() {
 }  // namespace
 
 TParams Parametros(TValores valores) {
+    TLista lista;
+    for (const auto& [nome, valor] : valores) {
+        lista.emplace_back(QString::fromLatin1(nome), valor);
+    }
+    return Parametros(lista);
+}
+
+TParams Parametros(const TLista& valores) {
     TParams params;
     for (const auto& [nome, valor] : valores) {
-        TParam& param = params.CreateParam(ftUnknown, QString::fromLatin1(nome));
-        if (valor.canConvert<TData>() && valor.userType() == qMetaTypeId<TData>()) {
+        TParam& param = params.CreateParam(ftUnknown, nome);
+        if (valor.userType() == qMetaTypeId<TData>()) {
             param.SetAsDateTime(valor.value<TData>().Valor);
         } else {
             param.Value = valor;

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 class TSQLConnection;
 class TParams;
@@ -21,8 +22,10 @@ struct TData {
 using TValores = std::initializer_list<std::pair<const char*, QVariant>>;
 
 TSQLConnection& Conexao();
+using TLista = std::vector<std::pair<QString, QVariant>>;
 // The ":NAME" values as parameters; a TData binds as a date.
 TParams Parametros(TValores valores);
+TParams Parametros(const TLista& valores);
 // Runs a statement with ":NAME" values bound; rows affected. Raises on failure.
 int Executa(const QString& sql, TValores valores = {});
 // The first column of the first row, or an invalid QVariant without rows.

@@ -18,20 +18,6 @@ const QString kChaveCapa = QStringLiteral(
     "EMPRESA = :EMPRESA and REVENDA = :REVENDA and NUMERO_NOTA_FISCAL = :NOTA and SERIE_NOTA_FISCAL = :SERIE "
     "and TIPO_TRANSACAO = :TRANSACAO and CONTADOR = :CONTADOR");
 
-// The run's values as parameters; a TData binds as a date.
-TParams Parametros(const std::vector<std::pair<QString, QVariant>>& valores) {
-    TParams params;
-    for (const auto& [nome, valor] : valores) {
-        TParam& param = params.CreateParam(ftUnknown, nome);
-        if (valor.userType() == qMetaTypeId<Pecas::TData>()) {
-            param.SetAsDateTime(valor.value<Pecas::TData>().Valor);
-        } else {
-            param.Value = valor;
-        }
-    }
-    return params;
-}
-
 QString Primeiro(const QVariant& valor) {
     return valor.toString().left(1);
 }
@@ -51,7 +37,7 @@ TTransacionaNF::TTransacionaNF(TSQLConnection& conexao, TdmPecaServer& servidor,
       processaTerceiros_(processaEstoqueTerceiros) {}
 
 int TTransacionaNF::Exec(const QString& sql, const std::vector<std::pair<QString, QVariant>>& valores) {
-    const TParams params = Parametros(valores);
+    const TParams params = Pecas::Parametros(valores);
     return conexao_.Execute(sql, &params);
 }
 
@@ -62,7 +48,7 @@ QVariant TTransacionaNF::Valor(const QString& sql, const std::vector<std::pair<Q
 
 std::vector<TTransacionaNF::TLinha> TTransacionaNF::Linhas(
     const QString& sql, const std::vector<std::pair<QString, QVariant>>& valores) {
-    const TParams params = Parametros(valores);
+    const TParams params = Pecas::Parametros(valores);
     auto cursor = conexao_.OpenCursor(sql, &params);
     std::vector<TLinha> linhas;
     while (cursor->Next()) {
@@ -110,6 +96,7 @@ void TTransacionaNF::Executa() {
     CarregaContexto();
     CarregaCapa();
     CarregaRecompras();
+    CarregaMarcas();
     CarregaOS();
     VendedoresDevolucao();
     CarregaLinhas();
@@ -132,6 +119,7 @@ void TTransacionaNF::Executa() {
     if (tipo_ == QLatin1String("E") && operacao_ == QLatin1String("N") && atualizaPendente_) {
         AtualizaItensPendentes();
     }
+    DemandaSemanal();
 }
 
 void TTransacionaNF::CarregaContexto() {
@@ -424,9 +412,15 @@ void TTransacionaNF::Recontagem() {
             "CONTATO_BOUTIQUE = :BOUTIQUE and ITEM_ESTOQUE = :ITEM and EMPRESA = :EMPRESA and REVENDA = :REVENDA");
         const double balcao = Valor(negociacao, Item(item, {{QStringLiteral("BOUTIQUE"), QStringLiteral("N")}})).toDouble();
         const double boutique = Valor(negociacao, Item(item, {{QStringLiteral("BOUTIQUE"), QStringLiteral("S")}})).toDouble();
+        QString reservas = QStringLiteral("QTD_ORCADA = :ORCADA, QTD_ALOCADA = :ALOCADA, ");
+        const char garantia = GarantiaSemRecontagem(item);
+        if (garantia == 'A') {
+            reservas = QStringLiteral("QTD_ALOCADA = :ALOCADA, ");
+        } else if (garantia == 'O') {
+            reservas = QStringLiteral("QTD_ORCADA = :ORCADA, ");
+        }
         AtualizaItem(item,
-                     QStringLiteral("QTD_ORCADA = :ORCADA, QTD_ALOCADA = :ALOCADA, QTD_NEGOCIACAO_BOUTIQUE = "
-                                    ":BOUTIQUE, QTD_NEGOCIACAO = :BALCAO"),
+                     reservas + QStringLiteral("QTD_NEGOCIACAO_BOUTIQUE = :BOUTIQUE, QTD_NEGOCIACAO = :BALCAO"),
                      {{QStringLiteral("ORCADA"), orcada},
                       {QStringLiteral("ALOCADA"), alocada},
                       {QStringLiteral("BOUTIQUE"), boutique},
@@ -451,4 +445,30 @@ void TTransacionaNF::Recontagem() {
     for (int item : itensExcluidos_) {
         servidor_.AcertaEstoque(chave_.Empresa, chave_.Revenda, item, DateToStr(movimento_), false);
     }
+}
+
+// With warranty orders, the warranty order of the last line keeps one reservation as the arrival set it:
+// 'A' recounts only the workshop allocation (a part without stock), 'O' only the requests, 0 both.
+char TTransacionaNF::GarantiaSemRecontagem(int item) {
+    if (!novaGarantia_) {
+        return 0;
+    }
+    const std::vector<std::pair<QString, QVariant>> pedido = {{QStringLiteral("EMPRESA"), chave_.Empresa},
+                                                              {QStringLiteral("REVENDA"), chave_.Revenda},
+                                                              {QStringLiteral("PEDIDO"), pedidoUltimaLinha_},
+                                                              {QStringLiteral("ITEM"), item}};
+    if (Valor(QStringLiteral("select TIPO from PEC_PEDIDO where EMPRESA = :EMPRESA and REVENDA = :REVENDA and PEDIDO = "
+                             ":PEDIDO"),
+              pedido)
+            .toString() != QLatin1String("G")) {
+        return 0;
+    }
+    const QString semEstoque =
+        Valor(QStringLiteral("select S.SEM_ESTOQUE from PEC_ITEM_PEDIDO P, OFI_PECA_SOLICITADA S where S.EMPRESA = "
+                             "P.EMPRESA and S.REVENDA = P.REVENDA and S.CONTATO = P.CONTATO and S.ITEM_ESTOQUE = "
+                             "P.ITEM_ESTOQUE and P.EMPRESA = :EMPRESA and P.REVENDA = :REVENDA and P.PEDIDO = :PEDIDO "
+                             "and P.ITEM_ESTOQUE = :ITEM order by S.NRO_SOLICITACAO, S.NRO_LANCAMENTO"),
+              pedido)
+            .toString();
+    return semEstoque == QLatin1String("S") ? 'A' : 'O';
 }

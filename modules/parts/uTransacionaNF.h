@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "modules/parts/uComandosPeca.h"
+#include "modules/parts/udmPecaServer.h"
 #include "platform/datetime/DateTime.h"
 
 class TSQLConnection;
-class TdmPecaServer;
 
 // The key of an invoice: its header and lines.
 struct TChaveNF {
@@ -43,6 +43,8 @@ public:
     void Executa();
     // The texts of the last header, line and item statements, for the failure note.
     QString TextoFalha() const;
+    // The arrival SMS the run found; sent by the caller after the commit.
+    const std::vector<TAvisoSMS>& AvisosSMS() const { return avisosSMS_; }
 
 private:
     // Bound statements on the run's connection.
@@ -64,6 +66,7 @@ private:
     void FinalizaCapa();
     void Recontagem();
     int MapeiaItem(int item);
+    char GarantiaSemRecontagem(int item);
 
     // Per line.
     void PostaLinha(const TLinha& linha);
@@ -100,12 +103,22 @@ private:
     TDateTime HoraLivreMensagem(int origem, int destino);
     void AtualizaItensPendentes();
 
+    // Brand steps: engine-maker orders, warranty orders, order links, value checks, weekly demand.
+    void CarregaMarcas();
+    void GarantiaLinha(const TLinha& linha);
+    void AlocacaoSemEstoque();
+    void OrdemMotor();
+    void RestauraPedidoMotor(const TLinha& linha);
+    void AtualizaDataERP(const QVariant& pedido);
+    void DivergenciaValores(const TLinha& linha);
+    void DemandaSemanal();
+
     // Counter sale closing, boutique documents and buy-back rows.
     void FechaVendaBalcao();
     void AbreDocumentoBoutique();
     void LinhaBoutique(const TLinha& linha);
     void CarregaRecompras();
-    void RecompraConferencia();
+    void RecompraConferencia(const TLinha& linha);
 
     TSQLConnection& conexao_;
     TdmPecaServer& servidor_;
@@ -139,6 +152,10 @@ private:
     bool contatoBoutique_ = false;
     qint64 documentoBoutique_ = 0;
     bool recompraGM_ = false, recompraMBB_ = false;
+    QString tabelaMotor_, colunaConferencia_ = QStringLiteral("QTD_CONFERENCIA");
+    bool pedidoMotor_ = false, pedidoVodida_ = false;
+    bool novaGarantia_ = false;
+    std::vector<TAvisoSMS> avisosSMS_;
     QString chassi_;
     int nroOS_ = 0;
     QString origemContato_;
@@ -161,6 +178,14 @@ private:
     bool pendenteEncontrado_ = false;
     double pendenteComprometer_ = 0;
     double baixadoAntes_ = 0;
+    double fabricacao_ = 0;
+    // The warranty request the line's order serves (none: type 0, no-stock flag empty).
+    struct TGarantia {
+        qint64 Contato = 0;
+        int Solicitacao = 0, Lancamento = 0, OS = 0, TipoPedido = 0, IndTot = 1, Vendedor = 0;
+        QString SemEstoque, TipoDesconto, TipoServico = QStringLiteral("GF");
+        double Quantidade = 0, ValDesconto = 0, PerDesconto = 0, ValUnitario = 0;
+    } garantia_;
 
     // Last statement texts of the failure note.
     QString sqlCapa_, sqlLinhas_, sqlItem_;

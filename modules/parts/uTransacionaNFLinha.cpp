@@ -44,6 +44,7 @@ void TTransacionaNF::PostaLinha(const TLinha& linha) {
         itensExcluidos_.push_back(itemLinha);
     }
     ZeraDemandaMensal(itemLinha);
+    GarantiaLinha(linha);
     item_ = MapeiaItem(itemLinha);
     SaidaTodoEstoque(linha);
     quantidade_ = Num(linha, "QUANTIDADE");
@@ -65,25 +66,35 @@ void TTransacionaNF::PostaLinha(const TLinha& linha) {
         conferencia_ = quantidade_;
         comprometePendente_ = false;
     }
+    if (Aplicacao && Aplicacao->Marca() == QLatin1String("VOLV") && Aplicacao->TipoMarca == QLatin1String("Q") &&
+        !Txt(linha, "PEDIDO").trimmed().isEmpty()) {
+        servidor_.AtualizaPedidoVolvo(itemLinha, Txt(linha, "PEDIDO"), quantidade_, &conexao_);
+    }
     PendentesComprometer(linha);
     ValoresLinha(linha);
     EncomendasFuturas();
+    OrdemMotor();
     if (QStringLiteral("ADINT").contains(subtipo_) && subtipo_ != QLatin1String(" ")) {
         QuantidadePedida(linha);
         VerificaDisponibilidade(linha);
-        const auto figuras = Linhas(QStringLiteral("select coalesce(QTD_COMPROMETIDA, 0) QTD_COMPROMETIDA from "
-                                                   "PEC_ITEM_REVENDA where EMPRESA = :EMPRESA and REVENDA = :REVENDA "
-                                                   "and ITEM_ESTOQUE = :ITEM"),
+        const auto figuras = Linhas(QStringLiteral("select coalesce(QTD_COMPROMETIDA, 0) QTD_COMPROMETIDA, "
+                                                   "coalesce(QTD_FABRICACAO, 0) QTD_FABRICACAO from PEC_ITEM_REVENDA "
+                                                   "where EMPRESA = :EMPRESA and REVENDA = :REVENDA and ITEM_ESTOQUE = "
+                                                   ":ITEM"),
                                     Item(item_));
         comprometido_ = figuras.empty() ? 0 : Num(figuras.front(), "QTD_COMPROMETIDA");
+        fabricacao_ = figuras.empty() ? 0 : Num(figuras.front(), "QTD_FABRICACAO");
         const bool devolucaoTerceiros = tipo_ == QLatin1String("E") && subtipo_ == QLatin1String("D") &&
                                         tipoOriginal_ == QLatin1String("S") &&
                                         subtipoOriginal_ == QLatin1String("S");
         if (!devolucaoTerceiros) {
+            if (garantia_.SemEstoque == QLatin1String("S")) {
+                AlocacaoSemEstoque();
+            }
             DecideEstoqueTerceiros(linha);
             AtualizacaoPrincipal(linha);
         }
-        RecompraConferencia();
+        RecompraConferencia(linha);
         if (subtipo_ == QLatin1String("T")) {
             Transito(linha);
         }
@@ -101,6 +112,7 @@ void TTransacionaNF::PostaLinha(const TLinha& linha) {
     }
     DemandaVendas(linha);
     if (tipo_ == QLatin1String("E")) {
+        DivergenciaValores(linha);
         BaixaPedido(linha);
         const QString pedido = Txt(linha, "PEDIDO");
         const bool repetida = !linhas_.empty() && &linha != &linhas_.front() &&
@@ -305,7 +317,8 @@ void TTransacionaNF::QuantidadePedida(const TLinha& linha) {
 void TTransacionaNF::VerificaDisponibilidade(const TLinha& linha) {
     const bool verifica = sinal_ == QLatin1String(" - ") &&
                           (operacao_ != QLatin1String("N") || (subtipo_ == QLatin1String("D") && conferencia_ == 0 &&
-                                                                !recompraGM_ && !recompraMBB_));
+                                                                !recompraGM_ && !recompraMBB_ && !pedidoMotor_ &&
+                                                                !pedidoVodida_));
     if (!verifica) {
         return;
     }
@@ -322,7 +335,10 @@ void TTransacionaNF::VerificaDisponibilidade(const TLinha& linha) {
     // The line's own quantity was part of what the attendance reserved.
     const double disponivel =
         (disponiveis.empty() ? 0 : Num(disponiveis.front(), "QTDE_DISPONIVEL")) + pendenteComprometer_ + quantidade_;
-    if (quantidade_ - disponivel > 0.001) {
+    // Warranty orders of these types leave stock that is not the branch's to check.
+    const bool semVerificacao =
+        garantia_.TipoPedido == 450 || garantia_.TipoPedido == 480 || garantia_.TipoPedido == 490;
+    if (!semVerificacao && quantidade_ - disponivel > 0.001) {
         throw EParadaNF{1, QStringLiteral("Quantidade em Estoque do Item [%1] não permite Cancelamento/Exclusão.")
                                .arg(publico)};
     }
@@ -386,25 +402,37 @@ void TTransacionaNF::AtualizacaoPrincipal(const TLinha&) {
     auto move = [&](const QString& coluna, const QString& sinal, const QString& valor) {
         partes << coluna + QStringLiteral(" = coalesce(") + coluna + QStringLiteral(", 0)") + sinal + valor;
     };
-    if (fechaMovInterna_) {
-        move(QStringLiteral("QTD_MOV_INTERNA"), sinalInverso_, QStringLiteral(":QTD"));
-    } else if (estoqueTerceiros_) {
-        if (processaTerceiros_) {
-            move(QStringLiteral("QTD_PERTENCE_TERCEIROS"), sinal_, QStringLiteral(":QTD"));
-        }
-    } else {
+    const bool semEstoque = garantia_.SemEstoque == QLatin1String("S");
+    if (semEstoque) {
         move(QStringLiteral("QTD_CONTABIL"), sinal_, QStringLiteral(":QTD"));
-    }
-    if (serieMovInterna_) {
-        move(QStringLiteral("QTD_MOV_INTERNA"), sinal_, QStringLiteral(":QTD"));
-    }
-    if (contatoBoutique_) {
-        move(QStringLiteral("QTD_BOUTIQUE"), sinal_, QStringLiteral(":QTD"));
+        move(QStringLiteral("QTD_ORCADA"), sinal_, QStringLiteral(":QTD"));
+    } else if (garantia_.TipoPedido == 480) {
+        const bool devolveFabricacao = sinal_ != QLatin1String(" - ") && fabricacao_ > 0;
+        move(QStringLiteral("QTD_FABRICACAO"), devolveFabricacao ? QStringLiteral(" - ") : QStringLiteral(" + "),
+             QStringLiteral(":QTD"));
+    } else {
+        if (fechaMovInterna_) {
+            move(QStringLiteral("QTD_MOV_INTERNA"), sinalInverso_, QStringLiteral(":QTD"));
+        } else if (estoqueTerceiros_) {
+            if (processaTerceiros_) {
+                move(QStringLiteral("QTD_PERTENCE_TERCEIROS"), sinal_, QStringLiteral(":QTD"));
+            }
+        } else {
+            move(QStringLiteral("QTD_CONTABIL"), sinal_, QStringLiteral(":QTD"));
+        }
+        if (serieMovInterna_) {
+            move(QStringLiteral("QTD_MOV_INTERNA"), sinal_, QStringLiteral(":QTD"));
+        }
+        if (contatoBoutique_) {
+            move(QStringLiteral("QTD_BOUTIQUE"), sinal_, QStringLiteral(":QTD"));
+        }
     }
     move(QStringLiteral("VAL_ESTOQUE"), sinal_, QStringLiteral(":CUSTO"));
     move(QStringLiteral("VAL_ESTOQUE_SEM_ICMSRET"), sinal_, QStringLiteral(":CUSTO_SEM"));
     move(QStringLiteral("QTD_CONFERENCIA"), sinal_, QStringLiteral(":CONFERENCIA"));
-    if (comprometePendente_ && pendenteEncontrado_) {
+    if (semEstoque) {
+        // The part went to its request: nothing to commit.
+    } else if (comprometePendente_ && pendenteEncontrado_) {
         // Numbers compared as numbers, not as texts.
         if (pendenteComprometer_ < quantidade_ + comprometido_) {
             partes << QStringLiteral("QTD_COMPROMETIDA = :PENDENTE");
@@ -667,7 +695,11 @@ void TTransacionaNF::Datas() {
              Item(item_, {{QStringLiteral("MOVIMENTO"), Data(movimento_)}, {QStringLiteral("INICIO"), Data(EncodeDate(1900, 1, 1))}}));
     }
     if (tipo_ == QLatin1String("S")) {
-        AtualizaItem(item_, QStringLiteral("DTA_SAIDA = :MOVIMENTO"), {{QStringLiteral("MOVIMENTO"), Data(movimento_)}});
+        const bool correcao = Aplicacao && Aplicacao->Marca() == QLatin1String("SCA");
+        AtualizaItem(item_,
+                     QStringLiteral("DTA_SAIDA = :MOVIMENTO") +
+                         (correcao ? QStringLiteral(", DSM_ENVIO_CORRECAO = 'N'") : QString()),
+                     {{QStringLiteral("MOVIMENTO"), Data(movimento_)}});
     }
 }
 

@@ -371,6 +371,11 @@ void TTransacionaNF::AvisaChegada(const QStringList& totais, const QStringList& 
                                 "= :REVENDA and ATENDE_BALCAO = :CONTATO and ITEM_ESTOQUE = :ITEM"),
                  Item(item_, {{QStringLiteral("CONTATO"), aviso.contato}}));
         }
+        // The SMS is owed, not sent: it goes once the posting is committed.
+        if (cliente > 0) {
+            avisosSMS_.push_back({chave_.Empresa, chave_.Revenda, cliente, descricao, chave_.NotaFiscal, chave_.Serie,
+                                  chave_.Transacao, chave_.Contador});
+        }
         for (int copia : copias) {
             if (copia != destino) {
                 grava(copia);
@@ -583,16 +588,24 @@ void TTransacionaNF::CarregaRecompras() {
 }
 
 // A buy-back exit holds its quantity in conference; cancelling it frees the buy-back rows again.
-void TTransacionaNF::RecompraConferencia() {
-    if (origemContato_ != QLatin1String("S") || !((subtipo_ == QLatin1String("D") && recompraGM_) || recompraMBB_)) {
+void TTransacionaNF::RecompraConferencia(const TLinha& linha) {
+    const bool recompra = (subtipo_ == QLatin1String("D") && recompraGM_) || recompraMBB_;
+    if (origemContato_ != QLatin1String("S") || !(recompra || pedidoMotor_)) {
         return;
     }
-    AtualizaItem(item_, QStringLiteral("QTD_CONFERENCIA = coalesce(QTD_CONFERENCIA, 0)") + sinal_ + QStringLiteral(":QTD"),
+    AtualizaItem(item_,
+                 colunaConferencia_ + QStringLiteral(" = coalesce(") + colunaConferencia_ + QStringLiteral(", 0)") +
+                     sinal_ + QStringLiteral(":QTD"),
                  {{QStringLiteral("QTD"), quantidade_}});
-    Exec(QStringLiteral("update PEC_ITEM_REVENDA set QTD_CONFERENCIA = 0 where EMPRESA = :EMPRESA and REVENDA = "
-                        ":REVENDA and ITEM_ESTOQUE = :ITEM and QTD_CONFERENCIA < 0"),
+    Exec(QStringLiteral("update PEC_ITEM_REVENDA set ") + colunaConferencia_ +
+             QStringLiteral(" = 0 where EMPRESA = :EMPRESA and REVENDA = :REVENDA and ITEM_ESTOQUE = :ITEM and ") +
+             colunaConferencia_ + QStringLiteral(" < 0"),
          Item(item_));
     if (operacao_ != QLatin1String("C")) {
+        return;
+    }
+    if (!recompra) {
+        RestauraPedidoMotor(linha);
         return;
     }
     const QString tabela = subtipo_ == QLatin1String("D") && recompraGM_ ? QStringLiteral("GMC_RECOMPRA")

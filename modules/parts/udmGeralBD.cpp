@@ -199,6 +199,7 @@ void TdmGeralBD::CriaComponentes() {
         }
     };
     cdsUsuarioCon = ClientDataSet(QStringLiteral("cdsUsuarioCon"));
+    LigaRegistros();
 }
 
 void TdmGeralBD::SetaConexao() {

@@ -59,11 +59,18 @@ public:
 
 private:
     void CriaComponentes();
+    // The editing rules of a register (keys required, applied at once) or of a mail dataset (applied
+    // by the caller); the audit of each change under the key fields joined by "-".
+    void LigaRegistro(TClientDataSet& dataSet, const QString& tabela, const QStringList& chave, bool aplicaAoGravar);
+    void LigaRegistros();
     void cdsPadraoBeforeOpenGeralBD(TDataSet& dataSet);
     // The general module's field builder for each dataset, from one read of the statement; a
     // dataset that already has its fields is left as it is.
     bool PreparaCamposSds(const QString& sql, std::initializer_list<TDataSet*> destinos);
 
+    // The rows before the last delete, for its audit.
+    std::unique_ptr<TClientDataSet> cdsLcDelete;
+    QString sPvTipoAuditoria;
     bool dtsspreparados = false;
     int iPvItemEstoque = 0;
     double dPvDisponivel = 0;

@@ -14,6 +14,7 @@
 
 class TDataSource;
 class TdmPecaServer;
+class TDataPacket;
 class TSQLConnection;
 class TEditadoPeca;
 
@@ -67,6 +68,8 @@ public:
                                 const QString& SerieNotaFiscal, const QString& Transacao, int Contador,
                                 const QString& BancoDados, const QString& Operacao, TDateTime Dta_Processamento,
                                 const QString& TipoPeca, bool AProcessaEstoqueTerceiros);
+    // The arrival SMS of postings run inside the caller's transaction, once the caller committed.
+    void EnviaAvisosSMS();
     void AcertaEstoque(int pEmpresa, int pRevenda, int pItemEstoque, TDateTime pDataReferecia,
                        bool AProcessaEstoqueTerceiros);
     bool AcertaEstoqueCompleto(int pEmpresa, int pRevenda, TDateTime pDataInicial, TDateTime pDataFinal,
@@ -77,6 +80,15 @@ public:
     // Month-end closing of the listed branches through the general message callback; the branches
     // closed, each as "company.branch ".
     QString EncerraMes(const QString& sPEmpRev);
+    // Forwarders of the parts classification of a branch list (the retroactive date as text) and of
+    // the special customers of the session's branch.
+    void ExecutaClassificacao(const QString& pEmpresa_revenda, bool pSomenteOrdemCompra, bool pExecutaRetroativo,
+                              TDateTime pDataRetroativa, int pItemEstoque, const QString& pModelo);
+    void ExecutaClassificacaoCliente(bool pMostrarMensagem);
+    QString AtualizaNCM(const TDataPacket& pcdsNCM, const QString& pCodSegNCMOrig);
+    void LiberaItensConferencia(int Empresa, int Revenda, const QString& Conteudo, const QString& NumeroCaixa);
+    bool DuplicaPromocao(int iPfEmpresa, int iPfRevenda, int iPfPromocao, const QString& sPfSelecionados);
+    bool ImportaPedidoLayout1(int iPfEmpresa, int iPfRevenda, const QString& sPfPedido, TDataPacket& oPfArquivo);
     bool AtualizaItemPendente(int iPfEmpresa, int iPfRevenda, int iPfCodigoItem, const QString& sPfPedido,
                               double dPfQuantidade, bool bPfComprometeItemPendente);
     bool Cancela_Auto_Giro(TSQLConnection* conexao, int Empresa, int Revenda, int Contato,

@@ -2,6 +2,7 @@
 // the counter line the client writes itself.
 
 #include "core/QORUtilsMensagens.h"
+#include "modules/general/udmGeral.h"
 #include "modules/parts/udmPeca.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmPecaServer.h"
@@ -13,6 +14,10 @@ int TdmPeca::Transaciona_Nota_Fiscal(TSQLConnection* conexao, int Empresa, int R
     return dmPecaServer->Transaciona_Nota_Fiscal(conexao, Empresa, Revenda, NotaFiscal, SerieNotaFiscal, Transacao,
                                                  Contador, BancoDados, Operacao, DateTimeToStr(Dta_Processamento),
                                                  cbMensagemUtils.get(), TipoPeca, AProcessaEstoqueTerceiros);
+}
+
+void TdmPeca::EnviaAvisosSMS() {
+    dmPecaServer->EnviaAvisosSMS();
 }
 
 void TdmPeca::AcertaEstoque(int pEmpresa, int pRevenda, int pItemEstoque, TDateTime pDataReferecia,
@@ -35,6 +40,33 @@ bool TdmPeca::AcertaEstoqueCompleto(int pEmpresa, int pRevenda, TDateTime pDataI
 
 QString TdmPeca::EncerraMes(const QString& sPEmpRev) {
     return dmPecaServer->EncerraMes(sPEmpRev, cbMensagemUtils.get());
+}
+
+void TdmPeca::ExecutaClassificacao(const QString& pEmpresa_revenda, bool pSomenteOrdemCompra,
+                                   bool pExecutaRetroativo, TDateTime pDataRetroativa, int pItemEstoque,
+                                   const QString& pModelo) {
+    dmPecaServer->ExecutaClassificacao(cbMensagemUtils.get(), pEmpresa_revenda, pSomenteOrdemCompra,
+                                       pExecutaRetroativo, DateToStr(pDataRetroativa), pItemEstoque, pModelo);
+}
+
+void TdmPeca::ExecutaClassificacaoCliente(bool pMostrarMensagem) {
+    dmPecaServer->ExecutaClassificacaoCliente(dmGeral ? dmGeral->cbMensagemGeral.get() : nullptr, pMostrarMensagem);
+}
+
+QString TdmPeca::AtualizaNCM(const TDataPacket& pcdsNCM, const QString& pCodSegNCMOrig) {
+    return dmPecaServer->AtualizaNCM(pcdsNCM, pCodSegNCMOrig);
+}
+
+void TdmPeca::LiberaItensConferencia(int Empresa, int Revenda, const QString& Conteudo, const QString& NumeroCaixa) {
+    dmPecaServer->LiberaItensConferencia(Empresa, Revenda, Conteudo, NumeroCaixa);
+}
+
+bool TdmPeca::DuplicaPromocao(int iPfEmpresa, int iPfRevenda, int iPfPromocao, const QString& sPfSelecionados) {
+    return dmPecaServer->DuplicaPromocao(iPfEmpresa, iPfRevenda, iPfPromocao, sPfSelecionados);
+}
+
+bool TdmPeca::ImportaPedidoLayout1(int iPfEmpresa, int iPfRevenda, const QString& sPfPedido, TDataPacket& oPfArquivo) {
+    return dmPecaServer->ImportaPedidoLayout1(iPfEmpresa, iPfRevenda, sPfPedido, oPfArquivo);
 }
 
 bool TdmPeca::AtualizaItemPendente(int iPfEmpresa, int iPfRevenda, int iPfCodigoItem, const QString& sPfPedido,

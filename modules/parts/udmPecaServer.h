@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/uDataModulePair.h"
 #include "platform/datetime/DateTime.h"
@@ -17,6 +18,19 @@ class TRAVuvev01;
 class TSiblingLibrary;
 class TSQLConnection;
 class TParams;
+class TDataPacket;
+
+// An arrival SMS owed to a customer once the posting is committed.
+struct TAvisoSMS {
+    int Empresa = 0;
+    int Revenda = 0;
+    int Cliente = 0;
+    QString Descricao;
+    // The posted invoice: an owed SMS whose invoice is not posted (the caller rolled back) is dropped.
+    double NotaFiscal = 0;
+    QString Serie, Transacao;
+    int Contador = 0;
+};
 
 class TdmPecaServer : public TDataModuleServer {
     Q_OBJECT
@@ -59,6 +73,15 @@ public:
                                 const QString& Dta_Processamento, TJSONCallback* cbPfMensagem,
                                 const QString& TipoPeca, bool AProcessaEstoqueTerceiros);
     QString getsPbMensagemTran() const { return sPbMensagemTran; }
+    // Sends the arrival SMS of the postings committed since: a posting that opened its own
+    // transaction sends them itself; one inside the caller's leaves them for this call after the
+    // caller's commit. A posting undone, by itself or by the caller, sends none.
+    void EnviaAvisosSMS();
+    // Links the waiting items without order of an item (oldest first, while the quantity lasts) to
+    // the order that brought it: all or nothing on the connection (the program's without one); false,
+    // with bPvErro set and the reason in sPbMensagemTran, when an update failed.
+    bool AtualizaPedidoVolvo(int iPvCodItem, const QString& sPvPedido, double dPfQuantidade,
+                             TSQLConnection* conexao = nullptr);
 
     // Stock adjustment of one item at a date (date text in the default format), by the library.
     void AcertaEstoque(int pEmpresa, int pRevenda, int pItemEstoque, const QString& pDataReferecia,
@@ -113,6 +136,25 @@ public:
     // callback, whose JSON true reply means go on. The result lists the branches closed, each as
     // "company.branch ".
     QString EncerraMes(const QString& sPEmpRev, TJSONCallback* cbPfMensagem);
+    // Classifies the parts of each "company.branch" listed (joined by ","), carrying a branch whose
+    // month is due into it; see the classification module.
+    void ExecutaClassificacao(TJSONCallback* cbPfMensagem, const QString& pEmpresa_revenda, bool pSomenteOrdemCompra,
+                              bool pExecutaRetroativo, const QString& pDataRetroativa, int pItemEstoque,
+                              const QString& pModelo);
+    // Reclassifies the special customers for the session's branch.
+    void ExecutaClassificacaoCliente(TJSONCallback* cbPfMensagem, bool pMotrarMensagem);
+    // Carries the tax data of each fiscal classification row to the items (of segment pCodSegNCMOrig
+    // when given, else the row's) and vehicles filed under it: the number of rows changed, "Nenhum
+    // registro alterado", or, with nothing changed, the error and " - Comando: " and the statement.
+    QString AtualizaNCM(const TDataPacket& pcdsNCM, const QString& pCodSegNCMOrig);
+    // Releases the conferred items of a wholesale delivery box (JSON item array): all or nothing.
+    void LiberaItensConferencia(int Empresa, int Revenda, const QString& Conteudo, const QString& NumeroCaixa);
+    // Copies a promotion with the items each target branch stocks to the branches listed (";"), each
+    // under its first free number from the source's: all or nothing.
+    bool DuplicaPromocao(int iPfEmpresa, int iPfRevenda, int iPfPromocao, const QString& sPfSelecionados);
+    // Adds the order file's lines (ITEM, QUANTIDADE, VALOR) to the order, answering DESCRICAO and
+    // MENSAGEM on each: all or nothing; undone, every row says it was not imported, the failing one why.
+    bool ImportaPedidoLayout1(int iPfEmpresa, int iPfRevenda, const QString& sPfPedido, TDataPacket& oPfArquivo);
 
     QString sPbMensagemTran;
     intptr_t iPvIDSessao = 0;  // the in-process module has no server session: 0
@@ -137,6 +179,12 @@ private:
     void RecalculaFuturo(const char* coluna, const char* marcaSimples, const char* marcaEncomenda, int pAnoAtual,
                          int pMesAtual, int pAnoNovo, int pMesNovo);
     void EnviaEstatisticaSMS(int pEmpresa, int pRevenda);
+    // The classifications of the branch being closed: its customers (inside its transaction) and,
+    // once it is committed, its parts.
+    void ClassificaClientesRevenda(TJSONCallback* cbPfMensagem);
+    void ExecutaClassificacaoEmpRev(TJSONCallback* cbPfMensagem, bool pLancaEncerramento, bool pSomenteOrdemCompra,
+                                    bool pRetroativo, const QString& pDataBaseRetroativo, int pItemEstoque,
+                                    const QString& pModelo);
     // A statement of the closing run by itself: a failure marks the branch in error.
     void ExecutaEncerra(const QString& sql, const TParams& params);
     double CustoReposicao(int pEmpresa, int pRevenda, int pItem);
@@ -144,6 +192,7 @@ private:
     // One row of the parameters of the branch, bound; false when there is none.
     bool LeParametros(int pEmpresa, int pRevenda, const QString& colunas, TSQLDataSet& destino);
 
+    std::vector<TAvisoSMS> avisosSMS_;
     TSQLDataSet* sdsAuxA = nullptr;
     bool bPvBibliotecaAtiva = false;
     std::unique_ptr<TRAVuvev01> geral01_;

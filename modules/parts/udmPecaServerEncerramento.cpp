@@ -104,6 +104,9 @@ QString TdmPecaServer::EncerraMes(const QString& sPEmpRev, TJSONCallback* cbPfMe
         resultado += EmpRev(iPvEmpresa, iPvRevenda) + QLatin1Char(' ');
         // Mailed once the closing is kept: a mail never tells of a month that was rolled back.
         EnviaEstatisticaSMS(iPvEmpresa, iPvRevenda);
+        Envia(cbPfMensagem, QStringLiteral("lblInfo.Caption#$#Classificando Itens. Aguarde...Emp/Rev: ") +
+                                EmpRev(iPvEmpresa, iPvRevenda));
+        ExecutaClassificacaoEmpRev(cbPfMensagem, false, false, false, QString(), -1, QString());
     }
     return resultado;
 }
@@ -119,6 +122,10 @@ bool TdmPecaServer::EncerraRevenda(TJSONCallback* cbPfMensagem, bool conversao) 
         EncerraMesSaldoInicial(cbPfMensagem);
         if (!bPvErro && bPvProcessando && !conversao) {
             EncerraMesItens(cbPfMensagem);
+        }
+        sPvFiltro_RevendaMsg.clear();
+        if (bPvProcessando && !bPvErro) {
+            ClassificaClientesRevenda(cbPfMensagem);
         }
         sPvFiltro_RevendaMsg.clear();
         if (bPvProcessando && !bPvErro && EncerraMesFinal()) {

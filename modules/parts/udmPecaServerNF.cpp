@@ -12,6 +12,7 @@
 #include "modules/parts/uTransacionaNF.h"
 #include "modules/parts/udmPecaServer.h"
 #include "platform/libs/SiblingLibrary.h"
+#include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/Exceptions.h"
 #include "siblings/VIRedad02/VIRedad02.h"
@@ -56,10 +57,15 @@ int TdmPecaServer::Transaciona_Nota_Fiscal(TSQLConnection* conexao, int Empresa,
     }
     TTransacionaNF run(alvo, *this, {Empresa, Revenda, NotaFiscal, SerieNotaFiscal, Transacao, Contador}, Operacao,
                        processamento, TipoPeca, AProcessaEstoqueTerceiros);
+    const bool propria = !alvo.InTransaction();
     Pecas::TBlocoAplicacao bloco(alvo, kSavepointNF);
     try {
         run.Executa();
         bloco.Confirma();
+        avisosSMS_.insert(avisosSMS_.end(), run.AvisosSMS().begin(), run.AvisosSMS().end());
+        if (propria) {
+            EnviaAvisosSMS();
+        }
         return 0;
     } catch (const EParadaNF& parada) {
         bloco.Desfaz();
@@ -73,6 +79,101 @@ int TdmPecaServer::Transaciona_Nota_Fiscal(TSQLConnection* conexao, int Empresa,
         // Written once the run is undone: the note names the statements of a posting that left nothing.
         GravaLogIntegraPecas(run.TextoFalha());
         return 3;
+    }
+}
+
+void TdmPecaServer::EnviaAvisosSMS() {
+    std::vector<TAvisoSMS> avisos;
+    avisos.swap(avisosSMS_);
+    std::unique_ptr<TdmFuncoesGeraisServer> proprio;
+    TdmFuncoesGeraisServer* geral = dmFuncoesGeraisServer;
+    if (geral == nullptr) {
+        proprio = std::make_unique<TdmFuncoesGeraisServer>();
+        geral = proprio.get();
+    }
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    for (const TAvisoSMS& aviso : avisos) {
+        TParams chave;
+        chave.CreateParam(ftInteger, QStringLiteral("EMPRESA")).Value = aviso.Empresa;
+        chave.CreateParam(ftInteger, QStringLiteral("REVENDA")).Value = aviso.Revenda;
+        chave.CreateParam(ftFloat, QStringLiteral("NOTA")).Value = aviso.NotaFiscal;
+        chave.CreateParam(ftString, QStringLiteral("SERIE")).Value = aviso.Serie;
+        chave.CreateParam(ftString, QStringLiteral("TRANSACAO")).Value = aviso.Transacao;
+        chave.CreateParam(ftInteger, QStringLiteral("CONTADOR")).Value = aviso.Contador;
+        auto postada = conexao.OpenCursor(
+            QStringLiteral("select 1 from FAT_MOVIMENTO_CAPA where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
+                           "NUMERO_NOTA_FISCAL = :NOTA and SERIE_NOTA_FISCAL = :SERIE and TIPO_TRANSACAO = "
+                           ":TRANSACAO and CONTADOR = :CONTADOR and STATUS = 'F'"),
+            &chave);
+        if (!postada->Next()) {
+            continue;
+        }
+        postada.reset();
+        if (!geral->UsaSMS(aviso.Empresa, aviso.Revenda) ||
+            !geral->SMSConfigurado(aviso.Empresa, aviso.Revenda, QStringLiteral("P"), QString())) {
+            continue;
+        }
+        int pais = 0, ddd = 0;
+        qint64 celular = 0;
+        if (geral->SMSCliente(aviso.Cliente, pais, ddd, celular) && ddd > 0 && celular > 0) {
+            geral->GeraContatoSMS(aviso.Cliente, pais, ddd, celular, QStringLiteral("P"), aviso.Descricao, false,
+                                  nullptr, QString(), 0, 0, 0, 0, 0, 0, QString(), QString());
+        }
+    }
+}
+
+bool TdmPecaServer::AtualizaPedidoVolvo(int iPvCodItem, const QString& sPvPedido, double dPfQuantidade,
+                                        TSQLConnection* conexao) {
+    TSQLConnection& alvo = conexao != nullptr ? *conexao : *dmConexao->SQLConnection;
+    auto parametros = [&](std::initializer_list<std::pair<const char*, QVariant>> valores) {
+        TParams params;
+        for (const auto& [nome, valor] : valores) {
+            params.CreateParam(ftUnknown, QString::fromLatin1(nome)).Value = valor;
+        }
+        return params;
+    };
+    Pecas::TBlocoAplicacao bloco(alvo, QStringLiteral("PECA_PEDIDO_VOLVO"));
+    try {
+        const TParams chave = parametros({{"EMPRESA", Aplicacao->Empresa},
+                                          {"REVENDA", Aplicacao->Revenda},
+                                          {"ITEM", iPvCodItem}});
+        auto cursor = alvo.OpenCursor(
+            QStringLiteral("select P.CONTATO, P.QUANTIDADE from OFI_PECA_PENDENTE P where P.EMPRESA = :EMPRESA and "
+                           "P.REVENDA = :REVENDA and P.ITEM_ESTOQUE = :ITEM and P.PEDIDO is null and "
+                           "P.STATUS_PROVIDENCIA in ('3', '6') and exists (select 1 from PEC_PECA_ORDEM_COMPRA O where "
+                           "O.EMPRESA = P.EMPRESA and O.REVENDA = P.REVENDA and O.CONTATO = P.CONTATO and "
+                           "O.ITEM_ESTOQUE = P.ITEM_ESTOQUE) order by P.DTA_INCLUSAO, P.CONTATO, P.CONTADOR"),
+            &chave);
+        std::vector<std::pair<QVariant, double>> pendentes;
+        while (cursor->Next()) {
+            pendentes.emplace_back(cursor->Value(0), cursor->Value(1).toDouble());
+        }
+        cursor.reset();
+        double restante = dPfQuantidade;
+        for (const auto& [contato, quantidade] : pendentes) {
+            if (restante <= 0) {
+                break;
+            }
+            const TParams valores = parametros({{"EMPRESA", Aplicacao->Empresa},
+                                                {"REVENDA", Aplicacao->Revenda},
+                                                {"ITEM", iPvCodItem},
+                                                {"CONTATO", contato},
+                                                {"PEDIDO", sPvPedido}});
+            alvo.Execute(QStringLiteral("update OFI_PECA_PENDENTE set PEDIDO = :PEDIDO, REVENDA_PEDIDO = :REVENDA where "
+                                        "EMPRESA = :EMPRESA and REVENDA = :REVENDA and CONTATO = :CONTATO and "
+                                        "ITEM_ESTOQUE = :ITEM and PEDIDO is null"),
+                         &valores);
+            restante -= quantidade;
+        }
+        bloco.Confirma();
+        return true;
+    } catch (const std::exception& erro) {
+        bloco.Desfaz();
+        bPvErro = true;
+        sPbMensagemTran = dynamic_cast<const Exception*>(&erro) != nullptr
+                              ? static_cast<const Exception&>(erro).Message()
+                              : QString::fromUtf8(erro.what());
+        return false;
     }
 }
 

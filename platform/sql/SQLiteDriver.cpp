@@ -18,6 +18,7 @@
 #include "platform/sql/DeclaredType.h"
 #include "platform/sql/OracleCatalog.h"
 #include "platform/sql/OracleFunctions.h"
+#include "platform/sql/SchemaFunctions.h"
 #include "platform/sql/ResultTypes.h"
 #include "platform/sql/SQLLexer.h"
 
@@ -567,6 +568,7 @@ void TSQLiteDriver::Open() {
         sessionId_ = NextSessionId();
         RegisterOracleFunctions(db_, {sessionId_, userName_});
         RegisterColumnRuleFunctions(db_);
+        RegisterSchemaFunctions(db_);
         sqlite3_set_authorizer(db_, &TSQLiteDriver::Authorize, this);
         for (const QString& statement : OracleCatalogStatements())
             ExecutePlain(statement.toUtf8().constData());

@@ -261,4 +261,194 @@ TEST_F(TransacionaNF, PendingRecordsAreServedOldestFirst) {
                            QStringLiteral("900002.00"), QStringLiteral("5"), QStringLiteral("8.00")}));
 }
 
+TEST_F(TransacionaNF, ArrivalSMSAreSentOnlyForAPostingTheCallerCommitted) {
+    Executa(QStringLiteral("update CAC_PARAMETRO set ENVIAR_MENSAGEM_SMS = 'S', SMS_PECA_REQ = 'S', "
+                           "SMS_PECA_REQ_CARTA = 990004, TIPO_CONTATO_SMS = 11, FORMA_CONTATO_SMS = 12, "
+                           "PAIS_CELULAR_PADRAO = 55 where EMPRESA = 1 and REVENDA = 1"));
+    Executa(QStringLiteral("insert into CAC_TEXTO_CARTA (EMPRESA, TEXTO_CARTA, TEXTO) values (1, 990004, 'Chegou: "
+                           "<DES ITEM ESTOQUE>')"));
+    Executa(QStringLiteral("update FAT_CLIENTE set ACEITA_SMS = 'S', PAIS_CELULAR = 55, DDD_CELULAR = 19, CELULAR = "
+                           "991110000 + CLIENTE where CLIENTE in (701, 702)"));
+    const QString sms = QStringLiteral("select CLIENTE, DES_CONTATO from CAC_CONTATO where TIPO_SMS = 'P' and CLIENTE "
+                                       "in (701, 702) order by CLIENTE");
+    GravaNota({{1, 13, 10, 187.40, "318"}});
+
+    // Undone by the caller: the SMS owed by the posting are dropped.
+    Conexao().StartTransaction();
+    ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran().toStdString();
+    Conexao().Rollback();
+    peca->EnviaAvisosSMS();
+    EXPECT_TRUE(Linhas(sms).isEmpty());
+
+    // Committed: nothing before the commit, one SMS per waiting customer after it.
+    Conexao().StartTransaction();
+    ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran().toStdString();
+    EXPECT_TRUE(Linhas(sms).isEmpty());
+    Conexao().Commit();
+    peca->EnviaAvisosSMS();
+    const QString descricao = Um(QStringLiteral("select DES_ITEM_ESTOQUE from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE = 13"));
+    EXPECT_EQ(Linhas(sms), (QStringList{QStringLiteral("701.00"), QStringLiteral("Chegou: ") + descricao,
+                                        QStringLiteral("702.00"), QStringLiteral("Chegou: ") + descricao}));
+    peca->EnviaAvisosSMS();
+    EXPECT_EQ(Linhas(sms).size(), 4);
+}
+
+TEST_F(TransacionaNF, AWarrantyPartWithoutStockGoesToItsRequestOnArrivalAndBackOnCancellation) {
+    Aplicacao->SetMarca(QStringLiteral("RENA"));
+    Executa(QStringLiteral("insert into REN_PARAMETRO (EMPRESA, REVENDA, NOVA_GARANTIA) values (1, 1, 'S')"));
+    Executa(QStringLiteral("insert into PEC_PEDIDO (EMPRESA, REVENDA, PEDIDO, CLIENTE, USUARIO, TIPO) values (1, 1, "
+                           "990318, 505, 7, 'G')"));
+    Executa(QStringLiteral("insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, SITUACAO, "
+                           "QTDE_PEDIDA, QTDE_BAIXADA, CONTATO, NRO_OS) values (1, 1, 990318, 14, '1', 3, 0, 900001, "
+                           "5001)"));
+    Executa(QStringLiteral("insert into OFI_PECA_SOLICITADA (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, "
+                           "NRO_LANCAMENTO, ITEM_ESTOQUE, QUANTIDADE, QTD_ALOCADA, SITUACAO, VAL_UNITARIO, INDTOT, "
+                           "SEM_ESTOQUE, TIPO_PEDIDO_RENAULT) values (1, 1, 900001, 1, 2, 14, 3, 0, 4, 96.32, 1, 'S', "
+                           "450)"));
+    GravaNota({{1, 14, 3, 288.96, "990318"}});
+    const QStringList antes = Item(14, "QTD_CONTABIL, QTD_ORCADA");
+    const QString pedida = QStringLiteral("select SITUACAO, QTD_ALOCADA from OFI_PECA_SOLICITADA where CONTATO = "
+                                          "900001 and NRO_LANCAMENTO = 2");
+    const QString lancada = QStringLiteral("select NRO_OS, ITEM_ESTOQUE, QUANTIDADE, VAL_UNITARIO, TIPO_SERVICO, "
+                                           "SITUACAO from OFI_PECA_OS where CONTATO = 900001 and NRO_LANCAMENTO_SOL = 2");
+
+    ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran().toStdString();
+    EXPECT_EQ(Linhas(pedida), (QStringList{QStringLiteral("2.00"), QStringLiteral("3.00")}));
+    EXPECT_EQ(Linhas(lancada), (QStringList{QStringLiteral("5001.00"), QStringLiteral("14.00"), QStringLiteral("3.00"),
+                                            QStringLiteral("96.32"), QStringLiteral("GF"), QStringLiteral("A")}));
+    EXPECT_EQ(Linhas(QStringLiteral("select TIPO_PEDIDO_RENAULT, SEM_ESTOQUE from FAT_MOVIMENTO_ITEM where "
+                                    "NUMERO_NOTA_FISCAL = %1")
+                         .arg(kNota)),
+              (QStringList{QStringLiteral("450.00"), QStringLiteral("S")}));
+    // Book stock and the request's reservation rise together; the recount keeps that reservation.
+    EXPECT_EQ(Item(14, "QTD_CONTABIL, QTD_ORCADA"),
+              (QStringList{QString::number(antes[0].toDouble() + 3, 'f', 2),
+                           QString::number(antes[1].toDouble() + 3, 'f', 2)}));
+
+    ASSERT_EQ(Posta("C"), 0) << peca->sPbMensagemTran().toStdString();
+    EXPECT_EQ(Linhas(pedida), (QStringList{QStringLiteral("4.00"), QStringLiteral("0.00")}));
+    EXPECT_TRUE(Linhas(lancada).isEmpty());
+    EXPECT_EQ(Item(14, "QTD_CONTABIL").value(0), antes[0]);
+}
+
+TEST_F(TransacionaNF, ACancelledExitOfAnEngineMakerOrderGoesBackToItsOrderLine) {
+    Aplicacao->SetMarca(QStringLiteral("CUMI"));
+    Executa(QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, ENTRADA_SAIDA, "
+                           "SUBTIPO_TRANSACAO, TIPO) values ('P59', 'Venda de pecas de pedido', 'S', 'N', 'S')"));
+    Executa(QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, SITUACAO, ORIGEM) values (1, 1, "
+                           "990010, 'A', 'S')"));
+    // An order exit holds its quantity as committed.
+    Executa(QStringLiteral("insert into CUM_PARAMETRO (EMPRESA, REVENDA, QTD_CONTROLE_SALDO_ITENS) values (1, 1, 1)"));
+    struct TCaso {
+        double backOrder;
+        const char* situacao;
+        const char* situacaoFinal;
+        const char* selecaoFinal;
+    };
+    const TCaso casos[] = {{2, "A", "B", "4.00"}, {0, "A", "S", "1.00"}, {2, "N", "B", "1.00"}};
+    for (const TCaso& caso : casos) {
+        Executa(QStringLiteral("delete from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = %1").arg(kNota));
+        Executa(QStringLiteral("delete from FAT_PARAMETROS_IMPORTACAO_XML where NUMERO_NOTA_FISCAL = %1").arg(kNota));
+        Executa(QStringLiteral("delete from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = %1").arg(kNota));
+        Executa(QStringLiteral("delete from CUM_PARTNET where PEDIDO = 77"));
+        GravaNota({{1, 14, 3, 288.96, nullptr}}, "P59");
+        Executa(QStringLiteral("update FAT_MOVIMENTO_CAPA set CONTATO = 990010 where NUMERO_NOTA_FISCAL = %1").arg(kNota));
+        Executa(QStringLiteral("insert into CUM_PARTNET (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE_CUMMINS, "
+                               "NUMERO_NOTA_SAIDA, SERIE_NOTA_SAIDA, TIPO_TRANSACAO_SAIDA, CONTADOR_SAIDA, "
+                               "ORDEM_NOTA_SAIDA, QUANTIDADE_BO, QTD_ATENDIDA, QTD_SELECAO, SITUACAO_ITEM, ROMANEIO) "
+                               "values (1, 1, 77, '14', %1, '1', 'P59', 1, 1, %2, 3, 1, '%3', 55)")
+                    .arg(kNota)
+                    .arg(caso.backOrder)
+                    .arg(QLatin1String(caso.situacao)));
+        const QString estoque = Item(14, "QTD_CONTABIL").value(0);
+        ASSERT_EQ(Posta("N", "P59"), 0) << peca->sPbMensagemTran().toStdString();
+        EXPECT_EQ(Item(14, "QTD_CONTABIL").value(0), QString::number(estoque.toDouble() - 3, 'f', 2));
+        ASSERT_EQ(Posta("C", "P59"), 0) << peca->sPbMensagemTran().toStdString();
+        EXPECT_EQ(Item(14, "QTD_CONTABIL").value(0), estoque);
+        EXPECT_EQ(Linhas(QStringLiteral("select NUMERO_NOTA_SAIDA, QTD_ATENDIDA, SITUACAO_ITEM, QTD_SELECAO, ROMANEIO "
+                                        "from CUM_PARTNET where PEDIDO = 77")),
+                  (QStringList{QStringLiteral("<null>"), QStringLiteral("0.00"), QLatin1String(caso.situacaoFinal),
+                               QLatin1String(caso.selecaoFinal), QStringLiteral("<null>")}))
+            << caso.backOrder << caso.situacao;
+    }
+}
+
+TEST_F(TransacionaNF, AnIncomingLineBeyondTheValueToleranceIsToldToTheBranchsUser) {
+    Executa(QStringLiteral("update GER_REVENDA set MARCA = 'GM' where EMPRESA = 1 and REVENDA = 1"));
+    Executa(QStringLiteral("insert into GMC_PARAMETRO (EMPRESA, REVENDA, TOLERANCIA_NP, USU_EMAIL_NP) values (1, 1, 5, "
+                           "7)"));
+    Executa(QStringLiteral("update PEC_ITEM_ESTOQUE set PRECO_ALTERNATIVO = 90 where EMPRESA = 1 and ITEM_ESTOQUE = 14"));
+    // 3 x (90 less the order's 10 %) = 243 expected.
+    Executa(QStringLiteral("update PEC_ITEM_PEDIDO set PERC_DESC_LOTE_ECONOMICO = 10 where PEDIDO = 318 and "
+                           "ITEM_ESTOQUE = 14"));
+    const QString avisos = QStringLiteral("select ASSUNTO, MENSAGEM from GER_MENSAGEM where ASSUNTO like "
+                                          "'DIVERG%'");
+    for (const double valor : {248.0, 250.5}) {
+        Executa(QStringLiteral("delete from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = %1").arg(kNota));
+        Executa(QStringLiteral("delete from FAT_PARAMETROS_IMPORTACAO_XML where NUMERO_NOTA_FISCAL = %1").arg(kNota));
+        Executa(QStringLiteral("delete from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = %1").arg(kNota));
+        GravaNota({{1, 14, 3, valor, "318"}});
+        ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran().toStdString();
+    }
+    // The difference equal to the tolerance said nothing.
+    const QString edicao = Um(QStringLiteral("select ITEM_EDICAO from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE = 14"));
+    const QString descricao = Um(QStringLiteral("select DES_ITEM_ESTOQUE from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE = 14"));
+    EXPECT_EQ(Linhas(avisos),
+              (QStringList{QStringLiteral("DIVERGÊNCIA DE VALORES ENTR. PEÇAS GM"),
+                           QStringLiteral("DIVERGÊNCIA DE VALORES NA NOTA FISCAL %1 - 1\n\nITEM %2 - %3\n\nVALOR DA NOTA "
+                                          "FISCAL 250,50\n\nVALOR CALCULADO PELO SISTEMA 243,00\n\nVALOR DA DIFERENÇA "
+                                          "7,50\n\nVALOR DE TOLERÂNCIA 5,00")
+                               .arg(kNota)
+                               .arg(edicao, descricao)}));
+}
+
+TEST_F(TransacionaNF, ACancelledSaleLeavesTheWeeklyDemandOfItsWeek) {
+    Aplicacao->SetMarca(QStringLiteral("ZRVK"));
+    Executa(QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, ENTRADA_SAIDA, "
+                           "SUBTIPO_TRANSACAO, TIPO, ATUALIZA_DEMANDA) values ('P59', 'Venda de pecas', 'S', 'N', 'S', "
+                           "'S')"));
+    Executa(QStringLiteral("insert into ZRV_DATA_SEMANA (DATA, SEMANA) values (TO_DATE('10/03/2026', 'DD/MM/YYYY'), "
+                           "11)"));
+    Executa(QStringLiteral("insert into ZRV_DEMANDA_SEMANA (EMPRESA, REVENDA, ITEM_ESTOQUE, ANO_SEMANA, DEMANDA, "
+                           "FREQUENCIA) values (1, 1, 14, 202611, 10, 4), (1, 1, 14, 202610, 10, 4)"));
+    GravaNota({{1, 14, 3, 288.96, nullptr}}, "P59");
+    ASSERT_EQ(Posta("N", "P59"), 0) << peca->sPbMensagemTran().toStdString();
+    ASSERT_EQ(Posta("C", "P59"), 0) << peca->sPbMensagemTran().toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("select ANO_SEMANA, DEMANDA, FREQUENCIA from ZRV_DEMANDA_SEMANA where "
+                                    "ITEM_ESTOQUE = 14 order by ANO_SEMANA")),
+              (QStringList{QStringLiteral("202610.00"), QStringLiteral("10.00"), QStringLiteral("4.00"),
+                           QStringLiteral("202611.00"), QStringLiteral("7.00"), QStringLiteral("3.00")}));
+}
+
+TEST_F(TransacionaNF, AnOrderLinksTheOldestWaitingItemsWhileItsQuantityLastsAllOrNothing) {
+    for (const auto& [contato, quantidade, dia] : {std::tuple{990021, 3, 1}, {990022, 4, 2}, {990023, 2, 3}}) {
+        Executa(QStringLiteral("insert into OFI_PECA_PENDENTE (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, CONTADOR, "
+                               "QUANTIDADE, STATUS_PROVIDENCIA, DTA_INCLUSAO) values (1, 1, %1, 14, 1, %2, '3', "
+                               "TO_DATE('0%3/03/2026', 'DD/MM/YYYY'))")
+                    .arg(contato)
+                    .arg(quantidade)
+                    .arg(dia));
+        Executa(QStringLiteral("insert into PEC_PECA_ORDEM_COMPRA (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, "
+                               "ORDEM_COMPRA, QUANTIDADE) values (1, 1, %1, 14, 1, %2)")
+                    .arg(contato)
+                    .arg(quantidade));
+    }
+    const QString pedidos = QStringLiteral("select CONTATO, PEDIDO from OFI_PECA_PENDENTE where CONTATO between 990021 "
+                                           "and 990023 order by CONTATO");
+    // The second update fails: the first is undone with it.
+    Executa(QStringLiteral("create trigger FALHA_VINCULO before update on OFI_PECA_PENDENTE when new.CONTATO = 990022 "
+                           "begin select raise(abort, 'vinculo bloqueado'); end"));
+    EXPECT_FALSE(peca->dmPecaServer->AtualizaPedidoVolvo(14, QStringLiteral("4410"), 5));
+    EXPECT_TRUE(peca->dmPecaServer->sPbMensagemTran.contains(QLatin1String("vinculo bloqueado")));
+    const QStringList livres = {QStringLiteral("990021.00"), QStringLiteral("<null>"), QStringLiteral("990022.00"),
+                                QStringLiteral("<null>"), QStringLiteral("990023.00"), QStringLiteral("<null>")};
+    EXPECT_EQ(Linhas(pedidos), livres);
+    Executa(QStringLiteral("drop trigger FALHA_VINCULO"));
+    // 5 units: 3 and then 4 (the quantity is looked at before each), not the third.
+    EXPECT_TRUE(peca->dmPecaServer->AtualizaPedidoVolvo(14, QStringLiteral("4410"), 5));
+    EXPECT_EQ(Linhas(pedidos), (QStringList{QStringLiteral("990021.00"), QStringLiteral("4410.00"),
+                                            QStringLiteral("990022.00"), QStringLiteral("4410.00"),
+                                            QStringLiteral("990023.00"), QStringLiteral("<null>")}));
+}
+
 }  // namespace

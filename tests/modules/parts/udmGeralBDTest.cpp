@@ -2,6 +2,7 @@
 #include "PecasNoBanco.h"
 #include "modules/general/udmGeral.h"
 #include "modules/parts/udmGeralBD.h"
+#include "platform/text/Exceptions.h"
 
 namespace {
 
@@ -132,6 +133,45 @@ TEST(CamposPreparados, OnlyTheClassesTheBuilderLeavesOutAreReportedByName) {
     for (const auto& [tipo, mensagem] : casos) {
         EXPECT_EQ(MensagemCampoNaoPrevisto(tipo), QString::fromUtf8(mensagem)) << static_cast<int>(tipo);
     }
+}
+
+// A register row needs its whole key, reaches the database at once with its audit, and a refused apply
+// leaves it in edit with nothing audited; a delete is applied and audited under the old key.
+TEST_F(ParGeralBD, CostRegisterRowsApplyAtOnceWithTheirAudit) {
+    TClientDataSet& custo = *geralBD->cdscustoRentabilidade;
+    custo.CommandText = QStringLiteral("select * from GER_CUSTO_RENTABILIDADE where EMPRESA = 1 and DEPARTAMENTO = 990003");
+    custo.Open();
+    EXPECT_EQ(custo.FieldByName(QStringLiteral("ANO_MES")).DisplayFormat, QStringLiteral("0000/00"));
+    const QString auditoria = QStringLiteral("select L.TIPO_ALTERACAO, count(*) from GER_LOG_CADASTROS L join "
+                                             "GER_LOG_CADASTROS_ITENS I on I.LOG_CADASTROS = L.LOG_CADASTROS where "
+                                             "I.CONTEUDO_CHAVE = '1-1-990003-202403' group by L.TIPO_ALTERACAO order by 1");
+    custo.Append();
+    custo.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+    custo.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(1);
+    custo.FieldByName(QStringLiteral("DEPARTAMENTO")).SetAsInteger(990003);
+    custo.FieldByName(QStringLiteral("PERCENTUAL")).SetAsFloat(4.5);
+    EXPECT_THROW(custo.Post(), EAbort);
+    EXPECT_EQ(custo.State(), dsInsert);
+    custo.FieldByName(QStringLiteral("ANO_MES")).SetAsInteger(202403);
+    custo.Post();
+    EXPECT_EQ(Linhas(QStringLiteral("select PERCENTUAL from GER_CUSTO_RENTABILIDADE where DEPARTAMENTO = 990003")),
+              QStringList({"4.5"}));
+    EXPECT_EQ(Linhas(auditoria), QStringList({"I|1"}));
+
+    Executa(QStringLiteral("create trigger FALHA_CUSTO before update on GER_CUSTO_RENTABILIDADE begin select "
+                           "raise(abort, 'custo bloqueado'); end"));
+    custo.Edit();
+    custo.FieldByName(QStringLiteral("PERCENTUAL")).SetAsFloat(6);
+    custo.Post();
+    EXPECT_EQ(custo.State(), dsEdit);
+    EXPECT_EQ(Linhas(auditoria), QStringList({"I|1"}));
+    custo.Cancel();
+    EXPECT_EQ(custo.ChangeCount(), 0);
+    Executa(QStringLiteral("drop trigger FALHA_CUSTO"));
+
+    custo.Delete();
+    EXPECT_TRUE(Linhas(QStringLiteral("select 1 from GER_CUSTO_RENTABILIDADE where DEPARTAMENTO = 990003")).isEmpty());
+    EXPECT_EQ(Linhas(auditoria), QStringList({"E|5", "I|1"}));
 }
 
 }  // namespace

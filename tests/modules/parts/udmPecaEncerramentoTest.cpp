@@ -89,9 +89,10 @@ TEST_F(Encerramento, ClosesTheMonthRecountsAndMovesTheProcessingDate) {
 
     EXPECT_EQ(Linhas(QStringLiteral("select count(*) from PEC_DEMANDA_HISTORICA where ANO = 2026 and MES = 3")),
               QStringList({itens}));
-    EXPECT_EQ(Linhas(QStringLiteral("select DEMANDABALCAO, DEMANDAOFICINA, TAXA_ESGOTAMENTO from PEC_DEMANDA_HISTORICA "
-                                    "where ITEM_ESTOQUE = 13 and ANO = 2026 and MES = 3")),
-              QStringList({"4|1|0"}));
+    // The next month's classification weighs the month just closed: its daily demand is written back.
+    EXPECT_EQ(Linhas(QStringLiteral("select DEMANDABALCAO, DEMANDAOFICINA, TAXA_ESGOTAMENTO > 0 from "
+                                    "PEC_DEMANDA_HISTORICA where ITEM_ESTOQUE = 13 and ANO = 2026 and MES = 3")),
+              QStringList({"4|1|1"}));
     // Next month opens from March's opening plus the purchase; the branch row says the same.
     EXPECT_EQ(Linhas(QStringLiteral("select QTD_CONTABIL, VAL_ESTOQUE from PEC_ESTOQUEINICIAL where ITEM_ESTOQUE = 13 "
                                     "and ANO = 2026 and MES = 4")),
@@ -209,6 +210,28 @@ TEST_F(Encerramento, RecountFloorsAndSkipsWhatDoesNotMoveStock) {
                   QStringList({QString::fromLatin1(caso.saldo)}))
             << caso.ajuste;
     }
+}
+
+// The customers of the branch being closed are classified inside its closing; its parts once it is kept,
+// for the month that follows.
+TEST_F(Encerramento, ClassifiesTheClosedBranchsCustomersAndThenItsParts) {
+    Executa(QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME, TIPOCLI, DTA_ULTIMA_CLASSIFICACAO) values (990601, "
+                           "'Especial', '1', TO_DATE('01/03/2026', 'DD/MM/YYYY'))"));
+    // The session stands on another branch.
+    Aplicacao->Revenda = 2;
+    EXPECT_EQ(Encerra(), QStringLiteral("1.1 "));
+    EXPECT_EQ(Linhas(QStringLiteral("select to_char(DTA_ULTIMA_CLASSIFICACAO, 'DD/MM/YYYY') from FAT_CLIENTE where "
+                                    "CLIENTE = 990601")),
+              QStringList({"30/04/2026"}));
+    const qsizetype clientes = respostas.Mensagens.indexOf(
+        QStringLiteral("lblInfo.Caption#$#3a. parte do encerramento Executado! 1.1 "));
+    const qsizetype encerrado = respostas.Mensagens.indexOf(QStringLiteral("lblInfo.Caption#$#Encerramento Executado!  "));
+    const qsizetype itens =
+        respostas.Mensagens.indexOf(QStringLiteral("lblInfo.Caption#$#Classificando Itens. Aguarde...Emp/Rev: 1.1"));
+    ASSERT_GE(clientes, 0) << respostas.Mensagens.join(QLatin1Char(10)).toStdString();
+    EXPECT_LT(clientes, encerrado);
+    EXPECT_LT(encerrado, itens);
+    EXPECT_EQ(respostas.Mensagens.last(), QStringLiteral("lblInfo.Caption#$#Classificação Executada!"));
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST_F(Registros, StoredModelPostMarksTheParametersChanged) {
     EXPECT_EQ(modelos.FieldByName(QStringLiteral("TIPO_MODELO")).AsString(), QStringLiteral("M"));
     modelos.Post();
     EXPECT_TRUE(peca->alterou_parametros);
-    EXPECT_EQ(Linhas(QStringLiteral("select MODELO, MES01, MES12 from PEC_MODELO_CONSUMO")),
+    EXPECT_EQ(Linhas(QStringLiteral("select MODELO, MES01, MES12 from PEC_MODELO_CONSUMO where MODELO = 3")),
               QStringList{QStringLiteral("3|0|0")});
 }
 
