@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ServicosNfeNoBanco.h"
+#include "core/QORUtils.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "modules/general/udmFuncoesGerais.h"
 
@@ -15,7 +16,9 @@ protected:
         DefineDiretorioChave(banco.Folder());
         integracao.Server().Get("/", [](const httplib::Request&, httplib::Response& r) { r.set_content("ok", "text/plain"); });
         integracao.Start();
-        Executa("update GER_REVENDA set WS_INTEGRACAO_NFE = '" + integracao.BaseUrl() + "/' where EMPRESA = 1");
+        Executa("update GER_REVENDA set WS_INTEGRACAO_NFE = '" + integracao.BaseUrl() + "/', NFE_CERTIFICADO = '" +
+                Aplicacao->NfeCertificado + "', PATH_CERTIFICADO = '" + Aplicacao->PathCertificado +
+                "', PASSWORD_CERTIFICADO = '" + Cript(Aplicacao->PasswordCertificado) + "' where EMPRESA = 1");
         Executa("insert into GER_ESTADO (UF, COD_UF, NOME) values ('RS', 43, 'Rio Grande do Sul'), ('RO', 11, "
                 "'Rondonia')");
         Executa("insert into GER_NFE_WEBSERVICE (WS_UF, VERSAO, HOM_NFECONSULTAPROTOCOLO) values ('RS', '4.00', '" +
