@@ -10,6 +10,7 @@
 #include "core/QORUtilsRest.h"
 #include "core/uAplicacao.h"
 #include "modules/general/uBitributacaoMetodos.h"
+#include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/LoopbackHttpServer.h"
@@ -138,4 +139,24 @@ TEST_F(Bitributacao, QueryScreenAddressCarriesTheFiltersInItsToken) {
 
     TBitributacaoMetodos().AbreTelaExternaConsultaMovimentoBiTributacao(filtros);
     EXPECT_FALSE(QFile::exists(pasta.filePath("LogProcessoBitributacao.txt"))) << "the token is never logged";
+}
+
+TEST_F(Bitributacao, AnIssuedInvoiceIsSentWithItsAttendanceKind) {
+    Executa("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, SUBTIPO_TRANSACAO, UTILIZA_OFICINA) values ('V91', 'A', "
+            "'S'), ('V92', 'V', 'S'), ('V93', 'V', 'N')");
+    TdmFuncoesGerais funcoes;
+    const std::pair<const char*, const char*> casos[] = {{"V91", "A"}, {"V92", "O"}, {"V93", "P"}, {"V99", "P"}};
+    for (const auto& [transacao, atendimento] : casos) {
+        funcoes.ChamaGravaNotaPecPecaDuasTributacoes(1, 1, 96500, "1", transacao, 1);
+        const auto enviado = nlohmann::json::parse(corpo.toStdString());
+        EXPECT_EQ(enviado["TipoAtendimento"], atendimento) << transacao;
+        EXPECT_EQ(enviado["TipoTransacao"], transacao);
+    }
+    EXPECT_TRUE(dialogos.Shown().empty());
+
+    resposta = R"({"Codigo":3,"Mensagem":"Item sem entrada"})";
+    funcoes.ChamaGravaNotaPecPecaDuasTributacoes(1, 1, 96500, "1", "V91", 1);
+    EXPECT_TRUE(dialogos.Last().Message.Text.endsWith("Item sem entrada")) << dialogos.Last().Message.Text.toStdString();
+    EXPECT_TRUE(Log().contains("- Nota : 96500 S")) << Log().toStdString();
+    EXPECT_TRUE(Log().contains("JSON Envio:{\"Empresa\":1,"));
 }
