@@ -158,5 +158,11 @@ TEST_F(Bitributacao, AnIssuedInvoiceIsSentWithItsAttendanceKind) {
     funcoes.ChamaGravaNotaPecPecaDuasTributacoes(1, 1, 96500, "1", "V91", 1);
     EXPECT_TRUE(dialogos.Last().Message.Text.endsWith("Item sem entrada")) << dialogos.Last().Message.Text.toStdString();
     EXPECT_TRUE(Log().contains("- Nota : 96500 S")) << Log().toStdString();
+
+    // A refused request leaves an error text, not a reply to read: reported once, nothing raised.
+    status = 500;
+    resposta = R"("Fora do ar")";
+    EXPECT_NO_THROW(funcoes.ChamaGravaNotaPecPecaDuasTributacoes(1, 1, 96500, "1", "V91", 1));
+    EXPECT_EQ(ArquivosDeErro().size(), 1);
     EXPECT_TRUE(Log().contains("JSON Envio:{\"Empresa\":1,"));
 }
