@@ -196,18 +196,6 @@ nlohmann::json ArrayDoTexto(const QString& Json) {
     return linhas;
 }
 
-QString DataHoraIso(TDateTime valor) {
-    const QDateTime local = DateTimeToQDateTime(valor);
-    const int deslocamento = local.offsetFromUtc();
-    QString texto = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    if (deslocamento == 0)
-        return texto + QLatin1Char('Z');
-    const int minutos = std::abs(deslocamento) / 60;
-    return texto + (deslocamento < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-           QStringLiteral("%1:%2")
-               .arg(minutos / 60, 2, 10, QLatin1Char('0'))
-               .arg(minutos % 60, 2, 10, QLatin1Char('0'));
-}
 
 std::string TextoOuBranco(const QString& texto) {
     return texto.isEmpty() ? std::string(" ") : texto.toStdString();
@@ -291,6 +279,19 @@ private:
 };
 
 }  // namespace
+
+QString DataHoraIso(TDateTime valor) {
+    const QDateTime local = DateTimeToQDateTime(valor);
+    const int deslocamento = local.offsetFromUtc();
+    QString texto = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (deslocamento == 0)
+        return texto + QLatin1Char('Z');
+    const int minutos = std::abs(deslocamento) / 60;
+    return texto + (deslocamento < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1:%2")
+               .arg(minutos / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutos % 60, 2, 10, QLatin1Char('0'));
+}
 
 void JsonParaDataSet(TClientDataSet& DataSet, const QString& Json, const TFieldDefs* Definicoes) {
     if (Json.isEmpty())

@@ -64,6 +64,9 @@ TRegistroGravacao LeJsonGravaBanco(const QString& Json);
 // Membro, an object holding that array. An empty dataset gives one row of nulls.
 QString DataSetParaJson(TDataSet& DataSet, const QString& Membro, bool SomenteLinhaAtual);
 
+// A date-time as the JSON mapper writes it: local ISO 8601 with milliseconds and the UTC offset.
+QString DataHoraIso(TDateTime valor);
+
 // Base64 of the UTF-8 bytes, a CRLF after every 76 characters (not the URL-safe alphabet).
 QString CodificaBase64(const QString& Texto);
 // Raises EConvertError on a text that is not Base64; line breaks are allowed.

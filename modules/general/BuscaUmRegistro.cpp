@@ -1,5 +1,7 @@
 #include "modules/general/BuscaUmRegistro.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -7,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -318,6 +321,7 @@ void TfrmBuscaUmRegistro::CarregaRegistros() {
     }
     cdsConsRegistro->First();
     cdsConsRegistro->EnableControls();
+    AjustaColunas();
     btnSelecionar->setEnabled(true);
     btnSelTodos->setEnabled(true);
     if (TemDetalhes && !LinhaSELECT_Detalhe.isEmpty()) {
@@ -442,9 +446,34 @@ void TfrmBuscaUmRegistro::FormShow() {
     FModelo->SetDataSource(dtsConsRegistro);
     FModeloDetalhe->SetDataSource(dtsConDetalhe);
     FModeloSelecionado->SetDataSource(dtsSelecionado);
-    cxdbgrdcnpConsulta->resizeColumnsToContents();
+    AjustaColunas();
     if (cdsConsRegistro->Active()) {
         cdsConsRegistro->First();
+    }
+}
+
+void TfrmBuscaUmRegistro::AjustaColunas() {
+    QTableView& grade = *cxdbgrdcnpConsulta;
+    QHeaderView& colunas = *grade.horizontalHeader();
+    colunas.setStretchLastSection(false);
+    grade.resizeColumnsToContents();
+    int necessaria = grade.verticalHeader()->width() + 2 * grade.frameWidth() +
+                     grade.verticalScrollBar()->sizeHint().width();
+    for (int i = 0; i < colunas.count(); ++i) {
+        necessaria += colunas.sectionSize(i);
+    }
+    // The last column takes whatever room is left.
+    colunas.setStretchLastSection(true);
+    const int falta = necessaria - grade.width();
+    const QScreen* tela = screen();
+    if (falta <= 0 || tela == nullptr) {
+        return;
+    }
+    const QRect area = tela->availableGeometry();
+    const int largura = std::min(width() + falta, area.width() - (frameGeometry().width() - width()));
+    if (largura > width()) {
+        resize(largura, height());
+        move(std::max(area.left(), area.center().x() - frameGeometry().width() / 2), y());
     }
 }
 

@@ -111,6 +111,8 @@ private:
     // Copies the current result row into the chosen rows unless one with its index values is there.
     void CopiaParaSelecionados();
     void AtualizaColunas();
+    // Columns as wide as their contents, the window widened within the screen to show them whole.
+    void AjustaColunas();
 
     QStringList FColunas;
     QStringList FColunasDetalhe;

@@ -1,8 +1,11 @@
 #include "modules/general/uValoresSQL.h"
 
+#include <QRegularExpression>
+
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "platform/sql/SQLConnection.h"
+#include "platform/text/TextUtils.h"
 
 TValoresSQL& TValoresSQL::Texto(const QString& nome, const QString& valor) {
     Params.CreateParam(ftString, nome).SetAsString(valor);
@@ -129,4 +132,25 @@ void TTransacaoSQL::Desfaz() {
         Conexao().ExecuteDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
         Conexao().ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
     }
+}
+
+QString ComValores(const QString& sql, const TParams& params) {
+    static const QRegularExpression nome(QStringLiteral(":(\\w+)"));
+    QString texto;
+    qsizetype inicio = 0;
+    for (const QRegularExpressionMatch& m : nome.globalMatch(sql)) {
+        texto += sql.mid(inicio, m.capturedStart() - inicio);
+        const TParam* param = params.FindParam(m.captured(1));
+        if (param == nullptr) {
+            texto += m.captured();
+        } else if (param->DataType == ftString) {
+            texto += QuotedStr(param->AsString());
+        } else if (param->DataType == ftFloat) {
+            texto += QString::number(param->AsFloat(), 'f', 2);
+        } else {
+            texto += QString::number(param->AsInteger());
+        }
+        inicio = m.capturedEnd();
+    }
+    return texto + sql.mid(inicio);
 }

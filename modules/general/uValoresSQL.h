@@ -32,6 +32,8 @@ QVariant PrimeiroValorSQL(const QString& sql, const TParams& params = TParams())
 QVariantList PrimeiraLinhaSQL(const QString& sql, const TParams& params = TParams());
 // Every row.
 QList<QVariantList> LinhasSQL(const QString& sql, const TParams& params = TParams());
+// The statement as a log shows it: each parameter written in as its value, numbers with a point.
+QString ComValores(const QString& sql, const TParams& params);
 // A statement on the shared connection; the rows it touched.
 int ExecutaSQL(const QString& sql, const TParams& params = TParams());
 

@@ -23,12 +23,18 @@ class TdmFuncoesGeraisServer;
 struct TArgumentosItemPeca;
 class TDataPacket;
 class ILayoutTXT;
+class TNFRequest_bitributacao;
+class TNFRequest_Bitrib_Oficina;
 class IHumanusAPI;
 
 // Who prints the branch's DANFE.
 enum class TTipoIntegracaoNFe { tiQuelta, tiKelbVorn };
 using enum TTipoIntegracaoNFe;
 class TSQLConnection;
+
+// The kind of a personal value to mask.
+enum class TTipoCampoAnonimizacao { tcaEndereco, tcaNomes, tcaCPF, tcaFoneCelular, tcaPlacaVeiculo, tcaChassi };
+using enum TTipoCampoAnonimizacao;
 
 // Time added to a date by DateTimeToSQLDateTime.
 enum class TDateOpc { doNone, doBeginDay, doEndDay };
@@ -453,6 +459,77 @@ public:
                                 QString& pUF_ClienteEntrega, QString& pConsumidorFinal_ClienteEntrega,
                                 QString& pContribuinte_ClienteEntrega, QString& pIndicadorPresencao_ClienteEntrega);
     bool ClienteAptoParaDifal(int PCliente);
+
+    // Income tax withheld by the customer. Rates come from BuscaAliquotaIR; the running totals
+    // belong to the caller. PArredondaTruncaIR "A" rounds, anything else truncates.
+    void CalculaIrServico(int PClienteEmissaoNFServ, int PContadorItem, int PQtdServico, const QString& PTipoCalculo,
+                          double PValTotal, double& PBaseTotalIR, double& PValorIrItem, double& PValorTotalItem,
+                          double& PSomatorioIRItem, double& PAliquotaIrServico, const QString& PArredondaTruncaIR);
+    void CalcularIrPecas_PorItem(const QString& PEmpresa, const QString& PTipoNota, const QString& PSomaICMSRetido,
+                                 const QString& POrgaoPublico, int PProduto, int PCliente, double PValTotal,
+                                 double PValIcmsRetido, QString& Pcategoria, QString& PDescCategoria,
+                                 double& PBaseIRItem, double& PBaseTotalIR, double& PValorIrItem,
+                                 double& PSomatorioIRItem, double& PAliquotaIRItem);
+    // PTipoNota "O" workshop order, "B" counter sale, "R" workshop request; any other is refused.
+    void CalcularIrPecas_PorTotal(const QString& PEmpresa, const QString& PTipoNota, const QString& PTipoServicoS,
+                                  const QString& PSomaICMSRetido, const QString& POrgaoPublico, int PIdentificador,
+                                  int PCliente, double& PValorIrItem);
+
+    // PIS/COFINS situation of an incoming item, its credit base, the EFD-Contribuicoes record
+    // group and model of a document, and the ICMS relief reason accepted for a CST.
+    static QString RetornaCSTPisCofinsPorRegra(double PBasePisCofins, const QString& PCFOP, const QString& PSubTipo,
+                                               const QString& PPessoaFisJur);
+    static QString RetornaNatBCCreditoPISCOFINSPorRegra(const QString& sPfCST);
+    static QString RetornaBlocoPisCofins(const QString& sPfModeloDoc, const QString& sPfCFOP);
+    static bool VaiParaC500(const QString& sPfModelo, const QString& sPfCFOP);
+    static QString fRetornaModeloNF(const QString& sPfSERIE_NOTA_FISCAL, const QString& sPfCOD_MODELO_NF_USOFISCAL,
+                                    const QString& sPfNFE_CHAVE_ACESSO, const QString& sPfNFSE_CHAVE_ACESSO,
+                                    const QString& sPfCFOP, double dPfTOT_servicos);
+    static bool VerificaMotivoDesoneracaoPorCST(const QString& sPCST, const QString& sPMotivoDesoneracao,
+                                                QString& sPErro);
+
+    // The sale's freight, insurance, packing and charges spread over the caller's item lines.
+    void RateioDadosAdicionais(TDataSource& dtsTabelaRateio, int PContato, const QString& POrigem,
+                               const QString& PEmpresa, const QString& PRevenda, double PTotalPecas,
+                               const QString& QuantidadeQTde);
+    bool TestaSomarAoTotalNF(const QString& pCodCFO);
+    static QString DefineNumeroNota(const QString& sPfNumeroNF);
+
+    // Checks and masks of what the user types: 0 valid, 2 wrong length, 3 refused character.
+    static int ChassiValido(const QString& chassi);
+    static bool ChecaCEP(int pfCep, const QString& pfEstado);
+    static QString FaixaCEPValidos(const QString& pfEstado);
+    bool ValidaChaveAcesso(int pEmpresa, const QString& pRevenda, const QString& pChaveAcesso);
+    static bool ValidaMarca();
+    static QString ValidarNumeroDN(const QString& sNumeroDN, const QString& sDigitoDN, const QString& sMarca,
+                                   bool bExibeMensagem, const QString& sMsg);
+    static QString FormataNumeroDN(const QString& sPvNumeroDN, const QString& sPvDigitoDN, bool bFormata);
+    static QString ExtraiDigito7DoNumeroDN(const QString& sPfNumeroDN);
+    static QString IncluiDigito7NoNumeroDN(const QString& sPfNumeroDN, const QString& sPfTabela);
+    static QString FormataCNPJCPF(const QString& sPfCNPJCPF);
+
+    // Personal data masked by the rules of the branch's brand.
+    static QString RetornaAnonimizado(const QString& sPbInformacao, TTipoCampoAnonimizacao iPbTipo);
+    static QString AjustaNomeClienteLGPD(const QString& pNome, const QString& sLcMarca);
+    static QString AjustaPlacaLGPD(const QString& Placa);
+
+    // Two-taxation parts: outgoing documents tied to the incoming invoice lines they consume. A
+    // link row and the balance it lowers are stored together or not at all.
+    void ChamaGravaNotaPecPecaDuasTributacoes(int pEmpresa, int pRevenda, double pNumeroNotaFiscal,
+                                              const QString& pSerieNotaFiscal, const QString& pTipoTransacao,
+                                              int pContador);
+    void ChamaGravaOSPecPecaDuasTributacoes(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut);
+    // The quantity taken from the oldest incoming line with a balance; 0 without one.
+    double GravaOficinaMaisTrib(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut, int pItemEstoque, double pQuantidade);
+    std::unique_ptr<TClientDataSet> BuscaQtdDisponivel_PecPecaDuasTributacoes(int Empresa, int Revenda,
+                                                                              int pItemEstoque);
+    bool VerificaSeJaTemLancamentoNoOrcamento(int pOrcamento, int pNroLancamento, int pItemEstoque,
+                                              const TNFRequest_Bitrib_Oficina& sLcClasseBitTribut);
+    // The quantity referenced; 100000 when no incoming line was found. pOpcao "E" keeps the balance;
+    // cdsConsultaInvent is not read.
+    double GravaFatMovimentoItemReferencia(const TNFRequest_bitributacao& sLcClasseBitTribut, int pItemEstoque,
+                                           int pOrdem, double pQuantidade, TClientDataSet* cdsConsultaInvent,
+                                           const QString& pComandText, const QString& pOpcao);
 
     TdmFuncoesGeraisServer* dmFuncoesGeraisServer = nullptr;
 

@@ -1,8 +1,6 @@
 // Workshop parts of the general server module: requested parts into workshop orders, the picking-list
 // printer of a part, and the two-taxation balances of the incoming invoice lines the parts take from.
 
-#include <QRegularExpression>
-
 #include "core/QORUtilsArquivos.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
@@ -51,27 +49,6 @@ double QuantidadeSaldo(double quantidade) {
     return FormatFloat(QStringLiteral("#########0.00"), quantidade, ponto).toDouble();
 }
 
-// The statement as the log shows it: each parameter written in as its value, numbers with a point.
-QString ComValores(const QString& sql, const TParams& params) {
-    static const QRegularExpression nome(QStringLiteral(":(\\w+)"));
-    QString texto;
-    qsizetype inicio = 0;
-    for (const QRegularExpressionMatch& m : nome.globalMatch(sql)) {
-        texto += sql.mid(inicio, m.capturedStart() - inicio);
-        const TParam* param = params.FindParam(m.captured(1));
-        if (param == nullptr) {
-            texto += m.captured();
-        } else if (param->DataType == ftString) {
-            texto += QuotedStr(param->AsString());
-        } else if (param->DataType == ftFloat) {
-            texto += QString::number(param->AsFloat(), 'f', 2);
-        } else {
-            texto += QString::number(param->AsInteger());
-        }
-        inicio = m.capturedEnd();
-    }
-    return texto + sql.mid(inicio);
-}
 
 }  // namespace
 
