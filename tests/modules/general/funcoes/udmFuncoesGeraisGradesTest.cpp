@@ -16,6 +16,7 @@
 #include <QTreeView>
 
 #include "FuncoesGeraisNoBanco.h"
+#include "controls/DesenhaCelula.h"
 #include "controls/cxDBGridQOR.h"
 #include "controls/cxGridDBChartView.h"
 #include "controls/dxGridReportLink.h"
@@ -66,6 +67,9 @@ protected:
 
 TEST_F(GradesTest, StockAgeColours) {
     QStandardItemModel modelo(1, 2);
+    TDesenhaCelula desenho([](const QModelIndex& celula, QStyleOptionViewItem& aparencia) {
+        TdmFuncoesGerais::CorDiasEstoque(1, celula, aparencia);
+    });
     struct Caso {
         QVariant dias;
         QColor cor;
@@ -78,7 +82,7 @@ TEST_F(GradesTest, StockAgeColours) {
         modelo.setData(modelo.index(0, 1), c.dias);
         QStyleOptionViewItem aparencia;
         aparencia.palette.setColor(QPalette::Text, padrao);
-        TdmFuncoesGerais::CorDiasEstoque(1, modelo.index(0, 0), aparencia);
+        desenho.initStyleOption(&aparencia, modelo.index(0, 0));
         EXPECT_EQ(aparencia.palette.color(QPalette::Text), c.cor) << c.dias.toString().toStdString();
     }
 }
