@@ -101,6 +101,18 @@ void TcxDBGridQOR::AdicionaGrafico(TcxGridDBChartView* grafico) {
     grafico->AplicaLegenda(LegendaGrafico);
 }
 
+QWidget* TcxDBGridQOR::NivelAtivo() const {
+    return FAbas ? FAbas->currentWidget() : View;
+}
+
+void TcxDBGridQOR::AtivaNivel(QWidget* nivel) {
+    const int aba = FAbas ? FAbas->indexOf(nivel) : -1;
+    if (aba >= 0) {
+        FAbas->setTabVisible(aba, true);
+        FAbas->setCurrentIndex(aba);
+    }
+}
+
 void TcxDBGridQOR::SetarPadraoGraficoQOR(TcxGridDBChartView& grafico) {
     grafico.chart()->legend()->hide();
     if (FAbas) {

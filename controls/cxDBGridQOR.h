@@ -67,6 +67,10 @@ public:
     // A chart view beside the table view: the views become tabs at the top, named by the views.
     void AdicionaGrafico(TcxGridDBChartView* grafico);
     QList<TcxGridDBChartView*> Graficos() const { return FGraficos; }
+    // The level shown: the table view, or one of the chart views.
+    QWidget* NivelAtivo() const;
+    // Shows the level's tab and makes it the active one.
+    void AtivaNivel(QWidget* nivel);
     // The suite's chart look: no legend, the views' tabs at the top.
     void SetarPadraoGraficoQOR(TcxGridDBChartView& grafico);
     void SetarVariaveisPadrao();

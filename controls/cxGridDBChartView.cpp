@@ -29,9 +29,29 @@ void TcxGridDBChartView::SetDiagrama(TDiagramaGrafico valor) {
     Atualiza();
 }
 
+QString TcxGridDBChartView::NomeSerie(int serie) const {
+    const QString nome = NomesSeries.value(serie);
+    return nome.isEmpty() ? CamposValores.value(serie) : nome;
+}
+
+void TcxGridDBChartView::SetSerieVisivel(int serie, bool visivel) {
+    if (SerieVisivel(serie) == visivel) {
+        return;
+    }
+    if (visivel) {
+        FOcultas.removeAll(serie);
+    } else {
+        FOcultas << serie;
+    }
+    Atualiza();
+}
+
 void TcxGridDBChartView::Atualiza() {
     if (FLendo) {
         return;  // walking the rows tells the links again
+    }
+    if (const TDataSet* ds = FLink.DataSet(); ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert)) {
+        return;  // walking now would drop the row being typed; its post redraws
     }
     FLendo = true;
     struct TFim {
@@ -58,8 +78,12 @@ void TcxGridDBChartView::Atualiza() {
         ds->EnableControls();
         if (FDiagrama == TDiagramaGrafico::dgPizza) {
             auto* pizza = new QPieSeries;
-            for (int r = 0; !valores.isEmpty() && r < categorias.size(); ++r) {
-                pizza->append(categorias.at(r), valores.first().at(r));
+            int primeira = 0;
+            while (primeira < valores.size() && !SerieVisivel(primeira)) {
+                ++primeira;
+            }
+            for (int r = 0; primeira < valores.size() && r < categorias.size(); ++r) {
+                pizza->append(categorias.at(r), valores.at(primeira).at(r));
             }
             grafico->addSeries(pizza);
         } else if (FDiagrama == TDiagramaGrafico::dgColuna || FDiagrama == TDiagramaGrafico::dgBarra) {
@@ -67,6 +91,9 @@ void TcxGridDBChartView::Atualiza() {
                                              ? static_cast<QAbstractBarSeries*>(new QBarSeries)
                                              : static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries);
             for (int i = 0; i < CamposValores.size(); ++i) {
+                if (!SerieVisivel(i)) {
+                    continue;
+                }
                 auto* conjunto = new QBarSet(ds->FieldByName(CamposValores.at(i)).DisplayName());
                 for (const double v : valores.at(i)) {
                     *conjunto << v;
@@ -80,6 +107,9 @@ void TcxGridDBChartView::Atualiza() {
             barras->attachAxis(eixo);
         } else {
             for (int i = 0; i < CamposValores.size(); ++i) {
+                if (!SerieVisivel(i)) {
+                    continue;
+                }
                 auto* linha = new QLineSeries;
                 for (int r = 0; r < valores.at(i).size(); ++r) {
                     linha->append(r, valores.at(i).at(r));

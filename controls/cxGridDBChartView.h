@@ -20,6 +20,12 @@ public:
     void SetDataSource(TDataSource* fonte);
     QString CampoCategoria;
     QStringList CamposValores;
+    // The series' names, one per value field; a missing one is the field's name.
+    QStringList NomesSeries;
+    int QuantidadeSeries() const { return static_cast<int>(CamposValores.size()); }
+    QString NomeSerie(int serie) const;
+    bool SerieVisivel(int serie) const { return !FOcultas.contains(serie); }
+    void SetSerieVisivel(int serie, bool visivel);
     TDiagramaGrafico Diagrama() const { return FDiagrama; }
     void SetDiagrama(TDiagramaGrafico valor);
     // Reads the rows again and redraws.
@@ -44,4 +50,5 @@ private:
     TDiagramaGrafico FDiagrama = TDiagramaGrafico::dgColuna;
     int FLegenda = 0;
     bool FLendo = false;
+    QList<int> FOcultas;
 };

@@ -14,9 +14,15 @@
 #include "platform/data/DataSource.h"
 #include "platform/datetime/DateTime.h"
 
+class QAbstractButton;
 class QLabel;
 class QListWidget;
+class QModelIndex;
+class QStyleOptionViewItem;
+class QTreeView;
 class TcxDBGridQOR;
+class TcxGridDBChartView;
+class TdxGridReportLink;
 class QProgressBar;
 class QWidget;
 class TdmFuncoesGeraisServer;
@@ -208,6 +214,10 @@ public:
     // may always ask for the file.
     using GetFuncaoCarregaTabelaDetalhe = std::function<void()>;
     void CriaDatasetCamposArquivo();
+    // The fields of dtsTabela to export, ticked by the user in the record picker, into
+    // CamposTabelaMaster or CamposTabelaDetalhe; "Cancelou" when cancelled. Fields marked
+    // "NAO MOSTRA" and the "QUEBRA" fields are not offered.
+    void SelecionaCamposArquivo(TDataSet& dtsTabela, bool TabelaMaster, const QString& NomeTabela);
     void GeraTextoRelatorios(TDataSet& dtsTabelaMaster, bool TabelaDetalhe, TDataSet* dtsTabelaDetalhe,
                              const GetFuncaoCarregaTabelaDetalhe& FuncaoCarregaTabelaDetalhe);
     void GeraTextoRelatorios(TDataSet& dtsTabelaMaster, bool TabelaDetalhe);
@@ -238,6 +248,35 @@ public:
     QString CamposTabelaDetalhe;
     QString CaminhoeNomeArquivo;
     GetFuncaoCarregaTabelaDetalhe vGetFuncaoCarregaTabelaDetalhe;
+
+    // Report form helpers over the layout grid. CorDiasEstoque is a cell-drawing handler: the
+    // font colour of the cell from the stock age in column pColuna of its row.
+    static void CorDiasEstoque(int pColuna, const QModelIndex& pAViewInfo, QStyleOptionViewItem& pACanvas);
+    // Shows the panel alone in a modal dialog, then gives it back to its parent, hidden.
+    static void AbreFormLegenda(const QString& pCaption, QWidget& pPanel);
+    // Activates the chart level and shows its value (0), quantity (1) or percentage (2) series,
+    // or all of them (3).
+    static void ConfiguraGrafico(TcxGridDBChartView& pLevel, int pItem);
+    static void TipoGrafico(const QString& pTipo, int pContador, TcxGridDBChartView& pView);
+    // "spdExpande" expands every group, "spdAgrupa" collapses them.
+    static void AgrupaExpandeGrid(const QAbstractButton& pBotao, QTreeView& pView);
+    // The field of the grid's sort: the last sorted column in column order.
+    static QString RetornarIndiceCxGridQOR(QString& AscDesc, bool& IndiceDefault, const TcxDBGridQOR& Grade);
+    // The suite's page header of a printed grid.
+    static void PadraoRelatorio(TdxGridReportLink& pLink, const QString& pTitulo, const QString& pUsuario,
+                                const QString& pEmpresa, const QString& pRevenda, const QString& pFiltro1,
+                                const QString& pFiltro2, const QString& pFiltro3, const QString& pFiltro4,
+                                const QString& pFiltro5);
+    // Print preview with the suite's header; a chart level prints at a scale.
+    static void ImprimeGridGrafico(TdxGridReportLink& pLink, TcxGridDBChartView* pLevelChart, const QString& pTitulo,
+                                   const QString& pUsuario, const QString& pEmpresa, const QString& pRevenda,
+                                   const QString& pFiltro1, const QString& pFiltro2, const QString& pFiltro3,
+                                   const QString& pFiltro4, const QString& pFiltro5);
+    // The grid's rows as an .xls workbook (the name takes that extension), opened when asked and
+    // the user holds function 269.
+    void ExportaGridExcel(const QString& pArquivo, TcxDBGridQOR& pView, bool pAbreAuto);
+    // The permission functions of the comma list, in a modal dialog.
+    void MostraGrigFuncoes(const QString& pfFuncoes, const QString& pfCaption);
 
     // Automaker programs: the diagnostic codes of a workshop order (grid of the seven kinds and the
     // order's saved codes), the Salesforce status of a Ford sales order, and the branch's switches.

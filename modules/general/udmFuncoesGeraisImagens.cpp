@@ -1,12 +1,9 @@
 // Viewers, folders and environment helpers of the general-functions module: customer and invoice
 // images, the vehicle and proposal attachment folders, links in a browser, the stored DANFE files,
 // Oracle's client language, and two date and mileage helpers.
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QUrl>
 #include <cmath>
 #include <filesystem>
 
@@ -15,6 +12,7 @@
 #include "core/QORUtilsNumeros.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/general/uAbreNoSistema.h"
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmFuncoesGeraisServer.h"
 #include "platform/datetime/DateTime.h"
@@ -25,17 +23,6 @@
 namespace {
 
 const QString kParametrosIncorretos = QStringLiteral("Parâmetros de visualização de imagens incorretos.");
-
-// Opens a file or folder with the desktop's handler; without a display nothing opens and the
-// path goes to the log.
-void AbreNoSistema(const QString& caminho) {
-    const QString plataforma = QGuiApplication::platformName();
-    if (plataforma.isEmpty() || plataforma == QLatin1String("offscreen") || plataforma == QLatin1String("minimal")) {
-        qInfo().noquote() << "Sem tela para abrir:" << caminho;
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
-}
 
 // A name part that stays inside its folder: no separator and no parent step.
 bool ParteSegura(const QString& parte) {

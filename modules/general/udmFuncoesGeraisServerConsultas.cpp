@@ -185,7 +185,7 @@ QString TdmFuncoesGeraisServer::RetornaContratosManutencao(const QString& PChass
 
 QString TdmFuncoesGeraisServer::BuscaDescricaoFuncao(int pfFuncao) {
     const QVariant descricao =
-        PrimeiroValorSQL(QStringLiteral("select DESCRICAO from GER_FUNCAO where FUNCAO = :FUNCAO"),
+        PrimeiroValorSQL(QStringLiteral("select DES_FUNCAO from GER_FUNCAO where FUNCAO = :FUNCAO"),
                          TValoresSQL().Inteiro(QStringLiteral("FUNCAO"), pfFuncao).Params);
     return descricao.isValid() ? descricao.toString() : QStringLiteral("FUNÇÃO NÃO ENCONTRADA");
 }

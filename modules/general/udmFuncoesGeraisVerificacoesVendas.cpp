@@ -498,12 +498,8 @@ bool TdmFuncoesGerais::PermissaoMenuLancamentos(int Menu, int Empresa, int Reven
     }
     ExibeMensagem(QStringLiteral("Para consultar o %1 [%2-%3] da revenda %4.%5 é necessário ter permissão no menu "
                                  "Financeiro > Lançamentos > %6 na revenda do %7.")
-                      .arg(txtTipo)
-                      .arg(Titulo)
-                      .arg(Duplicata)
-                      .arg(Empresa)
-                      .arg(Revenda)
-                      .arg(txtCaminho, txtTipoOrig),
+                      .arg(txtTipo, QString::number(Titulo), Duplicata, QString::number(Empresa),
+                           QString::number(Revenda), txtCaminho, txtTipoOrig),
                   mtWarning, {mbOK});
     return false;
 }

@@ -227,4 +227,18 @@ TEST_F(cxDBGridQORTest, ChartViewCaptionsFollowTheLegendSetting) {
     EXPECT_FALSE(grafico->grab().toImage().isNull());
 }
 
+// A row typed while the chart shows the rows is kept; the chart takes it once posted.
+TEST_F(cxDBGridQORTest, ChartKeepsTheRowBeingTypedAndShowsItOncePosted) {
+    auto* grafico = new TcxGridDBChartView;
+    grafico->CampoCategoria = "EMITENTE";
+    grafico->CamposValores = {"VALOR"};
+    grafico->SetDataSource(&fonte);
+    grid->AdicionaGrafico(grafico);
+    cds.AppendRecord({3, "Gama", 5.0});
+    EXPECT_EQ(cds.RecordCount(), 3);
+    auto* pizza = (grafico->SetDiagrama(TDiagramaGrafico::dgPizza), qobject_cast<QPieSeries*>(grafico->chart()->series().value(0)));
+    ASSERT_NE(pizza, nullptr);
+    EXPECT_EQ(pizza->count(), 3);
+}
+
 }  // namespace

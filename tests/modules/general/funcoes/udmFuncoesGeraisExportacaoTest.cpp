@@ -11,9 +11,11 @@
 #include <QTimer>
 
 #include "FuncoesGeraisNoBanco.h"
+#include "modules/general/BuscaUmRegistro.h"
 #include "controls/RadioGroup.h"
 #include "modules/general/uBuscaDiretorioExportacao.h"
 #include "platform/datetime/DateTime.h"
+#include "platform/ui/DialogService.h"
 
 namespace {
 
@@ -80,6 +82,53 @@ TEST_F(ExportacaoTest, ChosenFieldsInFieldOrderWithoutSemicolons) {
         EXPECT_EQ(dialogos.Last().Message.Text,
                   QStringLiteral("Arquivo Texto [%1] gerado.").arg(funcoes->CaminhoeNomeArquivo));
     }
+}
+
+// The picker offers the fields in field order, ticked by the current list; OK keeps the ticked
+// ones, cancel gives "Cancelou"; a field table not rebuilt refuses the second run.
+TEST_F(ExportacaoTest, FieldChoiceThroughThePicker) {
+    master.FieldByName(QStringLiteral("B")).ConstraintErrorMessage = QStringLiteral("NAO MOSTRA");
+    const auto naJanela = [](const std::function<void(TfrmBuscaUmRegistro&)>& acao) {
+        QTimer::singleShot(0, [acao] {
+            auto* janela = qobject_cast<TfrmBuscaUmRegistro*>(QApplication::activeModalWidget());
+            ASSERT_NE(janela, nullptr);
+            acao(*janela);
+        });
+    };
+    funcoes->CamposTabelaMaster = QStringLiteral("'A'");
+    funcoes->CriaDatasetCamposArquivo();
+    naJanela([](TfrmBuscaUmRegistro& b) {
+        EXPECT_EQ(b.windowTitle(), QStringLiteral("Selecione os Campos Pedidos"));
+        TClientDataSet& linhas = *b.cdsConsRegistro;
+        QStringList vistos;
+        for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+            vistos << QStringLiteral("%1 %2 %3")
+                          .arg(linhas.FieldByName(QStringLiteral("Ordem")).AsInteger())
+                          .arg(linhas.FieldByName(QStringLiteral("Campo")).AsString())
+                          .arg(linhas.FieldByName(QStringLiteral("Sel")).AsBoolean());
+        }
+        EXPECT_EQ(vistos, QStringList({"0 A 1", "2 C 0"}));
+        linhas.Last();
+        linhas.Edit();
+        linhas.FieldByName(QStringLiteral("Sel")).SetAsBoolean(true);
+        linhas.Post();
+        b.btnOk->click();
+    });
+    funcoes->SelecionaCamposArquivo(master, true, QStringLiteral("Pedidos"));
+    EXPECT_EQ(funcoes->CamposTabelaMaster, QStringLiteral("'A','C'"));
+    EXPECT_ANY_THROW(funcoes->SelecionaCamposArquivo(master, true, QStringLiteral("Pedidos")));
+
+    funcoes->CriaDatasetCamposArquivo();
+    naJanela([](TfrmBuscaUmRegistro& b) { b.btnNenhum->click(), b.btnOk->click(); });
+    funcoes->SelecionaCamposArquivo(master, true, QStringLiteral("Pedidos"));
+    EXPECT_EQ(funcoes->CamposTabelaMaster, QString());
+
+    funcoes->CamposTabelaDetalhe = QStringLiteral("'A'");
+    funcoes->CriaDatasetCamposArquivo();
+    naJanela([](TfrmBuscaUmRegistro& b) { b.btnCancel->click(); });
+    funcoes->SelecionaCamposArquivo(master, false, QStringLiteral("Itens"));
+    EXPECT_EQ(funcoes->CamposTabelaDetalhe, QStringLiteral("Cancelou"));
+    EXPECT_EQ(funcoes->CamposTabelaMaster, QString());
 }
 
 TEST_F(ExportacaoTest, DetailRowsFollowTheirMasterRow) {

@@ -130,6 +130,42 @@ TEST_F(VerificacoesTest, SmallAnswers) {
     EXPECT_EQ(TdmFuncoesGerais::Dravik_ObtemValorContaNegativa(&edit, nullptr, QString(), nullptr), -1234.5);
 }
 
+// The texts fill the warning as they are: a "%" in one of them is not a place of the message.
+TEST_F(VerificacoesTest, LaunchMenuPermissionOfTheBranch) {
+    const int grupo = Aplicacao->GrupoUsu;
+    Aplicacao->GrupoUsu = 3;
+    Executa(QStringLiteral("insert into GER_USUARIO_MENU (USUARIO, MENU, EMPRESA, REVENDA) values (%1, 4711, 1, 2)")
+                .arg(Aplicacao->Usuario));
+    EXPECT_TRUE(funcoes->PermissaoMenuLancamentos(4711, 1, 2, 55, QStringLiteral("D1"), QStringLiteral("Título"),
+                                                  QStringLiteral("Pagar"), QStringLiteral("pagamento")));
+    EXPECT_TRUE(dialogos.Shown().empty());
+    EXPECT_FALSE(funcoes->PermissaoMenuLancamentos(4711, 1, 1, 55, QStringLiteral("D%5"), QStringLiteral("Título"),
+                                                   QStringLiteral("Pagar"), QStringLiteral("pagamento")));
+    EXPECT_EQ(dialogos.Last().Message.Text,
+              QStringLiteral("Para consultar o Título [55-D%5] da revenda 1.1 é necessário ter permissão no menu "
+                             "Financeiro > Lançamentos > Pagar na revenda do pagamento."));
+    Aplicacao->GrupoUsu = grupo;
+}
+
+TEST_F(VerificacoesTest, OnlineSchedulingOfTheFcaBrandsAndMonthlyMileage) {
+    Executa(QStringLiteral("insert into FCA_PARAMETRO (EMPRESA, REVENDA, UTILIZA_AGENDAMENTO_ONLINE_FCA) values (%1, %2, "
+                           "'S')")
+                .arg(Aplicacao->Empresa)
+                .arg(Aplicacao->Revenda));
+    const QString marca = Aplicacao->Marca();
+    for (const auto& [nome, usa] : {std::pair{"JEEP", true}, {"FIAT", true}, {"CHRY", true}, {"FORD", false}}) {
+        Aplicacao->SetMarca(QString::fromLatin1(nome));
+        EXPECT_EQ(funcoes->UtilizaAgendaOnlineFCA(), usa) << nome;
+    }
+    Aplicacao->SetMarca(QStringLiteral("FIAT"));
+    Executa(QStringLiteral("update FCA_PARAMETRO set UTILIZA_AGENDAMENTO_ONLINE_FCA = 'N'"));
+    EXPECT_FALSE(funcoes->UtilizaAgendaOnlineFCA()) << "read at every call";
+    Aplicacao->SetMarca(marca);
+    Aplicacao->DataProcessamento = EncodeDate(2026, 7, 1);
+    EXPECT_EQ(funcoes->CalculaKmMedia(EncodeDate(2026, 1, 1), 9050), 1500) << "181 days are 6.03 months";
+    EXPECT_EQ(funcoes->CalculaKmMedia(EncodeDate(2026, 6, 20), 900), 900) << "less than a month counts as one";
+}
+
 TEST_F(VerificacoesTest, BudgetAvailableValue) {
     Executa(QStringLiteral("insert into GMA_ORCAMENTO (EMPRESA, REVENDA, ORCAMENTO, STATUS) values (1, 1, 50, 'P')"));
     Executa(QStringLiteral("insert into GMA_ORCAMENTO_VALORES (EMPRESA, REVENDA, ORCAMENTO, ORIGEM, DEPARTAMENTO, "

@@ -87,7 +87,7 @@ TEST_F(ConsultasTest, SwitchesOfTheBranch) {
 }
 
 TEST_F(ConsultasTest, PermissionFunctionDescription) {
-    Executa(QStringLiteral("insert into GER_FUNCAO (FUNCAO, DESCRICAO) values (9101, 'LIBERA DESCONTO')"));
+    Executa(QStringLiteral("insert into GER_FUNCAO (FUNCAO, DES_FUNCAO) values (9101, 'LIBERA DESCONTO')"));
     EXPECT_EQ(servidor->BuscaDescricaoFuncao(9101), QStringLiteral("LIBERA DESCONTO"));
     EXPECT_EQ(servidor->BuscaDescricaoFuncao(9102), QStringLiteral("FUNÇÃO NÃO ENCONTRADA"));
 }
