@@ -12,6 +12,7 @@
 
 class TdmFaturamento2Server;
 class TSQLConnection;
+class QByteArray;
 
 class TdmFaturamento2 : public TDataModuleClient {
     Q_OBJECT
@@ -28,6 +29,28 @@ public:
     bool VerificaTipoClienteObr(const QString& pTipoCliente);
     QString CamposObrNaoPreenchidosCli(int pCliente);
     void AbreCdsToboao();
+
+    // Forwarders to the twin's after-issue updates and export rows; the ones that take a message
+    // callback pass the helper library's.
+    void AtualizaNFE(const QString& pNumeroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                     const QString& pContador, const QString& pXMLNFE);
+    void AtualizaCFE(const QString& pNumeroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                     const QString& pContador, const QByteArray& pDanfe);
+    void AtualizaNossoNumero(int pEmpresa, int pRevenda, int PTitulo, int PCliente, const QString& PDuplicata,
+                             const QString& PNossoNumero, const QString& PDigNossoNumero,
+                             TSQLConnection* PConexao);
+    void AtualizaNFTirvaneTeleVendas(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                                     int pContador, const QString& pTipoTransacao, const QString& pTipo);
+    void GravaNFChrysler(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                         const QString& pTipoTransacao, int pContador);
+    void GravaNFFiat(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                     const QString& pTipoTransacao, int pContador);
+    void GravaNFYamaha(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                       const QString& pTipoTransacao, int pContador);
+    void GravaNFSugar(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                      const QString& pTipoTransacao, int pContador);
+    void GeraDadosParaGestaoDeDescarte(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                                       const QString& pTipoTransacao, int pContador);
 
     // The client dataset of that name, or none.
     TClientDataSet* DataSetPorNome(const QString& nome) const;
@@ -54,6 +77,7 @@ public:
     std::unique_ptr<TClientDataSet> cdsLcDelete;
 
 private:
+    TdmFaturamento2Server& Gemeo() const;
     void CriaComponentes(const TdmFaturamento2Server& servidor);
     void CriaTituloAux();
     void UsaAuditoria(TClientDataSet& dataSet, const QString& tabela, bool auditaExclusao);
