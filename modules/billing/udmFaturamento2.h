@@ -52,6 +52,15 @@ public:
     void GeraDadosParaGestaoDeDescarte(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
                                        const QString& pTipoTransacao, int pContador);
 
+    double CalculoDaComissao(int PFormula, double PComissao, int POperacao, int POrdem, const QString& PTipoItem,
+                             int PEmpresa, int PRevenda);
+    double CalculoDaComissaoMec(int PFormula, double PComissao, double PValServico, double PValDesconto,
+                                double PHoraFaturada, double PHoraTrabalhada, double PValorFranquia,
+                                const QString& PFormaComissao);
+    double CalculoDaComissaoHonda(int PFormula, double PComissao, int PNroOS, int PEmpresa, int PRevenda);
+    double CalculoDaComissaoPelsor(int PFormula, double PComissao, int PNroOS, int PVendedor, int POrdem,
+                                   int PNroSolicitacao, int PEmpresa, int PRevenda);
+
     // The client dataset of that name, or none.
     TClientDataSet* DataSetPorNome(const QString& nome) const;
 

@@ -58,6 +58,18 @@ public:
                                        const QString& pTipoTransacao, int pContador,
                                        TJSONCallback* cbPfMensagem);
 
+    // Commission of a formula (the second argument is handed on by callers and not used): an
+    // invoice item by type V, P, M or L; a mechanic's labour; a workshop order's services; the
+    // parts one seller sold on it. A company or branch of 0 is the session's.
+    double CalculoDaComissao(int PFormula, double PComissao, int POperacao, int POrdem, const QString& PTipoItem,
+                             int PEmpresa, int PRevenda);
+    double CalculoDaComissaoMec(int PFormula, double PComissao, double PValServico, double PValDesconto,
+                                double PHoraFaturada, double PHoraTrabalhada, double PValorFranquia,
+                                const QString& PFormaComissao);
+    double CalculoDaComissaoHonda(int PFormula, double PComissao, int PNroOS, int PEmpresa, int PRevenda);
+    double CalculoDaComissaoPelsor(int PFormula, double PComissao, int PNroOS, int PVendedor, int POrdem,
+                                   int PNroSolicitacao, int PEmpresa, int PRevenda);
+
     // Datasets used only inside server methods.
     TSQLDataSet* sdsBux;
     TSQLDataSet* sdsCux;

@@ -58,3 +58,26 @@ void TdmFaturamento2::GeraDadosParaGestaoDeDescarte(int pEmpresa, int pRevenda, 
     Gemeo().GeraDadosParaGestaoDeDescarte(pEmpresa, pRevenda, pNroNF, pSerieNF, pTipoTransacao, pContador,
                                              cbMensagemUtils.get());
 }
+
+double TdmFaturamento2::CalculoDaComissao(int PFormula, double PComissao, int POperacao, int POrdem,
+                                          const QString& PTipoItem, int PEmpresa, int PRevenda) {
+    return Gemeo().CalculoDaComissao(PFormula, PComissao, POperacao, POrdem, PTipoItem, PEmpresa, PRevenda);
+}
+
+double TdmFaturamento2::CalculoDaComissaoMec(int PFormula, double PComissao, double PValServico, double PValDesconto,
+                                             double PHoraFaturada, double PHoraTrabalhada, double PValorFranquia,
+                                             const QString& PFormaComissao) {
+    return Gemeo().CalculoDaComissaoMec(PFormula, PComissao, PValServico, PValDesconto, PHoraFaturada,
+                                        PHoraTrabalhada, PValorFranquia, PFormaComissao);
+}
+
+double TdmFaturamento2::CalculoDaComissaoHonda(int PFormula, double PComissao, int PNroOS, int PEmpresa,
+                                               int PRevenda) {
+    return Gemeo().CalculoDaComissaoHonda(PFormula, PComissao, PNroOS, PEmpresa, PRevenda);
+}
+
+double TdmFaturamento2::CalculoDaComissaoPelsor(int PFormula, double PComissao, int PNroOS, int PVendedor,
+                                                int POrdem, int PNroSolicitacao, int PEmpresa, int PRevenda) {
+    return Gemeo().CalculoDaComissaoPelsor(PFormula, PComissao, PNroOS, PVendedor, POrdem, PNroSolicitacao, PEmpresa,
+                                           PRevenda);
+}
