@@ -4,6 +4,7 @@
 // the mandatory customer fields and the general billing datasets.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "core/uDataModulePair.h"
@@ -89,11 +90,19 @@ private:
     TdmFaturamento2Server& Gemeo() const;
     void CriaComponentes(const TdmFaturamento2Server& servidor);
     void CriaTituloAux();
-    void UsaAuditoria(TClientDataSet& dataSet, const QString& tabela, bool auditaExclusao);
-    void AuditaAntesDoPost(TClientDataSet& dataSet, const QString& tabela);
+    // antesDoPost runs before the audit so the key text holds its values; cascata runs before a
+    // delete, inside the delete's unit.
+    void UsaAuditoria(TClientDataSet& dataSet, const QString& tabela, const QStringList& chave, bool auditaExclusao,
+                      TDataSet::TDataSetNotifyEvent antesDoPost = nullptr,
+                      TDataSet::TDataSetNotifyEvent cascata = nullptr);
+    void AuditaAntesDoPost(TClientDataSet& dataSet, const QString& tabela, const QStringList& chave);
     void AplicaAuditado(TClientDataSet& dataSet);
-    void GuardaExcluido(TClientDataSet& dataSet);
-    void AuditaExclusao(TClientDataSet& dataSet, const QString& tabela);
+    void GuardaExcluido(TClientDataSet& dataSet, const TDataSet::TDataSetNotifyEvent& cascata);
+    void AuditaExclusao(TClientDataSet& dataSet, const QString& tabela, const QStringList& chave);
+    // The billing parameter tables: audit, defaults, master-detail and the Z-reduction cascade.
+    void PreparaCadastros();
+    void ExcluiSubstituicaoDaReducao(TDataSet& reducao);
+    void CopiaChaveDaReducao(TDataSet& dataSet);
     void cdsParametroBeforePost(TDataSet& dataSet);
     void cdsParametroAfterPost(TDataSet& dataSet);
     void cdsTituloAuxBeforePost(TDataSet& dataSet);
@@ -109,6 +118,7 @@ private:
     void TerminaTransacao(TTransacao& transacao, bool confirma);
     // The audit written before a post, pending until the apply after it.
     TTransacao auditoria_;
+    TTransacao exclusao_;
     TClientDataSet* auditado_ = nullptr;
 };
 
