@@ -24,6 +24,16 @@ public:
 
     // The rows of one SELECT as a data packet (see the server half).
     TDataPacket RetornaDataOleVariant(const QString& pSelect);
+    // Forwarders of the title lookups: the caller's dataset is replaced by the completed rows only
+    // once the twin answered.
+    void BuscaDevolucoesCheques(TClientDataSet& pcdsFin, const QString& pDataIni, const QString& pDataFim);
+    void BuscaDevolucoesEfetuados(TClientDataSet& pcdsFin, const QString& pDataIni, const QString& pDataFim);
+    void BuscaLancamentosEfetuados(TClientDataSet& pcdsFin, bool pBonus, bool pFloorPlan, bool pHoldBack,
+                                   bool pContribuicao, const QString& pDataIni, const QString& pDataFim);
+    // The user codes of a comma-separated list of seller codes, joined by ", "; anything but a
+    // list of numbers is refused.
+    QString BuscarVendedor(const QString& pCodigo, int pEmpresa, int pRevenda);
+
     // The client dataset of that name, or none.
     TClientDataSet* DataSetPorNome(const QString& nome) const;
 
@@ -36,6 +46,7 @@ public:
 
 private:
     void DataModuleCreate();
+    TdmRelatoriosQueltaServer& Gemeo() const;
 };
 
 extern TdmRelatoriosQuelta* dmRelatoriosQuelta;

@@ -1,0 +1,111 @@
+// The title lookups of the report pair over titles of the tests' own keys (titles from 952000).
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <memory>
+
+#include "modules/reports/UdmRelatoriosQuelta.h"
+#include "platform/data/Field.h"
+#include "platform/text/Exceptions.h"
+#include "support/ConexaoDeTeste.h"
+#include "support/PrintQString.h"
+#include "support/ScriptedDialogs.h"
+
+namespace {
+
+class TitulosRelatorioTest : public ConexaoDeTeste {
+protected:
+    void SetUp() override {
+        ConexaoDeTeste::SetUp();
+        relatorios = std::make_unique<TdmRelatoriosQuelta>();
+        titulos.FieldDefs.Add(QStringLiteral("REVENDA"), ftInteger);
+        titulos.FieldDefs.Add(QStringLiteral("TITULO"), ftInteger);
+        titulos.FieldDefs.Add(QStringLiteral("DUPLICATA"), ftString, 10);
+        titulos.FieldDefs.Add(QStringLiteral("CLIENTE"), ftInteger);
+        titulos.FieldDefs.Add(QStringLiteral("TIPO"), ftString, 2);
+        titulos.FieldDefs.Add(QStringLiteral("STATUS"), ftString, 2);
+        titulos.FieldDefs.Add(QStringLiteral("ENVIADO"), ftInteger);
+        for (const char* valor : {"DEVOLUCAO_CH", "DEVOLUCAO", "PAGAMENTO", "VAL_PAGO", "MULTA", "DESCONTO", "ACRESCIMO",
+                                  "FLOOR_PLAN", "HOLD_BACK", "CONTRIBUICAO", "BONUS"}) {
+            titulos.FieldDefs.Add(QLatin1String(valor), ftFloat);
+        }
+        titulos.CreateDataSet();
+    }
+    void TearDown() override {
+        relatorios.reset();
+        ConexaoDeTeste::TearDown();
+    }
+    void Titulo(int titulo, const QString& duplicata, const QString& tipo, const QString& status) {
+        titulos.Append();
+        titulos.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(1);
+        titulos.FieldByName(QStringLiteral("TITULO")).SetAsInteger(titulo);
+        titulos.FieldByName(QStringLiteral("DUPLICATA")).SetAsString(duplicata);
+        titulos.FieldByName(QStringLiteral("CLIENTE")).SetAsInteger(50);
+        titulos.FieldByName(QStringLiteral("TIPO")).SetAsString(tipo);
+        titulos.FieldByName(QStringLiteral("STATUS")).SetAsString(status);
+        titulos.FieldByName(QStringLiteral("DEVOLUCAO")).SetAsFloat(-1);
+        titulos.Post();
+    }
+    QStringList Colunas(std::initializer_list<const char*> nomes) {
+        QStringList linhas;
+        for (titulos.First(); !titulos.Eof(); titulos.Next()) {
+            QStringList valores;
+            for (const char* nome : nomes) {
+                valores.append(titulos.FieldByName(QLatin1String(nome)).AsString());
+            }
+            linhas.append(valores.join(QLatin1Char('|')));
+        }
+        return linhas;
+    }
+
+    ScriptedDialogs dialogos;
+    std::unique_ptr<TdmRelatoriosQuelta> relatorios;
+    TClientDataSet titulos;
+};
+
+TEST_F(TitulosRelatorioTest, DevolutionsAndPaymentsOfEachTitle) {
+    Executa(QStringLiteral("insert into FIN_DEVOLUCAO_CHEQUE (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, "
+                           "DEVOLUCAO, VAL_DEVOLUCAO, DTA_DEVOLUCAO) values (1, 1, 952001, 1, 50, 'CH', 1, 40, "
+                           "TO_DATE('10/03/2026', 'DD/MM/YYYY')), (1, 1, 952002, 1, 50, 'CH', 1, 25, "
+                           "TO_DATE('10/01/2026', 'DD/MM/YYYY'))"));
+    Executa(QStringLiteral("insert into FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, CLIENTE, TIPO, "
+                           "PAGAMENTO, VAL_PAGAMENTO, VAL_ACRESCIMO, VAL_MULTA, VAL_DESCONTO, VAL_BONUS, VAL_FLOOR_PLAN, "
+                           "VAL_HOLD_BACK, VAL_CONTRIBUICAO) values (1, 1, 952001, 1, 50, 'CH', 1, 90, 5, 10, 5, 1, 2, 3, "
+                           "4)"));
+    Titulo(952001, QStringLiteral("1"), QStringLiteral("CH"), QStringLiteral("LP"));
+    Titulo(952002, QStringLiteral("1"), QStringLiteral("CH"), QStringLiteral("AB"));
+    Titulo(952003, QStringLiteral("1"), QStringLiteral("CR"), QStringLiteral("AB"));
+
+    relatorios->BuscaDevolucoesCheques(titulos, QString(), QStringLiteral("x"));
+    EXPECT_EQ(Colunas({"TITULO", "DEVOLUCAO_CH", "DEVOLUCAO"}),
+              (QStringList{QStringLiteral("952001|40|40"), QStringLiteral("952002|25|-1"),
+                           QStringLiteral("952003|0|-1")}));
+    relatorios->BuscaDevolucoesCheques(titulos, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
+    EXPECT_EQ(Colunas({"DEVOLUCAO_CH"}),
+              (QStringList{QStringLiteral("40"), QStringLiteral("0"), QStringLiteral("0")}));
+
+    relatorios->BuscaLancamentosEfetuados(titulos, true, false, false, false, QString(), QString());
+    EXPECT_EQ(Colunas({"PAGAMENTO", "VAL_PAGO", "MULTA", "DESCONTO", "ACRESCIMO", "BONUS"}).first(),
+              QStringLiteral("59|90|10|5|5|1"));
+    relatorios->BuscaLancamentosEfetuados(titulos, true, true, true, true, QString(), QString());
+    EXPECT_EQ(Colunas({"PAGAMENTO"}).first(), QStringLiteral("68"));
+}
+
+TEST_F(TitulosRelatorioTest, AFailedLookupLeavesTheCallersRowsAsTheyWere) {
+    Titulo(952001, QStringLiteral("1"), QStringLiteral("CH"), QStringLiteral("LP"));
+    Executa(QStringLiteral("drop table FIN_DEVOLUCAO"));
+    EXPECT_THROW(relatorios->BuscaDevolucoesEfetuados(titulos, QString(), QString()), Exception);
+    ASSERT_TRUE(titulos.Active());
+    EXPECT_EQ(Colunas({"TITULO", "DEVOLUCAO"}), QStringList{QStringLiteral("952001|-1")});
+}
+
+TEST_F(TitulosRelatorioTest, SellersUserCodesFromAListOfNumbersOnly) {
+    Executa(QStringLiteral("insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO) values (1, 81, 952001, 12), "
+                           "(1, 81, 952002, 15), (1, 81, 952003, 20)"));
+    EXPECT_EQ(relatorios->BuscarVendedor(QStringLiteral("952001,952002, 952003"), 1, 81), QStringLiteral("12, 15, 20"));
+    EXPECT_EQ(relatorios->BuscarVendedor(QStringLiteral("952002"), 1, 81), QStringLiteral("15"));
+    EXPECT_EQ(relatorios->BuscarVendedor(QStringLiteral("952002"), 1, 82), QString());
+    EXPECT_THROW(relatorios->BuscarVendedor(QStringLiteral("1) or (1=1"), 1, 81), Exception);
+}
+
+}  // namespace
