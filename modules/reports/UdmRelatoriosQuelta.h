@@ -30,6 +30,8 @@ public:
     void BuscaDevolucoesEfetuados(TClientDataSet& pcdsFin, const QString& pDataIni, const QString& pDataFim);
     void BuscaLancamentosEfetuados(TClientDataSet& pcdsFin, bool pBonus, bool pFloorPlan, bool pHoldBack,
                                    bool pContribuicao, const QString& pDataIni, const QString& pDataFim);
+    void BuscaValoresAdicionais(TClientDataSet& pcdsFin);
+    void BuscaHistoricoTitulos(TClientDataSet& pcdsFin, TClientDataSet& pcdsHisTit);
     // The user codes of a comma-separated list of seller codes, joined by ", "; anything but a
     // list of numbers is refused.
     QString BuscarVendedor(const QString& pCodigo, int pEmpresa, int pRevenda);

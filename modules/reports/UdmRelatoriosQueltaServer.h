@@ -27,6 +27,9 @@ public:
     void BuscaDevolucoesEfetuados(TDataPacket& pcdsFin, const QString& pDataIni, const QString& pDataFim);
     void BuscaLancamentosEfetuados(TDataPacket& pcdsFin, bool pBonus, bool pFloorPlan, bool pHoldBack,
                                    bool pContribuicao, const QString& pDataIni, const QString& pDataFim);
+    // Issued payables' vehicle values; the follow-ups of each title appended to the history packet.
+    void BuscaValoresAdicionais(TDataPacket& pcdsFin);
+    void BuscaHistoricoTitulos(TDataPacket& pcdsFin, TDataPacket& pcdsHisTit);
 
     // Closes the SQL dataset of that component name; raises when the module has none.
     void FechaSds(const QString& pNomeSds);

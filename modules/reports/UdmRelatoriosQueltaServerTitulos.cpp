@@ -145,3 +145,70 @@ void TdmRelatoriosQueltaServer::BuscaLancamentosEfetuados(TDataPacket& pcdsFin, 
         titulos.Post();
     });
 }
+
+// Issued payables take the extra values of the vehicles their incoming invoice brought; with
+// several vehicles the last one's stay.
+void TdmRelatoriosQueltaServer::BuscaValoresAdicionais(TDataPacket& pcdsFin) {
+    CompletaTitulos(pcdsFin, [](TClientDataSet& titulos) {
+        if (titulos.FieldByName(QStringLiteral("TIPO")).AsString() != QLatin1String("CP") ||
+            titulos.FieldByName(QStringLiteral("STATUS")).AsString() != QLatin1String("EM")) {
+            return;
+        }
+        TParams params;
+        params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+        params.CreateParam(ftInteger, QStringLiteral("REVENDA"))
+            .SetAsInteger(titulos.FieldByName(QStringLiteral("REVENDA")).AsInteger());
+        params.CreateParam(ftLargeint, QStringLiteral("OPERACAO"))
+            .SetAsInteger(titulos.FieldByName(QStringLiteral("OPERACAO")).AsLargeInt());
+        auto veiculos = dmConexao->SQLConnection->OpenCursor(
+            QStringLiteral(
+                "SELECT VEI.VAL_FLOOR_PLAN, VEI.VAL_HOLDBACK, VEI.VAL_CONTRIBUICAO, VEI.VAL_BONUS FROM "
+                "FAT_MOVIMENTO_CAPA FMC, VEI_VEICULO VEI WHERE FMC.EMPRESA = :EMPRESA AND FMC.REVENDA = :REVENDA AND "
+                "FMC.OPERACAO = :OPERACAO AND FMC.EMPRESA = VEI.EMPRESA_NFENTRADA AND FMC.REVENDA = "
+                "VEI.REVENDA_NFENTRADA AND FMC.NUMERO_NOTA_FISCAL = VEI.NUMERO_NOTA_NFENTRADA AND "
+                "FMC.SERIE_NOTA_FISCAL = VEI.SERIE_NOTA_NFENTRADA AND FMC.TIPO_TRANSACAO = "
+                "VEI.TIPO_TRANSACAO_NFENTRADA AND FMC.CONTADOR = VEI.CONTADOR_NFENTRADA"),
+            &params);
+        while (veiculos->Next()) {
+            titulos.Edit();
+            titulos.FieldByName(QStringLiteral("FLOOR_PLAN")).SetAsFloat(veiculos->Value(0).toDouble());
+            titulos.FieldByName(QStringLiteral("HOLD_BACK")).SetAsFloat(veiculos->Value(1).toDouble());
+            titulos.FieldByName(QStringLiteral("CONTRIBUICAO")).SetAsFloat(veiculos->Value(2).toDouble());
+            titulos.FieldByName(QStringLiteral("BONUS")).SetAsFloat(veiculos->Value(3).toDouble());
+            titulos.FieldByName(QStringLiteral("DESCONTO"))
+                .SetAsFloat(titulos.FieldByName(QStringLiteral("VAL_DESCONTO")).AsFloat() + veiculos->Value(3).toDouble());
+            titulos.FieldByName(QStringLiteral("ACRESCIMO"))
+                .SetAsFloat(titulos.FieldByName(QStringLiteral("VAL_JUROS_MORA")).AsFloat());
+            titulos.Post();
+        }
+    });
+}
+
+// One history row per follow-up of the collection contacts about each title.
+void TdmRelatoriosQueltaServer::BuscaHistoricoTitulos(TDataPacket& pcdsFin, TDataPacket& pcdsHisTit) {
+    TClientDataSet historico;
+    historico.SetData(pcdsHisTit);
+    historico.SetLogChanges(false);
+    CompletaTitulos(pcdsFin, [&historico](TClientDataSet& titulos) {
+        TParams params = ChaveTitulo(titulos);
+        auto providencias = dmConexao->SQLConnection->OpenCursor(
+            QStringLiteral("SELECT CC.CONTATO, CP.DES_PROVIDENCIA FROM CAC_CONTATO CC, CAC_PROVIDENCIA CP WHERE "
+                           "CC.EMPRESA = CP.EMPRESA AND CC.REVENDA = CP.REVENDA AND CC.CONTATO = CP.CONTATO AND "
+                           "CC.EMPRESA = :EMPRESA AND CC.REVENDA = :REVENDA AND CC.TITULO = :TITULO AND CC.DUPLICATA "
+                           "= :DUPLICATA AND CC.CLIENTE = :CLIENTE AND CC.TIPO_DUPLICATA = :TIPO"),
+            &params);
+        while (providencias->Next()) {
+            historico.Append();
+            historico.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+            for (const char* campo : {"REVENDA", "TITULO", "CLIENTE", "DUPLICATA"}) {
+                historico.FieldByName(QLatin1String(campo)).SetValue(titulos.FieldByName(QLatin1String(campo)).Value());
+            }
+            historico.FieldByName(QStringLiteral("TIPO_DUPLICATA"))
+                .SetAsString(titulos.FieldByName(QStringLiteral("TIPO")).AsString());
+            historico.FieldByName(QStringLiteral("CONTATO")).SetAsInteger(providencias->Value(0).toLongLong());
+            historico.FieldByName(QStringLiteral("DES_PROVIDENCIA")).SetAsString(providencias->Value(1).toString());
+            historico.Post();
+        }
+    });
+    pcdsHisTit = historico.Data();
+}

@@ -44,6 +44,16 @@ void TdmRelatoriosQuelta::BuscaLancamentosEfetuados(TClientDataSet& pcdsFin, boo
     });
 }
 
+void TdmRelatoriosQuelta::BuscaValoresAdicionais(TClientDataSet& pcdsFin) {
+    Completa(pcdsFin, [&](TDataPacket& p) { Gemeo().BuscaValoresAdicionais(p); });
+}
+
+void TdmRelatoriosQuelta::BuscaHistoricoTitulos(TClientDataSet& pcdsFin, TClientDataSet& pcdsHisTit) {
+    TDataPacket historico = pcdsHisTit.Data();
+    Completa(pcdsFin, [&](TDataPacket& p) { Gemeo().BuscaHistoricoTitulos(p, historico); });
+    pcdsHisTit.SetData(historico);
+}
+
 QString TdmRelatoriosQuelta::BuscarVendedor(const QString& pCodigo, int pEmpresa, int pRevenda) {
     QStringList codigos;
     for (const QString& parte : pCodigo.split(QLatin1Char(','))) {

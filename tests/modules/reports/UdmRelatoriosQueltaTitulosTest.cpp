@@ -25,8 +25,10 @@ protected:
         titulos.FieldDefs.Add(QStringLiteral("TIPO"), ftString, 2);
         titulos.FieldDefs.Add(QStringLiteral("STATUS"), ftString, 2);
         titulos.FieldDefs.Add(QStringLiteral("ENVIADO"), ftInteger);
+        titulos.FieldDefs.Add(QStringLiteral("OPERACAO"), ftInteger);
         for (const char* valor : {"DEVOLUCAO_CH", "DEVOLUCAO", "PAGAMENTO", "VAL_PAGO", "MULTA", "DESCONTO", "ACRESCIMO",
-                                  "FLOOR_PLAN", "HOLD_BACK", "CONTRIBUICAO", "BONUS"}) {
+                                  "FLOOR_PLAN", "HOLD_BACK", "CONTRIBUICAO", "BONUS", "VAL_DESCONTO",
+                                  "VAL_JUROS_MORA"}) {
             titulos.FieldDefs.Add(QLatin1String(valor), ftFloat);
         }
         titulos.CreateDataSet();
@@ -89,6 +91,54 @@ TEST_F(TitulosRelatorioTest, DevolutionsAndPaymentsOfEachTitle) {
               QStringLiteral("59|90|10|5|5|1"));
     relatorios->BuscaLancamentosEfetuados(titulos, true, true, true, true, QString(), QString());
     EXPECT_EQ(Colunas({"PAGAMENTO"}).first(), QStringLiteral("68"));
+}
+
+TEST_F(TitulosRelatorioTest, IssuedPayablesTakeTheirVehiclesValuesAndTitlesTheirFollowUps) {
+    Executa(QStringLiteral("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, OPERACAO) values (1, 1, 952001, '1', 'Z2', 1, 952001)"));
+    Executa(QStringLiteral("insert into VEI_VEICULO (EMPRESA, VEICULO, EMPRESA_NFENTRADA, REVENDA_NFENTRADA, "
+                           "NUMERO_NOTA_NFENTRADA, SERIE_NOTA_NFENTRADA, TIPO_TRANSACAO_NFENTRADA, CONTADOR_NFENTRADA, "
+                           "VAL_FLOOR_PLAN, VAL_HOLDBACK, VAL_CONTRIBUICAO, VAL_BONUS) values (1, 'V952001', 1, 1, "
+                           "952001, '1', 'Z2', 1, 7, 8, 9, 3)"));
+    Titulo(952001, QStringLiteral("1"), QStringLiteral("CP"), QStringLiteral("EM"));
+    Titulo(952002, QStringLiteral("1"), QStringLiteral("CP"), QStringLiteral("EM"));
+    titulos.First();
+    titulos.Edit();
+    titulos.FieldByName(QStringLiteral("OPERACAO")).SetAsInteger(952001);
+    titulos.FieldByName(QStringLiteral("VAL_DESCONTO")).SetAsFloat(10);
+    titulos.FieldByName(QStringLiteral("VAL_JUROS_MORA")).SetAsFloat(2);
+    titulos.Post();
+    titulos.Last();
+    titulos.Edit();
+    titulos.FieldByName(QStringLiteral("OPERACAO")).SetAsInteger(952002);
+    titulos.FieldByName(QStringLiteral("BONUS")).SetAsFloat(5);
+    titulos.Post();
+    relatorios->BuscaValoresAdicionais(titulos);
+    EXPECT_EQ(Colunas({"TITULO", "FLOOR_PLAN", "HOLD_BACK", "CONTRIBUICAO", "BONUS", "DESCONTO", "ACRESCIMO"}),
+              (QStringList{QStringLiteral("952001|7|8|9|3|13|2"), QStringLiteral("952002||||5||")}));
+
+    Executa(QStringLiteral("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE, TITULO, DUPLICATA, "
+                           "TIPO_DUPLICATA) values (1, 1, 952001, 50, 952001, '1', 'CP')"));
+    Executa(QStringLiteral("insert into CAC_PROVIDENCIA (EMPRESA, REVENDA, CONTATO, PROVIDENCIA, DES_PROVIDENCIA) "
+                           "values (1, 1, 952001, 1, 'Ligar'), (1, 1, 952001, 2, 'Cobrar'), (1, 1, 952001, 3, "
+                           "'Protestar')"));
+    TClientDataSet historico;
+    for (const char* campo : {"EMPRESA", "REVENDA", "TITULO", "CLIENTE", "CONTATO"}) {
+        historico.FieldDefs.Add(QLatin1String(campo), ftInteger);
+    }
+    historico.FieldDefs.Add(QStringLiteral("DUPLICATA"), ftString, 10);
+    historico.FieldDefs.Add(QStringLiteral("TIPO_DUPLICATA"), ftString, 2);
+    historico.FieldDefs.Add(QStringLiteral("DES_PROVIDENCIA"), ftString, 200);
+    historico.CreateDataSet();
+    relatorios->BuscaHistoricoTitulos(titulos, historico);
+    QStringList linhas;
+    for (historico.First(); !historico.Eof(); historico.Next()) {
+        linhas.append(historico.FieldByName(QStringLiteral("TITULO")).AsString() + QLatin1Char('|') +
+                      historico.FieldByName(QStringLiteral("TIPO_DUPLICATA")).AsString() + QLatin1Char('|') +
+                      historico.FieldByName(QStringLiteral("DES_PROVIDENCIA")).AsString());
+    }
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("952001|CP|Ligar"), QStringLiteral("952001|CP|Cobrar"),
+                                   QStringLiteral("952001|CP|Protestar")}));
 }
 
 TEST_F(TitulosRelatorioTest, AFailedLookupLeavesTheCallersRowsAsTheyWere) {
