@@ -32,6 +32,7 @@ public:
                                    bool pContribuicao, const QString& pDataIni, const QString& pDataFim);
     void BuscaValoresAdicionais(TClientDataSet& pcdsFin);
     void BuscaHistoricoTitulos(TClientDataSet& pcdsFin, TClientDataSet& pcdsHisTit);
+    TDataPacket ValImpostoIBPT(const QString& pSituacoes, const QString& pUF, int pConsiderar, QString& pErro);
     // The user codes of a comma-separated list of seller codes, joined by ", "; anything but a
     // list of numbers is refused.
     QString BuscarVendedor(const QString& pCodigo, int pEmpresa, int pRevenda);

@@ -30,6 +30,9 @@ public:
     // Issued payables' vehicle values; the follow-ups of each title appended to the history packet.
     void BuscaValoresAdicionais(TDataPacket& pcdsFin);
     void BuscaHistoricoTitulos(TDataPacket& pcdsFin, TDataPacket& pcdsHisTit);
+    // Parts (pConsiderar 0), vehicles (1), services (2) or all three (3) with the approximate tax
+    // of their public price for the state; a failure gives the rows so far and its text in pErro.
+    TDataPacket ValImpostoIBPT(const QString& pSituacoes, const QString& pUF, int pConsiderar, QString& pErro);
 
     // Closes the SQL dataset of that component name; raises when the module has none.
     void FechaSds(const QString& pNomeSds);

@@ -54,6 +54,12 @@ void TdmRelatoriosQuelta::BuscaHistoricoTitulos(TClientDataSet& pcdsFin, TClient
     pcdsHisTit.SetData(historico);
 }
 
+TDataPacket TdmRelatoriosQuelta::ValImpostoIBPT(const QString& pSituacoes, const QString& pUF, int pConsiderar,
+                                                QString& pErro) {
+    pErro.clear();
+    return Gemeo().ValImpostoIBPT(pSituacoes, pUF, pConsiderar, pErro);
+}
+
 QString TdmRelatoriosQuelta::BuscarVendedor(const QString& pCodigo, int pEmpresa, int pRevenda) {
     QStringList codigos;
     for (const QString& parte : pCodigo.split(QLatin1Char(','))) {

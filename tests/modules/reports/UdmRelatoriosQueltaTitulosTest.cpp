@@ -158,4 +158,48 @@ TEST_F(TitulosRelatorioTest, SellersUserCodesFromAListOfNumbersOnly) {
     EXPECT_THROW(relatorios->BuscarVendedor(QStringLiteral("1) or (1=1"), 1, 81), Exception);
 }
 
+TEST_F(TitulosRelatorioTest, ApproximateTaxOfPartsVehiclesAndServicesForTheState) {
+    for (const char* sql : {
+             "insert into FAT_IMPOSTO_NCM_NBS (UF, TABELA_NCM_NBS, CODIGO_NCM_NBS, PCT_ALIQ_NACIONAL, PCT_ALIQ_IMPORTA, "
+             "PCT_ALIQ_ESTADUAL, PCT_ALIQ_MUNICIPAL) values ('ZZ', 0, '87083090', 17.5, 20, 0, 1), ('ZZ', 0, "
+             "'87032100', 10, 12, 18, 0), ('ZZ', 1, '11401000', 5, 0, 0, 2), ('ZY', 0, '40111000', 10, 10, 10, 10)",
+             "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_ESTOQUE_PUB, DES_ITEM_ESTOQUE, POSICAO_FISCAL, "
+             "PRECO_PUBLICO_ATUAL, PCT_PIS_IMPORTA) values (1, 952001, 'P-1', 'Pastilha', '8708309000', 10.01, 0), "
+             "(1, 952002, 'P-2', 'Sem preço', '8708309000', 0, 0), (1, 952003, 'P-3', 'Pneu', '4011100000', 50, 1)",
+             "insert into VEI_MODELO (EMPRESA, MODELO, DES_MODELO, PRECO_PUBLICO) values (1, 'M952', 'Sedan', 0)",
+             "insert into VEI_VEICULO (EMPRESA, VEICULO, MODELO, POSICAO_FISCAL, SITUACAO, PCT_PIS_IMPORTA) values "
+             "(1, 'V952001', 'M952', '87032100', 'E', 1), (1, 'V952002', 'M952', '87032100', 'V', 0)",
+             "insert into OFI_MAODEOBRA (EMPRESA, MAODEOBRA, DES_RESUMIDA) values (1, 'MO952', 'Revisão')",
+             "insert into OFI_CATEGORIA_SERVICO (EMPRESA, CATEGORIA_SERVICO, COD_NBS) values (1, 952, '1140100000')",
+             "insert into OFI_SERVICO (EMPRESA, SERVICO, MAODEOBRA, CATEGORIA_SERVICO, VAL_SERVICO_UNITARIO) values "
+             "(1, 952001, 'MO952', 952, 0)",
+             "insert into OFI_PARAMETRO (EMPRESA, REVENDA, POLITICA_PADRAO) values (1, 1, 7)",
+             "insert into OFI_POLITICA_PRECO (EMPRESA, REVENDA, POLITICA_PRECO, PRC_PUBLICO) values (1, 1, 7, 200)"}) {
+        Executa(QString::fromUtf8(sql));
+    }
+    QString erro = QStringLiteral("anterior");
+    TClientDataSet resultado;
+    resultado.SetData(relatorios->ValImpostoIBPT(QStringLiteral("'E'"), QStringLiteral("ZZ"), 3, erro));
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    QStringList linhas;
+    resultado.SetIndexName(QString());
+    for (resultado.First(); !resultado.Eof(); resultado.Next()) {
+        QStringList valores;
+        for (const char* campo : {"SEQUENCIA", "CODIGO", "PRECO_PUBLICO", "EH_PROD_IMPORTADO", "VAL_IMPOSTO_NACIONAL",
+                                  "VAL_IMPOSTO_IMPORTA", "VAL_IMPOSTO_ESTADUAL", "VAL_IMPOSTO_MUNICIPAL"}) {
+            valores.append(resultado.FieldByName(QLatin1String(campo)).AsString());
+        }
+        linhas.append(valores.join(QLatin1Char('|')));
+    }
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("1|P-1|10,01|N|1,75|2|0|0,1"),
+                                   QStringLiteral("2|V952001|0|S|0|0|0|0"),
+                                   QStringLiteral("3|952001MO952|200|N|10|0|0|4")}));
+
+    // A situation list that tries to leave its quotes is refused: the rows so far and the reason.
+    resultado.SetData(
+        relatorios->ValImpostoIBPT(QStringLiteral("'E') or ('1'='1"), QStringLiteral("ZZ"), 3, erro));
+    EXPECT_EQ(resultado.RecordCount(), 1);
+    EXPECT_TRUE(erro.contains(QStringLiteral("situações"))) << erro.toStdString();
+}
+
 }  // namespace
