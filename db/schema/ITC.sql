@@ -49,3 +49,19 @@ CREATE TABLE ITC_LOG (
     DTA_LOG     DATE,
     MENSAGEM    VARCHAR2(2000)
 );
+
+-- Invoices queued for the distributor's integration.
+CREATE TABLE ITC_NF (
+    ID_NF           NUMBER(10) NOT NULL,
+    NRO_NF          NUMBER(10),
+    SERIE_NF        VARCHAR2(3),
+    COD_EMPRESA     NUMBER(5),
+    COD_REVENDA     NUMBER(5),
+    TIPO_TRANSACAO  VARCHAR2(3),
+    CONTADOR        NUMBER(5),
+    STATUS          VARCHAR2(1),
+    TIPO            VARCHAR2(1),
+    MODULO          VARCHAR2(60),
+    DESCRICAO       VARCHAR2(100),
+    CONSTRAINT PK_ITC_NF PRIMARY KEY (ID_NF)
+);

@@ -49,13 +49,6 @@ QString TextoChave(const TDataSet& dataSet, const QStringList& chave, bool valor
     return valores.join(QLatin1Char('-'));
 }
 
-QStringList ChaveDaTabela(const QString& tabela) {
-    if (tabela == QLatin1String("FAT_DADOS_ADIC_EMBALAGENS")) {
-        return kChaveDadoAdicional + QStringList{QStringLiteral("ID_EMBALAGEM")};
-    }
-    return kChaveDadoAdicional;
-}
-
 void AdicionaDescricao(QString& resultado, const QString& descricao) {
     resultado = resultado.isEmpty() ? descricao : resultado + QStringLiteral(", \r\n") + descricao;
 }
@@ -104,11 +97,12 @@ void TdmFaturamento2::CriaComponentes(const TdmFaturamento2Server& servidor) {
     cdsAuxiliar2 = DataSetPorNome(QStringLiteral("cdsAuxiliar2"));
 
     const QString dadoAdicional = QStringLiteral("FAT_DADO_ADICIONAL");
-    UsaAuditoria(*cdsObservacaoNota2, dadoAdicional, false);
-    UsaAuditoria(*cdsObservacaoNota, dadoAdicional, false);
-    UsaAuditoria(*cdsDadoAdicional, dadoAdicional, true);
-    UsaAuditoria(*cdsDadoAdicionalMovida, dadoAdicional, true);
-    UsaAuditoria(*cdsDadoAdicionalEmbalagem, QStringLiteral("FAT_DADOS_ADIC_EMBALAGENS"), true);
+    UsaAuditoria(*cdsObservacaoNota2, dadoAdicional, kChaveDadoAdicional, false);
+    UsaAuditoria(*cdsObservacaoNota, dadoAdicional, kChaveDadoAdicional, false);
+    UsaAuditoria(*cdsDadoAdicional, dadoAdicional, kChaveDadoAdicional, true);
+    UsaAuditoria(*cdsDadoAdicionalMovida, dadoAdicional, kChaveDadoAdicional, true);
+    UsaAuditoria(*cdsDadoAdicionalEmbalagem, QStringLiteral("FAT_DADOS_ADIC_EMBALAGENS"),
+                 kChaveDadoAdicional + QStringList{QStringLiteral("ID_EMBALAGEM")}, true);
 
     cdsParametro->BeforePost = [this](TDataSet& dataSet) { cdsParametroBeforePost(dataSet); };
     cdsParametro->AfterPost = [this](TDataSet& dataSet) { cdsParametroAfterPost(dataSet); };
@@ -149,6 +143,7 @@ void TdmFaturamento2::CriaComponentes(const TdmFaturamento2Server& servidor) {
     dtsToboaoSerra->SetDataSet(cdsToboaoSerra);
     dtsReducaoZ = new TDataSource(this);
     dtsReducaoZ->setObjectName(QStringLiteral("dtsReducaoZ"));
+    PreparaCadastros();
 }
 
 void TdmFaturamento2::CriaTituloAux() {
@@ -170,9 +165,14 @@ void TdmFaturamento2::CriaTituloAux() {
 
 // ---- the change audit ----
 
-void TdmFaturamento2::UsaAuditoria(TClientDataSet& dataSet, const QString& tabela, bool auditaExclusao) {
-    dataSet.BeforePost = [this, tabela](TDataSet& d) {
-        AuditaAntesDoPost(static_cast<TClientDataSet&>(d), tabela);
+void TdmFaturamento2::UsaAuditoria(TClientDataSet& dataSet, const QString& tabela, const QStringList& chave,
+                                   bool auditaExclusao, TDataSet::TDataSetNotifyEvent antesDoPost,
+                                   TDataSet::TDataSetNotifyEvent cascata) {
+    dataSet.BeforePost = [this, tabela, chave, antesDoPost](TDataSet& d) {
+        if (antesDoPost) {
+            antesDoPost(d);
+        }
+        AuditaAntesDoPost(static_cast<TClientDataSet&>(d), tabela, chave);
     };
     dataSet.AfterPost = [this](TDataSet& d) { AplicaAuditado(static_cast<TClientDataSet&>(d)); };
     // A post that fails after its audit was written takes the audit back.
@@ -183,9 +183,11 @@ void TdmFaturamento2::UsaAuditoria(TClientDataSet& dataSet, const QString& tabel
         }
     };
     if (auditaExclusao) {
-        dataSet.BeforeDelete = [this](TDataSet& d) { GuardaExcluido(static_cast<TClientDataSet&>(d)); };
-        dataSet.AfterDelete = [this, tabela](TDataSet& d) {
-            AuditaExclusao(static_cast<TClientDataSet&>(d), tabela);
+        dataSet.BeforeDelete = [this, cascata](TDataSet& d) {
+            GuardaExcluido(static_cast<TClientDataSet&>(d), cascata);
+        };
+        dataSet.AfterDelete = [this, tabela, chave](TDataSet& d) {
+            AuditaExclusao(static_cast<TClientDataSet&>(d), tabela, chave);
         };
     } else {
         dataSet.AfterDelete = nullptr;
@@ -195,7 +197,7 @@ void TdmFaturamento2::UsaAuditoria(TClientDataSet& dataSet, const QString& tabel
 
 // The audit rows and the applied record are one unit: the rows written here are kept only when
 // the apply after the post succeeds.
-void TdmFaturamento2::AuditaAntesDoPost(TClientDataSet& dataSet, const QString& tabela) {
+void TdmFaturamento2::AuditaAntesDoPost(TClientDataSet& dataSet, const QString& tabela, const QStringList& chave) {
     if (dataSet.State() != dsEdit && dataSet.State() != dsInsert) {
         return;
     }
@@ -203,7 +205,7 @@ void TdmFaturamento2::AuditaAntesDoPost(TClientDataSet& dataSet, const QString& 
     auditoria_ = IniciaTransacao();
     auditado_ = &dataSet;
     try {
-        dmFuncoesGerais->GravaLogAlteracao(dataSet, tabela, TextoChave(dataSet, ChaveDaTabela(tabela), false),
+        dmFuncoesGerais->GravaLogAlteracao(dataSet, tabela, TextoChave(dataSet, chave, false),
                                            tipo, -1, -1);
     } catch (...) {
         auditado_ = nullptr;
@@ -232,23 +234,40 @@ void TdmFaturamento2::AplicaAuditado(TClientDataSet& dataSet) {
     }
 }
 
-void TdmFaturamento2::GuardaExcluido(TClientDataSet& dataSet) {
-    cdsLcDelete = std::make_unique<TClientDataSet>();
-    cdsLcDelete->SetData(dataSet.Data());
-    cdsLcDelete->SetRecNo(dataSet.RecNo());
+// What a delete takes with it (a cascade), the applied delete and its audit are one unit: a
+// refused delete leaves everything as it was.
+void TdmFaturamento2::GuardaExcluido(TClientDataSet& dataSet, const TDataSet::TDataSetNotifyEvent& cascata) {
+    TerminaTransacao(exclusao_, false);
+    exclusao_ = IniciaTransacao();
+    try {
+        if (cascata) {
+            cascata(dataSet);
+        }
+        cdsLcDelete = std::make_unique<TClientDataSet>();
+        cdsLcDelete->SetData(dataSet.Data());
+        cdsLcDelete->SetRecNo(dataSet.RecNo());
+    } catch (...) {
+        TerminaTransacao(exclusao_, false);
+        throw;
+    }
 }
 
-void TdmFaturamento2::AuditaExclusao(TClientDataSet& dataSet, const QString& tabela) {
-    if (dataSet.ApplyUpdates(-1) > 0) {
-        dataSet.CancelUpdates();
-        return;
+void TdmFaturamento2::AuditaExclusao(TClientDataSet& dataSet, const QString& tabela, const QStringList& chave) {
+    try {
+        if (dataSet.ApplyUpdates(-1) > 0) {
+            TerminaTransacao(exclusao_, false);
+            dataSet.CancelUpdates();
+            return;
+        }
+        if (cdsLcDelete) {
+            dmFuncoesGerais->GravaLogAlteracao(*cdsLcDelete, tabela, TextoChave(*cdsLcDelete, chave, true),
+                                               QStringLiteral("E"), -1, -1);
+        }
+    } catch (...) {
+        TerminaTransacao(exclusao_, false);
+        throw;
     }
-    if (!cdsLcDelete) {
-        return;
-    }
-    dmFuncoesGerais->GravaLogAlteracao(*cdsLcDelete, tabela,
-                                       TextoChave(*cdsLcDelete, ChaveDaTabela(tabela), true),
-                                       QStringLiteral("E"), -1, -1);
+    TerminaTransacao(exclusao_, true);
 }
 
 TdmFaturamento2::TTransacao TdmFaturamento2::IniciaTransacao() {

@@ -4,6 +4,7 @@
 // the mandatory customer fields and the general billing datasets.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "core/uDataModulePair.h"
@@ -12,6 +13,7 @@
 
 class TdmFaturamento2Server;
 class TSQLConnection;
+class QByteArray;
 
 class TdmFaturamento2 : public TDataModuleClient {
     Q_OBJECT
@@ -28,6 +30,37 @@ public:
     bool VerificaTipoClienteObr(const QString& pTipoCliente);
     QString CamposObrNaoPreenchidosCli(int pCliente);
     void AbreCdsToboao();
+
+    // Forwarders to the twin's after-issue updates and export rows; the ones that take a message
+    // callback pass the helper library's.
+    void AtualizaNFE(const QString& pNumeroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                     const QString& pContador, const QString& pXMLNFE);
+    void AtualizaCFE(const QString& pNumeroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                     const QString& pContador, const QByteArray& pDanfe);
+    void AtualizaNossoNumero(int pEmpresa, int pRevenda, int PTitulo, int PCliente, const QString& PDuplicata,
+                             const QString& PNossoNumero, const QString& PDigNossoNumero,
+                             TSQLConnection* PConexao);
+    void AtualizaNFTirvaneTeleVendas(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                                     int pContador, const QString& pTipoTransacao, const QString& pTipo);
+    void GravaNFChrysler(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                         const QString& pTipoTransacao, int pContador);
+    void GravaNFFiat(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                     const QString& pTipoTransacao, int pContador);
+    void GravaNFYamaha(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                       const QString& pTipoTransacao, int pContador);
+    void GravaNFSugar(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                      const QString& pTipoTransacao, int pContador);
+    void GeraDadosParaGestaoDeDescarte(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                                       const QString& pTipoTransacao, int pContador);
+
+    double CalculoDaComissao(int PFormula, double PComissao, int POperacao, int POrdem, const QString& PTipoItem,
+                             int PEmpresa, int PRevenda);
+    double CalculoDaComissaoMec(int PFormula, double PComissao, double PValServico, double PValDesconto,
+                                double PHoraFaturada, double PHoraTrabalhada, double PValorFranquia,
+                                const QString& PFormaComissao);
+    double CalculoDaComissaoHonda(int PFormula, double PComissao, int PNroOS, int PEmpresa, int PRevenda);
+    double CalculoDaComissaoPelsor(int PFormula, double PComissao, int PNroOS, int PVendedor, int POrdem,
+                                   int PNroSolicitacao, int PEmpresa, int PRevenda);
 
     // The client dataset of that name, or none.
     TClientDataSet* DataSetPorNome(const QString& nome) const;
@@ -54,13 +87,22 @@ public:
     std::unique_ptr<TClientDataSet> cdsLcDelete;
 
 private:
+    TdmFaturamento2Server& Gemeo() const;
     void CriaComponentes(const TdmFaturamento2Server& servidor);
     void CriaTituloAux();
-    void UsaAuditoria(TClientDataSet& dataSet, const QString& tabela, bool auditaExclusao);
-    void AuditaAntesDoPost(TClientDataSet& dataSet, const QString& tabela);
+    // antesDoPost runs before the audit so the key text holds its values; cascata runs before a
+    // delete, inside the delete's unit.
+    void UsaAuditoria(TClientDataSet& dataSet, const QString& tabela, const QStringList& chave, bool auditaExclusao,
+                      TDataSet::TDataSetNotifyEvent antesDoPost = nullptr,
+                      TDataSet::TDataSetNotifyEvent cascata = nullptr);
+    void AuditaAntesDoPost(TClientDataSet& dataSet, const QString& tabela, const QStringList& chave);
     void AplicaAuditado(TClientDataSet& dataSet);
-    void GuardaExcluido(TClientDataSet& dataSet);
-    void AuditaExclusao(TClientDataSet& dataSet, const QString& tabela);
+    void GuardaExcluido(TClientDataSet& dataSet, const TDataSet::TDataSetNotifyEvent& cascata);
+    void AuditaExclusao(TClientDataSet& dataSet, const QString& tabela, const QStringList& chave);
+    // The billing parameter tables: audit, defaults, master-detail and the Z-reduction cascade.
+    void PreparaCadastros();
+    void ExcluiSubstituicaoDaReducao(TDataSet& reducao);
+    void CopiaChaveDaReducao(TDataSet& dataSet);
     void cdsParametroBeforePost(TDataSet& dataSet);
     void cdsParametroAfterPost(TDataSet& dataSet);
     void cdsTituloAuxBeforePost(TDataSet& dataSet);
@@ -76,6 +118,7 @@ private:
     void TerminaTransacao(TTransacao& transacao, bool confirma);
     // The audit written before a post, pending until the apply after it.
     TTransacao auditoria_;
+    TTransacao exclusao_;
     TClientDataSet* auditado_ = nullptr;
 };
 

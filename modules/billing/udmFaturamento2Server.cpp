@@ -70,6 +70,20 @@ const std::vector<const char*> kChaveRemessa = {"EMPRESA",   "REVENDA", "TITULO"
 const std::vector<const char*> kTotaisRemessa = {"VAL_PAG", "NOME", "TOT_ACRESCIMOS", "TOT_DESCONTOS",
                                                  "TOT_TITULO"};
 
+const std::vector<const char*> kChaveReducao = {"EMPRESA", "REVENDA", "IMPRESSORA", "DTA_REDUCAO"};
+const std::vector<const char*> kChaveCSTPisCofins = {
+    "EMPRESA", "REVENDA", "TIPO_TRANSACAO", "CODFISCAL_OPERACAO", "PESSOA_FISICA_JURIDICA", "COM_SEM_BASE_PIS_COFINS",
+    "COM_SEM_VALOR_PIS_COFINS", "POSICAO_FISCAL1", "POSICAO_FISCAL2"};
+const std::vector<const char*> kChaveFormula = {"EMPRESA", "REVENDA", "FORMULA"};
+const std::vector<const char*> kChaveCruzVendas = {
+    "EMPRESA",   "REVENDA",        "DEPARTAMENTO", "SECAO",     "MODALIDADE",         "TIPO_ITEM",      "CATEGORIA_ITEM",
+    "VEI_NOVO_USADO", "TIPO_TRANSACAO", "CATEGORIA", "CODFISCAL_OPERACAO", "GRUPO_DESCONTO", "VENDEDOR"};
+const std::vector<const char*> kChaveCruzChefia = {"EMPRESA",   "REVENDA",        "TIPO_FUNCIONARIO",
+                                                   "DEPARTAMENTO", "SECAO",       "TIPO_ITEM",
+                                                   "CATEGORIA_ITEM", "VEI_NOVO_USADO"};
+const std::vector<const char*> kChaveCruzMecanico = {"EMPRESA",      "REVENDA",           "TIPO_OS",
+                                                     "CATEGORIA_OS", "CATEGORIA_SERVICO", "MECANICO"};
+
 std::vector<TDeclaracao> Declaracoes() {
     const QString dadoAdicional = QStringLiteral(
         "select * from FAT_DADO_ADICIONAL where EMPRESA = :Empresa and REVENDA = :Revenda and CONTATO = "
@@ -235,6 +249,71 @@ std::vector<TDeclaracao> Declaracoes() {
          {},
          {},
          TFlags::Nenhum},
+        // Billing parameter tables kept by the billing screens.
+        {"ImpressoraFiscal", DaEmpresaRevenda("FAT_IMPRESSORA_FISCAL"), {"EMPRESA", "REVENDA", "IMPRESSORA"}},
+        {"ReducaoZ", DaEmpresaRevenda("FAT_IMP_FISCAL_REDUCAOZ"), kChaveReducao},
+        {"ReducaoBase",
+         DaEmpresaRevenda("FAT_IMP_FISCAL_BASE", " and IMPRESSORA = :IMPRESSORA and DTA_REDUCAO = :DTA_REDUCAO"),
+         {"EMPRESA", "REVENDA", "IMPRESSORA", "DTA_REDUCAO", "POSICAO_IMPRESSORA"}},
+        {"ReducaoST",
+         DaEmpresaRevenda("FAT_IMP_FISCAL_REDZ_ST", " and IMPRESSORA = :IMPRESSORA and DTA_REDUCAO = :DTA_REDUCAO"),
+         {"EMPRESA", "REVENDA", "IMPRESSORA", "DTA_REDUCAO", "CODFISCAL_OPERACAO_ST", "POSICAO_IMPRESSORA"}},
+        {"ImpFiscalAliq", DaEmpresaRevenda("FAT_IMP_FISCAL_ALIQUOTA"),
+         {"EMPRESA", "REVENDA", "IMPRESSORA", "POSICAO_IMPRESSORA", "CODIGO_TRIBUTACAO"}},
+        {"RefCruzadaAliq", DaEmpresaRevenda("FAT_IMP_FISCAL_REFERENCIA"),
+         {"EMPRESA", "REVENDA", "IMPRESSORA", "POSICAO_IMPRESSORA"}},
+        // Written back by its key, so an update or delete touches that one code only.
+        {"CodigoContabil", DaEmpresaRevenda("FAT_CODIGO_CONTABIL", " order by CODIGO_CONTABIL"),
+         {"EMPRESA", "REVENDA", "CODIGO_CONTABIL"}},
+        {"RefCSTPisCofins", DaEmpresaRevenda("FAT_CST_PIS_COFINS", " order by TIPO_TRANSACAO"), kChaveCSTPisCofins},
+        {"InfReg", DaEmpresaRevenda("FAT_CST_PIS_COFINS", " order by TIPO_TRANSACAO"), kChaveCSTPisCofins},
+        {"RefNCMCodTribCFOP", DaEmpresaRevenda("FAT_REF_NCM_COD_TRIB", " order by TIPO_TRANSACAO, NCM_INICIAL"),
+         {"EMPRESA", "REVENDA", "NCM_INICIAL", "NCM_FINAL", "TIPO_TRANSACAO", "CATEGORIA", "UF",
+          "COD_TRIBUTACAO_ORI", "CODFISCAL_OPERACAO"}},
+        {"ImpostoNcmNbs",
+         QStringLiteral("select * from FAT_IMPOSTO_NCM_NBS where TABELA_NCM_NBS <> -1 order by UF, TABELA_NCM_NBS, "
+                        "CODIGO_NCM_NBS"),
+         {"UF", "TABELA_NCM_NBS", "CODIGO_NCM_NBS"}},
+        {"ModeloNFUsoFiscal",
+         QStringLiteral("select * from FAT_MODELO_NF_USOFISCAL order by COD_MODELO_NF_USOFISCAL"),
+         {"COD_MODELO_NF_USOFISCAL"}},
+        {"InfRegCSTCTB", DaEmpresaRevenda("FAT_CST_PISCOF_CTB"), {"EMPRESA", "REVENDA", "CONTA", "NATUREZA"}},
+        // Commission formulas, variable commissions and the commission cross references.
+        {"FormulaComissao", DaEmpresaRevenda("FAT_FORMULA_COMISSAO", " order by FORMULA"), kChaveFormula},
+        {"OutraFormula", DaEmpresaRevenda("FAT_FORMULA_COMISSAO", " order by FORMULA"), kChaveFormula},
+        {"LinhaFormula",
+         DaEmpresaRevenda("FAT_LINHA_FORMULA_COMIS", " and FORMULA = :FORMULA order by SEQUENCIA"),
+         {"EMPRESA", "REVENDA", "FORMULA", "SEQUENCIA"}},
+        {"CalcComisVendas",
+         QStringLiteral("select * from FAT_LINHA_FORMULA_COMIS where EMPRESA = :Empresa and REVENDA = :Revenda and "
+                        "FORMULA = :Formula order by SEQUENCIA"),
+         {},
+         {},
+         TFlags::Nenhum},
+        {"ComissaoVariavel", DaEmpresaRevenda("FAT_COMISSAO", " order by COD_COMISSAO"),
+         {"EMPRESA", "REVENDA", "COD_COMISSAO"}},
+        {"ConComissaoVariavel", DaEmpresaRevenda("FAT_COMISSAO", " order by COD_COMISSAO"), {}, {}, TFlags::Nenhum},
+        {"ComissaoSequencia",
+         DaEmpresaRevenda("FAT_COMISSAO_VARIAVEL", " and COD_COMISSAO = :CODCOMISSAO order by SEQUENCIA"),
+         {"EMPRESA", "REVENDA", "COD_COMISSAO", "SEQUENCIA"}},
+        {"RefCruzVendas", DaEmpresaRevenda("FAT_COMISSAO_VENDAS"), kChaveCruzVendas},
+        {"MntRefCruzVendas",
+         QStringLiteral("SELECT * FROM FAT_COMISSAO_VENDAS WHERE EMPRESA = -1 AND REVENDA = -1 AND CODFISCAL_OPERACAO "
+                        "= -1 AND GRUPO_DESCONTO = '' AND TIPO_TRANSACAO = '' AND CATEGORIA = -1 AND DEPARTAMENTO = "
+                        "-1 AND SECAO = -1 AND MODALIDADE = '' AND TIPO_ITEM = '' AND CATEGORIA_ITEM = -1 AND "
+                        "VEI_NOVO_USADO = '' AND VENDEDOR = -1"),
+         kChaveCruzVendas},
+        {"RefCruzChefia", DaEmpresaRevenda("FAT_COMISSAO_CHEFIA"), kChaveCruzChefia},
+        {"MntRefCruzChefia",
+         QStringLiteral("SELECT * FROM FAT_COMISSAO_CHEFIA WHERE EMPRESA = -1 AND REVENDA = -1 AND TIPO_FUNCIONARIO "
+                        "= '' AND DEPARTAMENTO = -1 AND SECAO = -1 AND TIPO_ITEM = '' AND CATEGORIA_ITEM = -1 AND "
+                        "VEI_NOVO_USADO = ''"),
+         kChaveCruzChefia},
+        {"RefCruzMecanico", DaEmpresaRevenda("FAT_COMISSAO_MECANICO"), kChaveCruzMecanico},
+        {"MntRefCruzMecanico",
+         QStringLiteral("SELECT * FROM FAT_COMISSAO_MECANICO WHERE EMPRESA = -1 AND REVENDA = -1 AND TIPO_OS = '' "
+                        "AND CATEGORIA_OS = -1 AND CATEGORIA_SERVICO = -1 AND MECANICO = -1"),
+         kChaveCruzMecanico},
         {"RemessaBanco", QString(), kChaveRemessa, kTotaisRemessa},
         {"RemessaBancoVendor", QString(), kChaveRemessa, kTotaisRemessa},
         {"BuscaValoresPelsor", QString(), {}, {}, TFlags::Nenhum},

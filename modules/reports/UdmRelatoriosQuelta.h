@@ -15,6 +15,8 @@ class TdmRelatoriosQueltaServer;
 
 // Loads the detail rows of the master's current row for an export.
 using GetFuncaoCarregaTabelaDetalhe = std::function<void()>;
+// Text appended to each master line of an export.
+using TFunWriteLn = std::function<QString(TDataSet&)>;
 
 class TdmRelatoriosQuelta : public TDataModuleClient {
     Q_OBJECT
@@ -24,6 +26,32 @@ public:
 
     // The rows of one SELECT as a data packet (see the server half).
     TDataPacket RetornaDataOleVariant(const QString& pSelect);
+    // Forwarders of the title lookups: the caller's dataset is replaced by the completed rows only
+    // once the twin answered.
+    void BuscaDevolucoesCheques(TClientDataSet& pcdsFin, const QString& pDataIni, const QString& pDataFim);
+    void BuscaDevolucoesEfetuados(TClientDataSet& pcdsFin, const QString& pDataIni, const QString& pDataFim);
+    void BuscaLancamentosEfetuados(TClientDataSet& pcdsFin, bool pBonus, bool pFloorPlan, bool pHoldBack,
+                                   bool pContribuicao, const QString& pDataIni, const QString& pDataFim);
+    void BuscaValoresAdicionais(TClientDataSet& pcdsFin);
+    void BuscaHistoricoTitulos(TClientDataSet& pcdsFin, TClientDataSet& pcdsHisTit);
+    TDataPacket ValImpostoIBPT(const QString& pSituacoes, const QString& pUF, int pConsiderar, QString& pErro);
+    // The user codes of a comma-separated list of seller codes, joined by ", "; anything but a
+    // list of numbers is refused.
+    QString BuscarVendedor(const QString& pCodigo, int pEmpresa, int pRevenda);
+
+    // Export of report rows to a ";"-separated text file. The chosen columns are the names in
+    // CamposTabelaMaster and CamposTabelaDetalhe, each in single quotes, joined by commas.
+    void CriaDatasetCamposArquivo();
+    static bool EncontrouCampo(const QString& lista, const QString& Campo);
+    static QString RemoveCRLF(const QString& pLinha);
+    // Master rows with the detail rows of each on lines of their own.
+    void GeraTextoRelatorios(TDataSet& dtsTabelaMaster, bool TabelaDetalhe, TDataSet* dtsTabelaDetalhe,
+                             const GetFuncaoCarregaTabelaDetalhe& FuncaoCarregaTabelaDetalhe,
+                             bool EscreveDetalheVazio, const TFunWriteLn& FuncaoWriteLn);
+    // Master rows only, appended to an existing file when asked.
+    void GeraTextoRelatorios(TDataSet& dtsTabelaMaster, bool TabelaDetalhe, const TFunWriteLn& FuncaoWriteLn,
+                             bool FazAppend, bool ExibeMensagem);
+
     // The client dataset of that name, or none.
     TClientDataSet* DataSetPorNome(const QString& nome) const;
 
@@ -36,6 +64,7 @@ public:
 
 private:
     void DataModuleCreate();
+    TdmRelatoriosQueltaServer& Gemeo() const;
 };
 
 extern TdmRelatoriosQuelta* dmRelatoriosQuelta;

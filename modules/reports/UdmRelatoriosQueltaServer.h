@@ -20,6 +20,20 @@ public:
     // open datasets are not disturbed. Anything but a single SELECT is refused, and so is a result
     // that could not be copied whole.
     TDataPacket RetornaDataOleVariant(const QString& pSelect);
+    // Completes a report's title rows (a packet, in and out) with the sums of their cheque
+    // devolutions, devolutions and payments; the dates bound the period when both read as dates.
+    // A failing statement raises and the packet stays as it came.
+    void BuscaDevolucoesCheques(TDataPacket& pcdsFin, const QString& pDataIni, const QString& pDataFim);
+    void BuscaDevolucoesEfetuados(TDataPacket& pcdsFin, const QString& pDataIni, const QString& pDataFim);
+    void BuscaLancamentosEfetuados(TDataPacket& pcdsFin, bool pBonus, bool pFloorPlan, bool pHoldBack,
+                                   bool pContribuicao, const QString& pDataIni, const QString& pDataFim);
+    // Issued payables' vehicle values; the follow-ups of each title appended to the history packet.
+    void BuscaValoresAdicionais(TDataPacket& pcdsFin);
+    void BuscaHistoricoTitulos(TDataPacket& pcdsFin, TDataPacket& pcdsHisTit);
+    // Parts (pConsiderar 0), vehicles (1), services (2) or all three (3) with the approximate tax
+    // of their public price for the state; a failure gives the rows so far and its text in pErro.
+    TDataPacket ValImpostoIBPT(const QString& pSituacoes, const QString& pUF, int pConsiderar, QString& pErro);
+
     // Closes the SQL dataset of that component name; raises when the module has none.
     void FechaSds(const QString& pNomeSds);
     void DSServerModuleDestroy();

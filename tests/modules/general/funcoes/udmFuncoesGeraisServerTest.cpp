@@ -154,8 +154,10 @@ protected:
             "CATEGORIA, COD_TRIBUTACAO_ORI, PCT_MARGEM_LUCRO_NCM, PCT_MARGEM_LUCRO_NCM_PARALELO) values (1, "
             "1, 40110000, 40119999, 'E01', 'MG', 2, 60, "
             "0, null)"));
-        Executa(QStringLiteral("insert into FAT_IMPOSTO_NCM_NBS values ('MG', 0, '84212300', 71.7)"));
-        Executa(QStringLiteral("insert into FAT_IMPOSTO_NCM_NBS values ('SP', 0, '84212300', 50)"));
+        Executa(QStringLiteral("insert into FAT_IMPOSTO_NCM_NBS (UF, TABELA_NCM_NBS, CODIGO_NCM_NBS, "
+                               "PCT_MARGEM_LUCRO_NCM) values ('MG', 0, '84212300', 71.7)"));
+        Executa(QStringLiteral("insert into FAT_IMPOSTO_NCM_NBS (UF, TABELA_NCM_NBS, CODIGO_NCM_NBS, "
+                               "PCT_MARGEM_LUCRO_NCM) values ('SP', 0, '84212300', 50)"));
     }
     double Margem(int cliente, const QString& uf, const QString& ncm,
                   const QString& original = QStringLiteral("S")) {

@@ -1,0 +1,107 @@
+// Export of report rows to text: the chosen-columns list, the file name from the export folder,
+// the master and detail lines written and read back.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "core/uAplicacao.h"
+#include "modules/reports/UdmRelatoriosQuelta.h"
+#include "platform/data/Field.h"
+#include "platform/datetime/DateTime.h"
+#include "support/ConexaoDeTeste.h"
+#include "support/PrintQString.h"
+#include "support/ScriptedDialogs.h"
+
+namespace {
+
+class ExportacaoRelatorioTest : public ConexaoDeTeste {
+protected:
+    void SetUp() override {
+        ConexaoDeTeste::SetUp();
+        relatorios = std::make_unique<TdmRelatoriosQuelta>();
+        Aplicacao->DirArquivosExportacao = pasta.path() + QLatin1Char('/');
+        Aplicacao->DataProcessamento = EncodeDate(2024, 1, 5);
+        Aplicacao->Usuario = 7;
+        mestre.FieldDefs.Add(QStringLiteral("TITULO"), ftInteger);
+        mestre.FieldDefs.Add(QStringLiteral("NOME_CLIENTE"), ftString, 40);
+        mestre.FieldDefs.Add(QStringLiteral("DES_VEICULO"), ftString, 40);
+        mestre.CreateDataSet();
+        mestre.AppendRecord({1, QStringLiteral("Ana; Lima"), QStringLiteral("Sedan;\r\nprata")});
+        mestre.AppendRecord({2, QStringLiteral("Bruno\r\nSouza"), QString()});
+        detalhe.FieldDefs.Add(QStringLiteral("TITULO"), ftInteger);
+        detalhe.FieldDefs.Add(QStringLiteral("PARCELA"), ftInteger);
+        detalhe.FieldDefs.Add(QStringLiteral("VALOR"), ftFloat);
+        detalhe.CreateDataSet();
+        detalhe.AppendRecord({1, 1, 10.5});
+        detalhe.AppendRecord({1, 2, 20.0});
+    }
+    void TearDown() override {
+        relatorios.reset();
+        ConexaoDeTeste::TearDown();
+    }
+    // The detail rows of the current master row, from the first.
+    void CarregaDetalhe() {
+        detalhe.SetFiltered(false);
+        const int titulo = mestre.FieldByName(QStringLiteral("TITULO")).AsInteger();
+        detalhe.OnFilterRecord = [titulo](TDataSet& d, bool& aceita) {
+            aceita = d.FieldByName(QStringLiteral("TITULO")).AsInteger() == titulo;
+        };
+        detalhe.SetFiltered(true);
+        detalhe.First();
+    }
+    QStringList Arquivo() {
+        QFile arquivo(pasta.filePath(QStringLiteral("050120247.txt")));
+        EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        QStringList linhas = QString::fromLatin1(arquivo.readAll()).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(linhas.takeLast(), QString());
+        return linhas;
+    }
+
+    QTemporaryDir pasta;
+    ScriptedDialogs dialogos;
+    std::unique_ptr<TdmRelatoriosQuelta> relatorios;
+    TClientDataSet mestre;
+    TClientDataSet detalhe;
+};
+
+TEST_F(ExportacaoRelatorioTest, ChosenColumnsListMatchesWholeNamesOnly) {
+    const QString lista = QStringLiteral("'TITULO','NOME_CLIENTE'");
+    EXPECT_TRUE(TdmRelatoriosQuelta::EncontrouCampo(lista, QStringLiteral("TITULO")));
+    EXPECT_TRUE(TdmRelatoriosQuelta::EncontrouCampo(lista, QStringLiteral("NOME_CLIENTE")));
+    EXPECT_FALSE(TdmRelatoriosQuelta::EncontrouCampo(lista, QStringLiteral("CLIENTE")));
+    EXPECT_FALSE(TdmRelatoriosQuelta::EncontrouCampo(QStringLiteral("Cancelou"), QStringLiteral("TITULO")));
+    EXPECT_EQ(TdmRelatoriosQuelta::RemoveCRLF(QStringLiteral("a\r\nb\nc")), QStringLiteral("a b c"));
+}
+
+TEST_F(ExportacaoRelatorioTest, MasterAndDetailLinesWrittenToTheFolderFile) {
+    relatorios->CamposTabelaMaster = QStringLiteral("'NOME_CLIENTE','DES_VEICULO','TITULO'");
+    relatorios->CamposTabelaDetalhe = QStringLiteral("'PARCELA','VALOR'");
+    relatorios->GeraTextoRelatorios(mestre, true, &detalhe, [this] { CarregaDetalhe(); }, false, nullptr);
+    // The second title has no detail rows: no line at all.
+    EXPECT_EQ(Arquivo(), (QStringList{QStringLiteral("TITULO;NOME_CLIENTE;DES_VEICULO;"),
+                                      QStringLiteral(";PARCELA;VALOR"), QStringLiteral("1;Ana; Lima;Sedan  prata;"),
+                                      QStringLiteral(";1;10,5"), QStringLiteral(";2;20")}));
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Arquivo Texto [%1] gerado.")
+                                                .arg(pasta.filePath(QStringLiteral("050120247.txt"))));
+}
+
+TEST_F(ExportacaoRelatorioTest, MasterOnlyFormAppendsWithoutAHeader) {
+    relatorios->CamposTabelaMaster = QStringLiteral("'TITULO','NOME_CLIENTE'");
+    const TFunWriteLn nenhuma;
+    relatorios->GeraTextoRelatorios(mestre, false, nenhuma, false, false);
+    relatorios->GeraTextoRelatorios(mestre, false, nenhuma, true, false);
+    const QStringList linhas = {QStringLiteral("1;Ana; Lima;"), QStringLiteral("2;Bruno Souza;")};
+    EXPECT_EQ(Arquivo(), QStringList{QStringLiteral("TITULO;NOME_CLIENTE;")} + linhas + linhas);
+    EXPECT_TRUE(dialogos.Shown().empty());
+
+    // A missing export folder stops before any file is touched.
+    Aplicacao->DirArquivosExportacao = pasta.filePath(QStringLiteral("nao-existe/"));
+    relatorios->GeraTextoRelatorios(mestre, false, nenhuma, false, true);
+    EXPECT_EQ(dialogos.Last().Message.Text,
+              QStringLiteral("Diretório [%1] não existe.").arg(Aplicacao->DirArquivosExportacao));
+}
+
+}  // namespace
