@@ -12,6 +12,7 @@
 #include "modules/general/uRegistroAuditado.h"
 #include "platform/datetime/DateTime.h"
 
+class TSelRegistro;
 class TSQLDataSetVorn;
 
 class TdmCAC : public TDataModuleClient {
@@ -116,6 +117,16 @@ public:
     bool IntegraCRMGM(int pEmpresa, int pRevenda, int pContato, int pMetodo, int pMotivo, int pNovoContato,
                       bool pOpcao, bool pFecha, const QString& pTipoLead, const QString& pServiceType,
                       bool pVeiculoNovo);
+    // The GM lead motive: the one given, or the one the user picks with pSelRegistro (motive -1);
+    // a general motive (any type but "RFNC") is turned into its GM code. -1 with the reason in
+    // sPbMensagemErro when there is none.
+    int VerificaMotivoCRMGM(int pEmpresa, int pRevenda, int pMotivo, TSelRegistro& pSelRegistro,
+                            const QString& pTipoMotivo);
+    // The simplified customer registration needs function 82, and function 83 or the branch's
+    // parameter asking for the CPF.
+    bool PodeUtilizarCadastroSimplificado(int PEmpresa, int PRevenda, int PUsuario);
+    // The web front end shows the module's form; its answer.
+    int ShowModalVorn();
     bool VerificaIntegraCRMGM(int pEmpresa, int pRevenda, int pContato) {
         return dmCACServer_->VerificaIntegraCRMGM(pEmpresa, pRevenda, pContato);
     }

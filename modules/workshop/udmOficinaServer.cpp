@@ -30,6 +30,8 @@ TdmOficinaServer::TdmOficinaServer(QObject* owner) : TDataModuleServer(kVariante
     sdsGravaDespesa = DataSet(QStringLiteral("sdsGravaDespesa"));
     sdsAux = DataSet(QStringLiteral("sdsAux"));
     sdsAux2 = DataSet(QStringLiteral("sdsAux2"));
+    sdsAux3 = DataSet(QStringLiteral("sdsAux3"));
+    sdsAux4 = DataSet(QStringLiteral("sdsAux4"));
     PreparaServidor(dmConexao != nullptr ? dmConexao->SQLConnection : nullptr);
 }
 
@@ -43,7 +45,7 @@ void TdmOficinaServer::VinculaConexao(TSQLConnection* conexao) {
     for (TSQLDataSet* sds : {sdsConsultaLoc1, sdsAuxReabreOS, sdsAbreServOS, sdsAbrePecaOS, sdsAbreOS,
                              sdsGravaItemAlocado, sdsGravaFichaMov, sdsGravaOrcamento, sdsGravaSolicitacao,
                              sdsGravaAtendimento, sdsGravaContato, sdsGravaProvidencia, sdsGravaDespesa, sdsAux,
-                             sdsAux2}) {
+                             sdsAux2, sdsAux3, sdsAux4}) {
         sds->Close();
         sds->SetSQLConnection(conexao);
     }

@@ -45,9 +45,12 @@ public:
     TSQLDataSet* sdsGravaDespesa;
     TSQLDataSet* sdsAux;
     TSQLDataSet* sdsAux2;
+    TSQLDataSet* sdsAux3;
+    TSQLDataSet* sdsAux4;
 
 private:
     struct TReabertura;
+    struct TExportacaoSIN;
     // Binds every work dataset to the connection of the call.
     void VinculaConexao(TSQLConnection* conexao);
     // A read on sds with the bound values; the dataset is left open on its rows.
@@ -85,6 +88,16 @@ private:
                       const QString& protocolo = QString());
     // "S" in the column of the branch's row of the brand's parameter table.
     bool ParametroLigado(const QString& tabela, const QString& coluna, const TParams& chave);
+    // The order copied for the automaker's service-order system: vehicle, customer, one record per
+    // request type with its parts, services and complete kits. Nothing without the dealer number.
+    void IntegraSINNissan(const TParams& chave);
+    void IntegraClienteSIN(TExportacaoSIN& x);
+    void IntegraSolicitacoesSIN(TExportacaoSIN& x);
+    void IntegraPecasSIN(TExportacaoSIN& x, const QStringList& tipos, qint64 id);
+    void IntegraServicosSIN(TExportacaoSIN& x, const QStringList& tipos, qint64 id);
+    void IntegraPacotesSIN(TExportacaoSIN& x, const QStringList& tipos, qint64 id);
+    // The kit's public price as "0.00" text.
+    QString CalculaPrecoPacote(qint64 empresa, qint64 revenda, qint64 kit);
     static void GravaLogIntegracao(const QString& NroOS, const QString& erro);
 };
 

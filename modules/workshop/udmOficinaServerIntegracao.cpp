@@ -58,6 +58,9 @@ void TdmOficinaServer::IntegraOSMontadora(const QString& Empresa, const QString&
     Pecas::TBlocoAplicacao bloco(*sqlCon, kSavepointIntegra);
     try {
         if (Marca({"NISS"})) {
+            if (ParametroLigado(QStringLiteral("NIS_PARAMETRO"), QStringLiteral("INTEGRA_SIN_OS"), chave)) {
+                IntegraSINNissan(chave);
+            }
             if (ParametroLigado(QStringLiteral("REN_PARAMETRO"), QStringLiteral("INTEGRA_OS"), chave)) {
                 IncluiOSRenault(chave);
             }

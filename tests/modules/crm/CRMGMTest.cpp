@@ -1,4 +1,5 @@
 // GM CRM lead updates recorded by the customer-service pair.
+#include "controls/uSelRegistro.h"
 #include "modules/crm/uIVornOssGM.h"
 #include "modules/crm/udmCACServer.h"
 #include "platform/net/SoapTypes.h"
@@ -61,6 +62,42 @@ TEST_F(CRMGM, BranchSwitchAndPartsLeadMove) {
                            "1, 500, 'A', 'P', 40)"));
     EXPECT_TRUE(cliente->VerificaLeadPecasGM(1, 1, 40, 600));
     EXPECT_EQ(Linhas("select CONTATO from GMC_LEADS_CONTATO"), QStringList{"600"});
+}
+
+TEST_F(CRMGM, MotiveCheckKeepsALeadMotiveAndMapsAGeneralOne) {
+    Executa(QStringLiteral("insert into GER_MOTIVO (EMPRESA, REVENDA, MOTIVO, CODIGO_LEAD_GM) values (1, 1, 3, 14)"));
+    Executa(QStringLiteral("insert into GER_MOTIVO (EMPRESA, REVENDA, MOTIVO) values (1, 1, 4)"));
+    TSelRegistro busca;
+    struct Caso {
+        int motivo;
+        const char* tipo;
+        int esperado;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {7, "RFNC", 7, ""},
+        {3, "RNCO", 14, ""},
+        {4, "RNCO", -1, "O motivo selecionado não possui Motivo GM vinculado!"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.motivo);
+        EXPECT_EQ(cliente->VerificaMotivoCRMGM(1, 1, caso.motivo, busca, QString::fromLatin1(caso.tipo)),
+                  caso.esperado);
+        EXPECT_EQ(cliente->sPbMensagemErro, QString::fromUtf8(caso.mensagem));
+    }
+}
+
+TEST_F(CRMGM, SimplifiedRegistrationNeedsFunction82AndFunction83OrTheParameter) {
+    Executa(QStringLiteral("insert into CAC_PARAMETRO (EMPRESA, REVENDA, OBRIGA_CPF_CLI_SIMPLIFICADO) values (1, 1, "
+                           "'S')"));
+    Executa(QStringLiteral("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (21, 82)"));
+    Executa(QStringLiteral("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (22, 82)"));
+    Executa(QStringLiteral("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (22, 83)"));
+    Executa(QStringLiteral("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (23, 83)"));
+    EXPECT_TRUE(cliente->PodeUtilizarCadastroSimplificado(1, 1, 21));
+    EXPECT_FALSE(cliente->PodeUtilizarCadastroSimplificado(1, 2, 21));
+    EXPECT_TRUE(cliente->PodeUtilizarCadastroSimplificado(1, 2, 22));
+    EXPECT_FALSE(cliente->PodeUtilizarCadastroSimplificado(1, 1, 23));
 }
 
 TEST(IVornOssGM, IsRegisteredUnderItsNamespaceWhenTheModuleLoads) {
