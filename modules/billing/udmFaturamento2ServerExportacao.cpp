@@ -4,6 +4,7 @@
 
 #include "core/uAplicacao.h"
 #include "modules/billing/uUnidadeGravacao.h"
+#include "modules/billing/uChaveNota.h"
 #include "modules/billing/udmFaturamento2Server.h"
 #include "modules/general/udmGeral.h"
 #include "platform/data/Params.h"
@@ -19,18 +20,6 @@ constexpr int kChavePrimariaViolada = 1555;
 constexpr int kChaveUnicaViolada = 2067;
 // A writer that loses the race for the next identifier tries again with the new highest one.
 constexpr int kTentativasIdentificador = 5;
-
-TParams ChaveNota(int empresa, int revenda, int numero, const QString& serie, const QString& transacao,
-                  int contador) {
-    TParams chave;
-    chave.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(empresa);
-    chave.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(revenda);
-    chave.CreateParam(ftLargeint, QStringLiteral("NUMERO")).SetAsInteger(numero);
-    chave.CreateParam(ftString, QStringLiteral("SERIE")).SetAsString(serie);
-    chave.CreateParam(ftString, QStringLiteral("TRANSACAO")).SetAsString(transacao);
-    chave.CreateParam(ftInteger, QStringLiteral("CONTADOR")).SetAsInteger(contador);
-    return chave;
-}
 
 const QString kNotaFMC = QStringLiteral(
     " FMC.EMPRESA = :EMPRESA and FMC.REVENDA = :REVENDA and FMC.NUMERO_NOTA_FISCAL = :NUMERO"

@@ -8,6 +8,7 @@
 
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/billing/uChaveNota.h"
 #include "modules/billing/udmFaturamento2Server.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
@@ -16,19 +17,6 @@
 namespace {
 
 constexpr qsizetype kLimiteLog = 4000;
-
-// The invoice key as the update statements bind it.
-TParams ChaveNota(int empresa, int revenda, qint64 numero, const QString& serie, const QString& transacao,
-                  qint64 contador) {
-    TParams chave;
-    chave.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(empresa);
-    chave.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(revenda);
-    chave.CreateParam(ftLargeint, QStringLiteral("NUMERO")).SetAsInteger(numero);
-    chave.CreateParam(ftString, QStringLiteral("SERIE")).SetAsString(serie);
-    chave.CreateParam(ftString, QStringLiteral("TRANSACAO")).SetAsString(transacao);
-    chave.CreateParam(ftInteger, QStringLiteral("CONTADOR")).SetAsInteger(contador);
-    return chave;
-}
 
 const QString kCondicaoNota = QStringLiteral(
     " WHERE EMPRESA = :EMPRESA AND REVENDA = :REVENDA AND NUMERO_NOTA_FISCAL = :NUMERO"
