@@ -23,7 +23,7 @@ protected:
 }  // namespace
 
 TColunasFixas::TColunasFixas(QTableView& grade, QAbstractItemDelegate* delegado)
-    : QTableView(&grade), grade_(grade) {
+    : QTableView(&grade), grade_(grade), vistaGrade_(grade.viewport()) {
     setObjectName(QStringLiteral("ColunasFixas"));
     setModel(grade.model());
     setSelectionModel(grade.selectionModel());
@@ -50,7 +50,7 @@ TColunasFixas::TColunasFixas(QTableView& grade, QAbstractItemDelegate* delegado)
     connect(grade.horizontalHeader(), &QHeaderView::sectionResized, this, &TColunasFixas::Atualiza);
     connect(grade.horizontalHeader(), &QHeaderView::sectionMoved, this, &TColunasFixas::Atualiza);
     connect(grade.horizontalHeader(), &QHeaderView::sectionCountChanged, this, &TColunasFixas::Atualiza);
-    grade.viewport()->installEventFilter(this);
+    vistaGrade_->installEventFilter(this);
 }
 
 void TColunasFixas::Fixa(int fixas) {
@@ -89,7 +89,7 @@ void TColunasFixas::Atualiza() {
 }
 
 bool TColunasFixas::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == grade_.viewport() && event->type() == QEvent::Resize)
+    if (watched == vistaGrade_ && event->type() == QEvent::Resize)
         Atualiza();
     return QTableView::eventFilter(watched, event);
 }

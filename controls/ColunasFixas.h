@@ -21,5 +21,8 @@ protected:
 
 private:
     QTableView& grade_;
+    // The grid's viewport, kept from the start: the grid cannot be asked for it while it is being
+    // destroyed, and the viewport's own end still passes through the filter.
+    QWidget* vistaGrade_;
     int fixas_ = 0;
 };
