@@ -131,6 +131,8 @@ TfrmBuscaUmRegistro::TfrmBuscaUmRegistro(QWidget* owner) : QDialog(owner) {
 
     pnlSelecionado = Painel(this, "pnlSelecionado");
     cxdbgrdcnpSelecionado = Grade(pnlSelecionado, "cxdbgrdcnpSelecionado", FModeloSelecionado);
+    // The chosen rows show their last column (the name) in the room the key columns leave.
+    cxdbgrdcnpSelecionado->horizontalHeader()->setStretchLastSection(true);
     (new QVBoxLayout(pnlSelecionado))->addWidget(cxdbgrdcnpSelecionado);
     pnlSelecionado->layout()->setContentsMargins(0, 0, 0, 0);
 
