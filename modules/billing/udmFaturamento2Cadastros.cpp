@@ -1,12 +1,15 @@
 // The billing parameter tables kept by the billing screens: each dataset audited with its own
 // key, the neutral defaults of the commission cross references, the formula and variable
-// commission details, and the Z reduction that takes its tax-substitution rows with it.
+// commission details, the Z reduction that takes its tax-substitution rows with it, and the
+// expense processes.
+#include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "modules/billing/udmFaturamento2.h"
 #include "platform/data/Field.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
+#include "platform/text/Exceptions.h"
 
 namespace {
 
@@ -104,6 +107,37 @@ void AbreDetalhe(TClientDataSet& detalhe, const std::vector<std::pair<const char
     detalhe.Open();
 }
 
+// Branches that check expenses against their budget need each process's origin.
+bool ExigeOrigemDaDespesa() {
+    TParams params;
+    params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+    params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
+    auto revenda = dmConexao->SQLConnection->OpenCursor(
+        QStringLiteral("select VER_ORCAMENTO_DESPESA from GER_REVENDA where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
+        &params);
+    return revenda->Next() && revenda->Value(0).toString() == QLatin1String("S");
+}
+
+// A process without description or value is not posted, with no message; a new one is pending,
+// registered by the session's user on the processing date.
+void ProcessoDespesaAntesDoPost(TDataSet& processo) {
+    if (ExigeOrigemDaDespesa() && processo.FieldByName(QStringLiteral("ORIGEM")).IsNull()) {
+        ExibeMensagem(QStringLiteral("Falta informar o campo [%1].").arg(QStringLiteral("Origem")), mtWarning, {mbOK});
+        Abort();
+    }
+    if (processo.FieldByName(QStringLiteral("DESCRICAO")).AsString().trimmed().isEmpty() ||
+        processo.FieldByName(QStringLiteral("VAL_PROCESSO")).AsString().trimmed().isEmpty()) {
+        Abort();
+    }
+    if (processo.State() == dsInsert) {
+        processo.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+        processo.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
+        processo.FieldByName(QStringLiteral("SITUACAO")).SetAsString(QStringLiteral("P"));
+        processo.FieldByName(QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
+        processo.FieldByName(QStringLiteral("DTA_OCORRENCIA")).SetAsDateTime(Aplicacao->DataProcessamento);
+    }
+}
+
 }  // namespace
 
 void TdmFaturamento2::PreparaCadastros() {
@@ -168,6 +202,7 @@ void TdmFaturamento2::PreparaCadastros() {
             d.FieldByName(QLatin1String(campo)).SetValue(comissoes->FieldByName(QLatin1String(campo)).Value());
         }
     };
+    DataSetPorNome(QStringLiteral("cdsProcessoDespesa"))->BeforePost = &ProcessoDespesaAntesDoPost;
     DataSetPorNome(QStringLiteral("cdsInfRegCSTCTB"))->AfterInsert = [](TDataSet& d) {
         d.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
         d.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);

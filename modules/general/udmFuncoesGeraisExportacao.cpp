@@ -19,10 +19,9 @@
 #include "core/QORUtilsMensagens.h"
 #include "core/QORUtilsNumeros.h"
 #include "core/uAplicacao.h"
-#include "modules/general/BuscaUmRegistro.h"
 #include "modules/general/uArquivoAnsi.h"
 #include "modules/general/uBuscaDiretorioExportacao.h"
-#include "modules/general/uGeralListas.h"
+#include "modules/general/uSelecionaCamposArquivo.h"
 #include "modules/general/udmFuncoesGerais.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/NumberText.h"
@@ -199,53 +198,8 @@ void TdmFuncoesGerais::CriaDatasetCamposArquivo() {
 }
 
 void TdmFuncoesGerais::SelecionaCamposArquivo(TDataSet& dtsTabela, bool TabelaMaster, const QString& NomeTabela) {
-    TClientDataSet& campos = *cdsCamposArquivo;
-    const QString atual = TabelaMaster ? CamposTabelaMaster : CamposTabelaDetalhe;
-    for (int i = 0; i < dtsTabela.FieldCount(); ++i) {
-        const TField& campo = dtsTabela.Fields(i);
-        if (campo.ConstraintErrorMessage == QLatin1String("NAO MOSTRA") ||
-            campo.FieldName().startsWith(QLatin1String("QUEBRA"))) {
-            continue;
-        }
-        campos.Append();
-        campos.FieldByName(QStringLiteral("ORDEM")).SetAsInteger(i);
-        campos.FieldByName(QStringLiteral("CAMPO")).SetAsString(campo.FieldName());
-        try {
-            campos.Post();
-        } catch (...) {
-            campos.Cancel();
-            throw;
-        }
-    }
-    TfrmBuscaUmRegistro janela;
-    janela.setWindowTitle(QStringLiteral("Selecione os Campos ") + NomeTabela);
-    janela.SelecaoMultipla = true;
-    janela.CriaCampos(QStringLiteral("Ordem"), ftInteger, 0);
-    janela.CriaCampos(QStringLiteral("Campo"), ftString, 70);
-    janela.CriaIndice(QStringLiteral("Ordem"));
-    TClientDataSet& linhas = *janela.cdsConsRegistro;
-    for (campos.First(); !campos.Eof(); campos.Next()) {
-        const QString nome = campos.FieldByName(QStringLiteral("CAMPO")).AsString();
-        linhas.Append();
-        linhas.FieldByName(QStringLiteral("Ordem")).SetAsInteger(campos.FieldByName(QStringLiteral("ORDEM")).AsInteger());
-        linhas.FieldByName(QStringLiteral("Campo")).SetAsString(nome);
-        linhas.FieldByName(QStringLiteral("Sel")).SetAsBoolean(EncontrouCampo(atual, nome));
-        linhas.Post();
-    }
-    linhas.First();
-    QString lista;
-    if (janela.Executa() == QDialog::Accepted) {
-        for (linhas.First(); !linhas.Eof(); linhas.Next()) {
-            if (linhas.FieldByName(QStringLiteral("Sel")).AsBoolean()) {
-                lista += QStringLiteral(",'") + linhas.FieldByName(QStringLiteral("Campo")).AsString() +
-                         QLatin1Char('\'');
-            }
-        }
-        lista.remove(0, 1);
-    } else {
-        lista = QStringLiteral("Cancelou");
-    }
-    (TabelaMaster ? CamposTabelaMaster : CamposTabelaDetalhe) = lista;
+    QString& escolhidos = TabelaMaster ? CamposTabelaMaster : CamposTabelaDetalhe;
+    escolhidos = ::SelecionaCamposArquivo(*cdsCamposArquivo, dtsTabela, escolhidos, NomeTabela);
 }
 
 QString TdmFuncoesGerais::ArquivoExportacao(bool pede) {

@@ -66,6 +66,8 @@ void TdmRelatoriosQuelta::DataModuleCreate() {
           "cdsGiroEstoque",     "cdsIndicadoresDQ"}) {
         ClientDataSet(QString::fromLatin1(nome));
     }
+    DeclaraDataSetsRelatorio();
+    FormatosDataSetsRelatorio();
     cdsAgenda = DataSetPorNome(QStringLiteral("cdsAgenda"));
     cdsCamposArquivo = DataSetPorNome(QStringLiteral("cdsCamposArquivo"));
     DtsCamposArquivo = new TDataSource(this);

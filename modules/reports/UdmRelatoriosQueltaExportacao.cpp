@@ -7,6 +7,7 @@
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "modules/general/uBuscaDiretorioExportacao.h"
+#include "modules/general/uSelecionaCamposArquivo.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
 #include "platform/data/Field.h"
 #include "platform/datetime/DateTime.h"
@@ -64,6 +65,22 @@ std::vector<TField*> Escolhidos(TDataSet& dataSet, const QString& lista) {
     return campos;
 }
 
+QString Nomes(const std::vector<TField*>& campos, const QString& antes, const QString& depois) {
+    QString texto;
+    for (const TField* campo : campos) {
+        texto += antes + campo->FieldName() + depois;
+    }
+    return texto;
+}
+
+QString Valores(const std::vector<TField*>& campos, const QString& antes, const QString& depois) {
+    QString texto;
+    for (const TField* campo : campos) {
+        texto += antes + campo->AsString() + depois;
+    }
+    return texto;
+}
+
 void Concluido(const QString& nome) {
     ExibeMensagem(QStringLiteral("Arquivo Texto [%1] gerado.").arg(nome), mtInformation, {mbOK});
 }
@@ -79,6 +96,11 @@ void TdmRelatoriosQuelta::CriaDatasetCamposArquivo() {
     cdsCamposArquivo->IndexDefs.Add(QStringLiteral("INDICE1"), QStringLiteral("ORDEM"), ixPrimary | ixUnique);
     cdsCamposArquivo->SetIndexName(QStringLiteral("INDICE1"));
     cdsCamposArquivo->CreateDataSet();
+}
+
+void TdmRelatoriosQuelta::SelecionaCamposArquivo(TDataSet& dtsTabela, bool TabelaMaster, const QString& NomeTabela) {
+    QString& escolhidos = TabelaMaster ? CamposTabelaMaster : CamposTabelaDetalhe;
+    escolhidos = ::SelecionaCamposArquivo(*cdsCamposArquivo, dtsTabela, escolhidos, NomeTabela);
 }
 
 bool TdmRelatoriosQuelta::EncontrouCampo(const QString& lista, const QString& Campo) {
@@ -128,20 +150,12 @@ void TdmRelatoriosQuelta::GeraTextoRelatorios(TDataSet& dtsTabelaMaster, bool Ta
     };
     TArquivoTexto arquivo(nome, false);
     const std::vector<TField*> mestre = Escolhidos(dtsTabelaMaster, CamposTabelaMaster);
-    QString cabecalho;
-    for (const TField* campo : mestre) {
-        cabecalho += campo->FieldName() + QLatin1Char(';');
-    }
-    arquivo.Escreve(cabecalho);
+    arquivo.Escreve(Nomes(mestre, QString(), QStringLiteral(";")));
     std::vector<TField*> detalhe;
     if (comDetalhe) {
         carrega();
         detalhe = Escolhidos(*dtsTabelaDetalhe, CamposTabelaDetalhe);
-        QString cabecalhoDetalhe;
-        for (const TField* campo : detalhe) {
-            cabecalhoDetalhe += QLatin1Char(';') + campo->FieldName();
-        }
-        arquivo.Escreve(cabecalhoDetalhe);
+        arquivo.Escreve(Nomes(detalhe, QStringLiteral(";"), QString()));
     }
     for (dtsTabelaMaster.First(); !dtsTabelaMaster.Eof(); dtsTabelaMaster.Next()) {
         if (comDetalhe && !EscreveDetalheVazio) {
@@ -165,10 +179,7 @@ void TdmRelatoriosQuelta::GeraTextoRelatorios(TDataSet& dtsTabelaMaster, bool Ta
         if (comDetalhe) {
             carrega();
             for (; !dtsTabelaDetalhe->Eof(); dtsTabelaDetalhe->Next()) {
-                QString linhaDetalhe;
-                for (const TField* campo : detalhe) {
-                    linhaDetalhe += QLatin1Char(';') + campo->AsString();
-                }
+                const QString linhaDetalhe = Valores(detalhe, QStringLiteral(";"), QString());
                 if (!linhaDetalhe.trimmed().isEmpty()) {
                     arquivo.Escreve(linhaDetalhe);
                 }
@@ -187,11 +198,7 @@ void TdmRelatoriosQuelta::GeraTextoRelatorios(TDataSet& dtsTabelaMaster, bool, c
     TArquivoTexto arquivo(nome, FazAppend && QFile::exists(nome));
     const std::vector<TField*> mestre = Escolhidos(dtsTabelaMaster, CamposTabelaMaster);
     if (!FazAppend) {
-        QString cabecalho;
-        for (const TField* campo : mestre) {
-            cabecalho += campo->FieldName() + QLatin1Char(';');
-        }
-        arquivo.Escreve(cabecalho);
+        arquivo.Escreve(Nomes(mestre, QString(), QStringLiteral(";")));
     }
     for (dtsTabelaMaster.First(); !dtsTabelaMaster.Eof(); dtsTabelaMaster.Next()) {
         QString linha;
@@ -206,4 +213,59 @@ void TdmRelatoriosQuelta::GeraTextoRelatorios(TDataSet& dtsTabelaMaster, bool, c
     if (ExibeMensagem) {
         Concluido(nome);
     }
+}
+
+void TdmRelatoriosQuelta::GeraTextoRelatoriosUmaLinha(TDataSet& dtsTabelaMaster, bool TabelaDetalhe,
+                                                      TDataSet* dtsTabelaDetalhe,
+                                                      const GetFuncaoCarregaTabelaDetalhe& FuncaoCarregaTabelaDetalhe,
+                                                      int iLcNumeroOpcional, bool pRepeteCapa) {
+    const QString nome = NomeArquivo(false);
+    if (nome.isEmpty()) {
+        return;
+    }
+    const bool comDetalhe = TabelaDetalhe && dtsTabelaDetalhe;
+    const auto carrega = [&] {
+        vGetFuncaoCarregaTabelaDetalhe = FuncaoCarregaTabelaDetalhe;
+        if (vGetFuncaoCarregaTabelaDetalhe) {
+            vGetFuncaoCarregaTabelaDetalhe();
+        }
+    };
+    TArquivoTexto arquivo(nome, false);
+    const std::vector<TField*> mestre = Escolhidos(dtsTabelaMaster, CamposTabelaMaster);
+    QString cabecalho = Nomes(mestre, QString(), QStringLiteral(";"));
+    std::vector<TField*> detalhe;
+    if (comDetalhe) {
+        carrega();
+        detalhe = Escolhidos(*dtsTabelaDetalhe, CamposTabelaDetalhe);
+        const QString grupo = Nomes(detalhe, QStringLiteral(";"), QString()) + QLatin1Char(';');
+        cabecalho += pRepeteCapa ? grupo : grupo.repeated(std::max(iLcNumeroOpcional, 0));
+        cabecalho += QLatin1Char(';');
+    }
+    arquivo.Escreve(cabecalho);
+    const auto escreveSePreenchida = [&arquivo](const QString& linha) {
+        if (!linha.trimmed().isEmpty()) {
+            arquivo.Escreve(linha);
+        }
+    };
+    for (dtsTabelaMaster.First(); !dtsTabelaMaster.Eof(); dtsTabelaMaster.Next()) {
+        const QString capa = Valores(mestre, QString(), QStringLiteral(";"));
+        QString linha = capa;
+        if (comDetalhe) {
+            carrega();
+            for (; !dtsTabelaDetalhe->Eof(); dtsTabelaDetalhe->Next()) {
+                const QString grupo = Valores(detalhe, QStringLiteral(";"), QString()) + QLatin1Char(';');
+                if (pRepeteCapa) {
+                    escreveSePreenchida(capa + grupo);
+                } else {
+                    linha += grupo;
+                }
+            }
+        }
+        // With the master repeated on every detail line, a master line of its own is only for a
+        // report without detail.
+        if (!pRepeteCapa || !comDetalhe) {
+            escreveSePreenchida(linha);
+        }
+    }
+    Concluido(nome);
 }

@@ -33,6 +33,16 @@ public:
     // Parts (pConsiderar 0), vehicles (1), services (2) or all three (3) with the approximate tax
     // of their public price for the state; a failure gives the rows so far and its text in pErro.
     TDataPacket ValImpostoIBPT(const QString& pSituacoes, const QString& pUF, int pConsiderar, QString& pErro);
+    // The position of the titles the caller's SELECT returns, as of pDataFim (read as a date and
+    // time) or the processing date: a "G" row per title unless pSomenteRes, and an "R" row of
+    // ageing totals per summary group. A failure gives the rows so far and its text in pErro.
+    TDataPacket PosicaoTitulos(bool pSomenteRes, const QString& pComando, int pQuebraCont, const QString& pQuebras,
+                               int pTipoData, int pIdentificacao, bool pTipo2, bool pTipo5, int pVencerVencido,
+                               const QString& pDataFim, int pNroDias1, int pNroDias2, int pNroDias3, int pNroDias4,
+                               QString& pErro, bool ConsiderarTitulosFinalSemana, bool ImprimeHistorico);
+    // The rows of the caller's vehicle-stock SELECT in the managerial stock's columns, the first
+    // row of a chassis kept; the financing columns only when pFinanceira is not empty.
+    TDataPacket EstoqueGerencialVei(const QString& pComando, const QString& pFinanceira, QString& pErro);
 
     // Closes the SQL dataset of that component name; raises when the module has none.
     void FechaSds(const QString& pNomeSds);

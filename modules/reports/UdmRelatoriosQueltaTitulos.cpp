@@ -60,6 +60,21 @@ TDataPacket TdmRelatoriosQuelta::ValImpostoIBPT(const QString& pSituacoes, const
     return Gemeo().ValImpostoIBPT(pSituacoes, pUF, pConsiderar, pErro);
 }
 
+TDataPacket TdmRelatoriosQuelta::PosicaoTitulos(bool pSomenteRes, const QString& pComando, int pQuebraCont,
+                                                const QString& pQuebras, int pTipoData, int pIdentificacao, bool pTipo2,
+                                                bool pTipo5, int pVencerVencido, TDateTime pDataFim, int pNroDias1,
+                                                int pNroDias2, int pNroDias3, int pNroDias4, QString& pErro,
+                                                bool ConsiderarTitulosFinalSemana, bool ImprimeHistorico) {
+    return Gemeo().PosicaoTitulos(pSomenteRes, pComando, pQuebraCont, pQuebras, pTipoData, pIdentificacao, pTipo2,
+                                  pTipo5, pVencerVencido, DateTimeToStr(pDataFim), pNroDias1, pNroDias2, pNroDias3,
+                                  pNroDias4, pErro, ConsiderarTitulosFinalSemana, ImprimeHistorico);
+}
+
+TDataPacket TdmRelatoriosQuelta::EstoqueGerencialVei(const QString& pComando, const QString& pFinanceira,
+                                                     QString& pErro) {
+    return Gemeo().EstoqueGerencialVei(pComando, pFinanceira, pErro);
+}
+
 QString TdmRelatoriosQuelta::BuscarVendedor(const QString& pCodigo, int pEmpresa, int pRevenda) {
     QStringList codigos;
     for (const QString& parte : pCodigo.split(QLatin1Char(','))) {

@@ -11,6 +11,8 @@
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
 #include "platform/data/Field.h"
+#include "platform/datetime/DateTime.h"
+#include "platform/text/Exceptions.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
@@ -136,6 +138,36 @@ TEST_F(CadastrosFaturamentoTest, ScrollingFormulasShowsEachOnesLinesInSequence) 
     EXPECT_EQ(operadores(), (QStringList{QStringLiteral("+"), QStringLiteral("-")}));
     formulas.Next();
     EXPECT_EQ(operadores(), QStringList{QStringLiteral("*")});
+}
+
+// A branch that checks expenses against its budget wants the origin; a process without
+// description is held back without a word; a new one is pending, with the session's user and date.
+TEST_F(CadastrosFaturamentoTest, ExpenseProcessNeedsItsOriginDescriptionAndValue) {
+    Executa(QStringLiteral("update GER_REVENDA set VER_ORCAMENTO_DESPESA = 'S' where EMPRESA = 1 and REVENDA = 1"));
+    Aplicacao->DataProcessamento = EncodeDate(2026, 3, 10);
+    const QString gravados = QStringLiteral(
+        "select EMPRESA, REVENDA, ORIGEM, SITUACAO, USUARIO, TO_CHAR(DTA_OCORRENCIA, 'DD/MM/YYYY') from "
+        "FAT_PROCESSO_DESPESA where NRO_PROCESSO = 953001");
+    TClientDataSet& cds = *faturamento->DataSetPorNome(QStringLiteral("cdsProcessoDespesa"));
+    cds.Open();
+    cds.Insert();
+    cds.FieldByName(QStringLiteral("NRO_PROCESSO")).SetAsInteger(953001);
+    cds.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Frete"));
+    cds.FieldByName(QStringLiteral("VAL_PROCESSO")).SetAsFloat(10);
+    EXPECT_THROW(cds.Post(), EAbort);
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Falta informar o campo [Origem]."));
+    EXPECT_EQ(cds.State(), dsInsert);
+
+    const std::size_t mostrados = dialogos.Shown().size();
+    cds.FieldByName(QStringLiteral("ORIGEM")).SetAsInteger(2);
+    cds.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("  "));
+    EXPECT_THROW(cds.Post(), EAbort);
+    EXPECT_EQ(dialogos.Shown().size(), mostrados);
+    EXPECT_TRUE(Linhas(gravados).isEmpty());
+
+    cds.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Frete"));
+    cds.Post();
+    EXPECT_EQ(Linhas(gravados), QStringList{QStringLiteral("1|1|2|P|7|10/03/2026")});
 }
 
 }  // namespace

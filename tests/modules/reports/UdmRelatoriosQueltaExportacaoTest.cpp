@@ -2,12 +2,18 @@
 // the master and detail lines written and read back.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "core/uAplicacao.h"
+#include "modules/general/BuscaUmRegistro.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
 #include "platform/data/Field.h"
 #include "platform/datetime/DateTime.h"
@@ -102,6 +108,84 @@ TEST_F(ExportacaoRelatorioTest, MasterOnlyFormAppendsWithoutAHeader) {
     relatorios->GeraTextoRelatorios(mestre, false, nenhuma, false, true);
     EXPECT_EQ(dialogos.Last().Message.Text,
               QStringLiteral("Diretório [%1] não existe.").arg(Aplicacao->DirArquivosExportacao));
+}
+
+TEST_F(ExportacaoRelatorioTest, OneLinePerMasterOrPerDetailRow) {
+    relatorios->CamposTabelaMaster = QStringLiteral("'TITULO'");
+    relatorios->CamposTabelaDetalhe = QStringLiteral("'PARCELA','VALOR'");
+    relatorios->GeraTextoRelatoriosUmaLinha(mestre, true, &detalhe, [this] { CarregaDetalhe(); }, 3, false);
+    EXPECT_EQ(Arquivo(), (QStringList{QStringLiteral("TITULO;;PARCELA;VALOR;;PARCELA;VALOR;;PARCELA;VALOR;;"),
+                                      QStringLiteral("1;;1;10,5;;2;20;"), QStringLiteral("2;")}));
+
+    relatorios->GeraTextoRelatoriosUmaLinha(mestre, true, &detalhe, [this] { CarregaDetalhe(); }, 3, true);
+    EXPECT_EQ(Arquivo(), (QStringList{QStringLiteral("TITULO;;PARCELA;VALOR;;"), QStringLiteral("1;;1;10,5;"),
+                                      QStringLiteral("1;;2;20;")}));
+
+    // Without a detail table the master rows are written as they are.
+    relatorios->GeraTextoRelatoriosUmaLinha(mestre, false, nullptr, {}, 3, true);
+    EXPECT_EQ(Arquivo(), (QStringList{QStringLiteral("TITULO;"), QStringLiteral("1;"), QStringLiteral("2;")}));
+    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Arquivo Texto [%1] gerado.")
+                                                .arg(pasta.filePath(QStringLiteral("050120247.txt"))));
+}
+
+// The picker is the record picker on screen: hidden and break fields are not offered, the
+// current pick comes ticked, and every control shows whole inside the window. With
+// QUELTA_PASTA_TELAS set, its picture is saved there.
+TEST_F(ExportacaoRelatorioTest, ColumnPickerOffersTheVisibleFieldsOnly) {
+    TClientDataSet titulos;
+    for (const char* nome : {"TIPO_REGISTRO", "QUEBRA1", "TITULO", "NOME_CLIENTE", "CLIENTE"}) {
+        titulos.FieldDefs.Add(QLatin1String(nome), ftString, 20);
+    }
+    titulos.CreateDataSet();
+    titulos.FieldByName(QStringLiteral("TIPO_REGISTRO")).ConstraintErrorMessage = QStringLiteral("NAO MOSTRA");
+    relatorios->CamposTabelaMaster = QStringLiteral("'TITULO'");
+    const auto naJanela = [](const std::function<void(TfrmBuscaUmRegistro&)>& acao) {
+        QTimer::singleShot(0, [acao] {
+            auto* janela = qobject_cast<TfrmBuscaUmRegistro*>(QApplication::activeModalWidget());
+            ASSERT_NE(janela, nullptr);
+            acao(*janela);
+        });
+    };
+    relatorios->CriaDatasetCamposArquivo();
+    naJanela([](TfrmBuscaUmRegistro& b) {
+        EXPECT_EQ(b.windowTitle(), QStringLiteral("Selecione os Campos Titulos"));
+        const QWidget* controles[] = {b.btnOk, b.btnCancel, b.btnMarcaTodos, b.btnNenhum, b.cxdbgrdcnpConsulta};
+        for (const QWidget* controle : controles) {
+            EXPECT_TRUE(controle->isVisible()) << controle->objectName().toStdString();
+            const QRect area(controle->mapTo(&b, QPoint(0, 0)), controle->size());
+            EXPECT_TRUE(b.rect().contains(area)) << controle->objectName().toStdString();
+            if (const auto* botao = qobject_cast<const QAbstractButton*>(controle)) {
+                EXPECT_GE(botao->width(), botao->fontMetrics().horizontalAdvance(botao->text()))
+                    << botao->text().toStdString();
+            }
+        }
+        if (const QString pasta = qEnvironmentVariable("QUELTA_PASTA_TELAS"); !pasta.isEmpty()) {
+            b.grab().save(pasta + QStringLiteral("/frmSelecionaCamposRelatorio.png"), "PNG");
+        }
+        TClientDataSet& linhas = *b.cdsConsRegistro;
+        QStringList vistos;
+        for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+            vistos << linhas.FieldByName(QStringLiteral("Ordem")).AsString() + QLatin1Char(' ') +
+                          linhas.FieldByName(QStringLiteral("Campo")).AsString() + QLatin1Char(' ') +
+                          QString::number(linhas.FieldByName(QStringLiteral("Sel")).AsBoolean());
+        }
+        EXPECT_EQ(vistos, (QStringList{QStringLiteral("2 TITULO 1"), QStringLiteral("3 NOME_CLIENTE 0"),
+                                       QStringLiteral("4 CLIENTE 0")}));
+        linhas.Locate(QStringLiteral("Campo"), QStringLiteral("NOME_CLIENTE"));
+        linhas.Edit();
+        linhas.FieldByName(QStringLiteral("Sel")).SetAsBoolean(true);
+        linhas.Post();
+        b.btnOk->click();
+    });
+    relatorios->SelecionaCamposArquivo(titulos, true, QStringLiteral("Titulos"));
+    EXPECT_EQ(relatorios->CamposTabelaMaster, QStringLiteral("'TITULO','NOME_CLIENTE'"));
+    EXPECT_TRUE(TdmRelatoriosQuelta::EncontrouCampo(relatorios->CamposTabelaMaster, QStringLiteral("NOME_CLIENTE")));
+    EXPECT_FALSE(TdmRelatoriosQuelta::EncontrouCampo(relatorios->CamposTabelaMaster, QStringLiteral("CLIENTE")));
+
+    relatorios->CriaDatasetCamposArquivo();
+    naJanela([](TfrmBuscaUmRegistro& b) { b.btnCancel->click(); });
+    relatorios->SelecionaCamposArquivo(titulos, false, QStringLiteral("Parcelas"));
+    EXPECT_EQ(relatorios->CamposTabelaDetalhe, QStringLiteral("Cancelou"));
 }
 
 }  // namespace
