@@ -289,4 +289,48 @@ TEST_F(PosicaoTitulosTest, StockKeepsTheFirstRowOfAChassisAndFinancingOnlyWhenAs
     EXPECT_TRUE(falhou.Rows.empty());
 }
 
+// The position's rows load into the declared report set, whose break and record-kind columns stay
+// out of the export picker; the in-memory sets open with their columns, order and formats.
+TEST_F(PosicaoTitulosTest, ReportSetsDeclareTheirColumnsAndFormats) {
+    TClientDataSet& posicao = *relatorios->DataSetPorNome(QStringLiteral("cdsPosicaoTitulos"));
+    posicao.SetData(Posicao(Consulta({{}})));
+    ASSERT_TRUE(posicao.Active());
+    EXPECT_EQ(posicao.FieldCount(), 45);
+    QStringList ocultos;
+    for (int i = 0; i < posicao.FieldCount(); ++i) {
+        if (posicao.Fields(i).ConstraintErrorMessage == QLatin1String("NAO MOSTRA")) {
+            ocultos.append(posicao.Fields(i).FieldName());
+        }
+    }
+    EXPECT_EQ(ocultos, (QStringList{QStringLiteral("TIPO_REGISTRO"), QStringLiteral("QUEBRA1S"),
+                                    QStringLiteral("QUEBRA2S"), QStringLiteral("DESCRICAO_QUEBRA1"),
+                                    QStringLiteral("DESCRICAO_QUEBRA2")}));
+
+    TClientDataSet& notas = *relatorios->DataSetPorNome(QStringLiteral("cdsRelGer3"));
+    notas.CreateDataSet();
+    notas.Append();
+    notas.FieldByName(QStringLiteral("QTD_NF")).SetAsInteger(1234);
+    notas.FieldByName(QStringLiteral("VLR_NF")).SetAsFloat(1234567.5);
+    notas.Post();
+    EXPECT_EQ(notas.FieldByName(QStringLiteral("QTD_NF")).DataType(), ftInteger);
+    EXPECT_EQ(notas.FieldByName(QStringLiteral("QTD_NF")).DisplayText(), QStringLiteral("1.234,00"));
+    EXPECT_EQ(notas.FieldByName(QStringLiteral("VLR_NF")).DisplayText(), QStringLiteral("1.234.567,50"));
+    TClientDataSet& custos = *relatorios->DataSetPorNome(QStringLiteral("cdsRelGer8"));
+    custos.CreateDataSet();
+    EXPECT_EQ(custos.IndexFieldNames(), QStringLiteral("GRUPO"));
+    EXPECT_EQ(custos.FieldByName(QStringLiteral("P4_CUSTO_MEDIO")).DisplayFormat, QStringLiteral("######,##0"));
+
+    TDataPacket veiculos;
+    for (const char* nome : {"VAL_VENDA", "VALOR"}) {
+        TPacketField campo;
+        campo.Name = QLatin1String(nome);
+        campo.DataType = ftFloat;
+        veiculos.Fields.push_back(campo);
+    }
+    TClientDataSet& conVeiculo = *relatorios->DataSetPorNome(QStringLiteral("cdsConVeiculo"));
+    conVeiculo.SetData(veiculos);
+    EXPECT_EQ(conVeiculo.FieldByName(QStringLiteral("VAL_VENDA")).DisplayFormat, QStringLiteral("###,###,##0.00"));
+    EXPECT_EQ(conVeiculo.FieldByName(QStringLiteral("VALOR")).DisplayFormat, QString());
+}
+
 }  // namespace
