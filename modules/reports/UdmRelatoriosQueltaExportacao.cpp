@@ -1,5 +1,5 @@
-// Export of a report dataset's chosen columns to a ";"-separated text file, with the detail rows
-// of each master row on lines of their own.
+// Export of a report dataset's chosen columns to a ";"-separated text file: the column picker, and
+// the detail rows of each master row on lines of their own or on the master's line.
 #include <QDir>
 #include <QFile>
 #include <QStringList>

@@ -170,7 +170,7 @@ struct TParametrosPosicao {
 
 class TPosicao {
 public:
-    explicit TPosicao(const TParametrosPosicao& p) : p_(p) { CriaResultado(resultado, p.ImprimeHistorico); }
+    explicit TPosicao(const TParametrosPosicao& p) : p_(p) { CriaResultado(resultado_, p.ImprimeHistorico); }
 
     void Referencia(TDateTime referencia) {
         referencia_ = referencia;
@@ -187,14 +187,14 @@ public:
         if (Descartada(l)) {
             return false;
         }
-        resultado.Append();
+        resultado_.Append();
         PreencheTitulo(l);
         if (Vencido(l)) {
             Campo("VENCIDO").SetAsFloat(ValorVencido(l));
         } else {
             Campo("AVENCER").SetAsFloat(Saldo(l));
         }
-        resultado.Post();
+        resultado_.Post();
         titulosNoResultado_.insert(l.ChaveTitulo());
         return true;
     }
@@ -239,14 +239,14 @@ public:
 
     // What was posted so far, a row being filled left out.
     TDataPacket Pacote() {
-        if (resultado.State() == dsInsert || resultado.State() == dsEdit) {
-            resultado.Cancel();
+        if (resultado_.State() == dsInsert || resultado_.State() == dsEdit) {
+            resultado_.Cancel();
         }
-        return resultado.Data();
+        return resultado_.Data();
     }
 
 private:
-    TField& Campo(const char* nome) { return resultado.FieldByName(QLatin1String(nome)); }
+    TField& Campo(const char* nome) { return resultado_.FieldByName(QLatin1String(nome)); }
 
     static double Pago(const TLinhaTitulo& l) {
         const double pago = l.Numero("VAL_PAGAMENTO");
@@ -337,19 +337,19 @@ private:
     }
 
     void EscreveTotal() {
-        resultado.Append();
+        resultado_.Append();
         Campo("TIPO_REGISTRO").SetAsString(QStringLiteral("R"));
         for (auto i = valoresGrupo_.cbegin(); i != valoresGrupo_.cend(); ++i) {
-            resultado.FieldByName(i.key()).SetValue(i.value());
+            resultado_.FieldByName(i.key()).SetValue(i.value());
         }
         for (int i = 0; i < 6; ++i) {
             Campo(kAVencer[i]).SetAsFloat(totais_.avencer[i]);
             Campo(kVencida[i]).SetAsFloat(totais_.vencido[i]);
         }
         if (totais_.avencer[0] != 0 || totais_.vencido[0] != 0) {
-            resultado.Post();
+            resultado_.Post();
         } else {
-            resultado.Cancel();
+            resultado_.Cancel();
         }
     }
 
@@ -362,9 +362,7 @@ private:
     QString grupo_;
     QHash<QString, QVariant> valoresGrupo_;
     TTotais totais_;
-
-public:
-    TClientDataSet resultado;
+    TClientDataSet resultado_;
 };
 
 // An empty text is null, as the datasets read it.

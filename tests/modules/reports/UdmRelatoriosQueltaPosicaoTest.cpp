@@ -61,9 +61,15 @@ QString Titulo(const std::map<QString, QString>& valores) {
         {QStringLiteral("PREVISAO"), QStringLiteral("'N'")},
     };
     QStringList colunas;
+    std::map<QString, QString> extras = valores;
     for (const auto& [nome, valor] : padrao) {
         const auto outro = valores.find(nome);
         colunas.append((outro == valores.end() ? valor : outro->second) + QLatin1Char(' ') + nome);
+        extras.erase(nome);
+    }
+    // Columns the position reads only when asked.
+    for (const auto& [nome, valor] : extras) {
+        colunas.append(valor + QLatin1Char(' ') + nome);
     }
     return QStringLiteral("select ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(" from DUAL");
 }
@@ -175,6 +181,43 @@ TEST_F(PosicaoTitulosTest, WeekendRuleAndAgeingBucketsByGroup) {
     // A group whose totals are both zero gives no total row.
     const TDataPacket quitado = Posicao(Consulta({{{QStringLiteral("VAL_PAGAMENTO"), QStringLiteral("100")}}}), true);
     EXPECT_TRUE(Colunas(quitado, QStringLiteral("R"), {"TIPO"}).isEmpty());
+}
+
+// Returned cheques only (on or before the reference date), cheques never returned only, or all;
+// the accounting date and the identification replace the issue date and the bank reference.
+TEST_F(PosicaoTitulosTest, ChequeFiltersAndAlternativeColumns) {
+    const auto cheque = [](const char* titulo, const char* devolucao, const char* devolvido) {
+        return std::map<QString, QString>{{QStringLiteral("TITULO"), QLatin1String(titulo)},
+                                          {QStringLiteral("TIPO"), QStringLiteral("'CH'")},
+                                          {QStringLiteral("VAL_DEVOLUCAO_CHEQUE"), QLatin1String(devolucao)},
+                                          {QStringLiteral("DTA_DEVOLUCAO_CHEQUE"), QLatin1String(devolvido)}};
+    };
+    const QString cheques = Consulta({cheque("953001", "100", "TO_DATE('05/01/2024', 'DD/MM/YYYY')"),
+                                      cheque("953002", "0", "NULL"),
+                                      cheque("953003", "100", "TO_DATE('09/01/2024', 'DD/MM/YYYY')")});
+    struct TCaso {
+        bool tipo2;
+        bool tipo5;
+        QStringList titulos;
+    };
+    const TCaso casos[] = {
+        {false, true, {QStringLiteral("953001")}},
+        {true, false, {QStringLiteral("953002")}},
+        {true, true, {QStringLiteral("953001"), QStringLiteral("953002"), QStringLiteral("953003")}},
+    };
+    for (const TCaso& caso : casos) {
+        const TDataPacket pacote = relatorios->PosicaoTitulos(false, cheques, 0, QString(), 0, 0, caso.tipo2,
+                                                              caso.tipo5, 1, EncodeDate(2024, 1, 8), 30, 60, 90, 120,
+                                                              erro, false, false);
+        EXPECT_EQ(Colunas(pacote, QStringLiteral("G"), {"TITULO"}), caso.titulos) << caso.tipo2 << caso.tipo5;
+    }
+
+    const QString identificado = Titulo({{QStringLiteral("IDENTIFICACAO"), QStringLiteral("'ID9'")},
+                                         {QStringLiteral("HISTORICO"), QStringLiteral("'Renegociado'")}});
+    const TDataPacket pacote = relatorios->PosicaoTitulos(false, identificado, 0, QString(), 2, 1, false, false, 0,
+                                                          0, 30, 60, 90, 120, erro, false, true);
+    EXPECT_EQ(Colunas(pacote, QStringLiteral("G"), {"DTA_EMISSAO", "NOSSONUMERO", "HISTORICO"}),
+              QStringList{QStringLiteral("02/12/2023|ID9|Renegociado")});
 }
 
 TEST_F(PosicaoTitulosTest, BreaksFillTheirCaptionsKeysAndDescriptions) {
