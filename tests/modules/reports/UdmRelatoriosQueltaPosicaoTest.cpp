@@ -212,12 +212,15 @@ TEST_F(PosicaoTitulosTest, ChequeFiltersAndAlternativeColumns) {
         EXPECT_EQ(Colunas(pacote, QStringLiteral("G"), {"TITULO"}), caso.titulos) << caso.tipo2 << caso.tipo5;
     }
 
+    // A title without a tax number keeps it empty instead of failing the whole position.
     const QString identificado = Titulo({{QStringLiteral("IDENTIFICACAO"), QStringLiteral("'ID9'")},
-                                         {QStringLiteral("HISTORICO"), QStringLiteral("'Renegociado'")}});
+                                         {QStringLiteral("HISTORICO"), QStringLiteral("'Renegociado'")},
+                                         {QStringLiteral("CGCCPF"), QStringLiteral("NULL")}});
     const TDataPacket pacote = relatorios->PosicaoTitulos(false, identificado, 0, QString(), 2, 1, false, false, 0,
                                                           0, 30, 60, 90, 120, erro, false, true);
-    EXPECT_EQ(Colunas(pacote, QStringLiteral("G"), {"DTA_EMISSAO", "NOSSONUMERO", "HISTORICO"}),
-              QStringList{QStringLiteral("02/12/2023|ID9|Renegociado")});
+    EXPECT_EQ(erro, QString());
+    EXPECT_EQ(Colunas(pacote, QStringLiteral("G"), {"DTA_EMISSAO", "NOSSONUMERO", "HISTORICO", "CGCCPF"}),
+              QStringList{QStringLiteral("02/12/2023|ID9|Renegociado|")});
 }
 
 TEST_F(PosicaoTitulosTest, BreaksFillTheirCaptionsKeysAndDescriptions) {
