@@ -252,6 +252,7 @@ private:
     void GravaPedidosMontadora();
     void ReabreOSDevolucao();
     void EnviaFrenteCaixa();
+    bool FrenteCaixaPedida();
     void AtualizaEstoqueIndustrializado();
     void LimpaNCMsDaDI();
     void MarcaNotaSkarn();

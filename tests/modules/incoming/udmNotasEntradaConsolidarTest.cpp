@@ -260,6 +260,9 @@ TEST_F(Consolidar, APrintedNoteGoesToTheFrontCashOnceInsteadOfBeingPosted) {
     Executa(QStringLiteral("insert into GER_ALERTA_TRANSFERENCIA (EMPRESA, REVENDA, NUMERO_NF, SERIE_NF, "
                            "TIPO_TRANSACAO, CONTADOR, USUARIO) values (1, 1, 48213, '1', 'P21', 0, 7)"));
     const QString alerta = QStringLiteral("select STATUS, ATENDEU_ALERTA from GER_ALERTA_TRANSFERENCIA");
+    Executa(QStringLiteral("update FAT_MOVIMENTO_CAPA set VALDESCONTO = 10 where NUMERO_NOTA_FISCAL = 48213"));
+    const double mercadoria = Linhas(QStringLiteral("select TOT_MERCADORIA from ") + kNota).value(0).toDouble();
+    Posiciona();
     Aplicacao->CaixaUsuarioRevenda = 3;
     notas->sPbRespostaImprimirNF = QStringLiteral("S");
     Chama();
@@ -288,6 +291,9 @@ TEST_F(Consolidar, APrintedNoteGoesToTheFrontCashOnceInsteadOfBeingPosted) {
     EXPECT_TRUE(Mensagens().isEmpty());
     EXPECT_FALSE(notas->bPbNotaEnviadaFrenteCaixa);
     EXPECT_EQ(Linhas(caixa).size(), 1);
+    // The discount was taken from the goods once, by the call that sent the note.
+    EXPECT_DOUBLE_EQ(Linhas(QStringLiteral("select TOT_MERCADORIA from ") + kNota).value(0).toDouble(),
+                     mercadoria - 10);
 }
 
 // The document service's mark goes to this note only (not to another counter of the same number),
