@@ -104,18 +104,20 @@ protected:
         notas->bPbNotaEntradaErro = false;
     }
     // The note, its items and the caller's fields as the outside caller positions them.
-    void Posiciona() {
+    void Posiciona(const QString& transacao = QStringLiteral("P21")) {
+        // Keyed as the import left it, with the note's transaction.
         TClientDataSet& capa = *notas->cdsNFEntradaCon;
         capa.Close();
+        capa.Params.ParamByName(QStringLiteral("TipoTransacao")).SetAsString(transacao);
         capa.Open();
-        ASSERT_TRUE(capa.Locate(QStringLiteral("NUMERO_NOTA_FISCAL;CONTADOR"), QVariantList{kNumero, 0}));
+        ASSERT_EQ(capa.RecordCount(), 1);
         TClientDataSet& itens = *notas->cdsItemNFCon;
         itens.Close();
         itens.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
         itens.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(1);
         itens.Params.ParamByName(QStringLiteral("NumeroNota")).SetAsInteger(kNumero);
         itens.Params.ParamByName(QStringLiteral("SerieNotaFiscal")).SetAsString(QStringLiteral("1"));
-        itens.Params.ParamByName(QStringLiteral("TipoTransacao")).SetAsString(QStringLiteral("P21"));
+        itens.Params.ParamByName(QStringLiteral("TipoTransacao")).SetAsString(transacao);
         itens.Params.ParamByName(QStringLiteral("Contador")).SetAsInteger(0);
         TClientDataSet& itensCon = *notas->cdsNFEntradaItemCon;
         itensCon.Close();
@@ -126,7 +128,7 @@ protected:
         itensCon.Open();
         notas->iPbNr_Contato = Linhas(QStringLiteral("select CONTATO from ") + kNota).value(0).toInt();
         notas->sPbSerieNotaFiscal = QStringLiteral("1");
-        notas->sPbTipoTransacao = QStringLiteral("P21");
+        notas->sPbTipoTransacao = transacao;
     }
     // A call of the dialogue: the caller clears the run's error and gives its answers.
     void Chama() {
@@ -347,13 +349,91 @@ TEST_F(Consolidar, AZeroQuantityInTheItemPassIsItsWarning) {
     EXPECT_NE(Status(), QStringLiteral("F"));
 }
 
-struct TRecusa {
+// A returned note (a transaction of sub-type "D") reopens the demo workshop order its original
+// invoice closed, within the consolidation.
+TEST_F(Consolidar, AReturnedNoteReopensTheWorkshopOrderOfItsOriginalInvoice) {
+    // The workshop's invoice of the demo order, returned by this note, and its later service invoice
+    // of the same order, cancelled.
+    const QString capa = QStringLiteral(
+        "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+        "CONTADOR, STATUS, DTA_DOCUMENTO, DTA_ENTRADA_SAIDA, DTA_PROCESSAMENTO, CLIENTE, CONTATO, TIPO_OS, "
+        "TIPO_NF_OS, FATOPERACAO) values (1, 1, %1, '1', 'O21', 0, '%2', TO_DATE('%3/03/2025', 'DD/MM/YYYY'), "
+        "TO_DATE('%3/03/2025', 'DD/MM/YYYY'), TO_DATE('%3/03/2025', 'DD/MM/YYYY'), 701, 900003, 'E', 'E', %4)");
+    Executa(capa.arg(1490).arg(QStringLiteral("F"), QStringLiteral("05")).arg(991490));
+    Executa(capa.arg(1491).arg(QStringLiteral("C"), QStringLiteral("06")).arg(991491));
+    Executa(QStringLiteral("insert into FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, ORDEM, SERVICO, VAL_TOTAL) values (1, 1, 1491, '1', 'O21', 0, 1, "
+                           "310, 120)"));
+    for (const char* tabela : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_ITEM", "FAT_PARAMETROS_IMPORTACAO_XML"}) {
+        Executa(QStringLiteral("update %1 set TIPO_TRANSACAO = 'P23' where NUMERO_NOTA_FISCAL = 48213")
+                    .arg(QLatin1String(tabela)));
+    }
+    Executa(QStringLiteral("insert into FAT_CODIGO_CONTABIL (EMPRESA, REVENDA, CODIGO_CONTABIL, DES_CODIGO_CONTABIL, "
+                           "TIPO_TRANSACAO, CODFISCAL_OPERACAO, CONTA_DEBITO, CONTA_CREDITO) select EMPRESA, REVENDA, "
+                           "CODIGO_CONTABIL + 5000, DES_CODIGO_CONTABIL, 'P23', CODFISCAL_OPERACAO, CONTA_DEBITO, "
+                           "CONTA_CREDITO from FAT_CODIGO_CONTABIL where TIPO_TRANSACAO = 'P21'"));
+    Posiciona(QStringLiteral("P23"));
+    notas->bPbDevolucao = true;
+    notas->iPbfat_operacao_ori = 991490;
+    RespondeTudo();
+    Chama();
+    EXPECT_FALSE(notas->bPbNotaEntradaErro) << Mensagens().join(QStringLiteral(" / ")).toStdString()
+                                            << contabeis.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(notas->sPbSubTipoTransacao, QStringLiteral("D"));
+    EXPECT_EQ(Linhas(QStringLiteral("select SITUACAO_OS from OFI_ORDEM_SERVICO where NRO_OS = 5102")),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Linhas(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 48213")),
+              QStringList{QStringLiteral("F")});
+}
+
+// For the VW brand the items settled on orders are written to the programme's order rows with their
+// whole quantity and order kind; a vehicle's parts are booked as its expense, and an expense of the
+// same document already there refuses the posting as a whole.
+TEST_F(Consolidar, VwOrderRowsAndTheVehicleExpenseArePostedWithTheNote) {
+    Aplicacao->SetMarca(QStringLiteral("VW"));
+    for (const char* sql :
+         {"insert into VWB_PARAMETRO (EMPRESA, REVENDA, VUVODUZO) values (1, 1, 'S')",
+          "insert into FAT_FONTE (FONTE, DES_FONTE, TIPO_FONTE) values (9801, 'Fabrica', '1')",
+          "update PEC_PEDIDO set TIPO_PEDIDO_VW = '11' where EMPRESA = 1 and REVENDA = 1 and PEDIDO = 318",
+          "update FAT_MOVIMENTO_ITEM set PEDIDO = 318, REVENDA_PEDIDO = 1, QUANTIDADE = 2.9 where "
+          "NUMERO_NOTA_FISCAL = 48213 and ORDEM = 1",
+          "update FAT_MOVIMENTO_CAPA set FONTE = 9801, VEICULO_ORIGEM_ITEM = 'AUR-0001' where NUMERO_NOTA_FISCAL = "
+          "48213",
+          "update PEC_PARAMETRO set DESPESA_ENTRADA_PECAS_VEI = 1 where EMPRESA = 1 and REVENDA = 1"}) {
+        Executa(QString::fromLatin1(sql));
+    }
+    Executa(QStringLiteral("insert into VEI_DESPESA_VEICULO (EMPRESA, VEICULO, DESPESA, SEQUENCIA, DOCUMENTO, "
+                           "CONTADOR) values (1, 'AUR-0001', 1, 7, 48213, 0)"));
+    Posiciona();
+    RespondeTudo();
+    Chama();
+    EXPECT_EQ(Mensagens(), QStringList{S("Já existe uma Nota Fiscal de Despesa com o mesmo número cadastrada para o "
+                                         "Veículo informado. \r\nÉ necessário excluir os Itens e alterar o número do "
+                                         "contador!")});
+    EXPECT_NE(Status(), QStringLiteral("F"));
+    EXPECT_EQ(Conta(QStringLiteral("VWB_PEDIDO")), 0);
+
+    Executa(QStringLiteral("delete from VEI_DESPESA_VEICULO where SEQUENCIA = 7"));
+    Chama();
+    EXPECT_FALSE(notas->bPbNotaEntradaErro) << Mensagens().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("select ORDEM, QUANTIDADE, TIPO_BAIXA, TIPO_PEDIDO, INCLUIDO from VWB_PEDIDO where "
+                                    "NUMERO_NOTA_FISCAL = 48213")),
+              QStringList{QStringLiteral("1|2|E|A|S")});
+    EXPECT_EQ(Linhas(QStringLiteral("select DESPESA, SEQUENCIA, TIPO, COMPOE_CUSTO_CONTABIL, VAL_DESPESA_VEICULO = "
+                                    "(select round(TOT_MERCADORIA, 2) from %1) from VEI_DESPESA_VEICULO where "
+                                    "VEICULO = 'AUR-0001' and DOCUMENTO = 48213")
+                         .arg(kNota)),
+              QStringList{QStringLiteral("1|2|NF|S|1")});
+}
+
+// A case of the tables below: its name, the statements that arrange it and the message it gives.
+struct TCaso {
     const char* nome;
     const char* arranjo;
     const char* mensagem;
 };
 
-class Recusas : public Consolidar, public ::testing::WithParamInterface<TRecusa> {};
+class Recusas : public Consolidar, public ::testing::WithParamInterface<TCaso> {};
 
 // Each check refuses with its own words and nothing is posted.
 TEST_P(Recusas, TheCheckRefusesWithItsMessage) {
@@ -370,30 +450,24 @@ TEST_P(Recusas, TheCheckRefusesWithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Verificacoes, Recusas,
     ::testing::Values(
-        TRecusa{"OutroAno",
+        TCaso{"OutroAno",
                 "update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = TO_DATE('05/03/2024', 'DD/MM/YYYY') where "
                 "NUMERO_NOTA_FISCAL = 48213",
                 "Mês e Ano de Entrada do Documento devem coincidir com Mês e Ano de Processamento."},
-        TRecusa{"EntregaFutura",
+        TCaso{"EntregaFutura",
                 "update FAT_MOVIMENTO_CAPA set ENCOMENDA_ENTREGA_FUTURA = 'S' where NUMERO_NOTA_FISCAL = 48213",
                 "Foi marcado o campo <Nota é de Encomendas p/Recebimento Futuro.>, porém, não houve importação "
                 "dos dados da nota de simples fatura\r\nPara continuar, desmarque esta opção ou faça a importação!"},
-        TRecusa{"Estorno", "update FAT_MOVIMENTO_CAPA set NF_AJUSTE_ESTORNO = 'S' where NUMERO_NOTA_FISCAL = 48213",
+        TCaso{"Estorno", "update FAT_MOVIMENTO_CAPA set NF_AJUSTE_ESTORNO = 'S' where NUMERO_NOTA_FISCAL = 48213",
                 "Necessario informar uma justificativa para a geração da nota de Ajuste de Estorno!\r\n Informe a "
                 "justificativa na aba < Observação Alterada >"},
-        TRecusa{"Frete", "update FAT_MOVIMENTO_CAPA set VAL_FRETE = 12.5 where NUMERO_NOTA_FISCAL = 48213",
+        TCaso{"Frete", "update FAT_MOVIMENTO_CAPA set VAL_FRETE = 12.5 where NUMERO_NOTA_FISCAL = 48213",
                 "Diferença entre Valor do Frete informado na aba < Valores > Valores Acessórios campo Frete > "
                 "[12,50] e a soma dos valores dos Fretes informados nos itens [0,00]. Estes dois valores precisam "
                 "fechar entre si."}),
-    [](const ::testing::TestParamInfo<TRecusa>& info) { return std::string(info.param.nome); });
+    [](const ::testing::TestParamInfo<TCaso>& info) { return std::string(info.param.nome); });
 
-struct TFalha {
-    const char* nome;
-    const char* arranjo;
-    const char* mensagem;
-};
-
-class FalhasNoLancamento : public Consolidar, public ::testing::WithParamInterface<TFalha> {};
+class FalhasNoLancamento : public Consolidar, public ::testing::WithParamInterface<TCaso> {};
 
 // A posting step that fails undoes the whole posting, the stock and the header mark included, and
 // says why on the queue.
@@ -419,13 +493,13 @@ TEST_P(FalhasNoLancamento, LeaveTheNoteAndEveryTableAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(
     Lancamento, FalhasNoLancamento,
     ::testing::Values(
-        TFalha{"ContabilidadeRecusada", "delete from FAT_CODIGO_CONTABIL where TIPO_TRANSACAO = 'P21'",
+        TCaso{"ContabilidadeRecusada", "delete from FAT_CODIGO_CONTABIL where TIPO_TRANSACAO = 'P21'",
                "A integração contábil da nota fiscal foi recusada. A consolidação não foi realizada."},
-        TFalha{"EstoqueIndustrializado",
+        TCaso{"EstoqueIndustrializado",
                "update FAT_MOVIMENTO_CAPA set TIPO_INDUSTRIALIZACAO = '2' where NUMERO_NOTA_FISCAL = 48213|"
                "create trigger FALHA_FABRICACAO before update of QTD_FABRICACAO on PEC_ITEM_REVENDA begin select "
                "raise(abort, 'falha'); end",
                "Erro ao atualizar estoque do item industrializado."}),
-    [](const ::testing::TestParamInfo<TFalha>& info) { return std::string(info.param.nome); });
+    [](const ::testing::TestParamInfo<TCaso>& info) { return std::string(info.param.nome); });
 
 }  // namespace
