@@ -88,7 +88,8 @@ void TdmNotasEntrada::CriaNCMsDaDITMP() {
     for (const char* valor : {"VAL_BASE_PIS_COFINS", "VAL_PIS", "VAL_COFINS"}) {
         cdsNCMsDaDI->FieldDefs.Add(QString::fromLatin1(valor), ftFloat);
     }
-    cdsNCMsDaDI->IndexDefs.Add(QString(), QStringLiteral("NUMERO_ADICAO;POSICAO_FISCAL"), ixPrimary | ixUnique);
+    cdsNCMsDaDI->IndexDefs.Add(QString(), QStringLiteral("NUMERO_ADICAO;POSICAO_FISCAL"),
+                               ixPrimary | ixUnique);
     cdsNCMsDaDI->CreateDataSet();
 }
 
@@ -109,13 +110,15 @@ void TdmNotasEntrada::IncluiFornecedorItem(int pFornecedor, int pItem) {
     valores.Inteiro(QStringLiteral("EMPRESA"), Aplicacao->Empresa)
         .Inteiro(QStringLiteral("FORNECEDOR"), pFornecedor)
         .Inteiro(QStringLiteral("ITEM"), pItem);
-    if (!PrimeiroValorSQL(QStringLiteral("select EMPRESA from PEC_ITEM_FORNECEDOR where EMPRESA = :EMPRESA and "
-                                         "FORNECEDOR = :FORNECEDOR and ITEM_ESTOQUE = :ITEM"),
-                          valores.Params)
+    if (!PrimeiroValorSQL(
+             QStringLiteral("select EMPRESA from PEC_ITEM_FORNECEDOR where EMPRESA = :EMPRESA and "
+                            "FORNECEDOR = :FORNECEDOR and ITEM_ESTOQUE = :ITEM"),
+             valores.Params)
              .isValid()) {
-        ExecutaSQL(QStringLiteral("insert into PEC_ITEM_FORNECEDOR (EMPRESA, FORNECEDOR, ITEM_ESTOQUE) values "
-                                  "(:EMPRESA, :FORNECEDOR, :ITEM)"),
-                   valores.Params);
+        ExecutaSQL(
+            QStringLiteral("insert into PEC_ITEM_FORNECEDOR (EMPRESA, FORNECEDOR, ITEM_ESTOQUE) values "
+                           "(:EMPRESA, :FORNECEDOR, :ITEM)"),
+            valores.Params);
     }
 }
 
@@ -163,14 +166,16 @@ void TdmNotasEntrada::AtualizaItensLog() {
                                                             : campo("REVENDA_PEDIDO").AsLargeInt())
                     .Texto(QStringLiteral("PEDIDO"), campo("PEDIDO").AsString())
                     .Inteiro(QStringLiteral("ITEM"), campo("ITEM_ESTOQUE").AsLargeInt());
-                ExecutaSQL(QStringLiteral("update PEC_ITEM_PEDIDO set DTA_EMISSAO_NOTA = :EMISSAO, NUMERO_NOTA_FISCAL "
-                                          "= :NOTA where EMPRESA = :EMPRESA and REVENDA = :REVENDA and PEDIDO = "
-                                          ":PEDIDO and ITEM_ESTOQUE = :ITEM"),
+                ExecutaSQL(QStringLiteral(
+                               "update PEC_ITEM_PEDIDO set DTA_EMISSAO_NOTA = :EMISSAO, NUMERO_NOTA_FISCAL "
+                               "= :NOTA where EMPRESA = :EMPRESA and REVENDA = :REVENDA and PEDIDO = "
+                               ":PEDIDO and ITEM_ESTOQUE = :ITEM"),
                            pedido.Params);
             }
             estoque.Close();
             estoque.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(Aplicacao->Empresa);
-            estoque.Params.ParamByName(QStringLiteral("ItemEstoque")).SetAsInteger(campo("ITEM_ESTOQUE").AsLargeInt());
+            estoque.Params.ParamByName(QStringLiteral("ItemEstoque"))
+                .SetAsInteger(campo("ITEM_ESTOQUE").AsLargeInt());
             estoque.Open();
             if (estoque.FieldByName(QStringLiteral("POSICAO_FISCAL")).AsString().isEmpty()) {
                 AcrescentaLog(*cdsLog, estoque, QStringLiteral("ITEM SEM NCM"));
@@ -187,7 +192,8 @@ void TdmNotasEntrada::AtualizaItensLog() {
                     const QString formato = QStringLiteral("###,###,##0.00");
                     AcrescentaLog(*cdsLog1, estoque,
                                   Texto("Valor unitário da peça [") + FormatFloat(formato, unitario) +
-                                      QStringLiteral("] ") + QStringLiteral("diferente do custo alternativo [") +
+                                      QStringLiteral("] ") +
+                                      QStringLiteral("diferente do custo alternativo [") +
                                       FormatFloat(formato, alternativo) + QStringLiteral("]"));
                 }
             }

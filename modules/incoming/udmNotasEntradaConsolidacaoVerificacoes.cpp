@@ -69,11 +69,12 @@ bool TdmNotasEntrada::VerificaNFJaConsolidada() {
         .Texto(QStringLiteral("SERIE"), CampoNota(*this, "SERIE_NOTA_FISCAL").AsString())
         .Texto(QStringLiteral("TIPO"), tipoLido)
         .Inteiro(QStringLiteral("CONTADOR"), CampoNota(*this, "CONTADOR").AsLargeInt());
-    return PrimeiroValorSQL(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA where EMPRESA = :EMPRESA and "
-                                           "REVENDA = :REVENDA and NUMERO_NOTA_FISCAL = :NUMERO and "
-                                           "SERIE_NOTA_FISCAL = :SERIE and TIPO_TRANSACAO = :TIPO and CONTADOR = "
-                                           ":CONTADOR"),
-                            chave.Params)
+    return PrimeiroValorSQL(
+               QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA where EMPRESA = :EMPRESA and "
+                              "REVENDA = :REVENDA and NUMERO_NOTA_FISCAL = :NUMERO and "
+                              "SERIE_NOTA_FISCAL = :SERIE and TIPO_TRANSACAO = :TIPO and CONTADOR = "
+                              ":CONTADOR"),
+               chave.Params)
                .toString() == QLatin1String("F");
 }
 
@@ -100,8 +101,9 @@ void TdmNotasEntrada::VerificaMesAnoEntrada() {
     const TDateTime entrada = CampoNota(*this, "DTA_ENTRADA_SAIDA").AsDateTime();
     if (MonthOf(entrada) != MonthOf(Aplicacao->DataProcessamento) ||
         YearOf(entrada) != YearOf(Aplicacao->DataProcessamento)) {
-        AvisaFrontend(Texto("Mês e Ano de Entrada do Documento devem coincidir com Mês e Ano de Processamento."),
-                      itExit);
+        AvisaFrontend(
+            Texto("Mês e Ano de Entrada do Documento devem coincidir com Mês e Ano de Processamento."),
+            itExit);
     }
 }
 
@@ -122,13 +124,15 @@ void TdmNotasEntrada::VerificaChaveAcesso() {
         return;
     }
     if (sPbRespostaChaveNFeDiferente.isEmpty()) {
-        PerguntaFrontend(Texto("Dados da Nota Fiscal informados [%1], não conferem com a chave da NF-e. Confirma a "
-                               "Entrada?")
-                             .arg(diferencas),
-                         QStringLiteral("RespostaChaveNFeDiferente"), itExit);
+        PerguntaFrontend(
+            Texto("Dados da Nota Fiscal informados [%1], não conferem com a chave da NF-e. Confirma a "
+                  "Entrada?")
+                .arg(diferencas),
+            QStringLiteral("RespostaChaveNFeDiferente"), itExit);
     } else if (sPbRespostaChaveNFeDiferente != kSim) {
-        AvisaFrontend(Texto("Chave NFe não confere com dados informados e confirmação de seguimento não autorizada "),
-                      itExit);
+        AvisaFrontend(
+            Texto("Chave NFe não confere com dados informados e confirmação de seguimento não autorizada "),
+            itExit);
     } else {
         TValoresSQL valores;
         valores.Texto(QStringLiteral("CHAVE"), chave);
@@ -143,10 +147,11 @@ void TdmNotasEntrada::VerificaEntregaFutura() {
     }
     if (bPbEhNFEncomEntregaFut) {
         if (CampoNota(*this, "CONTATO_NFSIMPLES_FATURA").IsNull()) {
-            AvisaFrontend(Texto("Foi marcado o campo <Nota é de Encomendas p/Recebimento Futuro.>, porém, não houve "
-                                "importação dos dados da nota de simples fatura\r\nPara continuar, desmarque esta "
-                                "opção ou faça a importação!"),
-                          itExit);
+            AvisaFrontend(
+                Texto("Foi marcado o campo <Nota é de Encomendas p/Recebimento Futuro.>, porém, não houve "
+                      "importação dos dados da nota de simples fatura\r\nPara continuar, desmarque esta "
+                      "opção ou faça a importação!"),
+                itExit);
         }
         return;
     }
@@ -167,8 +172,8 @@ void TdmNotasEntrada::BloqueiaDataEntrada() {
 
 void TdmNotasEntrada::VerificaPermissaoTransacao() {
     if (!bPbNotaEntradaErro &&
-        !dmGeral->ValidaTransacaoGrupoUsuario(Aplicacao->Usuario, CampoNota(*this, "TIPO_TRANSACAO").AsString(),
-                                              false, QString())) {
+        !dmGeral->ValidaTransacaoGrupoUsuario(
+            Aplicacao->Usuario, CampoNota(*this, "TIPO_TRANSACAO").AsString(), false, QString())) {
         AvisaFrontend(Texto("Usuário não possui permissão para utilização da transação "), itExit);
     }
 }
@@ -180,13 +185,15 @@ void TdmNotasEntrada::VerificaJustificativaEstorno() {
     TValoresSQL valores;
     valores.Sessao().Inteiro(QStringLiteral("CONTATO"), CampoNota(*this, "CONTATO").AsLargeInt());
     const QVariantList linha = PrimeiraLinhaSQL(
-        QStringLiteral("SELECT OBSERVACAO_ALTERADA FROM FAT_DADO_ADICIONAL WHERE EMPRESA = :EMPRESA AND REVENDA = "
-                       ":REVENDA AND CONTATO = :CONTATO"),
+        QStringLiteral(
+            "SELECT OBSERVACAO_ALTERADA FROM FAT_DADO_ADICIONAL WHERE EMPRESA = :EMPRESA AND REVENDA = "
+            ":REVENDA AND CONTATO = :CONTATO"),
         valores.Params);
     if (linha.isEmpty() || linha[0].toString().isEmpty()) {
-        AvisaFrontend(Texto("Necessario informar uma justificativa para a geração da nota de Ajuste de Estorno!\r\n "
-                            "Informe a justificativa na aba < Observação Alterada >"),
-                      itExit);
+        AvisaFrontend(
+            Texto("Necessario informar uma justificativa para a geração da nota de Ajuste de Estorno!\r\n "
+                  "Informe a justificativa na aba < Observação Alterada >"),
+            itExit);
     }
 }
 
@@ -217,8 +224,8 @@ void TdmNotasEntrada::PerguntaImprimirNota() {
     bool imprimir = bPbClienteCws;
     if (!bPbClienteCws) {
         if (sPbRespostaImprimirNF.isEmpty()) {
-            PerguntaFrontend(QStringLiteral("Emitir (Imprimir) Nota Fiscal?"), QStringLiteral("RespostaImprimirNF"),
-                             itExit);
+            PerguntaFrontend(QStringLiteral("Emitir (Imprimir) Nota Fiscal?"),
+                             QStringLiteral("RespostaImprimirNF"), itExit);
         }
         imprimir = sPbRespostaImprimirNF == kSim;
     }
@@ -231,13 +238,15 @@ bool TdmNotasEntrada::ValidaVendedor() {
     TValoresSQL valores;
     valores.Sessao().Inteiro(QStringLiteral("USUARIO"), Aplicacao->Usuario);
     const QVariant vendedor = PrimeiroValorSQL(
-        QStringLiteral("select VENDEDOR from FAT_VENDEDOR where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
-                       "USUARIO = :USUARIO"),
+        QStringLiteral(
+            "select VENDEDOR from FAT_VENDEDOR where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
+            "USUARIO = :USUARIO"),
         valores.Params);
     if (!vendedor.isValid()) {
-        AvisaFrontend(Texto("[Erro 2031] Usuário não está cadastrado como Vendedor. O cadastro deve ser feito em "
-                            "Faturamento - Cadastros - Vendedores - Cadastro Vendedores."),
-                      itExit);
+        AvisaFrontend(
+            Texto("[Erro 2031] Usuário não está cadastrado como Vendedor. O cadastro deve ser feito em "
+                  "Faturamento - Cadastros - Vendedores - Cadastro Vendedores."),
+            itExit);
         return false;
     }
     if (iPbNr_Contato > 0) {
@@ -245,9 +254,10 @@ bool TdmNotasEntrada::ValidaVendedor() {
         atendimento.Sessao()
             .Inteiro(QStringLiteral("VENDEDOR"), vendedor.toLongLong())
             .Inteiro(QStringLiteral("CONTATO"), iPbNr_Contato);
-        ExecutaSQL(QStringLiteral("update OFI_ATENDIMENTO set VENDEDOR = :VENDEDOR where EMPRESA = :EMPRESA and "
-                                  "REVENDA = :REVENDA and CONTATO = :CONTATO"),
-                   atendimento.Params);
+        ExecutaSQL(
+            QStringLiteral("update OFI_ATENDIMENTO set VENDEDOR = :VENDEDOR where EMPRESA = :EMPRESA and "
+                           "REVENDA = :REVENDA and CONTATO = :CONTATO"),
+            atendimento.Params);
     }
     return true;
 }
@@ -263,17 +273,19 @@ void TdmNotasEntrada::VerificaCaixaUsuario() {
         return;
     }
     if (bPbImprimir && Aplicacao->CaixaUsuarioRevenda < 1) {
-        AvisaFrontend(Texto("[Erro 2066] Usuário não possui caixa vinculado. Vincule um caixa para o usuário em "
-                            "Configuração - Cadastros - Menus/Usuários - Usuários e Permissões, aba [Acesso Menus], "
-                            "campo [Caixa]."),
-                      itExit);
+        AvisaFrontend(
+            Texto("[Erro 2066] Usuário não possui caixa vinculado. Vincule um caixa para o usuário em "
+                  "Configuração - Cadastros - Menus/Usuários - Usuários e Permissões, aba [Acesso Menus], "
+                  "campo [Caixa]."),
+            itExit);
     } else if (sPbCaixa.isEmpty()) {
         sPbCaixa = QString::number(Aplicacao->CaixaUsuarioRevenda);
     }
 }
 
 void TdmNotasEntrada::LimpaCFOPValoresAcessorios() {
-    if (bPbNotaEntradaErro || (!bPbImprimir && CampoNota(*this, "FRETE_USA_CODTRBUT_ITEM").AsString() != kSim)) {
+    if (bPbNotaEntradaErro ||
+        (!bPbImprimir && CampoNota(*this, "FRETE_USA_CODTRBUT_ITEM").AsString() != kSim)) {
         return;
     }
     bool algum = false;
@@ -304,11 +316,12 @@ void TdmNotasEntrada::VerificaFreteItens() {
     const double frete = CampoNota(*this, "VAL_FRETE").AsFloat();
     if (std::fabs(frete - dPbTotalFreteItens) > 0.005) {
         const QString formato = QStringLiteral("###,##0.00");
-        AvisaFrontend(Texto("Diferença entre Valor do Frete informado na aba < Valores > Valores Acessórios campo "
-                            "Frete > [%1] e a soma dos valores dos Fretes informados nos itens [%2]. Estes dois "
-                            "valores precisam fechar entre si.")
-                          .arg(FormatFloat(formato, frete), FormatFloat(formato, dPbTotalFreteItens)),
-                      itExit);
+        AvisaFrontend(
+            Texto("Diferença entre Valor do Frete informado na aba < Valores > Valores Acessórios campo "
+                  "Frete > [%1] e a soma dos valores dos Fretes informados nos itens [%2]. Estes dois "
+                  "valores precisam fechar entre si.")
+                .arg(FormatFloat(formato, frete), FormatFloat(formato, dPbTotalFreteItens)),
+            itExit);
     }
 }
 
@@ -335,29 +348,31 @@ void TdmNotasEntrada::VerificaMesmoNumeroFornecedor() {
     QString numeroExistente;
     QString serieExistente;
     QString fornecedorExistente;
-    if (!dmGeral->ExisteNFMesmaNumeracaoSerieFornecedor(numero, serie, cliente, numeroExistente, serieExistente,
-                                                        fornecedorExistente)) {
+    if (!dmGeral->ExisteNFMesmaNumeracaoSerieFornecedor(numero, serie, cliente, numeroExistente,
+                                                        serieExistente, fornecedorExistente)) {
         return;
     }
-    const QString texto = Texto("Nota Fiscal/Série já foi digitada para o mesmo fornecedor(CNPJ/CPF).\r\n"
-                                "Nota Fiscal [%1 - %2]\r\n"
-                                "Fornecedor  [%3]\r\n"
-                                "Empresa/Revenda [%4] %5\r\n"
-                                "\r\n"
-                                "Não será possível cadastrar a nova nota\r\n"
-                                "O usuário deve possuir a função 456 para incluir uma nova nota com a mesma "
-                                "numeração.");
+    const QString texto = Texto(
+        "Nota Fiscal/Série já foi digitada para o mesmo fornecedor(CNPJ/CPF).\r\n"
+        "Nota Fiscal [%1 - %2]\r\n"
+        "Fornecedor  [%3]\r\n"
+        "Empresa/Revenda [%4] %5\r\n"
+        "\r\n"
+        "Não será possível cadastrar a nova nota\r\n"
+        "O usuário deve possuir a função 456 para incluir uma nova nota com a mesma "
+        "numeração.");
     auto mensagem = [&](const QString& cauda) {
         return texto.arg(numeroExistente, serieExistente, fornecedorExistente, QString(), cauda);
     };
     if (!dmGeral->PermissaoFuncao(Aplicacao->Usuario, 456)) {
         AvisaFrontend(mensagem(QString()), itExit);
     } else if (sPbRespostaUsarMesmoNumeroNF.isEmpty()) {
-        PerguntaFrontend(mensagem(QStringLiteral(". Prosseguir?")), QStringLiteral("RespostaUsarMesmoNumeroNF"),
-                         itExit);
+        PerguntaFrontend(mensagem(QStringLiteral(". Prosseguir?")),
+                         QStringLiteral("RespostaUsarMesmoNumeroNF"), itExit);
     } else if (sPbRespostaUsarMesmoNumeroNF == QLatin1String("N")) {
-        AvisaFrontend(Texto("Número NF já existe para série e resposta para usar mesmo número foi não, processo "
-                            "cancelado!"),
-                      itExit);
+        AvisaFrontend(
+            Texto("Número NF já existe para série e resposta para usar mesmo número foi não, processo "
+                  "cancelado!"),
+            itExit);
     }
 }

@@ -36,7 +36,8 @@ QString S(const char* texto) {
 
 constexpr int kNumero = 48213;
 const QString kNota = QStringLiteral(
-    "FAT_MOVIMENTO_CAPA where EMPRESA = 1 and REVENDA = 1 and NUMERO_NOTA_FISCAL = 48213 and SERIE_NOTA_FISCAL = "
+    "FAT_MOVIMENTO_CAPA where EMPRESA = 1 and REVENDA = 1 and NUMERO_NOTA_FISCAL = 48213 and "
+    "SERIE_NOTA_FISCAL = "
     "'1' and TIPO_TRANSACAO = 'P21' and CONTADOR = 0");
 const QString kPergunta = QStringLiteral("Emitir (Imprimir) Nota Fiscal?");
 
@@ -86,12 +87,14 @@ protected:
         QFile xml(QStringLiteral(QUELTA_SOURCE_DIR "/samples/nfe400-meridiano-regime-normal-10-itens.xml"));
         ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
         QString erro;
-        ASSERT_FALSE(XMLToNotaFiscal(xml.readAll(), *payload.NotaFiscalEletronica, erro)) << erro.toStdString();
+        ASSERT_FALSE(XMLToNotaFiscal(xml.readAll(), *payload.NotaFiscalEletronica, erro))
+            << erro.toStdString();
         payload.TipoTransacao = QStringLiteral("P21");
         payload.Departamento = QStringLiteral("10");
-        payload.CodFornecedor = Linhas(QStringLiteral("select CLIENTE from FAT_PESSOA_JURIDICA where CGC = '") +
-                                       payload.NotaFiscalEletronica->Emitente->CNPJ.Value() + QStringLiteral("'"))
-                                    .value(0);
+        payload.CodFornecedor =
+            Linhas(QStringLiteral("select CLIENTE from FAT_PESSOA_JURIDICA where CGC = '") +
+                   payload.NotaFiscalEletronica->Emitente->CNPJ.Value() + QStringLiteral("'"))
+                .value(0);
         payload.ViaTransporte = 1;
         payload.Trasquel = true;
         payload.SubtItensComConfirmacaoAutomatica = true;
@@ -157,12 +160,14 @@ protected:
     }
     QString Status() { return Linhas(QStringLiteral("select STATUS from ") + kNota).value(0); }
     QStringList Lancamentos() {
-        return Linhas(QStringLiteral("select NATUREZA, CODFISCAL_OPERACAO, VALOR from CTB_LANCAMENTO_NF where "
-                                     "NUMERO_NOTA_FISCAL = 48213 order by 2, 1"));
+        return Linhas(
+            QStringLiteral("select NATUREZA, CODFISCAL_OPERACAO, VALOR from CTB_LANCAMENTO_NF where "
+                           "NUMERO_NOTA_FISCAL = 48213 order by 2, 1"));
     }
     QString Estoque(int item) {
-        return Linhas(QStringLiteral("select QTD_CONTABIL from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA = 1 "
-                                     "and ITEM_ESTOQUE = %1")
+        return Linhas(QStringLiteral(
+                          "select QTD_CONTABIL from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA = 1 "
+                          "and ITEM_ESTOQUE = %1")
                           .arg(item))
             .value(0);
     }
@@ -229,22 +234,26 @@ TEST_F(Consolidar, ACallWithThePreviousErrorStillSetPostsNothing) {
 // Items without NCM: the question is queued with the print question (which runs after an error);
 // "N" refuses, "S" goes on to the posting.
 TEST_F(Consolidar, ItemsWithoutNcmAskAndTheAnswerDecides) {
-    Executa(QStringLiteral("update PEC_ITEM_ESTOQUE set POSICAO_FISCAL = null where EMPRESA = 1 and ITEM_ESTOQUE "
-                           "= 13"));
+    Executa(
+        QStringLiteral("update PEC_ITEM_ESTOQUE set POSICAO_FISCAL = null where EMPRESA = 1 and ITEM_ESTOQUE "
+                       "= 13"));
     Chama();
-    EXPECT_EQ(Mensagens(), (QStringList{S("Existem itens que estão sem NCM informado (Log). \r\nDeseja Continuar ?"),
-                                        kPergunta}));
+    EXPECT_EQ(Mensagens(),
+              (QStringList{S("Existem itens que estão sem NCM informado (Log). \r\nDeseja Continuar ?"),
+                           kPergunta}));
     EXPECT_EQ(Respostas(),
               (QStringList{QStringLiteral("RespostaItensSemNCM"), QStringLiteral("RespostaImprimirNF")}));
     EXPECT_EQ(notas->cdsLog->RecordCount(), 1);
-    EXPECT_EQ(notas->cdsLog->FieldByName(QStringLiteral("OCORRENCIA")).AsString(), QStringLiteral("ITEM SEM NCM"));
+    EXPECT_EQ(notas->cdsLog->FieldByName(QStringLiteral("OCORRENCIA")).AsString(),
+              QStringLiteral("ITEM SEM NCM"));
 
     notas->sPbRespostaImprimirNF = QStringLiteral("N");
     notas->sPbRespostaItensSemNCM = QStringLiteral("N");
     notas->bPbPerguntou = false;
     Chama();
-    EXPECT_EQ(Mensagens(),
-              QStringList{S("Resposta confirmação continuar com itens sem NCM foi não, processo cancelado!")});
+    EXPECT_EQ(
+        Mensagens(),
+        QStringList{S("Resposta confirmação continuar com itens sem NCM foi não, processo cancelado!")});
     EXPECT_NE(Status(), QStringLiteral("F"));
 
     notas->sPbRespostaItensSemNCM = QStringLiteral("S");
@@ -257,18 +266,23 @@ TEST_F(Consolidar, ItemsWithoutNcmAskAndTheAnswerDecides) {
 // Printing sends a note that the system numbers (its number is still its contact) to the front
 // cash once, instead of posting it; an issued note is refused and the posting undone.
 TEST_F(Consolidar, APrintedNoteGoesToTheFrontCashOnceInsteadOfBeingPosted) {
-    Executa(QStringLiteral("insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, DEPARTAMENTO) values (1, "
-                           "1, 9077, 7, 10)"));
-    Executa(QStringLiteral("insert into GER_ALERTA_TRANSFERENCIA (EMPRESA, REVENDA, NUMERO_NF, SERIE_NF, "
-                           "TIPO_TRANSACAO, CONTADOR, USUARIO) values (1, 1, 48213, '1', 'P21', 0, 7)"));
+    Executa(QStringLiteral(
+        "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, DEPARTAMENTO) values (1, "
+        "1, 9077, 7, 10)"));
+    Executa(
+        QStringLiteral("insert into GER_ALERTA_TRANSFERENCIA (EMPRESA, REVENDA, NUMERO_NF, SERIE_NF, "
+                       "TIPO_TRANSACAO, CONTADOR, USUARIO) values (1, 1, 48213, '1', 'P21', 0, 7)"));
     const QString alerta = QStringLiteral("select STATUS, ATENDEU_ALERTA from GER_ALERTA_TRANSFERENCIA");
-    Executa(QStringLiteral("update FAT_MOVIMENTO_CAPA set VALDESCONTO = 10 where NUMERO_NOTA_FISCAL = 48213"));
-    const double mercadoria = Linhas(QStringLiteral("select TOT_MERCADORIA from ") + kNota).value(0).toDouble();
+    Executa(
+        QStringLiteral("update FAT_MOVIMENTO_CAPA set VALDESCONTO = 10 where NUMERO_NOTA_FISCAL = 48213"));
+    const double mercadoria =
+        Linhas(QStringLiteral("select TOT_MERCADORIA from ") + kNota).value(0).toDouble();
     Posiciona();
     Aplicacao->CaixaUsuarioRevenda = 3;
     notas->sPbRespostaImprimirNF = QStringLiteral("S");
     Chama();
-    EXPECT_EQ(Mensagens(), QStringList{S("Nota Fiscal já emitida, não é possível enviar ao Frente de Caixa.")});
+    EXPECT_EQ(Mensagens(),
+              QStringList{S("Nota Fiscal já emitida, não é possível enviar ao Frente de Caixa.")});
     EXPECT_TRUE(notas->bPbNotaJaEmitidaFrenteCaixa);
     EXPECT_EQ(Conta(QStringLiteral("FAT_FRENTE_CAIXA where CONTATO = 48213")), 0);
     EXPECT_EQ(Linhas(alerta), QStringList{QStringLiteral("<null>|<null>")});
@@ -281,7 +295,8 @@ TEST_F(Consolidar, APrintedNoteGoesToTheFrontCashOnceInsteadOfBeingPosted) {
     EXPECT_TRUE(notas->bPbNotaEnviadaFrenteCaixa);
     EXPECT_FALSE(notas->imprime_nota);
     const QString caixa = QStringLiteral(
-        "select ORIGEM, SITUACAO, TIPO_OS, TIPO_TRANSACAO, TIPO_OPERACAO, CAIXA from FAT_FRENTE_CAIXA where EMPRESA "
+        "select ORIGEM, SITUACAO, TIPO_OS, TIPO_TRANSACAO, TIPO_OPERACAO, CAIXA from FAT_FRENTE_CAIXA where "
+        "EMPRESA "
         "= 1 and REVENDA = 1 and CONTATO = 48213");
     EXPECT_EQ(Linhas(caixa), QStringList{QStringLiteral("P|P|X|P21|E|3")});
     EXPECT_EQ(Linhas(alerta), QStringList{QStringLiteral("A|S")});
@@ -303,8 +318,9 @@ TEST_F(Consolidar, APrintedNoteGoesToTheFrontCashOnceInsteadOfBeingPosted) {
 // of that name is never read, and it is gone at the end.
 TEST_F(Consolidar, TheDocumentServiceMarkAndTheNcmTableBelongToThisNoteOnly) {
     Executa(QStringLiteral("update GER_REVENDA set ATIVO_SKARN = 'S' where EMPRESA = 1 and REVENDA = 1"));
-    Executa(QStringLiteral("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
-                           "TIPO_TRANSACAO, CONTADOR, STATUS) values (1, 1, 48213, '1', 'P21', 1, 'A')"));
+    Executa(QStringLiteral(
+        "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, STATUS) values (1, 1, 48213, '1', 'P21', 1, 'A')"));
     const QString tabela = QDir(banco.Folder()).filePath(QStringLiteral("TMP_NCM_1_1_48213_1_P21_0.XML"));
     QFile velha(tabela);
     ASSERT_TRUE(velha.open(QIODevice::WriteOnly));
@@ -314,9 +330,10 @@ TEST_F(Consolidar, TheDocumentServiceMarkAndTheNcmTableBelongToThisNoteOnly) {
     RespondeTudo();
     Chama();
     EXPECT_FALSE(notas->bPbNotaEntradaErro) << Mensagens().join(QStringLiteral(" / ")).toStdString();
-    EXPECT_EQ(Linhas(QStringLiteral("select CONTADOR, STATUS, TIPO_PROCESSO_SKARN from FAT_MOVIMENTO_CAPA where "
-                                    "NUMERO_NOTA_FISCAL = 48213 order by CONTADOR")),
-              (QStringList{QStringLiteral("0|F|C"), QStringLiteral("1|A|<null>")}));
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select CONTADOR, STATUS, TIPO_PROCESSO_SKARN from FAT_MOVIMENTO_CAPA where "
+                              "NUMERO_NOTA_FISCAL = 48213 order by CONTADOR")),
+        (QStringList{QStringLiteral("0|F|C"), QStringLiteral("1|A|<null>")}));
     EXPECT_FALSE(QFile::exists(tabela));
     QFile log(QDir(banco.Folder()).filePath(QStringLiteral("LogPecaSkarn.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -335,16 +352,19 @@ TEST_F(Consolidar, TheDocumentServiceMarkAndTheNcmTableBelongToThisNoteOnly) {
 // A zero quantity of the automaker's value check is reported as the item pass's error, with no fault.
 TEST_F(Consolidar, AZeroQuantityInTheItemPassIsItsWarning) {
     Aplicacao->SetMarca(QStringLiteral("CUMI"));
-    Executa(QStringLiteral("update FAT_MOVIMENTO_ITEM set QUANTIDADE = 0 where NUMERO_NOTA_FISCAL = 48213 and ORDEM = "
-                           "1"));
-    const QString item = Linhas(QStringLiteral("select ITEM_ESTOQUE from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL "
-                                               "= 48213 and ORDEM = 1"))
-                             .value(0);
+    Executa(QStringLiteral(
+        "update FAT_MOVIMENTO_ITEM set QUANTIDADE = 0 where NUMERO_NOTA_FISCAL = 48213 and ORDEM = "
+        "1"));
+    const QString item =
+        Linhas(QStringLiteral("select ITEM_ESTOQUE from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL "
+                              "= 48213 and ORDEM = 1"))
+            .value(0);
     RespondeTudo();
     Chama();
-    EXPECT_EQ(Mensagens(), QStringList{S("Erro ao executar Atualizar Itens Log Divisão por zero: quantidade do item "
-                                         "[%1] igual a zero.")
-                                           .arg(item)});
+    EXPECT_EQ(Mensagens(),
+              QStringList{S("Erro ao executar Atualizar Itens Log Divisão por zero: quantidade do item "
+                            "[%1] igual a zero.")
+                              .arg(item)});
     EXPECT_TRUE(notas->MsgFront->InterrupcaoAbort());
     EXPECT_NE(Status(), QStringLiteral("F"));
 }
@@ -355,23 +375,28 @@ TEST_F(Consolidar, AReturnedNoteReopensTheWorkshopOrderOfItsOriginalInvoice) {
     // The workshop's invoice of the demo order, returned by this note, and its later service invoice
     // of the same order, cancelled.
     const QString capa = QStringLiteral(
-        "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+        "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, "
         "CONTADOR, STATUS, DTA_DOCUMENTO, DTA_ENTRADA_SAIDA, DTA_PROCESSAMENTO, CLIENTE, CONTATO, TIPO_OS, "
-        "TIPO_NF_OS, FATOPERACAO) values (1, 1, %1, '1', 'O21', 0, '%2', TO_DATE('%3/03/2025', 'DD/MM/YYYY'), "
-        "TO_DATE('%3/03/2025', 'DD/MM/YYYY'), TO_DATE('%3/03/2025', 'DD/MM/YYYY'), 701, 900003, 'E', 'E', %4)");
+        "TIPO_NF_OS, FATOPERACAO) values (1, 1, %1, '1', 'O21', 0, '%2', TO_DATE('%3/03/2025', "
+        "'DD/MM/YYYY'), "
+        "TO_DATE('%3/03/2025', 'DD/MM/YYYY'), TO_DATE('%3/03/2025', 'DD/MM/YYYY'), 701, 900003, 'E', 'E', "
+        "%4)");
     Executa(capa.arg(1490).arg(QStringLiteral("F"), QStringLiteral("05")).arg(991490));
     Executa(capa.arg(1491).arg(QStringLiteral("C"), QStringLiteral("06")).arg(991491));
-    Executa(QStringLiteral("insert into FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
-                           "TIPO_TRANSACAO, CONTADOR, ORDEM, SERVICO, VAL_TOTAL) values (1, 1, 1491, '1', 'O21', 0, 1, "
-                           "310, 120)"));
+    Executa(QStringLiteral(
+        "insert into FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, ORDEM, SERVICO, VAL_TOTAL) values (1, 1, 1491, '1', 'O21', 0, 1, "
+        "310, 120)"));
     for (const char* tabela : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_ITEM", "FAT_PARAMETROS_IMPORTACAO_XML"}) {
         Executa(QStringLiteral("update %1 set TIPO_TRANSACAO = 'P23' where NUMERO_NOTA_FISCAL = 48213")
                     .arg(QLatin1String(tabela)));
     }
-    Executa(QStringLiteral("insert into FAT_CODIGO_CONTABIL (EMPRESA, REVENDA, CODIGO_CONTABIL, DES_CODIGO_CONTABIL, "
-                           "TIPO_TRANSACAO, CODFISCAL_OPERACAO, CONTA_DEBITO, CONTA_CREDITO) select EMPRESA, REVENDA, "
-                           "CODIGO_CONTABIL + 5000, DES_CODIGO_CONTABIL, 'P23', CODFISCAL_OPERACAO, CONTA_DEBITO, "
-                           "CONTA_CREDITO from FAT_CODIGO_CONTABIL where TIPO_TRANSACAO = 'P21'"));
+    Executa(QStringLiteral(
+        "insert into FAT_CODIGO_CONTABIL (EMPRESA, REVENDA, CODIGO_CONTABIL, DES_CODIGO_CONTABIL, "
+        "TIPO_TRANSACAO, CODFISCAL_OPERACAO, CONTA_DEBITO, CONTA_CREDITO) select EMPRESA, REVENDA, "
+        "CODIGO_CONTABIL + 5000, DES_CODIGO_CONTABIL, 'P23', CODFISCAL_OPERACAO, CONTA_DEBITO, "
+        "CONTA_CREDITO from FAT_CODIGO_CONTABIL where TIPO_TRANSACAO = 'P21'"));
     Posiciona(QStringLiteral("P23"));
     notas->bPbDevolucao = true;
     notas->iPbfat_operacao_ori = 991490;
@@ -382,8 +407,9 @@ TEST_F(Consolidar, AReturnedNoteReopensTheWorkshopOrderOfItsOriginalInvoice) {
     EXPECT_EQ(notas->sPbSubTipoTransacao, QStringLiteral("D"));
     EXPECT_EQ(Linhas(QStringLiteral("select SITUACAO_OS from OFI_ORDEM_SERVICO where NRO_OS = 5102")),
               QStringList{QStringLiteral("1")});
-    EXPECT_EQ(Linhas(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 48213")),
-              QStringList{QStringLiteral("F")});
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 48213")),
+        QStringList{QStringLiteral("F")});
 }
 
 // For the VW brand the items settled on orders are written to the programme's order rows with their
@@ -397,33 +423,38 @@ TEST_F(Consolidar, VwOrderRowsAndTheVehicleExpenseArePostedWithTheNote) {
           "update PEC_PEDIDO set TIPO_PEDIDO_VW = '11' where EMPRESA = 1 and REVENDA = 1 and PEDIDO = 318",
           "update FAT_MOVIMENTO_ITEM set PEDIDO = 318, REVENDA_PEDIDO = 1, QUANTIDADE = 2.9 where "
           "NUMERO_NOTA_FISCAL = 48213 and ORDEM = 1",
-          "update FAT_MOVIMENTO_CAPA set FONTE = 9801, VEICULO_ORIGEM_ITEM = 'AUR-0001' where NUMERO_NOTA_FISCAL = "
+          "update FAT_MOVIMENTO_CAPA set FONTE = 9801, VEICULO_ORIGEM_ITEM = 'AUR-0001' where "
+          "NUMERO_NOTA_FISCAL = "
           "48213",
           "update PEC_PARAMETRO set DESPESA_ENTRADA_PECAS_VEI = 1 where EMPRESA = 1 and REVENDA = 1"}) {
         Executa(QString::fromLatin1(sql));
     }
-    Executa(QStringLiteral("insert into VEI_DESPESA_VEICULO (EMPRESA, VEICULO, DESPESA, SEQUENCIA, DOCUMENTO, "
-                           "CONTADOR) values (1, 'AUR-0001', 1, 7, 48213, 0)"));
+    Executa(
+        QStringLiteral("insert into VEI_DESPESA_VEICULO (EMPRESA, VEICULO, DESPESA, SEQUENCIA, DOCUMENTO, "
+                       "CONTADOR) values (1, 'AUR-0001', 1, 7, 48213, 0)"));
     Posiciona();
     RespondeTudo();
     Chama();
-    EXPECT_EQ(Mensagens(), QStringList{S("Já existe uma Nota Fiscal de Despesa com o mesmo número cadastrada para o "
-                                         "Veículo informado. \r\nÉ necessário excluir os Itens e alterar o número do "
-                                         "contador!")});
+    EXPECT_EQ(Mensagens(),
+              QStringList{S("Já existe uma Nota Fiscal de Despesa com o mesmo número cadastrada para o "
+                            "Veículo informado. \r\nÉ necessário excluir os Itens e alterar o número do "
+                            "contador!")});
     EXPECT_NE(Status(), QStringLiteral("F"));
     EXPECT_EQ(Conta(QStringLiteral("VWB_PEDIDO")), 0);
 
     Executa(QStringLiteral("delete from VEI_DESPESA_VEICULO where SEQUENCIA = 7"));
     Chama();
     EXPECT_FALSE(notas->bPbNotaEntradaErro) << Mensagens().join(QStringLiteral(" / ")).toStdString();
-    EXPECT_EQ(Linhas(QStringLiteral("select ORDEM, QUANTIDADE, TIPO_BAIXA, TIPO_PEDIDO, INCLUIDO from VWB_PEDIDO where "
-                                    "NUMERO_NOTA_FISCAL = 48213")),
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select ORDEM, QUANTIDADE, TIPO_BAIXA, TIPO_PEDIDO, INCLUIDO from VWB_PEDIDO where "
+                  "NUMERO_NOTA_FISCAL = 48213")),
               QStringList{QStringLiteral("1|2|E|A|S")});
-    EXPECT_EQ(Linhas(QStringLiteral("select DESPESA, SEQUENCIA, TIPO, COMPOE_CUSTO_CONTABIL, VAL_DESPESA_VEICULO = "
-                                    "(select round(TOT_MERCADORIA, 2) from %1) from VEI_DESPESA_VEICULO where "
-                                    "VEICULO = 'AUR-0001' and DOCUMENTO = 48213")
-                         .arg(kNota)),
-              QStringList{QStringLiteral("1|2|NF|S|1")});
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select DESPESA, SEQUENCIA, TIPO, COMPOE_CUSTO_CONTABIL, VAL_DESPESA_VEICULO = "
+                              "(select round(TOT_MERCADORIA, 2) from %1) from VEI_DESPESA_VEICULO where "
+                              "VEICULO = 'AUR-0001' and DOCUMENTO = 48213")
+                   .arg(kNota)),
+        QStringList{QStringLiteral("1|2|NF|S|1")});
 }
 
 // A case of the tables below: its name, the statements that arrange it and the message it gives.
@@ -451,20 +482,24 @@ INSTANTIATE_TEST_SUITE_P(
     Verificacoes, Recusas,
     ::testing::Values(
         TCaso{"OutroAno",
-                "update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = TO_DATE('05/03/2024', 'DD/MM/YYYY') where "
-                "NUMERO_NOTA_FISCAL = 48213",
-                "Mês e Ano de Entrada do Documento devem coincidir com Mês e Ano de Processamento."},
+              "update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = TO_DATE('05/03/2024', 'DD/MM/YYYY') where "
+              "NUMERO_NOTA_FISCAL = 48213",
+              "Mês e Ano de Entrada do Documento devem coincidir com Mês e Ano de Processamento."},
         TCaso{"EntregaFutura",
-                "update FAT_MOVIMENTO_CAPA set ENCOMENDA_ENTREGA_FUTURA = 'S' where NUMERO_NOTA_FISCAL = 48213",
-                "Foi marcado o campo <Nota é de Encomendas p/Recebimento Futuro.>, porém, não houve importação "
-                "dos dados da nota de simples fatura\r\nPara continuar, desmarque esta opção ou faça a importação!"},
-        TCaso{"Estorno", "update FAT_MOVIMENTO_CAPA set NF_AJUSTE_ESTORNO = 'S' where NUMERO_NOTA_FISCAL = 48213",
-                "Necessario informar uma justificativa para a geração da nota de Ajuste de Estorno!\r\n Informe a "
-                "justificativa na aba < Observação Alterada >"},
+              "update FAT_MOVIMENTO_CAPA set ENCOMENDA_ENTREGA_FUTURA = 'S' where NUMERO_NOTA_FISCAL = 48213",
+              "Foi marcado o campo <Nota é de Encomendas p/Recebimento Futuro.>, porém, não houve importação "
+              "dos dados da nota de simples fatura\r\nPara continuar, desmarque esta opção ou faça a "
+              "importação!"},
+        TCaso{"Estorno",
+              "update FAT_MOVIMENTO_CAPA set NF_AJUSTE_ESTORNO = 'S' where NUMERO_NOTA_FISCAL = 48213",
+              "Necessario informar uma justificativa para a geração da nota de Ajuste de Estorno!\r\n "
+              "Informe a "
+              "justificativa na aba < Observação Alterada >"},
         TCaso{"Frete", "update FAT_MOVIMENTO_CAPA set VAL_FRETE = 12.5 where NUMERO_NOTA_FISCAL = 48213",
-                "Diferença entre Valor do Frete informado na aba < Valores > Valores Acessórios campo Frete > "
-                "[12,50] e a soma dos valores dos Fretes informados nos itens [0,00]. Estes dois valores precisam "
-                "fechar entre si."}),
+              "Diferença entre Valor do Frete informado na aba < Valores > Valores Acessórios campo Frete > "
+              "[12,50] e a soma dos valores dos Fretes informados nos itens [0,00]. Estes dois valores "
+              "precisam "
+              "fechar entre si."}),
     [](const ::testing::TestParamInfo<TCaso>& info) { return std::string(info.param.nome); });
 
 class FalhasNoLancamento : public Consolidar, public ::testing::WithParamInterface<TCaso> {};
@@ -494,12 +529,13 @@ INSTANTIATE_TEST_SUITE_P(
     Lancamento, FalhasNoLancamento,
     ::testing::Values(
         TCaso{"ContabilidadeRecusada", "delete from FAT_CODIGO_CONTABIL where TIPO_TRANSACAO = 'P21'",
-               "A integração contábil da nota fiscal foi recusada. A consolidação não foi realizada."},
+              "A integração contábil da nota fiscal foi recusada. A consolidação não foi realizada."},
         TCaso{"EstoqueIndustrializado",
-               "update FAT_MOVIMENTO_CAPA set TIPO_INDUSTRIALIZACAO = '2' where NUMERO_NOTA_FISCAL = 48213|"
-               "create trigger FALHA_FABRICACAO before update of QTD_FABRICACAO on PEC_ITEM_REVENDA begin select "
-               "raise(abort, 'falha'); end",
-               "Erro ao atualizar estoque do item industrializado."}),
+              "update FAT_MOVIMENTO_CAPA set TIPO_INDUSTRIALIZACAO = '2' where NUMERO_NOTA_FISCAL = 48213|"
+              "create trigger FALHA_FABRICACAO before update of QTD_FABRICACAO on PEC_ITEM_REVENDA begin "
+              "select "
+              "raise(abort, 'falha'); end",
+              "Erro ao atualizar estoque do item industrializado."}),
     [](const ::testing::TestParamInfo<TCaso>& info) { return std::string(info.param.nome); });
 
 }  // namespace
