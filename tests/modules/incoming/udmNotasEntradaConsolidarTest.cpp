@@ -114,21 +114,19 @@ protected:
         capa.Params.ParamByName(QStringLiteral("TipoTransacao")).SetAsString(transacao);
         capa.Open();
         ASSERT_EQ(capa.RecordCount(), 1);
-        TClientDataSet& itens = *notas->cdsItemNFCon;
-        itens.Close();
-        itens.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
-        itens.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(1);
-        itens.Params.ParamByName(QStringLiteral("NumeroNota")).SetAsInteger(kNumero);
-        itens.Params.ParamByName(QStringLiteral("SerieNotaFiscal")).SetAsString(QStringLiteral("1"));
-        itens.Params.ParamByName(QStringLiteral("TipoTransacao")).SetAsString(transacao);
-        itens.Params.ParamByName(QStringLiteral("Contador")).SetAsInteger(0);
-        TClientDataSet& itensCon = *notas->cdsNFEntradaItemCon;
-        itensCon.Close();
-        itensCon.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
-        itensCon.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(1);
-        itensCon.Params.ParamByName(QStringLiteral("NumeroNota")).SetAsInteger(kNumero);
-        itensCon.Params.ParamByName(QStringLiteral("SerieNota")).SetAsString(QStringLiteral("1"));
-        itensCon.Open();
+        // The items' sets name the series parameter each its own way.
+        auto nota = [](TClientDataSet& itens, const char* serie) {
+            itens.Close();
+            itens.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+            itens.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(1);
+            itens.Params.ParamByName(QStringLiteral("NumeroNota")).SetAsInteger(kNumero);
+            itens.Params.ParamByName(QString::fromLatin1(serie)).SetAsString(QStringLiteral("1"));
+        };
+        nota(*notas->cdsItemNFCon, "SerieNotaFiscal");
+        notas->cdsItemNFCon->Params.ParamByName(QStringLiteral("TipoTransacao")).SetAsString(transacao);
+        notas->cdsItemNFCon->Params.ParamByName(QStringLiteral("Contador")).SetAsInteger(0);
+        nota(*notas->cdsNFEntradaItemCon, "SerieNota");
+        notas->cdsNFEntradaItemCon->Open();
         notas->iPbNr_Contato = Linhas(QStringLiteral("select CONTATO from ") + kNota).value(0).toInt();
         notas->sPbSerieNotaFiscal = QStringLiteral("1");
         notas->sPbTipoTransacao = transacao;
