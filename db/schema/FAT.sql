@@ -572,6 +572,10 @@ CREATE TABLE FAT_MOVIMENTO_CAPA (
     VAL_CRED_ICMS_SIMP_NAC_OUTRO    NUMBER(15,2),
     -- Checked and completed by the totalisation of the service interface: the ICMS split of each
     -- accessory value, the separate freight, the apportionment mark and the quantity total.
+    CFOP_ICMS_FRETE                 NUMBER(6),
+    CFOP_ICMS_SEGURO                NUMBER(6),
+    CFOP_ICMS_EMBALAGEM             NUMBER(6),
+    CFOP_ICMS_ENC_FINANCEIRO        NUMBER(6),
     BASE_ICMS_FRETE                 NUMBER(15,2),
     VAL_ICMS_OUTROS_FRETE           NUMBER(15,2),
     VAL_ICMS_ISENTO_FRETE           NUMBER(15,2),

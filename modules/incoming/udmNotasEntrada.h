@@ -266,6 +266,8 @@ private:
     // --- Steps of the totalisation ---
     // Puts the note into edit mode unless it is being edited or inserted.
     void EditaNota();
+    void ExecutaTotalizacao();
+    void RelerNota();
     void ValidaModelo55Importado();
     void ValidaLivroDiario();
     void ValidaFretePorFora();

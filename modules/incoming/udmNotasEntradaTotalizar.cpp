@@ -82,6 +82,18 @@ bool TdmNotasEntrada::Totalizar(bool bPfLimpar) {
         MsgFront->Limpar();
     }
     TTransacaoSQL transacao(QStringLiteral("TOTALIZAR_NOTA"));
+    try {
+        ExecutaTotalizacao();
+        transacao.Confirma();
+    } catch (...) {
+        transacao.Desfaz();
+        RelerNota();
+        throw;
+    }
+    return !bPbNotaEntradaErro;
+}
+
+void TdmNotasEntrada::ExecutaTotalizacao() {
     CarregaParametrosNota();
     if (!bPbNotaEntradaErro && Aplicacao->Marca() == QLatin1String("SCA")) {
         const QString modalidade = Campo(*cdsNFEntradaCon, "MODALIDADE").AsString();
@@ -104,8 +116,25 @@ bool TdmNotasEntrada::Totalizar(bool bPfLimpar) {
     if (!bPbNotaEntradaErro) {
         AtualizaRateioFrete();
     }
-    transacao.Confirma();
-    return !bPbNotaEntradaErro;
+}
+
+// After an undone run the note shows the stored row again, not the marks that were undone.
+void TdmNotasEntrada::RelerNota() {
+    TClientDataSet& capa = *cdsNFEntradaCon;
+    if (!capa.Active()) {
+        return;
+    }
+    const QString chave = QStringLiteral("EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;TIPO_TRANSACAO;CONTADOR");
+    QVariantList valores;
+    for (const QString& nome : TDataSet::SplitFieldNames(chave)) {
+        valores.append(capa.FieldByName(nome).Value());
+    }
+    if (capa.State() == dsEdit || capa.State() == dsInsert) {
+        capa.Cancel();
+    }
+    capa.CancelUpdates();
+    capa.Refresh();
+    capa.Locate(chave, valores);
 }
 
 void TdmNotasEntrada::EditaNota() {
