@@ -17,6 +17,7 @@ class TdmNotasEntradaServer;
 class TImportarNfePayload;
 class TSQLConnection;
 class TSQLDataSetVorn;
+class TValoresSQL;
 
 class TdmNotasEntrada : public TDataModuleClient {
     Q_OBJECT
@@ -213,7 +214,6 @@ public:
 
     // The NCM divergences of the last check, handed to the caller with its warning.
     std::unique_ptr<TCdsLog> ListaCdsLog = std::make_unique<TCdsLog>();
-    bool bPbImprimir = false;
     bool bPbUsaRateioFrete = false;
     bool bPbNCMXml = false;
     QString sPbScaLocalOperacao;
@@ -248,6 +248,77 @@ public:
     double dPbNumeronota = 0;
     // --- end of the totalisation block ---
 
+
+    // --- Consolidation of a stored note: its checks, item pass and posting ---
+    // Runs the chain on the current note of cdsNFEntradaCon; the outcome is in bPbNotaEntradaErro and
+    // MsgFront. Answers !bPbNotaEntradaErro.
+    bool Consolidar();
+    // The item-validation gate: its verdict in bPbChamaValidaItensNotaEntradaOK.
+    void ValidaItensNota(bool PGravaNota, bool PAjustarDiferencas);
+    bool ChamaValidaItensNotaEntrada(bool PGravaNota, bool PAjustarDiferencas);
+    // The stored header of the current note is consolidated ("F").
+    bool VerificaNFJaConsolidada();
+    // Freight of every item of cdsItemNFCon; leaves the set at its end.
+    double SomaFreteItens();
+    // The in-memory logs (items without NCM, value differences) and the NCM working table.
+    void CriaCdsLog();
+    void CriaNCMsDaDITMP();
+    void IncluiFornecedorItem(int pFornecedor, int pItem);
+    bool bPbChamaValidaItensNotaEntradaOK = false;
+    bool bPbImprimir = false;
+    bool bPbUsarCustoMedio = false;
+    bool bPbNotaJaEmitidaFrenteCaixa = false;
+    bool bPbNotaEnviadaFrenteCaixa = false;
+    double dPbTotalFreteItens = 0;
+    QString sPbSubTipoTransacao;
+
+private:
+    // Checks of the consolidation; each does nothing once bPbNotaEntradaErro is set unless noted.
+    void VerificaNotaConsolidada();
+    void VerificaMesAnoEntrada();
+    void VerificaChaveAcesso();
+    void VerificaEntregaFutura();
+    void BloqueiaDataEntrada();
+    void VerificaPermissaoTransacao();
+    void VerificaJustificativaEstorno();
+    void AtualizaUFClienteUsuario();
+    void VerificaIndustrializacao();  // runs after an error too
+    void PerguntaImprimirNota();      // runs after an error too, once per bPbPerguntou
+    void VerificaVendedorImpressao();
+    void VerificaCaixaUsuario();
+    void LimpaCFOPValoresAcessorios();
+    void VerificaFreteItens();
+    void DecideCustoMedio();
+    void VerificaMesmoNumeroFornecedor();
+    // The logged-in user is a seller of the branch (his seller goes to the note's attendance).
+    bool ValidaVendedor();
+    // Edit and post of the current note.
+    void EditaNota();
+    void GravaNota();
+
+    // Item pass and the posting of the consolidation.
+    void AtualizaItensLog();
+    void DecideItensSemNCM(TDlgFrontInterruptType Interrupcao);
+    void LancaConsolidacao();
+    void FechaMovimentoInterno();
+    void AjustaTotaisNota();
+    void LancaEstoque();
+    void IntegraContabil();
+    void LancaDespesaVeiculo();
+    // The note's vehicle expense (its key and the branch's expense); false when it has none.
+    bool ChaveDespesaVeiculo(TValoresSQL& chave, QVariant& despesa);
+    bool DespesaVeiculoExiste(const TValoresSQL& chave);
+    static QString MensagemDespesaVeiculoExiste();
+    void BuscaSubTipoNota();
+    void GravaPedidosMontadora();
+    void ReabreOSDevolucao();
+    void EnviaFrenteCaixa();
+    void AtualizaEstoqueIndustrializado();
+    void LimpaNCMsDaDI();
+    void MarcaNotaSkarn();
+    QString sPvVNomeArqNCM;
+
+public:
     // Handlers of the header datasets.
     void cdsNFEntradaConAfterInsert(TDataSet& DataSet);
     void cdsNFEntradaConBeforePost(TDataSet& DataSet);
@@ -264,8 +335,6 @@ public:
 
 private:
     // --- Steps of the totalisation ---
-    // Puts the note into edit mode unless it is being edited or inserted.
-    void EditaNota();
     void ExecutaTotalizacao();
     void RelerNota();
     void ValidaModelo55Importado();
@@ -279,6 +348,7 @@ private:
     void ValidaICMSSTObrigatorio();
     void ValidaRateioICMSRetido();
     void ValidaPedidoItens();
+    void VerificaDespesaVeiculo();
     void VerificaDivergenciaNCM();
     bool ItensComDivergenciaNCM();
     void MarcaCancelar();

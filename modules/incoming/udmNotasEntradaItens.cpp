@@ -5,6 +5,7 @@
 
 #include "modules/general/uValoresSQL.h"
 #include "modules/incoming/udmNotasEntrada.h"
+#include "modules/incoming/udmNotasEntradaConsolidacao.h"
 #include "platform/data/Field.h"
 
 namespace {
@@ -90,17 +91,7 @@ QString TdmNotasEntrada::MontaSQLdtsNFEntradaItemCon(int PEmpresa, int PRevenda,
 }
 
 double TdmNotasEntrada::TotalizaItens() {
-    const TClientDataSet& capa = *cdsNFEntradaCon;
-    auto campo = [&capa](const char* nome) -> const TField& {
-        return capa.FieldByName(QString::fromLatin1(nome));
-    };
-    TValoresSQL valores;
-    valores.Inteiro(QStringLiteral("EMPRESA"), campo("EMPRESA").AsInteger())
-        .Inteiro(QStringLiteral("REVENDA"), campo("REVENDA").AsInteger())
-        .Numero(QStringLiteral("NUMERO"), campo("NUMERO_NOTA_FISCAL").AsFloat())
-        .Texto(QStringLiteral("SERIE"), campo("SERIE_NOTA_FISCAL").AsString())
-        .Texto(QStringLiteral("TIPO"), campo("TIPO_TRANSACAO").AsString())
-        .Inteiro(QStringLiteral("CONTADOR"), campo("CONTADOR").AsInteger());
+    const TValoresSQL valores = Consolidacao::ChaveNota(*this);
     const QVariant total = PrimeiroValorSQL(
         QStringLiteral(
             "select sum(COALESCE(VAL_TOTAL_NOTA_ITEM, 0)) TOTAL_ITEM from FAT_MOVIMENTO_ITEM where "

@@ -4,23 +4,10 @@
 #include "core/uAplicacao.h"
 #include "modules/general/uValoresSQL.h"
 #include "modules/incoming/udmNotasEntrada.h"
+#include "modules/incoming/udmNotasEntradaConsolidacao.h"
 #include "platform/data/Field.h"
 
 namespace {
-
-TValoresSQL ChaveDaNota(const TClientDataSet& capa) {
-    auto campo = [&capa](const char* nome) -> const TField& {
-        return capa.FieldByName(QString::fromLatin1(nome));
-    };
-    TValoresSQL valores;
-    valores.Inteiro(QStringLiteral("EMPRESA"), campo("EMPRESA").AsInteger())
-        .Inteiro(QStringLiteral("REVENDA"), campo("REVENDA").AsInteger())
-        .Numero(QStringLiteral("NUMERO"), campo("NUMERO_NOTA_FISCAL").AsFloat())
-        .Texto(QStringLiteral("SERIE"), campo("SERIE_NOTA_FISCAL").AsString())
-        .Texto(QStringLiteral("TIPO"), campo("TIPO_TRANSACAO").AsString())
-        .Inteiro(QStringLiteral("CONTADOR"), campo("CONTADOR").AsInteger());
-    return valores;
-}
 
 const QString kCondicaoNota = QStringLiteral(
     "EMPRESA = :EMPRESA and %1REVENDA = :REVENDA and %1NUMERO_NOTA_FISCAL = :NUMERO and %1SERIE_NOTA_FISCAL "
@@ -35,6 +22,11 @@ void TdmNotasEntrada::VerificaDivergenciaNCM() {
     }
     // Each check reports its own note's divergences only.
     ListaCdsLog->LimparListaCdsLog();
+    // A totalisation may come before any consolidation built the log: without it the divergences
+    // would be lost behind an error.
+    if (!cdsLog->Active()) {
+        CriaCdsLog();
+    }
     bool passou = true;
     try {
         passou = !ItensComDivergenciaNCM();
@@ -63,7 +55,7 @@ bool TdmNotasEntrada::ItensComDivergenciaNCM() {
     if (valida.toString() != QLatin1String("S")) {
         return false;
     }
-    const TValoresSQL chave = ChaveDaNota(*cdsNFEntradaCon);
+    const TValoresSQL chave = Consolidacao::ChaveNota(*this);
     const QVariant importada = PrimeiroValorSQL(
         QStringLiteral("select NUMERO_NOTA_FISCAL from FAT_PARAMETROS_IMPORTACAO_XML FPXML where FPXML.") +
             kCondicaoNota.arg(QStringLiteral("FPXML.")),

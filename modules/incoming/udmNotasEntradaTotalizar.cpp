@@ -10,15 +10,15 @@
 #include "modules/general/uValoresSQL.h"
 #include "modules/general/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
+#include "modules/incoming/udmNotasEntradaConsolidacao.h"
 #include "platform/data/Field.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/text/TextUtils.h"
 
-namespace {
+using Consolidacao::CampoNota;
+using Consolidacao::Texto;
 
-QString Texto(const char* s) {
-    return QString::fromUtf8(s);
-}
+namespace {
 
 const QString kDataVazia = QStringLiteral("30/12/1899");
 const QString kQuebra = QStringLiteral("\r\n");
@@ -49,10 +49,6 @@ const TAcessorio kAcessorios[] = {
      "Necessário informar o código fiscal do encargo financeiro.",
      "Base ICMS/Outros/Isento de encargo financeiro não fecham com o valor do encargo financeiro."},
 };
-
-const TField& Campo(const TClientDataSet& capa, const char* nome) {
-    return capa.FieldByName(QString::fromLatin1(nome));
-}
 
 bool Modelo5557(const QString& modelo) {
     return modelo == QLatin1String("55") || modelo == QLatin1String("57");
@@ -96,7 +92,7 @@ bool TdmNotasEntrada::Totalizar(bool bPfLimpar) {
 void TdmNotasEntrada::ExecutaTotalizacao() {
     CarregaParametrosNota();
     if (!bPbNotaEntradaErro && Aplicacao->Marca() == QLatin1String("SCA")) {
-        const QString modalidade = Campo(*cdsNFEntradaCon, "MODALIDADE").AsString();
+        const QString modalidade = CampoNota(*this, "MODALIDADE").AsString();
         if (modalidade == QLatin1String("X") || modalidade == QLatin1String("Z")) {
             VerificaTransacaoCws();
         }
@@ -105,14 +101,20 @@ void TdmNotasEntrada::ExecutaTotalizacao() {
     ValidaLivroDiario();
     ValidaFretePorFora();
     ValidaDepartamento();
+    VerificaIndustrializacao();
+    PerguntaImprimirNota();
     ValidaModeloChaveAcesso();
     LimpaCfopAcessorios();
     ValidaValoresAcessorios();
     ValidaICMSSTObrigatorio();
     ValidaRateioICMSRetido();
+    VerificaFreteItens();
     ValidaPedidoItens();
+    VerificaDespesaVeiculo();
     VerificaDivergenciaNCM();
+    AtualizaUFClienteUsuario();
     MarcaCancelar();
+    ValidaItensNota(false, true);
     if (!bPbNotaEntradaErro) {
         AtualizaRateioFrete();
     }
@@ -124,7 +126,8 @@ void TdmNotasEntrada::RelerNota() {
     if (!capa.Active()) {
         return;
     }
-    const QString chave = QStringLiteral("EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;TIPO_TRANSACAO;CONTADOR");
+    const QString chave =
+        QStringLiteral("EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;TIPO_TRANSACAO;CONTADOR");
     QVariantList valores;
     for (const QString& nome : TDataSet::SplitFieldNames(chave)) {
         valores.append(capa.FieldByName(nome).Value());
@@ -137,13 +140,6 @@ void TdmNotasEntrada::RelerNota() {
     capa.Locate(chave, valores);
 }
 
-void TdmNotasEntrada::EditaNota() {
-    TClientDataSet& capa = *cdsNFEntradaCon;
-    if (capa.State() != dsEdit && capa.State() != dsInsert) {
-        capa.Edit();
-    }
-}
-
 void TdmNotasEntrada::VerificaTransacaoCws() {
     TValoresSQL valores;
     valores.Sessao().InteiroDoTexto(QStringLiteral("LOCAL"), sPbScaLocalOperacao);
@@ -153,7 +149,7 @@ void TdmNotasEntrada::VerificaTransacaoCws() {
                            ":EMPRESA and REVENDA = :REVENDA and ID_LOCAL_OPERACAO = :LOCAL"),
             valores.Params)
             .toString();
-    if (esperada != Campo(*cdsNFEntradaCon, "TIPO_TRANSACAO").AsString()) {
+    if (esperada != CampoNota(*this, "TIPO_TRANSACAO").AsString()) {
         AvisaFrontend(Texto("O Tipo de Transação deve ser ") + esperada, itExit);
     }
 }
@@ -162,10 +158,9 @@ void TdmNotasEntrada::ValidaModelo55Importado() {
     if (bPbNotaEntradaErro) {
         return;
     }
-    const TClientDataSet& capa = *cdsNFEntradaCon;
-    if (Campo(capa, "COD_MODELO_NF_USOFISCAL").AsString() == QLatin1String("55") &&
+    if (CampoNota(*this, "COD_MODELO_NF_USOFISCAL").AsString() == QLatin1String("55") &&
         !dmGeral->PermissaoFuncao(Aplicacao->Usuario, 664) &&
-        Trim(Campo(capa, "NFE_CHAVE_ACESSO").AsString()).isEmpty()) {
+        Trim(CampoNota(*this, "NFE_CHAVE_ACESSO").AsString()).isEmpty()) {
         AvisaFrontend(Texto("Para totaliza uma nota de modelo <55> é necessário importar uma NF-e."), itExit);
     }
 }
@@ -231,7 +226,7 @@ void TdmNotasEntrada::ValidaFretePorFora() {
     if (bPbNotaEntradaErro) {
         return;
     }
-    const TField& freteFora = Campo(*cdsNFEntradaCon, "VAL_FRETE_PF");
+    const TField& freteFora = CampoNota(*this, "VAL_FRETE_PF");
     if (bPbVINC_DOC_FPF) {
         if (std::fabs(freteFora.AsFloat()) <= 0.001) {
             bPbFretePorFora = false;
@@ -266,7 +261,7 @@ void TdmNotasEntrada::ValidaFretePorFora() {
 }
 
 void TdmNotasEntrada::ValidaDepartamento() {
-    if (!bPbNotaEntradaErro && Campo(*cdsNFEntradaCon, "DEPARTAMENTO").IsNull()) {
+    if (!bPbNotaEntradaErro && CampoNota(*this, "DEPARTAMENTO").IsNull()) {
         AvisaFrontend(Texto("[Erro 2183] É necessário informar o departamento."), itExit);
     }
 }
@@ -275,17 +270,16 @@ void TdmNotasEntrada::ValidaModeloChaveAcesso() {
     if (bPbNotaEntradaErro || bPbImprimir) {
         return;
     }
-    const TClientDataSet& capa = *cdsNFEntradaCon;
-    const QString modelo = Trim(Campo(capa, "COD_MODELO_NF_USOFISCAL").AsString());
+    const QString modelo = Trim(CampoNota(*this, "COD_MODELO_NF_USOFISCAL").AsString());
     if (modelo.isEmpty()) {
         AvisaFrontend(Texto("O Modelo NF é obrigatório."), itExit);
         return;
     }
     if (Modelo5557(modelo)) {
-        if (Campo(capa, "NFE_CHAVE_ACESSO").AsString().isEmpty()) {
+        if (CampoNota(*this, "NFE_CHAVE_ACESSO").AsString().isEmpty()) {
             PreencheChaveAcessoRecebida();
         }
-        if (Campo(capa, "NFE_CHAVE_ACESSO").AsString().size() != 44) {
+        if (CampoNota(*this, "NFE_CHAVE_ACESSO").AsString().size() != 44) {
             AvisaFrontend(
                 Texto("Para Modelo NF igual a 55, 57, 65 ou 67 é obrigatório informar a Chave de Acesso "
                       "Nota Fiscal Eletrônica com 44 caracteres. Esta informação é obrigatória no SPED."),
@@ -293,7 +287,7 @@ void TdmNotasEntrada::ValidaModeloChaveAcesso() {
             return;
         }
     }
-    if (!Trim(Campo(capa, "NFE_CHAVE_ACESSO").AsString()).isEmpty() && !Modelo5557(modelo)) {
+    if (!Trim(CampoNota(*this, "NFE_CHAVE_ACESSO").AsString()).isEmpty() && !Modelo5557(modelo)) {
         AvisaFrontend(
             Texto("A Chave de Acesso Nota Fiscal Eletrônica foi informada. O Modelo NF deve ser igual a 55, "
                   "57, 65 ou 67."),
@@ -303,13 +297,13 @@ void TdmNotasEntrada::ValidaModeloChaveAcesso() {
 
 void TdmNotasEntrada::PreencheChaveAcessoRecebida() {
     TClientDataSet& capa = *cdsNFEntradaCon;
-    const QString numero = Campo(capa, "NUMERO_NOTA_FISCAL").AsString();
-    const QString serie = Campo(capa, "SERIE_NOTA_FISCAL").AsString();
+    const QString numero = CampoNota(*this, "NUMERO_NOTA_FISCAL").AsString();
+    const QString serie = CampoNota(*this, "SERIE_NOTA_FISCAL").AsString();
     if (numero.isEmpty() || serie.isEmpty()) {
         return;
     }
     TValoresSQL cliente;
-    cliente.Inteiro(QStringLiteral("CLIENTE"), Campo(capa, "CLIENTE").AsInteger());
+    cliente.Inteiro(QStringLiteral("CLIENTE"), CampoNota(*this, "CLIENTE").AsInteger());
     bool numerico = false;
     // Stored as a number: leading zeros of the document drop.
     const qint64 cnpj =
@@ -322,7 +316,7 @@ void TdmNotasEntrada::PreencheChaveAcessoRecebida() {
     }
     TValoresSQL recebido;
     recebido.Inteiro(QStringLiteral("CNPJ"), cnpj)
-        .Numero(QStringLiteral("NUMERO"), Campo(capa, "NUMERO_NOTA_FISCAL").AsFloat())
+        .Numero(QStringLiteral("NUMERO"), CampoNota(*this, "NUMERO_NOTA_FISCAL").AsFloat())
         .Texto(QStringLiteral("SERIE"), serie);
     const QString chave =
         PrimeiroValorSQL(
@@ -340,11 +334,11 @@ void TdmNotasEntrada::PreencheChaveAcessoRecebida() {
 
 void TdmNotasEntrada::LimpaCfopAcessorios() {
     TClientDataSet& capa = *cdsNFEntradaCon;
-    if (bPbNotaEntradaErro || Campo(capa, "FRETE_USA_CODTRBUT_ITEM").AsString() != QLatin1String("S")) {
+    if (bPbNotaEntradaErro || CampoNota(*this, "FRETE_USA_CODTRBUT_ITEM").AsString() != QLatin1String("S")) {
         return;
     }
     EditaNota();
-    if (Campo(capa, "VAL_FRETE").IsNull()) {
+    if (CampoNota(*this, "VAL_FRETE").IsNull()) {
         if (bPbFreteCodTributItens) {
             capa.FieldByName(QStringLiteral("FRETE_USA_CODTRBUT_ITEM")).SetAsString(QStringLiteral("S"));
             capa.FieldByName(QStringLiteral("CFOP_ICMS_FRETE")).Clear();
@@ -353,7 +347,7 @@ void TdmNotasEntrada::LimpaCfopAcessorios() {
         }
     }
     for (const TAcessorio& acessorio : kAcessorios) {
-        if (qstrcmp(acessorio.valor, "VAL_FRETE") != 0 && Campo(capa, acessorio.valor).IsNull()) {
+        if (qstrcmp(acessorio.valor, "VAL_FRETE") != 0 && CampoNota(*this, acessorio.valor).IsNull()) {
             capa.FieldByName(QString::fromLatin1(acessorio.cfop)).Clear();
         }
     }
@@ -361,20 +355,20 @@ void TdmNotasEntrada::LimpaCfopAcessorios() {
 }
 
 void TdmNotasEntrada::ValidaValoresAcessorios() {
-    const TClientDataSet& capa = *cdsNFEntradaCon;
     for (const TAcessorio& acessorio : kAcessorios) {
-        const TField& valor = Campo(capa, acessorio.valor);
+        const TField& valor = CampoNota(*this, acessorio.valor);
         if (bPbNotaEntradaErro || valor.IsNull() || valor.AsFloat() <= 0 ||
-            Campo(capa, "FRETE_USA_CODTRBUT_ITEM").AsString() == QLatin1String("S")) {
+            CampoNota(*this, "FRETE_USA_CODTRBUT_ITEM").AsString() == QLatin1String("S")) {
             continue;
         }
-        if (Campo(capa, acessorio.cfop).IsNull()) {
+        if (CampoNota(*this, acessorio.cfop).IsNull()) {
             AvisaFrontend(Texto(acessorio.semCfop), itExit);
             continue;
         }
-        double esperado = Campo(capa, acessorio.base).AsFloat();
+        double esperado = CampoNota(*this, acessorio.base).AsFloat();
         if (!bPbBaseCalculoReduzida) {
-            esperado += Campo(capa, acessorio.outros).AsFloat() + Campo(capa, acessorio.isento).AsFloat();
+            esperado +=
+                CampoNota(*this, acessorio.outros).AsFloat() + CampoNota(*this, acessorio.isento).AsFloat();
         }
         if (std::fabs(valor.AsFloat() - esperado) > 0.001) {
             AvisaFrontend(Texto(acessorio.naoFecha), itExit);
@@ -383,10 +377,9 @@ void TdmNotasEntrada::ValidaValoresAcessorios() {
 }
 
 void TdmNotasEntrada::ValidaICMSSTObrigatorio() {
-    const TClientDataSet& capa = *cdsNFEntradaCon;
     if (!bPbNotaEntradaErro && bPbBloquearEntradaSemICMST &&
-        (Campo(capa, "VAL_BASE_ICM_RETIDO").AsFloat() == 0 ||
-         Campo(capa, "VAL_ICMS_RETIDO").AsFloat() == 0)) {
+        (CampoNota(*this, "VAL_BASE_ICM_RETIDO").AsFloat() == 0 ||
+         CampoNota(*this, "VAL_ICMS_RETIDO").AsFloat() == 0)) {
         AvisaFrontend(
             Texto("[Erro e2650] Para essa transação é obrigatório informar base e valor de ICMS ST. ") +
                 kQuebra,
@@ -398,12 +391,11 @@ void TdmNotasEntrada::ValidaRateioICMSRetido() {
     if (bPbNotaEntradaErro || !bPbUsarEstesVlrsICMSRet) {
         return;
     }
-    const TClientDataSet& capa = *cdsNFEntradaCon;
     QString falta;
-    if (Campo(capa, "VAL_BASE_ICM_RETIDO").AsFloat() == 0) {
+    if (CampoNota(*this, "VAL_BASE_ICM_RETIDO").AsFloat() == 0) {
         falta = QStringLiteral("Base");
     }
-    if (Campo(capa, "VAL_ICMS_RETIDO").AsFloat() == 0) {
+    if (CampoNota(*this, "VAL_ICMS_RETIDO").AsFloat() == 0) {
         falta = falta.isEmpty() ? QStringLiteral("Valor") : falta + QStringLiteral(" e Valor");
     }
     if (falta.isEmpty()) {
@@ -429,14 +421,7 @@ void TdmNotasEntrada::ValidaPedidoItens() {
         BuscaSubTipoTransacao(sPbTransacao) == QLatin1String("D")) {
         return;
     }
-    const TClientDataSet& capa = *cdsNFEntradaCon;
-    TValoresSQL chave;
-    chave.Inteiro(QStringLiteral("EMPRESA"), Campo(capa, "EMPRESA").AsInteger())
-        .Inteiro(QStringLiteral("REVENDA"), Campo(capa, "REVENDA").AsInteger())
-        .Numero(QStringLiteral("NUMERO"), Campo(capa, "NUMERO_NOTA_FISCAL").AsFloat())
-        .Texto(QStringLiteral("SERIE"), Campo(capa, "SERIE_NOTA_FISCAL").AsString())
-        .Texto(QStringLiteral("TIPO"), Campo(capa, "TIPO_TRANSACAO").AsString())
-        .Inteiro(QStringLiteral("CONTADOR"), Campo(capa, "CONTADOR").AsInteger());
+    const TValoresSQL chave = Consolidacao::ChaveNota(*this);
     // Every item of the note must come from a purchase order.
     const QVariant semPedido = PrimeiroValorSQL(
         QStringLiteral(
@@ -449,12 +434,24 @@ void TdmNotasEntrada::ValidaPedidoItens() {
     }
 }
 
+// The expense the consolidation would post for the note's vehicle is already there.
+void TdmNotasEntrada::VerificaDespesaVeiculo() {
+    if (bPbNotaEntradaErro) {
+        return;
+    }
+    TValoresSQL chave;
+    QVariant despesa;
+    if (ChaveDespesaVeiculo(chave, despesa) && DespesaVeiculoExiste(chave)) {
+        AvisaFrontend(MensagemDespesaVeiculoExiste(), itExit);
+    }
+}
+
 void TdmNotasEntrada::MarcaCancelar() {
     if (bPbNotaEntradaErro) {
         return;
     }
     TClientDataSet& capa = *cdsNFEntradaCon;
-    if (Campo(capa, "CANCELAR").IsNull()) {
+    if (CampoNota(*this, "CANCELAR").IsNull()) {
         EditaNota();
         capa.FieldByName(QStringLiteral("CANCELAR")).SetAsString(QStringLiteral("E"));
         capa.Post();
@@ -468,7 +465,7 @@ void TdmNotasEntrada::MarcaCancelar() {
 
 void TdmNotasEntrada::AtualizaRateioFrete() {
     TClientDataSet& capa = *cdsNFEntradaCon;
-    const QString semRateio = Campo(capa, "NF_SEMRATEIO").AsString();
+    const QString semRateio = CampoNota(*this, "NF_SEMRATEIO").AsString();
     if (!bPbUsaRateioFrete || semRateio == QLatin1String("F")) {
         return;
     }

@@ -32,7 +32,8 @@ QString S(const char* texto) {
     return QString::fromUtf8(texto);
 }
 
-const QString kAmostra = QStringLiteral(QUELTA_SOURCE_DIR "/samples/nfe400-meridiano-regime-normal-10-itens.xml");
+const QString kAmostra =
+    QStringLiteral(QUELTA_SOURCE_DIR "/samples/nfe400-meridiano-regime-normal-10-itens.xml");
 
 class Totalizar : public ConexaoDeTeste {
 protected:
@@ -64,7 +65,8 @@ protected:
         QFile xml(kAmostra);
         ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
         QString erro;
-        ASSERT_FALSE(XMLToNotaFiscal(xml.readAll(), *payload.NotaFiscalEletronica, erro)) << erro.toStdString();
+        ASSERT_FALSE(XMLToNotaFiscal(xml.readAll(), *payload.NotaFiscalEletronica, erro))
+            << erro.toStdString();
         payload.TipoTransacao = QStringLiteral("P21");
         payload.Departamento = QStringLiteral("10");
         payload.CodFornecedor =
@@ -80,15 +82,19 @@ protected:
         ASSERT_NE(importada, nullptr);
         nota = *importada->RefNotaImportada;
         Posiciona();
+        AbreItens();
         notas->MsgFront->Limpar();
         notas->bPbNotaEntradaErro = false;
+        // The caller has answered that the note is not printed.
+        notas->sPbRespostaImprimirNF = QStringLiteral("N");
     }
     void Posiciona() {
         TClientDataSet& capa = *notas->cdsNFEntradaCon;
         capa.Close();
         capa.Open();
-        ASSERT_TRUE(capa.Locate(QStringLiteral("NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;TIPO_TRANSACAO;CONTADOR"),
-                                QVariantList{nota.Numero, nota.Serie, nota.Transacao, nota.Contador}));
+        ASSERT_TRUE(
+            capa.Locate(QStringLiteral("NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;TIPO_TRANSACAO;CONTADOR"),
+                        QVariantList{nota.Numero, nota.Serie, nota.Transacao, nota.Contador}));
     }
     // A change of the stored note, read again as the caller would.
     void AlteraNota(const QString& atribuicao) {
@@ -96,17 +102,21 @@ protected:
         Posiciona();
     }
     QString Onde() const {
-        return QStringLiteral(" where NUMERO_NOTA_FISCAL = %1 and CONTADOR = %2").arg(nota.Numero).arg(nota.Contador);
+        return QStringLiteral(" where NUMERO_NOTA_FISCAL = %1 and CONTADOR = %2")
+            .arg(nota.Numero)
+            .arg(nota.Contador);
     }
     QString Coluna(const QString& coluna) {
-        return Linhas(QStringLiteral("select ") + coluna + QStringLiteral(" from FAT_MOVIMENTO_CAPA") + Onde()).value(0);
+        return Linhas(QStringLiteral("select ") + coluna + QStringLiteral(" from FAT_MOVIMENTO_CAPA") +
+                      Onde())
+            .value(0);
     }
     // The items' query opened as the caller opens it.
     void AbreItens() {
         TClientDataSet& itens = *notas->cdsItemNFCon;
         itens.Close();
-        itens.CommandText = notas->MontaSQLdtsNFEntradaItemCon(1, 1, nota.Numero, nota.Serie, nota.Transacao,
-                                                              nota.Contador);
+        itens.CommandText =
+            notas->MontaSQLdtsNFEntradaItemCon(1, 1, nota.Numero, nota.Serie, nota.Transacao, nota.Contador);
         itens.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
         itens.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(1);
         itens.Params.ParamByName(QStringLiteral("NumeroNota")).SetAsInteger(nota.Numero);
@@ -150,12 +160,23 @@ protected:
     TRefNotaImportada nota;
 };
 
-TEST_F(Totalizar, AnImportedNotePassesAndGetsItsMarks) {
-    AlteraNota(QStringLiteral("CANCELAR = null"));
+// The first call asks whether to print; the second, with the answer, completes the note.
+TEST_F(Totalizar, AnImportedNoteAsksWhetherToPrintThenPassesWithItsMarks) {
+    AlteraNota(QStringLiteral("CANCELAR = null, USUARIO = null, UF_CLIENTE = null"));
+    notas->sPbRespostaImprimirNF.clear();
 
+    EXPECT_EQ(Totaliza(), QStringList{S("Emitir (Imprimir) Nota Fiscal?")});
+    EXPECT_EQ(Respostas(), QStringList{QStringLiteral("RespostaImprimirNF")});
+    EXPECT_EQ(Coluna(QStringLiteral("CANCELAR")), QStringLiteral("<null>"));
+
+    notas->sPbRespostaImprimirNF = QStringLiteral("N");
+    notas->bPbPerguntou = false;
     EXPECT_EQ(Totaliza(), QStringList());
     EXPECT_FALSE(notas->bPbNotaEntradaErro);
+    EXPECT_FALSE(notas->bPbImprimir);
     EXPECT_EQ(Coluna(QStringLiteral("CANCELAR")), QStringLiteral("E"));
+    EXPECT_EQ(Coluna(QStringLiteral("USUARIO")), QStringLiteral("7"));
+    EXPECT_EQ(Coluna(QStringLiteral("UF_CLIENTE")), QStringLiteral("SP"));
     EXPECT_FALSE(dmConexao->EmTransacao());
 
     notas->bPbImprimeNFImportados = true;
@@ -169,8 +190,8 @@ TEST_F(Totalizar, AnImportedNotePassesAndGetsItsMarks) {
 
 struct TRecusa {
     const char* caso;
-    const char* capa;       // assignment on the stored note, or empty
-    const char* preparo;    // a statement arranging the branch's rows, or empty
+    const char* capa;     // assignment on the stored note, or empty
+    const char* preparo;  // a statement arranging the branch's rows, or empty
     const char* mensagem;
 };
 
@@ -180,11 +201,14 @@ const TRecusa kRecusas[] = {
      "Para totaliza uma nota de modelo <55> é necessário importar uma NF-e."},
     {"no model", "COD_MODELO_NF_USOFISCAL = ' '", "", "O Modelo NF é obrigatório."},
     {"short key", "COD_MODELO_NF_USOFISCAL = '57', NFE_CHAVE_ACESSO = substr(NFE_CHAVE_ACESSO, 1, 43)", "",
-     "Para Modelo NF igual a 55, 57, 65 ou 67 é obrigatório informar a Chave de Acesso Nota Fiscal Eletrônica "
+     "Para Modelo NF igual a 55, 57, 65 ou 67 é obrigatório informar a Chave de Acesso Nota Fiscal "
+     "Eletrônica "
      "com 44 caracteres. Esta informação é obrigatória no SPED."},
     {"key on model 01", "COD_MODELO_NF_USOFISCAL = '01'", "",
-     "A Chave de Acesso Nota Fiscal Eletrônica foi informada. O Modelo NF deve ser igual a 55, 57, 65 ou 67."},
-    {"diary closed", "", "insert into FAT_NUMERACAO_LIVROS (EMPRESA, REVENDA, DTA_LIVRO_DIARIO) values (1, 1, "
+     "A Chave de Acesso Nota Fiscal Eletrônica foi informada. O Modelo NF deve ser igual a 55, 57, 65 ou "
+     "67."},
+    {"diary closed", "",
+     "insert into FAT_NUMERACAO_LIVROS (EMPRESA, REVENDA, DTA_LIVRO_DIARIO) values (1, 1, "
      "TO_DATE('31/03/2026', 'DD/MM/YYYY'))",
      "[Erro 2199] Livro Diário definitivo da contabilidade já emitido."},
     {"freight without CFOP", "VAL_FRETE = 100, FRETE_USA_CODTRBUT_ITEM = 'N'", "",
@@ -202,16 +226,23 @@ const TRecusa kRecusas[] = {
     {"separate freight not launched", "VAL_FRETE_PF = 10",
      "update FAT_TIPO_TRANSACAO set VINC_DOC_FPF = 'S' where TIPO_TRANSACAO = 'P21'",
      "No tipo de transação está marcado para [Vincular documento Frete por Fora no processo de Nota de "
-     "Despesa].\r\nAqui foi desmarcada a opção [Lançar automaticamente Nota de Despesa, com os dados do frete "
+     "Despesa].\r\nAqui foi desmarcada a opção [Lançar automaticamente Nota de Despesa, com os dados do "
+     "frete "
      "por fora]\r\nNão é permitido prosseguir desta forma."},
+    {"vehicle expense already posted", "VEICULO_ORIGEM_ITEM = 'AUR-0001'",
+     "update PEC_PARAMETRO set DESPESA_ENTRADA_PECAS_VEI = 1; update VEI_DESPESA_VEICULO set DOCUMENTO = "
+     "48213, "
+     "CONTADOR = 0",
+     "Já existe uma Nota Fiscal de Despesa com o mesmo número cadastrada para o Veículo informado. \r\nÉ "
+     "necessário excluir os Itens e alterar o número do contador!"},
 };
 
 class CadaRecusa : public Totalizar, public ::testing::WithParamInterface<TRecusa> {};
 
 TEST_P(CadaRecusa, RefusesWithItsOwnMessage) {
     const TRecusa& recusa = GetParam();
-    if (*recusa.preparo) {
-        Executa(S(recusa.preparo));
+    for (const QString& preparo : S(recusa.preparo).split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+        Executa(preparo);
     }
     if (*recusa.capa) {
         AlteraNota(S(recusa.capa));
@@ -231,8 +262,9 @@ INSTANTIATE_TEST_SUITE_P(Recusas, CadaRecusa, ::testing::ValuesIn(kRecusas),
 TEST_F(Totalizar, TheSubstitutionTaxOptionWithoutValuesAsksWhetherToDropIt) {
     notas->bPbUsarEstesVlrsICMSRet = true;
     AlteraNota(QStringLiteral("VAL_BASE_ICM_RETIDO = 0, VAL_ICMS_RETIDO = 0"));
-    const QString aviso = S("A opção <Usar estes valores p/ Rateio entre as peças com Subst.Tribut.> está marcada, "
-                            "\r\nmas não há dados no(s) campo(s) [Base e Valor] de ICMS Retido.\r\n");
+    const QString aviso =
+        S("A opção <Usar estes valores p/ Rateio entre as peças com Subst.Tribut.> está marcada, "
+          "\r\nmas não há dados no(s) campo(s) [Base e Valor] de ICMS Retido.\r\n");
 
     EXPECT_EQ(Totaliza(), QStringList{aviso + S("Deseja desmarcar opção?")});
     EXPECT_EQ(Respostas(), QStringList{QStringLiteral("RespostaUsarEstesVlrsICMSRet")});
@@ -250,10 +282,11 @@ TEST_F(Totalizar, TheSubstitutionTaxOptionWithoutValuesAsksWhetherToDropIt) {
 // files of the same supplier, number and series.
 TEST_F(Totalizar, AMissingKeyIsTakenFromTheReceivedFiles) {
     const QString chave = Coluna(QStringLiteral("NFE_CHAVE_ACESSO"));
-    const QString cnpj = Linhas(QStringLiteral("select CGC from FAT_PESSOA_JURIDICA PJ, FAT_MOVIMENTO_CAPA C where "
-                                               "PJ.CLIENTE = C.CLIENTE and C.NUMERO_NOTA_FISCAL = %1")
-                                    .arg(nota.Numero))
-                             .value(0);
+    const QString cnpj =
+        Linhas(QStringLiteral("select CGC from FAT_PESSOA_JURIDICA PJ, FAT_MOVIMENTO_CAPA C where "
+                              "PJ.CLIENTE = C.CLIENTE and C.NUMERO_NOTA_FISCAL = %1")
+                   .arg(nota.Numero))
+            .value(0);
     Executa(QStringLiteral("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (7, 664)"));
     Executa(QStringLiteral("insert into FAT_XMLNFE_RECEBIDO (SEQUENCIA, CNPJ_EMISSOR, NUMERO_NOTA_FISCAL, "
                            "SERIE_NOTA_FISCAL, CHAVE_NFE) values (90501, %1, %2, '%3', '%4')")
@@ -310,7 +343,8 @@ TEST_F(Totalizar, TheItemQueryReadsTheNoteItemsWithTheirStockItem) {
 }
 
 TEST_F(Totalizar, ItemTotalsSumTheNoteItemsIntoTheNote) {
-    const double total = Linhas(QStringLiteral("select sum(VAL_TOTAL_NOTA_ITEM) from FAT_MOVIMENTO_ITEM")).value(0).toDouble();
+    const double total =
+        Linhas(QStringLiteral("select sum(VAL_TOTAL_NOTA_ITEM) from FAT_MOVIMENTO_ITEM")).value(0).toDouble();
     ASSERT_GT(total, 0);
     EXPECT_DOUBLE_EQ(notas->TotalizaItens(), total);
     Executa(QStringLiteral("update FAT_MOVIMENTO_ITEM set VAL_TOTAL_NOTA_ITEM = null where ORDEM = 1"));
@@ -318,8 +352,9 @@ TEST_F(Totalizar, ItemTotalsSumTheNoteItemsIntoTheNote) {
         Linhas(QStringLiteral("select sum(VAL_TOTAL_NOTA_ITEM) from FAT_MOVIMENTO_ITEM")).value(0).toDouble();
     EXPECT_DOUBLE_EQ(notas->TotalizaItens(), semPrimeiro);
 
-    Executa(QStringLiteral("update FAT_MOVIMENTO_ITEM set QUANTIDADE = 2, VAL_CREDITO_ICMS_SIMPLES_NAC = 1.5, "
-                           "VAL_CRED_ICMS_SIMP_NAC_OUTRO = 0.25"));
+    Executa(
+        QStringLiteral("update FAT_MOVIMENTO_ITEM set QUANTIDADE = 2, VAL_CREDITO_ICMS_SIMPLES_NAC = 1.5, "
+                       "VAL_CRED_ICMS_SIMP_NAC_OUTRO = 0.25"));
     AbreItens();
     notas->bPbNotaEntradaErro = true;
     notas->AtualizaQtdTotaleICMSSimples();
@@ -379,6 +414,70 @@ TEST_F(Totalizar, TheParametersFileHoldsEveryMemberWithoutThePassword) {
 TEST_F(Totalizar, TheParametersFileRaisesWhenItCannotBeWritten) {
     Aplicacao->PastaExecutavel = QDir(banco.Folder()).filePath(QStringLiteral("sem-pasta"));
     EXPECT_ANY_THROW(notas->ConsolidarSalvaJSON());
+}
+
+// The NCM each item brought in its XML file against its stock item's, when the branch asks for it.
+class DivergenciaNCM : public Totalizar {
+protected:
+    void SetUp() override {
+        Totalizar::SetUp();
+        Executa(QStringLiteral("update PEC_PARAMETRO set VALIDA_NCM_IMPORTA_XML = 'S'"));
+    }
+    QStringList Lista() {
+        QStringList linhas;
+        for (const auto& registro : notas->ListaCdsLog->ListaCdsLog) {
+            linhas.append(registro->CodigoItem + QLatin1Char('|') + registro->Descricao + QLatin1Char('|') +
+                          registro->Ocorrencia);
+        }
+        return linhas;
+    }
+    const QString aviso =
+        S("Existe divergencia de NCM em um ou mais itens da nota importada e o cadastro da peça. "
+          "Por favor verifique na aba \"Log\"");
+};
+
+TEST_F(DivergenciaNCM, MatchingCodesPass) {
+    EXPECT_EQ(Totaliza(), QStringList());
+    EXPECT_TRUE(Lista().isEmpty());
+}
+
+TEST_F(DivergenciaNCM, ADifferentCodeIsLoggedAndRefused) {
+    Executa(
+        QStringLiteral("update PEC_ITEM_ESTOQUE set POSICAO_FISCAL = '84212900' where ITEM_ESTOQUE = 13"));
+
+    EXPECT_EQ(Totaliza(), QStringList{aviso});
+    const QString ocorrencia =
+        S("Divergência entre a NCM importada do arquivo XML (84212300) e a NCM cadastrada (84212900)");
+    EXPECT_EQ(Lista(), QStringList{S("MER-10452|Filtro de oleo do motor 1.6 16V|") + ocorrencia});
+    EXPECT_EQ(Fila().InformacoesComplementares, notas->ListaCdsLog.get());
+    EXPECT_EQ(Fila().ToJson()["InformacoesComplementares"]["ListaCdsLog"][0]["CodigoItem"], "MER-10452");
+    // The in-memory log has the row too, though no consolidation had built it.
+    ASSERT_TRUE(notas->cdsLog->Active());
+    EXPECT_EQ(notas->cdsLog->RecordCount(), 1);
+    EXPECT_EQ(notas->cdsLog->FieldByName(QStringLiteral("OCORRENCIA")).AsString(), ocorrencia);
+    EXPECT_EQ(Coluna(QStringLiteral("CANCELAR")), QStringLiteral("E"));  // left as the import set it
+
+    // Off for the branch: the same note passes without reading its items.
+    Executa(QStringLiteral("update PEC_PARAMETRO set VALIDA_NCM_IMPORTA_XML = 'N'"));
+    notas->bPbPerguntou = false;
+    EXPECT_EQ(Totaliza(), QStringList());
+}
+
+// A later check shows its own divergences only, and an item without stock item has an empty
+// registry code.
+TEST_F(DivergenciaNCM, EachCheckListsOnlyItsOwnDivergences) {
+    Executa(
+        QStringLiteral("update PEC_ITEM_ESTOQUE set POSICAO_FISCAL = '84212900' where ITEM_ESTOQUE = 13"));
+    EXPECT_EQ(Totaliza(), QStringList{aviso});
+    ASSERT_EQ(Lista().size(), 1);
+
+    Executa(
+        QStringLiteral("update PEC_ITEM_ESTOQUE set POSICAO_FISCAL = '84212300' where ITEM_ESTOQUE = 13"));
+    Executa(QStringLiteral("delete from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE = 14"));
+    notas->bPbPerguntou = false;
+    EXPECT_EQ(Totaliza(), QStringList{aviso});
+    EXPECT_EQ(Lista(), QStringList{S("||Divergência entre a NCM importada do arquivo XML (68138110) e a NCM "
+                                     "cadastrada ()")});
 }
 
 }  // namespace

@@ -1,0 +1,330 @@
+// The consolidation of an incoming invoice stored by the payload import, on the demo database: the
+// dialogue of calls up to the posting into stock and accounting, a second consolidation refused, the
+// checks' refusals, and a posting that fails late leaving the database as it was.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <memory>
+
+#include "core/DlgFrontend.h"
+#include "core/QORUtilsMensagens.h"
+#include "core/uAplicacao.h"
+#include "core/udmConexao.h"
+#include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "modules/billing/udmFaturamento2.h"
+#include "modules/crm/udmCAC.h"
+#include "modules/crm/udmFaturamento.h"
+#include "modules/general/udmFuncoesGerais.h"
+#include "modules/general/udmGeral.h"
+#include "modules/incoming/uImportarNfePayload.h"
+#include "modules/incoming/udmNotasEntrada.h"
+#include "modules/parts/udmPeca.h"
+#include "modules/workshop/udmOficina.h"
+#include "platform/data/Field.h"
+#include "platform/datetime/DateTime.h"
+#include "support/ConexaoDeTeste.h"
+#include "support/PrintQString.h"
+#include "support/ScriptedDialogs.h"
+
+namespace {
+
+QString S(const char* texto) {
+    return QString::fromUtf8(texto);
+}
+
+constexpr int kNumero = 48213;
+const QString kNota = QStringLiteral(
+    "FAT_MOVIMENTO_CAPA where EMPRESA = 1 and REVENDA = 1 and NUMERO_NOTA_FISCAL = 48213 and SERIE_NOTA_FISCAL = "
+    "'1' and TIPO_TRANSACAO = 'P21' and CONTADOR = 0");
+const QString kPergunta = QStringLiteral("Emitir (Imprimir) Nota Fiscal?");
+
+class Consolidar : public ConexaoDeTeste {
+protected:
+    Consolidar() : ConexaoDeTeste(true) { banco.RemoveDemoInvoices(); }
+    void SetUp() override {
+        ConexaoDeTeste::SetUp();
+        // The sample's entry date is its issue date.
+        Aplicacao->DataProcessamento = EncodeDate(2025, 3, 14);
+        anterior = cbMensagemUtils;
+        cbMensagemUtils = std::make_shared<TMessageCallback>([this](const nlohmann::json& arg) {
+            contabeis.append(QString::fromStdString(arg.get<std::string>()));
+            return nlohmann::json(false);
+        });
+        geral = std::make_unique<TdmGeral>();
+        funcoes = std::make_unique<TdmFuncoesGerais>();
+        peca = std::make_unique<TdmPeca>();
+        notas = std::make_unique<TdmNotasEntrada>();
+        cac = std::make_unique<TdmCAC>();
+        faturamento = std::make_unique<TdmFaturamento>();
+        faturamento2 = std::make_unique<TdmFaturamento2>();
+        oficina = std::make_unique<TdmOficina>();
+        Importa();
+        Posiciona();
+    }
+    void TearDown() override {
+        oficina.reset();
+        faturamento2.reset();
+        faturamento.reset();
+        cac.reset();
+        notas.reset();
+        peca.reset();
+        funcoes.reset();
+        geral.reset();
+        cbMensagemUtils = anterior;
+        ConexaoDeTeste::TearDown();
+    }
+
+    // The Meridiano sample stored by the payload import, as the outside caller does it.
+    void Importa() {
+        TImportarNfePayload payload;
+        QFile xml(QStringLiteral(QUELTA_SOURCE_DIR "/samples/nfe400-meridiano-regime-normal-10-itens.xml"));
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        QString erro;
+        ASSERT_FALSE(XMLToNotaFiscal(xml.readAll(), *payload.NotaFiscalEletronica, erro)) << erro.toStdString();
+        payload.TipoTransacao = QStringLiteral("P21");
+        payload.Departamento = QStringLiteral("10");
+        payload.CodFornecedor = Linhas(QStringLiteral("select CLIENTE from FAT_PESSOA_JURIDICA where CGC = '") +
+                                       payload.NotaFiscalEletronica->Emitente->CNPJ.Value() + QStringLiteral("'"))
+                                    .value(0);
+        payload.ViaTransporte = 1;
+        payload.Trasquel = true;
+        payload.SubtItensComConfirmacaoAutomatica = true;
+        payload.ImportaMVA = referenciaCFOP;
+        payload.BuscaNCM = cadastroDoItemBusca;
+        payload.APedidos = true;
+        notas->ImportarNfe(payload);
+        ASSERT_FALSE(notas->MsgFront->ErroProcesso) << Mensagens().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(Conta(kNota), 1);
+        notas->bPbNotaEntradaErro = false;
+    }
+    // The note, its items and the caller's fields as the outside caller positions them.
+    void Posiciona() {
+        TClientDataSet& capa = *notas->cdsNFEntradaCon;
+        capa.Close();
+        capa.Open();
+        ASSERT_TRUE(capa.Locate(QStringLiteral("NUMERO_NOTA_FISCAL"), kNumero));
+        TClientDataSet& itens = *notas->cdsItemNFCon;
+        itens.Close();
+        itens.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+        itens.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(1);
+        itens.Params.ParamByName(QStringLiteral("NumeroNota")).SetAsInteger(kNumero);
+        itens.Params.ParamByName(QStringLiteral("SerieNotaFiscal")).SetAsString(QStringLiteral("1"));
+        itens.Params.ParamByName(QStringLiteral("TipoTransacao")).SetAsString(QStringLiteral("P21"));
+        itens.Params.ParamByName(QStringLiteral("Contador")).SetAsInteger(0);
+        TClientDataSet& itensCon = *notas->cdsNFEntradaItemCon;
+        itensCon.Close();
+        itensCon.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+        itensCon.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(1);
+        itensCon.Params.ParamByName(QStringLiteral("NumeroNota")).SetAsInteger(kNumero);
+        itensCon.Params.ParamByName(QStringLiteral("SerieNota")).SetAsString(QStringLiteral("1"));
+        itensCon.Open();
+        notas->iPbNr_Contato = Linhas(QStringLiteral("select CONTATO from ") + kNota).value(0).toInt();
+        notas->sPbSerieNotaFiscal = QStringLiteral("1");
+        notas->sPbTipoTransacao = QStringLiteral("P21");
+    }
+    // A call of the dialogue: the caller clears the run's error and gives its answers.
+    void Chama() {
+        notas->bPbNotaEntradaErro = false;
+        notas->Consolidar();
+    }
+    // The answers that let a run go through without a question.
+    void RespondeTudo() {
+        notas->sPbRespostaImprimirNF = QStringLiteral("N");
+        notas->sPbRespostaItensSemNCM = QStringLiteral("S");
+        notas->bPbPerguntou = false;
+    }
+    QStringList Mensagens() {
+        QStringList textos;
+        for (int i = 0; i < notas->MsgFront->TotalMsgs(); ++i) {
+            textos.append(notas->MsgFront->BuscarMensagem(i));
+        }
+        return textos;
+    }
+    QStringList Respostas() {
+        QStringList nomes;
+        for (const auto& mensagem : notas->MsgFront->ListaDlgMsg) {
+            nomes.append(mensagem->VarResposta);
+        }
+        return nomes;
+    }
+    QString Status() { return Linhas(QStringLiteral("select STATUS from ") + kNota).value(0); }
+    QStringList Lancamentos() {
+        return Linhas(QStringLiteral("select NATUREZA, CODFISCAL_OPERACAO, VALOR from CTB_LANCAMENTO_NF where "
+                                     "NUMERO_NOTA_FISCAL = 48213 order by 2, 1"));
+    }
+    QString Estoque(int item) {
+        return Linhas(QStringLiteral("select QTD_CONTABIL from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA = 1 "
+                                     "and ITEM_ESTOQUE = %1")
+                          .arg(item))
+            .value(0);
+    }
+
+    ScriptedDialogs dialogos;
+    QStringList contabeis;
+    std::shared_ptr<TMessageCallback> anterior;
+    std::unique_ptr<TdmGeral> geral;
+    std::unique_ptr<TdmFuncoesGerais> funcoes;
+    std::unique_ptr<TdmPeca> peca;
+    std::unique_ptr<TdmNotasEntrada> notas;
+    std::unique_ptr<TdmCAC> cac;
+    std::unique_ptr<TdmFaturamento> faturamento;
+    std::unique_ptr<TdmFaturamento2> faturamento2;
+    std::unique_ptr<TdmOficina> oficina;
+};
+
+// First call asks whether to print; the answer "N" posts stock and accounting and closes the note;
+// consolidating it again is refused and changes nothing.
+TEST_F(Consolidar, TheDialogueEndsWithTheNotePostedAndASecondConsolidationIsRefused) {
+    const QString estoqueAntes = Estoque(13);
+    Chama();
+    EXPECT_EQ(Mensagens(), QStringList{kPergunta});
+    EXPECT_EQ(Respostas(), QStringList{QStringLiteral("RespostaImprimirNF")});
+    EXPECT_TRUE(notas->bPbNotaEntradaErro);
+    EXPECT_NE(Status(), QStringLiteral("F"));
+    EXPECT_TRUE(Lancamentos().isEmpty());
+
+    notas->sPbRespostaImprimirNF = QStringLiteral("N");
+    notas->bPbPerguntou = false;
+    Chama();
+    EXPECT_FALSE(notas->bPbNotaEntradaErro) << Mensagens().join(QStringLiteral(" / ")).toStdString()
+                                            << contabeis.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(Mensagens().isEmpty());
+    EXPECT_EQ(Status(), QStringLiteral("F"));
+    EXPECT_EQ(notas->cdsNFEntradaCon->FieldByName(QStringLiteral("STATUS")).AsString(), QStringLiteral("F"));
+    EXPECT_EQ(estoqueAntes.toDouble() + 24, Estoque(13).toDouble());
+    EXPECT_FALSE(Lancamentos().isEmpty());
+    EXPECT_EQ(Linhas(QStringLiteral("select USUARIO, UF_CLIENTE is not null from ") + kNota),
+              QStringList{QStringLiteral("7|1")});
+    EXPECT_FALSE(dmConexao->EmTransacao());
+
+    const QStringList consolidado = Banco();
+    Chama();
+    EXPECT_EQ(Mensagens(),
+              QStringList{S("Nota Fiscal já foi consolidada. A consolidação não será realizada.")});
+    EXPECT_TRUE(notas->bPbNotaEntradaErro);
+    EXPECT_EQ(Banco(), consolidado);
+}
+
+// A call made while the previous call's error is still set runs only the steps that ignore it: with
+// the print question settled, nothing is queued and nothing is posted.
+TEST_F(Consolidar, ACallWithThePreviousErrorStillSetPostsNothing) {
+    Chama();
+    ASSERT_EQ(Mensagens(), QStringList{kPergunta});
+    notas->sPbRespostaImprimirNF = QStringLiteral("N");
+    notas->Consolidar();
+    EXPECT_TRUE(Mensagens().isEmpty());
+    EXPECT_TRUE(notas->bPbNotaEntradaErro);
+    EXPECT_NE(Status(), QStringLiteral("F"));
+}
+
+// Items without NCM: the question is queued with the print question (which runs after an error);
+// "N" refuses, "S" goes on to the posting.
+TEST_F(Consolidar, ItemsWithoutNcmAskAndTheAnswerDecides) {
+    Executa(QStringLiteral("update PEC_ITEM_ESTOQUE set POSICAO_FISCAL = null where EMPRESA = 1 and ITEM_ESTOQUE "
+                           "= 13"));
+    Chama();
+    EXPECT_EQ(Mensagens(), (QStringList{S("Existem itens que estão sem NCM informado (Log). \r\nDeseja Continuar ?"),
+                                        kPergunta}));
+    EXPECT_EQ(Respostas(),
+              (QStringList{QStringLiteral("RespostaItensSemNCM"), QStringLiteral("RespostaImprimirNF")}));
+    EXPECT_EQ(notas->cdsLog->RecordCount(), 1);
+    EXPECT_EQ(notas->cdsLog->FieldByName(QStringLiteral("OCORRENCIA")).AsString(), QStringLiteral("ITEM SEM NCM"));
+
+    notas->sPbRespostaImprimirNF = QStringLiteral("N");
+    notas->sPbRespostaItensSemNCM = QStringLiteral("N");
+    notas->bPbPerguntou = false;
+    Chama();
+    EXPECT_EQ(Mensagens(),
+              QStringList{S("Resposta confirmação continuar com itens sem NCM foi não, processo cancelado!")});
+    EXPECT_NE(Status(), QStringLiteral("F"));
+
+    notas->sPbRespostaItensSemNCM = QStringLiteral("S");
+    notas->bPbPerguntou = false;
+    Chama();
+    EXPECT_FALSE(notas->bPbNotaEntradaErro) << Mensagens().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("F"));
+}
+
+struct TRecusa {
+    const char* nome;
+    const char* arranjo;
+    const char* mensagem;
+};
+
+class Recusas : public Consolidar, public ::testing::WithParamInterface<TRecusa> {};
+
+// Each check refuses with its own words and nothing is posted.
+TEST_P(Recusas, TheCheckRefusesWithItsMessage) {
+    Executa(QString::fromUtf8(GetParam().arranjo));
+    Posiciona();
+    RespondeTudo();
+    Chama();
+    EXPECT_EQ(Mensagens(), QStringList{QString::fromUtf8(GetParam().mensagem)});
+    EXPECT_TRUE(notas->bPbNotaEntradaErro);
+    EXPECT_NE(Status(), QStringLiteral("F"));
+    EXPECT_TRUE(Lancamentos().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verificacoes, Recusas,
+    ::testing::Values(
+        TRecusa{"OutroAno",
+                "update FAT_MOVIMENTO_CAPA set DTA_ENTRADA_SAIDA = TO_DATE('05/03/2024', 'DD/MM/YYYY') where "
+                "NUMERO_NOTA_FISCAL = 48213",
+                "Mês e Ano de Entrada do Documento devem coincidir com Mês e Ano de Processamento."},
+        TRecusa{"EntregaFutura",
+                "update FAT_MOVIMENTO_CAPA set ENCOMENDA_ENTREGA_FUTURA = 'S' where NUMERO_NOTA_FISCAL = 48213",
+                "Foi marcado o campo <Nota é de Encomendas p/Recebimento Futuro.>, porém, não houve importação "
+                "dos dados da nota de simples fatura\r\nPara continuar, desmarque esta opção ou faça a importação!"},
+        TRecusa{"Estorno", "update FAT_MOVIMENTO_CAPA set NF_AJUSTE_ESTORNO = 'S' where NUMERO_NOTA_FISCAL = 48213",
+                "Necessario informar uma justificativa para a geração da nota de Ajuste de Estorno!\r\n Informe a "
+                "justificativa na aba < Observação Alterada >"},
+        TRecusa{"Frete", "update FAT_MOVIMENTO_CAPA set VAL_FRETE = 12.5 where NUMERO_NOTA_FISCAL = 48213",
+                "Diferença entre Valor do Frete informado na aba < Valores > Valores Acessórios campo Frete > "
+                "[12,50] e a soma dos valores dos Fretes informados nos itens [0,00]. Estes dois valores precisam "
+                "fechar entre si."}),
+    [](const ::testing::TestParamInfo<TRecusa>& info) { return std::string(info.param.nome); });
+
+struct TFalha {
+    const char* nome;
+    const char* arranjo;
+    const char* mensagem;
+};
+
+class FalhasNoLancamento : public Consolidar, public ::testing::WithParamInterface<TFalha> {};
+
+// A posting step that fails undoes the whole posting, the stock and the header mark included, and
+// says why on the queue.
+TEST_P(FalhasNoLancamento, LeaveTheNoteAndEveryTableAsTheyWere) {
+    for (const QString& sql : QString::fromUtf8(GetParam().arranjo).split(QLatin1Char('|'))) {
+        Executa(sql);
+    }
+    Posiciona();
+    Chama();
+    ASSERT_EQ(Mensagens(), QStringList{kPergunta});
+    RespondeTudo();
+    const QStringList antes = Banco();
+
+    Chama();
+
+    EXPECT_EQ(Mensagens(), QStringList{QString::fromUtf8(GetParam().mensagem)});
+    EXPECT_TRUE(notas->bPbNotaEntradaErro);
+    EXPECT_EQ(Banco(), antes);
+    EXPECT_FALSE(dmConexao->EmTransacao());
+    EXPECT_NE(notas->cdsNFEntradaCon->FieldByName(QStringLiteral("STATUS")).AsString(), QStringLiteral("F"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lancamento, FalhasNoLancamento,
+    ::testing::Values(
+        TFalha{"ContabilidadeRecusada", "delete from FAT_CODIGO_CONTABIL where TIPO_TRANSACAO = 'P21'",
+               "A integração contábil da nota fiscal foi recusada. A consolidação não foi realizada."},
+        TFalha{"EstoqueIndustrializado",
+               "update FAT_MOVIMENTO_CAPA set TIPO_INDUSTRIALIZACAO = '2' where NUMERO_NOTA_FISCAL = 48213|"
+               "create trigger FALHA_FABRICACAO before update of QTD_FABRICACAO on PEC_ITEM_REVENDA begin select "
+               "raise(abort, 'falha'); end",
+               "Erro ao atualizar estoque do item industrializado."}),
+    [](const ::testing::TestParamInfo<TFalha>& info) { return std::string(info.param.nome); });
+
+}  // namespace
