@@ -41,8 +41,7 @@ public:
 };
 
 const QString kChave = QStringLiteral(
-    "EMPRESA = :EMPRESA and REVENDA = :REVENDA and NUMERO_NOTA_FISCAL = :NUMERO and SERIE_NOTA_FISCAL = "
-    ":SERIE "
+    "EMPRESA = :EMPRESA and REVENDA = :REVENDA and NUMERO_NOTA_FISCAL = :NUMERO and SERIE_NOTA_FISCAL = :SERIE "
     "and TIPO_TRANSACAO = :TIPO and CONTADOR = :CONTADOR");
 
 void GravaLogPecaSkarn(const QString& Texto) {
@@ -99,9 +98,8 @@ void TdmNotasEntrada::LancaConsolidacao() {
     if (!bPbImprimir && Aplicacao->Bitributacao) {
         dmFuncoesGerais->ChamaGravaNotaPecPecaDuasTributacoes(
             CampoNota(*this, "EMPRESA").AsInteger(), CampoNota(*this, "REVENDA").AsInteger(),
-            CampoNota(*this, "NUMERO_NOTA_FISCAL").AsFloat(),
-            CampoNota(*this, "SERIE_NOTA_FISCAL").AsString(), CampoNota(*this, "TIPO_TRANSACAO").AsString(),
-            CampoNota(*this, "CONTADOR").AsInteger());
+            CampoNota(*this, "NUMERO_NOTA_FISCAL").AsFloat(), CampoNota(*this, "SERIE_NOTA_FISCAL").AsString(),
+            CampoNota(*this, "TIPO_TRANSACAO").AsString(), CampoNota(*this, "CONTADOR").AsInteger());
     }
 }
 
@@ -111,33 +109,29 @@ void TdmNotasEntrada::FechaMovimentoInterno() {
     }
     const TValoresSQL chave = ChaveNota(*this);
     if (bPbFechaMovInterna) {
-        ExecutaSQL(
-            QStringLiteral("update PEC_MOV_INTERNA set STATUS_ENTRADA = 'E' where EMPRESA = :EMPRESA and "
-                           "REVENDA = :REVENDA and NUMERO_NOTA_FISCAL_ENTRADA = :NUMERO and "
-                           "SERIE_NOTA_FISCAL_ENTRADA = :SERIE and TIPO_TRANSACAO_ENTRADA = :TIPO and "
-                           "CONTADOR_ENTRADA = :CONTADOR"),
-            chave.Params);
-        ExecutaSQL(
-            QStringLiteral(
-                "update FAT_MOVIMENTO_CAPA set STATUS = 'C' where exists (select 1 from PEC_MOV_INTERNA PMI "
-                "where PMI.EMPRESA = FAT_MOVIMENTO_CAPA.EMPRESA and PMI.REVENDA = FAT_MOVIMENTO_CAPA.REVENDA "
-                "and PMI.NUMERO_NOTA_FISCAL_MI = FAT_MOVIMENTO_CAPA.NUMERO_NOTA_FISCAL and "
-                "PMI.SERIE_NOTA_FISCAL_MI = FAT_MOVIMENTO_CAPA.SERIE_NOTA_FISCAL and PMI.TIPO_TRANSACAO_MI = "
-                "FAT_MOVIMENTO_CAPA.TIPO_TRANSACAO and PMI.CONTADOR_MI = FAT_MOVIMENTO_CAPA.CONTADOR and "
-                "PMI.EMPRESA = :EMPRESA and PMI.REVENDA = :REVENDA and PMI.NUMERO_NOTA_FISCAL_ENTRADA = "
-                ":NUMERO and PMI.SERIE_NOTA_FISCAL_ENTRADA = :SERIE and PMI.TIPO_TRANSACAO_ENTRADA = :TIPO "
-                "and PMI.CONTADOR_ENTRADA = :CONTADOR)"),
-            chave.Params);
+        ExecutaSQL(QStringLiteral("update PEC_MOV_INTERNA set STATUS_ENTRADA = 'E' where EMPRESA = :EMPRESA and "
+                                  "REVENDA = :REVENDA and NUMERO_NOTA_FISCAL_ENTRADA = :NUMERO and "
+                                  "SERIE_NOTA_FISCAL_ENTRADA = :SERIE and TIPO_TRANSACAO_ENTRADA = :TIPO and "
+                                  "CONTADOR_ENTRADA = :CONTADOR"),
+                   chave.Params);
+        ExecutaSQL(QStringLiteral(
+                       "update FAT_MOVIMENTO_CAPA set STATUS = 'C' where exists (select 1 from PEC_MOV_INTERNA PMI "
+                       "where PMI.EMPRESA = FAT_MOVIMENTO_CAPA.EMPRESA and PMI.REVENDA = FAT_MOVIMENTO_CAPA.REVENDA "
+                       "and PMI.NUMERO_NOTA_FISCAL_MI = FAT_MOVIMENTO_CAPA.NUMERO_NOTA_FISCAL and "
+                       "PMI.SERIE_NOTA_FISCAL_MI = FAT_MOVIMENTO_CAPA.SERIE_NOTA_FISCAL and PMI.TIPO_TRANSACAO_MI = "
+                       "FAT_MOVIMENTO_CAPA.TIPO_TRANSACAO and PMI.CONTADOR_MI = FAT_MOVIMENTO_CAPA.CONTADOR and "
+                       "PMI.EMPRESA = :EMPRESA and PMI.REVENDA = :REVENDA and PMI.NUMERO_NOTA_FISCAL_ENTRADA = "
+                       ":NUMERO and PMI.SERIE_NOTA_FISCAL_ENTRADA = :SERIE and PMI.TIPO_TRANSACAO_ENTRADA = :TIPO "
+                       "and PMI.CONTADOR_ENTRADA = :CONTADOR)"),
+                   chave.Params);
     }
     const QString alerta = QStringLiteral(
         " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and NUMERO_NF = :NUMERO and SERIE_NF = :SERIE and "
         "TIPO_TRANSACAO = :TIPO and CONTADOR = :CONTADOR");
     TValoresSQL conclusao = ChaveNota(*this);
     conclusao.Data(QStringLiteral("CONCLUSAO"), Aplicacao->DataProcessamento);
-    ExecutaSQL(
-        QStringLiteral("update GER_ALERTA_TRANSFERENCIA set STATUS = 'A', DTA_CONCLUSAO = :CONCLUSAO") +
-            alerta,
-        conclusao.Params);
+    ExecutaSQL(QStringLiteral("update GER_ALERTA_TRANSFERENCIA set STATUS = 'A', DTA_CONCLUSAO = :CONCLUSAO") + alerta,
+               conclusao.Params);
     TValoresSQL usuario = ChaveNota(*this);
     usuario.Inteiro(QStringLiteral("USUARIO"), Aplicacao->Usuario);
     ExecutaSQL(QStringLiteral("update GER_ALERTA_TRANSFERENCIA set ATENDEU_ALERTA = 'S'") + alerta +
@@ -177,16 +171,14 @@ void TdmNotasEntrada::LancaEstoque() {
     // The stock posting marks the note consolidated ("F") inside this transaction: a second call is
     // refused by the first check instead of posting again.
     const int resultado = dmPeca->Transaciona_Nota_Fiscal(
-        dmConexao->SQLConnection, CampoNota(*this, "EMPRESA").AsInteger(),
-        CampoNota(*this, "REVENDA").AsInteger(), CampoNota(*this, "NUMERO_NOTA_FISCAL").AsFloat(),
-        CampoNota(*this, "SERIE_NOTA_FISCAL").AsString(), CampoNota(*this, "TIPO_TRANSACAO").AsString(),
-        CampoNota(*this, "CONTADOR").AsInteger(), Aplicacao->BancoDados, QStringLiteral("N"),
-        Aplicacao->DataProcessamento, QStringLiteral("null"), false);
+        dmConexao->SQLConnection, CampoNota(*this, "EMPRESA").AsInteger(), CampoNota(*this, "REVENDA").AsInteger(),
+        CampoNota(*this, "NUMERO_NOTA_FISCAL").AsFloat(), CampoNota(*this, "SERIE_NOTA_FISCAL").AsString(),
+        CampoNota(*this, "TIPO_TRANSACAO").AsString(), CampoNota(*this, "CONTADOR").AsInteger(),
+        Aplicacao->BancoDados, QStringLiteral("N"), Aplicacao->DataProcessamento, QStringLiteral("null"), false);
     if (resultado != 0) {
-        throw ERecusaLancamento(
-            Texto("Erro ao lançar a nota fiscal no estoque. A consolidação não foi realizada.\r\n") +
-                dmPeca->sPbMensagemTran(),
-            itExit);
+        throw ERecusaLancamento(Texto("Erro ao lançar a nota fiscal no estoque. A consolidação não foi realizada.\r\n") +
+                                    dmPeca->sPbMensagemTran(),
+                                itExit);
     }
 }
 
@@ -197,16 +189,14 @@ void TdmNotasEntrada::IntegraContabil() {
     // Joins the consolidation's transaction: a refused integration undoes the whole posting.
     TdmIntegracaoContabil integracao;
     const bool integrada = integracao.IntegraContabilidade(
-        QStringLiteral("N"), dmConexao->SQLConnection, Aplicacao->Usuario, Aplicacao->Empresa,
-        Aplicacao->Revenda, CampoNota(*this, "OPERACAO").AsInteger(), 0,
-        CampoNota(*this, "NUMERO_NOTA_FISCAL").AsFloat(),
+        QStringLiteral("N"), dmConexao->SQLConnection, Aplicacao->Usuario, Aplicacao->Empresa, Aplicacao->Revenda,
+        CampoNota(*this, "OPERACAO").AsInteger(), 0, CampoNota(*this, "NUMERO_NOTA_FISCAL").AsFloat(),
         CampoNota(*this, "NF_DESPESA_VAL_LIQUIDO").AsString() == QLatin1String("S"),
         CampoNota(*this, "NF_DESPESA_ABATEU_ISSQN").AsString() == QLatin1String("S"),
         CampoNota(*this, "NF_DESPESA_ABATEU_PCC").AsString() == QLatin1String("S"));
     if (!integrada) {
         throw ERecusaLancamento(
-            Texto("A integração contábil da nota fiscal foi recusada. A consolidação não foi realizada."),
-            itExit);
+            Texto("A integração contábil da nota fiscal foi recusada. A consolidação não foi realizada."), itExit);
     }
 }
 
@@ -221,9 +211,8 @@ bool TdmNotasEntrada::ChaveDespesaVeiculo(TValoresSQL& chave, QVariant& despesa)
     TValoresSQL parametro;
     parametro.Sessao();
     despesa = PrimeiroValorSQL(
-        QStringLiteral(
-            "select DESPESA_ENTRADA_PECAS_VEI from PEC_PARAMETRO where EMPRESA = :EMPRESA and REVENDA = "
-            ":REVENDA"),
+        QStringLiteral("select DESPESA_ENTRADA_PECAS_VEI from PEC_PARAMETRO where EMPRESA = :EMPRESA and REVENDA = "
+                       ":REVENDA"),
         parametro.Params);
     const TField& veiculo = CampoNota(*this, "VEICULO_ORIGEM_ITEM");
     if (veiculo.IsNull() || !despesa.isValid() || despesa.isNull()) {
@@ -243,9 +232,8 @@ bool TdmNotasEntrada::DespesaVeiculoExiste(const TValoresSQL& chave) {
 }
 
 QString TdmNotasEntrada::MensagemDespesaVeiculoExiste() {
-    return Texto(
-        "Já existe uma Nota Fiscal de Despesa com o mesmo número cadastrada para o Veículo informado. "
-        "\r\nÉ necessário excluir os Itens e alterar o número do contador!");
+    return Texto("Já existe uma Nota Fiscal de Despesa com o mesmo número cadastrada para o Veículo informado. "
+                 "\r\nÉ necessário excluir os Itens e alterar o número do contador!");
 }
 
 void TdmNotasEntrada::LancaDespesaVeiculo() {
@@ -266,12 +254,11 @@ void TdmNotasEntrada::LancaDespesaVeiculo() {
         .Data(QStringLiteral("DATA"), Aplicacao->DataProcessamento)
         .Numero(QStringLiteral("VALOR"), RoundTo(CampoNota(*this, "TOT_MERCADORIA").AsFloat(), -2));
     // The expense's sequence is the next free one of the vehicle and expense.
-    ExecutaSQL(QStringLiteral(
-                   "insert into VEI_DESPESA_VEICULO (EMPRESA, VEICULO, DOCUMENTO, CONTADOR, DESPESA, "
-                   "SEQUENCIA, TIPO, DTA_DESPESA_VEICULO, VAL_DESPESA_VEICULO, COMPOE_CUSTO_CONTABIL) "
-                   "values (:EMPRESA, :VEICULO, :DOCUMENTO, :CONTADOR, :DESPESA, (select "
-                   "coalesce(max(SEQUENCIA), 0) + 1 from VEI_DESPESA_VEICULO where EMPRESA = :EMPRESA and "
-                   "VEICULO = :VEICULO and DESPESA = :DESPESA), 'NF', :DATA, :VALOR, 'S')"),
+    ExecutaSQL(QStringLiteral("insert into VEI_DESPESA_VEICULO (EMPRESA, VEICULO, DOCUMENTO, CONTADOR, DESPESA, "
+                              "SEQUENCIA, TIPO, DTA_DESPESA_VEICULO, VAL_DESPESA_VEICULO, COMPOE_CUSTO_CONTABIL) "
+                              "values (:EMPRESA, :VEICULO, :DOCUMENTO, :CONTADOR, :DESPESA, (select "
+                              "coalesce(max(SEQUENCIA), 0) + 1 from VEI_DESPESA_VEICULO where EMPRESA = :EMPRESA and "
+                              "VEICULO = :VEICULO and DESPESA = :DESPESA), 'NF', :DATA, :VALOR, 'S')"),
                linha.Params);
 }
 
@@ -283,8 +270,7 @@ void TdmNotasEntrada::BuscaSubTipoNota() {
 }
 
 void TdmNotasEntrada::GravaPedidosMontadora() {
-    if (bPbNotaEntradaErro || sPbSubTipoTransacao != QLatin1String("N") ||
-        Aplicacao->Marca() != QLatin1String("VW")) {
+    if (bPbNotaEntradaErro || sPbSubTipoTransacao != QLatin1String("N") || Aplicacao->Marca() != QLatin1String("VW")) {
         return;
     }
     const QString falha = Texto("[Erro 2363] Erro durante a gravação dos registros no Vuvoduzo.");
@@ -304,24 +290,17 @@ void TdmNotasEntrada::GravaPedidosMontadora() {
                                     itExit);
         }
         const bool terceiro = tipoFonte == QLatin1String("0");
-        const QString tabela =
-            terceiro ? QStringLiteral("VWB_PEDIDO_TERCEIRO") : QStringLiteral("VWB_PEDIDO");
+        const QString tabela = terceiro ? QStringLiteral("VWB_PEDIDO_TERCEIRO") : QStringLiteral("VWB_PEDIDO");
         const TValoresSQL chave = ChaveNota(*this);
-        ExecutaSQL(QStringLiteral("delete from ") + tabela + QStringLiteral(" where ") + kChave,
-                   chave.Params);
+        ExecutaSQL(QStringLiteral("delete from ") + tabela + QStringLiteral(" where ") + kChave, chave.Params);
         const QList<QVariantList> itens = LinhasSQL(
             QStringLiteral(
-                "select FMI.ORDEM, FMC.DTA_DOCUMENTO, FMI.QUANTIDADE, PP.TIPO_PEDIDO_VW from "
-                "FAT_MOVIMENTO_CAPA FMC, "
-                "FAT_MOVIMENTO_ITEM FMI, PEC_ITEM_ESTOQUE PIE, PEC_PEDIDO PP where FMI.EMPRESA = FMC.EMPRESA "
-                "and "
+                "select FMI.ORDEM, FMC.DTA_DOCUMENTO, FMI.QUANTIDADE, PP.TIPO_PEDIDO_VW from FAT_MOVIMENTO_CAPA FMC, "
+                "FAT_MOVIMENTO_ITEM FMI, PEC_ITEM_ESTOQUE PIE, PEC_PEDIDO PP where FMI.EMPRESA = FMC.EMPRESA and "
                 "FMI.REVENDA = FMC.REVENDA and FMI.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and "
-                "FMI.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL and FMI.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO "
-                "and "
-                "FMI.CONTADOR = FMC.CONTADOR and PIE.EMPRESA = FMI.EMPRESA and PIE.ITEM_ESTOQUE = "
-                "FMI.ITEM_ESTOQUE "
-                "and PP.EMPRESA = FMI.EMPRESA and PP.REVENDA = FMI.REVENDA_PEDIDO and PP.PEDIDO = FMI.PEDIDO "
-                "and "
+                "FMI.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL and FMI.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO and "
+                "FMI.CONTADOR = FMC.CONTADOR and PIE.EMPRESA = FMI.EMPRESA and PIE.ITEM_ESTOQUE = FMI.ITEM_ESTOQUE "
+                "and PP.EMPRESA = FMI.EMPRESA and PP.REVENDA = FMI.REVENDA_PEDIDO and PP.PEDIDO = FMI.PEDIDO and "
                 "FMC.EMPRESA = :EMPRESA and FMC.REVENDA = :REVENDA and FMC.NUMERO_NOTA_FISCAL = :NUMERO and "
                 "FMC.SERIE_NOTA_FISCAL = :SERIE and FMC.TIPO_TRANSACAO = :TIPO and FMC.CONTADOR = :CONTADOR"),
             chave.Params);
@@ -332,8 +311,8 @@ void TdmNotasEntrada::GravaPedidosMontadora() {
                 .Data(QStringLiteral("DOCUMENTO"), VariantAsDateTime(item[1]));
             const QString colunas = QStringLiteral(
                 "EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, ");
-            const QString valores = QStringLiteral(
-                ":EMPRESA, :REVENDA, :NUMERO, :SERIE, :TIPO, :CONTADOR, :ORDEM, :QUANTIDADE, ");
+            const QString valores =
+                QStringLiteral(":EMPRESA, :REVENDA, :NUMERO, :SERIE, :TIPO, :CONTADOR, :ORDEM, :QUANTIDADE, ");
             if (terceiro) {
                 ExecutaSQL(QStringLiteral("insert into VWB_PEDIDO_TERCEIRO (") + colunas +
                                QStringLiteral("QTD_ITEM, DTA_DOCUMENTO, INCLUIDO) values (") + valores +
@@ -341,13 +320,11 @@ void TdmNotasEntrada::GravaPedidosMontadora() {
                            linha.Params);
             } else {
                 const QString tipo = item[3].toString();
-                linha.Texto(QStringLiteral("TIPO_PEDIDO"), tipo == QLatin1String("11") ? QStringLiteral("A")
-                                                           : tipo == QLatin1String("3")
-                                                               ? QStringLiteral("P")
-                                                               : QStringLiteral("M"));
+                linha.Texto(QStringLiteral("TIPO_PEDIDO"), tipo == QLatin1String("11")  ? QStringLiteral("A")
+                                                           : tipo == QLatin1String("3") ? QStringLiteral("P")
+                                                                                        : QStringLiteral("M"));
                 ExecutaSQL(QStringLiteral("insert into VWB_PEDIDO (") + colunas +
-                               QStringLiteral(
-                                   "QUANTIDADE, TIPO_BAIXA, TIPO_PEDIDO, DTA_DOCUMENTO, INCLUIDO) values (") +
+                               QStringLiteral("QUANTIDADE, TIPO_BAIXA, TIPO_PEDIDO, DTA_DOCUMENTO, INCLUIDO) values (") +
                                valores + QStringLiteral("'E', :TIPO_PEDIDO, :DOCUMENTO, 'S')"),
                            linha.Params);
             }
@@ -373,23 +350,21 @@ void TdmNotasEntrada::ReabreOSDevolucao() {
         return;
     }
     if (!dmOficina->ReabreOSNotaCancelada(dmConexao->SQLConnection, Aplicacao->Empresa, Aplicacao->Revenda,
-                                          static_cast<int>(contato), Aplicacao->Usuario, tipoOS,
-                                          Aplicacao->BancoDados, solicitacoes, Aplicacao->DataProcessamento,
+                                          static_cast<int>(contato), Aplicacao->Usuario, tipoOS, Aplicacao->BancoDados,
+                                          solicitacoes, Aplicacao->DataProcessamento,
                                           porSolicitacao ? tipoNotaOS : QString(), false)) {
-        throw ERecusaLancamento(
-            Texto("Não foi possível reabrir a Ordem de Serviço da nota devolvida. A consolidação "
-                  "não foi realizada."),
-            itExit);
+        throw ERecusaLancamento(Texto("Não foi possível reabrir a Ordem de Serviço da nota devolvida. A consolidação "
+                                      "não foi realizada."),
+                                itExit);
     }
     TValoresSQL os;
     os.Sessao().Inteiro(QStringLiteral("CONTATO"), contato);
-    const QString ordem =
-        PrimeiroValorSQL(QStringLiteral("select NRO_OS from OFI_ORDEM_SERVICO where EMPRESA = "
-                                        ":EMPRESA and REVENDA = :REVENDA and CONTATO = :CONTATO"),
-                         os.Params)
-            .toString();
-    dmOficina->IntegraOSMontadora(QString::number(Aplicacao->Empresa), QString::number(Aplicacao->Revenda),
-                                  ordem, false);
+    const QString ordem = PrimeiroValorSQL(QStringLiteral("select NRO_OS from OFI_ORDEM_SERVICO where EMPRESA = "
+                                                          ":EMPRESA and REVENDA = :REVENDA and CONTATO = :CONTATO"),
+                                           os.Params)
+                              .toString();
+    dmOficina->IntegraOSMontadora(QString::number(Aplicacao->Empresa), QString::number(Aplicacao->Revenda), ordem,
+                                  false);
     TValoresSQL itens;
     itens.Sessao()
         .Inteiro(QStringLiteral("NUMERO"), CampoNota(*this, "NUMERO_NOTA_FISCAL").AsLargeInt())
@@ -397,18 +372,17 @@ void TdmNotasEntrada::ReabreOSDevolucao() {
         .Texto(QStringLiteral("TIPO"), sPbTipoTransacao)
         .Inteiro(QStringLiteral("CONTATO"), iPbNr_Contato);
     const QList<QVariantList> linhas = LinhasSQL(
-        QStringLiteral(
-            "select FMI.ITEM_ESTOQUE, FMC.DTA_ENTRADA_SAIDA from FAT_MOVIMENTO_ITEM FMI inner join "
-            "FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = FMI.EMPRESA and FMC.REVENDA = FMI.REVENDA and "
-            "FMC.NUMERO_NOTA_FISCAL = FMI.NUMERO_NOTA_FISCAL and FMC.SERIE_NOTA_FISCAL = "
-            "FMI.SERIE_NOTA_FISCAL and FMC.TIPO_TRANSACAO = FMI.TIPO_TRANSACAO and FMC.CONTADOR = "
-            "FMI.CONTADOR) where FMI.EMPRESA = :EMPRESA and FMI.REVENDA = :REVENDA and "
-            "FMI.NUMERO_NOTA_FISCAL = :NUMERO and FMI.SERIE_NOTA_FISCAL = :SERIE and FMI.TIPO_TRANSACAO = "
-            ":TIPO and FMC.CONTATO = :CONTATO"),
+        QStringLiteral("select FMI.ITEM_ESTOQUE, FMC.DTA_ENTRADA_SAIDA from FAT_MOVIMENTO_ITEM FMI inner join "
+                       "FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = FMI.EMPRESA and FMC.REVENDA = FMI.REVENDA and "
+                       "FMC.NUMERO_NOTA_FISCAL = FMI.NUMERO_NOTA_FISCAL and FMC.SERIE_NOTA_FISCAL = "
+                       "FMI.SERIE_NOTA_FISCAL and FMC.TIPO_TRANSACAO = FMI.TIPO_TRANSACAO and FMC.CONTADOR = "
+                       "FMI.CONTADOR) where FMI.EMPRESA = :EMPRESA and FMI.REVENDA = :REVENDA and "
+                       "FMI.NUMERO_NOTA_FISCAL = :NUMERO and FMI.SERIE_NOTA_FISCAL = :SERIE and FMI.TIPO_TRANSACAO = "
+                       ":TIPO and FMC.CONTATO = :CONTATO"),
         itens.Params);
     for (const QVariantList& linha : linhas) {
-        dmPeca->AcertaEstoque(Aplicacao->Empresa, Aplicacao->Revenda, linha[0].toInt(),
-                              VariantAsDateTime(linha[1]), false);
+        dmPeca->AcertaEstoque(Aplicacao->Empresa, Aplicacao->Revenda, linha[0].toInt(), VariantAsDateTime(linha[1]),
+                              false);
     }
 }
 
@@ -439,8 +413,7 @@ void TdmNotasEntrada::EnviaFrenteCaixa() {
         caixa.FieldByName(QStringLiteral("ORIGEM")).SetAsString(QStringLiteral("P"));
         caixa.FieldByName(QStringLiteral("SITUACAO")).SetAsString(QStringLiteral("P"));
         caixa.FieldByName(QStringLiteral("TIPO_OS")).SetAsString(QStringLiteral("X"));
-        caixa.FieldByName(QStringLiteral("TIPO_TRANSACAO"))
-            .SetAsString(CampoNota(*this, "TIPO_TRANSACAO").AsString());
+        caixa.FieldByName(QStringLiteral("TIPO_TRANSACAO")).SetAsString(CampoNota(*this, "TIPO_TRANSACAO").AsString());
         caixa.FieldByName(QStringLiteral("TIPO_OPERACAO")).SetAsString(QStringLiteral("E"));
         caixa.FieldByName(QStringLiteral("CAIXA")).SetAsInteger(sPbCaixa.toInt());
         caixa.Post();
@@ -462,10 +435,9 @@ void TdmNotasEntrada::AtualizaEstoqueIndustrializado() {
         contato.Inteiro(QStringLiteral("EMPRESA"), CampoNota(*this, "EMPRESA").AsLargeInt())
             .Inteiro(QStringLiteral("REVENDA"), CampoNota(*this, "REVENDA").AsLargeInt())
             .Inteiro(QStringLiteral("CONTATO"), CampoNota(*this, "CONTATO").AsLargeInt());
-        if (PrimeiroValorSQL(
-                QStringLiteral("select NRO_OS from CAC_CONTATO where EMPRESA = :EMPRESA and REVENDA = "
-                               ":REVENDA and CONTATO = :CONTATO"),
-                contato.Params)
+        if (PrimeiroValorSQL(QStringLiteral("select NRO_OS from CAC_CONTATO where EMPRESA = :EMPRESA and REVENDA = "
+                                            ":REVENDA and CONTATO = :CONTATO"),
+                             contato.Params)
                 .toLongLong() > 0) {
             return;
         }
@@ -476,19 +448,15 @@ void TdmNotasEntrada::AtualizaEstoqueIndustrializado() {
         while (!itens.Eof()) {
             TValoresSQL item;
             item.Sessao()
-                .Numero(QStringLiteral("QUANTIDADE"),
-                        itens.FieldByName(QStringLiteral("QUANTIDADE")).AsFloat())
-                .Inteiro(QStringLiteral("ITEM"),
-                         itens.FieldByName(QStringLiteral("ITEM_ESTOQUE")).AsLargeInt());
-            ExecutaSQL(QStringLiteral(
-                           "update PEC_ITEM_REVENDA set QTD_FABRICACAO = QTD_FABRICACAO - :QUANTIDADE where "
-                           "EMPRESA = :EMPRESA and REVENDA = :REVENDA and ITEM_ESTOQUE = :ITEM"),
+                .Numero(QStringLiteral("QUANTIDADE"), itens.FieldByName(QStringLiteral("QUANTIDADE")).AsFloat())
+                .Inteiro(QStringLiteral("ITEM"), itens.FieldByName(QStringLiteral("ITEM_ESTOQUE")).AsLargeInt());
+            ExecutaSQL(QStringLiteral("update PEC_ITEM_REVENDA set QTD_FABRICACAO = QTD_FABRICACAO - :QUANTIDADE where "
+                                      "EMPRESA = :EMPRESA and REVENDA = :REVENDA and ITEM_ESTOQUE = :ITEM"),
                        item.Params);
             itens.Next();
         }
     } catch (const std::exception&) {
-        throw ERecusaLancamento(Texto("Erro ao atualizar estoque do item industrializado."),
-                                itSemInterrupcao);
+        throw ERecusaLancamento(Texto("Erro ao atualizar estoque do item industrializado."), itSemInterrupcao);
     }
 }
 
@@ -505,8 +473,7 @@ void TdmNotasEntrada::MarcaNotaSkarn() {
     }
     // Keyed by the counter too, so that only this note is marked.
     const TValoresSQL chave = ChaveNota(*this);
-    const QString comando =
-        QStringLiteral("update FAT_MOVIMENTO_CAPA set TIPO_PROCESSO_SKARN = 'C' where ") + kChave;
+    const QString comando = QStringLiteral("update FAT_MOVIMENTO_CAPA set TIPO_PROCESSO_SKARN = 'C' where ") + kChave;
     GravaLogPecaSkarn(QStringLiteral("Update: ") + ComValores(comando, chave.Params));
     ExecutaSQL(comando, chave.Params);
 }
