@@ -313,6 +313,7 @@ private:
     void GravaPedidosMontadora();
     void ReabreOSDevolucao();
     void EnviaFrenteCaixa();
+    bool FrenteCaixaPedida();
     void AtualizaEstoqueIndustrializado();
     void LimpaNCMsDaDI();
     void MarcaNotaSkarn();

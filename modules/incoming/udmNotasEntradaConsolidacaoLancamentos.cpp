@@ -69,16 +69,23 @@ void TdmNotasEntrada::LancaConsolidacao() {
     };
     try {
         TTransacaoSQL transacao(QStringLiteral("CONSOLIDA_NF"));
-        FechaMovimentoInterno();
-        AjustaTotaisNota();
-        LancaEstoque();
-        IntegraContabil();
-        LancaDespesaVeiculo();
-        BuscaSubTipoNota();
-        GravaPedidosMontadora();
-        ReabreOSDevolucao();
+        // A note already handed to the front cash was posted by that call: only the front cash step
+        // runs again, so nothing is posted twice.
+        const bool jaEnviada = bPbImprimir && FrenteCaixaPedida();
+        if (!jaEnviada) {
+            FechaMovimentoInterno();
+            AjustaTotaisNota();
+            LancaEstoque();
+            IntegraContabil();
+            LancaDespesaVeiculo();
+            BuscaSubTipoNota();
+            GravaPedidosMontadora();
+            ReabreOSDevolucao();
+        }
         EnviaFrenteCaixa();
-        AtualizaEstoqueIndustrializado();
+        if (!jaEnviada) {
+            AtualizaEstoqueIndustrializado();
+        }
         transacao.Confirma();
     } catch (const ERecusaLancamento& recusa) {
         relerNota();
@@ -384,6 +391,15 @@ void TdmNotasEntrada::ReabreOSDevolucao() {
         dmPeca->AcertaEstoque(Aplicacao->Empresa, Aplicacao->Revenda, linha[0].toInt(), VariantAsDateTime(linha[1]),
                               false);
     }
+}
+
+bool TdmNotasEntrada::FrenteCaixaPedida() {
+    TValoresSQL pedido;
+    pedido.Sessao().Inteiro(QStringLiteral("CONTATO"), CampoNota(*this, "NUMERO_NOTA_FISCAL").AsLargeInt());
+    return PrimeiroValorSQL(QStringLiteral("select CONTATO from FAT_FRENTE_CAIXA where EMPRESA = :EMPRESA and REVENDA "
+                                           "= :REVENDA and CONTATO = :CONTATO"),
+                            pedido.Params)
+        .isValid();
 }
 
 void TdmNotasEntrada::EnviaFrenteCaixa() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <memory>
 
@@ -44,6 +45,9 @@ protected:
     Consolidar() : ConexaoDeTeste(true) { banco.RemoveDemoInvoices(); }
     void SetUp() override {
         ConexaoDeTeste::SetUp();
+        // The program's temporary folder is the test's own.
+        pastaTemporaria = qgetenv("TMPDIR");
+        qputenv("TMPDIR", banco.Folder().toUtf8());
         // The sample's entry date is its issue date.
         Aplicacao->DataProcessamento = EncodeDate(2025, 3, 14);
         anterior = cbMensagemUtils;
@@ -72,6 +76,7 @@ protected:
         funcoes.reset();
         geral.reset();
         cbMensagemUtils = anterior;
+        qputenv("TMPDIR", pastaTemporaria);
         ConexaoDeTeste::TearDown();
     }
 
@@ -103,7 +108,7 @@ protected:
         TClientDataSet& capa = *notas->cdsNFEntradaCon;
         capa.Close();
         capa.Open();
-        ASSERT_TRUE(capa.Locate(QStringLiteral("NUMERO_NOTA_FISCAL"), kNumero));
+        ASSERT_TRUE(capa.Locate(QStringLiteral("NUMERO_NOTA_FISCAL;CONTADOR"), QVariantList{kNumero, 0}));
         TClientDataSet& itens = *notas->cdsItemNFCon;
         itens.Close();
         itens.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
@@ -161,6 +166,7 @@ protected:
     }
 
     ScriptedDialogs dialogos;
+    QByteArray pastaTemporaria;
     QStringList contabeis;
     std::shared_ptr<TMessageCallback> anterior;
     std::unique_ptr<TdmGeral> geral;
@@ -244,6 +250,101 @@ TEST_F(Consolidar, ItemsWithoutNcmAskAndTheAnswerDecides) {
     Chama();
     EXPECT_FALSE(notas->bPbNotaEntradaErro) << Mensagens().join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(Status(), QStringLiteral("F"));
+}
+
+// Printing sends a note that the system numbers (its number is still its contact) to the front
+// cash once, instead of posting it; an issued note is refused and the posting undone.
+TEST_F(Consolidar, APrintedNoteGoesToTheFrontCashOnceInsteadOfBeingPosted) {
+    Executa(QStringLiteral("insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, DEPARTAMENTO) values (1, "
+                           "1, 9077, 7, 10)"));
+    Executa(QStringLiteral("insert into GER_ALERTA_TRANSFERENCIA (EMPRESA, REVENDA, NUMERO_NF, SERIE_NF, "
+                           "TIPO_TRANSACAO, CONTADOR, USUARIO) values (1, 1, 48213, '1', 'P21', 0, 7)"));
+    const QString alerta = QStringLiteral("select STATUS, ATENDEU_ALERTA from GER_ALERTA_TRANSFERENCIA");
+    Executa(QStringLiteral("update FAT_MOVIMENTO_CAPA set VALDESCONTO = 10 where NUMERO_NOTA_FISCAL = 48213"));
+    const double mercadoria = Linhas(QStringLiteral("select TOT_MERCADORIA from ") + kNota).value(0).toDouble();
+    Posiciona();
+    Aplicacao->CaixaUsuarioRevenda = 3;
+    notas->sPbRespostaImprimirNF = QStringLiteral("S");
+    Chama();
+    EXPECT_EQ(Mensagens(), QStringList{S("Nota Fiscal já emitida, não é possível enviar ao Frente de Caixa.")});
+    EXPECT_TRUE(notas->bPbNotaJaEmitidaFrenteCaixa);
+    EXPECT_EQ(Conta(QStringLiteral("FAT_FRENTE_CAIXA where CONTATO = 48213")), 0);
+    EXPECT_EQ(Linhas(alerta), QStringList{QStringLiteral("<null>|<null>")});
+
+    notas->iPbNr_Contato = kNumero;
+    notas->bPbPerguntou = false;
+    Chama();
+    EXPECT_EQ(Mensagens(), QStringList{QStringLiteral("Itens enviados ao Frente de Caixa.")});
+    EXPECT_TRUE(notas->bPbNotaEntradaErro);
+    EXPECT_TRUE(notas->bPbNotaEnviadaFrenteCaixa);
+    EXPECT_FALSE(notas->imprime_nota);
+    const QString caixa = QStringLiteral(
+        "select ORIGEM, SITUACAO, TIPO_OS, TIPO_TRANSACAO, TIPO_OPERACAO, CAIXA from FAT_FRENTE_CAIXA where EMPRESA "
+        "= 1 and REVENDA = 1 and CONTATO = 48213");
+    EXPECT_EQ(Linhas(caixa), QStringList{QStringLiteral("P|P|X|P21|E|3")});
+    EXPECT_EQ(Linhas(alerta), QStringList{QStringLiteral("A|S")});
+    EXPECT_NE(Status(), QStringLiteral("F"));
+    EXPECT_TRUE(Lancamentos().isEmpty());
+
+    notas->bPbPerguntou = false;
+    Chama();
+    EXPECT_TRUE(Mensagens().isEmpty());
+    EXPECT_FALSE(notas->bPbNotaEnviadaFrenteCaixa);
+    EXPECT_EQ(Linhas(caixa).size(), 1);
+    // The discount was taken from the goods once, by the call that sent the note.
+    EXPECT_DOUBLE_EQ(Linhas(QStringLiteral("select TOT_MERCADORIA from ") + kNota).value(0).toDouble(),
+                     mercadoria - 10);
+}
+
+// The document service's mark goes to this note only (not to another counter of the same number),
+// with its log line in the program's folder; the NCM working table is the note's own, a stale file
+// of that name is never read, and it is gone at the end.
+TEST_F(Consolidar, TheDocumentServiceMarkAndTheNcmTableBelongToThisNoteOnly) {
+    Executa(QStringLiteral("update GER_REVENDA set ATIVO_SKARN = 'S' where EMPRESA = 1 and REVENDA = 1"));
+    Executa(QStringLiteral("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, STATUS) values (1, 1, 48213, '1', 'P21', 1, 'A')"));
+    const QString tabela = QDir(banco.Folder()).filePath(QStringLiteral("TMP_NCM_1_1_48213_1_P21_0.XML"));
+    QFile velha(tabela);
+    ASSERT_TRUE(velha.open(QIODevice::WriteOnly));
+    velha.write("<nada que se leia");
+    velha.close();
+    Posiciona();
+    RespondeTudo();
+    Chama();
+    EXPECT_FALSE(notas->bPbNotaEntradaErro) << Mensagens().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("select CONTADOR, STATUS, TIPO_PROCESSO_SKARN from FAT_MOVIMENTO_CAPA where "
+                                    "NUMERO_NOTA_FISCAL = 48213 order by CONTADOR")),
+              (QStringList{QStringLiteral("0|F|C"), QStringLiteral("1|A|<null>")}));
+    EXPECT_FALSE(QFile::exists(tabela));
+    QFile log(QDir(banco.Folder()).filePath(QStringLiteral("LogPecaSkarn.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString linhas = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(linhas.contains(QStringLiteral(" : SKARN ATIVO = S Empresa: 1 Revenda: 1")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("CONTADOR = 0"))) << linhas.toStdString();
+
+    // A key whose text would leave the folder names no file.
+    TClientDataSet& capa = *notas->cdsNFEntradaCon;
+    capa.Edit();
+    capa.FieldByName(QStringLiteral("SERIE_NOTA_FISCAL")).SetAsString(QStringLiteral("../"));
+    EXPECT_THROW(notas->CriaNCMsDaDITMP(), std::exception);
+    capa.Cancel();
+}
+
+// A zero quantity of the automaker's value check is reported as the item pass's error, with no fault.
+TEST_F(Consolidar, AZeroQuantityInTheItemPassIsItsWarning) {
+    Aplicacao->SetMarca(QStringLiteral("CUMI"));
+    Executa(QStringLiteral("update FAT_MOVIMENTO_ITEM set QUANTIDADE = 0 where NUMERO_NOTA_FISCAL = 48213 and ORDEM = "
+                           "1"));
+    const QString item = Linhas(QStringLiteral("select ITEM_ESTOQUE from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL "
+                                               "= 48213 and ORDEM = 1"))
+                             .value(0);
+    RespondeTudo();
+    Chama();
+    EXPECT_EQ(Mensagens(), QStringList{S("Erro ao executar Atualizar Itens Log Divisão por zero: quantidade do item "
+                                         "[%1] igual a zero.")
+                                           .arg(item)});
+    EXPECT_TRUE(notas->MsgFront->InterrupcaoAbort());
+    EXPECT_NE(Status(), QStringLiteral("F"));
 }
 
 struct TRecusa {
