@@ -208,8 +208,7 @@ const TRecusa kRecusas[] = {
      "A Chave de Acesso Nota Fiscal Eletrônica foi informada. O Modelo NF deve ser igual a 55, 57, 65 ou "
      "67."},
     {"diary closed", "",
-     "insert into FAT_NUMERACAO_LIVROS (EMPRESA, REVENDA, DTA_LIVRO_DIARIO) values (1, 1, "
-     "TO_DATE('31/03/2026', 'DD/MM/YYYY'))",
+     "update FAT_NUMERACAO_LIVROS set DTA_LIVRO_DIARIO = TO_DATE('31/03/2026', 'DD/MM/YYYY')",
      "[Erro 2199] Livro Diário definitivo da contabilidade já emitido."},
     {"freight without CFOP", "VAL_FRETE = 100, FRETE_USA_CODTRBUT_ITEM = 'N'", "",
      "Necessário informar o código fiscal do frete."},
@@ -478,6 +477,51 @@ TEST_F(DivergenciaNCM, EachCheckListsOnlyItsOwnDivergences) {
     EXPECT_EQ(Totaliza(), QStringList{aviso});
     EXPECT_EQ(Lista(), QStringList{S("||Divergência entre a NCM importada do arquivo XML (68138110) e a NCM "
                                      "cadastrada ()")});
+}
+
+// The closing date of each book by its letter; none for another letter, a branch without row or a
+// user with function 121.
+TEST_F(Totalizar, BookDatesByTheirLetterAndTheAccountingBranch) {
+    Executa(QStringLiteral(
+        "update FAT_NUMERACAO_LIVROS set DTADIARIO_ADIANTAMENTO = TO_DATE('01/01/2025', 'DD/MM/YYYY'), "
+        "DTADIARIO_CHEQUE_PRE = TO_DATE('02/01/2025', 'DD/MM/YYYY'), DTA_LIVRO_DIARIO = "
+        "TO_DATE('03/01/2025', "
+        "'DD/MM/YYYY'), DTA_NOTADESPESA = TO_DATE('04/01/2025', 'DD/MM/YYYY'), DTADIARIO_CONTAS_PAGAR = "
+        "TO_DATE('05/01/2025', 'DD/MM/YYYY'), DTADIARIO_CONTAS_RECEBER = TO_DATE('06/01/2025', "
+        "'DD/MM/YYYY'), "
+        "DTADIARIO_CARTAO = null"));
+    const std::pair<const char*, const char*> casos[] = {
+        {"A", "01/01/2025"}, {"C", "02/01/2025"}, {"Diario", "03/01/2025"}, {"N", "04/01/2025"},
+        {"P", "05/01/2025"}, {"R", "06/01/2025"}, {"T", "30/12/1899"},      {"X", "30/12/1899"}};
+    for (const auto& [tipo, data] : casos) {
+        EXPECT_EQ(notas->DataLivro(1, 1, QString::fromLatin1(tipo)), QString::fromLatin1(data)) << tipo;
+    }
+    EXPECT_EQ(notas->DataLivro(1, 2, QStringLiteral("D")), QStringLiteral("30/12/1899"));
+
+    EXPECT_EQ(notas->RevendaContabil(), 1);
+    Executa(QStringLiteral("update GER_REVENDA set REVENDA_INTEGRACAO_CONTABIL = 2 where REVENDA = 1"));
+    EXPECT_EQ(notas->RevendaContabil(), 2);
+
+    Executa(QStringLiteral("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (7, 121)"));
+    EXPECT_EQ(notas->DataLivro(1, 1, QStringLiteral("D")), QStringLiteral("30/12/1899"));
+}
+
+// The return transaction of the operation place is read with the place bound: a text that is no
+// number finds none.
+TEST_F(Totalizar, TheOperationPlaceDecidesTheTransactionOfAnSCANote) {
+    Aplicacao->SetMarca(QStringLiteral("SCA"));
+    Executa(
+        QStringLiteral("insert into SCA_LOCAL_OPERACAO_CWS (EMPRESA, REVENDA, ID_LOCAL_OPERACAO, "
+                       "TIPO_TRANSACAO_RETORNO) values (1, 1, 5, 'P22')"));
+    AlteraNota(QStringLiteral("MODALIDADE = 'X'"));
+    notas->sPbScaLocalOperacao = QStringLiteral("5");
+    EXPECT_EQ(Totaliza(), QStringList{S("O Tipo de Transação deve ser P22")});
+
+    notas->sPbScaLocalOperacao = QStringLiteral("5 or 1=1");
+    EXPECT_EQ(Totaliza(), QStringList{S("O Tipo de Transação deve ser ")});
+
+    AlteraNota(QStringLiteral("MODALIDADE = 'A'"));
+    EXPECT_EQ(Totaliza(), QStringList());
 }
 
 }  // namespace
