@@ -106,7 +106,12 @@ CREATE TABLE GER_REVENDA (
     VERIFICA_MUNICIPIO VARCHAR2(1),
     ARREDONDA_ISSQN VARCHAR2(1),
     VAL_MINIMO_RETER_IRRF NUMBER(14,2),
+<<<<<<< HEAD
     VER_ORCAMENTO_DESPESA       VARCHAR2(1),
+=======
+    -- The branch whose books take this branch's accounting (0 or null: its own).
+    REVENDA_INTEGRACAO_CONTABIL NUMBER(5),
+>>>>>>> t54b
     CONSTRAINT PK_GER_REVENDA PRIMARY KEY (EMPRESA, REVENDA)
 );
 
@@ -816,6 +821,8 @@ CREATE TABLE GER_INSCR_ESTADUAL_ST (
     UF                  VARCHAR2(2) NOT NULL,
     INSCRICAO_ESTADUAL  VARCHAR2(20),
     CONSTRAINT PK_GER_INSCR_ESTADUAL_ST PRIMARY KEY (EMPRESA, REVENDA, UF)
+);
+
 -- Alerts of a transfer between branches, attended when the receiving note is consolidated.
 CREATE TABLE GER_ALERTA_TRANSFERENCIA (
     EMPRESA         NUMBER(5) NOT NULL,

@@ -8,6 +8,7 @@
 
 #include "core/DlgFrontend.h"
 #include "core/uDataModulePair.h"
+#include "modules/incoming/uCdsLog.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/datetime/DateTime.h"
@@ -16,6 +17,7 @@ class TdmNotasEntradaServer;
 class TImportarNfePayload;
 class TSQLConnection;
 class TSQLDataSetVorn;
+class TValoresSQL;
 
 class TdmNotasEntrada : public TDataModuleClient {
     Q_OBJECT
@@ -192,6 +194,61 @@ public:
     // What the last payload import handed back through MsgFront's InformacoesComplementares.
     std::unique_ptr<TObjetoSerializavel> InformacoesImportacao;
 
+    // --- Totalisation, item totals, parameters file and NCM check of the service interface ---
+    // Checks and completes a pending note before its consolidation; the outcome is in
+    // bPbNotaEntradaErro and MsgFront (the result is its negation).
+    bool Totalizar(bool bPfLimpar);
+    void VerificaTransacaoCws();
+    void AtualizaRateioFrete();
+    // The date up to which the book of that kind ("A", "C", "D", "N", "P", "R", "T") is closed.
+    QString DataLivro(int Empresa, int Revenda, const QString& Tipo);
+    int RevendaContabil();
+    // The item query of a note; its condition takes the parameters of cdsItemNFCon.
+    QString MontaSQLdtsNFEntradaItemCon(int PEmpresa, int PRevenda, double PNumeroNotaFiscal,
+                                        const QString& PSerieNotaFiscal, const QString& PTipoTransacao,
+                                        int PContador);
+    double TotalizaItens();
+    void AtualizaQtdTotaleICMSSimples();
+    // Writes the run's parameters to "JSON-Consolidar.txt" in the program's folder.
+    void ConsolidarSalvaJSON();
+
+    // The NCM divergences of the last check, handed to the caller with its warning.
+    std::unique_ptr<TCdsLog> ListaCdsLog = std::make_unique<TCdsLog>();
+    bool bPbUsaRateioFrete = false;
+    bool bPbNCMXml = false;
+    QString sPbScaLocalOperacao;
+    bool bPbFretePorFora = false;
+    bool bPbEhConhecTransp = false;
+    // Fields of the separate-freight tab the caller found missing.
+    bool bPbDespesaCliente = false;
+    bool bPbDespesaNumero = false;
+    bool bPbDespesaSerie = false;
+    bool bPbDespesaTransacao = false;
+    bool bPbDespesaContador = false;
+    bool bPbNomeCliente = false;
+    bool bPbDespesaOrigem = false;
+    bool bPbDespesaDtaDocumento = false;
+    // Options of the note's form that the parameters file carries.
+    bool bPbUsarEstesVlrsICMSRet = false;
+    bool bPbCalculaICMSRetARessarcir = false;
+    bool bPbUsarEstesVlrsICMSNormal = false;
+    bool bPbUsarEstesVlrsPisCofins = false;
+    bool bPbUsarEstesVlrsICMSOutros = false;
+    bool bPbUsarBasePisCofinsInformada = false;
+    bool bPbUsarEstesVlrsICMSRetRecol = false;
+    bool bPbNotaDevolvida = false;
+    bool bPbConferencia = false;
+    int iPBTipoDesconto = 0;
+    double dPbMargemLucro = 0;
+    double dPbTotMercadoriaDevolvida = 0;
+    double dPbAliqICMSDiferRev = 0;
+    // The key of the note of the last item query.
+    int iPbEmpresa = 0;
+    int iPbRevenda = 0;
+    double dPbNumeronota = 0;
+    // --- end of the totalisation block ---
+
+
     // --- Consolidation of a stored note: its checks, item pass and posting ---
     // Runs the chain on the current note of cdsNFEntradaCon; the outcome is in bPbNotaEntradaErro and
     // MsgFront. Answers !bPbNotaEntradaErro.
@@ -248,6 +305,10 @@ private:
     void LancaEstoque();
     void IntegraContabil();
     void LancaDespesaVeiculo();
+    // The note's vehicle expense (its key and the branch's expense); false when it has none.
+    bool ChaveDespesaVeiculo(TValoresSQL& chave, QVariant& despesa);
+    bool DespesaVeiculoExiste(const TValoresSQL& chave);
+    static QString MensagemDespesaVeiculoExiste();
     void BuscaSubTipoNota();
     void GravaPedidosMontadora();
     void ReabreOSDevolucao();
@@ -274,6 +335,25 @@ public:
     void cdsIDLivreAfterInsert(TDataSet& DataSet);
 
 private:
+    // --- Steps of the totalisation ---
+    void ExecutaTotalizacao();
+    void RelerNota();
+    void ValidaModelo55Importado();
+    void ValidaLivroDiario();
+    void ValidaFretePorFora();
+    void ValidaDepartamento();
+    void ValidaModeloChaveAcesso();
+    void PreencheChaveAcessoRecebida();
+    void LimpaCfopAcessorios();
+    void ValidaValoresAcessorios();
+    void ValidaICMSSTObrigatorio();
+    void ValidaRateioICMSRetido();
+    void ValidaPedidoItens();
+    void VerificaDespesaVeiculo();
+    void VerificaDivergenciaNCM();
+    bool ItensComDivergenciaNCM();
+    void MarcaCancelar();
+    // --- end of the totalisation steps ---
     void CriaComponentes();
     void LigaHandlers();
     TDataSource* FonteDeDados(const char* nome, TDataSet* dataSet);

@@ -217,38 +217,57 @@ void TdmNotasEntrada::IntegraContabil() {
     }
 }
 
-void TdmNotasEntrada::LancaDespesaVeiculo() {
-    if (bPbNotaEntradaErro) {
-        return;
-    }
+namespace {
+
+const QString kOndeDespesaVeiculo = QStringLiteral(
+    " where EMPRESA = :EMPRESA and VEICULO = :VEICULO and DOCUMENTO = :DOCUMENTO and CONTADOR = :CONTADOR");
+
+}  // namespace
+
+bool TdmNotasEntrada::ChaveDespesaVeiculo(TValoresSQL& chave, QVariant& despesa) {
     TValoresSQL parametro;
     parametro.Sessao();
-    const QVariant despesa = PrimeiroValorSQL(
+    despesa = PrimeiroValorSQL(
         QStringLiteral(
             "select DESPESA_ENTRADA_PECAS_VEI from PEC_PARAMETRO where EMPRESA = :EMPRESA and REVENDA = "
             ":REVENDA"),
         parametro.Params);
     const TField& veiculo = CampoNota(*this, "VEICULO_ORIGEM_ITEM");
     if (veiculo.IsNull() || !despesa.isValid() || despesa.isNull()) {
-        return;
+        return false;
     }
-    TValoresSQL chave;
     chave.Inteiro(QStringLiteral("EMPRESA"), Aplicacao->Empresa)
         .Texto(QStringLiteral("VEICULO"), veiculo.AsString())
         .Inteiro(QStringLiteral("DOCUMENTO"), CampoNota(*this, "NUMERO_NOTA_FISCAL").AsLargeInt())
         .Inteiro(QStringLiteral("CONTADOR"), CampoNota(*this, "CONTADOR").AsLargeInt());
-    const QString onde = QStringLiteral(
-        " where EMPRESA = :EMPRESA and VEICULO = :VEICULO and DOCUMENTO = :DOCUMENTO and CONTADOR = "
-        ":CONTADOR");
-    if (PrimeiroValorSQL(QStringLiteral("select VEICULO from VEI_DESPESA_VEICULO") + onde, chave.Params)
-            .isValid()) {
-        throw ERecusaLancamento(
-            Texto("Já existe uma Nota Fiscal de Despesa com o mesmo número cadastrada para o "
-                  "Veículo informado. \r\nÉ necessário excluir os Itens e alterar o número do "
-                  "contador!"),
-            itExit);
+    return true;
+}
+
+bool TdmNotasEntrada::DespesaVeiculoExiste(const TValoresSQL& chave) {
+    return PrimeiroValorSQL(QStringLiteral("select VEICULO from VEI_DESPESA_VEICULO") + kOndeDespesaVeiculo,
+                            chave.Params)
+        .isValid();
+}
+
+QString TdmNotasEntrada::MensagemDespesaVeiculoExiste() {
+    return Texto(
+        "Já existe uma Nota Fiscal de Despesa com o mesmo número cadastrada para o Veículo informado. "
+        "\r\nÉ necessário excluir os Itens e alterar o número do contador!");
+}
+
+void TdmNotasEntrada::LancaDespesaVeiculo() {
+    if (bPbNotaEntradaErro) {
+        return;
     }
-    ExecutaSQL(QStringLiteral("delete from VEI_DESPESA_VEICULO") + onde, chave.Params);
+    TValoresSQL chave;
+    QVariant despesa;
+    if (!ChaveDespesaVeiculo(chave, despesa)) {
+        return;
+    }
+    if (DespesaVeiculoExiste(chave)) {
+        throw ERecusaLancamento(MensagemDespesaVeiculoExiste(), itExit);
+    }
+    ExecutaSQL(QStringLiteral("delete from VEI_DESPESA_VEICULO") + kOndeDespesaVeiculo, chave.Params);
     TValoresSQL linha = chave;
     linha.Inteiro(QStringLiteral("DESPESA"), despesa.toLongLong())
         .Data(QStringLiteral("DATA"), Aplicacao->DataProcessamento)
