@@ -886,9 +886,11 @@ TEST_F(ImportacaoNFe, TheKeptMeasuresLayTheDialogOutAsQtsOwn) {
 namespace {
 
 // Every row of every table as the connection sees it, inside a transaction of its own too; the
-// clock's times of day masked, so that imports a second apart compare.
+// clock's times of day masked, as text and as the fraction of a stored day number (the years around
+// now), so that imports a second apart compare.
 QStringList BancoDaConexao() {
-    static const QRegularExpression hora(QStringLiteral("\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?"));
+    static const QRegularExpression hora(
+        QStringLiteral("\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?|(?<![\\d.])(4[0-9]{4})\\.\\d+(?![\\d.])"));
     TSQLConnection& conexao = *dmConexao->SQLConnection;
     QStringList tabelas;
     auto nomes = conexao.OpenCursor(
@@ -905,7 +907,7 @@ QStringList BancoDaConexao() {
                 const QVariant valor = linhas->Value(i);
                 colunas.append(valor.isNull() ? QStringLiteral("<null>") : valor.toString());
             }
-            tudo.append(colunas.join(QLatin1Char('|')).replace(hora, QStringLiteral("hh:mm:ss")));
+            tudo.append(colunas.join(QLatin1Char('|')).replace(hora, QStringLiteral("\\1hh:mm:ss")));
         }
     }
     tudo.sort();

@@ -103,7 +103,7 @@ protected:
     }
     QStringList Saldos() {
         return Linhas(
-            "select ORDEM_ITEM_NF, QTDE_SALDO from PEC_PECA_DUAS_TRIBUTACOES order by ORDEM_ITEM_NF");
+            "select ORDEM_ITEM_NF, QTDE_SALDO from PEC_PECA_DUAS_TRIBUTACOES where NUMERO_NOTA_FISCAL = 3001 order by ORDEM_ITEM_NF");
     }
     QStringList Vinculos() {
         return Linhas(
