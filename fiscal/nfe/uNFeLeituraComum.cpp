@@ -1,6 +1,41 @@
 #include "fiscal/nfe/uNFeLeituraComum.h"
 
+#include <array>
+#include <cstring>
+
 #include "platform/text/TextUtils.h"
+
+namespace {
+
+// One slot per hash of the bytes; a text that meets another of the same hash takes its slot.
+struct TTextoGuardado {
+    unsigned char tamanho = 0;
+    char bytes[16];
+    QString texto;
+};
+
+constexpr std::size_t kSlots = 256;
+
+}  // namespace
+
+QString TextoDe(std::string_view utf8) {
+    if (utf8.empty() || utf8.size() > sizeof(TTextoGuardado::bytes)) {
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
+    std::uint32_t hash = 2166136261u;
+    for (const char c : utf8) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    thread_local std::array<TTextoGuardado, kSlots> guardados;
+    TTextoGuardado& slot = guardados[(hash ^ (hash >> 16)) % kSlots];
+    if (slot.tamanho == utf8.size() && std::memcmp(slot.bytes, utf8.data(), utf8.size()) == 0) {
+        return slot.texto;
+    }
+    slot.texto = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    slot.tamanho = static_cast<unsigned char>(utf8.size());
+    std::memcpy(slot.bytes, utf8.data(), utf8.size());
+    return slot.texto;
+}
 
 void LeCPFOuEstrangeiro(const QString& cpf, const QString& idEstrangeiro, TDestinatario& d) {
     if (Trim(cpf).isEmpty() && !idEstrangeiro.isEmpty()) {
