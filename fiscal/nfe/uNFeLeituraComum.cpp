@@ -22,12 +22,12 @@ QString TextoDe(std::string_view utf8) {
     if (utf8.empty() || utf8.size() > sizeof(TTextoGuardado::bytes)) {
         return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     }
-    std::uint32_t hash = 2166136261u;
-    for (const char c : utf8) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    }
+    // The length and three of the bytes pick the slot: texts that share them only take turns in it.
+    const auto byte = [&utf8](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(utf8[i])); };
+    const std::size_t n = utf8.size();
+    const std::size_t hash = n * 37 + byte(0) * 7 + byte(n / 2) * 3 + byte(n - 1);
     thread_local std::array<TTextoGuardado, kSlots> guardados;
-    TTextoGuardado& slot = guardados[(hash ^ (hash >> 16)) % kSlots];
+    TTextoGuardado& slot = guardados[hash % kSlots];
     if (slot.tamanho == utf8.size() && std::memcmp(slot.bytes, utf8.data(), utf8.size()) == 0) {
         return slot.texto;
     }
