@@ -7,7 +7,7 @@
 
 namespace {
 
-// One slot per hash of the bytes; a text that meets another of the same hash takes its slot.
+// A short text kept with its bytes; a text that falls on a taken slot takes it over.
 struct TTextoGuardado {
     unsigned char tamanho = 0;
     char bytes[16];
@@ -23,7 +23,9 @@ QString TextoDe(std::string_view utf8) {
         return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     }
     // The length and three of the bytes pick the slot: texts that share them only take turns in it.
-    const auto byte = [&utf8](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(utf8[i])); };
+    const auto byte = [&utf8](std::size_t i) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(utf8[i]));
+    };
     const std::size_t n = utf8.size();
     const std::size_t hash = n * 37 + byte(0) * 7 + byte(n / 2) * 3 + byte(n - 1);
     thread_local std::array<TTextoGuardado, kSlots> guardados;
@@ -95,8 +97,8 @@ void CarregaFuso(const QString& dhEmi, const QString& dhSaiEnt, TNotaFiscalEletr
 }
 
 void AdicionaObsDeTerceiro(TNotaFiscalEletronica& nota, const QString& campo, const QString& texto) {
-    if (!campo.isEmpty() && campo != kMarcaOpcoes && campo != QLatin1String("REGDPEC") && !campo.startsWith(QLatin1String("PAG")) &&
-        !NFeCodigos::ChaveOpcaoImpressao(campo)) {
+    if (!campo.isEmpty() && campo != kMarcaOpcoes && campo != QLatin1String("REGDPEC") &&
+        !campo.startsWith(QLatin1String("PAG")) && !NFeCodigos::ChaveOpcaoImpressao(campo)) {
         AdicionaObsCont(nota, campo, texto);
     }
 }

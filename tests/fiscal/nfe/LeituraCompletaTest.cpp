@@ -32,7 +32,7 @@ void Linha(QTextStream& s, const QString& p, const char* campo, double valor) {
 }
 
 template <class T>
-    requires std::is_integral_v<T> || std::is_enum_v<T>
+requires std::is_integral_v<T> || std::is_enum_v<T>
 void Linha(QTextStream& s, const QString& p, const char* campo, T valor) {
     s << p << campo << '=' << static_cast<long long>(valor) << '\n';
 }
@@ -649,9 +649,11 @@ TEST(LeituraCompleta, EverySampleAndFixtureReadsTheValuesKeptForIt) {
     const QString esperados = fonte + QStringLiteral("/tests/fiscal/nfe/fixtures/leituras/");
     const bool grava = qEnvironmentVariableIntValue("QUELTA_GRAVA_LEITURAS") == 1;
     QStringList arquivos;
-    for (const QString& pasta : {fonte + QStringLiteral("/samples"), fonte + QStringLiteral("/tests/fiscal/nfe/fixtures")}) {
+    for (const QString& pasta :
+         {fonte + QStringLiteral("/samples"), fonte + QStringLiteral("/tests/fiscal/nfe/fixtures")}) {
         const QDir dir(pasta);
-        for (const QString& nome : dir.entryList({QStringLiteral("*.xml"), QStringLiteral("*.XML")}, QDir::Files)) {
+        for (const QString& nome :
+             dir.entryList({QStringLiteral("*.xml"), QStringLiteral("*.XML")}, QDir::Files)) {
             arquivos.append(dir.filePath(nome));
         }
     }
