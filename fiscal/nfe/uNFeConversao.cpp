@@ -161,6 +161,9 @@ bool RealSimples(TTexto texto, double& valor) {
 
 template <class TTexto>
 double RealDe(TTexto texto) {
+    if (texto.empty()) {
+        return 0;  // an absent element, the commonest text of all
+    }
     if (double valor = 0; RealSimples(texto, valor)) {
         return valor;
     }

@@ -31,10 +31,13 @@ void CarregaFuso(const QString& dhEmi, const QString& dhSaiEnt, TNotaFiscalEletr
 // and DPEC number) are read by their own rules.
 void AdicionaObsDeTerceiro(TNotaFiscalEletronica& nota, const QString& campo, const QString& texto);
 
+// A text in UTF-8 as the model keeps it. Short texts repeat from item to item and from invoice to
+// invoice (codes, units, CFOP, CST): each is converted once per thread and shared after.
+QString TextoDe(std::string_view utf8);
+
 // The single text of an element taken from a one-pass view; a null element reads as the empty text.
 inline QString Texto(pugi::xml_node elemento) {
-    const std::string_view texto = XMLSingleText(elemento);
-    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
+    return TextoDe(XMLSingleText(elemento));
 }
 
 // An address group; its accessors are the same in every layout.

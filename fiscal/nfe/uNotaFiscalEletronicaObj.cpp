@@ -58,6 +58,9 @@ QString SemQuebras(QString value) {
 }
 
 QString Completa(const QString& value, int width) {
+    if (value.size() == width) {
+        return value;  // already whole: shared, not built again
+    }
     return value.left(width).rightJustified(width, QLatin1Char('0'));
 }
 
