@@ -164,7 +164,13 @@ public:
     int EmpresaA = -1, RevendaA = -1;
 
 private:
+    friend class TTransacionaNF;
     void CriaComponentes();
+    // Counter attendance steps on the caller's connection.
+    void CancelaPedidoMotor(TSQLConnection& conexao, int Empresa, int Revenda, int Contato,
+                            const QString& TipoTransacao, bool vodida);
+    // Stamps the order of the second order channel as changed by the dealer system.
+    void AtualizaDataERPVodida(TSQLConnection& conexao, int Empresa, int Revenda, const QString& Pedido);
     // Month-end closing steps, on the branch and months of the run fields below.
     void Envia(TJSONCallback* cbPfMensagem, const QString& texto);
     void Progride(TJSONCallback* cbPfMensagem, int contados, int total, int& ultimo);
