@@ -149,6 +149,9 @@ public:
                               double dRentDesejada);
     double CalculaCustoRentabilidades(int CodItem, int CodDepto, const QString& AnoMes, int Empresa, int Revenda);
     void LimpaVarRentabilidade();
+    int CalculaRentabilidadeGeral(int CodItem, int CodDepto, double PVenda, const QString& UF_Cliente,
+                                  double& VRenta, double& TPrecoC, double& TValorD);
+    void CalculaRentabilidadeGeralDataset(int CodDepto, const QString& UF_Cliente, TDataPacket& pCds);
 
     static TItemEstoque GetItemEstoque(const QString& cod_barra, TDataSet& dataset, int qtdEmbalagem);
 

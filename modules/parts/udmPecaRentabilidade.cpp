@@ -30,3 +30,12 @@ double TdmPeca::CalculaCustoRentabilidades(int CodItem, int CodDepto, const QStr
 void TdmPeca::LimpaVarRentabilidade() {
     dmPecaServer->LimpaVarRentabilidade();
 }
+
+int TdmPeca::CalculaRentabilidadeGeral(int CodItem, int CodDepto, double PVenda, const QString& UF_Cliente,
+                                       double& VRenta, double& TPrecoC, double& TValorD) {
+    return dmPecaServer->CalculaRentabilidadeGeral(CodItem, CodDepto, PVenda, UF_Cliente, VRenta, TPrecoC, TValorD);
+}
+
+void TdmPeca::CalculaRentabilidadeGeralDataset(int CodDepto, const QString& UF_Cliente, TDataPacket& pCds) {
+    dmPecaServer->CalculaRentabilidadeGeralDataset(CodDepto, UF_Cliente, pCds);
+}

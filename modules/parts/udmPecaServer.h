@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/uDataModulePair.h"
+#include "modules/parts/uRentabilidadeGeral.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLDataSet.h"
 
@@ -173,6 +174,12 @@ public:
     // The month's cost percentage of the item's lot (else its department); AnoMes "yyyymm" or empty.
     double CalculaCustoRentabilidades(int CodItem, int CodDepto, const QString& AnoMes, int Empresa, int Revenda);
     void LimpaVarRentabilidade();
+    // Profitability of a price list at its public prices from copies of the session branch's minimum
+    // prices, items and stock rows, made at the first call for the branch; always 1.
+    int CalculaRentabilidadeGeral(int CodItem, int CodDepto, double PVenda, const QString& UF_Cliente,
+                                  double& VRenta, double& TPrecoC, double& TValorD);
+    // Every row's profitability at its PRECO_PUBLICO_ATUAL into VAL_RENTABILIDADE, and into a LUCRO of 0.
+    void CalculaRentabilidadeGeralDataset(int CodDepto, const QString& UF_Cliente, TDataPacket& pCds);
 
     QString sPbMensagemTran;
     intptr_t iPvIDSessao = 0;  // the in-process module has no server session: 0
@@ -180,6 +187,7 @@ public:
     // Cached state of the profitability operations; -1: nothing cached yet.
     double PPct_ImpostosG = -1, PPct_DespesasG = -1, PPct_MargemG = -1, Pct_PISG = -1, Pct_COFINSG = -1;
     int EmpresaA = -1, RevendaA = -1;
+    QString PGrDescG;
 
 private:
     friend class TTransacionaNF;
@@ -218,6 +226,8 @@ private:
 
     void CarregaTaxasRentabilidade(int empresa, int revenda);
     void CarregaFormulaPadrao(int empresa, int revenda);
+    void CarregaPadraoGeral();
+    TCopiasRentabilidadeG copiasG_;
 
     std::vector<TAvisoSMS> avisosSMS_;
     TSQLDataSet* sdsAuxA = nullptr;

@@ -116,6 +116,64 @@ TEST_F(Rentabilidade, TheReplacementCostAndTheStandardFormulaOfTheBranch) {
     EXPECT_EQ(outra.Valor, 0);
 }
 
+TEST_F(Rentabilidade, APriceListIsComputedFromTheBranchsCopies) {
+    // Item 13: 2 units worth 100, group 91, classes A/X, PIS and COFINS at the branch's rates. Item 15
+    // has no branch row.
+    Executa(QStringLiteral("update PEC_ITEM_ESTOQUE set GRUPO_DESCONTO = 91, BASE_PIS = 0, BASE_COFINS = 0 where "
+                           "EMPRESA = 1 and ITEM_ESTOQUE = 13"));
+    Executa(QStringLiteral("update PEC_ITEM_REVENDA set QTD_CONTABIL = 2, VAL_ESTOQUE = 100, CLASS_ABC = 'A', "
+                           "CLASS_XYZ = 'X' where EMPRESA = 1 and REVENDA = 1 and ITEM_ESTOQUE = 13"));
+    Executa(QStringLiteral("delete from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA = 1 and ITEM_ESTOQUE = 15"));
+    TClientDataSet lista;
+    lista.FieldDefs.Add(QStringLiteral("ITEM_ESTOQUE"), ftInteger);
+    for (const char* nome : {"PRECO_PUBLICO_ATUAL", "VAL_RENTABILIDADE", "LUCRO"}) {
+        lista.FieldDefs.Add(QLatin1String(nome), ftFloat);
+    }
+    lista.CreateDataSet();
+    const double linhas[][3] = {{14, 200, 0}, {13, 100, 0}, {15, 50, 0}, {13, 100, 5}, {14, 0, 0}};
+    for (const auto& [item, preco, lucro] : linhas) {
+        lista.Append();
+        lista.FieldByName(QStringLiteral("ITEM_ESTOQUE")).SetAsInteger(static_cast<int>(item));
+        lista.FieldByName(QStringLiteral("PRECO_PUBLICO_ATUAL")).SetAsFloat(preco);
+        lista.FieldByName(QStringLiteral("LUCRO")).SetAsFloat(lucro);
+        lista.Post();
+    }
+    TDataPacket pacote = lista.Data();
+    peca->CalculaRentabilidadeGeralDataset(2, QString(), pacote);
+    TClientDataSet resultado;
+    resultado.SetData(pacote);
+    // 14: taxes 18 - COFINS 7.6 (PIS on its base) + 10 + 5 = 25.4 % of 200; cost 96.32 unrounded.
+    // 13: 18 - 9.25 + 15 = 23.75 % of 100, cost 50. 15: cost 0.01, no percentages.
+    const double esperados[][2] = {{(200 - (96.32 + 50.8)) / 2, (200 - (96.32 + 50.8)) / 2},
+                                   {26.25, 26.25},
+                                   {(50 - 0.01) / 50 * 100, (50 - 0.01) / 50 * 100},
+                                   {26.25, 5},
+                                   {0, 0}};
+    resultado.First();
+    for (const auto& [rentabilidade, lucro] : esperados) {
+        EXPECT_NEAR(resultado.FieldByName(QStringLiteral("VAL_RENTABILIDADE")).AsFloat(), rentabilidade, 1e-9)
+            << resultado.RecNo();
+        EXPECT_NEAR(resultado.FieldByName(QStringLiteral("LUCRO")).AsFloat(), lucro, 1e-9) << resultado.RecNo();
+        resultado.Next();
+    }
+}
+
+TEST_F(Rentabilidade, APriceListOfAnotherBranchDoesNotKeepTheFirstBranchsStandardFormula) {
+    double renta = 0, custo = 0, valor = 0;
+    Executa(QStringLiteral("delete from PEC_PRECO_MINIMO where DEPARTAMENTO = 2"));
+    peca->CalculaRentabilidadeGeral(14, 2, 200, QString(), renta, custo, valor);
+    EXPECT_NEAR(valor, (12 - 7.6 + 8 + 4) * 2, 1e-9);  // branch 1's standard formula
+    Executa(QStringLiteral("delete from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA = 2 and ITEM_ESTOQUE = 14"));
+    Executa(QStringLiteral("insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE, QTD_CONTABIL, VAL_ESTOQUE, "
+                           "CLASS_ABC, CLASS_XYZ) values (1, 2, 14, 1, 50, 'A', 'X')"));
+    Executa(QStringLiteral("delete from PEC_PRECO_MINIMO where EMPRESA = 1 and REVENDA = 2"));
+    Aplicacao->Revenda = 2;
+    peca->CalculaRentabilidadeGeral(14, 2, 200, QString(), renta, custo, valor);
+    Aplicacao->Revenda = 1;
+    EXPECT_EQ(custo, 50);
+    EXPECT_EQ(valor, 0);
+}
+
 class RentabilidadeReal : public Rentabilidade {
 protected:
     void SetUp() override {

@@ -178,6 +178,17 @@ TEST_F(Zorvek, VorOrdersAreLimitedPerChassisAndWorkshopOrder) {
     EXPECT_TRUE(peca->VerificaQtdePedidoVORZorvek(1, 1, QString(), QStringLiteral("CH1' or '1'='1"), 30));
 }
 
+TEST_F(Zorvek, ReceivedItemsOfAnAttendanceAreServedWhenTheBranchSaysSo) {
+    Executa(QStringLiteral("update OFI_PECA_PENDENTE set STATUS_PROVIDENCIA = '5' where CONTATO = 900001"));
+    const QString situacao = QStringLiteral("select STATUS_PROVIDENCIA from OFI_PECA_PENDENTE where CONTATO = 900001");
+    Executa(QStringLiteral("update OFI_PARAMETRO set ATUALIZAR_ITEM_PENDENTE = 'N' where EMPRESA = 1 and REVENDA = 1"));
+    EXPECT_TRUE(peca->AtualizaItensRecebidosZorvek(1, 1, 900001));
+    EXPECT_EQ(Linhas(situacao), QStringList{QStringLiteral("5")});
+    Executa(QStringLiteral("update OFI_PARAMETRO set ATUALIZAR_ITEM_PENDENTE = 'S' where EMPRESA = 1 and REVENDA = 1"));
+    EXPECT_TRUE(peca->AtualizaItensRecebidosZorvek(1, 1, 900001));
+    EXPECT_NE(Linhas(situacao), QStringList{QStringLiteral("5")});
+}
+
 TEST_F(Zorvek, TheOrderSituationComesFromTheWebApi) {
     auto modelo = peca->VerificaSituacaoPedido(1, 1, QStringLiteral("318"));
     ASSERT_EQ(corpos.size(), 1u);
