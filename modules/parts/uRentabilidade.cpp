@@ -24,10 +24,11 @@ QVariantList Linha(const QString& sql, Pecas::TValores valores) {
 double Multiplicador(double percentuais, int item) {
     const double divisor = 1 - percentuais / 100;
     if (divisor <= 0) {
-        throw Exception(QStringLiteral("Item %1: impostos, despesas, margem e rentabilidade desejada somam %2% do "
-                                       "preço; não há preço que alcance essa rentabilidade.")
-                            .arg(item)
-                            .arg(FloatToStr(percentuais)));
+        throw Exception(
+            QStringLiteral("Item %1: impostos, despesas, margem e rentabilidade desejada somam %2% do "
+                           "preço; não há preço que alcance essa rentabilidade.")
+                .arg(item)
+                .arg(FloatToStr(percentuais)));
     }
     return ArredondaValor(-2, 100 / divisor);
 }
@@ -38,10 +39,10 @@ TPartilha Partilha(int cliente, int cfop, const QString& origem, int contato, do
     double pct = 0, aliqDestino = 0, aliqEnvolvida = 0, aliqPobreza = 0, valPobreza = 0, baseDestino = 0,
            baseFcp = 0, pctFcpDiferido = 0, icmsNormal = 0;
     TPartilha partilha;
-    dmFuncoesGerais->VeSeCalcICMSOperInter(QString::number(cliente), QString::number(cfop), origem, contato, valor,
-                                           ipi, uf, calcula, pct, aliqDestino, aliqEnvolvida, aliqPobreza,
-                                           partilha.Remetente, partilha.Destino, valPobreza, baseDestino, baseFcp,
-                                           pctFcpDiferido, partilha.FcpDiferido, partilha.FcpEfetivo, icmsNormal);
+    dmFuncoesGerais->VeSeCalcICMSOperInter(
+        QString::number(cliente), QString::number(cfop), origem, contato, valor, ipi, uf, calcula, pct,
+        aliqDestino, aliqEnvolvida, aliqPobreza, partilha.Remetente, partilha.Destino, valPobreza,
+        baseDestino, baseFcp, pctFcpDiferido, partilha.FcpDiferido, partilha.FcpEfetivo, icmsNormal);
     return partilha;
 }
 

@@ -26,17 +26,18 @@ QString TdmGeralBD::DeptoValidoPromocao(const QString& sPfDepartamentos) const {
     return EncontrouCampoSN(sPfDepartamentos, sPbDeptoPromo);
 }
 
-void TdmGeralBD::BuscaDadosSelPeca(double& pGiroIdeal, double& pPrecoReal, double& pPrecoCusto, double& pDisponivel,
-                                   int& pPrazoEntrega, QString& pClABC123, QString& pTemPromocao, int pItemEstoque,
-                                   int pItemEstoqueSubstituto, bool pPreco, const QString& pValorizacao,
-                                   const QString& pPromocoes, double pPctPolitica1Gar, double pPctPolitica2Gar,
-                                   double pPctPolitica3Gar, double pPctPolitica4Gar, double pValPreco,
-                                   bool pUtilizaPoliticaItem, int pDepartamento, double dLcPctPoliticaOrigem) {
-    dmGeralBDServer->AtualizaSelPeca(pGiroIdeal, pPrecoReal, pPrecoCusto, pDisponivel, pPrazoEntrega, pClABC123,
-                                     pTemPromocao, pItemEstoque, pItemEstoqueSubstituto, pPreco, pValorizacao,
-                                     pPromocoes, pPctPolitica1Gar, pPctPolitica2Gar, pPctPolitica3Gar,
-                                     pPctPolitica4Gar, pValPreco, pUtilizaPoliticaItem, pDepartamento,
-                                     dLcPctPoliticaOrigem);
+void TdmGeralBD::BuscaDadosSelPeca(double& pGiroIdeal, double& pPrecoReal, double& pPrecoCusto,
+                                   double& pDisponivel, int& pPrazoEntrega, QString& pClABC123,
+                                   QString& pTemPromocao, int pItemEstoque, int pItemEstoqueSubstituto,
+                                   bool pPreco, const QString& pValorizacao, const QString& pPromocoes,
+                                   double pPctPolitica1Gar, double pPctPolitica2Gar, double pPctPolitica3Gar,
+                                   double pPctPolitica4Gar, double pValPreco, bool pUtilizaPoliticaItem,
+                                   int pDepartamento, double dLcPctPoliticaOrigem) {
+    dmGeralBDServer->AtualizaSelPeca(pGiroIdeal, pPrecoReal, pPrecoCusto, pDisponivel, pPrazoEntrega,
+                                     pClABC123, pTemPromocao, pItemEstoque, pItemEstoqueSubstituto, pPreco,
+                                     pValorizacao, pPromocoes, pPctPolitica1Gar, pPctPolitica2Gar,
+                                     pPctPolitica3Gar, pPctPolitica4Gar, pValPreco, pUtilizaPoliticaItem,
+                                     pDepartamento, dLcPctPoliticaOrigem);
 }
 
 void TdmGeralBD::BuscaPercAcrePartilha(int pCFOP, const QString& pUFCliente, double& pPercAcrescimoPartilha) {
@@ -47,13 +48,14 @@ void TdmGeralBD::cdsSelPecaBeforeOpen(TDataSet& dataSet) {
     cdsPadraoBeforeOpenGeralBD(dataSet);
     Promocoes.clear();
     Validades.clear();
-    const TParams params = Pecas::Parametros({{"EMPRESA", Aplicacao->Empresa},
-                                              {"REVENDA", Aplicacao->Revenda},
-                                              {"DATA", QVariant::fromValue(Pecas::TData{
-                                                           DateOf(Aplicacao->DataProcessamento)})}});
+    const TParams params = Pecas::Parametros(
+        {{"EMPRESA", Aplicacao->Empresa},
+         {"REVENDA", Aplicacao->Revenda},
+         {"DATA", QVariant::fromValue(Pecas::TData{DateOf(Aplicacao->DataProcessamento)})}});
     auto cursor = Pecas::Conexao().OpenCursor(
-        QStringLiteral("select PROMOCAO, DEPARTAMENTOS_VALIDADE from PEC_PROMOCAO where EMPRESA = :EMPRESA and "
-                       "REVENDA = :REVENDA and DTA_INICIO <= :DATA and DTA_FIM >= :DATA"),
+        QStringLiteral(
+            "select PROMOCAO, DEPARTAMENTOS_VALIDADE from PEC_PROMOCAO where EMPRESA = :EMPRESA and "
+            "REVENDA = :REVENDA and DTA_INICIO <= :DATA and DTA_FIM >= :DATA"),
         &params);
     while (cursor->Next()) {
         const QString valido = DeptoValidoPromocao(cursor->Value(1).toString());
@@ -72,14 +74,15 @@ double TdmGeralBD::PrecoComPartilha(TDataSet& dataSet, double preco) {
         return preco;
     }
     const TField* tributacao = dataSet.FindField(QStringLiteral("CODIGO_TRIBUTACAO_S"));
-    const int cfop = dmGeral->RetornaCFO(Aplicacao->Empresa, Aplicacao->Revenda, sPbUFCLiente, sPbTipoTransacao,
-                                         Aplicacao->Codigo_do_Cliente, tributacao ? tributacao->AsInteger() : 0,
-                                         QLatin1Char('P'), QString(), QString(), 0, 0);
-    const QString destino = Pecas::Valor(QStringLiteral("select IDENT_DESTINO from FAT_CODFISCAL_OPERACAO where "
-                                                        "EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
-                                                        "CODFISCAL_OPERACAO = :CFOP"),
-                                         {{"EMPRESA", Aplicacao->Empresa}, {"REVENDA", Aplicacao->Revenda}, {"CFOP", cfop}})
-                                .toString();
+    const int cfop = dmGeral->RetornaCFO(
+        Aplicacao->Empresa, Aplicacao->Revenda, sPbUFCLiente, sPbTipoTransacao, Aplicacao->Codigo_do_Cliente,
+        tributacao ? tributacao->AsInteger() : 0, QLatin1Char('P'), QString(), QString(), 0, 0);
+    const QString destino =
+        Pecas::Valor(QStringLiteral("select IDENT_DESTINO from FAT_CODFISCAL_OPERACAO where "
+                                    "EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
+                                    "CODFISCAL_OPERACAO = :CFOP"),
+                     {{"EMPRESA", Aplicacao->Empresa}, {"REVENDA", Aplicacao->Revenda}, {"CFOP", cfop}})
+            .toString();
     if (cfop == -1 || (destino != QLatin1String("2") && destino != QLatin1String("3"))) {
         return preco;
     }
@@ -103,8 +106,8 @@ void TdmGeralBD::cdsSelPecaCalcFields(TDataSet& dataSet) {
     double origem = -1;
     if (const TField* campoOrigem = dataSet.FindField(QStringLiteral("ORIGEM_PECA")); campoOrigem && dmPeca) {
         double percentual = 0;
-        if (dmPeca->UtilizaPoliticaOrigemPercentual(Aplicacao->Empresa, Aplicacao->Revenda, campoOrigem->AsString(),
-                                                    percentual)) {
+        if (dmPeca->UtilizaPoliticaOrigemPercentual(Aplicacao->Empresa, Aplicacao->Revenda,
+                                                    campoOrigem->AsString(), percentual)) {
             origem = percentual;
         }
     }
@@ -114,11 +117,12 @@ void TdmGeralBD::cdsSelPecaCalcFields(TDataSet& dataSet) {
     QString classes, promocao;
     BuscaDadosSelPeca(giro, precoReal, dPvPrecoCusto, dPvDisponivel, prazo, classes, promocao, iPvItemEstoque,
                       substituto ? substituto->AsInteger() : 0, campoPreco == nullptr, sPbValorizacao,
-                      Promocoes.join(QLatin1Char('\n')), dPbPctPolitica1Gar, dPbPctPolitica2Gar, dPbPctPolitica3Gar,
-                      dPbPctPolitica4Gar, preco, bPbUtilizaPoliticaItem, iPbDepartamento, origem);
+                      Promocoes.join(QLatin1Char('\n')), dPbPctPolitica1Gar, dPbPctPolitica2Gar,
+                      dPbPctPolitica3Gar, dPbPctPolitica4Gar, preco, bPbUtilizaPoliticaItem, iPbDepartamento,
+                      origem);
     const std::pair<const char*, QVariant> saidas[] = {
-        {"GIRO_IDEAL", giro},       {"PRAZO_ENTREGA", prazo},           {"CL_ABC123", classes},
-        {"PRECO_REAL", precoReal},  {"TEM_PROMOCAO", promocao},         {"DISPONIVEL", dPvDisponivel},
+        {"GIRO_IDEAL", giro},        {"PRAZO_ENTREGA", prazo},   {"CL_ABC123", classes},
+        {"PRECO_REAL", precoReal},   {"TEM_PROMOCAO", promocao}, {"DISPONIVEL", dPvDisponivel},
         {"PRC_CUSTO", dPvPrecoCusto}};
     for (const auto& [nome, valor] : saidas) {
         if (TField* campo = dataSet.FindField(QString::fromLatin1(nome))) {
@@ -133,8 +137,9 @@ void TdmGeralBD::cdsSelPecaDISPONIVELGetText(TField& Sender, QString& Text, bool
     if (item == iPvItemEstoque) {
         iPvItemEstoque = 0;
     } else {
-        disponivel = dmGeral->MovimentaItem(Aplicacao->Empresa, Aplicacao->Revenda, item, QStringLiteral("DISPONIVEL"),
-                                            MenuOficina() ? QStringLiteral("OFICINA") : QStringLiteral("BALCAO"), 0);
+        disponivel =
+            dmGeral->MovimentaItem(Aplicacao->Empresa, Aplicacao->Revenda, item, QStringLiteral("DISPONIVEL"),
+                                   MenuOficina() ? QStringLiteral("OFICINA") : QStringLiteral("BALCAO"), 0);
     }
     Text = FormatFloat(QStringLiteral("###,###,##0.000"), disponivel);
 }

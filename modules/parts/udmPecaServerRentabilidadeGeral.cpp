@@ -31,56 +31,61 @@ void PercorreSessao(const QString& sql, Linha linha) {
 void CarregaPrecoMinimo(TCopiasRentabilidadeG& copias) {
     copias.PreMin.clear();
     copias.Padroes.clear();
-    PercorreSessao(QStringLiteral("select DEPARTAMENTO, GRUPO_DESCONTO, CLASS_ABC, CLASS_XYZ, coalesce(PCT_IMPOSTOS, 0), "
-                                  "coalesce(PCT_DESPESAS, 0), coalesce(MARGEM_CONTRIB, 0), TIPO_CUSTO, FORMULA_PADRAO "
-                                  "from PEC_PRECO_MINIMO where EMPRESA = :EMPRESA and REVENDA = :REVENDA order by "
-                                  "DEPARTAMENTO, GRUPO_DESCONTO, CLASS_ABC, CLASS_XYZ"),
-                   [&copias](TSQLCursor& c) {
-                       const TPrecoMinimoG preco{c.Value(4).toDouble(), c.Value(5).toDouble(), c.Value(6).toDouble(),
-                                                 c.Value(7).toString()};
-                       copias.PreMin.insert(Chave(c.Value(0), c.Value(1), c.Value(2), c.Value(3)), preco);
-                       if (c.Value(8).toString() == QLatin1String("S")) {
-                           copias.Padroes.emplace_back(c.Value(1).toString().trimmed(), preco);
-                       }
-                   });
+    PercorreSessao(
+        QStringLiteral(
+            "select DEPARTAMENTO, GRUPO_DESCONTO, CLASS_ABC, CLASS_XYZ, coalesce(PCT_IMPOSTOS, 0), "
+            "coalesce(PCT_DESPESAS, 0), coalesce(MARGEM_CONTRIB, 0), TIPO_CUSTO, FORMULA_PADRAO "
+            "from PEC_PRECO_MINIMO where EMPRESA = :EMPRESA and REVENDA = :REVENDA order by "
+            "DEPARTAMENTO, GRUPO_DESCONTO, CLASS_ABC, CLASS_XYZ"),
+        [&copias](TSQLCursor& c) {
+            const TPrecoMinimoG preco{c.Value(4).toDouble(), c.Value(5).toDouble(), c.Value(6).toDouble(),
+                                      c.Value(7).toString()};
+            copias.PreMin.insert(Chave(c.Value(0), c.Value(1), c.Value(2), c.Value(3)), preco);
+            if (c.Value(8).toString() == QLatin1String("S")) {
+                copias.Padroes.emplace_back(c.Value(1).toString().trimmed(), preco);
+            }
+        });
 }
 
 void CarregaPrecoMinimoUF(TCopiasRentabilidadeG& copias) {
     copias.PreMinUF.clear();
-    PercorreSessao(QStringLiteral("select DEPARTAMENTO, GRUPO_DESCONTO, CLASS_ABC, CLASS_XYZ, UF, "
-                                  "coalesce(PCT_IMPOSTOS, 0), coalesce(PCT_DESPESAS, 0), coalesce(MARGEM_CONTRIB, 0) "
-                                  "from PEC_PRCMINIMO_UF where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
-                   [&copias](TSQLCursor& c) {
-                       copias.PreMinUF.insert(Chave(c.Value(0), c.Value(1), c.Value(2), c.Value(3)) +
-                                                  QLatin1Char('|') + c.Value(4).toString().trimmed(),
-                                              {c.Value(5).toDouble(), c.Value(6).toDouble(), c.Value(7).toDouble(), {}});
-                   });
+    PercorreSessao(
+        QStringLiteral("select DEPARTAMENTO, GRUPO_DESCONTO, CLASS_ABC, CLASS_XYZ, UF, "
+                       "coalesce(PCT_IMPOSTOS, 0), coalesce(PCT_DESPESAS, 0), coalesce(MARGEM_CONTRIB, 0) "
+                       "from PEC_PRCMINIMO_UF where EMPRESA = :EMPRESA and REVENDA = :REVENDA"),
+        [&copias](TSQLCursor& c) {
+            copias.PreMinUF.insert(Chave(c.Value(0), c.Value(1), c.Value(2), c.Value(3)) + QLatin1Char('|') +
+                                       c.Value(4).toString().trimmed(),
+                                   {c.Value(5).toDouble(), c.Value(6).toDouble(), c.Value(7).toDouble(), {}});
+        });
 }
 
 void CarregaItens(TCopiasRentabilidadeG& copias) {
     copias.Itens.clear();
-    PercorreSessao(QStringLiteral("select R.ITEM_PUBLICO, E.GRUPO_DESCONTO, coalesce(E.BASE_PIS, 0), "
-                                  "coalesce(E.BASE_COFINS, 0) from PEC_ITEM_ESTOQUE E, PEC_ITEM_RELACAO R where "
-                                  "E.EMPRESA = R.EMPRESA and E.ITEM_ESTOQUE = R.ITEM_ESTOQUE and R.EMPRESA = :EMPRESA "
-                                  "order by R.ITEM_PUBLICO"),
-                   [&copias](TSQLCursor& c) {
-                       copias.Itens.insert(c.Value(0).toLongLong(), {c.Value(1).toString().trimmed(),
-                                                                     c.Value(2).toDouble(), c.Value(3).toDouble()});
-                   });
+    PercorreSessao(
+        QStringLiteral("select R.ITEM_PUBLICO, E.GRUPO_DESCONTO, coalesce(E.BASE_PIS, 0), "
+                       "coalesce(E.BASE_COFINS, 0) from PEC_ITEM_ESTOQUE E, PEC_ITEM_RELACAO R where "
+                       "E.EMPRESA = R.EMPRESA and E.ITEM_ESTOQUE = R.ITEM_ESTOQUE and R.EMPRESA = :EMPRESA "
+                       "order by R.ITEM_PUBLICO"),
+        [&copias](TSQLCursor& c) {
+            copias.Itens.insert(c.Value(0).toLongLong(), {c.Value(1).toString().trimmed(),
+                                                          c.Value(2).toDouble(), c.Value(3).toDouble()});
+        });
     copias.ItensLidos = true;
 }
 
 void CarregaRevenda(TCopiasRentabilidadeG& copias) {
     copias.Revenda.clear();
-    PercorreSessao(QStringLiteral("select R.ITEM_PUBLICO, P.CLASS_ABC, P.CLASS_XYZ, coalesce(P.QTD_CONTABIL, 0), "
-                                  "coalesce(P.VAL_ESTOQUE, 0) from PEC_ITEM_REVENDA P, PEC_ITEM_RELACAO R where "
-                                  "P.EMPRESA = R.EMPRESA and P.ITEM_ESTOQUE = R.ITEM_ESTOQUE and P.EMPRESA = :EMPRESA "
-                                  "and P.REVENDA = :REVENDA order by R.ITEM_PUBLICO"),
-                   [&copias](TSQLCursor& c) {
-                       copias.Revenda.insert(c.Value(0).toLongLong(),
-                                             {c.Value(1).toString().trimmed(), c.Value(2).toString().trimmed(),
-                                              c.Value(3).toDouble(), c.Value(4).toDouble()});
-                   });
+    PercorreSessao(
+        QStringLiteral("select R.ITEM_PUBLICO, P.CLASS_ABC, P.CLASS_XYZ, coalesce(P.QTD_CONTABIL, 0), "
+                       "coalesce(P.VAL_ESTOQUE, 0) from PEC_ITEM_REVENDA P, PEC_ITEM_RELACAO R where "
+                       "P.EMPRESA = R.EMPRESA and P.ITEM_ESTOQUE = R.ITEM_ESTOQUE and P.EMPRESA = :EMPRESA "
+                       "and P.REVENDA = :REVENDA order by R.ITEM_PUBLICO"),
+        [&copias](TSQLCursor& c) {
+            copias.Revenda.insert(c.Value(0).toLongLong(),
+                                  {c.Value(1).toString().trimmed(), c.Value(2).toString().trimmed(),
+                                   c.Value(3).toDouble(), c.Value(4).toDouble()});
+        });
     copias.RevendaLida = true;
 }
 
@@ -98,16 +103,18 @@ void TdmPecaServer::CarregaPadraoGeral() {
         PGrDescG = grupo;
     }
     Pct_PISG = Pct_COFINSG = 0;
-    PercorreSessao(QStringLiteral("select coalesce(PCT_PIS, 0), coalesce(PCT_COFINS, 0) from GER_REVENDA where EMPRESA "
-                                  "= :EMPRESA and REVENDA = :REVENDA"),
-                   [this](TSQLCursor& c) {
-                       Pct_PISG = c.Value(0).toDouble();
-                       Pct_COFINSG = c.Value(1).toDouble();
-                   });
+    PercorreSessao(
+        QStringLiteral("select coalesce(PCT_PIS, 0), coalesce(PCT_COFINS, 0) from GER_REVENDA where EMPRESA "
+                       "= :EMPRESA and REVENDA = :REVENDA"),
+        [this](TSQLCursor& c) {
+            Pct_PISG = c.Value(0).toDouble();
+            Pct_COFINSG = c.Value(1).toDouble();
+        });
 }
 
-int TdmPecaServer::CalculaRentabilidadeGeral(int CodItem, int CodDepto, double PVenda, const QString& UF_Cliente,
-                                             double& VRenta, double& TPrecoC, double& TValorD) {
+int TdmPecaServer::CalculaRentabilidadeGeral(int CodItem, int CodDepto, double PVenda,
+                                             const QString& UF_Cliente, double& VRenta, double& TPrecoC,
+                                             double& TValorD) {
     if (Aplicacao->Empresa != EmpresaA || Aplicacao->Revenda != RevendaA) {
         EmpresaA = Aplicacao->Empresa;
         RevendaA = Aplicacao->Revenda;
@@ -121,8 +128,8 @@ int TdmPecaServer::CalculaRentabilidadeGeral(int CodItem, int CodDepto, double P
         copiasG_.RelePrecoMinimo = false;
         CarregaPrecoMinimo(copiasG_);
     }
-    if (Pct_PISG == -1 || Pct_COFINSG == -1 || PPct_ImpostosG == -1 || PPct_DespesasG == -1 || PPct_MargemG == -1 ||
-        PGrDescG.isEmpty()) {
+    if (Pct_PISG == -1 || Pct_COFINSG == -1 || PPct_ImpostosG == -1 || PPct_DespesasG == -1 ||
+        PPct_MargemG == -1 || PGrDescG.isEmpty()) {
         CarregaPadraoGeral();
     }
     if (!copiasG_.ItensLidos) {
@@ -183,7 +190,8 @@ int TdmPecaServer::CalculaRentabilidadeGeral(int CodItem, int CodDepto, double P
     return 1;
 }
 
-void TdmPecaServer::CalculaRentabilidadeGeralDataset(int CodDepto, const QString& UF_Cliente, TDataPacket& pCds) {
+void TdmPecaServer::CalculaRentabilidadeGeralDataset(int CodDepto, const QString& UF_Cliente,
+                                                     TDataPacket& pCds) {
     TClientDataSet cds;
     cds.SetData(pCds);
     cds.SetLogChanges(false);
@@ -191,8 +199,8 @@ void TdmPecaServer::CalculaRentabilidadeGeralDataset(int CodDepto, const QString
     while (!cds.Eof()) {
         double rentabilidade = 0, custo = 0, valor = 0;
         CalculaRentabilidadeGeral(cds.FieldByName(QStringLiteral("ITEM_ESTOQUE")).AsInteger(), CodDepto,
-                                  cds.FieldByName(QStringLiteral("PRECO_PUBLICO_ATUAL")).AsFloat(), UF_Cliente,
-                                  rentabilidade, custo, valor);
+                                  cds.FieldByName(QStringLiteral("PRECO_PUBLICO_ATUAL")).AsFloat(),
+                                  UF_Cliente, rentabilidade, custo, valor);
         cds.Edit();
         cds.FieldByName(QStringLiteral("VAL_RENTABILIDADE")).SetAsFloat(rentabilidade);
         if (cds.FieldByName(QStringLiteral("LUCRO")).AsFloat() == 0) {

@@ -40,18 +40,24 @@ protected:
     void SetUp() override {
         PecasNoBanco::SetUp();
         geralBD = std::make_unique<TdmGeralBD>();
-        Executa(QStringLiteral("update PEC_ITEM_REVENDA set QTD_CONTABIL = 5, VAL_ESTOQUE = 481.60, CLASS_ABC = 'A', "
-                               "CLASS_XYZ = 'X' where EMPRESA = 1 and REVENDA = 1 and ITEM_ESTOQUE = 14"));
-        Executa(QStringLiteral("update PEC_ITEM_REVENDA set CLASS_ABC = 'B', CLASS_XYZ = 'Y' where EMPRESA = 1 and "
-                               "REVENDA = 1 and ITEM_ESTOQUE = 15"));
-        Executa(QStringLiteral("delete from PEC_MODELO_REPOSICAO where EMPRESA = 1 and CLASS_ABC in ('A', 'B')"));
-        Executa(QStringLiteral("insert into PEC_MODELO_REPOSICAO (EMPRESA, REVENDA, CLASS_ABC, CLASS_XYZ, GIRO_IDEAL, "
-                               "PRAZO_ENTREGA) values (1, 1, 'A', 'X', 6, 12)"));
-        Executa(QStringLiteral("insert into PEC_ITEM_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, ITEM_ESTOQUE, "
-                               "PRECO_PROMOCAO) values (1, 1, 8802, 14, 77.7), (1, 1, 8803, 14, 66.6), (1, 1, 8801, "
-                               "13, 10)"));
-        Executa(QStringLiteral("insert into PEC_POLT_DEPTO_ABC (EMPRESA, REVENDA, DEPTO, CURVA, VALORIZACAO, POLITICA) "
-                               "values (1, 1, 5, 'A', 'V', 12)"));
+        Executa(QStringLiteral(
+            "update PEC_ITEM_REVENDA set QTD_CONTABIL = 5, VAL_ESTOQUE = 481.60, CLASS_ABC = 'A', "
+            "CLASS_XYZ = 'X' where EMPRESA = 1 and REVENDA = 1 and ITEM_ESTOQUE = 14"));
+        Executa(QStringLiteral(
+            "update PEC_ITEM_REVENDA set CLASS_ABC = 'B', CLASS_XYZ = 'Y' where EMPRESA = 1 and "
+            "REVENDA = 1 and ITEM_ESTOQUE = 15"));
+        Executa(
+            QStringLiteral("delete from PEC_MODELO_REPOSICAO where EMPRESA = 1 and CLASS_ABC in ('A', 'B')"));
+        Executa(QStringLiteral(
+            "insert into PEC_MODELO_REPOSICAO (EMPRESA, REVENDA, CLASS_ABC, CLASS_XYZ, GIRO_IDEAL, "
+            "PRAZO_ENTREGA) values (1, 1, 'A', 'X', 6, 12)"));
+        Executa(QStringLiteral(
+            "insert into PEC_ITEM_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, ITEM_ESTOQUE, "
+            "PRECO_PROMOCAO) values (1, 1, 8802, 14, 77.7), (1, 1, 8803, 14, 66.6), (1, 1, 8801, "
+            "13, 10)"));
+        Executa(QStringLiteral(
+            "insert into PEC_POLT_DEPTO_ABC (EMPRESA, REVENDA, DEPTO, CURVA, VALORIZACAO, POLITICA) "
+            "values (1, 1, 5, 'A', 'V', 12)"));
         Aplicacao->Usa_Politica_Preco = false;
         Aplicacao->Politica_Atual = 2;
         Aplicacao->Politica_2 = 0.1;
@@ -69,13 +75,14 @@ protected:
         int Prazo = -1;
         QString Classes, Promocao;
     };
-    TLinha Calcula(double preco, const char* valorizacao = "V", const char* promocoes = "", double origem = -1,
-                   bool politicaItem = false, int item = 14, int substituto = 0, bool semPreco = false) {
+    TLinha Calcula(double preco, const char* valorizacao = "V", const char* promocoes = "",
+                   double origem = -1, bool politicaItem = false, int item = 14, int substituto = 0,
+                   bool semPreco = false) {
         TLinha l;
         geralBD->dmGeralBDServer->AtualizaSelPeca(l.Giro, l.Preco, l.Custo, l.Disponivel, l.Prazo, l.Classes,
-                                                  l.Promocao, item, substituto, semPreco, QLatin1String(valorizacao),
-                                                  QLatin1String(promocoes), 0, 7.5, 0, 0, preco, politicaItem, 5,
-                                                  origem);
+                                                  l.Promocao, item, substituto, semPreco,
+                                                  QLatin1String(valorizacao), QLatin1String(promocoes), 0,
+                                                  7.5, 0, 0, preco, politicaItem, 5, origem);
         return l;
     }
 
@@ -124,8 +131,8 @@ TEST_F(PrecosSelecao, TheRealPriceThroughPoliciesPromotionsAndAverageCost) {
         {"the origin percentage", true, false, false, 2, "V", 20, 100, "", 0, 120, "N"},
         {"the department's curve policy", false, true, true, 2, "V", -1, 100, "", 0, 112, "N"},
         {"department policy off by the item flag", false, true, false, 2, "V", -1, 100, "", 0, 110, "N"},
-        {"the first promotion that prices the item", false, false, false, 2, "V", -1, 100, "8801\n8803\n8802", 0,
-         66.6, "S"},
+        {"the first promotion that prices the item", false, false, false, 2, "V", -1, 100, "8801\n8803\n8802",
+         0, 66.6, "S"},
         {"no price: the average cost", false, false, false, 2, "V", -1, 0, "", 0, 96.32, "N"},
         {"no price under the menu without fallback", false, false, false, 2, "V", -1, 0, "", 83100, 0, "N"},
     };
@@ -133,44 +140,51 @@ TEST_F(PrecosSelecao, TheRealPriceThroughPoliciesPromotionsAndAverageCost) {
         Aplicacao->Usa_Politica_Preco = caso.usaPolitica;
         Aplicacao->Politica_Atual = caso.politicaAtual;
         Aplicacao->UltimoMenuChamado = caso.menu;
-        Executa(QStringLiteral("update PEC_PARAMETRO set UTILIZA_POLT_DEPTO_ABC = '%1' where EMPRESA = 1 and REVENDA "
-                               "= 1")
+        Executa(QStringLiteral(
+                    "update PEC_PARAMETRO set UTILIZA_POLT_DEPTO_ABC = '%1' where EMPRESA = 1 and REVENDA "
+                    "= 1")
                     .arg(caso.deptoAbc ? QLatin1Char('S') : QLatin1Char('N')));
-        const TLinha l = Calcula(caso.preco, caso.valorizacao, caso.promocoes, caso.origem, caso.politicaItem);
+        const TLinha l =
+            Calcula(caso.preco, caso.valorizacao, caso.promocoes, caso.origem, caso.politicaItem);
         EXPECT_NEAR(l.Preco, caso.esperado, 1e-9) << caso.nome;
         EXPECT_EQ(l.Promocao, QLatin1String(caso.promocao)) << caso.nome;
     }
 }
 
 TEST_F(PrecosSelecao, TheSharingSurchargeOfTheCustomersState) {
-    Executa(QStringLiteral("update GER_REVENDA set USAR_PER_ACRESCIMO_PARTILHA = 'S' where EMPRESA = 1 and REVENDA = "
-                           "1"));
+    Executa(QStringLiteral(
+        "update GER_REVENDA set USAR_PER_ACRESCIMO_PARTILHA = 'S' where EMPRESA = 1 and REVENDA = "
+        "1"));
     Executa(QStringLiteral("delete from FAT_CODFISCAL_OPERACAO where CODFISCAL_OPERACAO = 6108"));
-    Executa(QStringLiteral("insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, IDENT_DESTINO) "
-                           "values (1, 1, 6108, '2')"));
-    Executa(QStringLiteral("insert into FAT_CFOP_UF (EMPRESA, REVENDA, CODFISCAL_OPERACAO, UF, ALIQ_ICMS_UF_DESTINO, "
-                           "ALIQ_ICMS_UF_ENVOLVI, PER_ACRESCIMO_PARTILHA) values (1, 1, 6108, 'RJ', 18, 12, 3.5), "
-                           "(1, 1, 6108, 'MG', 12, 12, 4), (1, 1, 6108, 'ES', 17, 0, 5)"));
+    Executa(QStringLiteral(
+        "insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, IDENT_DESTINO) "
+        "values (1, 1, 6108, '2')"));
+    Executa(QStringLiteral(
+        "insert into FAT_CFOP_UF (EMPRESA, REVENDA, CODFISCAL_OPERACAO, UF, ALIQ_ICMS_UF_DESTINO, "
+        "ALIQ_ICMS_UF_ENVOLVI, PER_ACRESCIMO_PARTILHA) values (1, 1, 6108, 'RJ', 18, 12, 3.5), "
+        "(1, 1, 6108, 'MG', 12, 12, 4), (1, 1, 6108, 'ES', 17, 0, 5)"));
     TdmGeralBDServer& servidor = *geralBD->dmGeralBDServer;
-    for (const auto& [uf, esperado] : {std::pair{"RJ", 3.5}, std::pair{"MG", -1.0}, std::pair{"ES", -1.0},
-                                       std::pair{"BA", -1.0}}) {
+    for (const auto& [uf, esperado] :
+         {std::pair{"RJ", 3.5}, std::pair{"MG", -1.0}, std::pair{"ES", -1.0}, std::pair{"BA", -1.0}}) {
         double percentual = -1;
         servidor.RetornaPercAcrePartilha(6108, QLatin1String(uf), percentual);
         EXPECT_EQ(percentual, esperado) << uf;
     }
-    Executa(QStringLiteral("update GER_REVENDA set USAR_PER_ACRESCIMO_PARTILHA = 'N' where EMPRESA = 1 and REVENDA = "
-                           "1"));
+    Executa(QStringLiteral(
+        "update GER_REVENDA set USAR_PER_ACRESCIMO_PARTILHA = 'N' where EMPRESA = 1 and REVENDA = "
+        "1"));
     double percentual = -1;
     servidor.RetornaPercAcrePartilha(6108, QStringLiteral("RJ"), percentual);
     EXPECT_EQ(percentual, -1);
 }
 
 TEST_F(PrecosSelecao, TheSelectionShowsTheComputedRowWithThePromotionsOfTheDepartment) {
-    Executa(QStringLiteral("insert into PEC_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, DEPARTAMENTOS_VALIDADE, DTA_INICIO, "
-                           "DTA_FIM) values (1, 1, 8802, '3, 5', TO_DATE('01/03/2026', 'DD/MM/YYYY'), "
-                           "TO_DATE('10/03/2026', 'DD/MM/YYYY')), (1, 1, 8803, '4', TO_DATE('01/03/2026', "
-                           "'DD/MM/YYYY'), TO_DATE('31/03/2026', 'DD/MM/YYYY')), (1, 1, 8801, '5', "
-                           "TO_DATE('11/03/2026', 'DD/MM/YYYY'), TO_DATE('31/03/2026', 'DD/MM/YYYY'))"));
+    Executa(QStringLiteral(
+        "insert into PEC_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, DEPARTAMENTOS_VALIDADE, DTA_INICIO, "
+        "DTA_FIM) values (1, 1, 8802, '3, 5', TO_DATE('01/03/2026', 'DD/MM/YYYY'), "
+        "TO_DATE('10/03/2026', 'DD/MM/YYYY')), (1, 1, 8803, '4', TO_DATE('01/03/2026', "
+        "'DD/MM/YYYY'), TO_DATE('31/03/2026', 'DD/MM/YYYY')), (1, 1, 8801, '5', "
+        "TO_DATE('11/03/2026', 'DD/MM/YYYY'), TO_DATE('31/03/2026', 'DD/MM/YYYY'))"));
     // Only this test's promotions are in force.
     Executa(QStringLiteral("delete from PEC_PROMOCAO where EMPRESA = 1 and REVENDA = 1 and PROMOCAO < 8801"));
     geralBD->sPbDeptoPromo = QStringLiteral("5");
@@ -182,7 +196,9 @@ TEST_F(PrecosSelecao, TheSelectionShowsTheComputedRowWithThePromotionsOfTheDepar
     EXPECT_EQ(geralBD->Promocoes, QStringList{QStringLiteral("8802")});
     EXPECT_EQ(geralBD->Validades, (QStringList{QStringLiteral("S"), QStringLiteral("N")}));
     ASSERT_EQ(selecao.RecordCount(), 1);
-    const auto texto = [&selecao](const char* nome) { return selecao.FieldByName(QLatin1String(nome)).AsString(); };
+    const auto texto = [&selecao](const char* nome) {
+        return selecao.FieldByName(QLatin1String(nome)).AsString();
+    };
     EXPECT_EQ(texto("CL_ABC123"), QStringLiteral("AX"));
     EXPECT_EQ(texto("TEM_PROMOCAO"), QStringLiteral("S"));
     EXPECT_NEAR(selecao.FieldByName(QStringLiteral("PRECO_REAL")).AsFloat(), 77.7, 1e-9);

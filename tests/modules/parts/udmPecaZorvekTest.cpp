@@ -13,7 +13,8 @@ class Zorvek : public PecasNoBanco {
 protected:
     void SetUp() override {
         servidor.Server().Post("/token", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"access_token":"abc","expires_in":60,"token_type":"bearer"})", "application/json");
+            res.set_content(R"({"access_token":"abc","expires_in":60,"token_type":"bearer"})",
+                            "application/json");
         });
         servidor.Server().Get(
             R"(/Fabrica/Zorvek/ClassificacaoEstoque/ClassificacaoEstoque/VerificaItemEstoqueIncorporado/1/1/(\d+)/N)",
@@ -43,19 +44,22 @@ protected:
     }
     void OrdemCompra(int ordem, const char* origem, const char* demanda, int sugestao, int contato,
                      std::initializer_list<int> itens = {}) {
-        Executa(QStringLiteral("insert into PEC_ORDEM_COMPRA (EMPRESA, REVENDA, ORDEM_COMPRA, ORIGEM, DEMANDA_CRIADA, "
-                               "ZRV_SUGESTAO, CONTATO) values (1, 1, %1, '%2', %3, %4, %5)")
-                    .arg(ordem)
-                    .arg(QLatin1String(origem))
-                    .arg(demanda ? QStringLiteral("'%1'").arg(QLatin1String(demanda)) : QStringLiteral("null"))
-                    .arg(sugestao)
-                    .arg(contato));
+        Executa(
+            QStringLiteral(
+                "insert into PEC_ORDEM_COMPRA (EMPRESA, REVENDA, ORDEM_COMPRA, ORIGEM, DEMANDA_CRIADA, "
+                "ZRV_SUGESTAO, CONTATO) values (1, 1, %1, '%2', %3, %4, %5)")
+                .arg(ordem)
+                .arg(QLatin1String(origem))
+                .arg(demanda ? QStringLiteral("'%1'").arg(QLatin1String(demanda)) : QStringLiteral("null"))
+                .arg(sugestao)
+                .arg(contato));
         for (int item : itens) {
-            Executa(QStringLiteral("insert into PEC_PECA_ORDEM_COMPRA (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, "
-                                   "ORDEM_COMPRA) values (1, 1, %1, %2, %3)")
-                        .arg(contato)
-                        .arg(item)
-                        .arg(ordem));
+            Executa(
+                QStringLiteral("insert into PEC_PECA_ORDEM_COMPRA (EMPRESA, REVENDA, CONTATO, ITEM_ESTOQUE, "
+                               "ORDEM_COMPRA) values (1, 1, %1, %2, %3)")
+                    .arg(contato)
+                    .arg(item)
+                    .arg(ordem));
         }
     }
 
@@ -63,12 +67,14 @@ protected:
     std::mutex mutex;
     std::set<std::string> incorporados;
     std::vector<std::string> corpos;
-    std::string respostaPedido = R"({"Empresa":1,"Revenda":1,"Pedido":"318","Situacao":"5","DtaEmissao":"2026-03-02T00:00:00"})";
+    std::string respostaPedido =
+        R"({"Empresa":1,"Revenda":1,"Pedido":"318","Situacao":"5","DtaEmissao":"2026-03-02T00:00:00"})";
 };
 
 TEST_F(Zorvek, ThePurchaseBatchIsCurrentOnlyWhenItsRobotRanTodayWithoutError) {
-    const QString inicio = QStringLiteral("Lote de compra não atualizado - atualize o lote de compra através do "
-                                          "Fabrica Zorvek -> Peças -> Importa Lote de Compra.\r");
+    const QString inicio = QStringLiteral(
+        "Lote de compra não atualizado - atualize o lote de compra através do "
+        "Fabrica Zorvek -> Peças -> Importa Lote de Compra.\r");
     EXPECT_EQ(peca->ValidaLoteCompraPecasZorvek(),
               inicio + QStringLiteral("Motivo: Não executou o robo do frmImpLoteCompraZorvek"));
     const auto roda = [&](TDateTime quando, const char* status) {
@@ -85,7 +91,8 @@ TEST_F(Zorvek, ThePurchaseBatchIsCurrentOnlyWhenItsRobotRanTodayWithoutError) {
                                      FormatDateTime(QStringLiteral("dd/mm/yyyy"), ontem) +
                                      QStringLiteral(".\rMotivo: OK"));
     EXPECT_EQ(roda(Date() + 1.0 / 24 / 60, "falha: erro de rede"),
-              inicio + QStringLiteral("Ultima atualização em: ") + FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()) +
+              inicio + QStringLiteral("Ultima atualização em: ") +
+                  FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()) +
                   QStringLiteral(".\rMotivo: falha: erro de rede"));
 }
 
@@ -121,7 +128,8 @@ TEST_F(Zorvek, TheMixOfPurchaseOrdersGivesTheAutomakerOrderType) {
         const QStringList novas = Mensagens().mid(antes);
         if (caso.aviso) {
             ASSERT_EQ(novas.size(), 1) << caso.ordens.join(QLatin1Char(',')).toStdString();
-            EXPECT_TRUE(novas.front().startsWith(QString::fromUtf8(caso.aviso))) << novas.front().toStdString();
+            EXPECT_TRUE(novas.front().startsWith(QString::fromUtf8(caso.aviso)))
+                << novas.front().toStdString();
         } else {
             EXPECT_TRUE(novas.isEmpty()) << caso.ordens.join(QLatin1Char(',')).toStdString();
         }
@@ -132,7 +140,8 @@ TEST_F(Zorvek, AFailedIncorporationQueryShowsWhyAndAborts) {
     EXPECT_THROW(peca->ItemEstoqueIncorporadaZorvek(400, QStringLiteral("N")), EAbort);
     EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Item 400 não encontrado\r\nna classificação"));
     EXPECT_THROW(peca->ItemEstoqueIncorporadaZorvek(404, QStringLiteral("N")), EAbort);
-    EXPECT_TRUE(dialogos.Last().Message.Text.startsWith(QStringLiteral("Não foi possível verificar Item Incorporado:[ HTTP/1.1 404")))
+    EXPECT_TRUE(dialogos.Last().Message.Text.startsWith(
+        QStringLiteral("Não foi possível verificar Item Incorporado:[ HTTP/1.1 404")))
         << dialogos.Last().Message.Text.toStdString();
     Aplicacao->SetAPIVornDMS(QString());
     EXPECT_THROW(peca->ItemEstoqueIncorporadaZorvek(13, QStringLiteral("N")), EAbort);
@@ -145,13 +154,16 @@ TEST_F(Zorvek, AFailedIncorporationQueryShowsWhyAndAborts) {
 }
 
 TEST_F(Zorvek, AnItemIsIncorporatedByItsClassOrElseByItsLatestWeek) {
-    Executa(QStringLiteral("insert into ZRV_CLASSE_ESPECIAL (EMPRESA, REVENDA, CLASSE_ESPECIAL, FAZ_SUGESTAO) values "
-                           "(1, 1, 'K1', 'S'), (1, 1, 'K2', 'N')"));
-    Executa(QStringLiteral("insert into ZRV_ITEM_CLASSE_ESPECIAL (EMPRESA, REVENDA, ITEM_ESTOQUE, "
-                           "CLASSE_ESP_PRIORITARIA, CLASSE_ESPECIAL) values (1, 1, 13, '   ', 'K1'), (1, 1, 14, 'K2', "
-                           "'K1'), (1, 1, 15, null, null)"));
-    Executa(QStringLiteral("insert into ZRV_DEMANDA_SEMANA (EMPRESA, REVENDA, ITEM_ESTOQUE, ANO_SEMANA, INCORPORADO) "
-                           "values (1, 1, 15, 202609, 'N'), (1, 1, 15, 202610, 'S'), (1, 1, 16, 202610, 'N')"));
+    Executa(QStringLiteral(
+        "insert into ZRV_CLASSE_ESPECIAL (EMPRESA, REVENDA, CLASSE_ESPECIAL, FAZ_SUGESTAO) values "
+        "(1, 1, 'K1', 'S'), (1, 1, 'K2', 'N')"));
+    Executa(QStringLiteral(
+        "insert into ZRV_ITEM_CLASSE_ESPECIAL (EMPRESA, REVENDA, ITEM_ESTOQUE, "
+        "CLASSE_ESP_PRIORITARIA, CLASSE_ESPECIAL) values (1, 1, 13, '   ', 'K1'), (1, 1, 14, 'K2', "
+        "'K1'), (1, 1, 15, null, null)"));
+    Executa(QStringLiteral(
+        "insert into ZRV_DEMANDA_SEMANA (EMPRESA, REVENDA, ITEM_ESTOQUE, ANO_SEMANA, INCORPORADO) "
+        "values (1, 1, 15, 202609, 'N'), (1, 1, 15, 202610, 'S'), (1, 1, 16, 202610, 'N')"));
     EXPECT_TRUE(peca->VerificaItemEstoqueIncorporadoZorvek(13));   // blank priority class: the special one
     EXPECT_FALSE(peca->VerificaItemEstoqueIncorporadoZorvek(14));  // the priority class does not suggest
     EXPECT_TRUE(peca->VerificaItemEstoqueIncorporadoZorvek(15));   // no class: the latest week
@@ -160,31 +172,37 @@ TEST_F(Zorvek, AnItemIsIncorporatedByItsClassOrElseByItsLatestWeek) {
 }
 
 TEST_F(Zorvek, VorOrdersAreLimitedPerChassisAndWorkshopOrder) {
-    Executa(QStringLiteral("insert into PEC_PEDIDO (EMPRESA, REVENDA, PEDIDO, CHASSI_KIA, NUMERO_OS, SITUACAO, "
-                           "TIPO_PEDIDO_ZORVEK) values (1, 1, 9601, 'CH1', 30, 'A', '1'), (1, 1, 9602, 'CH1', 30, "
-                           "'9', '1'), (1, 1, 9603, 'CH1', 30, 'A', '2'), (1, 1, 9604, 'CH1', 31, 'A', '1')"));
+    Executa(QStringLiteral(
+        "insert into PEC_PEDIDO (EMPRESA, REVENDA, PEDIDO, CHASSI_KIA, NUMERO_OS, SITUACAO, "
+        "TIPO_PEDIDO_ZORVEK) values (1, 1, 9601, 'CH1', 30, 'A', '1'), (1, 1, 9602, 'CH1', 30, "
+        "'9', '1'), (1, 1, 9603, 'CH1', 30, 'A', '2'), (1, 1, 9604, 'CH1', 31, 'A', '1')"));
     EXPECT_TRUE(peca->VerificaQtdePedidoVORZorvek(1, 1, QString(), QString(), 30));
     EXPECT_TRUE(peca->VerificaQtdePedidoVORZorvek(1, 1, QString(), QStringLiteral("CH1"), 30));
     EXPECT_TRUE(peca->VerificaQtdePedidoVORZorvek(1, 1, QStringLiteral("9700"), QStringLiteral("CH1"), 30));
     EXPECT_TRUE(Mensagens().isEmpty());
-    Executa(QStringLiteral("insert into PEC_PEDIDO (EMPRESA, REVENDA, PEDIDO, CHASSI_KIA, NUMERO_OS, SITUACAO, "
-                           "TIPO_PEDIDO_ZORVEK) values (1, 1, 9605, 'CH1', 30, null, '1')"));
+    Executa(
+        QStringLiteral("insert into PEC_PEDIDO (EMPRESA, REVENDA, PEDIDO, CHASSI_KIA, NUMERO_OS, SITUACAO, "
+                       "TIPO_PEDIDO_ZORVEK) values (1, 1, 9605, 'CH1', 30, null, '1')"));
     EXPECT_TRUE(peca->VerificaQtdePedidoVORZorvek(1, 1, QString(), QStringLiteral("CH1"), 30));
     EXPECT_TRUE(peca->VerificaQtdePedidoVORZorvek(1, 1, QStringLiteral("9605"), QStringLiteral("CH1"), 30));
     EXPECT_FALSE(peca->VerificaQtdePedidoVORZorvek(1, 1, QStringLiteral("9700"), QStringLiteral("CH1"), 30));
-    EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Não é permitido incluir mais um pedido VOR para esse "
-                                                           "Chassis e OS.\rLimite máximo de 2 pedidos por Chassis e OS."));
+    EXPECT_EQ(dialogos.Last().Message.Text,
+              QStringLiteral("Não é permitido incluir mais um pedido VOR para esse "
+                             "Chassis e OS.\rLimite máximo de 2 pedidos por Chassis e OS."));
     // A chassis with a quote in it is only a value.
     EXPECT_TRUE(peca->VerificaQtdePedidoVORZorvek(1, 1, QString(), QStringLiteral("CH1' or '1'='1"), 30));
 }
 
 TEST_F(Zorvek, ReceivedItemsOfAnAttendanceAreServedWhenTheBranchSaysSo) {
     Executa(QStringLiteral("update OFI_PECA_PENDENTE set STATUS_PROVIDENCIA = '5' where CONTATO = 900001"));
-    const QString situacao = QStringLiteral("select STATUS_PROVIDENCIA from OFI_PECA_PENDENTE where CONTATO = 900001");
-    Executa(QStringLiteral("update OFI_PARAMETRO set ATUALIZAR_ITEM_PENDENTE = 'N' where EMPRESA = 1 and REVENDA = 1"));
+    const QString situacao =
+        QStringLiteral("select STATUS_PROVIDENCIA from OFI_PECA_PENDENTE where CONTATO = 900001");
+    Executa(QStringLiteral(
+        "update OFI_PARAMETRO set ATUALIZAR_ITEM_PENDENTE = 'N' where EMPRESA = 1 and REVENDA = 1"));
     EXPECT_TRUE(peca->AtualizaItensRecebidosZorvek(1, 1, 900001));
     EXPECT_EQ(Linhas(situacao), QStringList{QStringLiteral("5")});
-    Executa(QStringLiteral("update OFI_PARAMETRO set ATUALIZAR_ITEM_PENDENTE = 'S' where EMPRESA = 1 and REVENDA = 1"));
+    Executa(QStringLiteral(
+        "update OFI_PARAMETRO set ATUALIZAR_ITEM_PENDENTE = 'S' where EMPRESA = 1 and REVENDA = 1"));
     EXPECT_TRUE(peca->AtualizaItensRecebidosZorvek(1, 1, 900001));
     EXPECT_NE(Linhas(situacao), QStringList{QStringLiteral("5")});
 }

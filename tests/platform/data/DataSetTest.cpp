@@ -501,6 +501,7 @@ TEST(DataSet, ADataFieldWrittenWhileCalculatingShowsItsValueWithoutEditing) {
     TClientDataSet cds;
     cds.AddField("ID", ftInteger);
     cds.AddField("ROTULO", ftString, fkData, 10);
+    cds.AddField("MARCA", ftString, fkCalculated, 1);  // fields are calculated only with such a field
     cds.OnCalcFields = [](TDataSet& ds) {
         ds.FieldByName("ROTULO").SetAsString("item " + ds.FieldByName("ID").AsString());
     };
