@@ -243,12 +243,7 @@ void TTransacionaNF::RestauraPedidoMotor(const TLinha& linha) {
 }
 
 void TTransacionaNF::AtualizaDataERP(const QVariant& pedido) {
-    Exec(QStringLiteral("update CUM_VODIDA_ORDER set DTA_ATUALIZACAO_ERP = :DATA where EMPRESA = :EMPRESA and "
-                        "REVENDA = :REVENDA and ID = :PEDIDO"),
-         {{QStringLiteral("DATA"), Data(Aplicacao->DataHora(false, true))},
-          {QStringLiteral("EMPRESA"), chave_.Empresa},
-          {QStringLiteral("REVENDA"), chave_.Revenda},
-          {QStringLiteral("PEDIDO"), pedido.toString()}});
+    servidor_.AtualizaDataERPVodida(conexao_, chave_.Empresa, chave_.Revenda, pedido.toString());
 }
 
 // An incoming line whose value departs from the expected one beyond the tolerance is told to the

@@ -209,6 +209,8 @@ void TdmGeralBD::SetaConexao() {
             dataSet->BeforeOpen = [this](TDataSet& aberto) { cdsPadraoBeforeOpenGeralBD(aberto); };
         }
     }
+    cdsSelPeca->BeforeOpen = [this](TDataSet& aberto) { cdsSelPecaBeforeOpen(aberto); };
+    cdsSelPeca->OnCalcFields = [this](TDataSet& linha) { cdsSelPecaCalcFields(linha); };
     dtsspreparados = false;
     iPvItemEstoque = 0;
     dPvDisponivel = dPvPrecoCusto = 0;

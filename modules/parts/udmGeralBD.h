@@ -39,6 +39,10 @@ public:
     QStringList Promocoes;
     QStringList Validades;
 
+    // The display text of the selection's DISPONIVEL, for screens that attach it: the row just
+    // computed shows its availability, any other asks for it.
+    void cdsSelPecaDISPONIVELGetText(TField& Sender, QString& Text, bool DisplayText);
+
     TClientDataSet* cdsRevenda;
     TClientDataSet* cdsDetPeca;
     TClientDataSet* cdsAlternativa;
@@ -64,6 +68,18 @@ private:
     void LigaRegistro(TClientDataSet& dataSet, const QString& tabela, const QStringList& chave, bool aplicaAoGravar);
     void LigaRegistros();
     void cdsPadraoBeforeOpenGeralBD(TDataSet& dataSet);
+    // The selection: promotions in force when it opens, and the computed values of each row.
+    void cdsSelPecaBeforeOpen(TDataSet& dataSet);
+    void cdsSelPecaCalcFields(TDataSet& dataSet);
+    double PrecoComPartilha(TDataSet& dataSet, double preco);
+    QString DeptoValidoPromocao(const QString& sPfDepartamentos) const;
+    void BuscaDadosSelPeca(double& pGiroIdeal, double& pPrecoReal, double& pPrecoCusto, double& pDisponivel,
+                           int& pPrazoEntrega, QString& pClABC123, QString& pTemPromocao, int pItemEstoque,
+                           int pItemEstoqueSubstituto, bool pPreco, const QString& pValorizacao,
+                           const QString& pPromocoes, double pPctPolitica1Gar, double pPctPolitica2Gar,
+                           double pPctPolitica3Gar, double pPctPolitica4Gar, double pValPreco,
+                           bool pUtilizaPoliticaItem, int pDepartamento, double dLcPctPoliticaOrigem);
+    void BuscaPercAcrePartilha(int pCFOP, const QString& pUFCliente, double& pPercAcrescimoPartilha);
     // The general module's field builder for each dataset, from one read of the statement; a
     // dataset that already has its fields is left as it is.
     bool PreparaCamposSds(const QString& sql, std::initializer_list<TDataSet*> destinos);

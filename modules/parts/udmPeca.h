@@ -4,6 +4,7 @@
 // forwarders to its server twin.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -17,6 +18,7 @@ class TdmPecaServer;
 class TDataPacket;
 class TSQLConnection;
 class TEditadoPeca;
+class TPecPedidoModel;
 
 // An item read out of a scanned or typed code.
 struct TItemEstoque {
@@ -119,6 +121,38 @@ public:
     // the items do not make up), with nothing changed.
     bool ValidaItensDescLivre(TDataSource* dtsNota, TDataSource* dtsItens, bool GravarDados, bool ImprimeNota,
                               int Tipo_Desconto, bool ConsNota, bool UsarEstesVlrsICMSRetRecol);
+    // Automaker order rules of the Zorvek edition; for their callers a non-empty answer or false
+    // means stop. The warnings are shown here.
+    // Empty when the purchase batch robot ran today without error, else the message to show.
+    QString ValidaLoteCompraPecasZorvek();
+    // Asks the web API whether the item is incorporated; a failed request shows its error and aborts.
+    bool ItemEstoqueIncorporadaZorvek(int iPfItemEstoque, const QString& bPfApenasDemanda);
+    bool VerificaItemEstoqueIncorporadoZorvek(int iPfItemEstoque);
+    // The automaker order type of the purchase orders listed: "F", "4", "2", empty, or "ERRO".
+    QString VerificaOrdemComprasTipoPedidoZorvek(const QStringList& stlPfOrdemCompra);
+    bool VerificaTipoServicoFunilariaZorvek(int iPfEmpresa, int iPfRevenda, int iPfContato);
+    bool VerificaQtdePedidoVORZorvek(int iPfEmpresa, int iPfRevenda, const QString& sPfPedido,
+                                     const QString& sPfChassi, int iPfNroOS);
+    bool AtualizaItensRecebidosZorvek(int iPfEmpresa, int iPfRevenda, int iPfContato);
+    // The order's situation and issue date from the web API; a reply that is no object leaves both empty.
+    std::unique_ptr<TPecPedidoModel> VerificaSituacaoPedido(int iPfEmpresa, int iPfRevenda, const QString& sPfPedido);
+
+    // Forwarders of the profitability of a sale.
+    int CalculaRentabilidadeReal(int CodItem, int CodDepto, int CodCliente, int NroContato, double PVenda,
+                                 const QString& UF_Cliente, const QString& TTransacao, const QString& sOrigem,
+                                 double dVal_IPI, double& VRenta, double& TPrecoC, double& TValorD,
+                                 double& VValorImpostosNC, double& bValorVendaNR, QString& SNovoCalcRent,
+                                 int pEmpresa, int pRevenda, int PIndicadorPresenca, double ValIcmsST,
+                                 double dVal_Frete, double dRentDesejada);
+    int CalculaRentabilidades(int CodItem, int CodDepto, double PVenda, const QString& UF_Cliente, double& VRenta,
+                              double& TPrecoC, double& TValorD, int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                              double dRentDesejada);
+    double CalculaCustoRentabilidades(int CodItem, int CodDepto, const QString& AnoMes, int Empresa, int Revenda);
+    void LimpaVarRentabilidade();
+    int CalculaRentabilidadeGeral(int CodItem, int CodDepto, double PVenda, const QString& UF_Cliente,
+                                  double& VRenta, double& TPrecoC, double& TValorD);
+    void CalculaRentabilidadeGeralDataset(int CodDepto, const QString& UF_Cliente, TDataPacket& pCds);
+
     static TItemEstoque GetItemEstoque(const QString& cod_barra, TDataSet& dataset, int qtdEmbalagem);
 
     // The client dataset (or client query dataset) of that component name; raises when none.

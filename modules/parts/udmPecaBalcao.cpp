@@ -1,6 +1,7 @@
 // Undoing and keeping a counter attendance: its auto-giro document, the attendance itself and the
 // expedition history of its lines.
 
+#include "core/QORUtilsNumeros.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "modules/parts/uComandosPeca.h"
@@ -22,7 +23,77 @@ int Executa(TSQLConnection& conexao, const QString& sql, Pecas::TValores valores
     return conexao.Execute(sql, &params);
 }
 
+// The engine-maker order lines the document took, each with the quantity its item left on.
+const QString kLinhasMotor = QStringLiteral(
+    "select P.PEDIDO, P.ITEM_ESTOQUE_CUMMINS, coalesce(P.QUANTIDADE_BO, 0), coalesce(P.QTD_ATENDIDA, 0), "
+    "P.SITUACAO_ITEM, coalesce(I.QUANTIDADE, 0) from %1 P, FAT_MOVIMENTO_ITEM I where P.EMPRESA = :EMPRESA and "
+    "P.REVENDA = :REVENDA and P.NUMERO_NOTA_SAIDA = :CONTATO and P.SERIE_NOTA_SAIDA = 'R' and "
+    "P.TIPO_TRANSACAO_SAIDA = :TRANSACAO and P.CONTADOR_SAIDA = 0 and I.EMPRESA = P.EMPRESA and I.REVENDA = "
+    "P.REVENDA and I.NUMERO_NOTA_FISCAL = P.NUMERO_NOTA_SAIDA and I.SERIE_NOTA_FISCAL = P.SERIE_NOTA_SAIDA and "
+    "I.TIPO_TRANSACAO = P.TIPO_TRANSACAO_SAIDA and I.CONTADOR = P.CONTADOR_SAIDA and (I.ITEM_ESTOQUE = "
+    "P.ITEM_ESTOQUE_CUMMINS or I.ITEM_ESTOQUE = P.ITEM_SUBSTITUTO_CUMMINS)");
+
 }  // namespace
+
+// Gives the engine-maker order lines the document took back to the order: served quantity lowered
+// by what was invoiced, back to selection (back-order) or served.
+void TdmPecaServer::CancelaPedidoMotor(TSQLConnection& conexao, int Empresa, int Revenda, int Contato,
+                                       const QString& TipoTransacao, bool vodida) {
+    const QString tabela = vodida ? QStringLiteral("CUM_VODIDA_PEDIDO_ITENS") : QStringLiteral("CUM_PARTNET");
+    struct TLinhaMotor {
+        QVariant pedido, item;
+        double backOrder, atendida;
+        QString situacao;
+        double quantidade;
+    };
+    std::vector<TLinhaMotor> linhas;
+    {
+        const TParams params = Pecas::Parametros(
+            {{"EMPRESA", Empresa}, {"REVENDA", Revenda}, {"CONTATO", Contato}, {"TRANSACAO", TipoTransacao}});
+        auto cursor = conexao.OpenCursor(kLinhasMotor.arg(tabela), &params);
+        while (cursor->Next()) {
+            linhas.push_back({cursor->Value(0), cursor->Value(1), cursor->Value(2).toDouble(),
+                              cursor->Value(3).toDouble(), cursor->Value(4).toString(), cursor->Value(5).toDouble()});
+        }
+    }
+    for (const TLinhaMotor& linha : linhas) {
+        QString situacao = QStringLiteral(", SITUACAO_ITEM = 'S'");
+        if (linha.backOrder > 0) {
+            situacao = linha.situacao == QLatin1String("N")
+                           ? QStringLiteral(", SITUACAO_ITEM = 'B'")
+                           : QStringLiteral(", SITUACAO_ITEM = 'B', QTD_SELECAO = coalesce(QTD_SELECAO, 0) + :ANTES");
+        }
+        Executa(conexao,
+                QStringLiteral("update ") + tabela +
+                    QStringLiteral(" set NUMERO_NOTA_SAIDA = null, SERIE_NOTA_SAIDA = '', TIPO_TRANSACAO_SAIDA = '', "
+                                   "CONTADOR_SAIDA = 0, ORDEM_NOTA_SAIDA = 0, QTD_ATENDIDA = :ATENDIDA") +
+                    situacao +
+                    QStringLiteral(" where EMPRESA = :EMPRESA and REVENDA = :REVENDA and NUMERO_NOTA_SAIDA = :CONTATO "
+                                   "and SERIE_NOTA_SAIDA = 'R' and TIPO_TRANSACAO_SAIDA = :TRANSACAO and "
+                                   "CONTADOR_SAIDA = 0 and PEDIDO = :PEDIDO and ITEM_ESTOQUE_CUMMINS = :ITEM"),
+                {{"EMPRESA", Empresa},
+                 {"REVENDA", Revenda},
+                 {"CONTATO", Contato},
+                 {"TRANSACAO", TipoTransacao},
+                 {"PEDIDO", linha.pedido},
+                 {"ITEM", linha.item},
+                 {"ATENDIDA", linha.atendida - ArredondaValor(0, linha.quantidade)},
+                 {"ANTES", linha.atendida}});
+    }
+    if (vodida && !linhas.empty()) {
+        AtualizaDataERPVodida(conexao, Empresa, Revenda, linhas.back().pedido.toString());
+    }
+}
+
+void TdmPecaServer::AtualizaDataERPVodida(TSQLConnection& conexao, int Empresa, int Revenda, const QString& Pedido) {
+    Executa(conexao,
+            QStringLiteral("update CUM_VODIDA_ORDER set DTA_ATUALIZACAO_ERP = :DATA where EMPRESA = :EMPRESA and "
+                           "REVENDA = :REVENDA and ID = :PEDIDO"),
+            {{"DATA", QVariant::fromValue(Pecas::TData{Aplicacao->DataHora(false, true)})},
+             {"EMPRESA", Empresa},
+             {"REVENDA", Revenda},
+             {"PEDIDO", Pedido}});
+}
 
 bool TdmPecaServer::Cancela_Auto_Giro(TSQLConnection* conexao, int Empresa, int Revenda, int Contato,
                                       const QString& TipoTransacao, const QString& Origem, TDateTime DataOperacao,
@@ -35,11 +106,14 @@ bool TdmPecaServer::Cancela_Auto_Giro(TSQLConnection* conexao, int Empresa, int 
     Pecas::TBlocoAplicacao bloco(alvo, kSavepointAutoGiro);
     try {
         QVariant operacao;
+        bool vodida = false;
         {
-            auto capa = alvo.OpenCursor(QStringLiteral("select FATOPERACAO from FAT_MOVIMENTO_CAPA where") + kDocumento,
-                                        &params);
+            auto capa = alvo.OpenCursor(
+                QStringLiteral("select FATOPERACAO, PROCESSO_CUMMINS from FAT_MOVIMENTO_CAPA where") + kDocumento,
+                &params);
             if (capa->Next()) {
                 operacao = capa->Value(0);
+                vodida = capa->Value(1).toString() == QLatin1String("C");
             }
         }
         if (Marca != QLatin1String("CUMI")) {
@@ -99,6 +173,8 @@ bool TdmPecaServer::Cancela_Auto_Giro(TSQLConnection* conexao, int Empresa, int 
                                        "SERIE_NOTA_SAIDA = 'R' and TIPO_TRANSACAO_SAIDA = :TRANSACAO and "
                                        "CONTADOR_SAIDA = 0"),
                     chave);
+        } else if (Marca == QLatin1String("CUMI")) {
+            CancelaPedidoMotor(alvo, Empresa, Revenda, Contato, TipoTransacao, vodida);
         }
         Executa(alvo, QStringLiteral("delete from FAT_MOVIMENTO_ITEM where") + kDocumento, chave);
         Executa(alvo, QStringLiteral("delete from FAT_MOVIMENTO_CAPA where") + kDocumento, chave);

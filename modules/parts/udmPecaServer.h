@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/uDataModulePair.h"
+#include "modules/parts/uRentabilidadeGeral.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLDataSet.h"
 
@@ -156,15 +157,46 @@ public:
     // MENSAGEM on each: all or nothing; undone, every row says it was not imported, the failing one why.
     bool ImportaPedidoLayout1(int iPfEmpresa, int iPfRevenda, const QString& sPfPedido, TDataPacket& oPfArquivo);
 
+    // Profitability of a sale (percentages in percent). The branch's rates, reduced-base tax code and
+    // standard minimum-price formula and the customer's reduced-base flag are held between calls;
+    // LimpaVarRentabilidade makes the next call read them again. A desired profitability (not 0) asks
+    // for the price that reaches it; one that no price reaches raises an error naming the item.
+    int CalculaRentabilidadeReal(int CodItem, int CodDepto, int CodCliente, int NroContato, double PVenda,
+                                 const QString& UF_Cliente, const QString& TTransacao, const QString& sOrigem,
+                                 double dVal_IPI, double& VRenta, double& TPrecoC, double& TValorD,
+                                 double& VValorImpostosNC, double& bValorVendaNR, QString& SNovoCalcRent,
+                                 int pEmpresa, int pRevenda, int PIndicadorPresenca, double ValIcmsST,
+                                 double dVal_Frete, double dRentDesejada);
+    // 2 when the minimum-price taxes net of PIS/COFINS are 0, else 1.
+    int CalculaRentabilidades(int CodItem, int CodDepto, double PVenda, const QString& UF_Cliente, double& VRenta,
+                              double& TPrecoC, double& TValorD, int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                              double dRentDesejada);
+    // The month's cost percentage of the item's lot (else its department); AnoMes "yyyymm" or empty.
+    double CalculaCustoRentabilidades(int CodItem, int CodDepto, const QString& AnoMes, int Empresa, int Revenda);
+    void LimpaVarRentabilidade();
+    // Profitability of a price list at its public prices from copies of the session branch's minimum
+    // prices, items and stock rows, made at the first call for the branch; always 1.
+    int CalculaRentabilidadeGeral(int CodItem, int CodDepto, double PVenda, const QString& UF_Cliente,
+                                  double& VRenta, double& TPrecoC, double& TValorD);
+    // Every row's profitability at its PRECO_PUBLICO_ATUAL into VAL_RENTABILIDADE, and into a LUCRO of 0.
+    void CalculaRentabilidadeGeralDataset(int CodDepto, const QString& UF_Cliente, TDataPacket& pCds);
+
     QString sPbMensagemTran;
     intptr_t iPvIDSessao = 0;  // the in-process module has no server session: 0
 
     // Cached state of the profitability operations; -1: nothing cached yet.
     double PPct_ImpostosG = -1, PPct_DespesasG = -1, PPct_MargemG = -1, Pct_PISG = -1, Pct_COFINSG = -1;
     int EmpresaA = -1, RevendaA = -1;
+    QString PGrDescG;
 
 private:
+    friend class TTransacionaNF;
     void CriaComponentes();
+    // Counter attendance steps on the caller's connection.
+    void CancelaPedidoMotor(TSQLConnection& conexao, int Empresa, int Revenda, int Contato,
+                            const QString& TipoTransacao, bool vodida);
+    // Stamps the order of the second order channel as changed by the dealer system.
+    void AtualizaDataERPVodida(TSQLConnection& conexao, int Empresa, int Revenda, const QString& Pedido);
     // Month-end closing steps, on the branch and months of the run fields below.
     void Envia(TJSONCallback* cbPfMensagem, const QString& texto);
     void Progride(TJSONCallback* cbPfMensagem, int contados, int total, int& ultimo);
@@ -192,6 +224,11 @@ private:
     // One row of the parameters of the branch, bound; false when there is none.
     bool LeParametros(int pEmpresa, int pRevenda, const QString& colunas, TSQLDataSet& destino);
 
+    void CarregaTaxasRentabilidade(int empresa, int revenda);
+    void CarregaFormulaPadrao(int empresa, int revenda);
+    void CarregaPadraoGeral();
+    TCopiasRentabilidadeG copiasG_;
+
     std::vector<TAvisoSMS> avisosSMS_;
     TSQLDataSet* sdsAuxA = nullptr;
     bool bPvBibliotecaAtiva = false;
@@ -204,6 +241,16 @@ private:
     QString TransacoesNaoMovimenta;
     int AAno = 0, AMes = 0, NAno = 0, NMes = 0;
     TDateTime XData1 = 0, XData2 = 0, tPvDataNova = 0, tPvDataNova2 = 0;
+
+    // Held state of the profitability of a sale.
+    int iPvEmpresaRent = -1, iPvRevendaRent = -1;
+    double dPvPctPIS = 0, dPvPctCOFINS = 0;
+    int iPvCodTbcRed = 0;
+    QString sPvCalculaPisCofins;
+    int iLcCodClienteAnt = -1;
+    QString sLcBcReduzida;
+    int iPvEmpresaAntPreMin = -1, iPvRenvedaAntPreMin = -1;
+    double dPvPPct_Impostos = 0, dPvPPct_Despesas = 0, dPvPPct_Margem = 0;
 };
 
 extern TdmPecaServer* dmPecaServer;

@@ -519,10 +519,9 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
         return;
     }
     if (state_ == dsCalcFields && overrideRecord_) {
-        if (field.IsDataField()) {
-            Fail(QStringLiteral("Field '%1' cannot be modified").arg(field.DisplayName()));
-        }
-        overrideRecord_->Calc[field.slot_] = field.Normalize(value);
+        // A data field written while fields are calculated holds a value to show: the row is not
+        // edited, nothing is marked changed or posted.
+        (field.IsDataField() ? overrideRecord_->Values : overrideRecord_->Calc)[field.slot_] = field.Normalize(value);
         return;
     }
     if ((state_ != dsEdit && state_ != dsInsert) || !editBuffer_) {

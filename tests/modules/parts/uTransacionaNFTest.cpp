@@ -402,6 +402,30 @@ TEST_F(TransacionaNF, AnIncomingLineBeyondTheValueToleranceIsToldToTheBranchsUse
                                .arg(edicao, descricao)}));
 }
 
+TEST_F(TransacionaNF, AFordLineIsCheckedAgainstItsLoyaltyCost) {
+    Executa(QStringLiteral("update GER_REVENDA set MARCA = 'FORD' where EMPRESA = 1 and REVENDA = 1"));
+    Executa(QStringLiteral("delete from FOR_PARAMETRO where EMPRESA = 1 and REVENDA = 1"));
+    Executa(QStringLiteral("insert into FOR_PARAMETRO (EMPRESA, REVENDA, PERC_FIDELIDADE, FAT_AJUSTE_BA, "
+                           "FAT_AJUSTE_SP, OPC_CALC_REPOS, TOLERANCIA_FP9, USU_EMAIL_FP9) values (1, 1, 10, 0.5, 1, "
+                           "'S', 2, 7)"));
+    Executa(QStringLiteral("update PEC_ITEM_ESTOQUE set MARCA = 'FORD', PRECO_A_VISTA = 100, GRUPO_DESCONTO = null, "
+                           "ALIQUOTA_IPI = 0, BASE_PIS = 100, BASE_COFINS = 100, PRECO_ALTERNATIVO = 500 where "
+                           "EMPRESA = 1 and ITEM_ESTOQUE = 14"));
+    // 3 x 100 less the loyalty 10 % less the order's 10 % = 243 expected (the alternative price unused).
+    Executa(QStringLiteral("update PEC_ITEM_PEDIDO set PERC_DESC_LOTE_ECONOMICO = 10 where PEDIDO = 318 and "
+                           "ITEM_ESTOQUE = 14"));
+    GravaNota({{1, 14, 3, 246.5, "318"}});
+    ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran().toStdString();
+    const QStringList aviso = Linhas(QStringLiteral("select ASSUNTO, USUARIO_DESTINO, MENSAGEM from GER_MENSAGEM where "
+                                                    "ASSUNTO like 'DIVERG%'"));
+    ASSERT_EQ(aviso.size(), 3);
+    EXPECT_EQ(aviso[0], QStringLiteral("DIVERGÊNCIA DE VALORES ENTR. PEÇAS FORD"));
+    EXPECT_EQ(aviso[1], QStringLiteral("7.00"));
+    EXPECT_TRUE(aviso.value(2).contains(QStringLiteral("VALOR CALCULADO PELO SISTEMA 243,00\n\nVALOR DA DIFERENÇA "
+                                                       "3,50\n\nVALOR DE TOLERÂNCIA 2,00")))
+        << aviso[2].toStdString();
+}
+
 TEST_F(TransacionaNF, ACancelledSaleLeavesTheWeeklyDemandOfItsWeek) {
     Aplicacao->SetMarca(QStringLiteral("ZRVK"));
     Executa(QStringLiteral("insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, ENTRADA_SAIDA, "

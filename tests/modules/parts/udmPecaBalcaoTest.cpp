@@ -74,6 +74,62 @@ TEST_F(Balcao, AFailingStepOfTheAutoGiroCancellationUndoesItAllAndAnswersFalse) 
               QStringLiteral("1"));
 }
 
+TEST_F(Balcao, AnEngineMakerCancellationGivesTheOrderLinesBackAndLeavesTheStock) {
+    struct TCaso {
+        const char* processo;  // the header's PROCESSO_CUMMINS
+        const char* tabela;
+        double backOrder, atendida, quantidade;
+        const char* situacao;
+        const char* esperado;  // QTD_ATENDIDA|SITUACAO_ITEM|QTD_SELECAO|NUMERO_NOTA_SAIDA|ORDEM_NOTA_SAIDA
+    };
+    const TCaso casos[] = {
+        {"N", "CUM_PARTNET", 2, 5, 3, "A", "2.00|B|6.00|<null>|0"},
+        {"N", "CUM_PARTNET", 2, 5, 3, "N", "2.00|B|1.00|<null>|0"},
+        {"N", "CUM_PARTNET", 0, 5, 3, "A", "2.00|S|1.00|<null>|0"},
+        {"N", "CUM_PARTNET", 0, 5, 2.5, "A", "2.00|S|1.00|<null>|0"},  // 2.5 counts as 3
+        {"C", "CUM_VODIDA_PEDIDO_ITENS", 2, 5, 3, "A", "2.00|B|6.00|<null>|0"},
+    };
+    for (const TCaso& caso : casos) {
+        Executa(QStringLiteral("delete from %1 where PEDIDO in (4410, 4411)").arg(QLatin1String(caso.tabela)));
+        Executa(QStringLiteral("delete from CUM_VODIDA_ORDER where ID = '4410'"));
+        DocumentoAutoGiro();
+        Executa(QStringLiteral("update FAT_MOVIMENTO_CAPA set PROCESSO_CUMMINS = '%1' where NUMERO_NOTA_FISCAL = 77")
+                    .arg(QLatin1String(caso.processo)));
+        Executa(QStringLiteral("update FAT_MOVIMENTO_ITEM set QUANTIDADE = %1 where NUMERO_NOTA_FISCAL = 77")
+                    .arg(caso.quantidade));
+        // The line stands for item 14 through its substitute; a line of another document stays.
+        Executa(QStringLiteral("insert into %1 (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE_CUMMINS, "
+                               "ITEM_SUBSTITUTO_CUMMINS, SITUACAO_ITEM, ORDEM_NOTA_SAIDA, NUMERO_NOTA_SAIDA, "
+                               "SERIE_NOTA_SAIDA, TIPO_TRANSACAO_SAIDA, CONTADOR_SAIDA, QUANTIDADE_BO, QTD_ATENDIDA, "
+                               "QTD_SELECAO) values (1, 1, 4410, 'C-3921', '14', '%2', 1, 77, 'R', 'P51', 0, %3, %4, "
+                               "1), (1, 1, 4411, 'C-3921', '14', 'A', 1, 78, 'R', 'P51', 0, 0, 5, 1)")
+                    .arg(QLatin1String(caso.tabela), QLatin1String(caso.situacao))
+                    .arg(caso.backOrder)
+                    .arg(caso.atendida));
+        Executa(QStringLiteral("insert into CUM_VODIDA_ORDER (EMPRESA, REVENDA, ID) values (1, 1, '4410')"));
+        ASSERT_TRUE(peca->Cancela_Auto_Giro(&Conexao(), 1, 1, 77, QStringLiteral("P51"), QStringLiteral("B"),
+                                            EncodeDate(2026, 3, 10), QStringLiteral("CUMI")))
+            << peca->sPbMensagemTran().toStdString();
+        const QString linha = QStringLiteral("select QTD_ATENDIDA, SITUACAO_ITEM, QTD_SELECAO, NUMERO_NOTA_SAIDA, "
+                                             "ORDEM_NOTA_SAIDA from %1 where PEDIDO = %2")
+                                  .arg(QLatin1String(caso.tabela));
+        EXPECT_EQ(Um(linha.arg(4410)), QLatin1String(caso.esperado)) << caso.tabela << caso.situacao;
+        EXPECT_EQ(Um(linha.arg(4411)), QStringLiteral("5.00|A|1.00|78|1"));
+        const bool vodida = QLatin1String(caso.processo) == QLatin1String("C");
+        EXPECT_EQ(Um(QStringLiteral("select count(*) from CUM_VODIDA_ORDER where ID = '4410' and DTA_ATUALIZACAO_ERP is "
+                                    "not null")),
+                  vodida ? QStringLiteral("1") : QStringLiteral("0"));
+        // The brand's stock figures are not touched; the document and the cashier row are gone.
+        EXPECT_EQ(Um(QStringLiteral("select QTD_CONTABIL, QTD_NEGOCIACAO from PEC_ITEM_REVENDA where ITEM_ESTOQUE = "
+                                    "14")),
+                  QStringLiteral("5.00|2.00"));
+        EXPECT_EQ(Um(QStringLiteral("select count(*) from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 77")),
+                  QStringLiteral("0"));
+        EXPECT_EQ(Um(QStringLiteral("select count(*) from FAT_FRENTE_CAIXA where CONTATO = 77")), QStringLiteral("0"));
+        Executa(QStringLiteral("delete from PEC_PECA_BALCAO where ATENDE_BALCAO = 77"));
+    }
+}
+
 TEST_F(Balcao, CounterLinesAreNumberedAndTheHistoryKeepsOneCopy) {
     struct TCaso {
         int item;

@@ -497,6 +497,21 @@ TEST(DataSet, CalculatedAndLookedUpFields) {
     EXPECT_EQ(cds.Data().Fields.size(), 3u);  // only data fields travel
 }
 
+TEST(DataSet, ADataFieldWrittenWhileCalculatingShowsItsValueWithoutEditing) {
+    TClientDataSet cds;
+    cds.AddField("ID", ftInteger);
+    cds.AddField("ROTULO", ftString, fkData, 10);
+    cds.AddField("MARCA", ftString, fkCalculated, 1);  // fields are calculated only with such a field
+    cds.OnCalcFields = [](TDataSet& ds) {
+        ds.FieldByName("ROTULO").SetAsString("item " + ds.FieldByName("ID").AsString());
+    };
+    cds.CreateDataSet();
+    cds.AppendRecord({7, "x"});
+    EXPECT_EQ(cds.FieldByName("ROTULO").AsString(), "item 7");
+    EXPECT_EQ(cds.State(), dsBrowse);
+    EXPECT_FALSE(cds.Modified());
+}
+
 TEST(DataSet, PersistentFieldMissingFromDataRaisesOnOpen) {
     TClientDataSet source;
     FillSample(source);
