@@ -186,6 +186,7 @@ public:
     bool UsaPAFECF = false;
     bool Homologacao = false;
     bool IntegraICarros = false;
+    bool LiberadoU4B = false;  // the branch may request rides for its customers; set by the session
     bool UsaNFCe = false;
     QString UrlKelbClient;
     int SistemaSAT = 0;

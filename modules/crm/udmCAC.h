@@ -127,6 +127,13 @@ public:
     bool PodeUtilizarCadastroSimplificado(int PEmpresa, int PRevenda, int PUsuario);
     // The web front end shows the module's form; its answer.
     int ShowModalVorn();
+    // Rides for customers: the branch released for them, the user allowed the ride menu and the menu
+    // released on the web front end; answered once per user, company and branch of the session.
+    bool PermiteChamarCorridaUber();
+    // Opens the ride menu of the web front end for the contact, when permitted.
+    void SolicitarCorridaUber(int iPfContato);
+    // The session user's access rules of the agenda into cdsRegraAcesso.
+    void AbriRegraAcesso();
     bool VerificaIntegraCRMGM(int pEmpresa, int pRevenda, int pContato) {
         return dmCACServer_->VerificaIntegraCRMGM(pEmpresa, pRevenda, pContato);
     }

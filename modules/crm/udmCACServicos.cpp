@@ -1,5 +1,5 @@
-// The customer-service operations with rules of their own on the client side: the GM motive check
-// and the simplified-registration check.
+// The customer-service operations with rules of their own on the client side: the GM motive check,
+// the simplified-registration check, the ride request and the agenda's access rules.
 
 #include "controls/uSelRegistro.h"
 #include "core/uAplicacao.h"
@@ -7,11 +7,13 @@
 #include "core/udmConexao.h"
 #include "modules/crm/udmCAC.h"
 #include "modules/general/udmGeral.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/text/TextUtils.h"
 
 namespace {
 
 const QString kTipoMotivoLead = QStringLiteral("RFNC");
+const int kMenuCorrida = 15352;
 
 // The search offers the automaker's own lead motives of the type, or the branch's general motives
 // that have a GM motive of the type.
@@ -91,4 +93,32 @@ bool TdmCAC::PodeUtilizarCadastroSimplificado(int PEmpresa, int PRevenda, int PU
 
 int TdmCAC::ShowModalVorn() {
     return ExibeFormularioWeb(*this);
+}
+
+bool TdmCAC::PermiteChamarCorridaUber() {
+    if (iPvUsuario != Aplicacao->Usuario || iPvEmpresa != Aplicacao->Empresa || iPvRevenda != Aplicacao->Revenda) {
+        iPvUsuario = Aplicacao->Usuario;
+        iPvEmpresa = Aplicacao->Empresa;
+        iPvRevenda = Aplicacao->Revenda;
+        bPvPermiteUber = Aplicacao->LiberadoU4B && dmGeral->PermissaoMenu(kMenuCorrida) &&
+                         dmGeral->MenuDisponivelWEB(kMenuCorrida, 0);
+    }
+    return bPvPermiteUber;
+}
+
+void TdmCAC::SolicitarCorridaUber(int iPfContato) {
+    if (PermiteChamarCorridaUber()) {
+        dmGeral->AbreMenuWeb(QString::number(kMenuCorrida), {QString::number(iPfContato)});
+    }
+}
+
+void TdmCAC::AbriRegraAcesso() {
+    TClientDataSet& regras = DataSetPorNome(QStringLiteral("cdsRegraAcesso"));
+    if (regras.Active()) {
+        regras.Close();
+    }
+    regras.CommandText = QStringLiteral("select * from CAC_REGRA_ACESSO where Empresa = ") +
+                         QString::number(Aplicacao->Empresa) + QStringLiteral(" and   Usuario = ") +
+                         QString::number(Aplicacao->Usuario);
+    regras.Open();
 }

@@ -27,6 +27,7 @@
 #include "modules/crm/udmFaturamento.h"
 #include "modules/crm/udmModeloPadrao.h"
 #include "modules/customers/uCamposClientes.h"
+#include "modules/customers/uPontoEntrada.h"
 #include "modules/customers/uServicosClientes.h"
 #include "modules/general/udmFuncoesGerais.h"
 #include "modules/general/udmGeral.h"
@@ -232,6 +233,7 @@ TfrmMntCEP::TfrmMntCEP(QWidget* owner) : TfrmMntPadraoAva(owner) {
     connect(btnLegenda, &QToolButton::clicked, this, &TfrmMntCEP::btnLegendaClick);
     connect(tmrMunicipio, &QTimer::timeout, this, &TfrmMntCEP::HabilitaCidade);
     connect(DBEdit3, &QLineEdit::editingFinished, this, &TfrmMntCEP::DBEdit3Exit);
+    MarcaSaidaPropria(*DBEdit3);
 }
 
 TfrmMntCEP::~TfrmMntCEP() {

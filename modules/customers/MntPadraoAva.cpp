@@ -34,6 +34,7 @@
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "modules/customers/uCamposClientes.h"
+#include "modules/customers/uPontoEntrada.h"
 #include "modules/customers/uServicosClientes.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -162,6 +163,11 @@ TfrmMntPadraoAva::TfrmMntPadraoAva(QWidget* owner) : QDialog(owner) {
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
     btnFechar->setToolTip(QStringLiteral("Fecha janela - ESC"));
     btnFechar->setAutoDefault(false);
+    btnPontoEntrada = new QToolButton(pnlNavigator);
+    btnPontoEntrada->setObjectName(QStringLiteral("btnPontoEntrada"));
+    btnPontoEntrada->setText(QStringLiteral("Ponto de entrada"));
+    btnPontoEntrada->setToolTip(QStringLiteral("Ponto de entrada"));
+    btnPontoEntrada->hide();
     navManutencao = new TDBNavigator(pnlNavigator);
     navManutencao->setObjectName(QStringLiteral("navManutencao"));
     navManutencao->SetDataSource(dtsCadastro);
@@ -179,6 +185,7 @@ TfrmMntPadraoAva::TfrmMntPadraoAva(QWidget* owner) : QDialog(owner) {
         navManutencao->Botao(static_cast<TDBNavigator::TBotao>(b))->setToolTip(QString::fromUtf8(dicas[b]));
     }
     navegacao->addWidget(btnFechar);
+    navegacao->addWidget(btnPontoEntrada);
     navegacao->addStretch();
     navegacao->addWidget(navManutencao);
     central->addWidget(pnlNavigator);
@@ -190,10 +197,14 @@ TfrmMntPadraoAva::TfrmMntPadraoAva(QWidget* owner) : QDialog(owner) {
 
     pgePrincipal->setCurrentWidget(tabConsulta);
     pgeConsulta->setCurrentWidget(tabFiltro);
+    // A window of its own, living as long as this one.
+    FPontoEntrada = std::make_unique<TPontoEntrada>();
+    FPontoEntrada->SetForm(this);
 
     connect(btnLimpar, &QPushButton::clicked, this, &TfrmMntPadraoAva::btnLimparClick);
     connect(btnFecharCon, &QPushButton::clicked, this, &QWidget::close);
     connect(btnFechar, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnPontoEntrada, &QToolButton::clicked, this, &TfrmMntPadraoAva::btnPontoEntradaClick);
     connect(SpbPadraoAva, &QToolButton::clicked, this, &TfrmMntPadraoAva::SpbPadraoAvaClick);
     connect(grdResultado, &QTableView::doubleClicked, this, &TfrmMntPadraoAva::AbreRegistro);
     connect(pgeConsulta, &QTabWidget::currentChanged, this, [this](int) {
@@ -230,6 +241,11 @@ void TfrmMntPadraoAva::showEvent(QShowEvent* event) {
 void TfrmMntPadraoAva::FormShow() {
     btnLimparClick();
     ConfiguraTeclas(this);
+    FPontoEntrada->DLLPontoEntrada();
+}
+
+void TfrmMntPadraoAva::btnPontoEntradaClick() {
+    FPontoEntrada->exec();
 }
 
 void TfrmMntPadraoAva::ConfiguraTeclas(QWidget* container) {

@@ -2,12 +2,13 @@
 // The base of the register maintenance windows ("Form Manutenção Padrão Avançado"): a query page
 // (filter tab and result grid) and a maintenance page (the record's fields and a navigator), the
 // keyboard scheme all registers share, the text export of the result and the totals of its value
-// columns. A register window lays its filter fields in pnlFiltro, its record fields in pnlCampos,
+// columns, and the customization entry points of the menu that opened it. A register window lays its filter fields in pnlFiltro, its record fields in pnlCampos,
 // binds its dataset to dtsCadastro and hooks its own search on btnProcurar.
 
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "platform/data/DataSource.h"
 
@@ -19,6 +20,7 @@ class QTabWidget;
 class QToolButton;
 class TDBGridQOR;
 class TDBNavigator;
+class TPontoEntrada;
 
 class TfrmMntPadraoAva : public QDialog {
     Q_OBJECT
@@ -47,6 +49,7 @@ public:
     QWidget* pnlCampos;
     QFrame* pnlNavigator;
     QPushButton* btnFechar;
+    QToolButton* btnPontoEntrada;
     TDBNavigator* navManutencao;
     QStatusBar* barMsg;
     TDataSource* dtsCadastro;
@@ -65,6 +68,9 @@ public:
     void SpbPadraoAvaClick();
     // The export file of the result: the processing date's digits and the user's code.
     QString ArquivoExportacao() const;
+    // The entry-point window: shown modally when the window has a customization plug-in.
+    void btnPontoEntradaClick();
+    TPontoEntrada& PontoEntrada() const { return *FPontoEntrada; }
     // Handles a key of the scheme; true when it acted.
     bool DBEditKeyDown(int tecla, Qt::KeyboardModifiers modificadores);
 
@@ -85,6 +91,7 @@ protected:
 private:
     void tabResultadoShow();
     bool FocaPrimeiroDBEdit(QWidget* container, bool soChave);
+    std::unique_ptr<TPontoEntrada> FPontoEntrada;
     bool mostrado_ = false;
     bool fechando_ = false;
 };

@@ -43,8 +43,8 @@ std::unique_ptr<TSiblingLibrary> TSiblingLibrary::Load(const QString& name) {
     return std::unique_ptr<TSiblingLibrary>(new TSiblingLibrary(FileNameOf(name)));
 }
 
-TSiblingLibrary::TSiblingLibrary(const QString& fileName)
-    : fileName_(fileName), library_(std::make_unique<QLibrary>(fileName)) {
+TSiblingLibrary::TSiblingLibrary(const QString& fileName, bool unloads)
+    : fileName_(fileName), library_(std::make_unique<QLibrary>(fileName)), unloads_(unloads) {
     if (!QFileInfo::exists(fileName)) {
         throw ELibraryError(QStringLiteral("Biblioteca não encontrada: %1").arg(fileName));
     }
@@ -54,7 +54,11 @@ TSiblingLibrary::TSiblingLibrary(const QString& fileName)
     }
 }
 
-TSiblingLibrary::~TSiblingLibrary() = default;
+TSiblingLibrary::~TSiblingLibrary() {
+    if (unloads_) {
+        library_->unload();
+    }
+}
 
 void* TSiblingLibrary::Resolve(const char* exportName) {
     void* address = reinterpret_cast<void*>(library_->resolve(exportName));

@@ -14,6 +14,8 @@ public:
 };
 
 class TSiblingLibrary {
+    friend class TPluginLibrary;
+
 public:
     // The library bound once per process and kept until the process ends.
     static TSiblingLibrary& Bind(const QString& name);
@@ -37,8 +39,10 @@ public:
     }
 
 private:
-    explicit TSiblingLibrary(const QString& fileName);
+    // A plug-in (unloads) is loaded for one use and unloaded when this goes; a sibling stays.
+    explicit TSiblingLibrary(const QString& fileName, bool unloads = false);
 
     QString fileName_;
     std::unique_ptr<QLibrary> library_;
+    bool unloads_ = false;
 };

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 
 #include "LoteDeTeste.h"
@@ -42,6 +43,7 @@
 #include "modules/customers/BuscaCEP.h"
 #include "modules/customers/BuscaUmCliente.h"
 #include "modules/customers/MntCEP.h"
+#include "modules/customers/uPontoEntrada.h"
 #include "modules/customers/MntCliSimplificado.h"
 #include "modules/customers/PesqCliente.h"
 #include "modules/general/uFrmSobre.h"
@@ -450,6 +452,21 @@ TEST_F(TelasDoPrograma, TheSessionAndCustomerWindows) {
     EXPECT_EQ(cadastroCep.size(), QSize(570, 425));
     cadastroCep.pgePrincipal->setCurrentWidget(cadastroCep.tabManutencao);
     EXPECT_LEGIVEL(cadastroCep, "cadastro-cep-manutencao");
+}
+
+// The customization entry points of a register window: the custom buttons of a plug-in's listing,
+// each whole, in a window that holds them all.
+TEST_F(TelasDoPrograma, TheEntryPointWindowShowsEveryCustomButton) {
+    TfrmMntCEP cadastroCep;
+    cadastroCep.btnPontoEntrada->show();
+    cadastroCep.pgePrincipal->setCurrentWidget(cadastroCep.tabManutencao);
+    EXPECT_LEGIVEL(cadastroCep, "cadastro-cep-ponto-entrada");
+    TPontoEntrada pontos;
+    pontos.JsonDLL = nlohmann::ordered_json::parse(
+        R"({"BOTAOCUSTOMIZADO":[{"TEXTO":"Calcular","EVENTO":"btnCalcular"},)"
+        R"({"TEXTO":"Recalcular o preço de venda sugerido","EVENTO":"btnPreco"},{"TEXTO":"Três","EVENTO":"btnTres"}]})");
+    pontos.MontaFormPontoEntrada();
+    EXPECT_LEGIVEL(pontos, "ponto-entrada");
 }
 
 // The environment switch and the internal mail: each dialog at its own size and on the 1024x768
