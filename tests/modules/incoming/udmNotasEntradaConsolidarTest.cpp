@@ -6,13 +6,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <memory>
 
+#include "controls/EditNumero.h"
+#include "controls/EditSelRegistro.h"
 #include "core/DlgFrontend.h"
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/ufrmImportaNFe.h"
 #include "modules/billing/udmFaturamento2.h"
 #include "modules/crm/udmCAC.h"
 #include "modules/crm/udmFaturamento.h"
@@ -64,7 +68,11 @@ protected:
         faturamento = std::make_unique<TdmFaturamento>();
         faturamento2 = std::make_unique<TdmFaturamento2>();
         oficina = std::make_unique<TdmOficina>();
-        Importa();
+        if (pelaImportacaoEmLote) {
+            ImportaEmLote();
+        } else {
+            Importa();
+        }
         Posiciona();
     }
     void TearDown() override {
@@ -105,6 +113,27 @@ protected:
         ASSERT_FALSE(notas->MsgFront->ErroProcesso) << Mensagens().join(QStringLiteral(" / ")).toStdString();
         ASSERT_EQ(Conta(kNota), 1);
         notas->bPbNotaEntradaErro = false;
+    }
+    // The same sample stored by the batch's steps on the import dialog, which is never shown.
+    void ImportaEmLote() {
+        TfrmImportaNFe dialogo;
+        dialogo.AbreSemTela();
+        dialogo.edtCodFornecedor->SetText(
+            Linhas(QStringLiteral("select CLIENTE from FAT_PESSOA_JURIDICA where CGC = '07318446000108'"))
+                .value(0));
+        dialogo.edtCodFornecedorExit();
+        dialogo.edtTransacao->setText(QStringLiteral("P21"));
+        dialogo.cbxTipoTransacao->SetKeyValue(QStringLiteral("P21"));
+        dialogo.cbxTipoTransacaoClick();
+        dialogo.edtDepartamento->SetText(QStringLiteral("10"));
+        dialogo.edtNFe->setText(
+            QStringLiteral(QUELTA_SOURCE_DIR "/samples/nfe400-meridiano-regime-normal-10-itens.xml"));
+        dialogo.cbxViaTransporte->SetKeyValue(QStringLiteral("1"));
+        dialogo.bPbTrasquel = true;
+        dialogo.ImportaXMLPub(false);
+        ASSERT_TRUE(dialogo.bPbNotaImportada) << dialogo.sPbMsgErroTrasquel.toStdString();
+        dialogo.reject();
+        ASSERT_EQ(Conta(kNota), 1);
     }
     // The note, its items and the caller's fields as the outside caller positions them.
     void Posiciona(const QString& transacao = QStringLiteral("P21")) {
@@ -170,6 +199,7 @@ protected:
             .value(0);
     }
 
+    bool pelaImportacaoEmLote = false;
     ScriptedDialogs dialogos;
     QByteArray pastaTemporaria;
     QStringList contabeis;
@@ -535,5 +565,32 @@ INSTANTIATE_TEST_SUITE_P(
               "raise(abort, 'falha'); end",
               "Erro ao atualizar estoque do item industrializado."}),
     [](const ::testing::TestParamInfo<TCaso>& info) { return std::string(info.param.nome); });
+
+// A sample the batch imported is totalised and consolidated through the service interface, and
+// consolidating it again is refused.
+class ConsolidarDoLote : public Consolidar {
+protected:
+    ConsolidarDoLote() { pelaImportacaoEmLote = true; }
+};
+
+TEST_F(ConsolidarDoLote, TheBatchsNoteIsTotalisedConsolidatedAndRefusedASecondTime) {
+    // The caller opens the note's items with the module's own query.
+    notas->cdsItemNFCon->CommandText =
+        notas->MontaSQLdtsNFEntradaItemCon(1, 1, kNumero, QStringLiteral("1"), QStringLiteral("P21"), 0);
+    Posiciona();
+    notas->cdsItemNFCon->Open();
+    RespondeTudo();
+    notas->bPbNotaEntradaErro = false;
+    notas->Totalizar(true);
+    EXPECT_FALSE(notas->bPbNotaEntradaErro) << Mensagens().join(QStringLiteral(" / ")).toStdString();
+    Chama();
+    EXPECT_FALSE(notas->bPbNotaEntradaErro) << Mensagens().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("F"));
+    EXPECT_FALSE(Lancamentos().isEmpty());
+
+    Chama();
+    EXPECT_EQ(Mensagens(),
+              QStringList{S("Nota Fiscal já foi consolidada. A consolidação não será realizada.")});
+}
 
 }  // namespace

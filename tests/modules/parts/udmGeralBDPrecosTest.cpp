@@ -156,6 +156,7 @@ TEST_F(PrecosSelecao, TheSharingSurchargeOfTheCustomersState) {
         "update GER_REVENDA set USAR_PER_ACRESCIMO_PARTILHA = 'S' where EMPRESA = 1 and REVENDA = "
         "1"));
     Executa(QStringLiteral("delete from FAT_CODFISCAL_OPERACAO where CODFISCAL_OPERACAO = 6108"));
+    Executa(QStringLiteral("delete from FAT_CFOP_UF where CODFISCAL_OPERACAO = 6108"));
     Executa(QStringLiteral(
         "insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, IDENT_DESTINO) "
         "values (1, 1, 6108, '2')"));
