@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <memory>
 
+#include "PayloadDeAmostra.h"
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
 #include "core/DlgFrontend.h"
@@ -92,20 +93,12 @@ protected:
     // The Meridiano sample stored by the payload import, as the outside caller does it.
     void Importa() {
         TImportarNfePayload payload;
-        QFile xml(QStringLiteral(QUELTA_SOURCE_DIR "/samples/nfe400-meridiano-regime-normal-10-itens.xml"));
-        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-        QString erro;
-        ASSERT_FALSE(XMLToNotaFiscal(xml.readAll(), *payload.NotaFiscalEletronica, erro))
-            << erro.toStdString();
-        payload.TipoTransacao = QStringLiteral("P21");
-        payload.Departamento = QStringLiteral("10");
+        PreparaPayload(payload, QStringLiteral(QUELTA_SOURCE_DIR
+                                               "/samples/nfe400-meridiano-regime-normal-10-itens.xml"));
         payload.CodFornecedor =
             Linhas(QStringLiteral("select CLIENTE from FAT_PESSOA_JURIDICA where CGC = '") +
                    payload.NotaFiscalEletronica->Emitente->CNPJ.Value() + QStringLiteral("'"))
                 .value(0);
-        payload.ViaTransporte = 1;
-        payload.Trasquel = true;
-        payload.SubtItensComConfirmacaoAutomatica = true;
         payload.ImportaMVA = referenciaCFOP;
         payload.BuscaNCM = cadastroDoItemBusca;
         payload.APedidos = true;

@@ -24,6 +24,7 @@
 #include "modules/incoming/udmNotasEntrada.h"
 #include "modules/parts/udmPeca.h"
 #include "platform/datetime/DateTime.h"
+#include "PayloadDeAmostra.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
@@ -99,16 +100,8 @@ protected:
     // A payload as a caller fills it for a sample file, with the batch's options.
     std::unique_ptr<TImportarNfePayload> Payload(const QString& nome) {
         auto payload = std::make_unique<TImportarNfePayload>();
-        QFile xml(Amostra(nome));
-        EXPECT_TRUE(xml.open(QIODevice::ReadOnly)) << nome.toStdString();
-        QString erro;
-        EXPECT_FALSE(XMLToNotaFiscal(xml.readAll(), *payload->NotaFiscalEletronica, erro)) << erro.toStdString();
-        payload->TipoTransacao = QStringLiteral("P21");
-        payload->Departamento = QStringLiteral("10");
+        PreparaPayload(*payload, Amostra(nome));
         payload->CodFornecedor = QString::number(Fornecedor(*payload->NotaFiscalEletronica));
-        payload->ViaTransporte = 1;
-        payload->Trasquel = true;
-        payload->SubtItensComConfirmacaoAutomatica = true;
         // What the batch's dialog holds for a branch whose user may not choose the orders.
         payload->ImportaMVA = referenciaCFOP;
         payload->BuscaNCM = cadastroDoItemBusca;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "PayloadDeAmostra.h"
 #include "core/DlgFrontend.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
@@ -62,20 +63,11 @@ protected:
     // The sample stored by the payload import, with the current note on it as its caller sets it.
     void ImportaAmostra() {
         TImportarNfePayload payload;
-        QFile xml(kAmostra);
-        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-        QString erro;
-        ASSERT_FALSE(XMLToNotaFiscal(xml.readAll(), *payload.NotaFiscalEletronica, erro))
-            << erro.toStdString();
-        payload.TipoTransacao = QStringLiteral("P21");
-        payload.Departamento = QStringLiteral("10");
+        PreparaPayload(payload, kAmostra);
         payload.CodFornecedor =
             Linhas(QStringLiteral("select CLIENTE from FAT_PESSOA_JURIDICA where CGC = '") +
                    payload.NotaFiscalEletronica->Emitente->CNPJ.Value() + QStringLiteral("'"))
                 .value(0);
-        payload.ViaTransporte = 1;
-        payload.Trasquel = true;
-        payload.SubtItensComConfirmacaoAutomatica = true;
         notas->ImportarNfe(payload);
         ASSERT_FALSE(Fila().ErroProcesso) << Mensagens().join(QStringLiteral(" / ")).toStdString();
         const auto* importada = dynamic_cast<const TNotaImportada*>(Fila().InformacoesComplementares);
