@@ -42,6 +42,22 @@ private:
     QString value_;
 };
 
+// A group of the model held in place: reached as through a pointer, as its users always have, without
+// an allocation of its own (an invoice has some ten groups and each item fifteen).
+template <class T>
+class TGrupo {
+public:
+    T* operator->() { return &valor_; }
+    const T* operator->() const { return &valor_; }
+    T& operator*() { return valor_; }
+    const T& operator*() const { return valor_; }
+    T* get() { return &valor_; }
+    const T* get() const { return &valor_; }
+
+private:
+    T valor_;
+};
+
 using TTextoLimpo = TTextoRegra<NFeSetter::Limpo>;
 using TTextoCNPJ = TTextoRegra<CompletaCNPJ>;
 using TTextoCPF = TTextoRegra<CompletaCPF>;
@@ -107,10 +123,10 @@ struct TRefECF {
 
 struct TNFref {
     QString refNFe;
-    std::unique_ptr<TRefNF> RefNF = std::make_unique<TRefNF>();
-    std::unique_ptr<TRefNFP> RefNFP = std::make_unique<TRefNFP>();
+    TGrupo<TRefNF> RefNF;
+    TGrupo<TRefNFP> RefNFP;
     QString refCTe;
-    std::unique_ptr<TRefECF> RefECF = std::make_unique<TRefECF>();
+    TGrupo<TRefECF> RefECF;
     QString RefNFeSig;
 };
 
@@ -156,7 +172,7 @@ struct TEmitente {
     TTextoCNPJ CNPJ;
     TTextoCPF CPF;
     TTextoLimpo xNome, xFant;
-    std::unique_ptr<TEndereco> enderEmit = std::make_unique<TEndereco>();
+    TGrupo<TEndereco> enderEmit;
     QString IE, IEST, IM, CNAE;
     TTextoLimpo Email;
     QString CRT;
@@ -171,7 +187,7 @@ public:
     QString idEstrangeiro;
     TTipoPessoa TipoPessoa = tpPessoaJuridica;
     TTextoRegra<NFeSetter::LimpoNomeDest> xNome;
-    std::unique_ptr<TEndereco> enderDest = std::make_unique<TEndereco>();
+    TGrupo<TEndereco> enderDest;
     QString indIEDest;
     TTextoSemBrancos IE;
     QString ISUF, IM;
@@ -252,7 +268,7 @@ struct TTPag {
     QString xPag;
     double vPag = 0;
     QString CNPJPag, UFPag;
-    std::unique_ptr<Tcard> card = std::make_unique<Tcard>();
+    TGrupo<Tcard> card;
     TDateTime dPag = 0;
 };
 
@@ -400,15 +416,15 @@ struct TCombustivel {
 
 struct TImposto {
     double vTotTrib = 0;
-    std::unique_ptr<TIcms> ICMS = std::make_unique<TIcms>();
-    std::unique_ptr<TIPI> IPI = std::make_unique<TIPI>();
-    std::unique_ptr<TII> II = std::make_unique<TII>();
-    std::unique_ptr<TPIS> Pis = std::make_unique<TPIS>();
-    std::unique_ptr<TPISST> PisST = std::make_unique<TPISST>();
-    std::unique_ptr<TCOFINS> Cofins = std::make_unique<TCOFINS>();
-    std::unique_ptr<TCOFINSST> CofinsST = std::make_unique<TCOFINSST>();
-    std::unique_ptr<TISSQN> ISSQN = std::make_unique<TISSQN>();
-    std::unique_ptr<TICMSUFDest> ICMSUFDest = std::make_unique<TICMSUFDest>();
+    TGrupo<TIcms> ICMS;
+    TGrupo<TIPI> IPI;
+    TGrupo<TII> II;
+    TGrupo<TPIS> Pis;
+    TGrupo<TPISST> PisST;
+    TGrupo<TCOFINS> Cofins;
+    TGrupo<TCOFINSST> CofinsST;
+    TGrupo<TISSQN> ISSQN;
+    TGrupo<TICMSUFDest> ICMSUFDest;
 };
 
 struct TProduto {
@@ -425,12 +441,12 @@ struct TProduto {
     int indTot = 0;
     TTextoLimpo xPed;
     QString nItemPed, cProdANP, descANP;
-    std::unique_ptr<TVeiculos> veicProd = std::make_unique<TVeiculos>();
-    std::unique_ptr<TDI> DI = std::make_unique<TDI>();
+    TGrupo<TVeiculos> veicProd;
+    TGrupo<TDI> DI;
     QString nFCI;
-    std::unique_ptr<TCombustivel> Combustivel = std::make_unique<TCombustivel>();
-    std::unique_ptr<TImposto> Imposto = std::make_unique<TImposto>();
-    std::unique_ptr<TImpostoDevolvido> ImpostoDevolvido = std::make_unique<TImpostoDevolvido>();
+    TGrupo<TCombustivel> Combustivel;
+    TGrupo<TImposto> Imposto;
+    TGrupo<TImpostoDevolvido> ImpostoDevolvido;
     TTextoRegra<NFeSetter::LimpoInfAdProd> infAdProd;
     bool IndicadorEscala = true;
     QString CNPJFab, CodBeneficioFiscal, CCredPresumido;
@@ -476,18 +492,17 @@ public:
 
     TProtocolo& Protocolo() { return *protocolo_; }
 
-    std::unique_ptr<TIde> Identificacao = std::make_unique<TIde>();
-    std::unique_ptr<TEmitente> Emitente = std::make_unique<TEmitente>();
-    std::unique_ptr<TDestinatario> Destinatario = std::make_unique<TDestinatario>();
+    TGrupo<TIde> Identificacao;
+    TGrupo<TEmitente> Emitente;
+    TGrupo<TDestinatario> Destinatario;
     std::vector<std::unique_ptr<TProduto>> Produtos;
-    std::unique_ptr<TTotalICMS> TotalICMS = std::make_unique<TTotalICMS>();
-    std::unique_ptr<TTotalISSQN> TotalISSQN = std::make_unique<TTotalISSQN>();
-    std::unique_ptr<TTotalRetencaoTributos> TotalRetencaoTributos =
-        std::make_unique<TTotalRetencaoTributos>();
-    std::unique_ptr<TFrete> Frete = std::make_unique<TFrete>();
+    TGrupo<TTotalICMS> TotalICMS;
+    TGrupo<TTotalISSQN> TotalISSQN;
+    TGrupo<TTotalRetencaoTributos> TotalRetencaoTributos;
+    TGrupo<TFrete> Frete;
     std::vector<std::unique_ptr<TTitulo>> Titulos;
     std::vector<std::unique_ptr<TObsCont>> ObsCont;
-    std::unique_ptr<TExporta> Exporta = std::make_unique<TExporta>();
+    TGrupo<TExporta> Exporta;
     TTextoRegra<NFeSetter::LimpoInfAdFisco> infAdFisco;
     TTextoRegra<NFeSetter::LimpoInfCpl> infCpl;
     bool ImpValDesc = false;
@@ -505,10 +520,10 @@ public:
     std::vector<std::unique_ptr<TInfIntermed>> InfIntermed;
     int TimeZone = 0;
     double vTroco = 0;
-    std::unique_ptr<TRespTec> RespTecnico = std::make_unique<TRespTec>();
-    std::unique_ptr<TLocal> LocalEntrega = std::make_unique<TLocal>();
-    std::unique_ptr<TLocal> LocalRetirada = std::make_unique<TLocal>();
-    std::unique_ptr<TCompra> Compra = std::make_unique<TCompra>();
+    TGrupo<TRespTec> RespTecnico;
+    TGrupo<TLocal> LocalEntrega;
+    TGrupo<TLocal> LocalRetirada;
+    TGrupo<TCompra> Compra;
     std::vector<std::unique_ptr<TObsFisco>> ObsFisco;
     bool GeraIndSomaPISCOFINSST = false;
     bool GeraCBarra = false;
@@ -523,7 +538,7 @@ public:
     QString TpAto;
 
 private:
-    std::unique_ptr<TProtocolo> protocolo_ = std::make_unique<TProtocolo>();
+    TGrupo<TProtocolo> protocolo_;
     QString chave_;
     QString dadosAdicionais_;
 };
