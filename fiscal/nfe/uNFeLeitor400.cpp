@@ -124,7 +124,7 @@ XML_VIEW(VisaoComb, NFE400_Comb)
 // A group of a one-pass view, taken in its own view only when present.
 template <class TVisao>
 std::optional<TVisao> Visao(pugi::xml_node elemento) {
-    if (!elemento) {
+    if (XMLIsNull(elemento)) {
         return std::nullopt;
     }
     return TVisao(elemento);
@@ -316,7 +316,7 @@ void CarregaProd(const VisaoProd& prod, TProduto& p) {
     p.cBarra = Texto(prod.cBarra);
     p.xProd = Texto(prod.xProd);
     p.NCM = Texto(prod.NCM);
-    for (pugi::xml_node nve = prod.NVE; nve; nve = nve.next_sibling(nve.name())) {
+    for (pugi::xml_node nve = prod.NVE; !XMLIsNull(nve); nve = nve.next_sibling(nve.name())) {
         p.NVE.append(Texto(nve));
     }
     p.CEST = Texto(prod.CEST);
@@ -719,10 +719,10 @@ void CarregaICMSUFDest(const VisaoICMSUFDest& xml, TICMSUFDest& d) {
 
 void CarregaImpostos(const VisaoDet& det, TProduto& p) {
     TImposto& imp = *p.Imposto;
-    if (det.imposto) {
+    if (!XMLIsNull(det.imposto)) {
         const VisaoImposto imposto(det.imposto);
         imp.vTotTrib = Real(imposto.vTotTrib);
-        if (imposto.ICMS) {
+        if (!XMLIsNull(imposto.ICMS)) {
             const VisaoICMS visao(imposto.ICMS);
             LeICMSNormal(visao, *imp.ICMS);
             LeICMSSimples(visao, *imp.ICMS);
@@ -775,7 +775,7 @@ void CarregaItem(const IXMLDet& det, const VisaoDet& visaoDet, const VisaoProd& 
     CarregaDI(prod, p);
     CarregaCredPresumido(prod, p);
     p.nFCI = Texto(prod.nFCI);
-    if (prod.veicProd) {
+    if (!XMLIsNull(prod.veicProd)) {
         CarregaVeiculo(TXMLVeicProd(prod.veicProd, det.OwnerDocument()), *p.veicProd);
     } else {
         p.veicProd->tpOp = toOutros;  // what an absent tpOp reads as

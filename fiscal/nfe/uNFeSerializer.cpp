@@ -102,6 +102,8 @@ TNFeSerializer::TNFeSerializer() {
     CarregaNT2016001();
 }
 
+TNFeSerializer::TNFeSerializer(TSoLeitura) {}
+
 TNFeSerializer::~TNFeSerializer() = default;
 
 QString TNFeSerializer::ArquivoNT2016001() {

@@ -13,6 +13,10 @@ public:
     // Loads "NT2016-001.csv" from the program's folder when it exists, as the file stands now; a file
     // that exists but cannot be opened raises.
     TNFeSerializer();
+    // For reading only: the table, which only the writer uses, is left unloaded (and its file unlooked
+    // for), so that a read costs no file-system call.
+    struct TSoLeitura {};
+    explicit TNFeSerializer(TSoLeitura);
     ~TNFeSerializer();
     TNFeSerializer(const TNFeSerializer&) = delete;
     TNFeSerializer& operator=(const TNFeSerializer&) = delete;

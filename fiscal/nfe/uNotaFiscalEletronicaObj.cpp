@@ -224,11 +224,11 @@ QString CalculaModulo11(const QString& Digitos, int PesoMaximo, bool RetornaRest
 }
 
 bool XMLToNotaFiscal(const QString& Xml, TNotaFiscalEletronica& Nota, QString& Erro) {
-    TNFeSerializer serializer;
+    TNFeSerializer serializer{TNFeSerializer::TSoLeitura{}};
     return serializer.XMLToNota(Xml, Nota, Erro);
 }
 
 bool XMLToNotaFiscal(QByteArray Utf8, TNotaFiscalEletronica& Nota, QString& Erro) {
-    TNFeSerializer serializer;
+    TNFeSerializer serializer{TNFeSerializer::TSoLeitura{}};
     return serializer.XMLToNota(std::move(Utf8), Nota, Erro);
 }

@@ -167,25 +167,29 @@ inline constexpr const char* XMLSignatureNamespace = "http://www.w3.org/2000/09/
 // the group's class: one member per text or complex child (the first of a repeated one), the null
 // node when absent. For readers; it neither creates nor changes anything.
 #define XML_VIEW_NONE(tag)
-#define XML_VIEW_MEMBER(tag, ...) pugi::xml_node tag;
-#define XML_VIEW_MATCH(tag, ...)                                         \
-    if (XMLNameEquals(local, #tag)) {                                    \
-        if (!tag && XMLInNamespaceOf(child, prefix, host, hostPrefix)) { \
-            tag = child;                                                 \
-        }                                                                \
-        continue;                                                        \
+#define XML_VIEW_MEMBER(tag, ...) pugi::xml_node tag = XMLNullNode();
+#define XML_VIEW_MATCH(tag, ...)                                                   \
+    if (XMLNameEquals(local, #tag)) {                                              \
+        if (XMLIsNull(tag) && XMLInNamespaceOf(child, prefix, host, hostPrefix)) { \
+            tag = child;                                                           \
+        }                                                                          \
+        continue;                                                                  \
     }
-#define XML_VIEW(view, DESCRIPTION)                                                                \
-    struct view {                                                                                  \
-        DESCRIPTION(XML_VIEW_NONE, XML_VIEW_MEMBER, XML_VIEW_MEMBER, XML_VIEW_MEMBER)              \
-        explicit view(pugi::xml_node host) {                                                       \
-            const std::string_view hostPrefix = XMLPrefixAndLocalName(host.name()).first;          \
-            for (pugi::xml_node child = host.first_child(); child; child = child.next_sibling()) { \
-                if (child.type() != pugi::node_element) {                                          \
-                    continue;                                                                      \
-                }                                                                                  \
-                const auto [prefix, local] = XMLPrefixAndLocalName(child.name());                  \
-                DESCRIPTION(XML_VIEW_NONE, XML_VIEW_MATCH, XML_VIEW_MATCH, XML_VIEW_MATCH)         \
-            }                                                                                      \
-        }                                                                                          \
+#define XML_VIEW(view, DESCRIPTION)                                                        \
+    struct view {                                                                          \
+        DESCRIPTION(XML_VIEW_NONE, XML_VIEW_MEMBER, XML_VIEW_MEMBER, XML_VIEW_MEMBER)      \
+        explicit view(pugi::xml_node host) {                                               \
+            if (XMLIsNull(host)) {                                                         \
+                return;                                                                    \
+            }                                                                              \
+            const std::string_view hostPrefix = XMLPrefixAndLocalName(host.name()).first;  \
+            for (pugi::xml_node child = host.first_child(); !XMLIsNull(child);             \
+                 child = child.next_sibling()) {                                           \
+                if (child.type() != pugi::node_element) {                                  \
+                    continue;                                                              \
+                }                                                                          \
+                const auto [prefix, local] = XMLPrefixAndLocalName(child.name());          \
+                DESCRIPTION(XML_VIEW_NONE, XML_VIEW_MATCH, XML_VIEW_MATCH, XML_VIEW_MATCH) \
+            }                                                                              \
+        }                                                                                  \
     };

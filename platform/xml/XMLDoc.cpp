@@ -658,24 +658,6 @@ bool XMLInNamespaceOf(pugi::xml_node child, pugi::xml_node parent) {
     return InNamespaceOf(child, parent);
 }
 
-// Names are short: one plain walk to the end, without a call into the C library for the local part.
-std::pair<std::string_view, std::string_view> XMLPrefixAndLocalName(const char* name) {
-    const char* c = name;
-    while (*c != '\0' && *c != ':') {
-        ++c;
-    }
-    if (*c == '\0') {
-        return {std::string_view(), std::string_view(name, static_cast<size_t>(c - name))};
-    }
-    const char* local = c + 1;
-    const char* fim = local;
-    while (*fim != '\0') {
-        ++fim;
-    }
-    return {std::string_view(name, static_cast<size_t>(c - name)),
-            std::string_view(local, static_cast<size_t>(fim - local))};
-}
-
 bool XMLInNamespaceOfResolved(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
                               std::string_view parentPrefix) {
     return InNamespaceOf(child, childPrefix, parent, parentPrefix);

@@ -5,6 +5,7 @@
 // scope and compare without case.
 
 #include <QString>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <pugixml.hpp>
@@ -276,15 +277,42 @@ private:
 std::string_view XMLLocalName(const char* name);
 bool XMLInNamespaceOf(pugi::xml_node child, pugi::xml_node parent);
 // A view walks one parent's children: each name is split once, into what comes before its first
-// colon (empty without one) and what comes after, and the parent's prefix is found once.
-std::pair<std::string_view, std::string_view> XMLPrefixAndLocalName(const char* name);
+// colon (empty without one) and what comes after, and the parent's prefix is found once. Names are
+// short: one plain walk to the end, in place.
+inline std::pair<std::string_view, std::string_view> XMLPrefixAndLocalName(const char* name) {
+    const char* c = name;
+    while (*c != '\0' && *c != ':') {
+        ++c;
+    }
+    if (*c == '\0') {
+        return {std::string_view(), std::string_view(name, static_cast<size_t>(c - name))};
+    }
+    const char* local = c + 1;
+    const char* fim = local;
+    while (*fim != '\0') {
+        ++fim;
+    }
+    return {std::string_view(name, static_cast<size_t>(c - name)),
+            std::string_view(local, static_cast<size_t>(fim - local))};
+}
+// Whether a handle is empty, decided in place: a handle is one pointer, and the library's own test
+// (and its empty handle) is a call into it, which readers would pay on every node.
+inline bool XMLIsNull(pugi::xml_node node) {
+    return std::bit_cast<pugi::xml_node_struct*>(node) == nullptr;
+}
+inline bool XMLIsNull(pugi::xml_attribute attribute) {
+    return std::bit_cast<pugi::xml_attribute_struct*>(attribute) == nullptr;
+}
+inline pugi::xml_node XMLNullNode() {
+    return std::bit_cast<pugi::xml_node>(static_cast<pugi::xml_node_struct*>(nullptr));
+}
 bool XMLInNamespaceOfResolved(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
                               std::string_view parentPrefix);
 // A child with its parent's prefix and no attributes, so no declaration of its own, shares its
 // parent's namespace: the case of nearly every element, decided in place.
 inline bool XMLInNamespaceOf(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
                              std::string_view parentPrefix) {
-    if (childPrefix == parentPrefix && !child.first_attribute()) {
+    if (childPrefix == parentPrefix && XMLIsNull(child.first_attribute())) {
         return true;
     }
     return XMLInNamespaceOfResolved(child, childPrefix, parent, parentPrefix);
@@ -296,12 +324,15 @@ bool XMLNameEquals(std::string_view name, const char (&tag)[N]) {
 }
 [[noreturn]] void XMLNotSingleText(pugi::xml_node element);
 inline std::string_view XMLSingleText(pugi::xml_node element) {
+    if (XMLIsNull(element)) {
+        return std::string_view("", 0);
+    }
     const pugi::xml_node first = element.first_child();
-    if (!first) {
+    if (XMLIsNull(first)) {
         return std::string_view("", 0);
     }
     const pugi::xml_node_type type = first.type();
-    if ((type != pugi::node_pcdata && type != pugi::node_cdata) || first.next_sibling()) {
+    if ((type != pugi::node_pcdata && type != pugi::node_cdata) || !XMLIsNull(first.next_sibling())) {
         XMLNotSingleText(element);
     }
     return first.value();
