@@ -165,7 +165,9 @@ inline constexpr const char* XMLSignatureNamespace = "http://www.w3.org/2000/09/
 
 // A group's children found in one pass over them, dispatched by tag, from the same description as
 // the group's class: one member per text or complex child (the first of a repeated one), the null
-// node when absent. For readers; it neither creates nor changes anything.
+// node when absent. For readers; it neither creates nor changes anything. Only elements have names
+// among the children a parsed document keeps (texts and CDATA have none; comments and processing
+// instructions are not kept), so the name alone tells an element.
 #define XML_VIEW_NONE(tag)
 #define XML_VIEW_MEMBER(tag, ...) pugi::xml_node tag = XMLNullNode();
 #define XML_VIEW_MATCH(tag, ...)                                                   \
@@ -185,9 +187,6 @@ inline constexpr const char* XMLSignatureNamespace = "http://www.w3.org/2000/09/
             const std::string_view hostPrefix = XMLPrefixAndLocalName(host.name()).first;  \
             for (pugi::xml_node child = host.first_child(); !XMLIsNull(child);             \
                  child = child.next_sibling()) {                                           \
-                if (child.type() != pugi::node_element) {                                  \
-                    continue;                                                              \
-                }                                                                          \
                 const auto [prefix, local] = XMLPrefixAndLocalName(child.name());          \
                 DESCRIPTION(XML_VIEW_NONE, XML_VIEW_MATCH, XML_VIEW_MATCH, XML_VIEW_MATCH) \
             }                                                                              \
