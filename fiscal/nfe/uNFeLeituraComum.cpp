@@ -1,41 +1,51 @@
 #include "fiscal/nfe/uNFeLeituraComum.h"
 
 #include <array>
-#include <cstring>
+#include <cstdint>
 
 #include "platform/text/TextUtils.h"
 
 namespace {
 
-// A short text kept with its bytes; a text that falls on a taken slot takes it over.
+// A short text kept with its bytes, packed into two words (unused bytes zero) so that it is compared
+// and mixed in a few instructions; a text that falls on a taken slot takes it over.
 struct TTextoGuardado {
-    unsigned char tamanho = 0;
-    char bytes[16];
+    std::uint64_t palavras[2] = {0, 0};
+    std::size_t tamanho = 0;
     QString texto;
 };
 
-constexpr std::size_t kSlots = 256;
+constexpr std::size_t kBitsSlot = 9;
 
 }  // namespace
 
 QString TextoDe(std::string_view utf8) {
-    if (utf8.empty() || utf8.size() > sizeof(TTextoGuardado::bytes)) {
-        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    }
-    // The length and three of the bytes pick the slot: texts that share them only take turns in it.
-    const auto byte = [&utf8](std::size_t i) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(utf8[i]));
-    };
+    // The commonest text of all, an absent element's: empty but not null, and with no data of its own
+    // to count references to.
+    static const QString vazio = QString::fromUtf8("", 0);
     const std::size_t n = utf8.size();
-    const std::size_t hash = n * 37 + byte(0) * 7 + byte(n / 2) * 3 + byte(n - 1);
-    thread_local std::array<TTextoGuardado, kSlots> guardados;
-    TTextoGuardado& slot = guardados[hash % kSlots];
-    if (slot.tamanho == utf8.size() && std::memcmp(slot.bytes, utf8.data(), utf8.size()) == 0) {
+    if (n == 0) {
+        return vazio;
+    }
+    if (n > sizeof(TTextoGuardado::palavras)) {
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(n));
+    }
+    std::uint64_t palavras[2] = {0, 0};
+    for (std::size_t i = 0; i < n; ++i) {
+        palavras[i / 8] |= static_cast<std::uint64_t>(static_cast<unsigned char>(utf8[i])) << (8 * (i % 8));
+    }
+    // Every byte and the length pick the slot (a multiplicative mix, its top bits).
+    const std::uint64_t mistura =
+        (palavras[0] * 0x9E3779B97F4A7C15ULL) ^ (palavras[1] * 0xC2B2AE3D27D4EB4FULL) ^ n;
+    thread_local std::array<TTextoGuardado, std::size_t{1} << kBitsSlot> guardados;
+    TTextoGuardado& slot = guardados[(mistura * 0x9E3779B97F4A7C15ULL) >> (64 - kBitsSlot)];
+    if (slot.tamanho == n && slot.palavras[0] == palavras[0] && slot.palavras[1] == palavras[1]) {
         return slot.texto;
     }
-    slot.texto = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    slot.tamanho = static_cast<unsigned char>(utf8.size());
-    std::memcpy(slot.bytes, utf8.data(), utf8.size());
+    slot.texto = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(n));
+    slot.tamanho = n;
+    slot.palavras[0] = palavras[0];
+    slot.palavras[1] = palavras[1];
     return slot.texto;
 }
 
