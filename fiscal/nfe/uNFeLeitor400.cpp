@@ -47,8 +47,10 @@ XML_VIEW(VisaoInfProt, NFE400_InfProt)
 
 // The groups of infNFe the reader takes; emit, whose tag is a macro of the platform and no member's
 // name, is found through the binding.
-#define LEITOR400_InfNFe(A, T, C, L) \
-    C(ide) C(dest) C(retirada) C(entrega) C(total) C(transp) C(cobr) C(infAdic) C(compra)
+#define LEITOR400_InfNFe(A, T, C, L)                                                                 \
+    C(ide)                                                                                           \
+    C(dest) C(retirada) C(entrega) L(autXML) L(det) C(total) C(transp) C(cobr) C(pag) C(infIntermed) \
+        C(infAdic) C(exporta) C(compra) C(infRespTec)
 XML_VIEW(VisaoInfNFe, LEITOR400_InfNFe)
 
 XML_VIEW(VisaoIde, NFE400_Ide)
@@ -69,10 +71,20 @@ XML_VIEW(VisaoTransporta, NFE400_Transporta)
 XML_VIEW(VisaoRetTransp, NFE400_RetTransp)
 XML_VIEW(VisaoVeiculo, NFE400_TVeiculo)
 XML_VIEW(VisaoVol, NFE400_Vol)
+XML_VIEW(VisaoCobr, NFE400_Cobr)
 XML_VIEW(VisaoDup, NFE400_Dup)
+XML_VIEW(VisaoPag, NFE400_Pag)
+XML_VIEW(VisaoDetPag, NFE400_DetPag)
+XML_VIEW(VisaoCard, NFE400_Card)
+XML_VIEW(VisaoAutXML, NFE400_AutXML)
+XML_VIEW(VisaoInfIntermed, NFE400_InfIntermed)
 XML_VIEW(VisaoInfAdic, NFE400_InfAdic)
+XML_VIEW(VisaoObsCont, NFE400_ObsCont)
+XML_VIEW(VisaoObsFisco, NFE400_ObsFisco)
 XML_VIEW(VisaoProcRef, NFE400_ProcRef)
+XML_VIEW(VisaoExporta, NFE400_Exporta)
 XML_VIEW(VisaoCompra, NFE400_Compra)
+XML_VIEW(VisaoInfRespTec, NFE400_TInfRespTec)
 
 // The groups of an item's taxes, each taken in one pass too.
 XML_VIEW(VisaoICMS00, NFE400_ICMS00)
@@ -141,6 +153,11 @@ int Inteiro(pugi::xml_node elemento, int Padrao = 0) {
     return Inteiro(XMLSingleText(elemento), Padrao);
 }
 
+// An attribute's value as the binding's getters give it.
+QString Atributo(pugi::xml_node elemento, const char* nome) {
+    return QString::fromUtf8(elemento.attribute(nome).value());
+}
+
 // ---- identification and parties ----
 
 template <class TRef>
@@ -180,7 +197,7 @@ void CarregaNFref(const VisaoNFref& xml, TNFref& ref) {
     }
 }
 
-void CarregaIde(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TNotaFiscalEletronica& nota) {
+void CarregaIde(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     const VisaoIde ide(infNFe.ide);
     TIde& i = *nota.Identificacao;
     i.cUF = Inteiro(ide.cUF);
@@ -215,9 +232,9 @@ void CarregaIde(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TNotaF
             i.indIntermed = indIntermed;
         }
     }
-    for (const IXMLNFref xml : IXMLNFrefList(TXMLNode(infNFe.ide, documento), "NFref")) {
+    for (const pugi::xml_node xml : TXMLViewItems(ide.NFref)) {
         auto ref = std::make_unique<TNFref>();
-        CarregaNFref(VisaoNFref(xml.DOMNode()), *ref);
+        CarregaNFref(VisaoNFref(xml), *ref);
         i.NFref.push_back(std::move(ref));
     }
 }
@@ -770,13 +787,14 @@ void CarregaImpostos(const VisaoDet& det, TProduto& p) {
     }
 }
 
-void CarregaItem(const IXMLDet& det, const VisaoDet& visaoDet, const VisaoProd& prod, TProduto& p) {
+void CarregaItem(const IXMLDocument& documento, const VisaoDet& visaoDet, const VisaoProd& prod,
+                 TProduto& p) {
     CarregaProd(prod, p);
     CarregaDI(prod, p);
     CarregaCredPresumido(prod, p);
     p.nFCI = Texto(prod.nFCI);
     if (!XMLIsNull(prod.veicProd)) {
-        CarregaVeiculo(TXMLVeicProd(prod.veicProd, det.OwnerDocument()), *p.veicProd);
+        CarregaVeiculo(TXMLVeicProd(prod.veicProd, documento), *p.veicProd);
     } else {
         p.veicProd->tpOp = toOutros;  // what an absent tpOp reads as
     }
@@ -796,18 +814,18 @@ void CarregaItem(const IXMLDet& det, const VisaoDet& visaoDet, const VisaoProd& 
 
 // A det without product code is skipped; every item keeps its own nItem, so the items after a
 // skipped one do not move up (its number falls back to the det's place when nItem is unreadable).
-void CarregaItens(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+void CarregaItens(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TNotaFiscalEletronica& nota) {
     int posicao = 0;
-    for (const IXMLDet det : infNFe.Get_det()) {
+    for (const pugi::xml_node det : TXMLViewItems(infNFe.det)) {
         ++posicao;
-        const VisaoDet visaoDet(det.DOMNode());
+        const VisaoDet visaoDet(det);
         const VisaoProd prod(visaoDet.prod);
         if (Vazio(prod.cProd)) {
             continue;
         }
         auto produto = std::make_unique<TProduto>();
-        produto->nItem = Inteiro(det.Get_nItem(), posicao);
-        CarregaItem(det, visaoDet, prod, *produto);
+        produto->nItem = Inteiro(std::string_view(det.attribute("nItem").value()), posicao);
+        CarregaItem(documento, visaoDet, prod, *produto);
         nota.Produtos.push_back(std::move(produto));
     }
 }
@@ -912,9 +930,9 @@ void CarregaTransporte(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     f.pesoB = Real(vol->pesoB);
 }
 
-void CarregaCobranca(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TNotaFiscalEletronica& nota) {
-    for (const IXMLDup item : IXMLDupList(TXMLNode(infNFe.cobr, documento), "dup")) {
-        const VisaoDup dup(item.DOMNode());
+void CarregaCobranca(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    for (const pugi::xml_node item : TXMLViewItems(VisaoCobr(infNFe.cobr).dup)) {
+        const VisaoDup dup(item);
         const QString nDup = Texto(dup.nDup);
         if (Vazio(nDup)) {
             continue;
@@ -927,13 +945,12 @@ void CarregaCobranca(const VisaoInfNFe& infNFe, const IXMLDocument& documento, T
     }
 }
 
-void CarregaInfAdic(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TNotaFiscalEletronica& nota) {
+void CarregaInfAdic(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     const VisaoInfAdic infAdic(infNFe.infAdic);
     nota.infAdFisco = Texto(infAdic.infAdFisco);
     nota.infCpl = Texto(infAdic.infCpl);
-    const TXMLNode host(infNFe.infAdic, documento);
-    for (const IXMLProcRef item : IXMLProcRefList(host, "procRef")) {
-        const VisaoProcRef ref(item.DOMNode());
+    for (const pugi::xml_node item : TXMLViewItems(infAdic.procRef)) {
+        const VisaoProcRef ref(item);
         if (const QString nProc = Texto(ref.nProc); !nProc.isEmpty()) {
             nota.NProc = nProc;
         }
@@ -950,20 +967,20 @@ void CarregaInfAdic(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TN
     nota.ImpDtHrSaida = false;
     nota.ImpCRT = QStringLiteral("N");
     QString opcoes;
-    const IXMLObsContList obsCont(host, "obsCont");
-    if (obsCont.Count() > 0) {
+    if (!XMLIsNull(infAdic.obsCont)) {
         bool temObsQor = false;
-        for (const IXMLObsCont obs : obsCont) {
-            const QString campo = obs.Get_xCampo();
-            AdicionaObsDeTerceiro(nota, campo, obs.Get_xTexto());
+        for (const pugi::xml_node obs : TXMLViewItems(infAdic.obsCont)) {
+            const QString campo = Atributo(obs, "xCampo");
+            const QString texto = Texto(VisaoObsCont(obs).xTexto);
+            AdicionaObsDeTerceiro(nota, campo, texto);
             if (campo.startsWith(QLatin1String("PAG"))) {
-                AdicionaObsCont(nota, campo, obs.Get_xTexto());
+                AdicionaObsCont(nota, campo, texto);
             } else if (campo == kMarcaOpcoes && !temObsQor) {
-                opcoes = obs.Get_xTexto();  // a third party's entries are not the suite's options
+                opcoes = texto;  // a third party's entries are not the suite's options
             }
             temObsQor = temObsQor || campo == kMarcaOpcoes;
             if (campo == QLatin1String("REGDPEC")) {
-                nota.RegDpec = obs.Get_xTexto();
+                nota.RegDpec = texto;
             }
         }
         if (!temObsQor) {
@@ -971,34 +988,64 @@ void CarregaInfAdic(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TN
         }
     }
     AplicaOpcoesImpressao(nota, opcoes);
-    for (const IXMLObsFisco obs : IXMLObsFiscoList(host, "obsFisco")) {
+    for (const pugi::xml_node obs : TXMLViewItems(infAdic.obsFisco)) {
         auto fisco = std::make_unique<TObsFisco>();
-        fisco->xCampo = obs.Get_xCampo();
-        fisco->xTexto = obs.Get_xTexto();
+        fisco->xCampo = Atributo(obs, "xCampo");
+        fisco->xTexto = Texto(VisaoObsFisco(obs).xTexto);
         nota.ObsFisco.push_back(std::move(fisco));
     }
 }
 
-// The groups that hold no item: read through the binding, each when present.
-void CarregaGruposDaNota(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    CarregaAutXML(infNFe.Get_autXML(), nota);
-    const auto pag = infNFe.Get_pag();
-    CarregaPagamentos(pag.Get_detPag(), nota);
-    nota.vTroco = Real(pag.GetUTF8_vTroco());
-    if (const auto intermed = infNFe.Get_infIntermed(); !intermed.Get_CNPJ().isEmpty()) {
+void CarregaPagamento(const VisaoDetPag& xml, TTPag& p) {
+    p.tPag = Inteiro(xml.tPag);
+    p.vPag = Real(xml.vPag);
+    p.xPag = Texto(xml.xPag);
+    p.dPag = Data(Texto(xml.dPag));
+    p.CNPJPag = Texto(xml.CNPJPag);
+    p.UFPag = Texto(xml.UFPag);
+    const VisaoCard card(xml.card);
+    Tcard& c = *p.card;
+    c.tpIntegra = Inteiro(card.tpIntegra);
+    c.CNPJ = Texto(card.CNPJ);
+    c.tBand = Inteiro(card.tBand);
+    c.cAut = Texto(card.cAut);
+    c.CNPJReceb = Texto(card.CNPJReceb);
+    c.idTermPag = Texto(card.idTermPag);
+}
+
+// The groups that hold no item, each when present.
+void CarregaGruposDaNota(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
+    for (const pugi::xml_node xml : TXMLViewItems(infNFe.autXML)) {
+        const VisaoAutXML autXML(xml);
+        auto aut = std::make_unique<TautXML>();
+        const QString cnpj = Texto(autXML.CNPJ);
+        aut->SetCNPJCPF(cnpj.isEmpty() ? Texto(autXML.CPF) : cnpj);
+        nota.AutXML.push_back(std::move(aut));
+    }
+    const VisaoPag pag(infNFe.pag);
+    for (const pugi::xml_node xml : TXMLViewItems(pag.detPag)) {
+        auto p = std::make_unique<TTPag>();
+        CarregaPagamento(VisaoDetPag(xml), *p);
+        nota.Pag.push_back(std::move(p));
+    }
+    nota.vTroco = Real(pag.vTroco);
+    const VisaoInfIntermed intermed(infNFe.infIntermed);
+    if (const QString cnpj = Texto(intermed.CNPJ); !cnpj.isEmpty()) {
         auto i = std::make_unique<TInfIntermed>();
-        i->CNPJ = intermed.Get_CNPJ();
-        i->idCadIntTran = intermed.Get_idCadIntTran();
+        i->CNPJ = cnpj;
+        i->idCadIntTran = Texto(intermed.idCadIntTran);
         nota.InfIntermed.push_back(std::move(i));
     }
-    CarregaExporta(infNFe.Get_exporta(), *nota.Exporta);
-    const auto resp = infNFe.Get_infRespTec();
+    const VisaoExporta exporta(infNFe.exporta);
+    nota.Exporta->UFEmbarq = Texto(exporta.UFSaidaPais);
+    nota.Exporta->xLocEmbarq = Texto(exporta.xLocExporta);
+    const VisaoInfRespTec resp(infNFe.infRespTec);
     TRespTec& r = *nota.RespTecnico;
-    r.CNPJ = resp.Get_CNPJ();
-    r.XContato = resp.Get_xContato();
-    r.Email = resp.Get_email();
-    r.Fone = resp.Get_fone();
-    r.IdCSRT = resp.Get_idCSRT();
+    r.CNPJ = Texto(resp.CNPJ);
+    r.XContato = Texto(resp.xContato);
+    r.Email = Texto(resp.email);
+    r.Fone = Texto(resp.fone);
+    r.IdCSRT = Texto(resp.idCSRT);
 }
 
 void CarregaCompra(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
@@ -1031,15 +1078,15 @@ void LeNFe400(const TNFeCarregado& Carga, TNotaFiscalEletronica& Nota) {
         CarregaProtocolo(Carga.NfeProc, Nota);
     }
     Nota.SetChaveDeAcesso(ChaveDoId(infNFe.Get_Id()));
-    CarregaIde(visao, Carga.Documento, Nota);
+    CarregaIde(visao, Nota);
     CarregaEmitente(infNFe, Nota);
     CarregaDestinatario(visao, Nota);
-    CarregaItens(infNFe, Nota);
+    CarregaItens(visao, Carga.Documento, Nota);
     CarregaTotais(visao, Nota);
     CarregaTransporte(visao, Nota);
-    CarregaCobranca(visao, Carga.Documento, Nota);
-    CarregaInfAdic(visao, Carga.Documento, Nota);
+    CarregaCobranca(visao, Nota);
+    CarregaInfAdic(visao, Nota);
     CarregaCompra(visao, Nota);
     CarregaLocais(visao, Nota);
-    CarregaGruposDaNota(infNFe, Nota);
+    CarregaGruposDaNota(visao, Nota);
 }
