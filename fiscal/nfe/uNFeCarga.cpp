@@ -13,9 +13,15 @@ std::string_view NomeLocal(const char* nome) {
     return doisPontos == std::string_view::npos ? n : n.substr(doisPontos + 1);
 }
 
+// The NF-e namespace in any case; nearly every file writes it as the schema does, which is found without
+// folding the case.
+bool NamespaceNFe(const QString& uri) {
+    return uri == kNamespaceNFe || uri.compare(kNamespaceNFe, Qt::CaseInsensitive) == 0;
+}
+
 bool ElementoNFe(pugi::xml_node no, const IXMLDocument& documento, std::string_view nome) {
     return no.type() == pugi::node_element && NomeLocal(no.name()) == nome &&
-           TXMLNode(no, documento).NamespaceURI().compare(kNamespaceNFe, Qt::CaseInsensitive) == 0;
+           NamespaceNFe(TXMLNode(no, documento).NamespaceURI());
 }
 
 // The first nfeProc or NFe in document order. The namespaces in scope are kept along the walk, so that
@@ -26,8 +32,7 @@ pugi::xml_node Procura(pugi::xml_node raiz) {
         if (no.type() == pugi::node_element) {
             escopo.Enter(no);
             const std::string_view nome = NomeLocal(no.name());
-            if ((nome == "nfeProc" || nome == "NFe") &&
-                escopo.NamespaceURI(no).compare(kNamespaceNFe, Qt::CaseInsensitive) == 0) {
+            if ((nome == "nfeProc" || nome == "NFe") && NamespaceNFe(escopo.NamespaceURI(no))) {
                 return no;
             }
             if (no.first_child()) {
