@@ -1,6 +1,8 @@
 #include "core/QORUtilsTexto.h"
 
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "platform/text/TextUtils.h"
 
@@ -242,16 +244,25 @@ QString MontaCodigoClassificacao(const QString& Codigo, const QString& Mascara) 
 
 QString TrocaCaracteresEspeciais(const QString& Texto, const QString& PermitidosExtra,
                                  bool ManterEComercial) {
-    static const QString allowed = QStringLiteral(
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\"!@#$%*()_+-=,.;/[]|<>:?{}\\ ");
+    // The allowed set is plain ASCII: looked up by code, the extras by search.
+    static const std::array<bool, 128> allowed = [] {
+        std::array<bool, 128> t{};
+        for (const char c : std::string_view("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                             "\"!@#$%*()_+-=,.;/[]|<>:?{}\\ ")) {
+            t[static_cast<unsigned char>(c)] = true;
+        }
+        return t;
+    }();
     QString s = Texto;
-    // Text decoded in the wrong code page.
-    s.replace(QString::fromUtf8("Ã§"), QStringLiteral("c"));
-    s.replace(QString::fromUtf8("Ã£"), QStringLiteral("a"));
-    s.replace(QString::fromUtf8("Ãº"), QStringLiteral("u"));
-    const QString permitted = allowed + PermitidosExtra;
+    // Text decoded in the wrong code page, which always has that first character.
+    if (s.contains(QChar(0xC3))) {
+        s.replace(QString::fromUtf8("Ã§"), QStringLiteral("c"));
+        s.replace(QString::fromUtf8("Ã£"), QStringLiteral("a"));
+        s.replace(QString::fromUtf8("Ãº"), QStringLiteral("u"));
+    }
     for (QChar& c : s) {
-        if (!permitted.contains(c)) {
+        const char16_t u = c.unicode();
+        if (!(u < 128 && allowed[u]) && !PermitidosExtra.contains(c)) {
             c = CleanerReplacement(c, ManterEComercial);
         }
     }
