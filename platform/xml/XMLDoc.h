@@ -310,8 +310,8 @@ bool XMLInNamespaceOfResolved(pugi::xml_node child, std::string_view childPrefix
                               std::string_view parentPrefix);
 // A child with its parent's prefix and no attributes, so no declaration of its own, shares its
 // parent's namespace: the case of nearly every element, decided in place.
-inline bool XMLInNamespaceOf(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
-                             std::string_view parentPrefix) {
+[[gnu::always_inline]] inline bool XMLInNamespaceOf(pugi::xml_node child, std::string_view childPrefix,
+                                                    pugi::xml_node parent, std::string_view parentPrefix) {
     if (childPrefix == parentPrefix && XMLIsNull(child.first_attribute())) {
         return true;
     }
