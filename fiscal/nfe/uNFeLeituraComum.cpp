@@ -1,5 +1,6 @@
 #include "fiscal/nfe/uNFeLeituraComum.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -10,12 +11,23 @@ namespace {
 // A short text kept with its bytes, packed into two words (unused bytes zero) so that it is compared
 // and mixed in a few instructions; a text that falls on a taken slot takes it over.
 struct TTextoGuardado {
-    std::uint64_t palavras[2] = {0, 0};
+    std::uint64_t inicio = 0;  // bytes 0 to 7
+    std::uint64_t resto = 0;   // bytes 8 to 15
     std::size_t tamanho = 0;
     QString texto;
 };
 
+constexpr std::size_t kBytesGuardados = 16;
 constexpr std::size_t kBitsSlot = 9;
+
+// Up to eight bytes as one word, the first the lowest; built in a register, never through memory.
+std::uint64_t Palavra(const char* bytes, std::size_t n) {
+    std::uint64_t palavra = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        palavra |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    }
+    return palavra;
+}
 
 }  // namespace
 
@@ -27,25 +39,22 @@ QString TextoDe(std::string_view utf8) {
     if (n == 0) {
         return vazio;
     }
-    if (n > sizeof(TTextoGuardado::palavras)) {
+    if (n > kBytesGuardados) {
         return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(n));
     }
-    std::uint64_t palavras[2] = {0, 0};
-    for (std::size_t i = 0; i < n; ++i) {
-        palavras[i / 8] |= static_cast<std::uint64_t>(static_cast<unsigned char>(utf8[i])) << (8 * (i % 8));
-    }
+    const std::uint64_t inicio = Palavra(utf8.data(), std::min<std::size_t>(n, 8));
+    const std::uint64_t resto = n > 8 ? Palavra(utf8.data() + 8, n - 8) : 0;
     // Every byte and the length pick the slot (a multiplicative mix, its top bits).
-    const std::uint64_t mistura =
-        (palavras[0] * 0x9E3779B97F4A7C15ULL) ^ (palavras[1] * 0xC2B2AE3D27D4EB4FULL) ^ n;
+    const std::uint64_t mistura = (inicio * 0x9E3779B97F4A7C15ULL) ^ (resto * 0xC2B2AE3D27D4EB4FULL) ^ n;
     thread_local std::array<TTextoGuardado, std::size_t{1} << kBitsSlot> guardados;
     TTextoGuardado& slot = guardados[(mistura * 0x9E3779B97F4A7C15ULL) >> (64 - kBitsSlot)];
-    if (slot.tamanho == n && slot.palavras[0] == palavras[0] && slot.palavras[1] == palavras[1]) {
+    if (slot.tamanho == n && slot.inicio == inicio && slot.resto == resto) {
         return slot.texto;
     }
     slot.texto = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(n));
     slot.tamanho = n;
-    slot.palavras[0] = palavras[0];
-    slot.palavras[1] = palavras[1];
+    slot.inicio = inicio;
+    slot.resto = resto;
     return slot.texto;
 }
 
