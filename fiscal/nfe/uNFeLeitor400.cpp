@@ -139,7 +139,7 @@ std::optional<TVisao> Visao(pugi::xml_node elemento) {
     if (XMLIsNull(elemento)) {
         return std::nullopt;
     }
-    return TVisao(elemento);
+    return std::optional<TVisao>(std::in_place, elemento);
 }
 #define VISAO(visao, tag) Visao<Visao##tag>((visao).tag)
 
