@@ -299,11 +299,37 @@ void BindVariant(TSQLiteStatement& statement, int index, const QVariant& value) 
 
 // Dates are day numbers; a Qt date that reached a parameter is converted to one.
 double DayNumber(const QVariant& value) {
-    if (value.typeId() == QMetaType::QDateTime)
-        return QDateTimeToDateTime(value.toDateTime());
-    if (value.typeId() == QMetaType::QDate)
-        return QDateToDateTime(value.toDate());
-    return value.toDouble();
+    switch (value.typeId()) {
+        case QMetaType::Double:
+            // Read in place: most values are already the number they bind as.
+            return *static_cast<const double*>(value.constData());
+        case QMetaType::QDateTime:
+            return QDateTimeToDateTime(value.toDateTime());
+        case QMetaType::QDate:
+            return QDateToDateTime(value.toDate());
+        default:
+            return value.toDouble();
+    }
+}
+
+// As toLongLong, reading the integers a parameter mostly holds in place.
+qint64 WholeNumber(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Int:
+            return *static_cast<const int*>(value.constData());
+        case QMetaType::LongLong:
+            return *static_cast<const qlonglong*>(value.constData());
+        default:
+            return value.toLongLong();
+    }
+}
+
+// A text parameter's value, its own text bound without a copy.
+void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value) {
+    if (value.typeId() == QMetaType::QString)
+        BindText(statement, index, *static_cast<const QString*>(value.constData()));
+    else
+        BindText(statement, index, value.toString());
 }
 
 void BindParam(TSQLiteStatement& statement, int index, const TParam& param) {
@@ -318,13 +344,13 @@ void BindParam(TSQLiteStatement& statement, int index, const TParam& param) {
         case ftWideString:
         case ftMemo:
         case ftWideMemo:
-            BindText(statement, index, param.Value.toString());
+            BindTextValue(statement, index, param.Value);
             break;
         case ftSmallint:
         case ftInteger:
         case ftLargeint:
         case ftBoolean:
-            sqlite3_bind_int64(stmt, index, param.Value.toLongLong());
+            sqlite3_bind_int64(stmt, index, WholeNumber(param.Value));
             break;
         case ftFloat:
         case ftCurrency:
@@ -356,7 +382,6 @@ const std::vector<int>& BindParams(TSQLiteStatement& statement, const TParams* p
     }
     return indexes;
 }
-
 
 // Whether the text is DDL: its first word, past blanks and comments, is CREATE, ALTER or DROP.
 bool ChangesSchema(const QString& sql) {
