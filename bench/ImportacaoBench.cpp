@@ -187,11 +187,11 @@ void Caminha(TfrmAtualizaDados& janela, const QString& entrada, TMedida* medida,
     std::vector<TSQLRunStatement> comandos;
     if (reproducao != nullptr) {
         const bool porTexto = qEnvironmentVariableIntValue("COMANDOS") > 0;
-        conexao.ObserveStatements([&, porTexto](const TSQLRunStatement& comando) {
-            comandos.push_back(comando);
+        conexao.ObserveStatements([&, porTexto](TSQLRunStatement&& comando) {
             if (porTexto) {
                 ++medida->PorTexto[comando.Sql];
             }
+            comandos.push_back(std::move(comando));
         });
     }
     const TSQLStatementCounts antes = conexao.StatementCounts();

@@ -8,6 +8,7 @@
 #include "platform/sql/ColumnRules.h"
 #include "platform/sql/OracleCatalog.h"
 #include "platform/sql/OracleFunctions.h"
+#include "platform/sql/SQLiteDriver.h"
 
 namespace {
 
@@ -94,16 +95,28 @@ sqlite3_stmt* TReproducaoSQL::Preparado(const QByteArray& sql) {
 }
 
 double TReproducaoSQL::Reproduz(const std::vector<TSQLRunStatement>& comandos) {
+    // The values as the engine got them, converted before the clock starts: the import's driver
+    // converts them in its own time.
+    std::vector<std::vector<QVariant>> valores;
+    valores.reserve(comandos.size());
+    for (const TSQLRunStatement& comando : comandos) {
+        std::vector<QVariant>& doComando = valores.emplace_back();
+        doComando.reserve(comando.Values.size());
+        for (const TSQLRunValue& valor : comando.Values) {
+            doComando.push_back(EngineValue(valor));
+        }
+    }
     QElapsedTimer relogio;
     relogio.start();
-    for (const TSQLRunStatement& comando : comandos) {
+    for (size_t c = 0; c < comandos.size(); ++c) {
+        const TSQLRunStatement& comando = comandos[c];
         sqlite3_stmt* stmt = Preparado(comando.Sql);
         if (stmt == nullptr) {
             ++falhas_;
             continue;
         }
-        for (size_t i = 0; i < comando.Values.size(); ++i) {
-            Vincula(stmt, static_cast<int>(i) + 1, comando.Values[i]);
+        for (size_t i = 0; i < valores[c].size(); ++i) {
+            Vincula(stmt, static_cast<int>(i) + 1, valores[c][i]);
         }
         int rc = sqlite3_step(stmt);
         const int colunas = sqlite3_column_count(stmt);

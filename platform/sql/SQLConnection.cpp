@@ -181,7 +181,7 @@ qint64 TSQLConnection::ReadVersion(const QString& sql) {
     return -1;
 }
 
-void TSQLConnection::ObserveStatements(std::function<void(const TSQLRunStatement&)> observer) {
+void TSQLConnection::ObserveStatements(std::function<void(TSQLRunStatement&&)> observer) {
     if (auto* embedded = dynamic_cast<TSQLiteDriver*>(&Driver()))
         embedded->ObserveStatements(std::move(observer));
 }

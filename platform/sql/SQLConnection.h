@@ -59,11 +59,18 @@ struct TSQLStatementCounts {
     qint64 RowsRead = 0;  // rows the engine stepped through for queries and changes
 };
 
+// A value bound to a placeholder, as its parameter held it: copied without a conversion, so that
+// watching the statements costs the run next to nothing (EngineValue gives what the engine got).
+struct TSQLRunValue {
+    TFieldType DataType = ftUnknown;
+    QVariant Value;
+};
+
 // One statement as the embedded engine ran it: the text it compiled (after the dialect rewrite)
-// and the values bound to its placeholders in order (null, qint64, double, QString or QByteArray).
+// and the values bound to its placeholders in order.
 struct TSQLRunStatement {
     QByteArray Sql;
-    std::vector<QVariant> Values;
+    std::vector<TSQLRunValue> Values;
 };
 
 class TSQLDriver;
@@ -113,7 +120,7 @@ public:
     qint64 ReadVersion(const QString& sql);
     // Receives every statement the embedded engine runs, transaction control included, while set
     // (the import benchmark replays them); other kinds ignore it.
-    void ObserveStatements(std::function<void(const TSQLRunStatement&)> observer);
+    void ObserveStatements(std::function<void(TSQLRunStatement&&)> observer);
 
     // How long a statement of the embedded engine waits for another connection's write lock.
     void SetBusyTimeout(int milliseconds);

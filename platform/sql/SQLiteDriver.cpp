@@ -113,6 +113,13 @@ public:
         return *boundIndexes_;
     }
 
+    // The compiled text, made once for an observer of the statements run.
+    const QByteArray& Text() {
+        if (text_.isNull())
+            text_ = QByteArray(sqlite3_sql(Handle));
+        return text_;
+    }
+
     sqlite3_stmt* const Handle;
     // The tables the statement reads and writes (triggers included), by the driver's numbers,
     // as the engine's authorizer named them while it compiled the statement.
@@ -145,6 +152,7 @@ private:
     std::vector<QString> boundNames_;
     std::optional<std::vector<int>> boundIndexes_;
     std::vector<QByteArray> boundTexts_;
+    QByteArray text_;
 };
 
 namespace {
@@ -291,11 +299,37 @@ void BindVariant(TSQLiteStatement& statement, int index, const QVariant& value) 
 
 // Dates are day numbers; a Qt date that reached a parameter is converted to one.
 double DayNumber(const QVariant& value) {
-    if (value.typeId() == QMetaType::QDateTime)
-        return QDateTimeToDateTime(value.toDateTime());
-    if (value.typeId() == QMetaType::QDate)
-        return QDateToDateTime(value.toDate());
-    return value.toDouble();
+    switch (value.typeId()) {
+        case QMetaType::Double:
+            // Read in place: most values are already the number they bind as.
+            return *static_cast<const double*>(value.constData());
+        case QMetaType::QDateTime:
+            return QDateTimeToDateTime(value.toDateTime());
+        case QMetaType::QDate:
+            return QDateToDateTime(value.toDate());
+        default:
+            return value.toDouble();
+    }
+}
+
+// As toLongLong, reading the integers a parameter mostly holds in place.
+qint64 WholeNumber(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Int:
+            return *static_cast<const int*>(value.constData());
+        case QMetaType::LongLong:
+            return *static_cast<const qlonglong*>(value.constData());
+        default:
+            return value.toLongLong();
+    }
+}
+
+// A text parameter's value, its own text bound without a copy.
+void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value) {
+    if (value.typeId() == QMetaType::QString)
+        BindText(statement, index, *static_cast<const QString*>(value.constData()));
+    else
+        BindText(statement, index, value.toString());
 }
 
 void BindParam(TSQLiteStatement& statement, int index, const TParam& param) {
@@ -310,13 +344,13 @@ void BindParam(TSQLiteStatement& statement, int index, const TParam& param) {
         case ftWideString:
         case ftMemo:
         case ftWideMemo:
-            BindText(statement, index, param.Value.toString());
+            BindTextValue(statement, index, param.Value);
             break;
         case ftSmallint:
         case ftInteger:
         case ftLargeint:
         case ftBoolean:
-            sqlite3_bind_int64(stmt, index, param.Value.toLongLong());
+            sqlite3_bind_int64(stmt, index, WholeNumber(param.Value));
             break;
         case ftFloat:
         case ftCurrency:
@@ -333,7 +367,8 @@ void BindParam(TSQLiteStatement& statement, int index, const TParam& param) {
     }
 }
 
-void BindParams(TSQLiteStatement& statement, const TParams* params) {
+// The index in params of each placeholder's value, as bound.
+const std::vector<int>& BindParams(TSQLiteStatement& statement, const TParams* params) {
     statement.ForgetTexts();
     const std::vector<int>& indexes = statement.ParamIndexes(params);
     for (std::size_t i = 0; i < indexes.size(); ++i) {
@@ -345,54 +380,7 @@ void BindParams(TSQLiteStatement& statement, const TParams* params) {
         }
         BindParam(statement, position, (*params)[indexes[i]]);
     }
-}
-
-// The value BindParam gives the engine, for an observer of the statements run.
-QVariant EngineValue(const TParam& param) {
-    const QVariant& value = param.Value;
-    if (value.isNull() || !value.isValid())
-        return {};
-    switch (param.DataType) {
-        case ftSmallint:
-        case ftInteger:
-        case ftLargeint:
-        case ftBoolean:
-            return value.toLongLong();
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftFMTBcd:
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-        case ftTimeStamp:
-            return DayNumber(value);
-        default:
-            break;
-    }
-    const bool text = param.DataType == ftString || param.DataType == ftFixedChar ||
-                      param.DataType == ftWideString || param.DataType == ftMemo || param.DataType == ftWideMemo;
-    if (!text) {
-        switch (value.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Bool:
-                return value.toLongLong();
-            case QMetaType::Double:
-            case QMetaType::Float:
-                return value.toDouble();
-            case QMetaType::QByteArray:
-                return value.toByteArray();
-            default:
-                break;
-        }
-    }
-    const QString texto = value.toString();
-    return texto.isEmpty() ? QVariant() : QVariant(texto);
+    return indexes;
 }
 
 // Whether the text is DDL: its first word, past blanks and comments, is CREATE, ALTER or DROP.
@@ -513,6 +501,54 @@ private:
 };
 
 }  // namespace
+
+// As BindParam binds it.
+QVariant EngineValue(const TSQLRunValue& param) {
+    const QVariant& value = param.Value;
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (param.DataType) {
+        case ftSmallint:
+        case ftInteger:
+        case ftLargeint:
+        case ftBoolean:
+            return value.toLongLong();
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp:
+            return DayNumber(value);
+        default:
+            break;
+    }
+    const bool text = param.DataType == ftString || param.DataType == ftFixedChar ||
+                      param.DataType == ftWideString || param.DataType == ftMemo || param.DataType == ftWideMemo;
+    if (!text) {
+        switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Bool:
+                return value.toLongLong();
+            case QMetaType::Double:
+            case QMetaType::Float:
+                return value.toDouble();
+            case QMetaType::QByteArray:
+                return value.toByteArray();
+            default:
+                break;
+        }
+    }
+    const QString texto = value.toString();
+    return texto.isEmpty() ? QVariant() : QVariant(texto);
+}
 
 TSQLiteDriver::TSQLiteDriver(QString path, QString userName)
     : path_(std::move(path)), userName_(std::move(userName)) {
@@ -639,9 +675,9 @@ int TSQLiteDriver::Execute(const QString& sql, const TParams* params) {
 int TSQLiteDriver::Run(const QString& sql, const TParams* params) {
     const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
     sqlite3_stmt* stmt = statement->Handle;
-    BindParams(*statement, params);
+    const std::vector<int>& indexes = BindParams(*statement, params);
     if (observer_)
-        Observe(*statement, params);
+        Observe(*statement, indexes, params);
     NoteWrites(*statement);
     ++counts_.Executed;
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
@@ -666,14 +702,15 @@ int TSQLiteDriver::Run(const QString& sql, const TParams* params) {
 
 std::unique_ptr<TSQLCursor> TSQLiteDriver::OpenCursor(const QString& sql, const TParams* params) {
     std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
+    const std::vector<int>* indexes = nullptr;
     try {
-        BindParams(*statement, params);
+        indexes = &BindParams(*statement, params);
     } catch (...) {
         statement->Release();
         throw;
     }
     if (observer_)
-        Observe(*statement, params);
+        Observe(*statement, *indexes, params);
     NoteWrites(*statement);
     ++counts_.Executed;
     auto cursor = std::make_unique<TSQLiteCursor>(db_, statement);
@@ -805,11 +842,15 @@ std::vector<TDeclaredColumn> TSQLiteDriver::TableColumns(const QString& table, c
     return columns;
 }
 
-void TSQLiteDriver::Observe(TSQLiteStatement& statement, const TParams* params) const {
-    TSQLRunStatement run{QByteArray(sqlite3_sql(statement.Handle)), {}};
-    for (const int index : statement.ParamIndexes(params))
-        run.Values.push_back(EngineValue((*params)[index]));
-    observer_(run);
+void TSQLiteDriver::Observe(TSQLiteStatement& statement, const std::vector<int>& indexes,
+                            const TParams* params) const {
+    TSQLRunStatement run{statement.Text(), {}};
+    run.Values.reserve(indexes.size());
+    for (const int index : indexes) {
+        const TParam& param = (*params)[index];
+        run.Values.push_back({param.DataType, param.Value});
+    }
+    observer_(std::move(run));
 }
 
 void TSQLiteDriver::ExecutePlain(const char* sql) {

@@ -18,6 +18,9 @@
 struct sqlite3;
 class TSQLiteStatement;
 
+// The value the engine binds for a parameter's value: null, qint64, double, QString or QByteArray.
+QVariant EngineValue(const TSQLRunValue& value);
+
 class TSQLiteDriver : public TSQLDriver {
 public:
     TSQLiteDriver(QString path, QString userName);
@@ -47,7 +50,7 @@ public:
     // A number that moves whenever this connection runs a statement that writes a table the
     // query reads, or changes the schema.
     qint64 ReadVersion(const QString& sql);
-    void ObserveStatements(std::function<void(const TSQLRunStatement&)> observer) {
+    void ObserveStatements(std::function<void(TSQLRunStatement&&)> observer) {
         observer_ = std::move(observer);
     }
 
@@ -64,7 +67,7 @@ private:
     // Declared columns of a table or view: of the one the name finds (cached), or of the schema given.
     std::vector<TDeclaredColumn> TableColumns(const QString& table, const char* schema = nullptr);
     void ExecutePlain(const char* sql);
-    void Observe(TSQLiteStatement& statement, const TParams* params) const;
+    void Observe(TSQLiteStatement& statement, const std::vector<int>& indexes, const TParams* params) const;
     static int Authorize(void* driver, int action, const char* first, const char* second, const char* database,
                          const char* trigger);
     int TableNumber(const char* table);
@@ -79,7 +82,7 @@ private:
     TOracleRewriter rewriter_;
     QCache<QString, TCachedStatement> statements_;
     QHash<QString, std::vector<TDeclaredColumn>> tableColumns_;
-    std::function<void(const TSQLRunStatement&)> observer_;
+    std::function<void(TSQLRunStatement&&)> observer_;
     // The statement being compiled, which the authorizer tells the tables it touches.
     TSQLiteStatement* compiling_ = nullptr;
     QHash<QByteArray, int> tableNumbers_;

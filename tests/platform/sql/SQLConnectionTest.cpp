@@ -13,6 +13,7 @@
 #include "SqlTestHelpers.h"
 #include "db/DatabaseBuilder.h"
 #include "platform/sql/QtSqlDriver.h"
+#include "platform/sql/SQLiteDriver.h"
 #include "support/TestDatabase.h"
 
 namespace {
@@ -390,6 +391,41 @@ TEST_F(SQLConnectionTest, StatementCountsTellRunsFromCompiles) {
     EXPECT_EQ(after.Prepared - before.Prepared, 2);
     db.Close();
     EXPECT_EQ(db.StatementCounts().Executed, 0);
+}
+
+// An observer gets each run with its compiled text and its own values as given; EngineValue gives
+// what the engine bound for each of them.
+TEST_F(SQLConnectionTest, AnObserverSeesEachRunWithTheValuesTheEngineGot) {
+    std::vector<TSQLRunStatement> runs;
+    db.ObserveStatements([&](TSQLRunStatement&& run) { runs.push_back(std::move(run)); });
+    TParams params;
+    TParam& company = params.CreateParam(ftInteger, QStringLiteral("EMPRESA"));
+    params.CreateParam(ftString, QStringLiteral("NOME")).Value = QString();
+    params.CreateParam(ftDateTime, QStringLiteral("DATA")).Value = EncodeDateTime(2024, 3, 15, 13, 45, 30, 0);
+    params.CreateParam(ftUnknown, QStringLiteral("FILIAIS")).Value = 2.0;
+    const QString sql = QStringLiteral(
+        "insert into GER_EMPRESA (EMPRESA, NOME, ULTIMA_BUSCA_SCRIPT, NUMERO_FILIAIS) "
+        "values (:EMPRESA, :NOME, :DATA, :FILIAIS)");
+    for (const char* value : {"7", "8"}) {
+        company.Value = QString::fromLatin1(value);  // a text given to an integer parameter
+        db.Execute(sql, &params);
+    }
+    db.ObserveStatements(nullptr);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].Sql, runs[1].Sql);
+    EXPECT_TRUE(runs[0].Sql.startsWith("insert into GER_EMPRESA"));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(runs[i].Values.size(), 4u);
+        const QVariant company = EngineValue(runs[i].Values[0]);
+        EXPECT_EQ(company.typeId(), QMetaType::LongLong);
+        EXPECT_EQ(company.toLongLong(), 7 + static_cast<qint64>(i));
+        EXPECT_TRUE(EngineValue(runs[i].Values[1]).isNull());
+        EXPECT_EQ(EngineValue(runs[i].Values[2]), QVariant(EncodeDateTime(2024, 3, 15, 13, 45, 30, 0)));
+        EXPECT_EQ(EngineValue(runs[i].Values[3]), QVariant(2.0));
+    }
+    EXPECT_EQ(Scalar(db, QStringLiteral("select count(*) from GER_EMPRESA where EMPRESA in (7, 8) and NOME is null")),
+              QStringLiteral("2"));
 }
 
 // A query's read version moves with a write of a table it reads, a trigger's write included, and
