@@ -143,15 +143,22 @@ void Acrescenta(QString& chave, const QVariant& valor) {
     chave.append(QStringView(partes, 7));
 }
 
-// A query and its values as one key.
-QString ChaveDaConsulta(const QString& sql, const TLista& parametros) {
+// A query's values as one key.
+QString ChaveDosValores(const TLista& parametros) {
     QString chave;
-    chave.reserve(sql.size() + 40 * static_cast<qsizetype>(parametros.size()) + 2);
-    Acrescenta(chave, sql);
+    chave.reserve(40 * static_cast<qsizetype>(parametros.size()) + 2);
     for (const auto& [nome, valor] : parametros) {
         Acrescenta(chave, QLatin1String(nome));
         Acrescenta(chave, valor);
     }
+    return chave;
+}
+
+// A query and its values as one key.
+QString ChaveDaConsulta(const QString& sql, const TLista& parametros) {
+    QString chave;
+    Acrescenta(chave, sql);
+    chave += ChaveDosValores(parametros);
     return chave;
 }
 
@@ -266,14 +273,41 @@ TRespostasDoLote* TRespostasDoLote::Atual() {
     return respostasDoLote;
 }
 
+TRespostasDoLote::TRespostasDoTexto& TRespostasDoLote::DoTexto(const QString& sql) {
+    const auto apelido = apelidos_.constFind(sql.constData());
+    if (apelido != apelidos_.cend()) {
+        return *apelido->Respostas;
+    }
+    std::unique_ptr<TRespostasDoTexto>& respostas = textos_[sql];
+    if (!respostas) {
+        respostas = std::make_unique<TRespostasDoTexto>();
+    }
+    // A text built anew for every look-up would only fill the list: it starts again then.
+    if (apelidos_.size() >= 1024) {
+        apelidos_.clear();
+    }
+    apelidos_.insert(sql.constData(), {sql, respostas.get()});
+    return *respostas;
+}
+
 const TListaLinhas& TRespostasDoLote::Linhas(const QString& sql, const TLista& parametros) {
     const qint64 versao = Conexao().ReadVersion(sql);
-    TResposta& resposta = respostas_[ChaveDaConsulta(sql, parametros)];
+    TResposta& resposta = DoTexto(sql)[ChaveDosValores(parametros)];
     if (versao < 0 || resposta.Versao != versao) {
         resposta.Linhas = ::LinhasDe(sql, parametros);
         resposta.Versao = versao;
     }
     return resposta.Linhas;
+}
+
+bool TRespostasDoLote::Vigentes(const void* dono, const QString& sql) const {
+    const auto tomada = tomadas_.constFind(dono);
+    return tomada != tomadas_.cend() && tomada->first == sql && tomada->second >= 0 &&
+           tomada->second == Conexao().ReadVersion(sql);
+}
+
+void TRespostasDoLote::Toma(const void* dono, const QString& sql) {
+    tomadas_.insert(dono, {sql, Conexao().ReadVersion(sql)});
 }
 
 TListaLinhas LinhasDoLote(const QString& sql, const TLista& parametros) {

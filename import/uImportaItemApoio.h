@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,12 +68,32 @@ public:
     // The rows of the query, kept while the connection writes no table it reads.
     const TListaLinhas& Linhas(const QString& sql, const TLista& parametros);
 
+    // Whether the rows a holder took from a query in this run, as Toma noted, still stand: the run
+    // has written no table the query reads since.
+    bool Vigentes(const void* dono, const QString& sql) const;
+    void Toma(const void* dono, const QString& sql);
+
 private:
     struct TResposta {
         qint64 Versao = -1;
         TListaLinhas Linhas;
     };
-    QHash<QString, TResposta> respostas_;
+    // The answers to one query text, by its values.
+    using TRespostasDoTexto = QHash<QString, TResposta>;
+    // Where a text's answers stand; the text kept here holds its storage, so that no other text
+    // can come to live at the same address while the entry stands.
+    struct TApelido {
+        QString Sql;
+        TRespostasDoTexto* Respostas = nullptr;
+    };
+    TRespostasDoTexto& DoTexto(const QString& sql);
+
+    std::unordered_map<QString, std::unique_ptr<TRespostasDoTexto>> textos_;
+    // Most texts are the same string every time: found by their storage, their content is neither
+    // hashed nor compared again.
+    QHash<const QChar*, TApelido> apelidos_;
+    // What each holder took: the query and its version then.
+    QHash<const void*, std::pair<QString, qint64>> tomadas_;
     TRespostasDoLote* anterior_;
 };
 
