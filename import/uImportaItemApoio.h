@@ -1,6 +1,7 @@
 #pragma once
 // Bound look-ups of the item engine on the program's connection.
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -79,7 +80,7 @@ private:
         TListaLinhas Linhas;
     };
     // The answers to one query text, by its values.
-    using TRespostasDoTexto = QHash<QString, TResposta>;
+    using TRespostasDoTexto = QHash<QByteArray, TResposta>;
     // Where a text's answers stand; the text kept here holds its storage, so that no other text
     // can come to live at the same address while the entry stands.
     struct TApelido {
@@ -111,7 +112,8 @@ public:
     void Esquece();
     QVariantList LinhaDe(const QString& sql, const TLista& parametros);
     TListaLinhas LinhasDe(const QString& sql, const TLista& parametros);
-    // Another read-only answer, by a name and the values it depends on; a failure is not kept.
+    // Another read-only answer, by a name (a literal) and the values it depends on; a failure is
+    // not kept.
     QVariantList Resposta(const char* nome, const QVariantList& valores,
                           const std::function<QVariantList()>& calcula);
 
@@ -119,6 +121,6 @@ private:
     // The kept rows of a query, read on its first asking.
     const TListaLinhas& Busca(const QString& sql, const TLista& parametros);
 
-    QHash<QString, TListaLinhas> linhas_;
-    QHash<QString, QVariantList> respostas_;
+    QHash<QByteArray, TListaLinhas> linhas_;
+    QHash<QByteArray, QVariantList> respostas_;
 };

@@ -1,7 +1,5 @@
 #include "siblings/RAVuvev01/uConsultaRV.h"
 
-#include <algorithm>
-
 #include "platform/sql/SQLConnection.h"
 
 namespace RV {
@@ -32,21 +30,43 @@ std::optional<QVariantList> PrimeiraLinha(TSQLConnection& conexao, const QString
     return linha;
 }
 
+namespace {
+
+// The query's text object and its values as one key: each part says its kind and length, so that
+// no two lists of values share one.
+QString Chave(const QString& sql, const TValores& valores) {
+    QString chave;
+    const auto endereco = reinterpret_cast<quintptr>(&sql);
+    for (int i = 0; i < 4; ++i) {
+        chave.append(QChar(static_cast<char16_t>((endereco >> (16 * i)) & 0xFFFF)));
+    }
+    for (const auto& valor : valores) {
+        const QString texto = valor.second.toString();
+        chave.append(QChar(static_cast<char16_t>(valor.second.typeId())));
+        chave.append(QChar(static_cast<char16_t>(texto.size())));
+        chave.append(texto);
+    }
+    return chave;
+}
+
+}  // namespace
+
 std::optional<QVariantList> TLeiturasDaNota::PrimeiraLinha(TSQLConnection& conexao, const QString& sql,
                                                            const TValores& valores) {
-    const auto mesmos = [&](const TValores& outros) {
-        return std::equal(valores.begin(), valores.end(), outros.begin(), outros.end(),
-                          [](const auto& a, const auto& b) { return a.second == b.second; });
-    };
-    for (const TLeitura& leitura : leituras_) {
-        if (leitura.Sql == &sql && mesmos(leitura.Valores)) {
-            return leitura.Linha;
-        }
+    TLeitura& leitura = leituras_[Chave(sql, valores)];
+    if (leitura.Nota == nota_ && leitura.Versao != -1) {
+        return leitura.Linha;
     }
-    // A failed read raises before anything is kept.
-    auto linha = RV::PrimeiraLinha(conexao, sql, Parametros(valores));
-    leituras_.push_back({&sql, valores, linha});
-    return linha;
+    // Kept from an earlier invoice of the run: it stands while the run wrote none of its tables.
+    const qint64 versao = conexao.ReadVersion(sql);
+    if (leitura.Versao == -1 || versao < 0 || versao != leitura.Versao) {
+        // A failed read raises before anything is kept.
+        auto linha = RV::PrimeiraLinha(conexao, sql, Parametros(valores));
+        leitura.Linha = std::move(linha);
+        leitura.Versao = versao < 0 ? -2 : versao;
+    }
+    leitura.Nota = nota_;
+    return leitura.Linha;
 }
 
 std::optional<QVariantList> PrimeiraLinha(TSQLConnection& conexao, TLeiturasDaNota* leituras,
