@@ -1,6 +1,7 @@
 #include "import/uImportaItemApoio.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -101,7 +102,6 @@ TSQLConnection& Conexao() {
 // mark has one layout, so that no part runs into the next one's and no two lists share a key.
 class TChave {
 public:
-    explicit TChave(qsizetype partes) { bytes_.reserve(24 * partes + 16); }
     void Nome(const char* nome) { Bruto(&nome, sizeof nome); }
     void Texto(QStringView texto) {
         const qint64 n = texto.size();
@@ -144,34 +144,35 @@ public:
         std::memcpy(partes + sizeof tipo + 1, &n, sizeof n);
         Bruto(partes, sizeof partes);
     }
-    QByteArray Bytes() && { return std::move(bytes_); }
+    QByteArray Bytes() const { return QByteArray(bytes_.constData(), bytes_.size()); }
 
 private:
     void Bruto(const void* dados, std::size_t n) {
         bytes_.append(static_cast<const char*>(dados), static_cast<qsizetype>(n));
     }
-    QByteArray bytes_;
+    // Built on the stack, copied once.
+    QVarLengthArray<char, 512> bytes_;
 };
 
 // A query's values as one key.
 QByteArray ChaveDosValores(const TLista& parametros) {
-    TChave chave(static_cast<qsizetype>(parametros.size()));
+    TChave chave;
     for (const auto& [nome, valor] : parametros) {
         chave.Nome(nome);
         chave.Valor(valor);
     }
-    return std::move(chave).Bytes();
+    return chave.Bytes();
 }
 
 // A query and its values as one key.
 QByteArray ChaveDaConsulta(const QString& sql, const TLista& parametros) {
-    TChave chave(static_cast<qsizetype>(parametros.size()) + sql.size() / 12);
+    TChave chave;
     chave.Texto(sql);
     for (const auto& [nome, valor] : parametros) {
         chave.Nome(nome);
         chave.Valor(valor);
     }
-    return std::move(chave).Bytes();
+    return chave.Bytes();
 }
 
 // The rows of a query, no more than limite of them.
@@ -347,12 +348,12 @@ QVariantList TConsultasDaNota::LinhaDe(const QString& sql, const TLista& paramet
 
 QVariantList TConsultasDaNota::Resposta(const char* nome, const QVariantList& valores,
                                         const std::function<QVariantList()>& calcula) {
-    TChave chave(valores.size() + 1);
+    TChave chave;
     chave.Nome(nome);
     for (const QVariant& valor : valores) {
         chave.Valor(valor);
     }
-    const QByteArray bytes = std::move(chave).Bytes();
+    const QByteArray bytes = chave.Bytes();
     auto achado = respostas_.constFind(bytes);
     if (achado == respostas_.cend()) {
         achado = respostas_.insert(bytes, calcula());

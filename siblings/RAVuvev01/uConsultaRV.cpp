@@ -1,5 +1,7 @@
 #include "siblings/RAVuvev01/uConsultaRV.h"
 
+#include <QVarLengthArray>
+
 #include "platform/sql/SQLConnection.h"
 
 namespace RV {
@@ -32,21 +34,29 @@ std::optional<QVariantList> PrimeiraLinha(TSQLConnection& conexao, const QString
 
 namespace {
 
-// The query's text object and its values as one key: each part says its kind and length, so that
-// no two lists of values share one.
-QString Chave(const QString& sql, const TValores& valores) {
-    QString chave;
-    const auto endereco = reinterpret_cast<quintptr>(&sql);
-    for (int i = 0; i < 4; ++i) {
-        chave.append(QChar(static_cast<char16_t>((endereco >> (16 * i)) & 0xFFFF)));
+// The query's text object and the values as they are bound, as one key of bytes: each value gives
+// its type and its number, or its text's length and text, so that no two lists share one.
+QByteArray Chave(const QString& sql, const TValores& valores) {
+    QVarLengthArray<char, 256> bytes;
+    const auto bruto = [&bytes](const void* dados, std::size_t n) {
+        bytes.append(static_cast<const char*>(dados), static_cast<qsizetype>(n));
+    };
+    const QString* texto = &sql;
+    bruto(&texto, sizeof texto);
+    for (const auto& [nome, valor] : valores) {
+        const int tipo = valor.typeId();
+        bruto(&tipo, sizeof tipo);
+        if (tipo == QMetaType::QString) {
+            const QString& parte = *static_cast<const QString*>(valor.constData());
+            const qint64 n = parte.size();
+            bruto(&n, sizeof n);
+            bruto(parte.constData(), static_cast<std::size_t>(n) * sizeof(QChar));
+        } else {
+            const qint64 n = valor.toLongLong();
+            bruto(&n, sizeof n);
+        }
     }
-    for (const auto& valor : valores) {
-        const QString texto = valor.second.toString();
-        chave.append(QChar(static_cast<char16_t>(valor.second.typeId())));
-        chave.append(QChar(static_cast<char16_t>(texto.size())));
-        chave.append(texto);
-    }
-    return chave;
+    return QByteArray(bytes.constData(), bytes.size());
 }
 
 }  // namespace

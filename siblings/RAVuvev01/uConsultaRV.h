@@ -1,6 +1,7 @@
 #pragma once
 // One-row reads of the library on a connection, with bound parameters.
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QVariantList>
@@ -40,7 +41,7 @@ private:
         qint64 Versao = -1;
         qint64 Nota = 0;
     };
-    QHash<QString, TLeitura> leituras_;
+    QHash<QByteArray, TLeitura> leituras_;
     qint64 nota_ = 0;
 };
 
