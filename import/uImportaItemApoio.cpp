@@ -1,6 +1,7 @@
 #include "import/uImportaItemApoio.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -96,63 +97,82 @@ TSQLConnection& Conexao() {
     return conexao;
 }
 
-// Keys are built of parts that say their own length, so that no two lists of values share one.
-template <typename Texto>
-void Acrescenta(QString& chave, const Texto& texto) {
-    const auto n = static_cast<quint64>(texto.size());
-    const char16_t tamanho[2] = {static_cast<char16_t>(n & 0xFFFF),
-                                 static_cast<char16_t>((n >> 16) & 0xFFFF)};
-    chave.append(QStringView(tamanho, 2));
-    chave += texto;
-}
-
-// A value in a key: its type, whether it is null and, unless null, its bits (numbers) or its text.
-// Each type and mark has one layout, so that no value's parts run into the next one's; the fixed
-// parts go in with one append.
-void Acrescenta(QString& chave, const QVariant& valor) {
-    const int tipo = valor.typeId();
-    char16_t partes[7] = {static_cast<char16_t>(tipo & 0xFFFF), static_cast<char16_t>((tipo >> 16) & 0xFFFF),
-                          u'V'};
-    if (valor.isNull()) {
-        partes[2] = u'N';
-        chave.append(QStringView(partes, 3));
-        return;
+// A key of bytes. A name is a literal, so its address names it; a text says its length; a value
+// gives its type, whether it is null and, unless null, its bits (numbers) or its text. Each type and
+// mark has one layout, so that no part runs into the next one's and no two lists share a key.
+class TChave {
+public:
+    void Nome(const char* nome) { Bruto(&nome, sizeof nome); }
+    void Texto(QStringView texto) {
+        const qint64 n = texto.size();
+        Bruto(&n, sizeof n);
+        Bruto(texto.data(), static_cast<std::size_t>(n) * sizeof(QChar));
     }
-    quint64 n = 0;
-    switch (tipo) {
-        case QMetaType::Int:
-            n = static_cast<quint64>(static_cast<qint64>(*static_cast<const int*>(valor.constData())));
-            break;
-        case QMetaType::LongLong:
-            n = static_cast<quint64>(*static_cast<const qint64*>(valor.constData()));
-            break;
-        case QMetaType::Bool:
-            n = *static_cast<const bool*>(valor.constData()) ? 1 : 0;
-            break;
-        case QMetaType::Double:
-            std::memcpy(&n, valor.constData(), sizeof n);
-            break;
-        default:
-            chave.append(QStringView(partes, 3));
-            Acrescenta(chave, valor.toString());
+    void Valor(const QVariant& valor) {
+        const int tipo = valor.typeId();
+        // The type, the mark and the bits go in with one append.
+        char partes[sizeof tipo + 1 + sizeof(quint64)];
+        std::memcpy(partes, &tipo, sizeof tipo);
+        partes[sizeof tipo] = valor.isNull() ? 'N' : 'V';
+        if (partes[sizeof tipo] == 'N') {
+            Bruto(partes, sizeof tipo + 1);
             return;
+        }
+        quint64 n = 0;
+        switch (tipo) {
+            case QMetaType::Int:
+                n = static_cast<quint64>(static_cast<qint64>(*static_cast<const int*>(valor.constData())));
+                break;
+            case QMetaType::LongLong:
+                n = static_cast<quint64>(*static_cast<const qint64*>(valor.constData()));
+                break;
+            case QMetaType::Bool:
+                n = *static_cast<const bool*>(valor.constData()) ? 1 : 0;
+                break;
+            case QMetaType::Double:
+                std::memcpy(&n, valor.constData(), sizeof n);
+                break;
+            case QMetaType::QString:
+                Bruto(partes, sizeof tipo + 1);
+                Texto(*static_cast<const QString*>(valor.constData()));
+                return;
+            default:
+                Bruto(partes, sizeof tipo + 1);
+                Texto(valor.toString());
+                return;
+        }
+        std::memcpy(partes + sizeof tipo + 1, &n, sizeof n);
+        Bruto(partes, sizeof partes);
     }
-    for (int i = 3; i < 7; ++i, n >>= 16) {
-        partes[i] = static_cast<char16_t>(n & 0xFFFF);
+    QByteArray Bytes() const { return QByteArray(bytes_.constData(), bytes_.size()); }
+
+private:
+    void Bruto(const void* dados, std::size_t n) {
+        bytes_.append(static_cast<const char*>(dados), static_cast<qsizetype>(n));
     }
-    chave.append(QStringView(partes, 7));
+    // Built on the stack, copied once.
+    QVarLengthArray<char, 512> bytes_;
+};
+
+// A query's values as one key.
+QByteArray ChaveDosValores(const TLista& parametros) {
+    TChave chave;
+    for (const auto& [nome, valor] : parametros) {
+        chave.Nome(nome);
+        chave.Valor(valor);
+    }
+    return chave.Bytes();
 }
 
 // A query and its values as one key.
-QString ChaveDaConsulta(const QString& sql, const TLista& parametros) {
-    QString chave;
-    chave.reserve(sql.size() + 40 * static_cast<qsizetype>(parametros.size()) + 2);
-    Acrescenta(chave, sql);
+QByteArray ChaveDaConsulta(const QString& sql, const TLista& parametros) {
+    TChave chave;
+    chave.Texto(sql);
     for (const auto& [nome, valor] : parametros) {
-        Acrescenta(chave, QLatin1String(nome));
-        Acrescenta(chave, valor);
+        chave.Nome(nome);
+        chave.Valor(valor);
     }
-    return chave;
+    return chave.Bytes();
 }
 
 // The rows of a query, no more than limite of them.
@@ -242,7 +262,7 @@ const TListaLinhas& TConsultasDaNota::Busca(const QString& sql, const TLista& pa
     if (TRespostasDoLote* lote = TRespostasDoLote::Atual()) {
         return lote->Linhas(sql, parametros);
     }
-    const QString chave = ChaveDaConsulta(sql, parametros);
+    const QByteArray chave = ChaveDaConsulta(sql, parametros);
     auto achado = linhas_.find(chave);
     if (achado == linhas_.end()) {
         achado = linhas_.insert(chave, ::LinhasDe(sql, parametros));
@@ -256,24 +276,58 @@ TRespostasDoLote* respostasDoLote = nullptr;
 
 TRespostasDoLote::TRespostasDoLote() : anterior_(respostasDoLote) {
     respostasDoLote = this;
+    // The general library's tax look-ups keep their rows for the run as well.
+    if (anterior_ == nullptr && dmGeral) {
+        dmGeral->LoteEmImportacao(true);
+    }
 }
 
 TRespostasDoLote::~TRespostasDoLote() {
     respostasDoLote = anterior_;
+    if (anterior_ == nullptr && dmGeral) {
+        dmGeral->LoteEmImportacao(false);
+    }
 }
 
 TRespostasDoLote* TRespostasDoLote::Atual() {
     return respostasDoLote;
 }
 
+TRespostasDoLote::TRespostasDoTexto& TRespostasDoLote::DoTexto(const QString& sql) {
+    const auto apelido = apelidos_.constFind(sql.constData());
+    if (apelido != apelidos_.cend()) {
+        return *apelido->Respostas;
+    }
+    std::unique_ptr<TRespostasDoTexto>& respostas = textos_[sql];
+    if (!respostas) {
+        respostas = std::make_unique<TRespostasDoTexto>();
+    }
+    // A text built anew for every look-up would only fill the list: it starts again then.
+    if (apelidos_.size() >= 1024) {
+        apelidos_.clear();
+    }
+    apelidos_.insert(sql.constData(), {sql, respostas.get()});
+    return *respostas;
+}
+
 const TListaLinhas& TRespostasDoLote::Linhas(const QString& sql, const TLista& parametros) {
     const qint64 versao = Conexao().ReadVersion(sql);
-    TResposta& resposta = respostas_[ChaveDaConsulta(sql, parametros)];
+    TResposta& resposta = DoTexto(sql)[ChaveDosValores(parametros)];
     if (versao < 0 || resposta.Versao != versao) {
         resposta.Linhas = ::LinhasDe(sql, parametros);
         resposta.Versao = versao;
     }
     return resposta.Linhas;
+}
+
+bool TRespostasDoLote::Vigentes(const void* dono, const QString& sql) const {
+    const auto tomada = tomadas_.constFind(dono);
+    return tomada != tomadas_.cend() && tomada->first == sql && tomada->second >= 0 &&
+           tomada->second == Conexao().ReadVersion(sql);
+}
+
+void TRespostasDoLote::Toma(const void* dono, const QString& sql) {
+    tomadas_.insert(dono, {sql, Conexao().ReadVersion(sql)});
 }
 
 TListaLinhas LinhasDoLote(const QString& sql, const TLista& parametros) {
@@ -294,15 +348,15 @@ QVariantList TConsultasDaNota::LinhaDe(const QString& sql, const TLista& paramet
 
 QVariantList TConsultasDaNota::Resposta(const char* nome, const QVariantList& valores,
                                         const std::function<QVariantList()>& calcula) {
-    QString chave;
-    chave.reserve(32 + 24 * valores.size());
-    Acrescenta(chave, QLatin1String(nome));
+    TChave chave;
+    chave.Nome(nome);
     for (const QVariant& valor : valores) {
-        Acrescenta(chave, valor);
+        chave.Valor(valor);
     }
-    auto achado = respostas_.constFind(chave);
+    const QByteArray bytes = chave.Bytes();
+    auto achado = respostas_.constFind(bytes);
     if (achado == respostas_.cend()) {
-        achado = respostas_.insert(chave, calcula());
+        achado = respostas_.insert(bytes, calcula());
     }
     return *achado;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // Bound look-ups of the item engine on the program's connection.
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,12 +69,32 @@ public:
     // The rows of the query, kept while the connection writes no table it reads.
     const TListaLinhas& Linhas(const QString& sql, const TLista& parametros);
 
+    // Whether the rows a holder took from a query in this run, as Toma noted, still stand: the run
+    // has written no table the query reads since.
+    bool Vigentes(const void* dono, const QString& sql) const;
+    void Toma(const void* dono, const QString& sql);
+
 private:
     struct TResposta {
         qint64 Versao = -1;
         TListaLinhas Linhas;
     };
-    QHash<QString, TResposta> respostas_;
+    // The answers to one query text, by its values.
+    using TRespostasDoTexto = QHash<QByteArray, TResposta>;
+    // Where a text's answers stand; the text kept here holds its storage, so that no other text
+    // can come to live at the same address while the entry stands.
+    struct TApelido {
+        QString Sql;
+        TRespostasDoTexto* Respostas = nullptr;
+    };
+    TRespostasDoTexto& DoTexto(const QString& sql);
+
+    std::unordered_map<QString, std::unique_ptr<TRespostasDoTexto>> textos_;
+    // Most texts are the same string every time: found by their storage, their content is neither
+    // hashed nor compared again.
+    QHash<const QChar*, TApelido> apelidos_;
+    // What each holder took: the query and its version then.
+    QHash<const void*, std::pair<QString, qint64>> tomadas_;
     TRespostasDoLote* anterior_;
 };
 
@@ -89,7 +112,8 @@ public:
     void Esquece();
     QVariantList LinhaDe(const QString& sql, const TLista& parametros);
     TListaLinhas LinhasDe(const QString& sql, const TLista& parametros);
-    // Another read-only answer, by a name and the values it depends on; a failure is not kept.
+    // Another read-only answer, by a name (a literal) and the values it depends on; a failure is
+    // not kept.
     QVariantList Resposta(const char* nome, const QVariantList& valores,
                           const std::function<QVariantList()>& calcula);
 
@@ -97,6 +121,6 @@ private:
     // The kept rows of a query, read on its first asking.
     const TListaLinhas& Busca(const QString& sql, const TLista& parametros);
 
-    QHash<QString, TListaLinhas> linhas_;
-    QHash<QString, QVariantList> respostas_;
+    QHash<QByteArray, TListaLinhas> linhas_;
+    QHash<QByteArray, QVariantList> respostas_;
 };

@@ -135,9 +135,9 @@ TOpcoesItemXML& TfrmImportaNFe::OpcoesDoItem() {
     o.iPbContador = iPbContador;
     o.TipoTransacao = TransacaoEscolhida();
     if (!o.TransacaoLida.Valida || o.TransacaoLida.Transacao != o.TipoTransacao) {
-        o.TipoTransacaoTipo =
-            TextoDe(QStringLiteral("select TIPO from FAT_TIPO_TRANSACAO where TIPO_TRANSACAO = :T"),
-                    {{"T", o.TipoTransacao}});
+        const TListaLinhas tipo = LinhasDoLote(
+            QStringLiteral("select TIPO from FAT_TIPO_TRANSACAO where TIPO_TRANSACAO = :T"), {{"T", o.TipoTransacao}});
+        o.TipoTransacaoTipo = tipo.empty() || tipo.front()[0].isNull() ? QString() : tipo.front()[0].toString();
         o.SubtipoTransacao = SubtipoTransacao(o.TipoTransacao);
         o.TransacaoLida.Transacao = o.TipoTransacao;
     }

@@ -41,7 +41,9 @@
 #include "modules/customers/BuscaUmCliente.h"
 #include "modules/general/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
+#include "platform/data/DataSetProvider.h"
 #include "platform/data/DataSource.h"
+#include "platform/sql/SQLDataSet.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/TextUtils.h"
 #include "platform/ui/DialogService.h"
@@ -124,6 +126,36 @@ void DescartaEventosPendentes(QWidget& dialogo) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     qApp->removeEventFilter(&descarte);
+}
+
+// The query a list's rows come from, empty unless it is one statement without parameters.
+QString ConsultaDaLista(const TClientDataSet& lista) {
+    if (lista.Params.Count() > 0) {
+        return QString();
+    }
+    if (!lista.CommandText.isEmpty()) {
+        return lista.CommandText;
+    }
+    const TDataSetProvider* provedor = lista.Provider();
+    const auto* consulta = provedor ? dynamic_cast<const TSQLDataSet*>(provedor->DataSet()) : nullptr;
+    return consulta && consulta->Params.Count() == 0 ? consulta->CommandText() : QString();
+}
+
+// A list's rows in a combo, in the order of what it shows. The dialog of a batch run serves file
+// after file: its combo keeps the rows it took in the run while the run writes none of their tables.
+void CarregaCombo(TLookupCombo& combo, TClientDataSet& lista, const QString& chave, const QString& mostrado) {
+    TRespostasDoLote* lote = TRespostasDoLote::Atual();
+    const QString consulta = lote ? ConsultaDaLista(lista) : QString();
+    if (!consulta.isEmpty() && combo.count() > 0 && lista.Active() && lote->Vigentes(&combo, consulta)) {
+        return;
+    }
+    lista.Close();
+    lista.Open();
+    lista.SetIndexFieldNames(mostrado);
+    combo.CarregaLista(lista, chave, mostrado);
+    if (!consulta.isEmpty()) {
+        lote->Toma(&combo, consulta);
+    }
 }
 
 }  // namespace
@@ -521,18 +553,10 @@ void TfrmImportaNFe::FormCreate() {
     edtDepartamento->MensagemInvalido = Texto("Registro não encontrado!");
     edtDepartamento->Open();
 
-    TClientDataSet& transacoes = *dmNotasEntrada->cdsTipoTransacao;
-    transacoes.Close();
-    transacoes.Open();
-    transacoes.SetIndexFieldNames(QStringLiteral("DES_TIPO_TRANSACAO"));
-    cbxTipoTransacao->CarregaLista(transacoes, QStringLiteral("TIPO_TRANSACAO"),
-                                   QStringLiteral("DES_TIPO_TRANSACAO"));
-    TClientDataSet& vias = *dmNotasEntrada->cdsViaTransporte;
-    vias.Close();
-    vias.Open();
-    vias.SetIndexFieldNames(QStringLiteral("DES_VIA_TRANSPORTE"));
-    cbxViaTransporte->CarregaLista(vias, QStringLiteral("VIA_TRANSPORTE"),
-                                   QStringLiteral("DES_VIA_TRANSPORTE"));
+    CarregaCombo(*cbxTipoTransacao, *dmNotasEntrada->cdsTipoTransacao, QStringLiteral("TIPO_TRANSACAO"),
+                 QStringLiteral("DES_TIPO_TRANSACAO"));
+    CarregaCombo(*cbxViaTransporte, *dmNotasEntrada->cdsViaTransporte, QStringLiteral("VIA_TRANSPORTE"),
+                 QStringLiteral("DES_VIA_TRANSPORTE"));
 
     const QString chave = QStringLiteral(
         " WHERE EMPRESA = :Empresa AND REVENDA = :Revenda AND NUMERO_NOTA_FISCAL = "

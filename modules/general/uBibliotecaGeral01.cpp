@@ -136,6 +136,10 @@ void TRAVuvev01::Nota(bool emCurso, int sessionId) {
     biblioteca_->Export<decltype(&DLL_NotaGeral01)>("DLL_NotaGeral01")(emCurso ? 1 : 0, sessionId);
 }
 
+void TRAVuvev01::Lote(bool emCurso, int sessionId) {
+    biblioteca_->Export<decltype(&DLL_LoteGeral01)>("DLL_LoteGeral01")(emCurso ? 1 : 0, sessionId);
+}
+
 int TRAVuvev01::PegaCodTributacaoPeca(int itemEstoque, const QString& entradaSaida, double& basePis,
                                       double& baseCofins, int sessionId) {
     auto pega = biblioteca_->Export<decltype(&DLL_PegaCodTributacaoPeca)>("DLL_PegaCodTributacaoPeca");

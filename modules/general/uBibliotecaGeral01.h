@@ -76,6 +76,8 @@ public:
                              int indicadorPresenca, int sessionId);
     // Brackets the import of one invoice (see DLL_NotaGeral01).
     void Nota(bool emCurso, int sessionId);
+    // Brackets a batch run of invoices (see DLL_LoteGeral01).
+    void Lote(bool emCurso, int sessionId);
     int PegaCodTributacaoPeca(int itemEstoque, const QString& entradaSaida, double& basePis,
                               double& baseCofins, int sessionId);
     void CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro,

@@ -415,6 +415,10 @@ void TdmGeral::NotaEmImportacao(bool emCurso) {
     dmGeralServer_->NotaEmImportacao(emCurso);
 }
 
+void TdmGeral::LoteEmImportacao(bool emCurso) {
+    dmGeralServer_->LoteEmImportacao(emCurso);
+}
+
 int TdmGeral::RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
                                    int pCodCliente, const QString& NCM, int PIndicadorPresenca) {
     return dmGeralServer_->RetornaCodTributacao(Empresa, Revenda, TipoTransacao, CodTributacao, pCodCliente, NCM,

@@ -104,6 +104,9 @@ public:
     // Between true and false the items of one invoice are imported: the general library keeps the
     // register rows its tax look-ups read.
     void NotaEmImportacao(bool emCurso);
+    // Between true and false a batch run imports its invoices: the rows kept for one invoice serve
+    // the next ones while the run writes none of their tables.
+    void LoteEmImportacao(bool emCurso);
     int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
                              int pCodCliente, const QString& NCM, int PIndicadorPresenca);
     int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,

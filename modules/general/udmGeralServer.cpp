@@ -417,6 +417,10 @@ void TdmGeralServer::NotaEmImportacao(bool emCurso) {
     Geral01().Nota(emCurso, IDSessao());
 }
 
+void TdmGeralServer::LoteEmImportacao(bool emCurso) {
+    Geral01().Lote(emCurso, IDSessao());
+}
+
 int TdmGeralServer::RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao,
                                          int CodTributacao, int pCodCliente, const QString& NCM,
                                          int PIndicadorPresenca) {

@@ -90,6 +90,7 @@ public:
                    int Tributacao, const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM,
                    int PIndicadorPresenca, double EndClienteEmissaoNF);
     void NotaEmImportacao(bool emCurso);
+    void LoteEmImportacao(bool emCurso);
     int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
                              int pCodCliente, const QString& NCM, int PIndicadorPresenca);
     int RetornaCodTributacaoBenef(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,

@@ -51,6 +51,10 @@ void DLL_NotaGeral01(int32_t emCurso, int32_t sessionId) {
     RV::Nota(emCurso != 0, sessionId);
 }
 
+void DLL_LoteGeral01(int32_t emCurso, int32_t sessionId) {
+    RV::Lote(emCurso != 0, sessionId);
+}
+
 int32_t DLL_BuscaProximoNumero(int64_t* numero, RVTexto* erro, int32_t empresa, int32_t revenda,
                                RVTextoIn tabela, RVTextoIn campo, RVMensagem mensagem, void* contextoMensagem,
                                int32_t incremento, RVTextoIn, int32_t, int32_t sessionId) {

@@ -24,6 +24,10 @@
    codes, partners, CFOP and NCM references) for the rest of the invoice: nobody else writes them
    while its transaction holds the database. Each 1 starts with nothing kept; a failed read is not
    kept; a session not started keeps nothing.
+   A batch run: DLL_LoteGeral01 (1, then 0) brackets a run of invoices on the session's connection.
+   In between, the rows kept for one invoice serve the run's next invoices too, each checked once
+   per invoice: a row whose query reads a table the run has written since it was read is read
+   again.
 
    Database version: the library fits the database version RV_VERSAO_BD ("5.17"); any other
    VersaoBD (compared trimmed) makes DLL_InicializaGeral01 answer 0.
@@ -123,6 +127,7 @@ SB_EXPORT void DLL_VersaoGeral01(RVTexto* versao);
 SB_EXPORT void DLL_AtualizaTAplicacaoGeral01(void* aplicacao, void* conexao, int32_t sessionId);
 SB_EXPORT void DLL_FinalizaGeral01(int32_t sessionId);
 SB_EXPORT void DLL_NotaGeral01(int32_t emCurso, int32_t sessionId);
+SB_EXPORT void DLL_LoteGeral01(int32_t emCurso, int32_t sessionId);
 
 SB_EXPORT int32_t DLL_BuscaProximoNumero(int64_t* numero, RVTexto* erro, int32_t empresa, int32_t revenda,
                                          RVTextoIn tabela, RVTextoIn campo, RVMensagem mensagem,

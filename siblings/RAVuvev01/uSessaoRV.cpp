@@ -40,8 +40,25 @@ void Finaliza(int sessionId) {
 void Nota(bool emCurso, int sessionId) {
     QMutexLocker lock(&mutex);
     const auto found = sessoes.find(sessionId);
+    if (found == sessoes.end()) {
+        return;
+    }
+    TSessao& sessao = found->second;
+    if (!emCurso) {
+        sessao.Leituras = nullptr;
+    } else if (sessao.DoLote) {
+        sessao.DoLote->NovaNota();
+        sessao.Leituras = sessao.DoLote;
+    } else {
+        sessao.Leituras = std::make_shared<TLeiturasDaNota>();
+    }
+}
+
+void Lote(bool emCurso, int sessionId) {
+    QMutexLocker lock(&mutex);
+    const auto found = sessoes.find(sessionId);
     if (found != sessoes.end()) {
-        found->second.Leituras = emCurso ? std::make_shared<TLeiturasDaNota>() : nullptr;
+        found->second.DoLote = emCurso ? std::make_shared<TLeiturasDaNota>() : nullptr;
     }
 }
 

@@ -18,6 +18,8 @@ struct TSessao {
     TSQLConnection* Conexao = nullptr;
     // While the program imports an invoice.
     std::shared_ptr<TLeiturasDaNota> Leituras;
+    // While the program runs a batch of invoices: the reads its invoices share.
+    std::shared_ptr<TLeiturasDaNota> DoLote;
 };
 
 // True when the library fits the database version.
@@ -26,6 +28,8 @@ void Atualiza(TAplicacao* aplicacao, TSQLConnection* conexao, int sessionId);
 void Finaliza(int sessionId);
 // An invoice's import starts (with nothing read yet) or ends; a session not started has none.
 void Nota(bool emCurso, int sessionId);
+// A batch run starts or ends: in between each invoice starts with the run's reads.
+void Lote(bool emCurso, int sessionId);
 // The started session with its context and connection; raises when it has none.
 TSessao Sessao(int sessionId);
 

@@ -31,6 +31,7 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uImportaItemApoio.h"
 #include "import/uNotaJaLida.h"
 #include "import/ufrmImportaNFe.h"
 #include "modules/billing/udmFaturamento2.h"
@@ -966,6 +967,32 @@ TEST_F(ImportacaoNFe, ADialogBroughtBackWritesWhatANewOneWrites) {
     EXPECT_EQ(usado.bPbNotaImportada, outroNovo.bPbNotaImportada);
     EXPECT_EQ(usado.sPbSerie, outroNovo.sPbSerie);
     EXPECT_EQ(usado.iPbContador, outroNovo.iPbContador);
+}
+
+// A dialog brought back in a batch run keeps the lists it read while the run writes none of their
+// tables: a transport mean the run adds is listed for the next file.
+TEST_F(ImportacaoNFe, ABatchDialogsListsFollowWhatTheRunWrites) {
+    const QString consulta = QStringLiteral("select * from FAT_VIA_TRANSPORTE where VIA_TRANSPORTE > 0");
+    int lidas = 0;
+    TSQLConnection& daExecucao = *dmConexao->SQLConnection;
+    daExecucao.OnTrace = [&lidas, &consulta](const QString& texto) { lidas += texto == consulta; };
+    const TRespostasDoLote lote;
+    TfrmImportaNFe dialogo;
+    const int vias = dialogo.cbxViaTransporte->count();
+    ASSERT_GT(vias, 0);
+    ASSERT_EQ(lidas, 1);
+    ASSERT_TRUE(dialogo.Reinicia());
+    EXPECT_EQ(dialogo.cbxViaTransporte->count(), vias);
+    EXPECT_EQ(lidas, 1);
+
+    daExecucao.Execute(QStringLiteral(
+        "insert into FAT_VIA_TRANSPORTE (VIA_TRANSPORTE, DES_VIA_TRANSPORTE) values (99, 'Via da execução')"));
+    ASSERT_TRUE(dialogo.Reinicia());
+    EXPECT_EQ(lidas, 2);
+    ASSERT_EQ(dialogo.cbxViaTransporte->count(), vias + 1);
+    dialogo.cbxViaTransporte->SetKeyValue(QStringLiteral("99"));
+    EXPECT_EQ(dialogo.cbxViaTransporte->currentText(), QStringLiteral("Via da execução"));
+    daExecucao.OnTrace = nullptr;
 }
 
 // A dialog whose controls were made after it was built (the origin group of a devolution) cannot be

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -323,6 +324,55 @@ TEST_F(Geral01, TaxRowsAreKeptOnlyWhileAnInvoiceIsImported) {
     EXPECT_EQ(cfo("40169990"), 6949);
     EXPECT_EQ(beneficio(), QStringLiteral("10 SP789"));
     DLL_NotaGeral01(0, 0);
+}
+
+// In a batch run the rows kept for one invoice serve the next ones: a reference the run itself
+// writes is read again by the next invoice (within an invoice the first answer stands), and the
+// run's end ends the sharing.
+TEST_F(Geral01, InABatchRunTheRowsServeTheNextInvoicesUntilTheRunWritesTheirTable) {
+    TSQLConnection& c = banco.Connection();
+    c.Execute(
+        "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, OPERACAO_FISCAL) "
+        "values (1, 10, 5102)");
+    c.Execute("insert into FAT_CLIENTE (CLIENTE, UF_ENTREGA, CATEGORIA) values (7, 'PR', 3)");
+    c.Execute(
+        "insert into FAT_REF_NCM_COD_TRIB (EMPRESA, REVENDA, NCM_INICIAL, NCM_FINAL, TIPO_TRANSACAO, UF, "
+        "CATEGORIA, COD_TRIBUTACAO_ORI, CODFISCAL_OPERACAO) values (1, 1, 87080000, 87089999, 'E01', 'PR', 3, "
+        "10, 2405)");
+    int lidas = 0;
+    c.OnTrace = [&lidas](const QString& texto) {
+        lidas += texto.startsWith(QLatin1String("select CODFISCAL_OPERACAO from FAT_REF_NCM_COD_TRIB"));
+    };
+    auto cfo = [&] {
+        int32_t cfo = 0;
+        RVTexto erro{};
+        EXPECT_EQ(DLL_RetornaCFO(&cfo, &erro, 1, 1, T("RJ"), T("E01"), 7, 10, T("P"), T(""), T("87089990"), 1,
+                                 T(""), 0),
+                  1)
+            << Erro(erro).toStdString();
+        return cfo;
+    };
+    auto naNota = [&](const std::function<void()>& passos) {
+        DLL_NotaGeral01(1, 0);
+        passos();
+        DLL_NotaGeral01(0, 0);
+    };
+
+    DLL_LoteGeral01(1, 0);
+    naNota([&] { EXPECT_EQ(cfo(), 2405); });
+    naNota([&] {
+        EXPECT_EQ(cfo(), 2405);
+        c.Execute("update FAT_REF_NCM_COD_TRIB set CODFISCAL_OPERACAO = 2403");
+        EXPECT_EQ(cfo(), 2405);
+    });
+    EXPECT_EQ(lidas, 1);
+    naNota([&] { EXPECT_EQ(cfo(), 2403); });
+    naNota([&] { EXPECT_EQ(cfo(), 2403); });
+    EXPECT_EQ(lidas, 2);
+    DLL_LoteGeral01(0, 0);
+    naNota([&] { EXPECT_EQ(cfo(), 2403); });
+    EXPECT_EQ(lidas, 3);
+    c.OnTrace = nullptr;
 }
 
 }  // namespace
