@@ -97,12 +97,16 @@ TSQLConnection& Conexao() {
     return conexao;
 }
 
-// A key of bytes. A name is a literal, so its address names it; a text says its length; a value
+// A key of bytes. A name or a text says its length; a value
 // gives its type, whether it is null and, unless null, its bits (numbers) or its text. Each type and
 // mark has one layout, so that no part runs into the next one's and no two lists share a key.
 class TChave {
 public:
-    void Nome(const char* nome) { Bruto(&nome, sizeof nome); }
+    void Nome(const char* nome) {
+        const std::size_t n = std::strlen(nome);
+        Bruto(&n, sizeof n);
+        Bruto(nome, n);
+    }
     void Texto(QStringView texto) {
         const qint64 n = texto.size();
         Bruto(&n, sizeof n);
