@@ -429,10 +429,11 @@ bool TDataSet::TakeSpareFields() {
     spareFields_.clear();
     nameIndex_ = std::move(spareNameIndex_);
     spareNameIndex_.clear();
+    const QString owner = Name();
     for (int i = 0; i < count; ++i) {
         const TFieldDef& def = FieldDefs[i];
         TField& field = *fields_[static_cast<size_t>(i)];
-        field.Renew();
+        field.Renew(owner);
         field.Precision = def.Precision;
         field.Required = def.Required;
     }
@@ -534,15 +535,17 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
     if (field.slot_ < 0 || field.slot_ >= list.size()) {
         Fail(QStringLiteral("Field '%1' not found").arg(field.FieldName()));
     }
-    const QVariant previous = list[field.slot_];
-    list[field.slot_] = field.Normalize(value);
+    QVariant normalized = field.Normalize(value);
     if (field.OnValidate) {
+        const QVariant previous = std::exchange(list[field.slot_], std::move(normalized));
         try {
             field.OnValidate(field);
         } catch (...) {
             (field.IsDataField() ? editBuffer_->Values : editBuffer_->Calc)[field.slot_] = previous;
             throw;
         }
+    } else {
+        list[field.slot_] = std::move(normalized);
     }
     modified_ = true;
     if (field.IsDataField()) {
@@ -1297,6 +1300,11 @@ void TDataSet::DataEvent(TDataEvent event, TField* field) {
         if (event != deUpdateRecord) {
             return;
         }
+    }
+    // Sets filled by code mostly have sources that nobody listens to: those are passed by.
+    if (std::none_of(dataSources_.begin(), dataSources_.end(),
+                     [event](const TDataSource* source) { return source->Listens(event); })) {
+        return;
     }
     // A copy without the heap: a handler may link or unlink sources while they are told.
     const QVarLengthArray<TDataSource*, 8> sources(dataSources_.begin(), dataSources_.end());

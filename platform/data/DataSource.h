@@ -69,6 +69,8 @@ public:
 private:
     friend class TDataSet;
     friend class TDataLink;
+    // Whether telling it the event does anything: a state change is always noted.
+    bool Listens(TDataEvent event) const;
     void DataEvent(TDataEvent event, TField* field);
     void Unlink();  // leaves the dataset without telling anyone
 

@@ -17,6 +17,19 @@ bool IsText(const QVariant& v) {
     return v.typeId() == QMetaType::QString;
 }
 
+// A number already of the kind the field stores: doubles for floats and dates, 64-bit integers
+// for whole numbers, as code mostly sets them.
+bool InStoredForm(const QVariant& value, TFieldType type) {
+    switch (value.typeId()) {
+        case QMetaType::Double:
+            return IsFloatType(type) || IsDateTimeType(type);
+        case QMetaType::LongLong:
+            return IsIntegerType(type);
+        default:
+            return false;
+    }
+}
+
 bool TextToBoolean(const QString& text) {
     const QString s = text.trimmed().toUpper();
     if (s.startsWith(QLatin1Char('T')) || s.startsWith(QLatin1Char('Y'))) {
@@ -40,6 +53,12 @@ QString ComponentName(const QString& owner, const QString& fieldName) {
     return name;
 }
 
+bool IsComponentName(const QString& name, const QString& owner, const QString& fieldName) {
+    return name.size() == owner.size() + fieldName.size() &&
+           std::equal(owner.cbegin(), owner.cend(), name.cbegin()) &&
+           std::equal(fieldName.cbegin(), fieldName.cend(), name.cbegin() + owner.size());
+}
+
 }  // namespace
 
 TField::TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TFieldKind kind, int size)
@@ -54,10 +73,8 @@ TField::TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TField
     }
 }
 
-void TField::Renew() {
-    const QString& owner = dataSet_->objectName();
-    if (Name.size() != owner.size() + fieldName_.size() || !Name.startsWith(owner) ||
-        !Name.endsWith(fieldName_)) {
+void TField::Renew(const QString& owner) {
+    if (!IsComponentName(Name, owner, fieldName_)) {
         Name = ComponentName(owner, fieldName_);
     }
     Precision = 0;
@@ -94,6 +111,9 @@ int TField::Index() const {
 QVariant TField::Normalize(const QVariant& value) const {
     if (!value.isValid() || value.isNull()) {
         return QVariant();
+    }
+    if (InStoredForm(value, dataType_)) {
+        return value;
     }
     const bool text = IsText(value);
     const QString s = text ? value.toString() : QString();
