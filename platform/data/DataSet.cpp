@@ -1349,7 +1349,12 @@ void TDataSet::PSSetCommandText(const QString&) {
 }
 
 QString TDataSet::PSGetTableName() const {
-    return FirstFromTable(PSGetCommandText());
+    const QString text = PSGetCommandText();
+    if (text != tableCommandText_) {
+        tableCommandText_ = text;
+        tableName_ = FirstFromTable(text);
+    }
+    return tableName_;
 }
 
 int TDataSet::PSExecuteStatement(const QString&, const TParams&) {

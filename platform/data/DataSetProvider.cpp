@@ -17,10 +17,9 @@ const QVariant& ValueAt(const QVariantList& values, int i) {
     return i < values.size() ? values.at(i) : null;
 }
 
+// A null and a value compare as different.
 bool Changed(const TDataRow& row, int i) {
-    const QVariant& now = ValueAt(row.Values, i);
-    const QVariant& old = ValueAt(row.Original, i);
-    return now.isNull() != old.isNull() || CompareFieldValues(now, old) != 0;
+    return CompareFieldValues(ValueAt(row.Values, i), ValueAt(row.Original, i)) != 0;
 }
 
 // Nested datasets travel inside their master's row; they are no column of its table.
@@ -224,8 +223,9 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
                                 const std::vector<TPacketField>& fields, const TDataRow& row,
                                 TUpdateKind kind) const {
     QByteArray shape(static_cast<qsizetype>(fields.size()) + kShapeHeader, '\0');
-    shape[0] = static_cast<char>(kind);
-    shape[1] = (Options & poUseQuoteChar) ? 1 : 0;
+    char* codes = shape.data();
+    codes[0] = static_cast<char>(kind);
+    codes[1] = (Options & poUseQuoteChar) ? 1 : 0;
     bool writes = false;
     bool finds = false;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -261,7 +261,7 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
                 code |= ValueAt(row.Original, slot).isNull() ? kWhereNull : kWhereValue;
             }
         }
-        shape[static_cast<qsizetype>(i) + kShapeHeader] = code;
+        codes[i + kShapeHeader] = code;
         writes = writes || (code & kWrite);
         finds = finds || (code & (kWhereValue | kWhereNull));
     }

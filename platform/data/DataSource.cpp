@@ -83,20 +83,6 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
     }
 }
 
-bool TDataSource::Listens(TDataEvent event) const {
-    if (!Enabled) {
-        return false;
-    }
-    switch (event) {
-        case deUpdateState:
-            return true;
-        case deUpdateRecord:
-            return !links_.empty() || OnUpdateData;
-        default:
-            return !links_.empty() || OnDataChange;
-    }
-}
-
 void TDataSource::DataEvent(TDataEvent event, TField* field) {
     if (!Enabled) {
         return;

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
@@ -54,9 +55,10 @@ QString ComponentName(const QString& owner, const QString& fieldName) {
 }
 
 bool IsComponentName(const QString& name, const QString& owner, const QString& fieldName) {
-    return name.size() == owner.size() + fieldName.size() &&
-           std::equal(owner.cbegin(), owner.cend(), name.cbegin()) &&
-           std::equal(fieldName.cbegin(), fieldName.cend(), name.cbegin() + owner.size());
+    const auto sameAt = [&name](qsizetype at, const QString& part) {
+        return std::memcmp(name.constData() + at, part.constData(), part.size() * sizeof(QChar)) == 0;
+    };
+    return name.size() == owner.size() + fieldName.size() && sameAt(0, owner) && sameAt(owner.size(), fieldName);
 }
 
 }  // namespace
