@@ -53,17 +53,31 @@ std::unique_ptr<TField> MakeField(TDataSet& dataSet, const QString& name, TField
     return std::make_unique<TField>(dataSet, name, type, kind, size);
 }
 
-// A hash of the name as SameText compares it: ASCII letters in upper case.
+// A hash of the name that names SameText holds equal share: setting the case bit of every
+// character folds the ASCII letters (and only shares a few hashes more among other characters).
 size_t FoldedNameHash(const QString& name) {
     size_t h = 14695981039346656037ull;
     for (const QChar c : name) {
-        char16_t u = c.unicode();
-        if (u >= u'a' && u <= u'z') {
-            u = static_cast<char16_t>(u - 32);
-        }
-        h = (h ^ u) * 1099511628211ull;
+        h = (h ^ (c.unicode() | 0x20u)) * 1099511628211ull;
     }
     return h;
+}
+
+// Whether the defs are those of the packet's fields already (a set that opens the same columns
+// again keeps them).
+bool DescribesFields(const TFieldDefs& defs, const std::vector<TPacketField>& fields) {
+    if (defs.Count() != static_cast<int>(fields.size())) {
+        return false;
+    }
+    for (int i = 0; i < defs.Count(); ++i) {
+        const TFieldDef& def = defs[i];
+        const TPacketField& pf = fields[static_cast<size_t>(i)];
+        if (def.DataType != pf.DataType || def.Size != pf.Size || def.Precision != pf.Precision ||
+            def.Required != pf.Required || def.ProviderFlags != pf.ProviderFlags || def.Name != pf.Name) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Below this many fields a plain scan finds a name as fast as the table.
@@ -195,15 +209,17 @@ void TDataSet::RemoveStoredRecord(TRecord* rec) {
 }
 
 void TDataSet::LoadPacket(const TDataPacket& packet, bool applyFlags) {
-    FieldDefs.Clear();
-    for (const TPacketField& pf : packet.Fields) {
-        TFieldDef& def = FieldDefs.AddFieldDef();
-        def.Name = pf.Name;
-        def.DataType = pf.DataType;
-        def.Size = pf.Size;
-        def.Precision = pf.Precision;
-        def.Required = pf.Required;
-        def.ProviderFlags = pf.ProviderFlags;
+    if (!DescribesFields(FieldDefs, packet.Fields)) {
+        FieldDefs.Clear();
+        for (const TPacketField& pf : packet.Fields) {
+            TFieldDef& def = FieldDefs.AddFieldDef();
+            def.Name = pf.Name;
+            def.DataType = pf.DataType;
+            def.Size = pf.Size;
+            def.Precision = pf.Precision;
+            def.Required = pf.Required;
+            def.ProviderFlags = pf.ProviderFlags;
+        }
     }
     TouchStore();
     store_.clear();

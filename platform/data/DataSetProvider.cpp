@@ -22,6 +22,11 @@ bool Changed(const TDataRow& row, int i) {
     return CompareFieldValues(ValueAt(row.Values, i), ValueAt(row.Original, i)) != 0;
 }
 
+// The packets of one dataset share their names' texts: the same text is the same name at once.
+bool SameName(const QString& a, const QString& b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 // Nested datasets travel inside their master's row; they are no column of its table.
 bool IsColumn(const TPacketField& field) {
     return field.DataType != ftDataSet;
@@ -144,7 +149,7 @@ std::shared_ptr<TDataSetProvider::TRowStatement> TDataSetProvider::RowStatement(
     for (const auto& candidate : layouts_) {
         if (candidate->Table == table && candidate->Columns.size() == fields.size() &&
             std::equal(fields.begin(), fields.end(), candidate->Columns.begin(),
-                       [](const TPacketField& f, const QString& name) { return f.Name == name; })) {
+                       [](const TPacketField& f, const QString& name) { return SameName(f.Name, name); })) {
             layout = candidate.get();
             break;
         }
@@ -375,9 +380,8 @@ std::vector<std::optional<QVariant>> TDataSetProvider::ReadCurrent(TDataSet& dat
     return current;
 }
 
-TApplyResult TDataSetProvider::ApplyUpdates(const TDataPacket& delta, int maxErrors, int& errorCount) {
+TApplyResult TDataSetProvider::ApplyUpdates(TDataPacket delta, int maxErrors, int& errorCount) {
     TApplyResult result;
-    result.Fields = delta.Fields;
     errorCount = 0;
     TDataSet& ds = CheckDataSet();
     const QString table = TableName(ds);
@@ -445,5 +449,6 @@ TApplyResult TDataSetProvider::ApplyUpdates(const TDataPacket& delta, int maxErr
         }
     }
     result.ErrorCount = errorCount;
+    result.Fields = std::move(delta.Fields);
     return result;
 }
