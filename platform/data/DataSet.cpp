@@ -53,17 +53,31 @@ std::unique_ptr<TField> MakeField(TDataSet& dataSet, const QString& name, TField
     return std::make_unique<TField>(dataSet, name, type, kind, size);
 }
 
-// A hash of the name as SameText compares it: ASCII letters in upper case.
+// A hash of the name that names SameText holds equal share: setting the case bit of every
+// character folds the ASCII letters (and only shares a few hashes more among other characters).
 size_t FoldedNameHash(const QString& name) {
     size_t h = 14695981039346656037ull;
     for (const QChar c : name) {
-        char16_t u = c.unicode();
-        if (u >= u'a' && u <= u'z') {
-            u = static_cast<char16_t>(u - 32);
-        }
-        h = (h ^ u) * 1099511628211ull;
+        h = (h ^ (c.unicode() | 0x20u)) * 1099511628211ull;
     }
     return h;
+}
+
+// Whether the defs are those of the packet's fields already (a set that opens the same columns
+// again keeps them).
+bool DescribesFields(const TFieldDefs& defs, const std::vector<TPacketField>& fields) {
+    if (defs.Count() != static_cast<int>(fields.size())) {
+        return false;
+    }
+    for (int i = 0; i < defs.Count(); ++i) {
+        const TFieldDef& def = defs[i];
+        const TPacketField& pf = fields[static_cast<size_t>(i)];
+        if (def.DataType != pf.DataType || def.Size != pf.Size || def.Precision != pf.Precision ||
+            def.Required != pf.Required || def.ProviderFlags != pf.ProviderFlags || def.Name != pf.Name) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Below this many fields a plain scan finds a name as fast as the table.
@@ -195,15 +209,17 @@ void TDataSet::RemoveStoredRecord(TRecord* rec) {
 }
 
 void TDataSet::LoadPacket(const TDataPacket& packet, bool applyFlags) {
-    FieldDefs.Clear();
-    for (const TPacketField& pf : packet.Fields) {
-        TFieldDef& def = FieldDefs.AddFieldDef();
-        def.Name = pf.Name;
-        def.DataType = pf.DataType;
-        def.Size = pf.Size;
-        def.Precision = pf.Precision;
-        def.Required = pf.Required;
-        def.ProviderFlags = pf.ProviderFlags;
+    if (!DescribesFields(FieldDefs, packet.Fields)) {
+        FieldDefs.Clear();
+        for (const TPacketField& pf : packet.Fields) {
+            TFieldDef& def = FieldDefs.AddFieldDef();
+            def.Name = pf.Name;
+            def.DataType = pf.DataType;
+            def.Size = pf.Size;
+            def.Precision = pf.Precision;
+            def.Required = pf.Required;
+            def.ProviderFlags = pf.ProviderFlags;
+        }
     }
     TouchStore();
     store_.clear();
@@ -429,10 +445,11 @@ bool TDataSet::TakeSpareFields() {
     spareFields_.clear();
     nameIndex_ = std::move(spareNameIndex_);
     spareNameIndex_.clear();
+    const QString owner = Name();
     for (int i = 0; i < count; ++i) {
         const TFieldDef& def = FieldDefs[i];
         TField& field = *fields_[static_cast<size_t>(i)];
-        field.Renew();
+        field.Renew(owner);
         field.Precision = def.Precision;
         field.Required = def.Required;
     }
@@ -534,15 +551,17 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
     if (field.slot_ < 0 || field.slot_ >= list.size()) {
         Fail(QStringLiteral("Field '%1' not found").arg(field.FieldName()));
     }
-    const QVariant previous = list[field.slot_];
-    list[field.slot_] = field.Normalize(value);
+    QVariant normalized = field.Normalize(value);
     if (field.OnValidate) {
+        const QVariant previous = std::exchange(list[field.slot_], std::move(normalized));
         try {
             field.OnValidate(field);
         } catch (...) {
             (field.IsDataField() ? editBuffer_->Values : editBuffer_->Calc)[field.slot_] = previous;
             throw;
         }
+    } else {
+        list[field.slot_] = std::move(normalized);
     }
     modified_ = true;
     if (field.IsDataField()) {
@@ -1298,6 +1317,11 @@ void TDataSet::DataEvent(TDataEvent event, TField* field) {
             return;
         }
     }
+    // Sets filled by code mostly have sources that nobody listens to: those are passed by.
+    if (std::none_of(dataSources_.begin(), dataSources_.end(),
+                     [event](const TDataSource* source) { return source->Listens(event); })) {
+        return;
+    }
     // A copy without the heap: a handler may link or unlink sources while they are told.
     const QVarLengthArray<TDataSource*, 8> sources(dataSources_.begin(), dataSources_.end());
     for (TDataSource* source : sources) {
@@ -1341,7 +1365,12 @@ void TDataSet::PSSetCommandText(const QString&) {
 }
 
 QString TDataSet::PSGetTableName() const {
-    return FirstFromTable(PSGetCommandText());
+    const QString text = PSGetCommandText();
+    if (text != tableCommandText_) {
+        tableCommandText_ = text;
+        tableName_ = FirstFromTable(text);
+    }
+    return tableName_;
 }
 
 int TDataSet::PSExecuteStatement(const QString&, const TParams&) {

@@ -298,6 +298,10 @@ private:
     QString indexFieldNames_;
     std::vector<TField*> sortFields_;
 
+    // The table of the last command text a provider asked about: every row it applies asks again.
+    mutable QString tableCommandText_;
+    mutable QString tableName_;
+
     int disableCount_ = 0;
     bool stateChangedWhileDisabled_ = false;
     std::vector<TDataSource*> dataSources_;

@@ -17,10 +17,14 @@ const QVariant& ValueAt(const QVariantList& values, int i) {
     return i < values.size() ? values.at(i) : null;
 }
 
+// A null and a value compare as different.
 bool Changed(const TDataRow& row, int i) {
-    const QVariant& now = ValueAt(row.Values, i);
-    const QVariant& old = ValueAt(row.Original, i);
-    return now.isNull() != old.isNull() || CompareFieldValues(now, old) != 0;
+    return CompareFieldValues(ValueAt(row.Values, i), ValueAt(row.Original, i)) != 0;
+}
+
+// The packets of one dataset share their names' texts: the same text is the same name at once.
+bool SameName(const QString& a, const QString& b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
 }
 
 // Nested datasets travel inside their master's row; they are no column of its table.
@@ -145,7 +149,7 @@ std::shared_ptr<TDataSetProvider::TRowStatement> TDataSetProvider::RowStatement(
     for (const auto& candidate : layouts_) {
         if (candidate->Table == table && candidate->Columns.size() == fields.size() &&
             std::equal(fields.begin(), fields.end(), candidate->Columns.begin(),
-                       [](const TPacketField& f, const QString& name) { return f.Name == name; })) {
+                       [](const TPacketField& f, const QString& name) { return SameName(f.Name, name); })) {
             layout = candidate.get();
             break;
         }
@@ -224,8 +228,9 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
                                 const std::vector<TPacketField>& fields, const TDataRow& row,
                                 TUpdateKind kind) const {
     QByteArray shape(static_cast<qsizetype>(fields.size()) + kShapeHeader, '\0');
-    shape[0] = static_cast<char>(kind);
-    shape[1] = (Options & poUseQuoteChar) ? 1 : 0;
+    char* codes = shape.data();
+    codes[0] = static_cast<char>(kind);
+    codes[1] = (Options & poUseQuoteChar) ? 1 : 0;
     bool writes = false;
     bool finds = false;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -261,7 +266,7 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
                 code |= ValueAt(row.Original, slot).isNull() ? kWhereNull : kWhereValue;
             }
         }
-        shape[static_cast<qsizetype>(i) + kShapeHeader] = code;
+        codes[i + kShapeHeader] = code;
         writes = writes || (code & kWrite);
         finds = finds || (code & (kWhereValue | kWhereNull));
     }
@@ -375,9 +380,8 @@ std::vector<std::optional<QVariant>> TDataSetProvider::ReadCurrent(TDataSet& dat
     return current;
 }
 
-TApplyResult TDataSetProvider::ApplyUpdates(const TDataPacket& delta, int maxErrors, int& errorCount) {
+TApplyResult TDataSetProvider::ApplyUpdates(TDataPacket delta, int maxErrors, int& errorCount) {
     TApplyResult result;
-    result.Fields = delta.Fields;
     errorCount = 0;
     TDataSet& ds = CheckDataSet();
     const QString table = TableName(ds);
@@ -445,5 +449,6 @@ TApplyResult TDataSetProvider::ApplyUpdates(const TDataPacket& delta, int maxErr
         }
     }
     result.ErrorCount = errorCount;
+    result.Fields = std::move(delta.Fields);
     return result;
 }

@@ -58,7 +58,7 @@ public:
     // A change or delete that touches no row, or more than one, is refused and leaves nothing
     // written; a refused change or delete comes back with the row as the database holds it now.
     // Past maxErrors (-1: no limit) it stops, and rolls its own transaction back.
-    TApplyResult ApplyUpdates(const TDataPacket& delta, int maxErrors, int& errorCount);
+    TApplyResult ApplyUpdates(TDataPacket delta, int maxErrors, int& errorCount);
 
 private:
     TDataSet& CheckDataSet() const;

@@ -69,6 +69,16 @@ public:
 private:
     friend class TDataSet;
     friend class TDataLink;
+    // Whether telling it the event does anything: a state change is always noted.
+    bool Listens(TDataEvent event) const {
+        if (!Enabled) {
+            return false;
+        }
+        if (event == deUpdateState) {
+            return true;
+        }
+        return !links_.empty() || (event == deUpdateRecord ? bool(OnUpdateData) : bool(OnDataChange));
+    }
     void DataEvent(TDataEvent event, TField* field);
     void Unlink();  // leaves the dataset without telling anyone
 

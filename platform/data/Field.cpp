@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
@@ -15,6 +16,19 @@ namespace {
 
 bool IsText(const QVariant& v) {
     return v.typeId() == QMetaType::QString;
+}
+
+// A number already of the kind the field stores: doubles for floats and dates, 64-bit integers
+// for whole numbers, as code mostly sets them.
+bool InStoredForm(const QVariant& value, TFieldType type) {
+    switch (value.typeId()) {
+        case QMetaType::Double:
+            return IsFloatType(type) || IsDateTimeType(type);
+        case QMetaType::LongLong:
+            return IsIntegerType(type);
+        default:
+            return false;
+    }
 }
 
 bool TextToBoolean(const QString& text) {
@@ -40,6 +54,13 @@ QString ComponentName(const QString& owner, const QString& fieldName) {
     return name;
 }
 
+bool IsComponentName(const QString& name, const QString& owner, const QString& fieldName) {
+    const auto sameAt = [&name](qsizetype at, const QString& part) {
+        return std::memcmp(name.constData() + at, part.constData(), part.size() * sizeof(QChar)) == 0;
+    };
+    return name.size() == owner.size() + fieldName.size() && sameAt(0, owner) && sameAt(owner.size(), fieldName);
+}
+
 }  // namespace
 
 TField::TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TFieldKind kind, int size)
@@ -54,10 +75,8 @@ TField::TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TField
     }
 }
 
-void TField::Renew() {
-    const QString& owner = dataSet_->objectName();
-    if (Name.size() != owner.size() + fieldName_.size() || !Name.startsWith(owner) ||
-        !Name.endsWith(fieldName_)) {
+void TField::Renew(const QString& owner) {
+    if (!IsComponentName(Name, owner, fieldName_)) {
         Name = ComponentName(owner, fieldName_);
     }
     Precision = 0;
@@ -94,6 +113,9 @@ int TField::Index() const {
 QVariant TField::Normalize(const QVariant& value) const {
     if (!value.isValid() || value.isNull()) {
         return QVariant();
+    }
+    if (InStoredForm(value, dataType_)) {
+        return value;
     }
     const bool text = IsText(value);
     const QString s = text ? value.toString() : QString();

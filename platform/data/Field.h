@@ -116,8 +116,9 @@ public:
 private:
     friend class TDataSet;
     QString GetText(bool displayText) const;
-    // Back to the state the constructor gives, for a dataset that opens the same columns again.
-    void Renew();
+    // Back to the state the constructor gives, for a dataset (named owner) that opens the same
+    // columns again.
+    void Renew(const QString& owner);
 
     TDataSet* dataSet_;
     QString fieldName_;

@@ -203,6 +203,15 @@ TEST_F(SQLDataSetTest, ClientChangesReachTheDatabase) {
     EXPECT_FALSE(db.Connection().InTransaction());
 }
 
+// The table is asked for once per applied row; a new text names a new one.
+TEST_F(SQLDataSetTest, TableNameFollowsTheText) {
+    EXPECT_EQ(sds.PSGetTableName(), "GER_EMPRESA");
+    sds.SetCommandText("select NOME from GER_FILIAL where EMPRESA = (select 1 from GER_EMPRESA)");
+    EXPECT_EQ(sds.PSGetTableName(), "GER_FILIAL");
+    sds.SetCommandText("select EMPRESA from GER_EMPRESA");
+    EXPECT_EQ(sds.PSGetTableName(), "GER_EMPRESA");
+}
+
 TEST_F(SQLDataSetTest, WhereAllDetectsRowChangedByAnotherUser) {
     dsp.UpdateMode = upWhereAll;
     sds.AfterOpen = nullptr;  // every field in the where clause
