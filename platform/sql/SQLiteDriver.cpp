@@ -268,35 +268,6 @@ void BindText(TSQLiteStatement& statement, int index, const QString& text) {
                       SQLITE_STATIC);
 }
 
-void BindVariant(TSQLiteStatement& statement, int index, const QVariant& value) {
-    sqlite3_stmt* stmt = statement.Handle;
-    switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            sqlite3_bind_int64(stmt, index, value.toLongLong());
-            break;
-        case QMetaType::Bool:
-            sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            sqlite3_bind_double(stmt, index, value.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
-            sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()),
-                              SQLITE_TRANSIENT);
-            break;
-        }
-        default:
-            BindText(statement, index, value.toString());
-    }
-}
-
 // Dates are day numbers; a Qt date that reached a parameter is converted to one.
 double DayNumber(const QVariant& value) {
     switch (value.typeId()) {
@@ -332,26 +303,24 @@ void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value
         BindText(statement, index, value.toString());
 }
 
-void BindParam(TSQLiteStatement& statement, int index, const TParam& param) {
-    sqlite3_stmt* stmt = statement.Handle;
-    if (param.Value.isNull() || !param.Value.isValid()) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
-    switch (param.DataType) {
+// How a parameter binds: by its declared kind, else by the kind of value it holds.
+enum class TBindKind { Null, Whole, Number, Text, Bytes };
+
+TBindKind BindKindOf(TFieldType type, const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return TBindKind::Null;
+    switch (type) {
         case ftString:
         case ftFixedChar:
         case ftWideString:
         case ftMemo:
         case ftWideMemo:
-            BindTextValue(statement, index, param.Value);
-            break;
+            return TBindKind::Text;
         case ftSmallint:
         case ftInteger:
         case ftLargeint:
         case ftBoolean:
-            sqlite3_bind_int64(stmt, index, WholeNumber(param.Value));
-            break;
+            return TBindKind::Whole;
         case ftFloat:
         case ftCurrency:
         case ftBCD:
@@ -360,10 +329,49 @@ void BindParam(TSQLiteStatement& statement, int index, const TParam& param) {
         case ftTime:
         case ftDateTime:
         case ftTimeStamp:
+            return TBindKind::Number;
+        default:
+            break;
+    }
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Bool:
+            return TBindKind::Whole;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return TBindKind::Number;
+        case QMetaType::QByteArray:
+            return TBindKind::Bytes;
+        default:
+            return TBindKind::Text;
+    }
+}
+
+void BindParam(TSQLiteStatement& statement, int index, const TParam& param) {
+    sqlite3_stmt* stmt = statement.Handle;
+    switch (BindKindOf(param.DataType, param.Value)) {
+        case TBindKind::Null:
+            sqlite3_bind_null(stmt, index);
+            break;
+        case TBindKind::Whole:
+            sqlite3_bind_int64(stmt, index, WholeNumber(param.Value));
+            break;
+        case TBindKind::Number:
             sqlite3_bind_double(stmt, index, DayNumber(param.Value));
             break;
-        default:
-            BindVariant(statement, index, param.Value);
+        case TBindKind::Text:
+            BindTextValue(statement, index, param.Value);
+            break;
+        case TBindKind::Bytes: {
+            const QByteArray bytes = param.Value.toByteArray();
+            sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
     }
 }
 
@@ -505,49 +513,20 @@ private:
 // As BindParam binds it.
 QVariant EngineValue(const TSQLRunValue& param) {
     const QVariant& value = param.Value;
-    if (value.isNull() || !value.isValid())
-        return {};
-    switch (param.DataType) {
-        case ftSmallint:
-        case ftInteger:
-        case ftLargeint:
-        case ftBoolean:
-            return value.toLongLong();
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftFMTBcd:
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-        case ftTimeStamp:
+    switch (BindKindOf(param.DataType, value)) {
+        case TBindKind::Null:
+            return {};
+        case TBindKind::Whole:
+            return WholeNumber(value);
+        case TBindKind::Number:
             return DayNumber(value);
-        default:
+        case TBindKind::Bytes:
+            return value.toByteArray();
+        case TBindKind::Text:
             break;
     }
-    const bool text = param.DataType == ftString || param.DataType == ftFixedChar ||
-                      param.DataType == ftWideString || param.DataType == ftMemo || param.DataType == ftWideMemo;
-    if (!text) {
-        switch (value.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Bool:
-                return value.toLongLong();
-            case QMetaType::Double:
-            case QMetaType::Float:
-                return value.toDouble();
-            case QMetaType::QByteArray:
-                return value.toByteArray();
-            default:
-                break;
-        }
-    }
-    const QString texto = value.toString();
-    return texto.isEmpty() ? QVariant() : QVariant(texto);
+    const QString text = value.toString();
+    return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
 TSQLiteDriver::TSQLiteDriver(QString path, QString userName)
