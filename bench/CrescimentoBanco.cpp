@@ -178,6 +178,9 @@ int MedeCrescimento(const std::vector<long long>& Bases, int Quantidade, const Q
         rodadas = pronto.value(1).toInt();
         nucleos.append(pronto.value(2));
     }
+    for (const std::unique_ptr<TLado>& lado : lados) {
+        lado->Pede(Crescimento::kPedeAquecimento, Crescimento::kAquecido);
+    }
     nucleos.removeDuplicates();
     std::printf(
         "== %d rodadas, uma caminhada de cada tamanho por rodada, a vez alternada, no(s) núcleo(s) %s\n",

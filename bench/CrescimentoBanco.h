@@ -1,8 +1,8 @@
 #pragma once
 // The growth of an invoice's cost with the database, measured side by side: one process of the
-// bench per database size ("bench_importacao --lado"), filled together, then timed in turns, one
-// walk each per round on one core, the side that goes first alternating from round to round, so
-// that a change of the machine's load falls on every size alike.
+// bench per database size ("bench_importacao --lado"), filled together, warmed up by an untimed walk
+// each, then timed in turns, one walk each per round on one core, the side that goes first
+// alternating from round to round, so that a change of the machine's load falls on every size alike.
 //
 // A process per size, and not one program switched between two files: the logged-in program keeps
 // what it read from its database (open data sets, compiled statements, the login's and the
@@ -23,8 +23,10 @@ int MedeCrescimento(const std::vector<long long>& Bases, int Quantidade, const Q
 // The side's end of the turns: the answers it writes to its driver and the requests it reads.
 namespace Crescimento {
 
-inline constexpr char kPronto[] = "@pronto";  // "@pronto <rounds> <core>": filled, waiting
-inline constexpr char kRodada[] = "@rodada";  // "@rodada <invoices> <wall ns> <processor ns>"
+inline constexpr char kPronto[] = "@pronto";      // "@pronto <rounds> <core>": filled, waiting
+inline constexpr char kAquecido[] = "@aquecido";  // the untimed warm-up walk done
+inline constexpr char kRodada[] = "@rodada";      // "@rodada <invoices> <wall ns> <processor ns>"
+inline constexpr char kPedeAquecimento[] = "aquece";
 inline constexpr char kPedeRodada[] = "rodada";
 inline constexpr char kPedeFim[] = "fim";
 

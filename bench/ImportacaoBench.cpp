@@ -448,8 +448,23 @@ int FixaNoPrimeiroNucleo() {
     return sched_getcpu();
 }
 
+// One timed walk of a side: Notas invoices of each model numbered from Primeira written and walked,
+// and the answer to the driver with what the walk added to medida.
+void Vez(TBancada& bancada, long long Primeira, int Notas, TMedida& medida, TReproducaoSQL& reproducao) {
+    bancada.Grava(Primeira, Notas);
+    const double parede = medida.Segundos;
+    const double processador = medida.Processador;
+    bancada.Caminha(&medida, &reproducao);
+    std::printf("%s %d %.0f %.0f\n", Crescimento::kRodada, Notas * bancada.PorLote(),
+                (medida.Segundos - parede) * 1e9, (medida.Processador - processador) * 1e9);
+    std::fflush(stdout);
+}
+
 // A side of the growth measurement (CrescimentoBanco): its database filled to Base, then, at each
-// request of its driver, one round of the invoices numbered after Maior written and walked.
+// request of its driver, one round of the invoices numbered after Maior written and walked. The
+// warm-up walk comes right before the rounds: a side that waited while another filled its database
+// would otherwise pay its return to the core in its first round. Its invoices come after the timed
+// ones, and the replay's copy is taken after it.
 int Lado(TBancada& bancada, long long Base, long long Maior, int Quantidade) {
     bancada.Enche(Base);
     const int porRodada = std::max(1, Lote::kMaximoArquivos / bancada.PorLote());
@@ -458,21 +473,28 @@ int Lado(TBancada& bancada, long long Base, long long Maior, int Quantidade) {
     TMedida medida;
     long long proxima = Maior;
     {
-        const std::unique_ptr<TReproducaoSQL> reproducao = bancada.Reproducao();
+        std::unique_ptr<TReproducaoSQL> reproducao;
         std::printf("%s %d %d\n", Crescimento::kPronto, rodadas, nucleo);
         std::fflush(stdout);
-        char pedido[64];
-        while (std::fgets(pedido, sizeof pedido, stdin) != nullptr &&
-               QByteArray(pedido).trimmed() == Crescimento::kPedeRodada) {
-            const int notas = static_cast<int>(std::min<long long>(porRodada, Maior + Quantidade - proxima));
-            bancada.Grava(proxima, notas);
-            proxima += notas;
-            const double parede = medida.Segundos;
-            const double processador = medida.Processador;
-            bancada.Caminha(&medida, reproducao.get());
-            std::printf("%s %d %.0f %.0f\n", Crescimento::kRodada, notas * bancada.PorLote(),
-                        (medida.Segundos - parede) * 1e9, (medida.Processador - processador) * 1e9);
-            std::fflush(stdout);
+        char linha[64];
+        while (std::fgets(linha, sizeof linha, stdin) != nullptr) {
+            const QByteArray pedido = QByteArray(linha).trimmed();
+            if (pedido == Crescimento::kPedeAquecimento && !reproducao) {
+                bancada.Grava(Maior + Quantidade, porRodada);
+                bancada.Caminha(nullptr, nullptr);
+                reproducao = bancada.Reproducao();
+                std::printf("%s\n", Crescimento::kAquecido);
+                std::fflush(stdout);
+            } else if (pedido == Crescimento::kPedeRodada) {
+                if (!reproducao) {
+                    reproducao = bancada.Reproducao();
+                }
+                const int notas = static_cast<int>(std::min<long long>(porRodada, Maior + Quantidade - proxima));
+                Vez(bancada, proxima, notas, medida, *reproducao);
+                proxima += notas;
+            } else {
+                break;
+            }
         }
     }
     bancada.RemoveReproducao();
@@ -518,7 +540,8 @@ int main(int argc, char* argv[]) {
     }
     const int quantidade = args.value(0, QStringLiteral("1000")).toInt();
     const QStringList modelos = args.mid(1);
-    if (quantidade < 1 || quantidade > 99999 || bases.back() + quantidade > 999999) {
+    // The warm-up walk of a growth measurement takes the numbers after the timed invoices.
+    if (quantidade < 1 || quantidade > 99999 || bases.back() + quantidade + Lote::kMaximoArquivos > 999999) {
         Falha(QStringLiteral("uso: bench_importacao [--bases N,M,...] [quantidade 1..99999] [modelo.xml ...]"));
     }
     if (!lado && bases.size() > 1) {
