@@ -168,6 +168,7 @@ struct TMedida {
     std::vector<double> Dialogo;
     TSQLStatementCounts Comandos;
     long long FalhasReproducao = 0;
+    long long PaginasLidas = 0;  // the replay's, from the file
     QHash<QByteArray, long long> PorTexto;  // statements run, by compiled text
     QHash<QByteArray, long long> Passos;    // the replay's engine steps, by compiled text
     QStringList NaoImportados;
@@ -256,6 +257,7 @@ void Caminha(TfrmAtualizaDados& janela, const QString& entrada, TMedida* medida,
         medida->FalhasReproducao = reproducao != nullptr ? reproducao->Falhas() : 0;
         if (reproducao != nullptr) {
             medida->Passos = reproducao->Passos();
+            medida->PaginasLidas = reproducao->PaginasLidas();
         }
     }
 }
@@ -289,6 +291,8 @@ void Imprime(const TMedida& m, int total) {
     std::printf("reprodução SQLite   %.1f notas por segundo (%.3f s, %lld comandos falharam)\n",
                 n / m.Reproducao, m.Reproducao, m.FalhasReproducao);
     std::printf("importação/reprodução  %.3f\n", m.Reproducao / m.Segundos);
+    std::printf("páginas lidas do arquivo por nota na reprodução  %.1f\n",
+                static_cast<double>(m.PaginasLidas) / n);
     std::printf("por arquivo         mediana %.0f us, p95 %.0f us, média %.0f us\n",
                 Percentil(m.PorArquivo, 0.5), Percentil(m.PorArquivo, 0.95), m.Segundos * 1e6 / n);
     std::printf("  diálogo           média %.0f us (%.0f%%)\n", somaDialogo / n,
