@@ -140,11 +140,12 @@ void ImprimeTotais(const std::vector<long long>& Bases, long long PorLote,
     std::printf("== por tamanho do banco\n");
     for (size_t i = 0; i < Bases.size(); ++i) {
         const TVez soma = Soma(vezes[i]);
+        // The wall time the thread did not run: the durable commit's sync, and the core given to others.
         std::printf(
             "%6lld notas no banco antes: %.1f notas por segundo (parede), %.1f pelo processador da linha "
-            "(%.0f%% da parede)\n",
+            "(%.0f%% da parede), espera %.0f us por nota\n",
             Bases[i] * PorLote, soma.Notas / soma.Parede, soma.Notas / soma.Processador,
-            100.0 * soma.Processador / soma.Parede);
+            100.0 * soma.Processador / soma.Parede, (soma.Parede - soma.Processador) * 1e6 / soma.Notas);
     }
     std::vector<double> parede;
     std::vector<double> processador;

@@ -4,11 +4,14 @@
 # invoices per second, the replay of the same statements through the plain SQLite API and their
 # ratio. With BASES=1000 the database is first filled (untimed) to that number of invoices. With
 # BASES=1000,20000 it measures the growth of an invoice's cost with the database: a process per
-# size fills its own database (in parallel on the cores given, e.g. "6,7"), then the same count of
-# invoices is timed at both sizes in turns on the first core, one walk of 50 each per round, the
-# side going first alternating; it prints each round's microseconds per invoice (wall and thread
-# processor time), their ratio, and the overall ratio (sum over sum, median of the rounds):
-#     BASES=1000,20000 bench/importacao.sh 500 6,7      (about 25 minutes, the fill to 20,000 most)
+# size fills its own database (in parallel on the cores given), then, after an untimed warm-up walk
+# each, the same count of invoices is timed at both sizes in turns on the first core, one walk of 50
+# each per round, the side going first alternating; it prints each round's microseconds per invoice
+# (wall and thread processor time) and their ratio, and the overall ratio (sum over sum, median of
+# the rounds):
+#     BASES=1000,20000 bench/importacao.sh 500 6,7      (about 4 minutes, most of it the fill)
+# Six such runs on a machine at load 15 to 19 gave 0.95 to 1.06 in wall time five times (1.19 once)
+# and 0.98 to 1.07 in processor time; single rounds swing far more. PERF and CALLGRIND take one size.
 # With COMANDOS=n it lists the n statements run most often per invoice, with PASSOS=n the n that
 # cost the engine most steps per invoice in the replay. With PERF=1 it
 # records the run with perf and prints where the time went by library and by function; with
