@@ -10,8 +10,9 @@
 # (wall and thread processor time) and their ratio, and the overall ratio (sum over sum, median of
 # the rounds):
 #     BASES=1000,20000 bench/importacao.sh 500 6,7      (about 4 minutes, most of it the fill)
-# Six such runs on a machine at load 15 to 19 gave 0.95 to 1.06 in wall time five times (1.19 once)
-# and 0.98 to 1.07 in processor time; single rounds swing far more. PERF and CALLGRIND take one size.
+# Ten such runs on a machine at load 10 to 19 gave 0.98 to 1.09 in processor time and 0.99 to
+# 1.07 in wall time six times (1.12 to 1.23 four times, mostly in the wait); single rounds swing
+# from 0.5 to 2. A count of 2000 (40 rounds) gave 1.015 and 1.008. PERF and CALLGRIND take one size.
 # With COMANDOS=n it lists the n statements run most often per invoice, with PASSOS=n the n that
 # cost the engine most steps per invoice in the replay. With PERF=1 it
 # records the run with perf and prints where the time went by library and by function; with
