@@ -7,12 +7,16 @@
 // each file (median and p95), the statements run and compiled per invoice and where the time went.
 // Beside it, walk by walk, the statements the walk ran are replayed through the plain SQLite API
 // on a copy of the database (ReproducaoSQL): their ratio is the import's share of its own work.
-// With --bases the database is first filled, untimed, to each number of invoices given (from the
-// same models, a thousand files at a time) and count invoices are timed at each: the growth of an
-// invoice's cost with the database. Not a test: run it by hand (bench/importacao.sh), pinned to
-// one core.
+// With --bases N the database is first filled, untimed, to N invoices of each model (a thousand
+// files at a time). With two sizes or more (--bases 1000,20000) it measures the growth of an
+// invoice's cost with the database: a side per size, each this program run with "--lado N,M" on
+// its own database filled to N, and the same count of invoices (numbered after M, the largest
+// size) timed at every size in turns (CrescimentoBanco). Not a test: run it by hand
+// (bench/importacao.sh), pinned to a core.
 
+#include <sched.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +28,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -33,6 +38,7 @@
 #include "batch/uLogExecucao.h"
 #include "batch/uProcessaLote.h"
 #include "batch/ufrmAtualizaDados.h"
+#include "bench/CrescimentoBanco.h"
 #include "bench/NotaDistinta.h"
 #include "bench/ReproducaoSQL.h"
 #include "controls/EditSelRegistro.h"
@@ -71,6 +77,14 @@ double Percentil(std::vector<double> valores, double p) {
 
 int ContaArquivos(const QString& pasta) {
     return static_cast<int>(QDir(pasta).entryList(QDir::Files).size());
+}
+
+// The processor time of the calling thread, in nanoseconds: the wall time less the waits (the
+// durable commit's sync among them) and whatever else the core ran meanwhile.
+qint64 ProcessadorDaLinha() {
+    timespec agora{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &agora);
+    return static_cast<qint64>(agora.tv_sec) * 1000000000LL + agora.tv_nsec;
 }
 
 // The start-up of the program (app/main.cpp) on the bench's database: the connection, the modules
@@ -148,11 +162,13 @@ void GravaNotas(const QString& entrada, const std::vector<std::pair<QString, TMo
 // What one timed stretch measured.
 struct TMedida {
     double Segundos = 0;
+    double Processador = 0;  // seconds of the walks' thread
     double Reproducao = 0;
     std::vector<double> PorArquivo;
     std::vector<double> Dialogo;
     TSQLStatementCounts Comandos;
     long long FalhasReproducao = 0;
+    long long PaginasLidas = 0;  // the replay's, from the file
     QHash<QByteArray, long long> PorTexto;  // statements run, by compiled text
     QHash<QByteArray, long long> Passos;    // the replay's engine steps, by compiled text
     QStringList NaoImportados;
@@ -160,12 +176,14 @@ struct TMedida {
 };
 
 // The batch window's walks over the folder until it is empty. When medida is given, each file is
-// timed and the statements of each walk are replayed on reproducao right after it.
+// timed, the walks' times and statements are added to it, and the statements of each walk are
+// replayed on reproducao right after it.
 void Caminha(TfrmAtualizaDados& janela, const QString& entrada, TMedida* medida, TReproducaoSQL* reproducao) {
     TSQLConnection& conexao = *dmConexao->SQLConnection;
     QElapsedTimer relogio;
     qint64 marca = 0;
     qint64 gasto = 0;
+    qint64 processador = 0;
     std::vector<QMetaObject::Connection> ligacoes;
     if (medida != nullptr) {
         medida->PorArquivo.reserve(static_cast<size_t>(ContaArquivos(entrada)));
@@ -212,8 +230,10 @@ void Caminha(TfrmAtualizaDados& janela, const QString& entrada, TMedida* medida,
         };
         relogio.start();
         marca = 0;
+        const qint64 inicio = ProcessadorDaLinha();
         const TResumoLote resumo = lote.ProcessaPastaXML();
         gasto += relogio.nsecsElapsed();
+        processador += ProcessadorDaLinha() - inicio;
         ++caminhadas;
         if (!resumo.Executou || resumo.Movidos == 0) {
             Falha(QStringLiteral("a caminhada %1 não moveu nenhum arquivo").arg(caminhadas));
@@ -229,12 +249,15 @@ void Caminha(TfrmAtualizaDados& janela, const QString& entrada, TMedida* medida,
     }
     if (medida != nullptr) {
         const TSQLStatementCounts depois = conexao.StatementCounts();
-        medida->Segundos = static_cast<double>(gasto) / 1e9;
-        medida->Comandos = {depois.Executed - antes.Executed, depois.Prepared - antes.Prepared,
-                            depois.RowsRead - antes.RowsRead};
+        medida->Segundos += static_cast<double>(gasto) / 1e9;
+        medida->Processador += static_cast<double>(processador) / 1e9;
+        medida->Comandos.Executed += depois.Executed - antes.Executed;
+        medida->Comandos.Prepared += depois.Prepared - antes.Prepared;
+        medida->Comandos.RowsRead += depois.RowsRead - antes.RowsRead;
         medida->FalhasReproducao = reproducao != nullptr ? reproducao->Falhas() : 0;
         if (reproducao != nullptr) {
             medida->Passos = reproducao->Passos();
+            medida->PaginasLidas = reproducao->PaginasLidas();
         }
     }
 }
@@ -263,9 +286,13 @@ void Imprime(const TMedida& m, int total) {
     const double n = static_cast<double>(total);
     std::printf("tempo total         %.3f s\n", m.Segundos);
     std::printf("notas por segundo   %.1f\n", n / m.Segundos);
+    std::printf("processador         %.3f s (%.0f%% do tempo total)\n", m.Processador,
+                100.0 * m.Processador / m.Segundos);
     std::printf("reprodução SQLite   %.1f notas por segundo (%.3f s, %lld comandos falharam)\n",
                 n / m.Reproducao, m.Reproducao, m.FalhasReproducao);
     std::printf("importação/reprodução  %.3f\n", m.Reproducao / m.Segundos);
+    std::printf("páginas lidas do arquivo por nota na reprodução  %.1f\n",
+                static_cast<double>(m.PaginasLidas) / n);
     std::printf("por arquivo         mediana %.0f us, p95 %.0f us, média %.0f us\n",
                 Percentil(m.PorArquivo, 0.5), Percentil(m.PorArquivo, 0.95), m.Segundos * 1e6 / n);
     std::printf("  diálogo           média %.0f us (%.0f%%)\n", somaDialogo / n,
@@ -287,6 +314,214 @@ void Imprime(const TMedida& m, int total) {
     ImprimeMaiores(m.Passos, qEnvironmentVariableIntValue("PASSOS"), n, "passos do SQLite por nota");
 }
 
+// The program on the bench's own database: the demo user logged in, the batch options saved, the
+// models read and the batch window open; the invoices are written into its input folder, the
+// i-th of each model numbered 900000001 + i.
+class TBancada {
+public:
+    explicit TBancada(const QStringList& Caminhos) {
+        QDir().mkpath(servidor_);
+        QDir().mkpath(entrada_);
+        // Nobody is at the screen of an automatic run: what a box would say goes to the run's file.
+        Dialogs().SetMode(TDialogMode::Headless);
+        Dialogs().SetHeadlessLogFile(QDir(servidor_).filePath(QStringLiteral("logeis.txt")));
+        try {
+            CreateDatabase(banco_, DatabaseSourceFolder(), true);
+            IniciaPrograma(servidor_, banco_, menu_);
+            GravaOpcoes(entrada_);
+        } catch (const std::exception& erro) {
+            Falha(QString::fromUtf8(erro.what()));
+        }
+        for (const QString& caminho : Caminhos) {
+            QFile arquivo(caminho);
+            if (!arquivo.open(QIODevice::ReadOnly)) {
+                Falha(QStringLiteral("não abriu %1").arg(caminho));
+            }
+            TModeloNota modelo(QString::fromUtf8(arquivo.readAll()));
+            if (!modelo.Valido()) {
+                Falha(QStringLiteral("%1 não tem a chave de acesso").arg(caminho));
+            }
+            modelos_.emplace_back(QFileInfo(caminho).completeBaseName(), std::move(modelo));
+        }
+        tela_ = std::make_unique<TfrmAtualizaDados>(QStringList());
+        tela_->FormCreate();
+        tela_->show();
+        PintaSoQuandoRetratada(*tela_, true);
+    }
+    ~TBancada() {
+        tela_.reset();
+        menu_.reset();
+    }
+    TBancada(const TBancada&) = delete;
+    TBancada& operator=(const TBancada&) = delete;
+
+    int PorLote() const { return static_cast<int>(modelos_.size()); }
+
+    // Fills the fresh database, untimed, to Base invoices of each model, a thousand at a time.
+    void Enche(long long Base) {
+        for (long long feitas = 0; feitas < Base; feitas += 1000) {
+            Grava(feitas, static_cast<int>(std::min<long long>(1000, Base - feitas)));
+            Caminha(nullptr, nullptr);
+        }
+    }
+
+    // Writes the invoices [Primeira, Primeira + Quantidade) of each model into the input folder.
+    void Grava(long long Primeira, int Quantidade) {
+        GravaNotas(entrada_, modelos_, 900000001LL + Primeira, Quantidade);
+        gravadas_ += Quantidade;
+    }
+
+    void Caminha(TMedida* medida, TReproducaoSQL* reproducao) {
+        ::Caminha(*tela_, entrada_, medida, reproducao);
+    }
+
+    // A replay on a copy of the database as it stands, in the bench's folder.
+    std::unique_ptr<TReproducaoSQL> Reproducao() const {
+        return std::make_unique<TReproducaoSQL>(banco_, CaminhoReproducao());
+    }
+
+    void RemoveReproducao() const {
+        for (const char* sufixo : {"", "-wal", "-shm"}) {
+            QFile::remove(CaminhoReproducao() + QLatin1String(sufixo));
+        }
+    }
+
+    // The check at the end of the run: 0 when every invoice written was imported, moved and marked.
+    int Confere() const {
+        const int importados = ContaArquivos(Lote::CaminhoPasta(entrada_, Lote::kImportados));
+        auto marcadas = dmConexao->SQLConnection->OpenCursor(
+            QStringLiteral("select count(*) from FAT_MOVIMENTO_CAPA where STATUS = 'L'"));
+        marcadas->Next();
+        const long long noBanco = marcadas->Value(0).toLongLong();
+        const long long esperadas = gravadas_ * PorLote();
+        std::printf("importados          %d em XMLsImportados, %lld notas marcadas no banco (de %lld)\n",
+                    importados, noBanco, esperadas);
+        return importados == esperadas && noBanco == esperadas ? 0 : 2;
+    }
+
+private:
+    QString CaminhoReproducao() const { return QDir(servidor_).filePath(QStringLiteral("reproducao.db")); }
+
+    TLiberaModulos liberaModulos_;
+    std::unique_ptr<TfrmMenu> menu_;
+    QTemporaryDir trabalho_;
+    const QString servidor_ = QDir(trabalho_.path()).filePath(QStringLiteral("servidor"));
+    const QString entrada_ = QDir(trabalho_.path()).filePath(QStringLiteral("entrada"));
+    const QString banco_ = QDir(servidor_).filePath(QStringLiteral("quelta.db"));
+    std::vector<std::pair<QString, TModeloNota>> modelos_;
+    std::unique_ptr<TfrmAtualizaDados> tela_;
+    long long gravadas_ = 0;
+};
+
+void ImprimeCabecalho(long long Base, int Total, int PorLote) {
+    std::printf("== %lld notas no banco antes\n", Base * PorLote);
+    std::printf("arquivos            %d (%d modelo(s)), caminhadas de até %d\n", Total, PorLote,
+                Lote::kMaximoArquivos);
+}
+
+// The count given timed on the database filled to Base.
+int MedeNumaBase(TBancada& bancada, long long Base, int Quantidade) {
+    bancada.Enche(Base);
+    bancada.Grava(Base, Quantidade);
+    TMedida medida;
+    bancada.Caminha(&medida, bancada.Reproducao().get());
+    bancada.RemoveReproducao();
+    const int total = Quantidade * bancada.PorLote();
+    ImprimeCabecalho(Base, total, bancada.PorLote());
+    Imprime(medida, total);
+    return bancada.Confere();
+}
+
+// Pins the calling thread to the first core it may run on (the sides of a growth measurement take
+// their turns on one core); that core.
+int FixaNoPrimeiroNucleo() {
+    cpu_set_t permitidos;
+    CPU_ZERO(&permitidos);
+    if (sched_getaffinity(0, sizeof permitidos, &permitidos) != 0) {
+        return sched_getcpu();
+    }
+    for (int nucleo = 0; nucleo < CPU_SETSIZE; ++nucleo) {
+        if (CPU_ISSET(nucleo, &permitidos)) {
+            cpu_set_t so;
+            CPU_ZERO(&so);
+            CPU_SET(nucleo, &so);
+            sched_setaffinity(0, sizeof so, &so);
+            return nucleo;
+        }
+    }
+    return sched_getcpu();
+}
+
+// One timed walk of a side: Notas invoices of each model numbered from Primeira written and walked,
+// and the answer to the driver with what the walk added to medida.
+void Vez(TBancada& bancada, long long Primeira, int Notas, TMedida& medida, TReproducaoSQL& reproducao) {
+    bancada.Grava(Primeira, Notas);
+    const double parede = medida.Segundos;
+    const double processador = medida.Processador;
+    bancada.Caminha(&medida, &reproducao);
+    std::printf("%s %d %.0f %.0f\n", Crescimento::kRodada, Notas * bancada.PorLote(),
+                (medida.Segundos - parede) * 1e9, (medida.Processador - processador) * 1e9);
+    std::fflush(stdout);
+}
+
+// A side of the growth measurement (CrescimentoBanco): its database filled to Base, then, at each
+// request of its driver, one round of the invoices numbered after Maior written and walked. The
+// warm-up walk comes right before the rounds: a side that waited while another filled its database
+// would otherwise pay its return to the core in its first round. Its invoices come after the timed
+// ones, and the replay's copy is taken after it.
+int Lado(TBancada& bancada, long long Base, long long Maior, int Quantidade) {
+    bancada.Enche(Base);
+    const int porRodada = std::max(1, Lote::kMaximoArquivos / bancada.PorLote());
+    const int rodadas = (Quantidade + porRodada - 1) / porRodada;
+    const int nucleo = FixaNoPrimeiroNucleo();
+    TMedida medida;
+    long long proxima = Maior;
+    {
+        std::unique_ptr<TReproducaoSQL> reproducao;
+        std::printf("%s %d %d\n", Crescimento::kPronto, rodadas, nucleo);
+        std::fflush(stdout);
+        char linha[64];
+        while (std::fgets(linha, sizeof linha, stdin) != nullptr) {
+            const QByteArray pedido = QByteArray(linha).trimmed();
+            if (pedido == Crescimento::kPedeAquecimento && !reproducao) {
+                bancada.Grava(Maior + Quantidade, porRodada);
+                bancada.Caminha(nullptr, nullptr);
+                reproducao = bancada.Reproducao();
+                std::printf("%s\n", Crescimento::kAquecido);
+                std::fflush(stdout);
+            } else if (pedido == Crescimento::kPedeRodada) {
+                if (!reproducao) {
+                    reproducao = bancada.Reproducao();
+                }
+                const int notas = static_cast<int>(std::min<long long>(porRodada, Maior + Quantidade - proxima));
+                Vez(bancada, proxima, notas, medida, *reproducao);
+                proxima += notas;
+            } else {
+                break;
+            }
+        }
+    }
+    bancada.RemoveReproducao();
+    const int total = static_cast<int>(proxima - Maior) * bancada.PorLote();
+    ImprimeCabecalho(Base, total, bancada.PorLote());
+    if (total > 0) {
+        Imprime(medida, total);
+    }
+    return bancada.Confere();
+}
+
+// "--bases N,M,..." or "--lado N,M": numbers separated by commas, in increasing order.
+std::vector<long long> Numeros(const QString& texto) {
+    std::vector<long long> numeros;
+    for (const QString& numero : texto.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        numeros.push_back(numero.toLongLong());
+    }
+    if (numeros.empty() || !std::is_sorted(numeros.begin(), numeros.end()) || numeros.front() < 0) {
+        Falha(QStringLiteral("--bases pede números crescentes separados por vírgula"));
+    }
+    return numeros;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -297,112 +532,34 @@ int main(int argc, char* argv[]) {
     EscolheDespachoEventos(true);
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
-    std::vector<long long> bases;
-    if (args.value(0) == QLatin1String("--bases")) {
-        for (const QString& base : args.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            bases.push_back(base.toLongLong());
-        }
+    const QString opcao = args.value(0);
+    std::vector<long long> bases{0};
+    if (opcao == QLatin1String("--bases") || opcao == QLatin1String("--lado")) {
+        bases = Numeros(args.value(1));
         args = args.mid(2);
-        if (bases.empty() || !std::is_sorted(bases.begin(), bases.end())) {
-            Falha(QStringLiteral("--bases pede números crescentes separados por vírgula"));
-        }
+    }
+    const bool lado = opcao == QLatin1String("--lado");
+    if (lado && bases.size() != 2) {
+        Falha(QStringLiteral("--lado pede a base e o maior tamanho medido"));
     }
     const int quantidade = args.value(0, QStringLiteral("1000")).toInt();
-    QStringList caminhos = args.mid(1);
-    if (caminhos.isEmpty()) {
-        caminhos.append(QStringLiteral(QUELTA_SAMPLES_DIR "/nfe400-meridiano-regime-normal-10-itens.xml"));
-    }
-    if (quantidade < 1 || quantidade > 99999 || (!bases.empty() && bases.back() + quantidade > 999999)) {
+    const QStringList modelos = args.mid(1);
+    // The warm-up walk of a growth measurement takes the numbers after the timed invoices.
+    if (quantidade < 1 || quantidade > 99999 || bases.back() + quantidade + Lote::kMaximoArquivos > 999999) {
         Falha(QStringLiteral("uso: bench_importacao [--bases N,M,...] [quantidade 1..99999] [modelo.xml ...]"));
     }
-    if (bases.empty()) {
-        bases.push_back(0);
-    }
-
-    TLiberaModulos liberaModulos;
-    std::unique_ptr<TfrmMenu> menu;
-    QTemporaryDir trabalho;
-    const QString servidor = QDir(trabalho.path()).filePath(QStringLiteral("servidor"));
-    const QString entrada = QDir(trabalho.path()).filePath(QStringLiteral("entrada"));
-    const QString banco = QDir(servidor).filePath(QStringLiteral("quelta.db"));
-    QDir().mkpath(servidor);
-    QDir().mkpath(entrada);
-    // Nobody is at the screen of an automatic run: what a box would say goes to the run's file.
-    Dialogs().SetMode(TDialogMode::Headless);
-    Dialogs().SetHeadlessLogFile(QDir(servidor).filePath(QStringLiteral("logeis.txt")));
-
-    try {
-        CreateDatabase(banco, DatabaseSourceFolder(), true);
-        IniciaPrograma(servidor, banco, menu);
-        GravaOpcoes(entrada);
-    } catch (const std::exception& erro) {
-        Falha(QString::fromUtf8(erro.what()));
-    }
-
-    std::vector<std::pair<QString, TModeloNota>> modelos;
-    for (const QString& caminho : caminhos) {
-        QFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::ReadOnly)) {
-            Falha(QStringLiteral("não abriu %1").arg(caminho));
+    if (!lado && bases.size() > 1) {
+        try {
+            return MedeCrescimento(bases, quantidade, modelos);
+        } catch (const std::exception& erro) {
+            Falha(QString::fromUtf8(erro.what()));
         }
-        TModeloNota modelo(QString::fromUtf8(arquivo.readAll()));
-        if (!modelo.Valido()) {
-            Falha(QStringLiteral("%1 não tem a chave de acesso").arg(caminho));
-        }
-        modelos.emplace_back(QFileInfo(caminho).completeBaseName(), std::move(modelo));
-    }
-    const int porLote = static_cast<int>(modelos.size());
-    const int total = quantidade * porLote;
-
-    auto tela = std::make_unique<TfrmAtualizaDados>(QStringList());
-    TfrmAtualizaDados& janela = *tela;
-    janela.FormCreate();
-    janela.show();
-    PintaSoQuandoRetratada(janela, true);
-
-    long long numero = 900000001LL;
-    int importados = 0;
-    std::vector<double> porNota;
-    for (const long long base : bases) {
-        // The database filled to the base, untimed, a thousand invoices of each model at a time.
-        while ((numero - 900000001LL) < base) {
-            const int lote = static_cast<int>(std::min<long long>(1000, base - (numero - 900000001LL)));
-            GravaNotas(entrada, modelos, numero, lote);
-            numero += lote;
-            Caminha(janela, entrada, nullptr, nullptr);
-        }
-        GravaNotas(entrada, modelos, numero, quantidade);
-        numero += quantidade;
-        TMedida medida;
-        {
-            TReproducaoSQL reproducao(banco, QDir(servidor).filePath(QStringLiteral("reproducao.db")));
-            Caminha(janela, entrada, &medida, &reproducao);
-        }
-        QFile::remove(QDir(servidor).filePath(QStringLiteral("reproducao.db")));
-        QFile::remove(QDir(servidor).filePath(QStringLiteral("reproducao.db-wal")));
-        QFile::remove(QDir(servidor).filePath(QStringLiteral("reproducao.db-shm")));
-
-        importados = ContaArquivos(Lote::CaminhoPasta(entrada, Lote::kImportados));
-        std::printf("== %lld notas no banco antes\n", base * porLote);
-        std::printf("arquivos            %d (%d modelo(s)), caminhadas de até %d\n", total, porLote,
-                    Lote::kMaximoArquivos);
-        Imprime(medida, total);
-        porNota.push_back(medida.Segundos / total);
-    }
-    if (porNota.size() > 1) {
-        std::printf("== custo por nota com %lld notas no banco / com %lld: %.3f\n",
-                    bases.back() * porLote, bases.front() * porLote, porNota.back() / porNota.front());
     }
 
-    TSQLConnection& conexao = *dmConexao->SQLConnection;
-    auto marcadas =
-        conexao.OpenCursor(QStringLiteral("select count(*) from FAT_MOVIMENTO_CAPA where STATUS = 'L'"));
-    marcadas->Next();
-    const long long noBanco = marcadas->Value(0).toLongLong();
-    const long long esperadas = (numero - 900000001LL) * porLote;
-    std::printf("importados          %d em XMLsImportados, %lld notas marcadas no banco (de %lld)\n", importados,
-                noBanco, esperadas);
-    tela.reset();
-    menu.reset();
-    return importados == esperadas && noBanco == esperadas ? 0 : 2;
+    TBancada bancada(
+        modelos.isEmpty()
+            ? QStringList{QStringLiteral(QUELTA_SAMPLES_DIR "/nfe400-meridiano-regime-normal-10-itens.xml")}
+            : modelos);
+    return lado ? Lado(bancada, bases.front(), bases.back(), quantidade)
+                : MedeNumaBase(bancada, bases.front(), quantidade);
 }

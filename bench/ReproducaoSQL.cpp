@@ -77,6 +77,13 @@ TReproducaoSQL::~TReproducaoSQL() {
     sqlite3_close_v2(db_);
 }
 
+long long TReproducaoSQL::PaginasLidas() const {
+    int lidas = 0;
+    int maximo = 0;
+    sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_MISS, &lidas, &maximo, 0);
+    return lidas;
+}
+
 void TReproducaoSQL::Executa(const char* sql) {
     Confere(db_, sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), sql);
 }

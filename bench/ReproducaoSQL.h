@@ -27,6 +27,9 @@ public:
     double Reproduz(const std::vector<TSQLRunStatement>& comandos);
     // Statements that failed in the replay (the import may have met the same failure).
     long long Falhas() const { return falhas_; }
+    // The pages the replay read from the file (its page cache's misses): a number per invoice that
+    // grows with the database is a statement whose reads grow with a table.
+    long long PaginasLidas() const;
     // The engine's virtual machine steps, by statement text: where the replay's work lies.
     const QHash<QByteArray, long long>& Passos() const { return passos_; }
 

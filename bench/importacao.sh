@@ -2,8 +2,17 @@
 # importacao.sh [count] [core] [model.xml ...]: builds the end-to-end import benchmark and runs it
 # pinned to one core (default: 1000 invoices made from the 10-item sample, core 0). It prints, beside
 # invoices per second, the replay of the same statements through the plain SQLite API and their
-# ratio. With BASES=1000,20000 the database is first filled (untimed) to each of those numbers of
-# invoices and count invoices are timed at each: the growth of an invoice's cost with the database.
+# ratio. With BASES=1000 the database is first filled (untimed) to that number of invoices. With
+# BASES=1000,20000 it measures the growth of an invoice's cost with the database: a process per
+# size fills its own database (in parallel on the cores given), then, after an untimed warm-up walk
+# each, the same count of invoices is timed at both sizes in turns on the first core, one walk of 50
+# each per round, the side going first alternating; it prints each round's microseconds per invoice
+# (wall and thread processor time) and their ratio, and the overall ratio (sum over sum, median of
+# the rounds):
+#     BASES=1000,20000 bench/importacao.sh 500 6,7      (about 4 minutes, most of it the fill)
+# Ten such runs on a machine at load 10 to 19 gave 0.98 to 1.09 in processor time and 0.99 to
+# 1.07 in wall time six times (1.12 to 1.23 four times, mostly in the wait); single rounds swing
+# from 0.5 to 2. A count of 2000 (40 rounds) gave 1.015 and 1.008. PERF and CALLGRIND take one size.
 # With COMANDOS=n it lists the n statements run most often per invoice, with PASSOS=n the n that
 # cost the engine most steps per invoice in the replay. With PERF=1 it
 # records the run with perf and prints where the time went by library and by function; with
