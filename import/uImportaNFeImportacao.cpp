@@ -282,12 +282,13 @@ void TfrmImportaNFe::btnOKClick() {
         throw Exception(dmConexao->GetMensagemErro());
     }
     // Every value the invoice stores with the database clock is the moment it was written: the
-    // clock is read once for the whole transaction, and again for the next invoice.
+    // clock is read once for the whole transaction, and again for what is written after it.
     std::optional<TRelogioDaNota> relogio(std::in_place);
     try {
         ImportaNoBanco(nota);
     } catch (...) {
         bPbNotaImportada = false;
+        relogio.reset();
         DesfazImportacao(transacaoPropria);
         // What the order rule asked to keep outside the database stays kept.
         if (bNaoImportaXMLSemPedido) {
@@ -296,6 +297,7 @@ void TfrmImportaNFe::btnOKClick() {
         throw;
     }
     if (!bPbNotaImportada) {
+        relogio.reset();
         DesfazImportacao(transacaoPropria);
         if (bNaoImportaXMLSemPedido) {
             GravaPedidosNaoEncontrados();
