@@ -14,6 +14,7 @@
 #include "core/QORUtilsSQL.h"
 #include "core/uAplicacao.h"
 #include "core/uAtualizacao.h"
+#include "core/uRelogioDaNota.h"
 #include "core/udmConexao.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -781,8 +782,10 @@ QString TAplicacao::TabelaAGCO(TTipoTabela ATipoTabela) const {
     return QString();
 }
 
-TDateTime TAplicacao::DataHora(bool DataBanco, bool FusoHorario) {
-    TDateTime agora = 0;
+namespace {
+
+// The server's clock as it answers, without the branch's hours.
+TDateTime RelogioDoBanco(const QString& BancoDados) {
     if (BancoDados == QLatin1String("ORACLE") || BancoDados == QLatin1String("SQLSERVER")) {
         const QString sql =
             BancoDados == QLatin1String("ORACLE")
@@ -790,15 +793,20 @@ TDateTime TAplicacao::DataHora(bool DataBanco, bool FusoHorario) {
                 : QStringLiteral(
                       "SELECT convert(varchar, CURRENT_TIMESTAMP, 103) + ' ' + convert(varchar, "
                       "CURRENT_TIMESTAMP, 108) Campo1 from GER_DBVERSAO where VERSAO is not null");
-        agora = LeDataHoraTexto(
+        return LeDataHoraTexto(
             NoDataSetCompartilhado(*dmConexao->cdsConsulta, sql,
                                    [](TClientDataSet& consulta) { return consulta.Fields(0).AsString(); }));
-    } else {
-        agora = NoDataSetCompartilhado(
-            *dmConexao->cdsConsulta,
-            QStringLiteral("SELECT CURRENT_TIMESTAMP Campo1 from GER_DBVERSAO where VERSAO is not null"),
-            [](TClientDataSet& consulta) { return consulta.Fields(0).AsDateTime(); });
     }
+    return NoDataSetCompartilhado(
+        *dmConexao->cdsConsulta,
+        QStringLiteral("SELECT CURRENT_TIMESTAMP Campo1 from GER_DBVERSAO where VERSAO is not null"),
+        [](TClientDataSet& consulta) { return consulta.Fields(0).AsDateTime(); });
+}
+
+}  // namespace
+
+TDateTime TAplicacao::DataHora(bool DataBanco, bool FusoHorario) {
+    TDateTime agora = TRelogioDaNota::Momento([this] { return RelogioDoBanco(BancoDados); });
     if (FusoHorario) {
         agora += QtdHorasDifServidor / HorasPorDia;
     }

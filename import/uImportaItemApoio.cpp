@@ -227,13 +227,22 @@ TField& TCamposLembrados::Campo(const TDataSet& dataSet, const char* nome) {
     const auto achado = campos_.constFind(nome);
     // The place is checked before the field is touched: a field of a closed set is gone.
     if (achado != campos_.cend() && achado->indice >= 0 && achado->indice < dataSet.FieldCount() &&
-        &dataSet.Fields(achado->indice) == achado->campo &&
-        achado->campo->FieldName() == QLatin1StringView(nome)) {
+        &dataSet.Fields(achado->indice) == achado->campo && MesmoNome(*achado, nome)) {
         return *achado->campo;
     }
     TField& campo = dataSet.FieldByName(QString::fromLatin1(nome));
-    campos_.insert(nome, {&campo, Lugar(dataSet, campo)});
+    campos_.insert(nome, {&campo, Lugar(dataSet, campo), campo.FieldName()});
     return campo;
+}
+
+// The field still holds the name text it had when it was remembered (the kept copy keeps that text
+// alive, so no other can take its place): the same name without comparing it.
+bool TCamposLembrados::MesmoNome(const TLembrado& lembrado, const char* nome) {
+    const QString& atual = lembrado.campo->FieldName();
+    if (atual.constData() == lembrado.nome.constData() && atual.size() == lembrado.nome.size()) {
+        return true;
+    }
+    return atual == QLatin1StringView(nome);
 }
 
 // The places of all the set's fields are taken in one pass whenever one is not known.

@@ -36,7 +36,9 @@ private:
     struct TLembrado {
         TField* campo = nullptr;
         int indice = -1;
+        QString nome;  // the field's own name text when it was found
     };
+    static bool MesmoNome(const TLembrado& lembrado, const char* nome);
     int Lugar(const TDataSet& dataSet, const TField& campo);
     QHash<const char*, TLembrado> campos_;
     QHash<const TField*, int> lugares_;

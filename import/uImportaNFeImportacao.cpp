@@ -10,12 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <memory>
+#include <optional>
 
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
 #include "core/QORUtilsMensagens.h"
 #include "core/QORUtilsSQLClausulas.h"
 #include "core/uAplicacao.h"
+#include "core/uRelogioDaNota.h"
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemApoio.h"
@@ -279,10 +281,14 @@ void TfrmImportaNFe::btnOKClick() {
         bPbNotaImportada = false;
         throw Exception(dmConexao->GetMensagemErro());
     }
+    // Every value the invoice stores with the database clock is the moment it was written: the
+    // clock is read once for the whole transaction, and again for what is written after it.
+    std::optional<TRelogioDaNota> relogio(std::in_place);
     try {
         ImportaNoBanco(nota);
     } catch (...) {
         bPbNotaImportada = false;
+        relogio.reset();
         DesfazImportacao(transacaoPropria);
         // What the order rule asked to keep outside the database stays kept.
         if (bNaoImportaXMLSemPedido) {
@@ -291,6 +297,7 @@ void TfrmImportaNFe::btnOKClick() {
         throw;
     }
     if (!bPbNotaImportada) {
+        relogio.reset();
         DesfazImportacao(transacaoPropria);
         if (bNaoImportaXMLSemPedido) {
             GravaPedidosNaoEncontrados();
@@ -303,6 +310,7 @@ void TfrmImportaNFe::btnOKClick() {
     if (avisaPedidos) {
         GravaAvisoPedidos();
     }
+    relogio.reset();
     if (transacaoPropria && !dmConexao->ComitaTransacao()) {
         bPbNotaImportada = false;
         DesfazImportacao(transacaoPropria);

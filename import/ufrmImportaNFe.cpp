@@ -679,6 +679,14 @@ void TfrmImportaNFe::showEvent(QShowEvent* event) {
 void TfrmImportaNFe::AbreSemTela() {
     if (!aberto_) {
         aberto_ = true;
+        // Nobody reads what the line edits show: their texts are kept as they are set, but not shaped
+        // and laid out on every file. The dialog is never shown after it served without a window.
+        if (!textosSemLayout_) {
+            textosSemLayout_ = true;
+            for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+                edit->setEchoMode(QLineEdit::NoEcho);
+            }
+        }
         FormShow();
     }
 }

@@ -307,4 +307,6 @@ private:
 
     // The controls as FormCreate left them, for Reinicia.
     TEstadoDosControles controlesNovos_;
+    // Whether the line edits of a dialog nobody sees keep their texts without laying them out.
+    bool textosSemLayout_ = false;
 };

@@ -30,8 +30,20 @@ qint64 ProximoNumeroLogCadastros() {
     return dmGeral->BuscaProximoNumero(1, 1, tabela, campo, 1);
 }
 
-TDateTime DataHoraBanco() {
-    return dmGeral->DataHoraBD(false, true);
+// The audit header's time as SQL text, made again only when the time or the database kind differs
+// from the last header's: the headers of one invoice share its moment.
+QString LiteralDataHoraBanco() {
+    struct TUltimo {
+        TDateTime Momento = -1;
+        QString Banco;
+        QString Texto;
+    };
+    static TUltimo ultimo;
+    const TDateTime momento = dmGeral->DataHoraBD(false, true);
+    if (momento != ultimo.Momento || Aplicacao->BancoDados != ultimo.Banco || ultimo.Texto.isEmpty()) {
+        ultimo = {momento, Aplicacao->BancoDados, DataHoraPSql(Aplicacao->BancoDados, momento)};
+    }
+    return ultimo.Texto;
 }
 
 TJSONCallback* MensagemGeral() {
@@ -223,8 +235,7 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
                     "            ,REVENDA                       ,USUARIO                       ,DTA_ALTERACAO"
                     "                 ,TIPO_ALTERACAO                ,TABELA)                        values"
                     "                        ( :LOG_CADASTROS   , :EMPRESA   , :REVENDA   , :USUARIO   , ") +
-                    DataHoraPSql(Aplicacao->BancoDados, DataHoraBanco()) +
-                    QStringLiteral("   , :TIPO_ALTERACAO   , :TABELA)"),
+                    LiteralDataHoraBanco() + QStringLiteral("   , :TIPO_ALTERACAO   , :TABELA)"),
                 false, &cabecalho);
         }
         // One text for every changed field, prepared once: the values travel bound.

@@ -12,6 +12,7 @@
 #include "core/QORUtilsSQL.h"
 #include "core/QORUtilsTexto.h"
 #include "core/uAplicacao.h"
+#include "core/uRelogioDaNota.h"
 #include "core/udmConexao.h"
 #include "modules/general/uGeralAvisos.h"
 #include "modules/general/uGeralCalendario.h"
@@ -702,6 +703,11 @@ QString TdmGeralServer::DataBD() {
 }
 
 QString TdmGeralServer::DataHoraBD(bool DataBanco, bool FusoHorario) {
+    // The library reads the same clock statement and adds the same hours and processing date as the
+    // program's own read: within an invoice both give the invoice's moment.
+    if (TRelogioDaNota::Ativo()) {
+        return DateTimeToStr(Aplicacao->DataHora(DataBanco, FusoHorario));
+    }
     EntregaContextoGeral(dmConexao->SQLConnection);
     return DateTimeToStr(Geral01().DataHoraBD(DataBanco, FusoHorario, IDSessao()));
 }

@@ -159,6 +159,21 @@ TEST_F(AuditoriaTest, InsideATransactionTheAuditBelongsToIt) {
     EXPECT_EQ(Cabecalhos().size(), 2);
 }
 
+// The header's time text is made once for a moment: a header of another moment gets its own.
+TEST_F(AuditoriaTest, EachHeaderCarriesTheTimeOfItsOwnClockRead) {
+    RegistroGravado();
+    for (const TDateTime dia : {EncodeDate(2023, 1, 10), EncodeDate(2023, 2, 20), EncodeDate(2023, 1, 10)}) {
+        Aplicacao->DataProcessamento = dia;
+        funcoes->GravaLogAlteracao(cds, QStringLiteral("PEC_TESTE"), QStringLiteral("1"), QStringLiteral("E"),
+                                   -1, -1);
+    }
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select TO_CHAR(DTA_ALTERACAO, 'DD/MM/YYYY') from GER_LOG_CADASTROS order "
+                              "by LOG_CADASTROS")),
+        (QStringList{QStringLiteral("10/01/2023"), QStringLiteral("20/02/2023"),
+                     QStringLiteral("10/01/2023")}));
+}
+
 TEST_F(AuditoriaTest, GenericHandlersReadTableAndKeyFromTheAggregates) {
     cds.Aggregates.Add().Name = QStringLiteral("PEC_TESTE");
     cds.Aggregates.Add().Name = QStringLiteral("CHAVE:CODIGO; NOME;;OBS");

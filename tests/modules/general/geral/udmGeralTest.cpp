@@ -11,9 +11,11 @@
 
 #include "core/QORUtils.h"
 #include "core/uAplicacao.h"
+#include "core/uRelogioDaNota.h"
 #include "core/udmConexao.h"
 #include "modules/general/udmGeral.h"
 #include "platform/libs/SiblingLibrary.h"
+#include "platform/sql/SQLConnection.h"
 #include "platform/text/NumberText.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/LoopbackHttpServer.h"
@@ -175,6 +177,22 @@ TEST_F(ParGeral, DatabaseDateAndTime) {
     EXPECT_EQ(Int(agora), EncodeDate(2023, 12, 29));
     EXPECT_NEAR(Frac(agora), Frac(Now()), 5.0 / 86400);
     EXPECT_NEAR(dm.DataHoraBD(true, false), Now(), 5.0 / 86400);
+}
+
+// Within an invoice the library's clock is the invoice's moment, with the library's own hours and
+// processing date, and the server is not asked again.
+TEST_F(ParGeral, WithinAnInvoiceTheLibraryClockGivesTheInvoicesMoment) {
+    TdmGeral& dm = CriaConectado();
+    Aplicacao->DataProcessamento = EncodeDate(2023, 12, 29);
+    Aplicacao->QtdHorasDifServidor = 2;
+    const TRelogioDaNota nota;
+    const TDateTime servidor = Aplicacao->DataHora(true, false);
+    const qint64 antes = dmConexao->SQLConnection->StatementCounts().Executed;
+    EXPECT_NEAR(dm.DataHoraBD(true, false), servidor, 0.5 / 86400);
+    EXPECT_NEAR(dm.DataHoraBD(true, true), servidor + 2.0 / 24, 0.5 / 86400);
+    EXPECT_NEAR(dm.DataHoraBD(false, true), EncodeDate(2023, 12, 29) + Frac(servidor + 2.0 / 24),
+                0.5 / 86400);
+    EXPECT_EQ(dmConexao->SQLConnection->StatementCounts().Executed, antes);
 }
 
 // Two reports arrive inside one server call; both are written and shown once the call returned.
