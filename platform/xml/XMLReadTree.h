@@ -1,0 +1,230 @@
+#pragma once
+// A read-only tree of an XML text's elements for readers that only walk it, made by a small strict
+// tokenizer of our own or copied from a parsed document. The tokenizer takes a text only when the
+// document would read it to the same tree, and leaves anything else to the document: the caller then
+// copies the document's tree, so that both roads give a reader the same elements, attributes and texts.
+// Every link and name is a plain field, read in place, and each element knows its namespace.
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/xml/XMLDoc.h"
+
+struct TXMLReadAttribute {
+    std::string_view name;
+    std::string_view value;
+    const TXMLReadAttribute* next = nullptr;
+};
+
+struct TXMLReadElement {
+    // What the element holds besides its element children, as a document keeps it: nothing, one text
+    // or character-data node and nothing else, or any other content.
+    enum class TContent : unsigned char { Empty, SingleText, Other };
+
+    std::string_view name;
+    std::string_view localName;  // after the first colon; all of the name without one
+    std::string_view prefix;     // before the first colon; empty without one
+    std::string_view namespaceURI;
+    std::string_view text;  // the single text, when Content is SingleText
+    TXMLReadElement* parent = nullptr;
+    const TXMLReadElement* firstChild = nullptr;  // element children only, in document order
+    const TXMLReadElement* nextSibling = nullptr;
+    const TXMLReadAttribute* firstAttribute = nullptr;
+    TXMLReadElement* lastChild = nullptr;  // while the tree is made
+    TContent content = TContent::Empty;
+    bool declaresOwnPrefix = false;  // carries the declaration of its own prefix
+
+    // The value of the first attribute of that name, empty when there is none.
+    std::string_view Attribute(std::string_view attributeName) const {
+        for (const TXMLReadAttribute* a = firstAttribute; a != nullptr; a = a->next) {
+            if (a->name == attributeName) {
+                return a->value;
+            }
+        }
+        return {};
+    }
+};
+
+class TXMLReadTree {
+public:
+    // Called with each element once its start tag is read; false stops the reading.
+    using TStartCheck = bool (*)(const TXMLReadElement&);
+
+    TXMLReadTree() = default;
+    TXMLReadTree(const TXMLReadTree&) = delete;
+    TXMLReadTree& operator=(const TXMLReadTree&) = delete;
+
+    // Reads a UTF-8 text (a byte-order mark allowed) with the tokenizer. False, with an empty tree,
+    // for a text that the check stopped or that the tokenizer leaves to the document: anything not
+    // well formed, a document type, an entity other than the predefined five, a character reference
+    // to no character, text or a second element outside the root, a declaration after the start, a
+    // name outside ASCII or a NUL byte.
+    bool Parse(QByteArray text, TStartCheck check = nullptr);
+    // The elements of the document's root, copied; the tree keeps the document.
+    void Copy(IXMLDocument document);
+    // Lets go of the text or document and of the elements.
+    void Clear();
+
+    const TXMLReadElement* Root() const { return root_; }
+    // The first element in document order that satisfies the predicate, or null.
+    template <class TPredicate>
+    const TXMLReadElement* Find(TPredicate predicate) const {
+        return elements_.Find(predicate);
+    }
+
+private:
+    // Blocks of items made in place as they are needed, each block twice the last; items are never
+    // destroyed one by one, so they hold nothing that needs it.
+    template <class T>
+    class TArena {
+        static_assert(std::is_trivially_destructible_v<T>);
+
+    public:
+        T* New(size_t firstBlock) {
+            if (blocks_.empty() || blocks_.back().used == blocks_.back().size) {
+                const size_t size = blocks_.empty() ? firstBlock : blocks_.back().size * 2;
+                blocks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[size * sizeof(T)]), size, 0});
+            }
+            TBlock& block = blocks_.back();
+            return new (block.memory.get() + block.used++ * sizeof(T)) T();
+        }
+        template <class TPredicate>
+        const T* Find(TPredicate predicate) const {
+            for (const TBlock& block : blocks_) {
+                const T* items = reinterpret_cast<const T*>(block.memory.get());
+                for (size_t i = 0; i < block.used; ++i) {
+                    if (predicate(items[i])) {
+                        return &items[i];
+                    }
+                }
+            }
+            return nullptr;
+        }
+        void Clear() { blocks_.clear(); }
+
+    private:
+        struct TBlock {
+            std::unique_ptr<std::byte[]> memory;
+            size_t size;
+            size_t used;
+        };
+        std::vector<TBlock> blocks_;
+    };
+
+    TXMLReadElement* NewElement(TXMLReadElement* parent, std::string_view name);
+    // The element's namespace, from its attributes and its ancestors'.
+    static void Resolve(TXMLReadElement& element);
+    static void AddText(TXMLReadElement& element, std::string_view text);
+    char* Storage(size_t size);
+    bool Starts(const char* p, std::string_view text) const {
+        return static_cast<size_t>(end_ - p) >= text.size() && std::memcmp(p, text.data(), text.size()) == 0;
+    }
+
+    // The tokenizer's steps: each gives the position after what it read, or null for a text it
+    // leaves to the document.
+    const char* XmlDeclaration(const char* p);
+    const char* Misc(const char* p);
+    const char* Instruction(const char* p);
+    const char* Elements(const char* p, TStartCheck check);
+    const char* StartTag(const char* p, TXMLReadElement*& open, TStartCheck check);
+    const char* EndTag(const char* p, TXMLReadElement*& open);
+    const char* Attributes(const char* p, TXMLReadElement& element);
+    const char* Text(const char* p, TXMLReadElement& open);
+    const char* CharacterData(const char* p, TXMLReadElement& open);
+    // A value with its references and line ends decoded (and, in an attribute, its blanks made
+    // spaces), in the tree's storage; false for a reference the tokenizer leaves to the document.
+    bool Decode(const char* begin, const char* end, bool attribute, std::string_view& value);
+
+    QByteArray text_;
+    IXMLDocument document_;
+    TArena<TXMLReadElement> elements_;
+    TArena<TXMLReadAttribute> attributes_;
+    std::vector<std::unique_ptr<char[]>> decoded_;
+    const char* end_ = nullptr;
+    size_t firstBlock_ = 0;
+    TXMLReadElement* root_ = nullptr;
+};
+
+// The tree's one-pass views (XML_VIEW_OVER) and helpers, in the words of the document's.
+inline bool XMLIsNull(const TXMLReadElement* element) {
+    return element == nullptr;
+}
+template <>
+inline const TXMLReadElement* XMLNull<const TXMLReadElement*>() {
+    return nullptr;
+}
+inline const TXMLReadElement* XMLFirstChild(const TXMLReadElement* element) {
+    return element->firstChild;
+}
+inline const TXMLReadElement* XMLNextSibling(const TXMLReadElement* element) {
+    return element->nextSibling;
+}
+inline std::pair<std::string_view, std::string_view> XMLPrefixAndLocalName(const TXMLReadElement* element) {
+    return {element->prefix, element->localName};
+}
+bool XMLSameNamespace(std::string_view a, std::string_view b);
+// A child with its parent's prefix that declares no namespace for it shares its parent's namespace.
+inline bool XMLInNamespaceOf(const TXMLReadElement* child, std::string_view childPrefix,
+                             const TXMLReadElement* parent, std::string_view parentPrefix) {
+    if (childPrefix == parentPrefix && !child->declaresOwnPrefix) {
+        return true;
+    }
+    return XMLSameNamespace(child->namespaceURI, parent->namespaceURI);
+}
+[[noreturn]] void XMLNotSingleText(const TXMLReadElement* element);
+inline std::string_view XMLSingleText(const TXMLReadElement* element) {
+    if (element == nullptr || element->content == TXMLReadElement::TContent::Empty) {
+        return std::string_view("", 0);
+    }
+    if (element->content != TXMLReadElement::TContent::SingleText) {
+        XMLNotSingleText(element);
+    }
+    return element->text;
+}
+
+// The item after one that a view found of a repeated child: the next of the parent's children with
+// the item's local name in the parent's namespace, as the lists take their items; null after the last.
+inline const TXMLReadElement* XMLNextItem(const TXMLReadElement* item) {
+    const TXMLReadElement* parent = item->parent;
+    for (const TXMLReadElement* node = item->nextSibling; node != nullptr; node = node->nextSibling) {
+        if (node->localName == item->localName &&
+            XMLInNamespaceOf(node, node->prefix, parent, parent->prefix)) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+// The items of a repeated child from the first one that a view found, in document order, for a
+// range-for.
+class TXMLViewItems {
+public:
+    explicit TXMLViewItems(const TXMLReadElement* first) : first_(first) {}
+
+    class iterator {
+    public:
+        explicit iterator(const TXMLReadElement* node) : node_(node) {}
+        const TXMLReadElement* operator*() const { return node_; }
+        iterator& operator++() {
+            node_ = XMLNextItem(node_);
+            return *this;
+        }
+        // Only ever compared with the end, which is null.
+        bool operator!=(const iterator&) const { return node_ != nullptr; }
+
+    private:
+        const TXMLReadElement* node_;
+    };
+    iterator begin() const { return iterator(first_); }
+    iterator end() const { return iterator(nullptr); }
+
+private:
+    const TXMLReadElement* first_;
+};
