@@ -74,7 +74,7 @@ QString Atributo(pugi::xml_node no, const char* nome) {
 
 // The same steps over a read tree, whose elements know their namespace.
 bool ElementoNFe(const TXMLReadElement& no, std::string_view nome) {
-    return no.localName == nome && XMLSameNamespace(no.namespaceURI, kUriNFe);
+    return no.LocalName() == nome && XMLSameNamespace(no.NamespaceURI(), kUriNFe);
 }
 
 const TXMLReadElement* Filho(const TXMLReadElement* pai, std::string_view nome) {
@@ -88,7 +88,7 @@ const TXMLReadElement* Filho(const TXMLReadElement* pai, std::string_view nome) 
 
 // An infNFe of another layout ends the reading: CarregaNFe reads it for its own reader.
 bool LeituraDe400(const TXMLReadElement& elemento) {
-    if (elemento.localName != "infNFe") {
+    if (elemento.LocalName() != "infNFe") {
         return true;
     }
     const std::string_view versao = elemento.Attribute("versao");
@@ -98,13 +98,13 @@ bool LeituraDe400(const TXMLReadElement& elemento) {
 // Finds the invoice as CarregaNFe does; false where CarregaNFe would raise or find another layout.
 bool Localiza400(TNFe400Carregado& nfe) {
     const TXMLReadElement* achado = nfe.Arvore.Find([](const TXMLReadElement& no) {
-        return (no.localName == "nfeProc" || no.localName == "NFe") &&
-               XMLSameNamespace(no.namespaceURI, kUriNFe);
+        return (no.LocalName() == "nfeProc" || no.LocalName() == "NFe") &&
+               XMLSameNamespace(no.NamespaceURI(), kUriNFe);
     });
     if (achado == nullptr) {
         return false;
     }
-    if (achado->localName == "nfeProc") {
+    if (achado->LocalName() == "nfeProc") {
         nfe.NfeProc = achado;
         nfe.NFe = Filho(achado, "NFe");
     } else {

@@ -50,11 +50,12 @@ XML_VIEW_OVER(VisaoInfProt, No, NFE400_InfProt)
 
 // The groups of infNFe the reader takes; emit, whose tag is a macro of the platform and no member's
 // name, is found by its own look-up.
-#define LEITOR400_InfNFe(A, T, C, L)                                                                    \
-    C(ide)                                                                                              \
-    C(dest)                                                                                             \
-    C(retirada) C(entrega) L(autXML) L(det) C(total) C(transp) C(cobr) C(pag) C(infIntermed) C(infAdic) \
-        C(exporta) C(compra) C(infRespTec)
+#define LEITOR400_InfNFe(A, T, C, L)                                                                   \
+    C(ide)                                                                                             \
+    C(dest)                                                                                            \
+    C(retirada)                                                                                        \
+    C(entrega) L(autXML) L(det) C(total) C(transp) C(cobr) C(pag) C(infIntermed) C(infAdic) C(exporta) \
+        C(compra) C(infRespTec)
 XML_VIEW_OVER(VisaoInfNFe, No, LEITOR400_InfNFe)
 
 XML_VIEW_OVER(VisaoIde, No, NFE400_Ide)
@@ -167,7 +168,7 @@ QString Atributo(No elemento, std::string_view nome) {
 // The first child of that local name in the parent's namespace, as a binding's getter finds it.
 No Filho(No pai, std::string_view nome) {
     for (No filho = pai->firstChild; filho != nullptr; filho = filho->nextSibling) {
-        if (filho->localName == nome && XMLInNamespaceOf(filho, filho->prefix, pai, pai->prefix)) {
+        if (filho->LocalName() == nome && XMLInNamespaceOf(filho, filho->Prefix(), pai, pai->Prefix())) {
             return filho;
         }
     }

@@ -2,10 +2,13 @@
 
 #include <QString>
 #include <array>
+#include <bit>
+#include <cstdint>
 
 namespace {
 
 constexpr std::string_view XmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view NoNamespace;
 
 // The tokenizer's classes of bytes: the blanks of XML, the ASCII name characters, and what ends or
 // needs decoding in a text (a NUL, which the document would take for the end, is left to it).
@@ -43,6 +46,31 @@ const char* SkipBlanks(const char* p, const char* end) {
 
 const char* SkipName(const char* p, const char* end) {
     while (p < end && Is(*p, NameChar)) {
+        ++p;
+    }
+    return p;
+}
+
+// A word's bytes equal to c, each marked by its high bit; only the lowest mark is sure, which is all
+// that a search needs.
+std::uint64_t Equal(std::uint64_t word, unsigned char c) {
+    const std::uint64_t x = word ^ (0x0101010101010101ULL * c);
+    return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+}
+
+// The first byte of text that ends it or needs decoding ('<', '&', CR, NUL), or end: eight bytes at a
+// time while eight are left.
+const char* SkipPlain(const char* p, const char* end) {
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t marks = Equal(word, '<') | Equal(word, '&') | Equal(word, '\r') | Equal(word, 0);
+        if (marks != 0) {
+            return p + std::countr_zero(marks) / 8;
+        }
+        p += 8;
+    }
+    while (p < end && !Is(*p, TextSpecial)) {
         ++p;
     }
     return p;
@@ -163,13 +191,11 @@ char* TXMLReadTree::Storage(size_t size) {
 }
 
 TXMLReadElement* TXMLReadTree::NewElement(TXMLReadElement* parent, std::string_view name) {
-    TXMLReadElement* element = elements_.New(firstBlock_);
+    TXMLReadElement* element = elements_.New();
     element->name = name;
-    element->localName = name;
     for (size_t i = 0; i < name.size(); ++i) {
         if (name[i] == ':') {
-            element->prefix = name.substr(0, i);
-            element->localName = name.substr(i + 1);
+            element->localStart = static_cast<unsigned>(i + 1);
             break;
         }
     }
@@ -192,23 +218,25 @@ TXMLReadElement* TXMLReadTree::NewElement(TXMLReadElement* parent, std::string_v
 // declaration of it on the element or its ancestors, or none. An element with its parent's prefix
 // and no declaration of its own takes its parent's without a walk.
 void TXMLReadTree::Resolve(TXMLReadElement& element) {
+    const std::string_view prefix = element.Prefix();
     if (element.firstAttribute == nullptr && element.parent != nullptr &&
-        element.parent->prefix == element.prefix) {
+        element.parent->Prefix() == prefix) {
         element.namespaceURI = element.parent->namespaceURI;
         return;
     }
-    const TXMLReadAttribute* own = Declaration(element, element.prefix);
+    const TXMLReadAttribute* own = Declaration(element, prefix);
     element.declaresOwnPrefix = own != nullptr;
-    if (element.prefix == "xml") {
-        element.namespaceURI = XmlNamespace;
+    element.namespaceURI = &NoNamespace;
+    if (prefix == "xml") {
+        element.namespaceURI = &XmlNamespace;
     } else if (own != nullptr) {
-        element.namespaceURI = own->value;
-    } else if (element.parent != nullptr && element.parent->prefix == element.prefix) {
+        element.namespaceURI = &own->value;
+    } else if (element.parent != nullptr && element.parent->Prefix() == prefix) {
         element.namespaceURI = element.parent->namespaceURI;
     } else {
         for (const TXMLReadElement* e = element.parent; e != nullptr; e = e->parent) {
-            if (const TXMLReadAttribute* declaration = Declaration(*e, element.prefix)) {
-                element.namespaceURI = declaration->value;
+            if (const TXMLReadAttribute* declaration = Declaration(*e, prefix)) {
+                element.namespaceURI = &declaration->value;
                 break;
             }
         }
@@ -231,7 +259,6 @@ bool TXMLReadTree::Parse(QByteArray text, TStartCheck check) {
     text_ = std::move(text);
     const char* p = text_.constData();
     end_ = p + text_.size();
-    firstBlock_ = static_cast<size_t>(text_.size()) / 32 + 16;
     if (Starts(p, "\xEF\xBB\xBF")) {
         p += 3;
     }
@@ -347,7 +374,9 @@ const char* TXMLReadTree::StartTag(const char* p, TXMLReadElement*& open, TStart
     }
     p = SkipName(name + 1, end_);
     TXMLReadElement* element = NewElement(open, std::string_view(name, static_cast<size_t>(p - name)));
-    p = Attributes(p, *element);
+    if (p < end_ && Is(*p, Blank)) {
+        p = Attributes(p, *element);
+    }
     if (p == nullptr || p >= end_) {
         return nullptr;
     }
@@ -424,7 +453,7 @@ const char* TXMLReadTree::Attributes(const char* p, TXMLReadElement& element) {
         if (p >= end_) {
             return nullptr;
         }
-        TXMLReadAttribute* attribute = attributes_.New(16);
+        TXMLReadAttribute* attribute = attributes_.New();
         attribute->name = attributeName;
         if (plain) {
             attribute->value = std::string_view(value, static_cast<size_t>(p - value));
@@ -450,9 +479,7 @@ const char* TXMLReadTree::Text(const char* p, TXMLReadElement& open) {
         return p;
     }
     const char* shortEnd = end_ - p > 64 ? p + 64 : end_;
-    while (p < shortEnd && !Is(*p, TextSpecial)) {
-        ++p;
-    }
+    p = SkipPlain(p, shortEnd);
     bool plain = true;
     if (p == shortEnd) {
         const char* close = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end_ - p)));
@@ -579,7 +606,6 @@ pugi::xml_node FirstElement(pugi::xml_node node) {
 void TXMLReadTree::Copy(IXMLDocument document) {
     Clear();
     document_ = std::move(document);
-    firstBlock_ = 256;
     const pugi::xml_node root = document_->DocumentElement().DOMNode();
     if (XMLIsNull(root)) {
         return;
@@ -588,7 +614,7 @@ void TXMLReadTree::Copy(IXMLDocument document) {
         TXMLReadElement* element = NewElement(parent, node.name());
         TXMLReadAttribute* last = nullptr;
         for (pugi::xml_attribute a = node.first_attribute(); !XMLIsNull(a); a = a.next_attribute()) {
-            TXMLReadAttribute* attribute = attributes_.New(16);
+            TXMLReadAttribute* attribute = attributes_.New();
             attribute->name = a.name();
             attribute->value = a.value();
             (last == nullptr ? element->firstAttribute : last->next) = attribute;

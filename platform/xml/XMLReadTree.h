@@ -29,18 +29,21 @@ struct TXMLReadElement {
     enum class TContent : unsigned char { Empty, SingleText, Other };
 
     std::string_view name;
-    std::string_view localName;  // after the first colon; all of the name without one
-    std::string_view prefix;     // before the first colon; empty without one
-    std::string_view namespaceURI;
-    std::string_view text;  // the single text, when Content is SingleText
+    std::string_view text;                           // the single text, when content is SingleText
+    const std::string_view* namespaceURI = nullptr;  // a declaration's value, or a constant
     TXMLReadElement* parent = nullptr;
     const TXMLReadElement* firstChild = nullptr;  // element children only, in document order
     const TXMLReadElement* nextSibling = nullptr;
     const TXMLReadAttribute* firstAttribute = nullptr;
     TXMLReadElement* lastChild = nullptr;  // while the tree is made
+    unsigned localStart = 0;               // where the local name begins: after the first colon
     TContent content = TContent::Empty;
     bool declaresOwnPrefix = false;  // carries the declaration of its own prefix
 
+    std::string_view LocalName() const { return name.substr(localStart); }
+    // Before the first colon; empty without one.
+    std::string_view Prefix() const { return name.substr(0, localStart == 0 ? 0 : localStart - 1u); }
+    std::string_view NamespaceURI() const { return *namespaceURI; }
     // The value of the first attribute of that name, empty when there is none.
     std::string_view Attribute(std::string_view attributeName) const {
         for (const TXMLReadAttribute* a = firstAttribute; a != nullptr; a = a->next) {
@@ -80,20 +83,20 @@ public:
     }
 
 private:
-    // Blocks of items made in place as they are needed, each block twice the last; items are never
-    // destroyed one by one, so they hold nothing that needs it.
+    // Blocks of items made in place as they are needed; small blocks are served by the allocator's
+    // own lists, where large ones would be fresh pages for every tree. Items are never destroyed one
+    // by one, so they hold nothing that needs it.
     template <class T>
     class TArena {
         static_assert(std::is_trivially_destructible_v<T>);
 
     public:
-        T* New(size_t firstBlock) {
-            if (blocks_.empty() || blocks_.back().used == blocks_.back().size) {
-                const size_t size = blocks_.empty() ? firstBlock : blocks_.back().size * 2;
-                blocks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[size * sizeof(T)]), size, 0});
+        T* New() {
+            if (blocks_.empty() || blocks_.back().used == BlockSize) {
+                blocks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[BlockSize * sizeof(T)]), 0});
             }
             TBlock& block = blocks_.back();
-            return new (block.memory.get() + block.used++ * sizeof(T)) T();
+            return new (block.memory.get() + block.used++ * sizeof(T)) T;
         }
         template <class TPredicate>
         const T* Find(TPredicate predicate) const {
@@ -110,9 +113,9 @@ private:
         void Clear() { blocks_.clear(); }
 
     private:
+        static constexpr size_t BlockSize = 8192 / sizeof(T);
         struct TBlock {
             std::unique_ptr<std::byte[]> memory;
-            size_t size;
             size_t used;
         };
         std::vector<TBlock> blocks_;
@@ -148,7 +151,6 @@ private:
     TArena<TXMLReadAttribute> attributes_;
     std::vector<std::unique_ptr<char[]>> decoded_;
     const char* end_ = nullptr;
-    size_t firstBlock_ = 0;
     TXMLReadElement* root_ = nullptr;
 };
 
@@ -167,7 +169,7 @@ inline const TXMLReadElement* XMLNextSibling(const TXMLReadElement* element) {
     return element->nextSibling;
 }
 inline std::pair<std::string_view, std::string_view> XMLPrefixAndLocalName(const TXMLReadElement* element) {
-    return {element->prefix, element->localName};
+    return {element->Prefix(), element->LocalName()};
 }
 bool XMLSameNamespace(std::string_view a, std::string_view b);
 // A child with its parent's prefix that declares no namespace for it shares its parent's namespace.
@@ -176,7 +178,7 @@ inline bool XMLInNamespaceOf(const TXMLReadElement* child, std::string_view chil
     if (childPrefix == parentPrefix && !child->declaresOwnPrefix) {
         return true;
     }
-    return XMLSameNamespace(child->namespaceURI, parent->namespaceURI);
+    return XMLSameNamespace(*child->namespaceURI, *parent->namespaceURI);
 }
 [[noreturn]] void XMLNotSingleText(const TXMLReadElement* element);
 inline std::string_view XMLSingleText(const TXMLReadElement* element) {
@@ -193,9 +195,9 @@ inline std::string_view XMLSingleText(const TXMLReadElement* element) {
 // the item's local name in the parent's namespace, as the lists take their items; null after the last.
 inline const TXMLReadElement* XMLNextItem(const TXMLReadElement* item) {
     const TXMLReadElement* parent = item->parent;
+    const std::string_view local = item->LocalName();
     for (const TXMLReadElement* node = item->nextSibling; node != nullptr; node = node->nextSibling) {
-        if (node->localName == item->localName &&
-            XMLInNamespaceOf(node, node->prefix, parent, parent->prefix)) {
+        if (node->LocalName() == local && XMLInNamespaceOf(node, node->Prefix(), parent, parent->Prefix())) {
             return node;
         }
     }

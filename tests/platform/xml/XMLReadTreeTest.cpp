@@ -8,7 +8,7 @@ namespace {
 
 // The tree written out: each element with its namespace, attributes, what it holds and its children.
 void Escreve(const TXMLReadElement* e, std::string& saida) {
-    saida.append("<").append(e->name).append(" ns=").append(e->namespaceURI);
+    saida.append("<").append(e->name).append(" ns=").append(e->NamespaceURI());
     for (const TXMLReadAttribute* a = e->firstAttribute; a != nullptr; a = a->next) {
         saida.append(" ").append(a->name).append("=[").append(a->value).append("]");
     }
