@@ -76,6 +76,26 @@ const char* SkipPlain(const char* p, const char* end) {
     return p;
 }
 
+// The same in an attribute's value: up to its quote, or to what it may not hold or must decode.
+const char* SkipPlainValue(const char* p, const char* end, char quote) {
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t marks = Equal(word, static_cast<unsigned char>(quote)) | Equal(word, '<') |
+                                    Equal(word, '&') | Equal(word, '\r') | Equal(word, '\n') |
+                                    Equal(word, '\t') | Equal(word, 0);
+        if (marks != 0) {
+            return p + std::countr_zero(marks) / 8;
+        }
+        p += 8;
+    }
+    while (p < end && *p != quote && *p != '<' && *p != '&' && *p != '\r' && *p != '\n' && *p != '\t' &&
+           *p != '\0') {
+        ++p;
+    }
+    return p;
+}
+
 // Where the text first appears from p on, or null.
 const char* Search(const char* p, const char* end, std::string_view text) {
     const std::string_view rest(p, static_cast<size_t>(end - p));
@@ -190,15 +210,12 @@ char* TXMLReadTree::Storage(size_t size) {
     return decoded_.back().get();
 }
 
-TXMLReadElement* TXMLReadTree::NewElement(TXMLReadElement* parent, std::string_view name) {
+[[gnu::always_inline]] inline TXMLReadElement* TXMLReadTree::NewElement(TXMLReadElement* parent,
+                                                                        std::string_view name,
+                                                                        unsigned localStart) {
     TXMLReadElement* element = elements_.New();
     element->name = name;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == ':') {
-            element->localStart = static_cast<unsigned>(i + 1);
-            break;
-        }
-    }
+    element->localStart = localStart;
     element->parent = parent;
     if (parent == nullptr) {
         root_ = element;
@@ -245,7 +262,7 @@ void TXMLReadTree::Resolve(TXMLReadElement& element) {
 
 // Each text or character data that a document keeps is a child node: an element whose first child it
 // is holds a single text; a second one makes other content.
-void TXMLReadTree::AddText(TXMLReadElement& element, std::string_view text) {
+[[gnu::always_inline]] inline void TXMLReadTree::AddText(TXMLReadElement& element, std::string_view text) {
     if (element.content == TXMLReadElement::TContent::Empty) {
         element.content = TXMLReadElement::TContent::SingleText;
         element.text = text;
@@ -346,7 +363,9 @@ const char* TXMLReadTree::Elements(const char* p, TStartCheck check) {
             return nullptr;
         }
         if (*p != '<') {
-            p = Text(p, *open);
+            // Indentation between tags is the commonest text of all, and is not kept.
+            const char* q = SkipBlanks(p, end_);
+            p = q < end_ && *q == '<' ? q : Text(p, *open);
         } else if (end_ - p < 2) {
             return nullptr;
         } else if (Is(p[1], NameStart)) {
@@ -372,15 +391,29 @@ const char* TXMLReadTree::StartTag(const char* p, TXMLReadElement*& open, TStart
     if (name >= end_ || !Is(*name, NameStart)) {
         return nullptr;
     }
-    p = SkipName(name + 1, end_);
-    TXMLReadElement* element = NewElement(open, std::string_view(name, static_cast<size_t>(p - name)));
+    // The name, and where its local part begins: after its first colon.
+    const char* colon = nullptr;
+    for (++p; p < end_ && Is(*p, NameChar); ++p) {
+        if (*p == ':' && colon == nullptr) {
+            colon = p;
+        }
+    }
+    const unsigned localStart = colon == nullptr ? 0 : static_cast<unsigned>(colon + 1 - name);
+    TXMLReadElement* element =
+        NewElement(open, std::string_view(name, static_cast<size_t>(p - name)), localStart);
     if (p < end_ && Is(*p, Blank)) {
         p = Attributes(p, *element);
     }
     if (p == nullptr || p >= end_) {
         return nullptr;
     }
-    Resolve(*element);
+    if (element->firstAttribute == nullptr && open != nullptr && open->localStart == element->localStart &&
+        (element->localStart == 0 ||
+         std::memcmp(open->name.data(), element->name.data(), element->localStart) == 0)) {
+        element->namespaceURI = open->namespaceURI;  // the common case of Resolve, in place
+    } else {
+        Resolve(*element);
+    }
     if (check != nullptr && !check(*element)) {
         return nullptr;
     }
@@ -398,14 +431,24 @@ const char* TXMLReadTree::StartTag(const char* p, TXMLReadElement*& open, TStart
 const char* TXMLReadTree::EndTag(const char* p, TXMLReadElement*& open) {
     p += 2;
     const std::string_view name = open->name;
-    if (static_cast<size_t>(end_ - p) < name.size()) {
+    if (static_cast<size_t>(end_ - p) < name.size() + 1) {
         return nullptr;
     }
-    for (const char c : name) {
-        if (*p++ != c) {
+    if (name.size() <= 8 && end_ - p >= 8) {
+        // The open name lies before p in the text, so eight bytes of each can be read: one word each,
+        // compared under a mask.
+        std::uint64_t here;
+        std::uint64_t opened;
+        std::memcpy(&here, p, 8);
+        std::memcpy(&opened, name.data(), 8);
+        const std::uint64_t mask = name.size() == 8 ? ~0ULL : (1ULL << (8 * name.size())) - 1;
+        if (((here ^ opened) & mask) != 0) {
             return nullptr;
         }
+    } else if (std::memcmp(p, name.data(), name.size()) != 0) {
+        return nullptr;
     }
+    p += name.size();
     if (p < end_ && Is(*p, NameChar)) {
         return nullptr;
     }
@@ -443,12 +486,12 @@ const char* TXMLReadTree::Attributes(const char* p, TXMLReadElement& element) {
         const char quote = *p++;
         const char* value = p;
         bool plain = true;
-        for (; p < end_ && *p != quote; ++p) {
-            const char c = *p;
-            if (c == '<' || c == '\0') {
+        for (p = SkipPlainValue(p, end_, quote); p < end_ && *p != quote;
+             p = SkipPlainValue(p + 1, end_, quote)) {
+            if (*p == '<' || *p == '\0') {
                 return nullptr;
             }
-            plain = plain && c != '&' && c != '\r' && c != '\n' && c != '\t';
+            plain = false;
         }
         if (p >= end_) {
             return nullptr;
@@ -611,7 +654,10 @@ void TXMLReadTree::Copy(IXMLDocument document) {
         return;
     }
     const auto copy = [this](pugi::xml_node node, TXMLReadElement* parent) {
-        TXMLReadElement* element = NewElement(parent, node.name());
+        const std::string_view name = node.name();
+        const size_t colon = name.find(':');
+        TXMLReadElement* element =
+            NewElement(parent, name, colon == std::string_view::npos ? 0 : static_cast<unsigned>(colon + 1));
         TXMLReadAttribute* last = nullptr;
         for (pugi::xml_attribute a = node.first_attribute(); !XMLIsNull(a); a = a.next_attribute()) {
             TXMLReadAttribute* attribute = attributes_.New();

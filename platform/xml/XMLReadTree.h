@@ -121,7 +121,7 @@ private:
         std::vector<TBlock> blocks_;
     };
 
-    TXMLReadElement* NewElement(TXMLReadElement* parent, std::string_view name);
+    TXMLReadElement* NewElement(TXMLReadElement* parent, std::string_view name, unsigned localStart);
     // The element's namespace, from its attributes and its ancestors'.
     static void Resolve(TXMLReadElement& element);
     static void AddText(TXMLReadElement& element, std::string_view text);
@@ -173,8 +173,10 @@ inline std::pair<std::string_view, std::string_view> XMLPrefixAndLocalName(const
 }
 bool XMLSameNamespace(std::string_view a, std::string_view b);
 // A child with its parent's prefix that declares no namespace for it shares its parent's namespace.
-inline bool XMLInNamespaceOf(const TXMLReadElement* child, std::string_view childPrefix,
-                             const TXMLReadElement* parent, std::string_view parentPrefix) {
+[[gnu::always_inline]] inline bool XMLInNamespaceOf(const TXMLReadElement* child,
+                                                    std::string_view childPrefix,
+                                                    const TXMLReadElement* parent,
+                                                    std::string_view parentPrefix) {
     if (childPrefix == parentPrefix && !child->declaresOwnPrefix) {
         return true;
     }
