@@ -167,7 +167,9 @@ inline constexpr const char* XMLSignatureNamespace = "http://www.w3.org/2000/09/
 // the group's class: one member per text or complex child (the first of a repeated one), the null
 // node when absent. For readers; it neither creates nor changes anything. Only elements have names
 // among the children a parsed document keeps (texts and CDATA have none; comments and processing
-// instructions are not kept), so the name alone tells an element.
+// instructions are not kept), so the name alone tells an element. XML_VIEW walks a document's nodes;
+// XML_VIEW_OVER any other kind of node that has the same words (XMLIsNull, XMLFirstChild, ...), such
+// as a read tree's elements.
 #define XML_VIEW_NONE(tag)
 #define XML_VIEW_MEMBER(tag, ...) TNode tag = XMLNull<TNode>();
 #define XML_VIEW_MATCH(tag, ...)                                                   \

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <string>
 
 #include "platform/xml/XMLReadTree.h"
@@ -68,6 +70,27 @@ TEST(XMLReadTree, TakesWhatTheDocumentReadsToTheSameTree) {
         ASSERT_TRUE(arvore.Parse(QByteArray(caso)));
         EXPECT_EQ(DaArvore(arvore), DoDocumento(QByteArray(caso)));
     }
+}
+
+// Every sample and fuzz input the tokenizer takes, the document takes too, to the same tree.
+TEST(XMLReadTree, SamplesAndFuzzInputsReadToTheDocumentsTree) {
+    const QString fonte = QString::fromLocal8Bit(qgetenv("QUELTA_SOURCE_DIR"));
+    int tomados = 0;
+    for (const char* pasta : {"/samples", "/fuzz/corpus"}) {
+        const QDir dir(fonte + QLatin1String(pasta));
+        for (const QString& nome : dir.entryList(QDir::Files)) {
+            SCOPED_TRACE(nome.toStdString());
+            QFile arquivo(dir.filePath(nome));
+            ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+            const QByteArray texto = arquivo.readAll();
+            TXMLReadTree arvore;
+            if (arvore.Parse(texto)) {
+                ++tomados;
+                EXPECT_EQ(DaArvore(arvore), DoDocumento(texto));
+            }
+        }
+    }
+    EXPECT_GT(tomados, 20);
 }
 
 // What the tokenizer leaves to the document: not well formed, or read in a way of the document's own.
