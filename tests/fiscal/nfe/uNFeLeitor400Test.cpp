@@ -405,7 +405,7 @@ TEST(LeNFe400, InstalmentsVolumesDeliveryAndPurchase) {
     ASSERT_EQ(nota->ObsCont.size(), 2u);
     EXPECT_EQ(nota->ObsCont[0]->xCampo, QStringLiteral("Vendedor"));
     EXPECT_EQ(nota->ObsCont[1]->xCampo, QStringLiteral("Pedido"));
-    EXPECT_TRUE(nota->ImpTotDesc);  // entries present, none named "OBSQOR"
+    EXPECT_TRUE(nota->ImpTotDesc);       // entries present, none named "OBSQOR"
     EXPECT_DOUBLE_EQ(nota->TotalICMS->vNF, 12632.76);
 }
 
