@@ -86,13 +86,22 @@ const TXMLReadElement* Filho(const TXMLReadElement* pai, std::string_view nome) 
     return nullptr;
 }
 
-// An infNFe of another layout ends the reading: CarregaNFe reads it for its own reader.
-bool LeituraDe400(const TXMLReadElement& elemento) {
-    if (elemento.LocalName() != "infNFe") {
+// Whether the first infNFe start tag, as written, may be of layout 4.00: a text that plainly declares
+// another layout goes to CarregaNFe without being read twice. Only the speed depends on this glance.
+bool Talvez400(const QByteArray& utf8) {
+    const qsizetype tag = utf8.indexOf("infNFe ");
+    const qsizetype fim = tag < 0 ? -1 : utf8.indexOf('>', tag);
+    if (fim < 0) {
         return true;
     }
-    const std::string_view versao = elemento.Attribute("versao");
-    return versao.empty() || versao == "4.00";
+    const QByteArrayView abertura = QByteArrayView(utf8).sliced(tag, fim - tag);
+    const qsizetype versao = abertura.indexOf("versao=");
+    if (versao < 0 || abertura.size() - versao < 13) {
+        return true;
+    }
+    const QByteArrayView valor = abertura.sliced(versao + 7, 6);
+    return (valor.front() != '"' && valor.front() != '\'') || valor.back() != valor.front() ||
+           valor.sliced(1, 4) == "4.00";
 }
 
 // Finds the invoice as CarregaNFe does; false where CarregaNFe would raise or find another layout.
@@ -187,7 +196,7 @@ QString ChaveDoId(const QString& id) {
 }
 
 bool CarregaNFe400(const QByteArray& utf8, TNFe400Carregado& nfe) {
-    if (nfe.Arvore.Parse(utf8, LeituraDe400) && Localiza400(nfe)) {
+    if (Talvez400(utf8) && nfe.Arvore.Parse(utf8) && Localiza400(nfe)) {
         return true;
     }
     nfe.Arvore.Clear();

@@ -34,7 +34,7 @@ struct TNFe400Carregado {
 
 // Reads the text (as CarregaNFe takes it) into the tree when the tokenizer takes it and it holds an
 // invoice of layout 4.00; false, with nothing kept, leaves the text to CarregaNFe, which reads any
-// other text as before. The reading stops at an infNFe of another layout.
+// other text as before.
 bool CarregaNFe400(const QByteArray& utf8, TNFe400Carregado& nfe);
 // The same invoice from a document that CarregaNFe loaded, as 4.00.
 void CopiaNFe400(const TNFeCarregado& carga, TNFe400Carregado& nfe);

@@ -271,7 +271,7 @@ void TXMLReadTree::Resolve(TXMLReadElement& element) {
     }
 }
 
-bool TXMLReadTree::Parse(QByteArray text, TStartCheck check) {
+bool TXMLReadTree::Parse(QByteArray text) {
     Clear();
     text_ = std::move(text);
     const char* p = text_.constData();
@@ -284,7 +284,7 @@ bool TXMLReadTree::Parse(QByteArray text, TStartCheck check) {
         p = Misc(p);
     }
     if (p != nullptr && p < end_ && *p == '<') {
-        p = Elements(p, check);
+        p = Elements(p);
     } else {
         p = nullptr;
     }
@@ -355,9 +355,9 @@ const char* TXMLReadTree::Instruction(const char* p) {
 }
 
 // The root and everything in it.
-const char* TXMLReadTree::Elements(const char* p, TStartCheck check) {
+const char* TXMLReadTree::Elements(const char* p) {
     TXMLReadElement* open = nullptr;
-    p = StartTag(p, open, check);
+    p = StartTag(p, open);
     while (p != nullptr && open != nullptr) {
         if (p >= end_) {
             return nullptr;
@@ -369,7 +369,7 @@ const char* TXMLReadTree::Elements(const char* p, TStartCheck check) {
         } else if (end_ - p < 2) {
             return nullptr;
         } else if (Is(p[1], NameStart)) {
-            p = StartTag(p, open, check);
+            p = StartTag(p, open);
         } else if (p[1] == '/') {
             p = EndTag(p, open);
         } else if (p[1] == '?') {
@@ -386,7 +386,7 @@ const char* TXMLReadTree::Elements(const char* p, TStartCheck check) {
     return p;
 }
 
-const char* TXMLReadTree::StartTag(const char* p, TXMLReadElement*& open, TStartCheck check) {
+const char* TXMLReadTree::StartTag(const char* p, TXMLReadElement*& open) {
     const char* name = p + 1;
     if (name >= end_ || !Is(*name, NameStart)) {
         return nullptr;
@@ -413,9 +413,6 @@ const char* TXMLReadTree::StartTag(const char* p, TXMLReadElement*& open, TStart
         element->namespaceURI = open->namespaceURI;  // the common case of Resolve, in place
     } else {
         Resolve(*element);
-    }
-    if (check != nullptr && !check(*element)) {
-        return nullptr;
     }
     if (*p == '>') {
         open = element;

@@ -6,6 +6,7 @@
 // Every link and name is a plain field, read in place, and each element knows its namespace.
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -57,19 +58,16 @@ struct TXMLReadElement {
 
 class TXMLReadTree {
 public:
-    // Called with each element once its start tag is read; false stops the reading.
-    using TStartCheck = bool (*)(const TXMLReadElement&);
-
     TXMLReadTree() = default;
     TXMLReadTree(const TXMLReadTree&) = delete;
     TXMLReadTree& operator=(const TXMLReadTree&) = delete;
 
     // Reads a UTF-8 text (a byte-order mark allowed) with the tokenizer. False, with an empty tree,
-    // for a text that the check stopped or that the tokenizer leaves to the document: anything not
+    // for a text that the tokenizer leaves to the document: anything not
     // well formed, a document type, an entity other than the predefined five, a character reference
     // to no character, text or a second element outside the root, a declaration after the start, a
     // name outside ASCII or a NUL byte.
-    bool Parse(QByteArray text, TStartCheck check = nullptr);
+    bool Parse(QByteArray text);
     // The elements of the document's root, copied; the tree keeps the document.
     void Copy(IXMLDocument document);
     // Lets go of the text or document and of the elements.
@@ -83,17 +81,20 @@ public:
     }
 
 private:
-    // Blocks of items made in place as they are needed; small blocks are served by the allocator's
-    // own lists, where large ones would be fresh pages for every tree. Items are never destroyed one
-    // by one, so they hold nothing that needs it.
+    // Blocks of items made in place as they are needed, each twice the last up to a few pages: a text
+    // read only up to its first elements costs one small block, and the blocks of a whole invoice are
+    // served by the allocator's own lists, where large ones would be fresh pages for every tree. Items
+    // are never destroyed one by one, so they hold nothing that needs it.
     template <class T>
     class TArena {
         static_assert(std::is_trivially_destructible_v<T>);
 
     public:
         T* New() {
-            if (blocks_.empty() || blocks_.back().used == BlockSize) {
-                blocks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[BlockSize * sizeof(T)]), 0});
+            if (blocks_.empty() || blocks_.back().used == blocks_.back().size) {
+                const size_t size =
+                    blocks_.empty() ? FirstBlock : std::min(blocks_.back().size * 2, LastBlock);
+                blocks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[size * sizeof(T)]), size, 0});
             }
             TBlock& block = blocks_.back();
             return new (block.memory.get() + block.used++ * sizeof(T)) T;
@@ -113,9 +114,11 @@ private:
         void Clear() { blocks_.clear(); }
 
     private:
-        static constexpr size_t BlockSize = 8192 / sizeof(T);
+        static constexpr size_t FirstBlock = 1024 / sizeof(T);
+        static constexpr size_t LastBlock = 8192 / sizeof(T);
         struct TBlock {
             std::unique_ptr<std::byte[]> memory;
+            size_t size;
             size_t used;
         };
         std::vector<TBlock> blocks_;
@@ -135,8 +138,8 @@ private:
     const char* XmlDeclaration(const char* p);
     const char* Misc(const char* p);
     const char* Instruction(const char* p);
-    const char* Elements(const char* p, TStartCheck check);
-    const char* StartTag(const char* p, TXMLReadElement*& open, TStartCheck check);
+    const char* Elements(const char* p);
+    const char* StartTag(const char* p, TXMLReadElement*& open);
     const char* EndTag(const char* p, TXMLReadElement*& open);
     const char* Attributes(const char* p, TXMLReadElement& element);
     const char* Text(const char* p, TXMLReadElement& open);

@@ -159,15 +159,6 @@ TEST(XMLReadTree, DeepNestingIsReadAndCopiedAlike) {
     EXPECT_EQ(copia.Find([](const TXMLReadElement& x) { return x.firstChild == nullptr; })->text, "x");
 }
 
-// The check sees each element with its attributes and may stop the reading.
-TEST(XMLReadTree, CheckStopsTheReading) {
-    const auto semVersao3 = [](const TXMLReadElement& e) { return e.Attribute("versao") != "3.10"; };
-    TXMLReadTree arvore;
-    EXPECT_TRUE(arvore.Parse("<a><b versao=\"4.00\"/></a>", semVersao3));
-    EXPECT_FALSE(arvore.Parse("<a><b versao=\"3.10\"/></a>", semVersao3));
-    EXPECT_EQ(arvore.Root(), nullptr);
-}
-
 // An element's single text, and the error of any other content.
 TEST(XMLReadTree, SingleTextOfAnElement) {
     TXMLReadTree arvore;
