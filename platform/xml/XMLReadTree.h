@@ -63,10 +63,10 @@ public:
     TXMLReadTree& operator=(const TXMLReadTree&) = delete;
 
     // Reads a UTF-8 text (a byte-order mark allowed) with the tokenizer. False, with an empty tree,
-    // for a text that the tokenizer leaves to the document: anything not
-    // well formed, a document type, an entity other than the predefined five, a character reference
-    // to no character, text or a second element outside the root, a declaration after the start, a
-    // name outside ASCII or a NUL byte.
+    // for a text that the tokenizer leaves to the document: anything not well formed, a document
+    // type, an entity other than the predefined five, a character reference to no character, text or
+    // a second element outside the root, a declaration after the start, a name outside ASCII or a
+    // NUL byte.
     bool Parse(QByteArray text);
     // The elements of the document's root, copied; the tree keeps the document.
     void Copy(IXMLDocument document);
