@@ -5,7 +5,8 @@
 
 namespace {
 
-const QString kNamespaceNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+constexpr std::string_view kUriNFe = "http://www.portalfiscal.inf.br/nfe";
+const QString kNamespaceNFe = QString::fromLatin1(kUriNFe.data(), static_cast<qsizetype>(kUriNFe.size()));
 
 std::string_view NomeLocal(const char* nome) {
     const std::string_view n(nome);
@@ -71,6 +72,64 @@ QString Atributo(pugi::xml_node no, const char* nome) {
     return QString::fromUtf8(no.attribute(nome).value());
 }
 
+// The same steps over a read tree, whose elements know their namespace.
+bool ElementoNFe(const TXMLReadElement& no, std::string_view nome) {
+    return no.LocalName() == nome && XMLSameNamespace(no.NamespaceURI(), kUriNFe);
+}
+
+const TXMLReadElement* Filho(const TXMLReadElement* pai, std::string_view nome) {
+    for (const TXMLReadElement* no = pai->firstChild; no != nullptr; no = no->nextSibling) {
+        if (ElementoNFe(*no, nome)) {
+            return no;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the first infNFe start tag, as written, may be of layout 4.00: a text that plainly declares
+// another layout goes to CarregaNFe without being read twice. Only the speed depends on this glance.
+bool Talvez400(const QByteArray& utf8) {
+    const qsizetype tag = utf8.indexOf("infNFe ");
+    const qsizetype fim = tag < 0 ? -1 : utf8.indexOf('>', tag);
+    if (fim < 0) {
+        return true;
+    }
+    const QByteArrayView abertura = QByteArrayView(utf8).sliced(tag, fim - tag);
+    const qsizetype versao = abertura.indexOf("versao=");
+    if (versao < 0 || abertura.size() - versao < 13) {
+        return true;
+    }
+    const QByteArrayView valor = abertura.sliced(versao + 7, 6);
+    return (valor.front() != '"' && valor.front() != '\'') || valor.back() != valor.front() ||
+           valor.sliced(1, 4) == "4.00";
+}
+
+// Finds the invoice as CarregaNFe does; false where CarregaNFe would raise or find another layout.
+bool Localiza400(TNFe400Carregado& nfe) {
+    const TXMLReadElement* achado = nfe.Arvore.Find([](const TXMLReadElement& no) {
+        return (no.LocalName() == "nfeProc" || no.LocalName() == "NFe") &&
+               XMLSameNamespace(no.NamespaceURI(), kUriNFe);
+    });
+    if (achado == nullptr) {
+        return false;
+    }
+    if (achado->LocalName() == "nfeProc") {
+        nfe.NfeProc = achado;
+        nfe.NFe = Filho(achado, "NFe");
+    } else {
+        nfe.NFe = achado;
+    }
+    nfe.InfNFe = nfe.NFe != nullptr ? Filho(nfe.NFe, "infNFe") : nullptr;
+    if (nfe.InfNFe == nullptr || nfe.InfNFe->Attribute("Id").empty()) {
+        return false;
+    }
+    std::string_view versao = nfe.InfNFe->Attribute("versao");
+    if (versao.empty() && nfe.NfeProc != nullptr) {
+        versao = nfe.NfeProc->Attribute("versao");
+    }
+    return versao == "4.00";
+}
+
 }  // namespace
 
 void RemoveQuebrasComBranco(QByteArray& texto) {
@@ -93,7 +152,6 @@ void RemoveQuebrasComBranco(QByteArray& texto) {
 }
 
 TNFeCarregado CarregaNFe(QByteArray utf8) {
-    RemoveQuebrasComBranco(utf8);
     TNFeCarregado carga;
     carga.Documento = TXMLDocument::Create();
     carga.Documento->SetCreatesOnRead(false);
@@ -135,4 +193,18 @@ QString ChaveDoId(const QString& id) {
         }
     }
     return chave;
+}
+
+bool CarregaNFe400(const QByteArray& utf8, TNFe400Carregado& nfe) {
+    if (Talvez400(utf8) && nfe.Arvore.Parse(utf8) && Localiza400(nfe)) {
+        return true;
+    }
+    nfe.Arvore.Clear();
+    nfe.NfeProc = nfe.NFe = nfe.InfNFe = nullptr;
+    return false;
+}
+
+void CopiaNFe400(const TNFeCarregado& carga, TNFe400Carregado& nfe) {
+    nfe.Arvore.Copy(carga.Documento);
+    Localiza400(nfe);
 }

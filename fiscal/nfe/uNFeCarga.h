@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "platform/xml/XMLDoc.h"
+#include "platform/xml/XMLReadTree.h"
 
 struct TNFeCarregado {
     IXMLDocument Documento;
@@ -18,10 +19,25 @@ struct TNFeCarregado {
 // stored that way), in one pass.
 void RemoveQuebrasComBranco(QByteArray& texto);
 
-// Parses the UTF-8 text (a byte-order mark allowed) and finds the first nfeProc or NFe element of
+// Parses the UTF-8 text (a byte-order mark allowed; RemoveQuebrasComBranco already applied) and finds the first nfeProc or NFe element of
 // the NF-e namespace, at any depth (inside a B2B wrapper too). Raises (Exception) on a text that does
 // not parse, one without such an element, or an NFe without infNFe and its Id.
 TNFeCarregado CarregaNFe(QByteArray utf8);
+
+// An invoice of layout 4.00 in a read tree, its elements found as CarregaNFe finds them.
+struct TNFe400Carregado {
+    TXMLReadTree Arvore;
+    const TXMLReadElement* NfeProc = nullptr;  // null for a bare NFe
+    const TXMLReadElement* NFe = nullptr;
+    const TXMLReadElement* InfNFe = nullptr;
+};
+
+// Reads the text (as CarregaNFe takes it) into the tree when the tokenizer takes it and it holds an
+// invoice of layout 4.00; false, with nothing kept, leaves the text to CarregaNFe, which reads any
+// other text as before.
+bool CarregaNFe400(const QByteArray& utf8, TNFe400Carregado& nfe);
+// The same invoice from a document that CarregaNFe loaded, as 4.00.
+void CopiaNFe400(const TNFeCarregado& carga, TNFe400Carregado& nfe);
 
 // The access key from the Id of infNFe: the 44 digits after whatever prefix; empty when the Id does
 // not hold exactly that, so that the document builds its own key.

@@ -12,6 +12,7 @@
 #include "fiscal/nfe/uNFeLeituraComum.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "platform/text/TextUtils.h"
+#include "platform/xml/XMLReadTree.h"
 
 using namespace NFeCodigos;
 using namespace NFeConversao;
@@ -19,13 +20,15 @@ using namespace procNFe_v400;
 
 namespace {
 
+using No = const TXMLReadElement*;
+
 bool Vazio(const QString& texto) {
     return Trim(texto).isEmpty();
 }
 
 // The same for an element's text, without making a QString of it: what Trim removes, blanks and
 // control characters, are the bytes up to 32 in UTF-8, where no other character has such a byte.
-bool Vazio(pugi::xml_node elemento) {
+bool Vazio(No elemento) {
     for (const char c : XMLSingleText(elemento)) {
         if (static_cast<unsigned char>(c) > 32) {
             return false;
@@ -35,107 +38,110 @@ bool Vazio(pugi::xml_node elemento) {
 }
 
 // The hot groups of every item, each taken in one pass over its children.
-XML_VIEW(VisaoProd, NFE400_Prod)
-XML_VIEW(VisaoICMS, NFE400_ICMS)
-XML_VIEW(VisaoImposto, NFE400_Imposto)
-XML_VIEW(VisaoDet, NFE400_Det)
+XML_VIEW_OVER(VisaoProd, No, NFE400_Prod)
+XML_VIEW_OVER(VisaoICMS, No, NFE400_ICMS)
+XML_VIEW_OVER(VisaoImposto, No, NFE400_Imposto)
+XML_VIEW_OVER(VisaoDet, No, NFE400_Det)
 
 // The invoice's header groups.
-XML_VIEW(VisaoTNfeProc, NFE400_TNfeProc)
-XML_VIEW(VisaoTProtNFe, NFE400_TProtNFe)
-XML_VIEW(VisaoInfProt, NFE400_InfProt)
+XML_VIEW_OVER(VisaoTNfeProc, No, NFE400_TNfeProc)
+XML_VIEW_OVER(VisaoTProtNFe, No, NFE400_TProtNFe)
+XML_VIEW_OVER(VisaoInfProt, No, NFE400_InfProt)
 
 // The groups of infNFe the reader takes; emit, whose tag is a macro of the platform and no member's
-// name, is found through the binding.
-#define LEITOR400_InfNFe(A, T, C, L)                                                                 \
-    C(ide)                                                                                           \
-    C(dest) C(retirada) C(entrega) L(autXML) L(det) C(total) C(transp) C(cobr) C(pag) C(infIntermed) \
-        C(infAdic) C(exporta) C(compra) C(infRespTec)
-XML_VIEW(VisaoInfNFe, LEITOR400_InfNFe)
+// name, is found by its own look-up.
+#define LEITOR400_InfNFe(A, T, C, L)                                                                   \
+    C(ide)                                                                                             \
+    C(dest)                                                                                            \
+    C(retirada)                                                                                        \
+    C(entrega) L(autXML) L(det) C(total) C(transp) C(cobr) C(pag) C(infIntermed) C(infAdic) C(exporta) \
+        C(compra) C(infRespTec)
+XML_VIEW_OVER(VisaoInfNFe, No, LEITOR400_InfNFe)
 
-XML_VIEW(VisaoIde, NFE400_Ide)
-XML_VIEW(VisaoNFref, NFE400_NFref)
-XML_VIEW(VisaoRefNF, NFE400_RefNF)
-XML_VIEW(VisaoRefNFP, NFE400_RefNFP)
-XML_VIEW(VisaoRefECF, NFE400_RefECF)
-XML_VIEW(VisaoEmit, NFE400_Emit)
-XML_VIEW(VisaoEndereco, NFE400_TEndereco)
-XML_VIEW(VisaoDest, NFE400_Dest)
-XML_VIEW(VisaoLocal, NFE400_TLocal)
-XML_VIEW(VisaoTotal, NFE400_Total)
-XML_VIEW(VisaoICMSTot, NFE400_ICMSTot)
-XML_VIEW(VisaoISSQNtot, NFE400_ISSQNtot)
-XML_VIEW(VisaoRetTrib, NFE400_RetTrib)
-XML_VIEW(VisaoTransp, NFE400_Transp)
-XML_VIEW(VisaoTransporta, NFE400_Transporta)
-XML_VIEW(VisaoRetTransp, NFE400_RetTransp)
-XML_VIEW(VisaoVeiculo, NFE400_TVeiculo)
-XML_VIEW(VisaoVol, NFE400_Vol)
-XML_VIEW(VisaoCobr, NFE400_Cobr)
-XML_VIEW(VisaoDup, NFE400_Dup)
-XML_VIEW(VisaoPag, NFE400_Pag)
-XML_VIEW(VisaoDetPag, NFE400_DetPag)
-XML_VIEW(VisaoCard, NFE400_Card)
-XML_VIEW(VisaoAutXML, NFE400_AutXML)
-XML_VIEW(VisaoInfIntermed, NFE400_InfIntermed)
-XML_VIEW(VisaoInfAdic, NFE400_InfAdic)
-XML_VIEW(VisaoObsCont, NFE400_ObsCont)
-XML_VIEW(VisaoObsFisco, NFE400_ObsFisco)
-XML_VIEW(VisaoProcRef, NFE400_ProcRef)
-XML_VIEW(VisaoExporta, NFE400_Exporta)
-XML_VIEW(VisaoCompra, NFE400_Compra)
-XML_VIEW(VisaoInfRespTec, NFE400_TInfRespTec)
+XML_VIEW_OVER(VisaoIde, No, NFE400_Ide)
+XML_VIEW_OVER(VisaoNFref, No, NFE400_NFref)
+XML_VIEW_OVER(VisaoRefNF, No, NFE400_RefNF)
+XML_VIEW_OVER(VisaoRefNFP, No, NFE400_RefNFP)
+XML_VIEW_OVER(VisaoRefECF, No, NFE400_RefECF)
+XML_VIEW_OVER(VisaoEmit, No, NFE400_Emit)
+XML_VIEW_OVER(VisaoEndereco, No, NFE400_TEndereco)
+XML_VIEW_OVER(VisaoDest, No, NFE400_Dest)
+XML_VIEW_OVER(VisaoLocal, No, NFE400_TLocal)
+XML_VIEW_OVER(VisaoTotal, No, NFE400_Total)
+XML_VIEW_OVER(VisaoICMSTot, No, NFE400_ICMSTot)
+XML_VIEW_OVER(VisaoISSQNtot, No, NFE400_ISSQNtot)
+XML_VIEW_OVER(VisaoRetTrib, No, NFE400_RetTrib)
+XML_VIEW_OVER(VisaoTransp, No, NFE400_Transp)
+XML_VIEW_OVER(VisaoTransporta, No, NFE400_Transporta)
+XML_VIEW_OVER(VisaoRetTransp, No, NFE400_RetTransp)
+XML_VIEW_OVER(VisaoVeiculo, No, NFE400_TVeiculo)
+XML_VIEW_OVER(VisaoVol, No, NFE400_Vol)
+XML_VIEW_OVER(VisaoCobr, No, NFE400_Cobr)
+XML_VIEW_OVER(VisaoDup, No, NFE400_Dup)
+XML_VIEW_OVER(VisaoPag, No, NFE400_Pag)
+XML_VIEW_OVER(VisaoDetPag, No, NFE400_DetPag)
+XML_VIEW_OVER(VisaoCard, No, NFE400_Card)
+XML_VIEW_OVER(VisaoAutXML, No, NFE400_AutXML)
+XML_VIEW_OVER(VisaoInfIntermed, No, NFE400_InfIntermed)
+XML_VIEW_OVER(VisaoInfAdic, No, NFE400_InfAdic)
+XML_VIEW_OVER(VisaoObsCont, No, NFE400_ObsCont)
+XML_VIEW_OVER(VisaoObsFisco, No, NFE400_ObsFisco)
+XML_VIEW_OVER(VisaoProcRef, No, NFE400_ProcRef)
+XML_VIEW_OVER(VisaoExporta, No, NFE400_Exporta)
+XML_VIEW_OVER(VisaoCompra, No, NFE400_Compra)
+XML_VIEW_OVER(VisaoInfRespTec, No, NFE400_TInfRespTec)
 
 // The groups of an item's taxes, each taken in one pass too.
-XML_VIEW(VisaoICMS00, NFE400_ICMS00)
-XML_VIEW(VisaoICMS02, NFE400_ICMS02)
-XML_VIEW(VisaoICMS10, NFE400_ICMS10)
-XML_VIEW(VisaoICMS15, NFE400_ICMS15)
-XML_VIEW(VisaoICMS20, NFE400_ICMS20)
-XML_VIEW(VisaoICMS30, NFE400_ICMS30)
-XML_VIEW(VisaoICMS40, NFE400_ICMS40)
-XML_VIEW(VisaoICMS51, NFE400_ICMS51)
-XML_VIEW(VisaoICMS53, NFE400_ICMS53)
-XML_VIEW(VisaoICMS60, NFE400_ICMS60)
-XML_VIEW(VisaoICMS61, NFE400_ICMS61)
-XML_VIEW(VisaoICMS70, NFE400_ICMS70)
-XML_VIEW(VisaoICMS90, NFE400_ICMS90)
-XML_VIEW(VisaoICMSPart, NFE400_ICMSPart)
-XML_VIEW(VisaoICMSST, NFE400_ICMSST)
-XML_VIEW(VisaoICMSSN101, NFE400_ICMSSN101)
-XML_VIEW(VisaoICMSSN102, NFE400_ICMSSN102)
-XML_VIEW(VisaoICMSSN201, NFE400_ICMSSN201)
-XML_VIEW(VisaoICMSSN202, NFE400_ICMSSN202)
-XML_VIEW(VisaoICMSSN500, NFE400_ICMSSN500)
-XML_VIEW(VisaoICMSSN900, NFE400_ICMSSN900)
-XML_VIEW(VisaoIPI, NFE400_TIpi)
-XML_VIEW(VisaoIPITrib, NFE400_IPITrib)
-XML_VIEW(VisaoIPINT, NFE400_IPINT)
-XML_VIEW(VisaoII, NFE400_II)
-XML_VIEW(VisaoISSQN, NFE400_ISSQN)
-XML_VIEW(VisaoICMSUFDest, NFE400_ICMSUFDest)
-XML_VIEW(VisaoPIS, NFE400_PIS)
-XML_VIEW(VisaoPISAliq, NFE400_PISAliq)
-XML_VIEW(VisaoPISQtde, NFE400_PISQtde)
-XML_VIEW(VisaoPISNT, NFE400_PISNT)
-XML_VIEW(VisaoPISOutr, NFE400_PISOutr)
-XML_VIEW(VisaoPISST, NFE400_PISST)
-XML_VIEW(VisaoCOFINS, NFE400_COFINS)
-XML_VIEW(VisaoCOFINSAliq, NFE400_COFINSAliq)
-XML_VIEW(VisaoCOFINSQtde, NFE400_COFINSQtde)
-XML_VIEW(VisaoCOFINSNT, NFE400_COFINSNT)
-XML_VIEW(VisaoCOFINSOutr, NFE400_COFINSOutr)
-XML_VIEW(VisaoCOFINSST, NFE400_COFINSST)
-XML_VIEW(VisaoImpostoDevol, NFE400_ImpostoDevol)
-XML_VIEW(VisaoIPIDevol, NFE400_IPI)
-XML_VIEW(VisaoDI, NFE400_DI)
-XML_VIEW(VisaoAdi, NFE400_Adi)
-XML_VIEW(VisaoGCred, NFE400_GCred)
-XML_VIEW(VisaoComb, NFE400_Comb)
+XML_VIEW_OVER(VisaoICMS00, No, NFE400_ICMS00)
+XML_VIEW_OVER(VisaoICMS02, No, NFE400_ICMS02)
+XML_VIEW_OVER(VisaoICMS10, No, NFE400_ICMS10)
+XML_VIEW_OVER(VisaoICMS15, No, NFE400_ICMS15)
+XML_VIEW_OVER(VisaoICMS20, No, NFE400_ICMS20)
+XML_VIEW_OVER(VisaoICMS30, No, NFE400_ICMS30)
+XML_VIEW_OVER(VisaoICMS40, No, NFE400_ICMS40)
+XML_VIEW_OVER(VisaoICMS51, No, NFE400_ICMS51)
+XML_VIEW_OVER(VisaoICMS53, No, NFE400_ICMS53)
+XML_VIEW_OVER(VisaoICMS60, No, NFE400_ICMS60)
+XML_VIEW_OVER(VisaoICMS61, No, NFE400_ICMS61)
+XML_VIEW_OVER(VisaoICMS70, No, NFE400_ICMS70)
+XML_VIEW_OVER(VisaoICMS90, No, NFE400_ICMS90)
+XML_VIEW_OVER(VisaoICMSPart, No, NFE400_ICMSPart)
+XML_VIEW_OVER(VisaoICMSST, No, NFE400_ICMSST)
+XML_VIEW_OVER(VisaoICMSSN101, No, NFE400_ICMSSN101)
+XML_VIEW_OVER(VisaoICMSSN102, No, NFE400_ICMSSN102)
+XML_VIEW_OVER(VisaoICMSSN201, No, NFE400_ICMSSN201)
+XML_VIEW_OVER(VisaoICMSSN202, No, NFE400_ICMSSN202)
+XML_VIEW_OVER(VisaoICMSSN500, No, NFE400_ICMSSN500)
+XML_VIEW_OVER(VisaoICMSSN900, No, NFE400_ICMSSN900)
+XML_VIEW_OVER(VisaoIPI, No, NFE400_TIpi)
+XML_VIEW_OVER(VisaoIPITrib, No, NFE400_IPITrib)
+XML_VIEW_OVER(VisaoIPINT, No, NFE400_IPINT)
+XML_VIEW_OVER(VisaoII, No, NFE400_II)
+XML_VIEW_OVER(VisaoISSQN, No, NFE400_ISSQN)
+XML_VIEW_OVER(VisaoICMSUFDest, No, NFE400_ICMSUFDest)
+XML_VIEW_OVER(VisaoPIS, No, NFE400_PIS)
+XML_VIEW_OVER(VisaoPISAliq, No, NFE400_PISAliq)
+XML_VIEW_OVER(VisaoPISQtde, No, NFE400_PISQtde)
+XML_VIEW_OVER(VisaoPISNT, No, NFE400_PISNT)
+XML_VIEW_OVER(VisaoPISOutr, No, NFE400_PISOutr)
+XML_VIEW_OVER(VisaoPISST, No, NFE400_PISST)
+XML_VIEW_OVER(VisaoCOFINS, No, NFE400_COFINS)
+XML_VIEW_OVER(VisaoCOFINSAliq, No, NFE400_COFINSAliq)
+XML_VIEW_OVER(VisaoCOFINSQtde, No, NFE400_COFINSQtde)
+XML_VIEW_OVER(VisaoCOFINSNT, No, NFE400_COFINSNT)
+XML_VIEW_OVER(VisaoCOFINSOutr, No, NFE400_COFINSOutr)
+XML_VIEW_OVER(VisaoCOFINSST, No, NFE400_COFINSST)
+XML_VIEW_OVER(VisaoImpostoDevol, No, NFE400_ImpostoDevol)
+XML_VIEW_OVER(VisaoIPIDevol, No, NFE400_IPI)
+XML_VIEW_OVER(VisaoDI, No, NFE400_DI)
+XML_VIEW_OVER(VisaoAdi, No, NFE400_Adi)
+XML_VIEW_OVER(VisaoGCred, No, NFE400_GCred)
+XML_VIEW_OVER(VisaoComb, No, NFE400_Comb)
+XML_VIEW_OVER(VisaoVeicProd, No, NFE400_VeicProd)
 
 // A group of a one-pass view, taken in its own view only when present.
 template <class TVisao>
-std::optional<TVisao> Visao(pugi::xml_node elemento) {
+std::optional<TVisao> Visao(No elemento) {
     if (XMLIsNull(elemento)) {
         return std::nullopt;
     }
@@ -146,16 +152,37 @@ std::optional<TVisao> Visao(pugi::xml_node elemento) {
 // A text child found by a view, read as a number; an absent one reads as the empty text.
 using NFeConversao::Inteiro;
 using NFeConversao::Real;
-double Real(pugi::xml_node elemento) {
+double Real(No elemento) {
     return Real(XMLSingleText(elemento));
 }
-int Inteiro(pugi::xml_node elemento, int Padrao = 0) {
+int Inteiro(No elemento, int Padrao = 0) {
     return Inteiro(XMLSingleText(elemento), Padrao);
 }
 
 // An attribute's value as the binding's getters give it.
-QString Atributo(pugi::xml_node elemento, const char* nome) {
-    return QString::fromUtf8(elemento.attribute(nome).value());
+QString Atributo(No elemento, std::string_view nome) {
+    const std::string_view valor = elemento->Attribute(nome);
+    return QString::fromUtf8(valor.data(), static_cast<qsizetype>(valor.size()));
+}
+
+// The first child of that local name in the parent's namespace, as a binding's getter finds it.
+No Filho(No pai, std::string_view nome) {
+    for (No filho = pai->firstChild; filho != nullptr; filho = filho->nextSibling) {
+        if (filho->LocalName() == nome && XMLInNamespaceOf(filho, filho->Prefix(), pai, pai->Prefix())) {
+            return filho;
+        }
+    }
+    return nullptr;
+}
+
+// The next sibling of the very same name.
+No ProximoDeMesmoNome(No elemento) {
+    for (No irmao = elemento->nextSibling; irmao != nullptr; irmao = irmao->nextSibling) {
+        if (irmao->name == elemento->name) {
+            return irmao;
+        }
+    }
+    return nullptr;
 }
 
 // ---- identification and parties ----
@@ -232,7 +259,7 @@ void CarregaIde(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
             i.indIntermed = indIntermed;
         }
     }
-    for (const pugi::xml_node xml : TXMLViewItems(ide.NFref)) {
+    for (const No xml : TXMLViewItems(ide.NFref)) {
         auto ref = std::make_unique<TNFref>();
         CarregaNFref(VisaoNFref(xml), *ref);
         i.NFref.push_back(std::move(ref));
@@ -254,8 +281,8 @@ void CarregaEndereco(const VisaoEndereco& xml, TEndereco& e) {
     e.fone = Texto(xml.fone);
 }
 
-void CarregaEmitente(const IXMLInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    const VisaoEmit emitente(infNFe.Get_emit().DOMNode());
+void CarregaEmitente(No infNFe, TNotaFiscalEletronica& nota) {
+    const VisaoEmit emitente(Filho(infNFe, "emit"));
     TEmitente& e = *nota.Emitente;
     e.CNPJ = Texto(emitente.CNPJ);
     e.CPF = Texto(emitente.CPF);
@@ -333,7 +360,7 @@ void CarregaProd(const VisaoProd& prod, TProduto& p) {
     p.cBarra = Texto(prod.cBarra);
     p.xProd = Texto(prod.xProd);
     p.NCM = Texto(prod.NCM);
-    for (pugi::xml_node nve = prod.NVE; !XMLIsNull(nve); nve = nve.next_sibling(nve.name())) {
+    for (No nve = prod.NVE; nve != nullptr; nve = ProximoDeMesmoNome(nve)) {
         p.NVE.append(Texto(nve));
     }
     p.CEST = Texto(prod.CEST);
@@ -391,6 +418,34 @@ void CarregaDI(const VisaoProd& prod, TProduto& p) {
     d.nSeqAdic = Inteiro(adi->nSeqAdic);
     d.cFabricante = Texto(adi->cFabricante);
     d.vDescDI = Real(adi->vDescDI);
+}
+
+// A new vehicle's group.
+void CarregaVeiculo(const VisaoVeicProd& xml, TVeiculos& v) {
+    v.tpOp = CodigoTpOp(Inteiro(xml.tpOp), v.tpOp);
+    v.chassi = Texto(xml.chassi);
+    v.cCor = Texto(xml.cCor);
+    v.xCor = Texto(xml.xCor);
+    v.pot = Texto(xml.pot);
+    v.CM3 = Texto(xml.cilin);
+    v.pesoL = Texto(xml.pesoL);
+    v.pesoB = Texto(xml.pesoB);
+    v.nSerie = Texto(xml.nSerie);
+    v.tpComb = Texto(xml.tpComb);
+    v.nMotor = Texto(xml.nMotor);
+    v.CMKG = Texto(xml.CMT);
+    v.dist = Texto(xml.dist);
+    v.anoMod = Inteiro(xml.anoMod);
+    v.anoFab = Inteiro(xml.anoFab);
+    v.tpPint = Texto(xml.tpPint);
+    v.tpVeic = Inteiro(xml.tpVeic);
+    v.espVeic = Inteiro(xml.espVeic);
+    v.VIN = Texto(xml.VIN);
+    v.condVeic = Inteiro(xml.condVeic);
+    v.cMod = Texto(xml.cMod);
+    v.cCorDENATRAN = Texto(xml.cCorDENATRAN);
+    v.lota = Inteiro(xml.lota);
+    v.tpRest = Inteiro(xml.tpRest);
 }
 
 void CarregaCredPresumido(const VisaoProd& prod, TProduto& p) {
@@ -635,7 +690,7 @@ void LeICMSMonofasico(const VisaoICMS& xml, TIcms& icms) {
 
 template <class TGrupo, class TModelo>
 void LePISCOFINS(const TGrupo& xml, TModelo& m, double TModelo::*aliquota, double TModelo::*valor,
-                 pugi::xml_node TGrupo::*pAliq, pugi::xml_node TGrupo::*vTrib) {
+                 No TGrupo::*pAliq, No TGrupo::*vTrib) {
     m.CST = Texto(xml.CST);
     m.vBC = Real(xml.vBC);
     m.*aliquota = Real(xml.*pAliq);
@@ -787,14 +842,13 @@ void CarregaImpostos(const VisaoDet& det, TProduto& p) {
     }
 }
 
-void CarregaItem(const IXMLDocument& documento, const VisaoDet& visaoDet, const VisaoProd& prod,
-                 TProduto& p) {
+void CarregaItem(const VisaoDet& visaoDet, const VisaoProd& prod, TProduto& p) {
     CarregaProd(prod, p);
     CarregaDI(prod, p);
     CarregaCredPresumido(prod, p);
     p.nFCI = Texto(prod.nFCI);
     if (!XMLIsNull(prod.veicProd)) {
-        CarregaVeiculo(TXMLVeicProd(prod.veicProd, documento), *p.veicProd);
+        CarregaVeiculo(VisaoVeicProd(prod.veicProd), *p.veicProd);
     } else {
         p.veicProd->tpOp = toOutros;  // what an absent tpOp reads as
     }
@@ -814,9 +868,9 @@ void CarregaItem(const IXMLDocument& documento, const VisaoDet& visaoDet, const 
 
 // A det without product code is skipped; every item keeps its own nItem, so the items after a
 // skipped one do not move up (its number falls back to the det's place when nItem is unreadable).
-void CarregaItens(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TNotaFiscalEletronica& nota) {
+void CarregaItens(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     int posicao = 0;
-    for (const pugi::xml_node det : TXMLViewItems(infNFe.det)) {
+    for (const No det : TXMLViewItems(infNFe.det)) {
         ++posicao;
         const VisaoDet visaoDet(det);
         const VisaoProd prod(visaoDet.prod);
@@ -824,8 +878,8 @@ void CarregaItens(const VisaoInfNFe& infNFe, const IXMLDocument& documento, TNot
             continue;
         }
         auto produto = std::make_unique<TProduto>();
-        produto->nItem = Inteiro(std::string_view(det.attribute("nItem").value()), posicao);
-        CarregaItem(documento, visaoDet, prod, *produto);
+        produto->nItem = Inteiro(det->Attribute("nItem"), posicao);
+        CarregaItem(visaoDet, prod, *produto);
         nota.Produtos.push_back(std::move(produto));
     }
 }
@@ -931,7 +985,7 @@ void CarregaTransporte(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
 }
 
 void CarregaCobranca(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    for (const pugi::xml_node item : TXMLViewItems(VisaoCobr(infNFe.cobr).dup)) {
+    for (const No item : TXMLViewItems(VisaoCobr(infNFe.cobr).dup)) {
         const VisaoDup dup(item);
         const QString nDup = Texto(dup.nDup);
         if (Vazio(nDup)) {
@@ -949,7 +1003,7 @@ void CarregaInfAdic(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     const VisaoInfAdic infAdic(infNFe.infAdic);
     nota.infAdFisco = Texto(infAdic.infAdFisco);
     nota.infCpl = Texto(infAdic.infCpl);
-    for (const pugi::xml_node item : TXMLViewItems(infAdic.procRef)) {
+    for (const No item : TXMLViewItems(infAdic.procRef)) {
         const VisaoProcRef ref(item);
         if (const QString nProc = Texto(ref.nProc); !nProc.isEmpty()) {
             nota.NProc = nProc;
@@ -969,7 +1023,7 @@ void CarregaInfAdic(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     QString opcoes;
     if (!XMLIsNull(infAdic.obsCont)) {
         bool temObsQor = false;
-        for (const pugi::xml_node obs : TXMLViewItems(infAdic.obsCont)) {
+        for (const No obs : TXMLViewItems(infAdic.obsCont)) {
             const QString campo = Atributo(obs, "xCampo");
             const QString texto = Texto(VisaoObsCont(obs).xTexto);
             AdicionaObsDeTerceiro(nota, campo, texto);
@@ -988,7 +1042,7 @@ void CarregaInfAdic(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         }
     }
     AplicaOpcoesImpressao(nota, opcoes);
-    for (const pugi::xml_node obs : TXMLViewItems(infAdic.obsFisco)) {
+    for (const No obs : TXMLViewItems(infAdic.obsFisco)) {
         auto fisco = std::make_unique<TObsFisco>();
         fisco->xCampo = Atributo(obs, "xCampo");
         fisco->xTexto = Texto(VisaoObsFisco(obs).xTexto);
@@ -1015,7 +1069,7 @@ void CarregaPagamento(const VisaoDetPag& xml, TTPag& p) {
 
 // The groups that hold no item, each when present.
 void CarregaGruposDaNota(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    for (const pugi::xml_node xml : TXMLViewItems(infNFe.autXML)) {
+    for (const No xml : TXMLViewItems(infNFe.autXML)) {
         const VisaoAutXML autXML(xml);
         auto aut = std::make_unique<TautXML>();
         const QString cnpj = Texto(autXML.CNPJ);
@@ -1023,7 +1077,7 @@ void CarregaGruposDaNota(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota)
         nota.AutXML.push_back(std::move(aut));
     }
     const VisaoPag pag(infNFe.pag);
-    for (const pugi::xml_node xml : TXMLViewItems(pag.detPag)) {
+    for (const No xml : TXMLViewItems(pag.detPag)) {
         auto p = std::make_unique<TTPag>();
         CarregaPagamento(VisaoDetPag(xml), *p);
         nota.Pag.push_back(std::move(p));
@@ -1057,7 +1111,7 @@ void CarregaCompra(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
 }
 
 // An empty or unreadable receipt time leaves the authorisation time empty.
-void CarregaProtocolo(pugi::xml_node nfeProc, TNotaFiscalEletronica& nota) {
+void CarregaProtocolo(No nfeProc, TNotaFiscalEletronica& nota) {
     const VisaoInfProt infProt(VisaoTProtNFe(VisaoTNfeProc(nfeProc).protNFe).infProt);
     TProtocolo& p = nota.Protocolo();
     p.nProt = Texto(infProt.nProt);
@@ -1069,19 +1123,19 @@ void CarregaProtocolo(pugi::xml_node nfeProc, TNotaFiscalEletronica& nota) {
 
 }  // namespace
 
-// The document is only read, through views that find each group's children in one pass over them;
-// an absent element reads as the empty text, as the bindings' getters give it.
-void LeNFe400(const TNFeCarregado& Carga, TNotaFiscalEletronica& Nota) {
-    const IXMLInfNFe infNFe = IXMLTNFe(Carga.NFe, Carga.Documento).Get_infNFe();
-    const VisaoInfNFe visao(infNFe.DOMNode());
-    if (Carga.NfeProc) {
+// The tree is only read, through views that find each group's children in one pass over them; an
+// absent element reads as the empty text, as the bindings' getters give it.
+void LeNFe400(const TNFe400Carregado& Carga, TNotaFiscalEletronica& Nota) {
+    const No infNFe = Carga.InfNFe;
+    const VisaoInfNFe visao(infNFe);
+    if (Carga.NfeProc != nullptr) {
         CarregaProtocolo(Carga.NfeProc, Nota);
     }
-    Nota.SetChaveDeAcesso(ChaveDoId(infNFe.Get_Id()));
+    Nota.SetChaveDeAcesso(ChaveDoId(Atributo(infNFe, "Id")));
     CarregaIde(visao, Nota);
     CarregaEmitente(infNFe, Nota);
     CarregaDestinatario(visao, Nota);
-    CarregaItens(visao, Carga.Documento, Nota);
+    CarregaItens(visao, Nota);
     CarregaTotais(visao, Nota);
     CarregaTransporte(visao, Nota);
     CarregaCobranca(visao, Nota);

@@ -9,6 +9,7 @@
 #include "fiscal/nfe/uNFeConversao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "platform/xml/XMLDoc.h"
+#include "platform/xml/XMLReadTree.h"
 
 // The xCampo of the obsCont entry in which the suite writes its print options.
 inline const QString kMarcaOpcoes = QStringLiteral("OBSQOR");
@@ -37,6 +38,9 @@ QString TextoDe(std::string_view utf8);
 
 // The single text of an element taken from a one-pass view; a null element reads as the empty text.
 inline QString Texto(pugi::xml_node elemento) {
+    return TextoDe(XMLSingleText(elemento));
+}
+inline QString Texto(const TXMLReadElement* elemento) {
     return TextoDe(XMLSingleText(elemento));
 }
 

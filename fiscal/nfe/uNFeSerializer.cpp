@@ -175,20 +175,7 @@ bool TNFeSerializer::XMLToNota(QByteArray Utf8, TNotaFiscalEletronica& Nota, QSt
             FErroXML = kErroMontarNota + QStringLiteral(": ") + recusa;
             FErroParser = recusa;
         } else {
-            const TNFeCarregado carga = CarregaNFe(std::move(Utf8));
-            if (carga.Versao == QLatin1String("3.10")) {
-                FNota->Versao = tv310;
-                LeNFe310(carga, *FNota);
-            } else if (carga.Versao == QLatin1String("4.00")) {
-                FNota->Versao = tv400;
-                LeNFe400(carga, *FNota);
-            } else {
-                FNota->Versao = tv200;
-                LeNFe200(carga, *FNota);
-            }
-            if (carga.Versao == QLatin1String("1.10")) {
-                FNota->Versao = tv110;
-            }
+            LeBytes(std::move(Utf8));
         }
     } catch (const Exception& e) {
         Falha(e.Message());
@@ -198,6 +185,33 @@ bool TNFeSerializer::XMLToNota(QByteArray Utf8, TNotaFiscalEletronica& Nota, QSt
     FNota->GeraChave();
     Erro = FErroXML;
     return !FErroXML.isEmpty();
+}
+
+// A text of layout 4.00 that the tokenizer takes is read from its tree; any other goes through the
+// document, as 4.00 too from a copy of its tree.
+void TNFeSerializer::LeBytes(QByteArray Utf8) {
+    RemoveQuebrasComBranco(Utf8);
+    TNFe400Carregado nfe400;
+    if (CarregaNFe400(Utf8, nfe400)) {
+        FNota->Versao = tv400;
+        LeNFe400(nfe400, *FNota);
+        return;
+    }
+    const TNFeCarregado carga = CarregaNFe(std::move(Utf8));
+    if (carga.Versao == QLatin1String("3.10")) {
+        FNota->Versao = tv310;
+        LeNFe310(carga, *FNota);
+    } else if (carga.Versao == QLatin1String("4.00")) {
+        FNota->Versao = tv400;
+        CopiaNFe400(carga, nfe400);
+        LeNFe400(nfe400, *FNota);
+    } else {
+        FNota->Versao = tv200;
+        LeNFe200(carga, *FNota);
+    }
+    if (carga.Versao == QLatin1String("1.10")) {
+        FNota->Versao = tv110;
+    }
 }
 
 void TNFeSerializer::Falha(const QString& mensagem) {
@@ -257,7 +271,8 @@ bool TNFeSerializer::NotaToXMLLayout() {
 QString TNFeSerializer::FormataDataHoraFuso(TDateTime Valor) const {
     const int fuso = FNota != nullptr ? FNota->TimeZone : 0;
     const QString sinal = fuso < 0 ? QStringLiteral("-") : QStringLiteral("+");
-    return NFeEscrita::DataHora(Valor) + sinal + NFeEscrita::Numero("00", std::abs(fuso)) + QStringLiteral(":00");
+    return NFeEscrita::DataHora(Valor) + sinal + NFeEscrita::Numero("00", std::abs(fuso)) +
+           QStringLiteral(":00");
 }
 
 QString TNFeSerializer::RetornaUTribExportacao(const QString& CFOP, const QString& NCM,

@@ -65,6 +65,8 @@ private:
     bool NotaToXMLLayout();
 
     void CarregaNT2016001();
+    // Fills the invoice from bytes made ready for reading; raises on an error of the text or reader.
+    void LeBytes(QByteArray Utf8);
     void Falha(const QString& mensagem);
 
     TNotaFiscalEletronica* FNota = nullptr;

@@ -163,56 +163,15 @@ inline constexpr const char* XMLSignatureNamespace = "http://www.w3.org/2000/09/
     };                                    \
     using intf = list;
 
-// The item after one that a view found of a repeated child: the next of the parent's children with
-// the item's local name in the parent's namespace, as the lists take their items; the null node after
-// the last.
-inline pugi::xml_node XMLNextItem(pugi::xml_node item) {
-    const pugi::xml_node parent = item.parent();
-    const std::string_view parentPrefix = XMLPrefixAndLocalName(parent.name()).first;
-    const std::string_view local = XMLPrefixAndLocalName(item.name()).second;
-    for (pugi::xml_node node = item.next_sibling(); !XMLIsNull(node); node = node.next_sibling()) {
-        const auto [prefix, name] = XMLPrefixAndLocalName(node.name());
-        if (name == local && XMLInNamespaceOf(node, prefix, parent, parentPrefix)) {
-            return node;
-        }
-    }
-    return XMLNullNode();
-}
-
-// The items of a repeated child from the first one that a view found, in document order, for a
-// range-for.
-class TXMLViewItems {
-public:
-    explicit TXMLViewItems(pugi::xml_node first) : first_(first) {}
-
-    class iterator {
-    public:
-        explicit iterator(pugi::xml_node node) : node_(node) {}
-        pugi::xml_node operator*() const { return node_; }
-        iterator& operator++() {
-            node_ = XMLNextItem(node_);
-            return *this;
-        }
-        // Only ever compared with the end, which is the null node.
-        bool operator!=(const iterator&) const { return !XMLIsNull(node_); }
-
-    private:
-        pugi::xml_node node_;
-    };
-    iterator begin() const { return iterator(first_); }
-    iterator end() const { return iterator(XMLNullNode()); }
-
-private:
-    pugi::xml_node first_;
-};
-
 // A group's children found in one pass over them, dispatched by tag, from the same description as
 // the group's class: one member per text or complex child (the first of a repeated one), the null
 // node when absent. For readers; it neither creates nor changes anything. Only elements have names
 // among the children a parsed document keeps (texts and CDATA have none; comments and processing
-// instructions are not kept), so the name alone tells an element.
+// instructions are not kept), so the name alone tells an element. XML_VIEW walks a document's nodes;
+// XML_VIEW_OVER any other kind of node that has the same words (XMLIsNull, XMLFirstChild, ...), such
+// as a read tree's elements.
 #define XML_VIEW_NONE(tag)
-#define XML_VIEW_MEMBER(tag, ...) pugi::xml_node tag = XMLNullNode();
+#define XML_VIEW_MEMBER(tag, ...) TNode tag = XMLNull<TNode>();
 #define XML_VIEW_MATCH(tag, ...)                                                   \
     if (XMLNameEquals(local, #tag)) {                                              \
         if (XMLIsNull(tag) && XMLInNamespaceOf(child, prefix, host, hostPrefix)) { \
@@ -220,18 +179,19 @@ private:
         }                                                                          \
         continue;                                                                  \
     }
-#define XML_VIEW(view, DESCRIPTION)                                                        \
-    struct view {                                                                          \
-        DESCRIPTION(XML_VIEW_NONE, XML_VIEW_MEMBER, XML_VIEW_MEMBER, XML_VIEW_MEMBER)      \
-        explicit view(pugi::xml_node host) {                                               \
-            if (XMLIsNull(host)) {                                                         \
-                return;                                                                    \
-            }                                                                              \
-            const std::string_view hostPrefix = XMLPrefixAndLocalName(host.name()).first;  \
-            for (pugi::xml_node child = host.first_child(); !XMLIsNull(child);             \
-                 child = child.next_sibling()) {                                           \
-                const auto [prefix, local] = XMLPrefixAndLocalName(child.name());          \
-                DESCRIPTION(XML_VIEW_NONE, XML_VIEW_MATCH, XML_VIEW_MATCH, XML_VIEW_MATCH) \
-            }                                                                              \
-        }                                                                                  \
+#define XML_VIEW_OVER(view, NODE, DESCRIPTION)                                                          \
+    struct view {                                                                                       \
+        using TNode = NODE;                                                                             \
+        DESCRIPTION(XML_VIEW_NONE, XML_VIEW_MEMBER, XML_VIEW_MEMBER, XML_VIEW_MEMBER)                   \
+        explicit view(TNode host) {                                                                     \
+            if (XMLIsNull(host)) {                                                                      \
+                return;                                                                                 \
+            }                                                                                           \
+            const std::string_view hostPrefix = XMLPrefixAndLocalName(host).first;                      \
+            for (TNode child = XMLFirstChild(host); !XMLIsNull(child); child = XMLNextSibling(child)) { \
+                const auto [prefix, local] = XMLPrefixAndLocalName(child);                              \
+                DESCRIPTION(XML_VIEW_NONE, XML_VIEW_MATCH, XML_VIEW_MATCH, XML_VIEW_MATCH)              \
+            }                                                                                           \
+        }                                                                                               \
     };
+#define XML_VIEW(view, DESCRIPTION) XML_VIEW_OVER(view, pugi::xml_node, DESCRIPTION)

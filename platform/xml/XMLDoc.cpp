@@ -192,8 +192,7 @@ bool IsTextNode(pugi::xml_node node) {
 }
 
 [[noreturn]] void NotSingleTextNode(pugi::xml_node element) {
-    throw EXMLDocError(QStringLiteral("Element \"%1\" does not contain a single text node")
-                           .arg(QString::fromUtf8(element.name())));
+    XMLNotSingleText(std::string_view(element.name()));
 }
 
 [[noreturn]] void ListIndexError(int index) {
@@ -661,6 +660,11 @@ bool XMLInNamespaceOf(pugi::xml_node child, pugi::xml_node parent) {
 bool XMLInNamespaceOfResolved(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
                               std::string_view parentPrefix) {
     return InNamespaceOf(child, childPrefix, parent, parentPrefix);
+}
+
+void XMLNotSingleText(std::string_view elementName) {
+    throw EXMLDocError(QStringLiteral("Element \"%1\" does not contain a single text node")
+                           .arg(QString::fromUtf8(elementName.data(), static_cast<qsizetype>(elementName.size()))));
 }
 
 void XMLNotSingleText(pugi::xml_node element) {

@@ -306,6 +306,22 @@ inline bool XMLIsNull(pugi::xml_attribute attribute) {
 inline pugi::xml_node XMLNullNode() {
     return std::bit_cast<pugi::xml_node>(static_cast<pugi::xml_node_struct*>(nullptr));
 }
+// The words of a one-pass view (XML_VIEW_OVER), for every kind of node it walks.
+template <class TNode>
+TNode XMLNull();
+template <>
+inline pugi::xml_node XMLNull<pugi::xml_node>() {
+    return XMLNullNode();
+}
+inline pugi::xml_node XMLFirstChild(pugi::xml_node node) {
+    return node.first_child();
+}
+inline pugi::xml_node XMLNextSibling(pugi::xml_node node) {
+    return node.next_sibling();
+}
+inline std::pair<std::string_view, std::string_view> XMLPrefixAndLocalName(pugi::xml_node node) {
+    return XMLPrefixAndLocalName(node.name());
+}
 bool XMLInNamespaceOfResolved(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
                               std::string_view parentPrefix);
 // A child with its parent's prefix and no attributes, so no declaration of its own, shares its
@@ -322,6 +338,7 @@ template <std::size_t N>
 bool XMLNameEquals(std::string_view name, const char (&tag)[N]) {
     return name.size() == N - 1 && std::memcmp(name.data(), tag, N - 1) == 0;
 }
+[[noreturn]] void XMLNotSingleText(std::string_view elementName);
 [[noreturn]] void XMLNotSingleText(pugi::xml_node element);
 inline std::string_view XMLSingleText(pugi::xml_node element) {
     if (XMLIsNull(element)) {

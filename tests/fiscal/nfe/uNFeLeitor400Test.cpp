@@ -621,3 +621,32 @@ TEST(NFeLeitor400, AnImportKeepsItsTransportItsTaxesAndItsTechnicalContact) {
     EXPECT_EQ(nota->RespTecnico->XContato, QStringLiteral("Suporte Emissor Fiscal"));
     EXPECT_FALSE(nota->Pag.empty());
 }
+
+// A text the reader's own tokenizer leaves to the document (an entity it does not define, kept as it
+// stands) is read through the document's tree, to the same invoice as the text that spells it out.
+TEST(LeNFe400, TextLeftToTheDocumentReadsAsTheSpelledOutOne) {
+    const QString amostra = LeAmostra(QStringLiteral("nfe400-vale-simples-nacional.xml"));
+    const qsizetype fim = amostra.indexOf(QStringLiteral("</xProd>"));
+    ASSERT_GT(fim, 0);
+    QString documento = amostra;
+    documento.insert(fim, QStringLiteral(" &nbsp;"));
+    QString soletrado = amostra;
+    soletrado.insert(fim, QStringLiteral(" &amp;nbsp;"));
+
+    const auto lida = Le(documento);
+    const auto esperada = Le(soletrado);
+
+    EXPECT_EQ(lida->Versao, tv400);
+    EXPECT_EQ(lida->ChaveDeAcesso(), esperada->ChaveDeAcesso());
+    ASSERT_EQ(lida->Produtos.size(), esperada->Produtos.size());
+    ASSERT_FALSE(lida->Produtos.empty());
+    EXPECT_TRUE(lida->Produtos[0]->xProd.Value().contains(QStringLiteral("nbsp")));
+    for (size_t i = 0; i < lida->Produtos.size(); ++i) {
+        EXPECT_EQ(lida->Produtos[i]->xProd.Value(), esperada->Produtos[i]->xProd.Value());
+        EXPECT_EQ(lida->Produtos[i]->nItem, esperada->Produtos[i]->nItem);
+        EXPECT_EQ(lida->Produtos[i]->Imposto->ICMS->CST, esperada->Produtos[i]->Imposto->ICMS->CST);
+    }
+    EXPECT_EQ(lida->TotalICMS->vNF, esperada->TotalICMS->vNF);
+    EXPECT_EQ(lida->Emitente->xNome, esperada->Emitente->xNome);
+    EXPECT_EQ(lida->Protocolo().nProt, esperada->Protocolo().nProt);
+}

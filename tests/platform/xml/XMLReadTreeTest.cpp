@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <string>
+
+#include "platform/xml/XMLReadTree.h"
+
+namespace {
+
+// The tree written out: each element with its namespace, attributes, what it holds and its children.
+void Escreve(const TXMLReadElement* e, std::string& saida) {
+    saida.append("<").append(e->name).append(" ns=").append(e->NamespaceURI());
+    for (const TXMLReadAttribute* a = e->firstAttribute; a != nullptr; a = a->next) {
+        saida.append(" ").append(a->name).append("=[").append(a->value).append("]");
+    }
+    if (e->content == TXMLReadElement::TContent::Empty) {
+        saida.append(" vazio");
+    } else if (e->content == TXMLReadElement::TContent::SingleText) {
+        saida.append(" texto=[").append(e->text).append("]");
+    } else {
+        saida.append(" outro");
+    }
+    saida.append(">");
+    for (const TXMLReadElement* c = e->firstChild; c != nullptr; c = c->nextSibling) {
+        Escreve(c, saida);
+    }
+    saida.append("</>");
+}
+
+std::string DaArvore(const TXMLReadTree& arvore) {
+    std::string saida;
+    Escreve(arvore.Root(), saida);
+    return saida;
+}
+
+// The same text as the document reads it, copied.
+std::string DoDocumento(const QByteArray& texto) {
+    IXMLDocument documento = TXMLDocument::Create();
+    documento->LoadFromUTF8(texto);
+    TXMLReadTree arvore;
+    arvore.Copy(documento);
+    return DaArvore(arvore);
+}
+
+// What the tokenizer takes, it reads to the very tree the document gives.
+TEST(XMLReadTree, TakesWhatTheDocumentReadsToTheSameTree) {
+    const char* casos[] = {
+        "<a>x &lt; &gt; &amp; &quot; &apos; y</a>",
+        "<a>&#65;&#x42;&#xe9;&#x1F600;&#10;</a>",
+        "<a><![CDATA[<b>&amp;\r\n]]></a>",
+        "<a><![CDATA[]]></a>",
+        "<a>x<!--c-->y</a>",
+        "<a> <!-- c --> y </a>",
+        "<a>x<![CDATA[y]]></a>",
+        "<a>x<?p q?>y<b/></a>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding='UTF-8' ?>\n<!-- c --><?p?>\n<a/>\n<!-- d -->\n",
+        "<a x='1' y=\"2 &amp; 3\" z=\"a\tb\r\nc\nd\" w = 'q\"' x='2'/>",
+        "<n:a xmlns:n=\"urn:x\"><n:b>1</n:b><b xmlns=\"URN:X\">2</b><n:c "
+        "xmlns:n=\"urn:y\"><n:d/></n:c></n:a>",
+        "<a xmlns=\"urn:x\"><xml:b/><c:d xmlns:c=\"urn:c\"><e/></c:d></a>",
+        "<a>\n  <b/>\n  <c></c >\n  <d>1</d>\n</a>",
+        "<a>x\r\ny\rz</a>",
+        "<a><b>1</b>tail</a>",
+        "<a>> ]]> text</a>",
+    };
+    for (const char* caso : casos) {
+        SCOPED_TRACE(caso);
+        TXMLReadTree arvore;
+        ASSERT_TRUE(arvore.Parse(QByteArray(caso)));
+        EXPECT_EQ(DaArvore(arvore), DoDocumento(QByteArray(caso)));
+    }
+}
+
+// Every sample and fuzz input the tokenizer takes, the document takes too, to the same tree.
+TEST(XMLReadTree, SamplesAndFuzzInputsReadToTheDocumentsTree) {
+    const QString fonte = QString::fromLocal8Bit(qgetenv("QUELTA_SOURCE_DIR"));
+    int tomados = 0;
+    for (const char* pasta : {"/samples", "/fuzz/corpus"}) {
+        const QDir dir(fonte + QLatin1String(pasta));
+        for (const QString& nome : dir.entryList(QDir::Files)) {
+            SCOPED_TRACE(nome.toStdString());
+            QFile arquivo(dir.filePath(nome));
+            ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+            const QByteArray texto = arquivo.readAll();
+            TXMLReadTree arvore;
+            if (arvore.Parse(texto)) {
+                ++tomados;
+                EXPECT_EQ(DaArvore(arvore), DoDocumento(texto));
+            }
+        }
+    }
+    EXPECT_GT(tomados, 20);
+}
+
+// What the tokenizer leaves to the document: not well formed, or read in a way of the document's own.
+TEST(XMLReadTree, LeavesToTheDocumentWhatItDoesNotTake) {
+    const std::string casos[] = {
+        "<a>&foo;</a>",
+        "<a>&amp</a>",
+        "<a>&#0;</a>",
+        "<a>&#xD800;</a>",
+        "<a>&#x110000;</a>",
+        "<a>&#X41;</a>",
+        "<a>&#;</a>",
+        "<a x=\"&bar;\"/>",
+        "<a x=\"<\"/>",
+        "<a><b>1</b>",
+        "<a></b>",
+        "<a><b></a></b>",
+        "<a></ab>",
+        "<a>x",
+        "<a x=\"1",
+        "<a x=\"1\"y=\"2\"/>",
+        "<a x/>",
+        "<a / >",
+        "<!DOCTYPE a><a/>",
+        "<a><!DOCTYPE a></a>",
+        "<a/>x",
+        "<a/><b/>",
+        "x<a/>",
+        "",
+        "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><a/>",
+        "<!-- c --><?xml version=\"1.0\"?><a/>",
+        "<?xml version=\"a?>b\"?><a/>",
+        "<a><!-- c </a>",
+        "<a><![CDATA[x</a>",
+        std::string("<a>x\0y</a>", 10),
+        "<\xC3\xA1/>",
+        "<a \xC3\xA1=\"1\"/>",
+    };
+    for (const std::string& caso : casos) {
+        SCOPED_TRACE(caso);
+        TXMLReadTree arvore;
+        EXPECT_FALSE(arvore.Parse(QByteArray(caso.data(), static_cast<qsizetype>(caso.size()))));
+        EXPECT_EQ(arvore.Root(), nullptr);
+    }
+}
+
+// Depth costs no stack: the tokenizer and the copy both walk without recursion.
+TEST(XMLReadTree, DeepNestingIsReadAndCopiedAlike) {
+    const int profundidade = 200000;
+    QByteArray texto =
+        QByteArray("<a>").repeated(profundidade) + "x" + QByteArray("</a>").repeated(profundidade);
+    TXMLReadTree arvore;
+    ASSERT_TRUE(arvore.Parse(texto));
+    const TXMLReadElement* e = arvore.Root();
+    int nivel = 1;
+    for (; e->firstChild != nullptr; e = e->firstChild) {
+        ++nivel;
+    }
+    EXPECT_EQ(nivel, profundidade);
+    EXPECT_EQ(XMLSingleText(e), "x");
+
+    IXMLDocument documento = TXMLDocument::Create();
+    documento->LoadFromUTF8(texto);
+    TXMLReadTree copia;
+    copia.Copy(documento);
+    EXPECT_EQ(copia.Find([](const TXMLReadElement& x) { return x.firstChild == nullptr; })->text, "x");
+}
+
+// An element's single text, and the error of any other content.
+TEST(XMLReadTree, SingleTextOfAnElement) {
+    TXMLReadTree arvore;
+    ASSERT_TRUE(arvore.Parse("<a><b>1</b><c/><d>x<e/></d><f>x<!--c-->y</f></a>"));
+    const TXMLReadElement* b = arvore.Root()->firstChild;
+    const TXMLReadElement* c = b->nextSibling;
+    EXPECT_EQ(XMLSingleText(b), "1");
+    EXPECT_EQ(XMLSingleText(c), "");
+    EXPECT_EQ(XMLSingleText(nullptr), "");
+    EXPECT_THROW(XMLSingleText(c->nextSibling), EXMLDocError);
+    EXPECT_THROW(XMLSingleText(c->nextSibling->nextSibling), EXMLDocError);
+}
+
+}  // namespace
