@@ -19,9 +19,10 @@ struct TNFeCarregado {
 // stored that way), in one pass.
 void RemoveQuebrasComBranco(QByteArray& texto);
 
-// Parses the UTF-8 text (a byte-order mark allowed; RemoveQuebrasComBranco already applied) and finds the first nfeProc or NFe element of
-// the NF-e namespace, at any depth (inside a B2B wrapper too). Raises (Exception) on a text that does
-// not parse, one without such an element, or an NFe without infNFe and its Id.
+// Parses the UTF-8 text (a byte-order mark allowed; RemoveQuebrasComBranco already applied) and finds
+// the first nfeProc or NFe element of the NF-e namespace, at any depth (inside a B2B wrapper too).
+// Raises (Exception) on a text that does not parse, one without such an element, or an NFe without
+// infNFe and its Id.
 TNFeCarregado CarregaNFe(QByteArray utf8);
 
 // An invoice of layout 4.00 in a read tree, its elements found as CarregaNFe finds them.

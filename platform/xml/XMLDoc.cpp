@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/xml/XMLReadTree.h"
+
 namespace {
 
 // Only the predefined entities and character references are expanded; a document type and its
@@ -123,22 +125,6 @@ std::optional<std::string_view> DeclaredPrefix(pugi::xml_attribute attribute) {
     return std::nullopt;
 }
 
-bool IsAscii(const char* text) {
-    for (; *text; ++text) {
-        if (static_cast<unsigned char>(*text) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool SameNamespace(const char* a, const char* b) {
-    if (IsAscii(a) && IsAscii(b)) {
-        return QByteArrayView(a).compare(QByteArrayView(b), Qt::CaseInsensitive) == 0;
-    }
-    return QString::fromUtf8(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0;
-}
-
 // A child with its parent's prefix and no declaration of its own shares the parent's namespace
 // without resolving either: the common case costs one scan of the child's attributes.
 bool InNamespaceOf(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
@@ -146,7 +132,7 @@ bool InNamespaceOf(pugi::xml_node child, std::string_view childPrefix, pugi::xml
     if (childPrefix == parentPrefix && !Declaration(child, childPrefix)) {
         return true;
     }
-    return SameNamespace(ResolveNamespace(child), ResolveNamespace(parent));
+    return XMLSameNamespace(ResolveNamespace(child), ResolveNamespace(parent));
 }
 
 bool InNamespaceOf(pugi::xml_node child, pugi::xml_node parent) {
@@ -366,7 +352,7 @@ pugi::xml_node TXMLNode::ReadChild(const char* tag) const {
 pugi::xml_node TXMLNode::ReadChildIn(const char* tag, const char* namespaceURI) const {
     for (pugi::xml_node child = node_.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element && NameMatches(child.name(), tag) &&
-            SameNamespace(ResolveNamespace(child), namespaceURI)) {
+            XMLSameNamespace(ResolveNamespace(child), namespaceURI)) {
             return child;
         }
     }
@@ -375,7 +361,7 @@ pugi::xml_node TXMLNode::ReadChildIn(const char* tag, const char* namespaceURI) 
     }
     pugi::xml_node parent = node_;
     pugi::xml_node child = parent.append_child(tag);
-    if (!SameNamespace(ResolveNamespace(child), namespaceURI)) {
+    if (!XMLSameNamespace(ResolveNamespace(child), namespaceURI)) {
         child.append_attribute("xmlns").set_value(namespaceURI);
     }
     NoteAddedChild(child);
@@ -624,7 +610,7 @@ pugi::xml_node TXMLDocument::BindDocumentElement(const char* tag, const QString&
         }
         return root;
     }
-    if (!NameMatches(root.name(), tag) || !SameNamespace(ResolveNamespace(root), uri.constData())) {
+    if (!NameMatches(root.name(), tag) || !XMLSameNamespace(ResolveNamespace(root), uri.constData())) {
         throw EIntfCastError();
     }
     return root;
