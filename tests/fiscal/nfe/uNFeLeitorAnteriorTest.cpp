@@ -1,6 +1,6 @@
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <limits>
 
@@ -473,17 +473,24 @@ TEST(LeNFeAnterior, PrintOptionsOnlyFromTheSuitesOwnEntry) {
 // The wrapper's name in a long description costs no more than any other text.
 namespace {
 
-// Milliseconds of the fastest of three reads of an item whose description repeats the wrapper's name.
+// Processor time of this thread in microseconds: a busy machine that takes the core away in the middle of
+// a read does not count against it.
+qint64 ProcessadorDaLinha() {
+    timespec agora{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &agora);
+    return static_cast<qint64>(agora.tv_sec) * 1000000 + agora.tv_nsec / 1000;
+}
+
+// Microseconds of the fastest of three reads of an item whose description repeats the wrapper's name.
 qint64 TempoDeLeitura(int repeticoes) {
     const QString descricao = QStringLiteral("nfeProcB2B ").repeated(repeticoes);
     const QString xml =
         NFe(QStringLiteral("4.00"), Item(QStringLiteral("<xProd>%1</xProd>").arg(descricao), QString()));
     qint64 melhor = std::numeric_limits<qint64>::max();
     for (int vez = 0; vez < 3; ++vez) {
-        QElapsedTimer relogio;
-        relogio.start();
+        const qint64 inicio = ProcessadorDaLinha();
         const auto nota = Le(xml);
-        melhor = std::min(melhor, relogio.elapsed());
+        melhor = std::min(melhor, ProcessadorDaLinha() - inicio);
         EXPECT_EQ(nota->Produtos.size(), 1u);
     }
     return std::max<qint64>(melhor, 1);
@@ -496,7 +503,7 @@ TEST(LeNFeAnterior, LongTextWithTheWrapperNameReadsInLinearTime) {
     // is quadratic; the short read is the anchor, so a slow machine or a sanitizer build slows both alike.
     const qint64 curto = TempoDeLeitura(40000);
     const qint64 longo = TempoDeLeitura(320000);
-    EXPECT_LT(longo, 30 * curto) << curto << " ms for the short text, " << longo << " ms for the long one";
+    EXPECT_LT(longo, 30 * curto) << curto << " us for the short text, " << longo << " us for the long one";
 }
 
 TEST(LeNFeAnterior, FormatSettingsUnchangedAfterAnyReading) {
