@@ -6,8 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/xml/XMLReadTree.h"
-
 namespace {
 
 // Only the predefined entities and character references are expanded; a document type and its
@@ -125,6 +123,15 @@ std::optional<std::string_view> DeclaredPrefix(pugi::xml_attribute attribute) {
     return std::nullopt;
 }
 
+bool IsAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A child with its parent's prefix and no declaration of its own shares the parent's namespace
 // without resolving either: the common case costs one scan of the child's attributes.
 bool InNamespaceOf(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
@@ -177,10 +184,6 @@ bool IsTextNode(pugi::xml_node node) {
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-[[noreturn]] void NotSingleTextNode(pugi::xml_node element) {
-    XMLNotSingleText(std::string_view(element.name()));
-}
-
 [[noreturn]] void ListIndexError(int index) {
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
@@ -192,7 +195,7 @@ pugi::xml_node TextChild(pugi::xml_node element) {
         return element.append_child(pugi::node_pcdata);
     }
     if (first.next_sibling() || !IsTextNode(first)) {
-        NotSingleTextNode(element);
+        XMLNotSingleText(element);
     }
     return first;
 }
@@ -204,7 +207,7 @@ const char* SingleTextValue(pugi::xml_node element) {
         return "";
     }
     if (first.next_sibling() || !IsTextNode(first)) {
-        NotSingleTextNode(element);
+        XMLNotSingleText(element);
     }
     return first.value();
 }
@@ -428,7 +431,7 @@ void TXMLNode::SetNodeValue(const QString& value) const {
 QString TXMLNode::NodeValueAsText() const {
     pugi::xml_node first = node_.first_child();
     if (first && (first.next_sibling() || !IsTextNode(first))) {
-        NotSingleTextNode(node_);
+        XMLNotSingleText(node_);
     }
     if (!first || *first.value() == '\0') {
         throw EVariantTypeCastError();
@@ -643,6 +646,20 @@ bool XMLInNamespaceOf(pugi::xml_node child, pugi::xml_node parent) {
     return InNamespaceOf(child, parent);
 }
 
+bool XMLSameNamespace(std::string_view a, std::string_view b) {
+    if (a == b) {
+        return true;
+    }
+    if (IsAscii(a) && IsAscii(b)) {
+        return QByteArrayView(a.data(), static_cast<qsizetype>(a.size()))
+                   .compare(QByteArrayView(b.data(), static_cast<qsizetype>(b.size())),
+                            Qt::CaseInsensitive) == 0;
+    }
+    return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
+               .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) ==
+           0;
+}
+
 bool XMLInNamespaceOfResolved(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
                               std::string_view parentPrefix) {
     return InNamespaceOf(child, childPrefix, parent, parentPrefix);
@@ -654,7 +671,7 @@ void XMLNotSingleText(std::string_view elementName) {
 }
 
 void XMLNotSingleText(pugi::xml_node element) {
-    NotSingleTextNode(element);
+    XMLNotSingleText(std::string_view(element.name()));
 }
 
 // Declarations are pushed last attribute first, so that the first declaration of a prefix on an

@@ -322,6 +322,8 @@ inline pugi::xml_node XMLNextSibling(pugi::xml_node node) {
 inline std::pair<std::string_view, std::string_view> XMLPrefixAndLocalName(pugi::xml_node node) {
     return XMLPrefixAndLocalName(node.name());
 }
+// Namespace names are the same in any case, for a document's elements as for a read tree's.
+bool XMLSameNamespace(std::string_view a, std::string_view b);
 bool XMLInNamespaceOfResolved(pugi::xml_node child, std::string_view childPrefix, pugi::xml_node parent,
                               std::string_view parentPrefix);
 // A child with its parent's prefix and no attributes, so no declaration of its own, shares its

@@ -1,6 +1,5 @@
 #include "platform/xml/XMLReadTree.h"
 
-#include <QString>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -115,15 +114,6 @@ const TXMLReadAttribute* Declaration(const TXMLReadElement& element, std::string
     return nullptr;
 }
 
-bool IsAscii(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A character as UTF-8; the caller has made sure it is one.
 char* WriteUtf8(char* out, char32_t c) {
     if (c < 0x80) {
@@ -176,20 +166,6 @@ const char* CharacterReference(const char* p, const char* end, char32_t& c) {
 }
 
 }  // namespace
-
-bool XMLSameNamespace(std::string_view a, std::string_view b) {
-    if (a == b) {
-        return true;
-    }
-    if (IsAscii(a) && IsAscii(b)) {
-        return QByteArrayView(a.data(), static_cast<qsizetype>(a.size()))
-                   .compare(QByteArrayView(b.data(), static_cast<qsizetype>(b.size())),
-                            Qt::CaseInsensitive) == 0;
-    }
-    return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
-               .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) ==
-           0;
-}
 
 void XMLNotSingleText(const TXMLReadElement* element) {
     XMLNotSingleText(element->name);

@@ -174,8 +174,6 @@ inline const TXMLReadElement* XMLNextSibling(const TXMLReadElement* element) {
 inline std::pair<std::string_view, std::string_view> XMLPrefixAndLocalName(const TXMLReadElement* element) {
     return {element->Prefix(), element->LocalName()};
 }
-// Namespace names are the same in any case, for the document's elements as for the tree's.
-bool XMLSameNamespace(std::string_view a, std::string_view b);
 // A child with its parent's prefix that declares no namespace for it shares its parent's namespace.
 [[gnu::always_inline]] inline bool XMLInNamespaceOf(const TXMLReadElement* child,
                                                     std::string_view childPrefix,
