@@ -303,7 +303,6 @@ private:
     // True when the posting's transaction was confirmed.
     bool LancaConsolidacao();
     void ConcluiConsolidacao();
-    void RelerNota();
     void FechaMovimentoInterno();
     void AjustaTotaisNota();
     void LancaEstoque();

@@ -52,25 +52,6 @@ void GravaLogPecaSkarn(const QString& Texto) {
 
 }  // namespace
 
-void TdmNotasEntrada::RelerNota() {
-    TClientDataSet& capa = *cdsNFEntradaCon;
-    if (!capa.Active()) {
-        return;
-    }
-    const QString campos =
-        QStringLiteral("EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;TIPO_TRANSACAO;CONTADOR");
-    QVariantList chave;
-    for (const QString& campo : campos.split(QLatin1Char(';'))) {
-        chave.append(capa.FieldByName(campo).Value());
-    }
-    if (capa.State() == dsEdit || capa.State() == dsInsert) {
-        capa.Cancel();
-    }
-    capa.Close();
-    capa.Open();
-    capa.Locate(campos, chave);
-}
-
 bool TdmNotasEntrada::LancaConsolidacao() {
     try {
         TTransacaoSQL transacao(QStringLiteral("CONSOLIDA_NF"));
