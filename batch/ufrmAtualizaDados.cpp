@@ -33,6 +33,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/uDefaultTela.h"
 #include "app/uParametrosLinha.h"
 #include "app/ufrmMenu.h"
 #include "batch/uCadastrosLote.h"
@@ -56,6 +57,10 @@
 #include "platform/ui/DialogService.h"
 
 namespace {
+
+// The two panels' options of a run, handed to the copy it relaunches.
+constexpr const char* kOpcoesGerais = "QUELTA_OPCOES_LOTE_GERAIS";
+constexpr const char* kOpcoesPecas = "QUELTA_OPCOES_LOTE_PECAS";
 
 QString Texto(const char* s) {
     return QString::fromUtf8(s);
@@ -382,6 +387,9 @@ void TfrmAtualizaDados::FormCreate() {
     if (!automatico.isEmpty()) {
         sPvAut = automatico;
     }
+    if (!RestauraOpcoesHerdadas()) {
+        return;
+    }
     if (sPvAut == QLatin1String("S")) {
         Log->CriaArquivoLog();
         btnExecutarClick();
@@ -519,19 +527,22 @@ QStringList TfrmAtualizaDados::ArgumentosRelancamento() const {
             QStringLiteral("/REV=") + QString::number(Aplicacao->Revenda), QStringLiteral("/AUT=S")};
 }
 
+// The options of this run travel to the next copy in its environment: the clerk's saved options stay
+// as the clerk saved them, whichever run (a scheduled one, say) started the chain.
 int TfrmAtualizaDados::Relanca() {
     try {
         Log->SalvaLogAutomatico(PastaPrograma());
         Log->EncerraAcompanhamento();
-        if (frmMenu) {
-            frmMenu->GravaDefault(*this, *pnlGeral, true, 0, QString());
-            frmMenu->GravaDefault(*this, *tsPecasVeic, true, 1, QString());
-        }
     } catch (const std::exception& erro) {
         ExibeMensagem(QString::fromUtf8(erro.what()), mtError, {mbOK});
         return 3;
     }
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    QString geral, opcoes;
+    ::ObjetoToDefault(*pnlGeral, geral);
+    ::ObjetoToDefault(*tsPecasVeic, opcoes);
+    ambiente.insert(QString::fromLatin1(kOpcoesGerais), geral);
+    ambiente.insert(QString::fromLatin1(kOpcoesPecas), opcoes);
     PreparaSenhaRelancamento(ambiente, Aplicacao->sPbSenhaUsuario);
     PreparaCopiaAnterior(ambiente);
     if (const QString erro = IniciaCopia(ProgramaRelancamento, ArgumentosRelancamento(), ambiente);
@@ -539,6 +550,30 @@ int TfrmAtualizaDados::Relanca() {
         qWarning("Relaunch failed: %s", qPrintable(erro));
     }
     return 0;
+}
+
+// A copy relaunched by a run over more than 50 files takes that run's options over the saved ones. A
+// value that does not convert stops the run: it would otherwise go on with options nobody chose.
+bool TfrmAtualizaDados::RestauraOpcoesHerdadas() {
+    if (!qEnvironmentVariableIsSet(kOpcoesGerais) && !qEnvironmentVariableIsSet(kOpcoesPecas)) {
+        return true;
+    }
+    const QString geral = qEnvironmentVariable(kOpcoesGerais);
+    const QString opcoes = qEnvironmentVariable(kOpcoesPecas);
+    qunsetenv(kOpcoesGerais);
+    qunsetenv(kOpcoesPecas);
+    try {
+        ::DefaultToObjeto(*pnlGeral, geral);
+        ::DefaultToObjeto(*tsPecasVeic, opcoes);
+    } catch (const std::exception& erro) {
+        UltimoResumo = TResumoLote();
+        UltimoResumo.Motivo = Texto("As opções da execução anterior não puderam ser restauradas: ") +
+                              QString::fromUtf8(erro.what());
+        ExibeMensagem(UltimoResumo.Motivo, mtError, {mbOK});
+        TerminaAutomatico(2);
+        return false;
+    }
+    return true;
 }
 
 void TfrmAtualizaDados::btnFecharClick() {

@@ -124,6 +124,7 @@ private:
     void ProcessaPastaXML();
     // Saves the log and the options and starts the copy that goes on; the status to end with.
     int Relanca();
+    bool RestauraOpcoesHerdadas();
     void TerminaAutomatico(int Codigo);
     void LimpaControlesFiltro(QWidget& Pai);
     void IniciaProgresso(const QString& Texto, int Maximo);

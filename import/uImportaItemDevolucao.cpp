@@ -145,6 +145,32 @@ void BuscaNotaOrigemDevolucao(TOpcoesItemXML& opcoes, TNotaFiscalEletronica& Not
     }
 }
 
+namespace {
+
+const QString kErroDevolucao = QStringLiteral("Erro ao gravar tabela FAT_MOVIMENTO_ITEM_DEVOLUCAO.");
+
+}  // namespace
+
+EFalhaDevolucao::EFalhaDevolucao(const QString& origem, const QString& sql, const QString& causa)
+    : Exception(kErroDevolucao + QLatin1Char(' ') + causa), origem_(origem), sql_(sql), causa_(causa) {}
+
+void EFalhaDevolucao::GravaLog() const {
+    if (dmGeral) {
+        dmGeral->MensagemErro(origem_, kErroDevolucao, sql_, causa_, Aplicacao->Usuario, Aplicacao->Empresa,
+                              Aplicacao->Revenda, Aplicacao->DataHora(true, false));
+    }
+}
+
+void GravaLogFalhaDevolucao(const std::exception_ptr& falha) {
+    try {
+        std::rethrow_exception(falha);
+    } catch (const EFalhaDevolucao& e) {
+        e.GravaLog();
+    } catch (...) {
+        // Any other failure was no link row.
+    }
+}
+
 bool GravaItemDevolucao(TOpcoesItemXML& opcoes, const QString& Form) {
     TClientDataSet* lista = opcoes.cdsItemDevolucao;
     if (!lista || !lista->Active() || lista->IsEmpty()) {
@@ -182,15 +208,12 @@ bool GravaItemDevolucao(TOpcoesItemXML& opcoes, const QString& Form) {
                           {"K", campo("NFE_REFERENCIAL_CHAVE_ACESSO").AsString()}});
         } catch (const std::exception& e) {
             // No row is written after a failure: the links stand or fall with the invoice.
-            if (transacaoPropria) {
-                dmConexao->RollbackTransacao();
+            const EFalhaDevolucao falha(Form, sql, QString::fromUtf8(e.what()));
+            if (!transacaoPropria) {
+                throw falha;
             }
-            if (dmGeral) {
-                dmGeral->MensagemErro(
-                    Form, QStringLiteral("Erro ao gravar tabela FAT_MOVIMENTO_ITEM_DEVOLUCAO."), sql,
-                    QString::fromUtf8(e.what()), Aplicacao->Usuario, Aplicacao->Empresa, Aplicacao->Revenda,
-                    Aplicacao->DataHora(true, false));
-            }
+            dmConexao->RollbackTransacao();
+            falha.GravaLog();
             return false;
         }
     }

@@ -3,7 +3,10 @@
 // references (FAT_MOVIMENTO_ITEM_DEVOLUCAO).
 
 #include <QString>
+#include <exception>
 #include <memory>
+
+#include "platform/text/Exceptions.h"
 
 class TClientDataSet;
 class TNotaFiscalEletronica;
@@ -24,6 +27,21 @@ void IncluiItemDevolucao(TOpcoesItemXML& opcoes, int Empresa, int Revenda, doubl
                          const QString& NumeroRef, const QString& SerieRef, const QString& TransacaoRef,
                          int ContadorRef, const QString& ChaveRef);
 
-// Writes the collected links, all or none, inside the invoice's transaction when one is open (in
-// one of its own otherwise). False after a failed row, reported through the error log.
+// A link row the database refused inside the invoice's transaction. Whoever rolls that transaction
+// back writes the error log afterwards, so that the log row outlives the rollback.
+class EFalhaDevolucao : public Exception {
+public:
+    EFalhaDevolucao(const QString& origem, const QString& sql, const QString& causa);
+    // The error-log row of the failure, on the connection's current (or no) transaction.
+    void GravaLog() const;
+
+private:
+    QString origem_, sql_, causa_;
+};
+
+// After the invoice's rollback: the error log of a link failure, when that is what stopped it.
+void GravaLogFalhaDevolucao(const std::exception_ptr& falha);
+
+// Writes the collected links, all or none. Inside the invoice's transaction a failed row raises
+// EFalhaDevolucao; in a transaction of its own it is rolled back, logged, and false is returned.
 bool GravaItemDevolucao(TOpcoesItemXML& opcoes, const QString& Form);

@@ -21,6 +21,7 @@
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemApoio.h"
+#include "import/uImportaItemDevolucao.h"
 #include "import/uImportaNFeAuxiliares.h"
 #include "import/uNotaJaLida.h"
 #include "import/ufrmImportaNFe.h"
@@ -290,6 +291,9 @@ void TfrmImportaNFe::btnOKClick() {
         bPbNotaImportada = false;
         relogio.reset();
         DesfazImportacao(transacaoPropria);
+        if (transacaoPropria) {
+            GravaLogFalhaDevolucao(std::current_exception());
+        }
         // What the order rule asked to keep outside the database stays kept.
         if (bNaoImportaXMLSemPedido) {
             GravaPedidosNaoEncontrados();

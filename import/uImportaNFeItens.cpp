@@ -269,7 +269,7 @@ bool TfrmImportaNFe::GravaDadosPreNota(TNotaFiscalEletronica& Nota) {
 
 void TfrmImportaNFe::GravaItemDevolucao() {
     TOpcoesItemXML& opcoes = OpcoesDoItem();
-    const bool gravou = ::GravaItemDevolucao(opcoes, QStringLiteral("TfrmImportaNFe"));
+    const bool gravou = ::GravaItemDevolucao(opcoes, sPbOrigemExecucao);
     iPvContaNotaDevol = opcoes.iPvContaNotaDevol;
     // The links are part of the invoice: without them it does not stand.
     if (!gravou) {

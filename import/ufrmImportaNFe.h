@@ -76,6 +76,8 @@ struct TEstadoImportaNFe {
     QString sPbMsgAdvertTrasquel;
     int iPbContador = 0;
     QString sPbSerie;
+    // The screen named in the error log of the devolution links.
+    QString sPbOrigemExecucao = QStringLiteral("TfrmImportaNFe");
     QString sPbNaturezaOperacao;
     QString sPbTemBaseICMSReduzido;
     QString sPbCliForSimplesNacional;

@@ -297,9 +297,12 @@ private:
     void GravaNota();
 
     // Item pass and the posting of the consolidation.
+    void VerificaQuantidadeItens();
     void AtualizaItensLog();
     void DecideItensSemNCM(TDlgFrontInterruptType Interrupcao);
-    void LancaConsolidacao();
+    // True when the posting's transaction was confirmed.
+    bool LancaConsolidacao();
+    void ConcluiConsolidacao();
     void FechaMovimentoInterno();
     void AjustaTotaisNota();
     void LancaEstoque();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QVariant>
+#include <cmath>
 
 #include "core/DlgFrontend.h"
 #include "core/uAplicacao.h"
@@ -129,6 +130,27 @@ void TdmNotasEntrada::DecideItensSemNCM(TDlgFrontInterruptType Interrupcao) {
     } else if (sPbRespostaItensSemNCM != QLatin1String("S")) {
         AvisaFrontend(Texto("Resposta confirmação continuar com itens sem NCM foi não, processo cancelado!"),
                       Interrupcao);
+    }
+}
+
+// A stored quantity of zero or below would post nothing, or a stock decrease, as an entry.
+void TdmNotasEntrada::VerificaQuantidadeItens() {
+    if (bPbNotaEntradaErro) {
+        return;
+    }
+    TClientDataSet& itens = *cdsItemNFCon;
+    itens.Close();
+    itens.Open();
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        const double quantidade = itens.FieldByName(QStringLiteral("QUANTIDADE")).AsFloat();
+        if (!std::isfinite(quantidade) || quantidade <= 0) {
+            AvisaFrontend(Texto("Quantidade do item [%1] (ordem %2) inválida: [%3]. A consolidação não será "
+                                "realizada.")
+                              .arg(itens.FieldByName(QStringLiteral("ITEM_ESTOQUE")).AsString(),
+                                   itens.FieldByName(QStringLiteral("ORDEM")).AsString(),
+                                   QString::number(quantidade, 'g', 15)),
+                          itExit);
+        }
     }
 }
 

@@ -52,22 +52,7 @@ void GravaLogPecaSkarn(const QString& Texto) {
 
 }  // namespace
 
-void TdmNotasEntrada::LancaConsolidacao() {
-    const auto relerNota = [this] {
-        TClientDataSet& capa = *cdsNFEntradaCon;
-        const QString campos =
-            QStringLiteral("EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;TIPO_TRANSACAO;CONTADOR");
-        QVariantList chave;
-        for (const QString& campo : campos.split(QLatin1Char(';'))) {
-            chave.append(capa.FieldByName(campo).Value());
-        }
-        if (capa.State() == dsEdit || capa.State() == dsInsert) {
-            capa.Cancel();
-        }
-        capa.Close();
-        capa.Open();
-        capa.Locate(campos, chave);
-    };
+bool TdmNotasEntrada::LancaConsolidacao() {
     try {
         TTransacaoSQL transacao(QStringLiteral("CONSOLIDA_NF"));
         // A note already handed to the front cash was posted by that call: only the front cash step
@@ -89,19 +74,23 @@ void TdmNotasEntrada::LancaConsolidacao() {
         }
         transacao.Confirma();
     } catch (const ERecusaLancamento& recusa) {
-        relerNota();
+        RelerNota();
         AvisaFrontend(recusa.Message(), recusa.Interrupcao);
-        return;
+        return false;
     } catch (const std::exception& erro) {
-        relerNota();
+        RelerNota();
         const auto* excecao = dynamic_cast<const Exception*>(&erro);
         AvisaFrontend(Texto("Erro na consolidação da nota fiscal; nada foi gravado. ") +
                           (excecao ? excecao->Message() : QString::fromUtf8(erro.what())),
                       itExit);
-        return;
+        return false;
     }
-    relerNota();
-    // What lies outside the database follows the commit.
+    RelerNota();
+    return true;
+}
+
+// What lies outside the database follows the commit.
+void TdmNotasEntrada::ConcluiConsolidacao() {
     dmPeca->EnviaAvisosSMS();
     if (!bPbImprimir && Aplicacao->Bitributacao) {
         dmFuncoesGerais->ChamaGravaNotaPecPecaDuasTributacoes(

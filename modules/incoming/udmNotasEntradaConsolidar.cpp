@@ -3,10 +3,14 @@
 // MsgFront, sets the answers and calls again.
 
 #include "core/DlgFrontend.h"
+#include "modules/general/uValoresSQL.h"
 #include "modules/incoming/udmNotasEntrada.h"
 
 bool TdmNotasEntrada::Consolidar() {
     MsgFront->Limpar();
+    // What the checks stamp (order lines, the note's user and state, their audit) stands only with the
+    // posting: a refused or unanswered call leaves nothing behind, and the next call starts afresh.
+    TTransacaoSQL transacao(QStringLiteral("CONSOLIDAR_NF"));
     CarregaParametrosNota();
     VerificaNotaConsolidada();
     VerificaMesAnoEntrada();
@@ -15,6 +19,7 @@ bool TdmNotasEntrada::Consolidar() {
     BloqueiaDataEntrada();
     VerificaPermissaoTransacao();
     VerificaJustificativaEstorno();
+    VerificaQuantidadeItens();
     AtualizaItensLog();
     AtualizaUFClienteUsuario();
     VerificaIndustrializacao();
@@ -25,14 +30,19 @@ bool TdmNotasEntrada::Consolidar() {
     VerificaFreteItens();
     DecideCustoMedio();
     VerificaMesmoNumeroFornecedor();
-    if (bPbNotaEntradaErro) {
-        return false;
-    }
-    ValidaItensNota(true, true);
-    if (bPbChamaValidaItensNotaEntradaOK) {
-        LancaConsolidacao();
+    bool lancada = false;
+    if (!bPbNotaEntradaErro) {
+        ValidaItensNota(true, true);
+        lancada = bPbChamaValidaItensNotaEntradaOK && LancaConsolidacao();
     }
     LimpaNCMsDaDI();
     MarcaNotaSkarn();
+    if (!lancada) {
+        transacao.Desfaz();
+        RelerNota();
+        return false;
+    }
+    transacao.Confirma();
+    ConcluiConsolidacao();
     return !bPbNotaEntradaErro;
 }

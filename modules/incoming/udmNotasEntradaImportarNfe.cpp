@@ -15,6 +15,7 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uImportaItemDevolucao.h"
 #include "import/ufrmImportaNFe.h"
 #include "modules/crm/udmCAC.h"
 #include "modules/incoming/uImportarNfePayload.h"
@@ -104,6 +105,8 @@ public:
 
 private:
     bool Prepara();
+    bool DocumentoValido();
+    bool Abandona(double numero);
     bool TrataNumeroRepetido();
     void PreencheDialogo(TDialogoPayload& dialogo);
     void ImportaNaTransacao(TDialogoPayload& dialogo);
@@ -131,7 +134,9 @@ void TdmNotasEntrada::ImportarNfe(TImportarNfePayload& payload) {
 void TImportacaoNfePayload::Executa() {
     // Each call searches its own counter: a counter kept from another note could name that note.
     modulo_.iPbContador = 0;
-    if (!Prepara() || modulo_.ValidaImportarNfe(payload_)) {
+    // A refused call hands back nothing of the call before it.
+    modulo_.bPbNotaImportada = false;
+    if (!Prepara() || modulo_.ValidaImportarNfe(payload_) || !DocumentoValido()) {
         return;
     }
     payload_.SubtipoTransacao = modulo_.BuscaSubTipoTransacao(payload_.Transacao);
@@ -178,6 +183,9 @@ void TImportacaoNfePayload::Executa() {
         confirmada = false;
     } catch (...) {
         Desfaz(propria);
+        if (propria) {
+            GravaLogFalhaDevolucao(std::current_exception());
+        }
         throw;
     }
     if (!confirmada) {
@@ -248,6 +256,64 @@ bool TImportacaoNfePayload::Prepara() {
     return true;
 }
 
+// The document comes from outside: a number, series, quantity or value the invoice cannot hold is
+// refused by name before anything is written. False when one was queued.
+bool TImportacaoNfePayload::DocumentoValido() {
+    auto texto = [](double valor) { return QString::number(valor, 'g', 15); };
+    auto numero = [](double valor, double minimo, double maximo) {
+        return std::isfinite(valor) && valor == std::trunc(valor) && valor >= minimo && valor <= maximo;
+    };
+    const TIde& ide = *nota_.Identificacao;
+    if (!numero(ide.nNF, 1, 999999999)) {
+        modulo_.AvisaFrontend(Texto("Número da nota fiscal inválido: [%1].").arg(texto(ide.nNF)), itExit);
+    }
+    if (!numero(ide.serie, 0, 999)) {
+        modulo_.AvisaFrontend(Texto("Série da nota fiscal inválida: [%1].").arg(ide.serie), itExit);
+    }
+    const TTotalICMS& total = *nota_.TotalICMS;
+    const std::pair<const char*, double> totais[] = {
+        {"vBC", total.vBC},     {"vICMS", total.vICMS},   {"vBCST", total.vBCST},   {"vST", total.vST},
+        {"vProd", total.vProd}, {"vFrete", total.vFrete}, {"vSeg", total.vSeg},     {"vDesc", total.vDesc},
+        {"vII", total.vII},     {"vIPI", total.vIPI},     {"vOutro", total.vOutro}, {"vNF", total.vNF}};
+    for (const auto& [campo, valor] : totais) {
+        if (!std::isfinite(valor) || valor < 0) {
+            modulo_.AvisaFrontend(
+                Texto("Valor [%1] da nota fiscal inválido: [%2].").arg(QLatin1String(campo), texto(valor)),
+                itExit);
+        }
+    }
+    int posicao = 0;
+    for (const auto& produto : nota_.Produtos) {
+        ++posicao;
+        const QString item =
+            Texto("do item [%1] (posição %2 da nota)").arg(produto->cProd.Value()).arg(posicao);
+        if (!std::isfinite(produto->qCom) || produto->qCom <= 0) {
+            modulo_.AvisaFrontend(Texto("Quantidade %1 inválida: [%2].").arg(item, texto(produto->qCom)),
+                                  itExit);
+        }
+        const std::pair<const char*, double> valores[] = {
+            {"vUnCom", produto->vUnCom}, {"vProd", produto->vProd}, {"vFrete", produto->vFrete},
+            {"vSeg", produto->vSeg},     {"vDesc", produto->vDesc}, {"vOutro", produto->vOutro}};
+        for (const auto& [campo, valor] : valores) {
+            if (!std::isfinite(valor) || valor < 0) {
+                modulo_.AvisaFrontend(
+                    Texto("Valor [%1] %2 inválido: [%3].").arg(QLatin1String(campo), item, texto(valor)),
+                    itExit);
+            }
+        }
+    }
+    return !modulo_.MsgFront->ErroProcesso;
+}
+
+// The caller answered "N" to the duplicate: the import is abandoned, and the caller is told so.
+bool TImportacaoNfePayload::Abandona(double numero) {
+    modulo_.AvisaFrontend(Texto("A nota [%1] série [%2] transação [%3] já existe no sistema: importação "
+                                "abandonada.")
+                              .arg(QString::number(numero, 'f', 0), serie_, payload_.TipoTransacao),
+                          itExit);
+    return false;
+}
+
 // A note of the same number, series and transaction: a new counter, or the update of the stored one,
 // as the caller answered. False stops the call (a question or a warning waits in the queue).
 bool TImportacaoNfePayload::TrataNumeroRepetido() {
@@ -278,7 +344,7 @@ bool TImportacaoNfePayload::TrataNumeroRepetido() {
         return true;
     }
     if (!payload_.OpcaoAtualizaNota) {
-        Abort();
+        return Abandona(numero);
     }
     if (status == QLatin1String("F")) {
         modulo_.AvisaFrontend(QStringLiteral("A nota [%1] série [%2] transação [%3] contador [%4] já está "
@@ -294,7 +360,7 @@ bool TImportacaoNfePayload::TrataNumeroRepetido() {
         return false;
     }
     if (!Sim(payload_.RespostaAtualizaNFcomXML)) {
-        Abort();
+        return Abandona(numero);
     }
     payload_.IncluirNota = false;
     return true;
@@ -339,6 +405,8 @@ void TImportacaoNfePayload::PreencheDialogo(TDialogoPayload& d) {
     d.UsaNissanRIM = p.UsaNissanRIM;
     d.iPbContador = modulo_.iPbContador;
     d.sPbSerie = serie_;
+    d.sPbOrigemExecucao =
+        Trim(p.NomeOrigemExecucao).isEmpty() ? QStringLiteral("frmImportaNFe") : Trim(p.NomeOrigemExecucao);
     d.bPbGerarPreNota = p.GerarPreNota;
     d.iPbEmpresaOrigem = p.EmpresaOrigem;
     d.iPbRevendaOrigem = p.RevendaOrigem;

@@ -4,6 +4,7 @@
 
 #include <QVariant>
 #include <cmath>
+#include <limits>
 
 #include "core/DlgFrontend.h"
 #include "core/uAplicacao.h"
@@ -184,6 +185,10 @@ bool TdmNotasEntrada::ValidaImportarNfe(TImportarNfePayload& payload) {
     }
     if (Trim(payload.Departamento).isEmpty()) {
         AvisaFrontend(falta.arg(QStringLiteral("o Departamento")), itExit);
+    } else if (!Numerico(payload.Departamento) || Trim(payload.Departamento).toLongLong() < 1 ||
+               Trim(payload.Departamento).toLongLong() > std::numeric_limits<int>::max()) {
+        // The code is a number of GER_DEPARTAMENTO: any other text would be stored cut or as 0.
+        AvisaFrontend(Texto("Código do departamento inválido: [%1].").arg(payload.Departamento), itExit);
     }
     if (!Trim(payload.NotaOrigem).isEmpty() && !Trim(payload.SerieOrigem).isEmpty() &&
         !Trim(payload.TransacaoOrigem).isEmpty()) {
@@ -257,6 +262,10 @@ void TdmNotasEntrada::IncluirCondicoesPagamento(TImportarNfePayload& payload) {
     const TNotaFiscalEletronica& nota = *payload.NotaFiscalEletronica;
     const TDateTime referencia = std::trunc(Aplicacao->DataProcessamento);
     double restante = nota.TotalICMS->vNF;
+    if (!std::isfinite(restante)) {
+        recusa(Texto("Valor total da nota fiscal inválido! ") + cancelada);
+        return;
+    }
     struct TParcela {
         int dias;
         double valor;
@@ -264,7 +273,18 @@ void TdmNotasEntrada::IncluirCondicoesPagamento(TImportarNfePayload& payload) {
         TDateTime vencimento;
     };
     std::vector<TParcela> parcelas;
+    int numero = 0;
     for (const auto& titulo : nota.Titulos) {
+        ++numero;
+        // A value or date that is no number would reach the rows as null or as an undefined day count.
+        if (!std::isfinite(titulo->dVenc) || titulo->dVenc > EncodeDate(9999, 12, 31)) {
+            recusa(Texto("Data vencimento da parcela %1 inválida! ").arg(numero) + cancelada);
+            return;
+        }
+        if (!std::isfinite(titulo->vDup) || titulo->vDup < 0) {
+            recusa(Texto("Valor da parcela %1 inválido! ").arg(numero) + cancelada);
+            return;
+        }
         const int dias = DiasEntreDatas(titulo->dVenc, referencia);
         if (dias == -1) {
             recusa(Texto("Data vencimento (") + FormatDateTime(QStringLiteral("dd/mm/yyyy"), titulo->dVenc) +

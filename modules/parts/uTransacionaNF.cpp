@@ -100,7 +100,8 @@ void TTransacionaNF::Executa() {
     CarregaOS();
     VendedoresDevolucao();
     CarregaLinhas();
-    if (operacao_ == QLatin1String("E") && atualizaPendente_) {
+    // A cancellation gives back what the posting served as a deletion does.
+    if (operacao_ != QLatin1String("N") && atualizaPendente_) {
         DevolvePendentes();
     }
     if (contatoBoutique_) {
@@ -426,7 +427,9 @@ void TTransacionaNF::Recontagem() {
                       {QStringLiteral("BOUTIQUE"), boutique},
                       {QStringLiteral("BALCAO"), balcao}});
         if (!dmGeral->LancaEncerramentoItem(chave_.Empresa, chave_.Revenda, item, movimento_, false)) {
-            throw Exception(dmConexao->GetMensagemErro());
+            const QString causa = dmConexao->GetMensagemErro();
+            throw Exception(
+                QStringLiteral("Lançamento de encerramento do item [%1] recusado. %2").arg(item).arg(causa));
         }
         const QString referencia = DateToStr(movimento_);
         if (!estoqueTerceiros_ && !fechaMovInterna_) {

@@ -76,6 +76,8 @@ private:
     void MovimentaFCI(const TLinha& linha);
     void MovimentaFCICodigo(const QString& codigo, double preco, double quantidade);
     void PendentesComprometer(const TLinha& linha);
+    void CompromissoDevolvido(const TLinha& linha);
+    void ExigeRegistroEstoque();
     void EncomendasFuturas();
     void QuantidadePedida(const TLinha& linha);
     void VerificaDisponibilidade(const TLinha& linha);
@@ -95,6 +97,7 @@ private:
 
     // Pending items.
     void DevolvePendentes();
+    void DevolvePendente(const TLinha& pendente, int item, double quantidade);
     void ChegadaPendentes(const TLinha& linha);
     void AtualizaPendenteTotal(const TLinha& pendente, const QString& colunaRevenda);
     void AtualizaPendenteParcial(int contato, const QVariant& pedido, const QString& colunaRevenda);
@@ -177,6 +180,7 @@ private:
     double comprometido_ = 0;
     bool pendenteEncontrado_ = false;
     double pendenteComprometer_ = 0;
+    double compromissoDevolvido_ = 0;  // a reversal's share of QTD_COMPROMETIDA
     double baixadoAntes_ = 0;
     double fabricacao_ = 0;
     // The warranty request the line's order serves (none: type 0, no-stock flag empty).

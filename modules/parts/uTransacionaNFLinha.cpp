@@ -38,7 +38,7 @@ void TTransacionaNF::PostaLinha(const TLinha& linha) {
     item_ = itemLinha;
     quantidade_ = baseRetido_ = valorRetido_ = conferencia_ = 0;
     custo_ = custoSemRet_ = custoUnitario_ = precoUnitario_ = custoAquisicao_ = 0;
-    comprometido_ = pendenteComprometer_ = baixadoAntes_ = 0;
+    comprometido_ = pendenteComprometer_ = compromissoDevolvido_ = baixadoAntes_ = 0;
     pendenteEncontrado_ = false;
     if (operacao_ == QLatin1String("E")) {
         itensExcluidos_.push_back(itemLinha);
@@ -46,6 +46,7 @@ void TTransacionaNF::PostaLinha(const TLinha& linha) {
     ZeraDemandaMensal(itemLinha);
     GarantiaLinha(linha);
     item_ = MapeiaItem(itemLinha);
+    ExigeRegistroEstoque();
     SaidaTodoEstoque(linha);
     quantidade_ = Num(linha, "QUANTIDADE");
     if (Num(linha, "VAL_BASE_ICM_RETIDO") > 0 && Num(linha, "VAL_ICMS_RETIDO") > 0 && tipo_ != QLatin1String("S")) {
@@ -124,6 +125,28 @@ void TTransacionaNF::PostaLinha(const TLinha& linha) {
         pedidoUltimaLinha_ = pedido;
     }
     LimitaValores();
+}
+
+// Without the item's stock row of the branch every bucket statement would change nothing: the
+// invoice is refused, naming the item, instead of being posted without stock.
+void TTransacionaNF::ExigeRegistroEstoque() {
+    if (Valor(QStringLiteral(
+                  "select count(*) from PEC_ITEM_REVENDA where EMPRESA = :EMPRESA and REVENDA = :REVENDA "
+                  "and ITEM_ESTOQUE = :ITEM"),
+              Item(item_))
+            .toInt() > 0) {
+        return;
+    }
+    const QVariant publico =
+        Valor(QStringLiteral("select ITEM_ESTOQUE_PUB from PEC_ITEM_ESTOQUE where EMPRESA = "
+                             ":EMPRESA and ITEM_ESTOQUE = :ITEM"),
+              Item(item_));
+    throw EParadaNF{
+        3, QStringLiteral("Item [%1] não possui registro de estoque na empresa [%2] revenda [%3]: a nota "
+                          "fiscal não foi lançada.")
+               .arg(publico.isNull() ? QString::number(item_) : publico.toString())
+               .arg(chave_.Empresa)
+               .arg(chave_.Revenda)};
 }
 
 void TTransacionaNF::ZeraDemandaMensal(int itemLinha) {
@@ -323,18 +346,30 @@ void TTransacionaNF::VerificaDisponibilidade(const TLinha& linha) {
         return;
     }
     const auto disponiveis = Linhas(
-        QStringLiteral("select E.ITEM_ESTOQUE_PUB, coalesce(R.QTD_CONTABIL, 0) - (coalesce(R.QTD_NEGOCIACAO, 0) + "
-                       "coalesce(R.QTD_BOUTIQUE, 0) + coalesce(R.QTD_ALOCADA, 0) + coalesce(R.QTD_ORCADA, 0) + "
-                       "coalesce(R.QTD_LITIGIO, 0) + coalesce(R.QTD_TERCEIROS, 0) + coalesce(R.QTD_CONFERENCIA, 0) + "
-                       "coalesce(R.QTD_FULFILLMENT, 0) + coalesce(R.QTD_NEGOCIACAO_FULFILLMEN, 0) + "
-                       "coalesce(R.QTD_COMPROMETIDA, 0)) QTDE_DISPONIVEL from PEC_ITEM_REVENDA R, PEC_ITEM_ESTOQUE E "
-                       "where E.EMPRESA = R.EMPRESA and E.ITEM_ESTOQUE = R.ITEM_ESTOQUE and R.EMPRESA = :EMPRESA and "
-                       "R.REVENDA = :REVENDA and R.ITEM_ESTOQUE = :ITEM"),
+        QStringLiteral(
+            "select E.ITEM_ESTOQUE_PUB, coalesce(R.QTD_CONTABIL, 0) - (coalesce(R.QTD_NEGOCIACAO, 0) + "
+            "coalesce(R.QTD_BOUTIQUE, 0) + coalesce(R.QTD_ALOCADA, 0) + coalesce(R.QTD_ORCADA, 0) + "
+            "coalesce(R.QTD_LITIGIO, 0) + coalesce(R.QTD_TERCEIROS, 0) + coalesce(R.QTD_CONFERENCIA, 0) + "
+            "coalesce(R.QTD_FULFILLMENT, 0) + coalesce(R.QTD_NEGOCIACAO_FULFILLMEN, 0) + "
+            "coalesce(R.QTD_COMPROMETIDA, 0)) QTDE_DISPONIVEL, coalesce(R.QTD_COMPROMETIDA, 0) "
+            "QTD_COMPROMETIDA from PEC_ITEM_REVENDA R, PEC_ITEM_ESTOQUE E "
+            "where E.EMPRESA = R.EMPRESA and E.ITEM_ESTOQUE = R.ITEM_ESTOQUE and R.EMPRESA = :EMPRESA and "
+            "R.REVENDA = :REVENDA and R.ITEM_ESTOQUE = :ITEM"),
         Item(item_));
     const QString publico = disponiveis.empty() ? QString() : Txt(disponiveis.front(), "ITEM_ESTOQUE_PUB");
-    // The line's own quantity was part of what the attendance reserved.
-    const double disponivel =
-        (disponiveis.empty() ? 0 : Num(disponiveis.front(), "QTDE_DISPONIVEL")) + pendenteComprometer_ + quantidade_;
+    // What the reversal gives back of the committed quantity is free for it. The line's own quantity
+    // counts only where the header contact's counter lines hold it among the reservations: a
+    // cancellation of goods already sold must not pass.
+    const double comprometida = disponiveis.empty() ? 0 : Num(disponiveis.front(), "QTD_COMPROMETIDA");
+    const bool reservadaPeloContato =
+        contato_ > 0 &&
+        Valor(QStringLiteral("select count(*) from PEC_PECA_BALCAO where EMPRESA = :EMPRESA and "
+                             "REVENDA = :REVENDA and ATENDE_BALCAO = :CONTATO"),
+              Chave({{QStringLiteral("CONTATO"), contato_}}))
+                .toInt() > 0;
+    const double disponivel = (disponiveis.empty() ? 0 : Num(disponiveis.front(), "QTDE_DISPONIVEL")) +
+                              pendenteComprometer_ + std::min(compromissoDevolvido_, comprometida) +
+                              (reservadaPeloContato ? quantidade_ : 0);
     // Warranty orders of these types leave stock that is not the branch's to check.
     const bool semVerificacao =
         garantia_.TipoPedido == 450 || garantia_.TipoPedido == 480 || garantia_.TipoPedido == 490;
@@ -432,6 +467,8 @@ void TTransacionaNF::AtualizacaoPrincipal(const TLinha&) {
     move(QStringLiteral("QTD_CONFERENCIA"), sinal_, QStringLiteral(":CONFERENCIA"));
     if (semEstoque) {
         // The part went to its request: nothing to commit.
+    } else if (operacao_ != QLatin1String("N")) {
+        partes << QStringLiteral("QTD_COMPROMETIDA = :DEVOLVIDO");
     } else if (comprometePendente_ && pendenteEncontrado_) {
         // Numbers compared as numbers, not as texts.
         if (pendenteComprometer_ < quantidade_ + comprometido_) {
@@ -452,6 +489,7 @@ void TTransacionaNF::AtualizacaoPrincipal(const TLinha&) {
                   {QStringLiteral("CONFERENCIA"), conferencia_},
                   {QStringLiteral("PENDENTE"), pendenteComprometer_},
                   {QStringLiteral("COMPROMETIDO"), comprometido_},
+                  {QStringLiteral("DEVOLVIDO"), std::max(0.0, comprometido_ - compromissoDevolvido_)},
                   {QStringLiteral("BASE_RET"), baseRetido_},
                   {QStringLiteral("VAL_RET"), valorRetido_}});
 }

@@ -32,6 +32,10 @@ bool SemPedido(const QVariant& pedido) {
 }  // namespace
 
 void TTransacionaNF::PendentesComprometer(const TLinha& linha) {
+    if (operacao_ != QLatin1String("N")) {
+        CompromissoDevolvido(linha);
+        return;
+    }
     const QVariant pedido = linha.value(QStringLiteral("PEDIDO"));
     if (!comprometePendente_ || SemPedido(pedido)) {
         return;
@@ -52,6 +56,26 @@ void TTransacionaNF::PendentesComprometer(const TLinha& linha) {
                                                                   : QVariant(chave_.Revenda)}}))
             .toInt() > 0;
     pendenteComprometer_ = tipo_ == QLatin1String("E") && pendenteEncontrado_ ? quantidade_ : 0;
+}
+
+// A reversal gives back what the posting of an entry committed to the order's pending items: at most
+// the line's quantity, whatever the pending items' state is now.
+void TTransacionaNF::CompromissoDevolvido(const TLinha& linha) {
+    compromissoDevolvido_ = 0;
+    const QVariant pedido = linha.value(QStringLiteral("PEDIDO"));
+    if (!comprometePendente_ || tipo_ != QLatin1String("E") || SemPedido(pedido)) {
+        return;
+    }
+    const QVariant revendaPedido = linha.value(QStringLiteral("REVENDA_PEDIDO")).isNull()
+                                       ? QVariant(chave_.Revenda)
+                                       : linha.value(QStringLiteral("REVENDA_PEDIDO"));
+    const bool temPendentes =
+        Valor(QStringLiteral(
+                  "select count(*) from OFI_PECA_PENDENTE where EMPRESA = :EMPRESA and REVENDA_PEDIDO = "
+                  ":REVENDA and PEDIDO = :PEDIDO and ITEM_ESTOQUE = :ITEM"),
+              Item(item_, {{QStringLiteral("PEDIDO"), pedido}, {QStringLiteral("REVENDA"), revendaPedido}}))
+            .toInt() > 0;
+    compromissoDevolvido_ = temPendentes ? quantidade_ : 0;
 }
 
 void TTransacionaNF::BaixaPedido(const TLinha& linha) {
@@ -384,9 +408,10 @@ void TTransacionaNF::AvisaChegada(const QStringList& totais, const QStringList& 
     }
 }
 
+// Puts back the pending items of the lines' orders that the posting announced or served, oldest
+// contact first, while the line's quantity lasts: a served item gives back its counter commitment or
+// its workshop request, and every one waits again (status 3).
 void TTransacionaNF::DevolvePendentes() {
-    const std::vector<std::pair<QString, QVariant>> sessao = {{QStringLiteral("EMPRESA"), Aplicacao->Empresa},
-                                                              {QStringLiteral("REVENDA"), Aplicacao->Revenda}};
     for (const TLinha& linha : linhas_) {
         if (linha.value(QStringLiteral("REVENDA_PEDIDO")).isNull() || SemPedido(linha.value(QStringLiteral("PEDIDO"))) ||
             linha.value(QStringLiteral("CONFERENCIA")).toString() == QLatin1String("S")) {
@@ -394,84 +419,107 @@ void TTransacionaNF::DevolvePendentes() {
         }
         const int item = linha.value(QStringLiteral("ITEM_ESTOQUE")).toInt();
         const auto pendentes = Linhas(
-            QStringLiteral("select CONTATO, NRO_OS, NRO_SOLICITACAO, NRO_LANCAMENTO, CONTADOR, QUANTIDADE, "
-                           "STATUS_PROVIDENCIA from OFI_PECA_PENDENTE where EMPRESA = :EMPRESA and REVENDA = :REVENDA "
-                           "and PEDIDO = :PEDIDO and ITEM_ESTOQUE = :ITEM order by CONTATO, CONTADOR"),
+            QStringLiteral(
+                "select CONTATO, NRO_OS, NRO_SOLICITACAO, NRO_LANCAMENTO, CONTADOR, QUANTIDADE, "
+                "STATUS_PROVIDENCIA from OFI_PECA_PENDENTE where EMPRESA = :EMPRESA and REVENDA = :REVENDA "
+                "and PEDIDO = :PEDIDO and ITEM_ESTOQUE = :ITEM and STATUS_PROVIDENCIA in ('5', '6', '7', "
+                "'8') order by CONTATO, CONTADOR"),
             {{QStringLiteral("EMPRESA"), chave_.Empresa},
              {QStringLiteral("REVENDA"), linha.value(QStringLiteral("REVENDA_PEDIDO"))},
              {QStringLiteral("PEDIDO"), linha.value(QStringLiteral("PEDIDO"))},
              {QStringLiteral("ITEM"), item}});
-        const TLinha p = pendentes.empty() ? TLinha() : pendentes.front();
-        double quantidade = linha.value(QStringLiteral("QUANTIDADE")).toDouble();
-        const double qtdPendente = p.value(QStringLiteral("QUANTIDADE")).toDouble();
-        if (qtdPendente < quantidade - 0.002) {
-            quantidade = qtdPendente;
-        }
-        const qint64 contato = p.value(QStringLiteral("CONTATO")).toLongLong();
-        const QString status = p.value(QStringLiteral("STATUS_PROVIDENCIA")).toString();
-        auto valores = [&](std::vector<std::pair<QString, QVariant>> extra) {
-            extra.insert(extra.end(), sessao.begin(), sessao.end());
-            extra.emplace_back(QStringLiteral("CONTATO"), contato);
-            extra.emplace_back(QStringLiteral("ITEM"), item);
-            extra.emplace_back(QStringLiteral("CONTADOR"), p.value(QStringLiteral("CONTADOR")));
-            extra.emplace_back(QStringLiteral("QTD"), quantidade);
-            return extra;
-        };
-        const QString pendente = QStringLiteral(" where EMPRESA = :EMPRESA and REVENDA = :REVENDA and CONTATO = :CONTATO "
-                                                "and ITEM_ESTOQUE = :ITEM and CONTADOR = :CONTADOR");
-        if (p.value(QStringLiteral("NRO_OS")).toInt() < 1) {
-            const bool fechado = contato < 1 || Valor(QStringLiteral("select SITUACAO from CAC_CONTATO where EMPRESA = "
-                                                                     ":EMPRESA and REVENDA = :REVENDA and CONTATO = "
-                                                                     ":CONTATO"),
-                                                      valores({}))
-                                                        .toString() == QLatin1String("F");
-            if (!fechado) {
-                const auto balcao = Linhas(QStringLiteral("select QUANTIDADE, QTDE_COMPROMETIDA from PEC_PECA_BALCAO "
-                                                          "where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
-                                                          "ATENDE_BALCAO = :CONTATO and ITEM_ESTOQUE = :ITEM and ORDEM = "
-                                                          ":ORDEM"),
-                                           valores({{QStringLiteral("ORDEM"), p.value(QStringLiteral("NRO_LANCAMENTO"))}}));
-                const double qtdBalcao = balcao.empty() ? 0 : balcao.front().value(QStringLiteral("QUANTIDADE")).toDouble();
-                const double comprometida =
-                    balcao.empty() ? 0 : balcao.front().value(QStringLiteral("QTDE_COMPROMETIDA")).toDouble();
-                if (comprometida > 0 && comprometida < qtdBalcao && status == QLatin1String("6")) {
-                    quantidade = comprometida;
-                }
-                const auto linhaBalcao = valores({{QStringLiteral("ORDEM"), p.value(QStringLiteral("NRO_LANCAMENTO"))}});
-                Exec(QStringLiteral("update PEC_PECA_BALCAO set COMPROMETIDO = 'N', QTDE_COMPROMETIDA = "
-                                    "coalesce(QTDE_COMPROMETIDA, 0) - :QTD where EMPRESA = :EMPRESA and REVENDA = "
-                                    ":REVENDA and ATENDE_BALCAO = :CONTATO and ITEM_ESTOQUE = :ITEM and ORDEM = :ORDEM"),
-                     linhaBalcao);
-                auto disponivel = linhaBalcao;
-                disponivel.emplace_back(QStringLiteral("DISPONIVEL"),
-                                        dmGeral->MovimentaItem(Aplicacao->Empresa, Aplicacao->Revenda, item,
-                                                               QStringLiteral("DISPONIVEL"), QStringLiteral("BALCAO"), 0,
-                                                               false));
-                Exec(QStringLiteral("update PEC_PECA_BALCAO set QTDE_DISPONIVEL = :DISPONIVEL where EMPRESA = :EMPRESA "
-                                    "and REVENDA = :REVENDA and ATENDE_BALCAO = :CONTATO and ITEM_ESTOQUE = :ITEM and "
-                                    "ORDEM = :ORDEM"),
-                     disponivel);
-                Exec(QStringLiteral("update PEC_ITEM_REVENDA set QTD_NEGOCIACAO = coalesce(QTD_NEGOCIACAO, 0) - :QTD "
-                                    "where EMPRESA = :EMPRESA and REVENDA = :REVENDA and ITEM_ESTOQUE = :ITEM"),
-                     valores({}));
+        double resto = linha.value(QStringLiteral("QUANTIDADE")).toDouble();
+        for (const TLinha& p : pendentes) {
+            if (resto <= kTolerancia) {
+                break;
             }
-            Exec(QStringLiteral("update OFI_PECA_PENDENTE set DTA_CONCLUSAO = null, STATUS_PROVIDENCIA = '3'") + pendente,
-                 valores({}));
-            continue;
+            const double qtdPendente = p.value(QStringLiteral("QUANTIDADE")).toDouble();
+            const double quantidade = qtdPendente < resto - 0.002 ? qtdPendente : resto;
+            DevolvePendente(p, item, quantidade);
+            resto -= quantidade;
         }
-        if (servidor_.OrdemServicoFechada(contato, p.value(QStringLiteral("NRO_OS")).toInt(),
-                                          p.value(QStringLiteral("NRO_SOLICITACAO")).toInt())) {
-            Exec(QStringLiteral("update OFI_PECA_PENDENTE set STATUS_PROVIDENCIA = '3'") + pendente +
-                     QStringLiteral(" and STATUS_PROVIDENCIA = '8'"),
+    }
+}
+
+void TTransacionaNF::DevolvePendente(const TLinha& p, int item, double quantidadeLinha) {
+    const std::vector<std::pair<QString, QVariant>> sessao = {
+        {QStringLiteral("EMPRESA"), Aplicacao->Empresa}, {QStringLiteral("REVENDA"), Aplicacao->Revenda}};
+    double quantidade = quantidadeLinha;
+    const qint64 contato = p.value(QStringLiteral("CONTATO")).toLongLong();
+    const QString status = p.value(QStringLiteral("STATUS_PROVIDENCIA")).toString();
+    // Only a served item (7) had its counter line or its workshop request filled.
+    const bool servido = status == QLatin1String("7");
+    auto valores = [&](std::vector<std::pair<QString, QVariant>> extra) {
+        extra.insert(extra.end(), sessao.begin(), sessao.end());
+        extra.emplace_back(QStringLiteral("CONTATO"), contato);
+        extra.emplace_back(QStringLiteral("ITEM"), item);
+        extra.emplace_back(QStringLiteral("CONTADOR"), p.value(QStringLiteral("CONTADOR")));
+        extra.emplace_back(QStringLiteral("QTD"), quantidade);
+        return extra;
+    };
+    const QString pendente = QStringLiteral(
+        " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and CONTATO = :CONTATO "
+        "and ITEM_ESTOQUE = :ITEM and CONTADOR = :CONTADOR");
+    const QString aguarda =
+        QStringLiteral("update OFI_PECA_PENDENTE set DTA_CONCLUSAO = null, STATUS_PROVIDENCIA = '3'");
+    if (p.value(QStringLiteral("NRO_OS")).toInt() < 1) {
+        const bool fechado =
+            contato < 1 || Valor(QStringLiteral("select SITUACAO from CAC_CONTATO where EMPRESA = "
+                                                ":EMPRESA and REVENDA = :REVENDA and CONTATO = "
+                                                ":CONTATO"),
+                                 valores({}))
+                                   .toString() == QLatin1String("F");
+        if (servido && !fechado) {
+            const auto linhaBalcao = [&] {
+                return valores({{QStringLiteral("ORDEM"), p.value(QStringLiteral("NRO_LANCAMENTO"))}});
+            };
+            const auto balcao =
+                Linhas(QStringLiteral("select QUANTIDADE, QTDE_COMPROMETIDA from PEC_PECA_BALCAO "
+                                      "where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
+                                      "ATENDE_BALCAO = :CONTATO and ITEM_ESTOQUE = :ITEM and ORDEM = "
+                                      ":ORDEM"),
+                       linhaBalcao());
+            const double qtdBalcao =
+                balcao.empty() ? 0 : balcao.front().value(QStringLiteral("QUANTIDADE")).toDouble();
+            const double comprometida =
+                balcao.empty() ? 0 : balcao.front().value(QStringLiteral("QTDE_COMPROMETIDA")).toDouble();
+            if (comprometida > 0 && comprometida < qtdBalcao && status == QLatin1String("6")) {
+                quantidade = comprometida;
+            }
+            Exec(QStringLiteral(
+                     "update PEC_PECA_BALCAO set COMPROMETIDO = 'N', QTDE_COMPROMETIDA = "
+                     "coalesce(QTDE_COMPROMETIDA, 0) - :QTD where EMPRESA = :EMPRESA and REVENDA = "
+                     ":REVENDA and ATENDE_BALCAO = :CONTATO and ITEM_ESTOQUE = :ITEM and ORDEM = :ORDEM"),
+                 linhaBalcao());
+            auto disponivel = linhaBalcao();
+            disponivel.emplace_back(
+                QStringLiteral("DISPONIVEL"),
+                dmGeral->MovimentaItem(Aplicacao->Empresa, Aplicacao->Revenda, item,
+                                       QStringLiteral("DISPONIVEL"), QStringLiteral("BALCAO"), 0, false));
+            Exec(QStringLiteral(
+                     "update PEC_PECA_BALCAO set QTDE_DISPONIVEL = :DISPONIVEL where EMPRESA = :EMPRESA "
+                     "and REVENDA = :REVENDA and ATENDE_BALCAO = :CONTATO and ITEM_ESTOQUE = :ITEM and "
+                     "ORDEM = :ORDEM"),
+                 disponivel);
+            Exec(QStringLiteral(
+                     "update PEC_ITEM_REVENDA set QTD_NEGOCIACAO = coalesce(QTD_NEGOCIACAO, 0) - :QTD "
+                     "where EMPRESA = :EMPRESA and REVENDA = :REVENDA and ITEM_ESTOQUE = :ITEM"),
                  valores({}));
-            continue;
         }
+        Exec(aguarda + pendente, valores({}));
+        return;
+    }
+    if (servido && !servidor_.OrdemServicoFechada(contato, p.value(QStringLiteral("NRO_OS")).toInt(),
+                                                  p.value(QStringLiteral("NRO_SOLICITACAO")).toInt())) {
+        const auto solicitada =
+            valores({{QStringLiteral("SOLICITACAO"), p.value(QStringLiteral("NRO_SOLICITACAO"))},
+                     {QStringLiteral("LANCAMENTO"), p.value(QStringLiteral("NRO_LANCAMENTO"))}});
         const auto solicitadas =
-            Linhas(QStringLiteral("select QUANTIDADE, QTD_ALOCADA from OFI_PECA_SOLICITADA where EMPRESA = :EMPRESA "
-                                  "and REVENDA = :REVENDA and CONTATO = :CONTATO and NRO_SOLICITACAO = :SOLICITACAO and "
-                                  "NRO_LANCAMENTO = :LANCAMENTO"),
-                   valores({{QStringLiteral("SOLICITACAO"), p.value(QStringLiteral("NRO_SOLICITACAO"))},
-                            {QStringLiteral("LANCAMENTO"), p.value(QStringLiteral("NRO_LANCAMENTO"))}}));
+            Linhas(QStringLiteral(
+                       "select QUANTIDADE, QTD_ALOCADA from OFI_PECA_SOLICITADA where EMPRESA = :EMPRESA "
+                       "and REVENDA = :REVENDA and CONTATO = :CONTATO and NRO_SOLICITACAO = :SOLICITACAO and "
+                       "NRO_LANCAMENTO = :LANCAMENTO"),
+                   solicitada);
         const double pedida = solicitadas.empty() ? 0 : solicitadas.front().value(QStringLiteral("QUANTIDADE")).toDouble();
         const double alocada = solicitadas.empty() ? 0 : solicitadas.front().value(QStringLiteral("QTD_ALOCADA")).toDouble();
         if (alocada > 0 && alocada < pedida && status == QLatin1String("6")) {
@@ -485,14 +533,13 @@ void TTransacionaNF::DevolvePendentes() {
                                 ":CONTATO and NRO_SOLICITACAO = :SOLICITACAO and NRO_LANCAMENTO_SOL = :LANCAMENTO"),
                  valores({{QStringLiteral("SOLICITACAO"), p.value(QStringLiteral("NRO_SOLICITACAO"))},
                           {QStringLiteral("LANCAMENTO"), p.value(QStringLiteral("NRO_LANCAMENTO"))}}));
-            Exec(QStringLiteral("update PEC_ITEM_REVENDA set QTD_ORCADA = coalesce(QTD_ORCADA, 0) - :QTD where EMPRESA "
-                                "= :EMPRESA and REVENDA = :REVENDA and ITEM_ESTOQUE = :ITEM"),
-                 valores({}));
-            Exec(QStringLiteral("update OFI_PECA_PENDENTE set STATUS_PROVIDENCIA = '3'") + pendente +
-                     QStringLiteral(" and STATUS_PROVIDENCIA = '7'"),
+            Exec(QStringLiteral(
+                     "update PEC_ITEM_REVENDA set QTD_ORCADA = coalesce(QTD_ORCADA, 0) - :QTD where EMPRESA "
+                     "= :EMPRESA and REVENDA = :REVENDA and ITEM_ESTOQUE = :ITEM"),
                  valores({}));
         }
     }
+    Exec(aguarda + pendente, valores({}));
 }
 
 void TTransacionaNF::AtualizaItensPendentes() {

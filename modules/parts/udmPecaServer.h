@@ -202,6 +202,7 @@ private:
     void Progride(TJSONCallback* cbPfMensagem, int contados, int total, int& ultimo);
     bool EncerraRevenda(TJSONCallback* cbPfMensagem, bool conversao);
     void EncerraMesSaldoInicial(TJSONCallback* cbPfMensagem);
+    bool SemEstoqueInicial();
     void EncerraMesItens(TJSONCallback* cbPfMensagem);
     bool EncerraMesFinal();
     void ZeraSaldosItemRevenda();

@@ -169,6 +169,21 @@ bool TdmPecaServer::EncerraMesFinal() {
     return !bPvErro;
 }
 
+// The recount starts every item from the month's opening row: a branch without any opening row of the
+// month while it holds book stock would lose all of it.
+bool TdmPecaServer::SemEstoqueInicial() {
+    return Pecas::Valor(QStringLiteral(
+                            "select count(*) from PEC_ESTOQUEINICIAL where EMPRESA = :EMPRESA and REVENDA = "
+                            ":REVENDA and ANO = :ANO and MES = :MES"),
+                        {{"EMPRESA", iPvEmpresa}, {"REVENDA", iPvRevenda}, {"ANO", AAno}, {"MES", AMes}})
+                   .toInt() == 0 &&
+           Pecas::Valor(
+               QStringLiteral("select count(*) from PEC_ITEM_REVENDA where EMPRESA = :EMPRESA and REVENDA = "
+                              ":REVENDA and QTD_CONTABIL >= 0.01"),
+               {{"EMPRESA", iPvEmpresa}, {"REVENDA", iPvRevenda}})
+                   .toInt() > 0;
+}
+
 void TdmPecaServer::EncerraMesSaldoInicial(TJSONCallback* cbPfMensagem) {
     bPvProcessou = false;
     bPvErro = false;
@@ -195,6 +210,17 @@ void TdmPecaServer::EncerraMesSaldoInicial(TJSONCallback* cbPfMensagem) {
                                     .arg(sPvFiltro_RevendaMsg)
                                     .arg(AMes)
                                     .arg(AAno));
+            bPvErro = true;
+            return;
+        }
+        if (SemEstoqueInicial()) {
+            Envia(cbPfMensagem,
+                  QStringLiteral("mtError#$#[Erro 2054] Emp/Rev [%1] não possui estoque inicial do mês "
+                                 "%2/%3 e possui estoque contábil: o encerramento zeraria o estoque. "
+                                 "Verifique o encerramento do mês anterior.#$#Encerramento Cancelado!")
+                      .arg(sPvFiltro_RevendaMsg)
+                      .arg(AMes, 2, 10, QLatin1Char('0'))
+                      .arg(AAno));
             bPvErro = true;
             return;
         }

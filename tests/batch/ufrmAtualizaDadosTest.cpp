@@ -203,6 +203,8 @@ QString ProgramaQueRegistra(const QString& pasta) {
         "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/argumentos.txt.tmp\"\n"
         "printf '%s' \"$QUELTA_SENHA_LOGIN\" > \"$(dirname \"$0\")/senha.txt\"\n"
         "printf '%s' \"$QUELTA_COPIA_ANTERIOR\" > \"$(dirname \"$0\")/anterior.txt\"\n"
+        "printf '%s' \"$QUELTA_OPCOES_LOTE_GERAIS\" > \"$(dirname \"$0\")/gerais.txt\"\n"
+        "printf '%s' \"$QUELTA_OPCOES_LOTE_PECAS\" > \"$(dirname \"$0\")/pecas.txt\"\n"
         "cut -d' ' -f6 /proc/$$/stat > \"$(dirname \"$0\")/sessao.txt\"\n"
         "mv \"$(dirname \"$0\")/argumentos.txt.tmp\" \"$(dirname \"$0\")/argumentos.txt\"\n");
     script.close();
@@ -250,7 +252,7 @@ TEST_F(JanelaLote, FiftyFilesRelaunchTheProgramUntilTheFolderIsDoneOrNothingMove
             EXPECT_FALSE(QFileInfo::exists(argumentos)) << "the last copy relaunched";
         }
     }
-    // Each copy left its log; the options it handed on were saved.
+    // Each copy left its log; the saved options are the clerk's two rows.
     EXPECT_EQ(LogsAutomaticos().size(), 3);
     EXPECT_EQ(Conta(QStringLiteral("GER_DEFAULT where FORMULARIO = 'frmAtualizaDados' and USUARIO = 7")), 2);
 
@@ -269,6 +271,66 @@ TEST_F(JanelaLote, FiftyFilesRelaunchTheProgramUntilTheFolderIsDoneOrNothingMove
     QThread::msleep(300);
     EXPECT_FALSE(QFileInfo::exists(argumentos));
     EXPECT_EQ(Arquivos().size(), 50);
+}
+
+// A scheduled run over more than 50 files hands its own options to the copies it relaunches, in their
+// environment: the clerk's saved options stay as they were along the whole chain. A handed value that
+// does not convert stops the copy before it imports anything.
+TEST_F(JanelaLote, ARelaunchedChainKeepsTheClerksSavedOptions) {
+    GravaOpcoes();
+    const QString salvas = QStringLiteral(
+        "select CONTADOR, CONFIGURACAO from GER_DEFAULT where FORMULARIO = "
+        "'frmAtualizaDados' order by CONTADOR");
+    const QStringList doBalconista = Linhas(salvas);
+    QTemporaryDir agendada;
+    for (int i = 1; i <= 60; ++i) {
+        QFile arquivo(
+            QDir(agendada.path()).filePath(QStringLiteral("nota%1.xml").arg(i, 3, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("<nada/>");
+    }
+    ProgramaQueRegistra(programa.path());
+    const QString argumentos = QDir(programa.path()).filePath(QStringLiteral("argumentos.txt"));
+
+    // The schedule put its own folder into the window and pressed the button.
+    auto janela = Janela();
+    janela->FormCreate();
+    janela->edtDirEntradaXML->setText(agendada.path());
+    janela->btnExecutarClick();
+    EXPECT_EQ(janela->UltimoResumo.Processados, 50);
+    ASSERT_FALSE(Espera(argumentos).isEmpty());
+    const QString gerais = Espera(QDir(programa.path()).filePath(QStringLiteral("gerais.txt")));
+    const QString pecas = Espera(QDir(programa.path()).filePath(QStringLiteral("pecas.txt")));
+    EXPECT_TRUE(
+        gerais.contains(QStringLiteral("edtDirEntradaXML||") + agendada.path() + QStringLiteral(";;")))
+        << gerais.toStdString();
+    EXPECT_EQ(Linhas(salvas), doBalconista);
+
+    // The relaunched copy works on the schedule's folder and saves nothing over the clerk's options.
+    qputenv("QUELTA_OPCOES_LOTE_GERAIS", gerais.toUtf8());
+    qputenv("QUELTA_OPCOES_LOTE_PECAS", pecas.toUtf8());
+    auto seguinte = Janela({QStringLiteral("/AUT=S")});
+    seguinte->FormCreate();
+    EXPECT_EQ(seguinte->UltimoResumo.Processados, 10);
+    EXPECT_EQ(codigoSaida, 0);
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QUELTA_OPCOES_LOTE_GERAIS"));
+    EXPECT_EQ(Linhas(salvas), doBalconista);
+
+    // A handed value that does not convert stops the copy with a failure.
+    QFile nota(QDir(agendada.path()).filePath(QStringLiteral("nota.xml")));
+    ASSERT_TRUE(nota.open(QIODevice::WriteOnly));
+    nota.close();
+    qputenv("QUELTA_OPCOES_LOTE_GERAIS", gerais.toUtf8());
+    qputenv("QUELTA_OPCOES_LOTE_PECAS", QByteArray("rgpRetirar||X;;"));
+    codigoSaida = -1;
+    auto falha = Janela({QStringLiteral("/AUT=S")});
+    falha->FormCreate();
+    EXPECT_EQ(codigoSaida, 2);
+    EXPECT_TRUE(falha->UltimoResumo.Motivo.startsWith(
+        QString::fromUtf8("As opções da execução anterior não puderam ser restauradas")))
+        << falha->UltimoResumo.Motivo.toStdString();
+    EXPECT_EQ(QDir(agendada.path()).entryList(QDir::Files), QStringList{QStringLiteral("nota.xml")});
+    EXPECT_EQ(Linhas(salvas), doBalconista);
 }
 
 // "Limpar" walks the general panel only: the options page keeps the transaction, the department

@@ -240,6 +240,49 @@ TEST_F(Consolidar, TheDialogueEndsWithTheNotePostedAndASecondConsolidationIsRefu
     EXPECT_EQ(Banco(), consolidado);
 }
 
+// A call refused at a check or waiting for an answer leaves nothing behind: no order line stamped with
+// the invoice, no user or state stamped on the note, no audit row; calling again repeats nothing.
+TEST_F(Consolidar, ARefusedOrUnansweredCallLeavesTheDatabaseAsItWas) {
+    const QStringList antes = Banco();
+    Chama();
+    ASSERT_EQ(Mensagens(), QStringList{kPergunta});
+    EXPECT_EQ(Banco(), antes);
+    Chama();
+    EXPECT_EQ(Banco(), antes);
+    EXPECT_FALSE(dmConexao->EmTransacao());
+    // Refused by a later check (printing without a cash desk), after the order lines and the note were
+    // stamped.
+    RespondeTudo();
+    notas->sPbRespostaImprimirNF = QStringLiteral("S");
+    Aplicacao->CaixaUsuarioRevenda = 0;
+    Chama();
+    EXPECT_TRUE(notas->bPbNotaEntradaErro);
+    EXPECT_EQ(Banco(), antes) << Mensagens().join(QStringLiteral(" / ")).toStdString();
+}
+
+// A stored quantity of zero or below is refused before anything is stamped or posted.
+TEST_F(Consolidar, AZeroOrNegativeStoredQuantityIsRefused) {
+    const QString item =
+        Linhas(QStringLiteral("select ITEM_ESTOQUE from FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = "
+                              "48213 and ORDEM = 1"))
+            .value(0);
+    for (const char* quantidade : {"-10", "0"}) {
+        Executa(QStringLiteral(
+                    "update FAT_MOVIMENTO_ITEM set QUANTIDADE = %1 where NUMERO_NOTA_FISCAL = 48213 and "
+                    "ORDEM = 1")
+                    .arg(QLatin1String(quantidade)));
+        const QStringList antes = Banco();
+        RespondeTudo();
+        Chama();
+        EXPECT_EQ(Mensagens(),
+                  QStringList{S("Quantidade do item [%1] (ordem 1) inválida: [%2]. A consolidação não "
+                                "será realizada.")
+                                  .arg(item, QLatin1String(quantidade))});
+        EXPECT_TRUE(notas->bPbNotaEntradaErro);
+        EXPECT_EQ(Banco(), antes) << quantidade;
+    }
+}
+
 // A call made while the previous call's error is still set runs only the steps that ignore it: with
 // the print question settled, nothing is queued and nothing is posted.
 TEST_F(Consolidar, ACallWithThePreviousErrorStillSetPostsNothing) {
@@ -370,8 +413,8 @@ TEST_F(Consolidar, TheDocumentServiceMarkAndTheNcmTableBelongToThisNoteOnly) {
     capa.Cancel();
 }
 
-// A zero quantity of the automaker's value check is reported as the item pass's error, with no fault.
-TEST_F(Consolidar, AZeroQuantityInTheItemPassIsItsWarning) {
+// A zero quantity never reaches the automaker's value check: it is refused before the item pass.
+TEST_F(Consolidar, AZeroQuantityIsRefusedBeforeTheAutomakersValueCheck) {
     Aplicacao->SetMarca(QStringLiteral("CUMI"));
     Executa(QStringLiteral(
         "update FAT_MOVIMENTO_ITEM set QUANTIDADE = 0 where NUMERO_NOTA_FISCAL = 48213 and ORDEM = "
@@ -383,10 +426,10 @@ TEST_F(Consolidar, AZeroQuantityInTheItemPassIsItsWarning) {
     RespondeTudo();
     Chama();
     EXPECT_EQ(Mensagens(),
-              QStringList{S("Erro ao executar Atualizar Itens Log Divisão por zero: quantidade do item "
-                            "[%1] igual a zero.")
+              QStringList{S("Quantidade do item [%1] (ordem 1) inválida: [0]. A consolidação não "
+                            "será realizada.")
                               .arg(item)});
-    EXPECT_TRUE(notas->MsgFront->InterrupcaoAbort());
+    EXPECT_TRUE(notas->MsgFront->InterrupcaoExit());
     EXPECT_NE(Status(), QStringLiteral("F"));
 }
 

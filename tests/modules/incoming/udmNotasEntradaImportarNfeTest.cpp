@@ -7,8 +7,12 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <cmath>
+#include <functional>
 #include <memory>
 
+#include "PayloadDeAmostra.h"
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
 #include "core/DlgFrontend.h"
@@ -24,7 +28,6 @@
 #include "modules/incoming/udmNotasEntrada.h"
 #include "modules/parts/udmPeca.h"
 #include "platform/datetime/DateTime.h"
-#include "PayloadDeAmostra.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
@@ -264,6 +267,56 @@ TEST_F(ImportarNfe, OutsideCodesAreCheckedAndBound) {
     EXPECT_FALSE(Fila().ErroProcesso) << Mensagens().join(QStringLiteral(" / ")).toStdString();
 }
 
+// Values the invoice cannot hold are refused by field, nothing written, the previous call's result
+// not left standing; a good number is handed back whole.
+TEST_F(ImportarNfe, ImpossibleValuesAreRefusedByFieldAndWriteNothing) {
+    const double nan = std::nan("");
+    const struct {
+        std::function<void(TImportarNfePayload&)> altera;
+        const char* mensagem;
+    } casos[] = {
+        {[](TImportarNfePayload& p) { p.NotaFiscalEletronica->Identificacao->nNF = 9999999999.0; },
+         "Número da nota fiscal inválido: [9999999999]."},
+        {[](TImportarNfePayload& p) { p.NotaFiscalEletronica->Identificacao->nNF = -5; },
+         "Número da nota fiscal inválido: [-5]."},
+        {[](TImportarNfePayload& p) { p.NotaFiscalEletronica->Identificacao->nNF = 12.5; },
+         "Número da nota fiscal inválido: [12.5]."},
+        {[](TImportarNfePayload& p) { p.NotaFiscalEletronica->Identificacao->serie = 1000; },
+         "Série da nota fiscal inválida: [1000]."},
+        {[nan](TImportarNfePayload& p) { p.NotaFiscalEletronica->TotalICMS->vNF = nan; },
+         "Valor [vNF] da nota fiscal inválido: [nan]."},
+        {[](TImportarNfePayload& p) { p.NotaFiscalEletronica->TotalICMS->vFrete = -1; },
+         "Valor [vFrete] da nota fiscal inválido: [-1]."},
+        {[](TImportarNfePayload& p) { p.NotaFiscalEletronica->Produtos.at(1)->qCom = 0; },
+         "Quantidade do item [%1] (posição 2 da nota) inválida: [0]."},
+        {[](TImportarNfePayload& p) { p.NotaFiscalEletronica->Produtos.at(1)->qCom = -3; },
+         "Quantidade do item [%1] (posição 2 da nota) inválida: [-3]."},
+        {[nan](TImportarNfePayload& p) { p.NotaFiscalEletronica->Produtos.at(1)->vProd = nan; },
+         "Valor [vProd] do item [%1] (posição 2 da nota) inválido: [nan]."},
+        {[](TImportarNfePayload& p) { p.Departamento = QStringLiteral("10 or 1=1"); },
+         "Código do departamento inválido: [10 or 1=1]."},
+        {[](TImportarNfePayload& p) { p.Departamento = QStringLiteral("-10"); },
+         "Código do departamento inválido: [-10]."},
+    };
+    auto boa = Payload(kHorizonte);
+    notas->ImportarNfe(*boa);
+    ASSERT_TRUE(notas->bPbNotaImportada) << Mensagens().join(QStringLiteral(" / ")).toStdString();
+    ASSERT_NE(Importada(), nullptr);
+    EXPECT_EQ(Importada()->Numero, static_cast<qint64>(boa->NotaFiscalEletronica->Identificacao->nNF));
+    const QStringList antes = Banco();
+    for (const auto& caso : casos) {
+        auto payload = Payload(kMeridiano);
+        caso.altera(*payload);
+        const QString item = payload->NotaFiscalEletronica->Produtos.at(1)->cProd.Value();
+        notas->ImportarNfe(*payload);
+        EXPECT_EQ(Mensagens(), QStringList{S(caso.mensagem).arg(item)});
+        EXPECT_TRUE(Fila().ErroProcesso);
+        EXPECT_FALSE(notas->bPbNotaImportada) << caso.mensagem;
+        EXPECT_EQ(Fila().InformacoesComplementares, nullptr);
+        EXPECT_EQ(Banco(), antes) << caso.mensagem;
+    }
+}
+
 TEST_F(ImportarNfe, ThePreNoteQuestionWaitsForItsAnswerAndNoImportsNormally) {
     auto payload = Payload(kMeridiano);
     payload->SetConfirmarUsaPreNota(true);
@@ -314,12 +367,26 @@ TEST_F(ImportarNfe, ADuplicateAsksThenTakesANewCounterOrUpdatesTheStoredNote) {
     EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_CAPA")), 2);
     EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM")), 20);
 
-    // Without updates allowed, "N" is a silent stop.
+    // Without updates allowed, "N" abandons the import and says so.
     auto recusa = Payload(kMeridiano);
     recusa->RespostaNotaComNovoContador = QLatin1Char('N');
     const QStringList antes = Banco();
     notas->ImportarNfe(*recusa);
     EXPECT_FALSE(notas->bPbNotaImportada);
+    const QString abandonada =
+        S("A nota [%1] série [%2] transação [P21] já existe no sistema: importação abandonada.")
+            .arg(QString::number(recusa->NotaFiscalEletronica->Identificacao->nNF, 'f', 0))
+            .arg(recusa->NotaFiscalEletronica->Identificacao->serie);
+    EXPECT_EQ(Mensagens(), QStringList{abandonada});
+    EXPECT_TRUE(Fila().ErroProcesso);
+    EXPECT_EQ(Banco(), antes);
+    // With updates allowed, "N" to the update question abandons it the same way.
+    auto semAtualizar = Payload(kMeridiano);
+    semAtualizar->RespostaNotaComNovoContador = QLatin1Char('N');
+    semAtualizar->OpcaoAtualizaNota = true;
+    semAtualizar->RespostaAtualizaNFcomXML = QLatin1Char('N');
+    notas->ImportarNfe(*semAtualizar);
+    EXPECT_EQ(Mensagens(), QStringList{abandonada});
     EXPECT_EQ(Banco(), antes);
 }
 
@@ -450,6 +517,52 @@ TEST_F(ImportarNfe, AnItemsDatabaseErrorUndoesTheNoteAndIsRaised) {
     EXPECT_FALSE(dmConexao->EmTransacao());
 }
 
+// A devolution link the database refuses undoes the note; the error log row outlives that rollback
+// and names the caller's screen and the database's cause, which the raised text carries too.
+TEST_F(ImportarNfe, ARefusedDevolutionLinkIsLoggedAfterTheRollbackWithTheCallersOrigin) {
+    const QString chave = QStringLiteral("35250107318446000108550010000012341000000017");
+    Executa(QStringLiteral(
+                "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                "TIPO_TRANSACAO, CONTADOR, NFE_CHAVE_ACESSO) values (1, 1, 1234, '1', 'S01', 1, '%1')")
+                .arg(chave));
+    Executa(QStringLiteral(
+        "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 1234, '1', "
+        "'S01', 1, 1, 13, 30.5)"));
+    Executa(QStringLiteral(
+        "create trigger RECUSA_VINCULO before insert on FAT_MOVIMENTO_ITEM_DEVOLUCAO begin select "
+        "raise(abort, 'vinculo recusado'); end"));
+    auto payload = Payload(kMeridiano);
+    auto referencia = std::make_unique<TNFref>();
+    referencia->refNFe = chave;
+    payload->NotaFiscalEletronica->Identificacao->NFref.push_back(std::move(referencia));
+    payload->NomeOrigemExecucao = QStringLiteral("portalCompras");
+    const QStringList antes = Banco();
+
+    try {
+        notas->ImportarNfe(*payload);
+        FAIL() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(
+            QString::fromUtf8(e.what()).startsWith(S("Erro ao gravar tabela FAT_MOVIMENTO_ITEM_DEVOLUCAO.")))
+            << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("vinculo recusado"))) << e.what();
+    }
+    EXPECT_FALSE(dmConexao->EmTransacao());
+    QStringList depois = Banco();
+    const QStringList log = depois.filter(QRegularExpression(QStringLiteral("^GER_LOG_ERRO\\|")));
+    for (const QString& linha : log) {
+        depois.removeOne(linha);
+    }
+    EXPECT_EQ(depois, antes);
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select FORMULARIO, MENSAGEM from GER_LOG_ERRO")),
+        QStringList{QStringLiteral("portalCompras|Erro ao gravar tabela FAT_MOVIMENTO_ITEM_DEVOLUCAO.")});
+    EXPECT_TRUE(Linhas(QStringLiteral("select EMESSAGE from GER_LOG_ERRO"))
+                    .value(0)
+                    .contains(QStringLiteral("vinculo recusado")));
+}
+
 // A note numbered by a new contact: series "EP", no access key and no options row.
 TEST_F(ImportarNfe, ANoteNumberedByAContactHasNoKeyAndNoOptionsRow) {
     auto payload = Payload(kMeridiano);
@@ -523,7 +636,8 @@ TEST_F(CondicoesPagamento, EachInstalmentIsAShareOfWhatIsStillOpen) {
                            QStringLiteral("30|3|100|237")}));
 }
 
-// A due date before the processing date, or instalments over the total, are refused before any row.
+// A due date before the processing date, instalments over the total, a negative or unreadable value or
+// date are refused before any row.
 TEST_F(CondicoesPagamento, ARefusedInstalmentWritesNoRowAtAll) {
     const struct {
         std::vector<std::pair<TDateTime, double>> parcelas;
@@ -537,6 +651,22 @@ TEST_F(CondicoesPagamento, ARefusedInstalmentWritesNoRowAtAll) {
         {{{EncodeDate(2026, 4, 14), 100}, {EncodeDate(2026, 5, 14), 100}},
          100,
          "Valor das parcelas maior que o total da nota fiscal!  Inclusão automática de títulos cancelada! "},
+        // A negative instalment would make room for one over the total.
+        {{{EncodeDate(2026, 4, 14), -50}, {EncodeDate(2026, 5, 14), 150}},
+         100,
+         "Valor da parcela 1 inválido!  Inclusão automática de títulos cancelada! "},
+        {{{EncodeDate(2026, 4, 14), 50}, {EncodeDate(2026, 5, 14), std::nan("")}},
+         100,
+         "Valor da parcela 2 inválido!  Inclusão automática de títulos cancelada! "},
+        {{{EncodeDate(2026, 4, 14), 50}},
+         std::nan(""),
+         "Valor total da nota fiscal inválido!  Inclusão automática de títulos cancelada! "},
+        {{{std::nan(""), 50}},
+         100,
+         "Data vencimento da parcela 1 inválida!  Inclusão automática de títulos cancelada! "},
+        {{{1e300, 50}},
+         100,
+         "Data vencimento da parcela 1 inválida!  Inclusão automática de títulos cancelada! "},
     };
     for (const auto& caso : casos) {
         auto payload = Importa(caso.parcelas, caso.total);

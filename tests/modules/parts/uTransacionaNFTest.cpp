@@ -245,6 +245,68 @@ TEST_F(TransacionaNF, ACancellationTheStockCannotGiveStopsWithResultOne) {
     EXPECT_EQ(peca->sPbMensagemTran(), QStringLiteral("Item [MER-22817] possui quantidade negativa. Verificar!"));
 }
 
+// The demo invoice's 24 units of the ordered item: the pending items of the order announced and served.
+TEST_F(TransacionaNF, ACancellationOfGoodsAlreadySoldIsRefusedAndChangesNothing) {
+    GravaNota({{1, 13, 24, 449.76, "318"}});
+    ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran().toStdString();
+    // 22 of the 34 units were sold since: only 12 could leave again.
+    Executa(QStringLiteral("update PEC_ITEM_REVENDA set QTD_CONTABIL = 12 where ITEM_ESTOQUE = 13"));
+    const QString antes = Retrato();
+    EXPECT_EQ(Posta("C"), 1);
+    EXPECT_EQ(peca->sPbMensagemTran(),
+              QStringLiteral("Quantidade em Estoque do Item [MER-10452] não permite Cancelamento/Exclusão."));
+    EXPECT_EQ(Retrato(), antes);
+    EXPECT_EQ(Item(13, "QTD_CONTABIL").value(0), QStringLiteral("12.00"));
+}
+
+TEST_F(TransacionaNF, ACancellationOrDeletionGivesBackEveryFigureItsPostingChanged) {
+    auto figuras = [this] {
+        QStringList todas =
+            Item(13,
+                 "QTD_CONTABIL, VAL_ESTOQUE, QTD_PEDIDA, coalesce(QTD_COMPROMETIDA, 0), "
+                 "coalesce(QTD_ORCADA, 0), coalesce(QTD_ALOCADA, 0), coalesce(QTD_NEGOCIACAO, 0)");
+        for (const char* sql : {"select CONTATO, STATUS_PROVIDENCIA, QUANTIDADE, DTA_CONCLUSAO from "
+                                "OFI_PECA_PENDENTE order by CONTATO",
+                                "select CONTATO, SITUACAO, QTD_ALOCADA from OFI_PECA_SOLICITADA order by "
+                                "CONTATO, NRO_LANCAMENTO",
+                                "select CONTATO, NRO_LANCAMENTO_SOL, QUANTIDADE from OFI_PECA_OS order by "
+                                "CONTATO, NRO_LANCAMENTO",
+                                "select ATENDE_BALCAO, COMPROMETIDO, QTDE_COMPROMETIDA from PEC_PECA_BALCAO "
+                                "order by ATENDE_BALCAO",
+                                "select ITEM_ESTOQUE, QTDE_BAIXADA from PEC_ITEM_PEDIDO where PEDIDO = 318 "
+                                "order by ITEM_ESTOQUE"}) {
+            todas << QStringLiteral("|") << Linhas(QString::fromLatin1(sql));
+        }
+        return todas;
+    };
+    for (const char* operacao : {"C", "E"}) {
+        for (const char* tabela :
+             {"FAT_MOVIMENTO_ITEM", "FAT_PARAMETROS_IMPORTACAO_XML", "FAT_MOVIMENTO_CAPA"}) {
+            Executa(QStringLiteral("delete from %1 where NUMERO_NOTA_FISCAL = %2")
+                        .arg(QLatin1String(tabela))
+                        .arg(kNota));
+        }
+        GravaNota({{1, 13, 24, 449.76, "318"}});
+        const QStringList antes = figuras();
+        ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran().toStdString();
+        ASSERT_NE(figuras(), antes);
+        ASSERT_EQ(Posta(operacao), 0) << peca->sPbMensagemTran().toStdString();
+        EXPECT_EQ(figuras(), antes) << operacao;
+    }
+}
+
+TEST_F(TransacionaNF, AnItemWithoutItsStockRowIsNamedWithTheCause) {
+    GravaNota({{1, 14, 3, 288.96, nullptr}});
+    Executa(QStringLiteral(
+        "delete from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA = 1 and ITEM_ESTOQUE = 14"));
+    const QString antes = Retrato();
+    EXPECT_EQ(Posta("N"), 3);
+    EXPECT_EQ(peca->sPbMensagemTran(),
+              QStringLiteral("Item [MER-22817] não possui registro de estoque na empresa [1] "
+                             "revenda [1]: a nota fiscal não foi lançada."));
+    EXPECT_EQ(Retrato(), antes);
+}
+
 TEST_F(TransacionaNF, PendingRecordsAreServedOldestFirst) {
     // A record stored last but of the oldest contact goes first.
     Executa(QStringLiteral("update OFI_PECA_PENDENTE set STATUS_PROVIDENCIA = '5'"));

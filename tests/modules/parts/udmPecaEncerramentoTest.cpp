@@ -130,6 +130,37 @@ TEST_F(Encerramento, ClosesTheMonthRecountsAndMovesTheProcessingDate) {
     EXPECT_EQ(Aplicacao->DataProcessamento, EncodeDate(2026, 3, 10));
 }
 
+// A month the branch holds book stock for but has no opening row of at all is refused naming the
+// month instead of wiping the stock; an item without its own opening row still starts from zero.
+TEST_F(Encerramento, AMonthWithoutAnyOpeningRowIsRefusedInsteadOfWipingTheStock) {
+    Executa(QStringLiteral("delete from PEC_ESTOQUEINICIAL where ANO = 2026 and MES = 3"));
+    const QStringList antes = Banco();
+    EXPECT_EQ(Encerra(), QString());
+    EXPECT_EQ(Banco(), antes);
+    EXPECT_TRUE(respostas.Mensagens.contains(QStringLiteral(
+        "mtError#$#[Erro 2054] Emp/Rev [1.1 ] não possui estoque inicial do mês 03/2026 e possui "
+        "estoque contábil: o encerramento zeraria o estoque. Verifique o encerramento do mês "
+        "anterior.#$#Encerramento Cancelado!")))
+        << respostas.Mensagens.join(QLatin1Char(10)).toStdString();
+    EXPECT_EQ(respostas.Mensagens.last(), QStringLiteral("lblInfo.Caption#$#Encerramento Cancelado!  "));
+    EXPECT_EQ(Aplicacao->DataProcessamento, EncodeDate(2026, 3, 10));
+
+    Executa(QStringLiteral(
+        "insert into PEC_ESTOQUEINICIAL (EMPRESA, REVENDA, ITEM_ESTOQUE, ANO, MES, QTD_CONTABIL, "
+        "VAL_ESTOQUE) values (1, 1, 13, 2026, 3, 10, 187.4)"));
+    ASSERT_GT(Linhas(QStringLiteral(
+                         "select QTD_CONTABIL from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA = 1 and "
+                         "ITEM_ESTOQUE = 14"))
+                  .value(0)
+                  .toDouble(),
+              0);
+    EXPECT_EQ(Encerra(), QStringLiteral("1.1 "));
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select QTD_CONTABIL, VAL_ESTOQUE from PEC_ITEM_REVENDA where EMPRESA = 1 and "
+                              "REVENDA = 1 and ITEM_ESTOQUE = 14")),
+        QStringList{QStringLiteral("0|0")});
+}
+
 TEST_F(Encerramento, AFalseReplyCancelsTheBranchAndLeavesEverythingAsItWas) {
     respostas.Recusa = QStringLiteral("pgbClassifica#$#1");
     const QStringList antes = Banco();

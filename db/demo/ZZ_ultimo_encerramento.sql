@@ -1,0 +1,11 @@
+-- The opening stock the last month-end closing wrote (the parts are closed up to the end of last
+-- month): one row per stock item of the month being processed, with the stock the demo holds, so that
+-- closing this month recounts from it. Runs after every demo file that sets stock.
+INSERT INTO PEC_ESTOQUEINICIAL (EMPRESA, REVENDA, ITEM_ESTOQUE, ANO, MES, VAL_ESTOQUE, QTD_CONTABIL,
+    VAL_ESTOQUE_SEM_ICMSRET)
+SELECT PIR.EMPRESA, PIR.REVENDA, PIR.ITEM_ESTOQUE, TO_NUMBER(TO_CHAR(SYSDATE, 'YYYY')),
+    TO_NUMBER(TO_CHAR(SYSDATE, 'MM')), PIR.VAL_ESTOQUE, PIR.QTD_CONTABIL, PIR.VAL_ESTOQUE_SEM_ICMSRET
+FROM PEC_ITEM_REVENDA PIR
+WHERE NOT EXISTS (SELECT 1 FROM PEC_ESTOQUEINICIAL PEI WHERE PEI.EMPRESA = PIR.EMPRESA AND PEI.REVENDA = PIR.REVENDA
+    AND PEI.ITEM_ESTOQUE = PIR.ITEM_ESTOQUE AND PEI.ANO = TO_NUMBER(TO_CHAR(SYSDATE, 'YYYY'))
+    AND PEI.MES = TO_NUMBER(TO_CHAR(SYSDATE, 'MM')));
