@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -162,6 +163,7 @@ TfrmAtualizaDados::TfrmAtualizaDados(const QStringList& Parametros, QWidget* par
     mostraLog_->setSingleShot(true);
     connect(mostraLog_, &QTimer::timeout, this, &TfrmAtualizaDados::MostraLog);
     connect(Log.get(), &TLogExecucao::LinhaIncluida, this, &TfrmAtualizaDados::LinhaNoLog);
+    connect(grdLog->model(), &QAbstractItemModel::modelReset, this, &TfrmAtualizaDados::AjustaColunaLog);
 }
 
 TfrmAtualizaDados::~TfrmAtualizaDados() = default;
@@ -232,6 +234,8 @@ void TfrmAtualizaDados::CriaControles() {
     rgpRetirar->SetItemIndex(0);
     edtRetirar = Maiusculas3(grpRemover, "edtRetirar");
     chbRemovertraco = Marca(grpRemover, "chbRemovertraco", "Hífen");
+    // Tab visits the five boxes as they stand in their row, then the prefix or suffix to remove.
+    QWidget::setTabOrder(chbRemoveponto, chbRemovertraco);
     int coluna = 0;
     for (QCheckBox* marca : {chbRemoverZeros, chbRemoverEspacos, chbRemoverBarras, chbRemoveponto, chbRemovertraco}) {
         remover->addWidget(marca, 0, coluna++);
@@ -285,8 +289,12 @@ void TfrmAtualizaDados::CriaControles() {
     dePara->addLayout(linhaArquivo);
     memInstrucoes = Nomeado(new QPlainTextEdit(Texto(kInstrucoes), tsDePara), "memInstrucoes");
     memInstrucoes->setReadOnly(true);
-    // The instructions scroll in the room the other pages give the options, not the window's log.
-    memInstrucoes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    // The instructions show whole, a line of the text a line of the memo.
+    memInstrucoes->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memInstrucoes->setMinimumHeight(memInstrucoes->blockCount() * memInstrucoes->fontMetrics().lineSpacing() +
+                                    2 * memInstrucoes->frameWidth() +
+                                    2 * static_cast<int>(memInstrucoes->document()->documentMargin()));
+    memInstrucoes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     dePara->addWidget(memInstrucoes);
     pgcOpcoes->addTab(tsDePara, QStringLiteral("De Para"));
     layout->addWidget(pgcOpcoes);
@@ -299,10 +307,12 @@ void TfrmAtualizaDados::CriaControles() {
     modelo->SetDataSource(Log->dtsLog);
     modelo->setHeaderData(0, Qt::Horizontal, QStringLiteral("Mensagem"));
     grdLog->setModel(modelo);
-    grdLog->horizontalHeader()->setStretchLastSection(true);
     grdLog->verticalHeader()->setVisible(false);
-    // One line of text a row, as many rows as the window has room for.
+    // One line of text a row, as many rows as the window has room for; the column as wide as the
+    // longest line, so that a line is read whole by scrolling rather than cut.
     grdLog->setWordWrap(false);
+    grdLog->setTextElideMode(Qt::ElideNone);
+    grdLog->viewport()->installEventFilter(this);
     grdLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdLog->verticalHeader()->setDefaultSectionSize(grdLog->fontMetrics().height() + 4);
     log->addWidget(grdLog);
@@ -314,9 +324,9 @@ void TfrmAtualizaDados::CriaControles() {
     botoesLog->addWidget(btnImprimir);
     log->addLayout(botoesLog);
     pgcLog->addTab(tsLog, Texto("Log de Execução"));
-    // The log takes the room left; a few lines at least.
+    // The log takes the room left; a few lines at least, also in a window that is not maximised.
     grdLog->setMinimumHeight(4 * grdLog->verticalHeader()->defaultSectionSize());
-    pgcLog->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    pgcLog->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     layout->addWidget(pgcLog, 1);
 
     cxProgressBar = Nomeado(new QProgressBar(this), "cxProgressBar");
@@ -354,6 +364,8 @@ void TfrmAtualizaDados::CriaControles() {
 bool TfrmAtualizaDados::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtDirEntradaXML && event->type() == QEvent::FocusOut) {
         edtDirEntradaXMLExit();
+    } else if (watched == grdLog->viewport() && event->type() == QEvent::Resize) {
+        AjustaColunaLog();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -378,6 +390,7 @@ void TfrmAtualizaDados::FormCreate() {
         frmMenu->RestauraDefault(*this, *pnlGeral, 0, false, false);
         frmMenu->RestauraDefault(*this, *tsPecasVeic, 1, false, false);
     }
+    pastaDoLog_ = edtDirEntradaXML->text();
     const QString automatico = ParametroAutomatico(Parametros_);
     if (!automatico.isEmpty()) {
         sPvAut = automatico;
@@ -389,6 +402,11 @@ void TfrmAtualizaDados::FormCreate() {
 }
 
 void TfrmAtualizaDados::edtDirEntradaXMLExit() {
+    // Leaving the folder as it was keeps the log of that folder's run, which may not be saved yet.
+    if (edtDirEntradaXML->text() == pastaDoLog_) {
+        return;
+    }
+    pastaDoLog_ = edtDirEntradaXML->text();
     Log->CriaArquivoLog();
 }
 
@@ -414,6 +432,7 @@ void TfrmAtualizaDados::ProcessaPastaXML() {
     };
     TProcessaLote lote(*Log);
     lote.Pasta = edtDirEntradaXML->text();
+    pastaDoLog_ = lote.Pasta;
     lote.Transacao = edtTransacao->text();
     lote.Departamento = edtDepartamento->Text();
     lote.ImportaNotaViaTela = [this](const QString& fornecedor, const QString& caminho) {
@@ -567,7 +586,18 @@ void TfrmAtualizaDados::IniciaProgresso(const QString& Texto, int Maximo) {
     QCoreApplication::processEvents();
 }
 
-void TfrmAtualizaDados::LinhaNoLog() {
+void TfrmAtualizaDados::AjustaColunaLog() {
+    if (grdLog->model()->rowCount() == 0) {
+        larguraLog_ = 0;
+    }
+    grdLog->setColumnWidth(0, std::max(grdLog->viewport()->width(), larguraLog_));
+}
+
+void TfrmAtualizaDados::LinhaNoLog(const QString& Texto) {
+    // The cell's own margins beside the text, as the style draws it.
+    constexpr int kMargensCelula = 12;
+    larguraLog_ = std::max(larguraLog_, grdLog->fontMetrics().horizontalAdvance(Texto) + kMargensCelula);
+    AjustaColunaLog();
     if (!pinturaDoLog_.isValid() || pinturaDoLog_.hasExpired(kIntervaloLog)) {
         MostraLog();
         return;
