@@ -22,6 +22,7 @@
 #include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
@@ -87,8 +88,8 @@ QLineEdit* Maiusculas3(QWidget* pai, const char* nome) {
 const char* const kInstrucoes =
     "Este arquivo relaciona o código do produto do XML com o código do produto no Quelta.\n"
     "É um arquivo texto com uma linha por produto e fornecedor.\n"
-    "Cada linha tem o CNPJ do fornecedor, o código do item do fornecedor e o código do item no Quelta, "
-    "separados por \";\".\n"
+    "Cada linha tem o CNPJ do fornecedor, o código do item do fornecedor e o código do item no\n"
+    "Quelta, separados por \";\".\n"
     "Não tem linha de cabeçalho nem de totais.\n"
     "Exemplo:\n"
     "07318446000108;MER-1001;FLT-0001\n"
@@ -237,7 +238,8 @@ void TfrmAtualizaDados::CriaControles() {
     // Tab visits the five boxes as they stand in their row, then the prefix or suffix to remove.
     QWidget::setTabOrder(chbRemoveponto, chbRemovertraco);
     int coluna = 0;
-    for (QCheckBox* marca : {chbRemoverZeros, chbRemoverEspacos, chbRemoverBarras, chbRemoveponto, chbRemovertraco}) {
+    for (QCheckBox* marca :
+         {chbRemoverZeros, chbRemoverEspacos, chbRemoverBarras, chbRemoveponto, chbRemovertraco}) {
         remover->addWidget(marca, 0, coluna++);
     }
     auto* retirar = new QHBoxLayout;
@@ -276,8 +278,11 @@ void TfrmAtualizaDados::CriaControles() {
     pgcOpcoes->addTab(tsExcluir, QStringLiteral("Excluir"));
 
     tsDePara = Nomeado(new QWidget, "tsDePara");
-    auto* dePara = new QVBoxLayout(tsDePara);
-    dePara->addWidget(new QLabel(QStringLiteral("Arquivo a ser importado"), tsDePara));
+    // The file and its buttons on the left, the instructions beside them: one above the other they
+    // would take the log's room.
+    auto* dePara = new QHBoxLayout(tsDePara);
+    auto* arquivo = new QVBoxLayout;
+    arquivo->addWidget(new QLabel(QStringLiteral("Arquivo a ser importado"), tsDePara));
     auto* linhaArquivo = new QHBoxLayout;
     edtArquivo = Nomeado(new QLineEdit(tsDePara), "edtArquivo");
     btnSelArquivo = Nomeado(new QToolButton(tsDePara), "btnSelArquivo");
@@ -286,16 +291,20 @@ void TfrmAtualizaDados::CriaControles() {
     linhaArquivo->addWidget(edtArquivo);
     linhaArquivo->addWidget(btnSelArquivo);
     linhaArquivo->addWidget(btnImportarDePara);
-    dePara->addLayout(linhaArquivo);
+    arquivo->addLayout(linhaArquivo);
+    arquivo->addStretch();
+    dePara->addLayout(arquivo, 2);
     memInstrucoes = Nomeado(new QPlainTextEdit(Texto(kInstrucoes), tsDePara), "memInstrucoes");
     memInstrucoes->setReadOnly(true);
-    // The instructions show whole, a line of the text a line of the memo.
+    // The instructions show whole, a line of the text a line of the memo, with room for the scroll
+    // bar a narrow window gives them.
     memInstrucoes->setLineWrapMode(QPlainTextEdit::NoWrap);
     memInstrucoes->setMinimumHeight(memInstrucoes->blockCount() * memInstrucoes->fontMetrics().lineSpacing() +
                                     2 * memInstrucoes->frameWidth() +
-                                    2 * static_cast<int>(memInstrucoes->document()->documentMargin()));
+                                    2 * static_cast<int>(memInstrucoes->document()->documentMargin()) +
+                                    memInstrucoes->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     memInstrucoes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    dePara->addWidget(memInstrucoes);
+    dePara->addWidget(memInstrucoes, 3);
     pgcOpcoes->addTab(tsDePara, QStringLiteral("De Para"));
     layout->addWidget(pgcOpcoes);
 

@@ -598,7 +598,7 @@ TEST_F(TelasDoPrograma, TheEnvironmentSwitchAndTheMailWindows) {
     Aplicacao->GrupoUsu = 1;
     TfrmMntAmbiente ambiente;
     EXPECT_LEGIVEL(ambiente, "troca-ambiente");
-    ambiente.resize(1024, 768);
+    ambiente.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     EXPECT_LEGIVEL(ambiente, "troca-ambiente-1024");
 
     // The parts-selection module the program's start-up creates holds the mail's datasets.
@@ -620,18 +620,18 @@ TEST_F(TelasDoPrograma, TheEnvironmentSwitchAndTheMailWindows) {
     nova.edtAssunto->setText(QStringLiteral("Pedido de pecas"));
     nova.mmoMensagem->setPlainText(QStringLiteral("Chegaram as pastilhas de freio do pedido."));
     EXPECT_LEGIVEL(nova, "nova-mensagem");
-    nova.resize(1024, 768);
+    nova.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     EXPECT_LEGIVEL(nova, "nova-mensagem-1024");
 
     TfrmSelUsuario picker;
     EXPECT_LEGIVEL(picker, "selecao-usuarios");
     picker.rbtDoGrupo->click();
-    picker.resize(1024, 768);
+    picker.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     EXPECT_LEGIVEL(picker, "selecao-usuarios-1024");
 
     TfrmOpcoesCorreio opcoes;
     EXPECT_LEGIVEL(opcoes, "opcoes-correio");
-    opcoes.resize(1024, 768);
+    opcoes.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     EXPECT_LEGIVEL(opcoes, "opcoes-correio-1024");
 }
 
