@@ -337,6 +337,8 @@ TEST_F(JanelaLote, TheLogOfARunStaysUntilTheFolderChanges) {
             }
         });
         botao->click();
+        janela->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
         janela->btnExecutar->setFocus();
         QApplication::processEvents();
         EXPECT_EQ(janela->Log->Linhas(), linhas);
