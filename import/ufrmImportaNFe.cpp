@@ -262,8 +262,11 @@ void TfrmImportaNFe::CriaControles() {
     cbxTipoTransacao->setMinimumContentsLength(12);
     auto* linhaTransacao = new QHBoxLayout;
     linhaTransacao->addWidget(edtTransacao);
-    linhaTransacao->addWidget(cbxTipoTransacao, 1);
+    linhaTransacao->addStretch();
     campo("Tipo de transação", linhaTransacao);
+    // The transaction's description takes the form's width under its code: beside the caption and
+    // the code it is cut.
+    campos->addWidget(cbxTipoTransacao, linha++, 0, 1, 2);
     cbxViaTransporte = new TLookupCombo(pnlGravaDefault);
     cbxViaTransporte->setObjectName(QStringLiteral("cbxViaTransporte"));
     cbxViaTransporte->AjustaTamanhoAoPolir(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -390,6 +393,8 @@ void TfrmImportaNFe::CriaControles() {
     for (TRadioGroup* grupo :
          {rgpRetirar, radTipo, rdgImportaMVA, rdgImportacst, rdgBuscaNCM, rgBaixaPedido}) {
         connect(grupo, &TRadioGroup::Clicado, this, &TfrmImportaNFe::radTipoClick);
+        // The thin margins of the form's other groups: with the style's own the options overflow the form.
+        grupo->layout()->setContentsMargins(6, 2, 6, 4);
     }
     linhas->addWidget(pnlGravaDefault);
 
