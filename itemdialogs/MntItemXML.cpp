@@ -50,6 +50,8 @@ TfrmMntItemXML::TfrmMntItemXML(QWidget* owner, bool web) : TfrmMntPadrao(owner, 
     splCentral->setSizes({lista, width() - lista});
 
     auto* grade = new QGridLayout;
+    // Sixteen rows in the window's 431: a label sits close over its edit.
+    grade->setVerticalSpacing(2);
     static_cast<QBoxLayout*>(pnlCentral->layout())->insertLayout(0, grade);
     const auto campo = [this](const char* nome, bool habilitado, bool somenteLeitura) {
         auto* edit = new TDBEdit(pnlCentral);
