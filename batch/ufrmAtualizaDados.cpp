@@ -22,7 +22,6 @@
 #include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
@@ -293,16 +292,14 @@ void TfrmAtualizaDados::CriaControles() {
     linhaArquivo->addWidget(btnImportarDePara);
     arquivo->addLayout(linhaArquivo);
     arquivo->addStretch();
-    dePara->addLayout(arquivo, 2);
+    dePara->addLayout(arquivo, 1);
     memInstrucoes = Nomeado(new QPlainTextEdit(Texto(kInstrucoes), tsDePara), "memInstrucoes");
     memInstrucoes->setReadOnly(true);
-    // The instructions show whole, a line of the text a line of the memo, with room for the scroll
-    // bar a narrow window gives them.
+    // The instructions show whole, a line of the text a line of the memo.
     memInstrucoes->setLineWrapMode(QPlainTextEdit::NoWrap);
     memInstrucoes->setMinimumHeight(memInstrucoes->blockCount() * memInstrucoes->fontMetrics().lineSpacing() +
                                     2 * memInstrucoes->frameWidth() +
-                                    2 * static_cast<int>(memInstrucoes->document()->documentMargin()) +
-                                    memInstrucoes->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+                                    2 * static_cast<int>(memInstrucoes->document()->documentMargin()));
     memInstrucoes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     dePara->addWidget(memInstrucoes, 3);
     pgcOpcoes->addTab(tsDePara, QStringLiteral("De Para"));
