@@ -24,7 +24,8 @@ QByteArray DescompactaGzip(const QByteArray& dados) {
         if (saida.size() + produzido > limite) {
             inflateEnd(&fluxo);
             throw EConvertError(
-                QStringLiteral("O documento compactado passa de %1 bytes ao descompactar e foi recusado.").arg(limite));
+                QStringLiteral("O documento compactado passa de %1 bytes ao descompactar e foi recusado.")
+                    .arg(limite));
         }
         saida.append(bloco, produzido);
         if (resultado == Z_BUF_ERROR && fluxo.avail_in == 0)

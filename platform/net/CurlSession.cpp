@@ -46,7 +46,8 @@ void TCurlSession::SetBounds(int connectMs, int totalMs, int stallMs) {
     const TNetSettings& settings = NetSettings();
     const long total = totalMs > 0 ? totalMs : settings.TotalTimeoutMs;
     const long stall = stallMs > 0 ? stallMs : settings.ReadTimeoutMs;
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, connectMs > 0 ? long(connectMs) : long(settings.ConnectTimeoutMs));
+    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS,
+                     connectMs > 0 ? long(connectMs) : long(settings.ConnectTimeoutMs));
     curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, total);
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, long(std::max(1, settings.LowSpeedBytesPerSecond)));
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, std::max(1L, (stall + 999) / 1000));
@@ -76,8 +77,9 @@ QString TCurlSession::ErrorText(CURLcode code) const {
                                            : QString::fromLatin1(curl_easy_strerror(code));
     switch (code) {
         case CURLE_PEER_FAILED_VERIFICATION:
-            return QStringLiteral("o certificado do servidor não foi confirmado pela %1; instale nela a cadeia "
-                                  "do serviço (%2)")
+            return QStringLiteral(
+                       "o certificado do servidor não foi confirmado pela %1; instale nela a "
+                       "cadeia do serviço (%2)")
                 .arg(TrustChainText(), detail);
         case CURLE_SSL_CACERT_BADFILE:
             return QStringLiteral("não foi possível ler a %1 (%2)").arg(TrustChainText(), detail);

@@ -105,7 +105,8 @@ THttpResponse THttpClient::Execute(const THttpRequest& request) const {
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, request.HttpsOnly ? "https" : "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     session.SetBounds(request.ConnectTimeoutMs, request.TotalTimeoutMs, request.ReadTimeoutMs);
-    TBodySink sink{&response.Body, request.MaxAnswerBytes > 0 ? request.MaxAnswerBytes : NetSettings().MaxAnswerBytes};
+    TBodySink sink{&response.Body,
+                   request.MaxAnswerBytes > 0 ? request.MaxAnswerBytes : NetSettings().MaxAnswerBytes};
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, KeepStatusLine);
@@ -143,13 +144,12 @@ THttpResponse THttpClient::Execute(const THttpRequest& request) const {
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     response.Status = static_cast<int>(status);
-    if (response.Status >= 300 && response.Status < 400)
-        throw EHTTPProtocolError(response.Status,
-                                 ServiceName(request) +
-                                     QStringLiteral(": o serviço respondeu com um redirecionamento (%1), que não "
-                                                    "é seguido")
-                                         .arg(response.StatusLine),
+    if (response.Status >= 300 && response.Status < 400) {
+        const QString why =
+            QStringLiteral(": o serviço respondeu com um redirecionamento (%1), que não é seguido");
+        throw EHTTPProtocolError(response.Status, ServiceName(request) + why.arg(response.StatusLine),
                                  QString::fromUtf8(response.Body));
+    }
     if (response.Status >= 400)
         throw EHTTPProtocolError(response.Status, response.StatusLine, QString::fromUtf8(response.Body));
     return response;

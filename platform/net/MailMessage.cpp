@@ -75,7 +75,8 @@ bool TMailMessage::AttachFile(const QString& path, const QString& contentType) {
 
 QString TMailMessage::AddressWithControlCharacter() const {
     const auto hasControl = [](const QString& text) {
-        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
+        return std::any_of(text.begin(), text.end(),
+                           [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
     };
     for (const QString& address : QStringList{FromAddress, ReplyTo} + EnvelopeRecipients()) {
         if (hasControl(address))

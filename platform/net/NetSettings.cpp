@@ -9,7 +9,8 @@ QString TNetSettings::DefaultCaBundle() {
         return named;
     if (QCoreApplication::instance() == nullptr)
         return {};
-    const QString besideProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/cadeia-confianca.pem");
+    const QString besideProgram =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/cadeia-confianca.pem");
     return QFileInfo::exists(besideProgram) ? besideProgram : QString();
 }
 

@@ -44,7 +44,8 @@ void TSmtpClient::Send(const TMailMessage& message) const {
     const QString server = QStringLiteral("SMTP %1:%2").arg(Host).arg(Port);
     const QString unsafe = message.AddressWithControlCharacter();
     if (!unsafe.isEmpty())
-        throw ESmtpError(server + QStringLiteral(": endereço de e-mail com caractere de controle recusado: ") +
+        throw ESmtpError(server +
+                         QStringLiteral(": endereço de e-mail com caractere de controle recusado: ") +
                          QString(unsafe).replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")),
                                                  QStringLiteral("?")));
     TCurlSession session;
@@ -89,5 +90,6 @@ void TSmtpClient::Send(const TMailMessage& message) const {
     if (code == CURLE_OK)
         return;
     const QString serverText = ErrorReplyText(lastError);
-    throw ESmtpError(server + QStringLiteral(": ") + (serverText.isEmpty() ? session.ErrorText(code) : serverText));
+    throw ESmtpError(server + QStringLiteral(": ") +
+                     (serverText.isEmpty() ? session.ErrorText(code) : serverText));
 }

@@ -63,7 +63,8 @@ xmlNode* Proximo(xmlNode* no, xmlNode* raiz) {
 
 void Coleta(xmlNode* raiz, const char* elemento, std::vector<xmlNode*>& alvos) {
     for (xmlNode* no = raiz; no; no = Proximo(no, raiz)) {
-        if (no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, BAD_CAST elemento) && xmlHasProp(no, BAD_CAST "Id"))
+        if (no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, BAD_CAST elemento) &&
+            xmlHasProp(no, BAD_CAST "Id"))
             alvos.push_back(no);
     }
 }
@@ -97,7 +98,8 @@ void CompactaValor(xmlNode* assinatura) {
         if (no->type != XML_ELEMENT_NODE || !xmlStrEqual(no->name, BAD_CAST "SignatureValue"))
             continue;
         std::unique_ptr<xmlChar, decltype(xmlFree)> valor(xmlNodeGetContent(no), xmlFree);
-        const QByteArray limpo = QByteArray(reinterpret_cast<const char*>(valor.get())).simplified().replace(' ', "");
+        const QByteArray limpo =
+            QByteArray(reinterpret_cast<const char*>(valor.get())).simplified().replace(' ', "");
         xmlNodeSetContent(no, BAD_CAST limpo.constData());
     }
 }

@@ -85,8 +85,9 @@ void RecusaCData(pugi::xml_node documento, const char* resposta) {
     QString texto = QString::fromUtf8(ProcuraNfe(documento, "xMotivo").text().get()).trimmed();
     if (texto.isEmpty())
         texto = QString::fromUtf8(cdata.value()).trimmed().left(500);
-    throw Exception(QStringLiteral("O serviço respondeu o documento %1 com uma seção CDATA, que não é aceita: %2")
-                        .arg(QLatin1String(resposta), texto));
+    throw Exception(
+        QStringLiteral("O serviço respondeu o documento %1 com uma seção CDATA, que não é aceita: %2")
+            .arg(QLatin1String(resposta), texto));
 }
 
 }  // namespace
@@ -115,8 +116,9 @@ QByteArray TrocaSoap(const QString& url, const TServicoSoap& servico, const QByt
     if (!answer.load_buffer(retorno.Body.constData(), size_t(retorno.Body.size())))
         throw Exception(QStringLiteral("O serviço respondeu um texto que não é XML."));
     if (MaisFundoQueNfe(answer, kProfundidadeMaxima))
-        throw Exception(QStringLiteral("O serviço respondeu um documento com mais de %1 níveis, que não é lido.")
-                            .arg(kProfundidadeMaxima));
+        throw Exception(
+            QStringLiteral("O serviço respondeu um documento com mais de %1 níveis, que não é lido.")
+                .arg(kProfundidadeMaxima));
     const pugi::xml_node corpo = ProcuraNfe(answer, "Body");
     if (pugi::xml_node falha = ProcuraNfe(corpo, "Fault"))
         throw Exception(TextoDaFalha(falha));

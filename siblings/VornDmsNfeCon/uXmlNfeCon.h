@@ -4,7 +4,6 @@
 
 #include <pugixml.hpp>
 
-#include <algorithm>
 #include <cstring>
 
 inline const char* NomeLocalNfe(const char* nome) {

@@ -92,7 +92,8 @@ TEST(HttpClient, RedirectIsRefusedNotFollowed) {
         FAIL() << "a redirect was followed";
     } catch (const EHTTPProtocolError& error) {
         EXPECT_EQ(error.ErrorCode, 307);
-        EXPECT_TRUE(error.Message().startsWith("Serviço de teste: o serviço respondeu com um redirecionamento"))
+        EXPECT_TRUE(
+            error.Message().startsWith("Serviço de teste: o serviço respondeu com um redirecionamento"))
             << error.what();
     }
     EXPECT_EQ(pedidos, 1);
@@ -112,7 +113,8 @@ TEST(HttpClient, HttpsOnlyRequestRefusesAPlainAddressBeforeSendingAnything) {
         THttpClient().Execute(request);
         FAIL() << "a plain address was used";
     } catch (const ENetError& error) {
-        EXPECT_EQ(error.Message(), "Autoridade: o endereço não usa HTTPS; este serviço só é chamado por HTTPS");
+        EXPECT_EQ(error.Message(),
+                  "Autoridade: o endereço não usa HTTPS; este serviço só é chamado por HTTPS");
     }
     EXPECT_FALSE(chegou);
 }
@@ -214,8 +216,9 @@ TEST(HttpClient, HttpsRejectsAServerCertificateThatIsNotTrusted) {
             THttpClient().Execute(request);
             FAIL() << "an untrusted certificate was accepted";
         } catch (const ENetError& error) {
-            EXPECT_TRUE(error.Message().contains("não foi confirmado pela cadeia de confiança da "
-                                                 "configuração QUELTA_CADEIA_CONFIANCA"))
+            EXPECT_TRUE(
+                error.Message().contains("não foi confirmado pela cadeia de confiança da "
+                                         "configuração QUELTA_CADEIA_CONFIANCA"))
                 << error.what();
         }
     }

@@ -126,7 +126,8 @@ TEST(SmtpClient, AddressWithAControlCharacterIsRefused) {
         std::function<void(TMailMessage&)> altera;
     };
     const std::vector<Caso> casos = {
-        {"recipient", [](TMailMessage& m) { m.Recipients = {"cliente@loopback.test\r\nBcc: alvo@fora.test"}; }},
+        {"recipient",
+         [](TMailMessage& m) { m.Recipients = {"cliente@loopback.test\r\nBcc: alvo@fora.test"}; }},
         {"reply-to", [](TMailMessage& m) { m.ReplyTo = "resposta@loopback.test\nBcc: alvo@fora.test"; }},
         {"bcc", [](TMailMessage& m) { m.BccList = {"oculto@loopback.test\r"}; }},
         {"sender", [](TMailMessage& m) { m.FromAddress = QString("revenda@loopback.test") + QChar(0); }},

@@ -63,7 +63,8 @@ void GravaP12(const QString& caminho, const QString& senha, EVP_PKEY* chave, X50
     STACK_OF(X509)* outros = sk_X509_new_null();
     if (cadeia)
         sk_X509_push(outros, cadeia);
-    PKCS12* pacote = PKCS12_create(senha.toUtf8().constData(), "cliente", chave, certificado, outros, 0, 0, 0, 0, 0);
+    PKCS12* pacote =
+        PKCS12_create(senha.toUtf8().constData(), "cliente", chave, certificado, outros, 0, 0, 0, 0, 0);
     sk_X509_free(outros);
     if (!pacote)
         throw std::runtime_error("PKCS#12");

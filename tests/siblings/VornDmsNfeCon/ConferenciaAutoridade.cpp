@@ -22,7 +22,8 @@
 namespace {
 
 bool Nome(const xmlNode* no, const char* nome) {
-    return no && no->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(no->name), nome) == 0;
+    return no && no->type == XML_ELEMENT_NODE &&
+           std::strcmp(reinterpret_cast<const char*>(no->name), nome) == 0;
 }
 
 xmlNode* Proximo(xmlNode* no, xmlNode* raiz) {
@@ -102,8 +103,8 @@ bool AssinaturaValida(xmlDoc* documento, xmlNode* assinatura, const QString& aut
         xmlSecCryptoAppKeysMngrCertLoad(chaves.get(), ac.constData(), xmlSecKeyDataFormatPem,
                                         xmlSecKeyDataTypeTrusted) < 0)
         return false;
-    std::unique_ptr<xmlSecDSigCtx, decltype(&xmlSecDSigCtxDestroy)> contexto(xmlSecDSigCtxCreate(chaves.get()),
-                                                                            xmlSecDSigCtxDestroy);
+    std::unique_ptr<xmlSecDSigCtx, decltype(&xmlSecDSigCtxDestroy)> contexto(
+        xmlSecDSigCtxCreate(chaves.get()), xmlSecDSigCtxDestroy);
     return contexto && xmlSecDSigCtxVerify(contexto.get(), assinatura) >= 0 &&
            contexto->status == xmlSecDSigStatusSucceeded;
 }
@@ -113,7 +114,8 @@ bool AssinaturaValida(xmlDoc* documento, xmlNode* assinatura, const QString& aut
 bool TemCaracteresDeEdicao(const std::string& mensagem) {
     static const QRegularExpression entreTags(QStringLiteral(">\\s+<"));
     const QString texto = QString::fromStdString(mensagem);
-    return texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('\r')) || texto.contains(entreTags);
+    return texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('\r')) ||
+           texto.contains(entreTags);
 }
 
 QString EsquemaDoPedido(xmlNode* documento) {
@@ -122,11 +124,11 @@ QString EsquemaDoPedido(xmlNode* documento) {
                                                          {"inutNFe", "inutNFe_v4.00.xsd"},
                                                          {"distDFeInt", "distDFeInt_v1.01.xsd"}};
     static const QHash<QString, QString> porEvento = {
-        {"110110", "envCCe_v1.00.xsd"},          {"110111", "envEventoCancNFe_v1.00.xsd"},
-        {"110140", "envEPEC_v1.00.xsd"},         {"110150", "envEventoAtorInteressado_v1.00.xsd"},
-        {"110750", "envEventoEConf_v1.00.xsd"},  {"110751", "envEventoCancEConf_v1.00.xsd"},
-        {"210200", "envConfRecebto_v1.00.xsd"},  {"210210", "envConfRecebto_v1.00.xsd"},
-        {"210220", "envConfRecebto_v1.00.xsd"},  {"210240", "envConfRecebto_v1.00.xsd"}};
+        {"110110", "envCCe_v1.00.xsd"},         {"110111", "envEventoCancNFe_v1.00.xsd"},
+        {"110140", "envEPEC_v1.00.xsd"},        {"110150", "envEventoAtorInteressado_v1.00.xsd"},
+        {"110750", "envEventoEConf_v1.00.xsd"}, {"110751", "envEventoCancEConf_v1.00.xsd"},
+        {"210200", "envConfRecebto_v1.00.xsd"}, {"210210", "envConfRecebto_v1.00.xsd"},
+        {"210220", "envConfRecebto_v1.00.xsd"}, {"210240", "envConfRecebto_v1.00.xsd"}};
     const QString nome = QString::fromUtf8(reinterpret_cast<const char*>(documento->name));
     if (nome != QLatin1String("envEvento"))
         return porDocumento.value(nome);
@@ -138,7 +140,8 @@ QString ValidaNoEsquema(xmlDoc* documento, const QString& esquema) {
     std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> validador(
         xmlSchemaNewValidCtxt(Esquema(esquema)), xmlSchemaFreeValidCtxt);
     QString erros;
-    xmlSchemaSetValidStructuredErrors(validador.get(), reinterpret_cast<xmlStructuredErrorFunc>(JuntaErro), &erros);
+    xmlSchemaSetValidStructuredErrors(validador.get(), reinterpret_cast<xmlStructuredErrorFunc>(JuntaErro),
+                                      &erros);
     const int resultado = xmlSchemaValidateDoc(validador.get(), documento);
     if (resultado != 0 && erros.isEmpty())
         erros = QStringLiteral("inválido (%1)").arg(resultado);
