@@ -176,6 +176,7 @@ void EnviaJsonDataLake(const TEnvioDataLake& envio) {
     THttpRequest requisicao;
     requisicao.Method = QStringLiteral("POST");
     requisicao.Url = ConfiguracaoDataLake().EnderecoRegistro;
+    requisicao.Service = QStringLiteral("Data lake");
     requisicao.ConnectTimeoutMs = 10000;
     requisicao.ReadTimeoutMs = ConfiguracaoDataLake().TempoLeituraMs;
     requisicao.ContentType = QStringLiteral("application/x-www-form-urlencoded");

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include "core/QORUtilsRest.h"
+#include "platform/net/NetSettings.h"
 #include "platform/text/Exceptions.h"
 
 QByteArray DescompactaGzip(const QByteArray& dados) {
@@ -11,6 +12,7 @@ QByteArray DescompactaGzip(const QByteArray& dados) {
         throw EConvertError(QStringLiteral("Falha ao descompactar"));
     fluxo.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
     fluxo.avail_in = uInt(dados.size());
+    const qint64 limite = NetSettings().MaxInflatedBytes;
     QByteArray saida;
     char bloco[16384];
     int resultado = Z_OK;
@@ -18,7 +20,14 @@ QByteArray DescompactaGzip(const QByteArray& dados) {
         fluxo.next_out = reinterpret_cast<Bytef*>(bloco);
         fluxo.avail_out = sizeof bloco;
         resultado = inflate(&fluxo, Z_NO_FLUSH);
-        saida.append(bloco, qsizetype(sizeof bloco - fluxo.avail_out));
+        const qsizetype produzido = qsizetype(sizeof bloco - fluxo.avail_out);
+        if (saida.size() + produzido > limite) {
+            inflateEnd(&fluxo);
+            throw EConvertError(
+                QStringLiteral("O documento compactado passa de %1 bytes ao descompactar e foi recusado.")
+                    .arg(limite));
+        }
+        saida.append(bloco, produzido);
         if (resultado == Z_BUF_ERROR && fluxo.avail_in == 0)
             break;
     }

@@ -6,7 +6,8 @@
 #include <QList>
 #include <QString>
 
-// Inflates a gzip stream; raises EConvertError when the bytes are no gzip.
+// Inflates a gzip stream; raises EConvertError when the bytes are no gzip or would inflate past the
+// process-wide cap (NetSettings().MaxInflatedBytes).
 QByteArray DescompactaGzip(const QByteArray& dados);
 // Base64 (the text in the ANSI code page) of a gzip stream, inflated and read back in that code
 // page. Raises when the text is no Base64 or the bytes no gzip.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <cstdlib>
 
 #include "core/QORUtils.h"
 #include "core/QORUtilsTexto.h"
@@ -40,7 +41,7 @@ QString Valor(double valor) {
     return FormatFloat(QStringLiteral("0.00"), valor).replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
-QString Descricao(const QString& tipo, const QString& motivoLimpo) {
+QString Descricao(const QString& tipo) {
     static const QHash<QString, QString> descricoes = {
         {QStringLiteral("110110"), QStringLiteral("Carta de Correcao")},
         {QStringLiteral("110111"), QStringLiteral("Cancelamento")},
@@ -48,12 +49,11 @@ QString Descricao(const QString& tipo, const QString& motivoLimpo) {
         {QStringLiteral("110150"), QStringLiteral("Ator interessado na NF-e")},
         {QStringLiteral("110750"), QStringLiteral("ECONF")},
         {QStringLiteral("110751"), QStringLiteral("Cancelamento Conciliação Financeira")},
+        {QStringLiteral("111500"), QStringLiteral("Pedido de Prorrogacao")},
         {QStringLiteral("210200"), QStringLiteral("Confirmacao da Operacao")},
         {QStringLiteral("210210"), QStringLiteral("Ciencia da Operacao")},
         {QStringLiteral("210220"), QStringLiteral("Desconhecimento da Operacao")},
         {QStringLiteral("210240"), QStringLiteral("Operacao nao Realizada")}};
-    if (tipo == QLatin1String("111500"))
-        return motivoLimpo;
     return descricoes.value(tipo);
 }
 
@@ -90,15 +90,18 @@ QString TEvento::PastaTrabalho() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/work/");
 }
 
+// The offset is always written, "+00:00" included: the authority refuses a moment without one.
 QString TEvento::SufixoFuso() const {
     int bias = FusoLocal;
-    if (bias < 1)
-        LeFusoHorario(bias);
-    if (bias >= 60)
-        return QStringLiteral("-0") + FloatToStr(bias / 60.0) + QStringLiteral(":00");
     if (bias >= 1 && bias <= 5)
-        return QStringLiteral("-0%1:00").arg(bias);
-    return {};
+        bias *= 60;
+    else if (bias < 1)
+        LeFusoHorario(bias);
+    const int minutos = std::abs(bias);
+    return QStringLiteral("%1%2:%3")
+        .arg(bias > 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(minutos / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutos % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString TEvento::OrgaoRecepcao() const {
@@ -163,8 +166,8 @@ QString TEvento::DetalheEvento(const QString& descricao) const {
     } else if (TipoEvento == QLatin1String("110751")) {
         d += E(QStringLiteral("verAplic"), QStringLiteral("2.11")) + E(QStringLiteral("nProtEvento"), Protocolo);
     } else if (TipoEvento == QLatin1String("111500")) {
-        d += E(QStringLiteral("nProt"), ProtAutNFe) + E(QStringLiteral("itemPedido"), QStringLiteral("1")) +
-             E(QStringLiteral("numItem"), QStringLiteral("1")) + E(QStringLiteral("qtdeItem"), QStringLiteral("1"));
+        d += E(QStringLiteral("nProt"), ProtAutNFe) + QStringLiteral("<itemPedido numItem=\"1\">") +
+             E(QStringLiteral("qtdeItem"), QStringLiteral("1")) + QStringLiteral("</itemPedido>");
     } else if (TipoEvento == QLatin1String("210240") ||
                (TipoEvento == QLatin1String("210220") && !limpo.isEmpty())) {
         d += E(QStringLiteral("xJust"), limpo);
@@ -184,7 +187,7 @@ QString TEvento::MontaXmlEvento() const {
     else
         id = QStringLiteral("ID") + TipoEvento + ChaveNfe + sequencia;
     const bool orgaoNacional = TipoEvento == QLatin1String("110140") || TipoEvento == QLatin1String("110150");
-    const QString detalhe = DetalheEvento(Descricao(TipoEvento, TrocaCaracteresEspeciaisPadrao(MotivoOUCorrecao)));
+    const QString detalhe = DetalheEvento(Descricao(TipoEvento));
     const QString info =
         QStringLiteral("<infEvento Id=\"%1\">").arg(id) +
         E(QStringLiteral("cOrgao"), orgaoNacional ? QStringLiteral("91") : OrgaoRecepcao()) +

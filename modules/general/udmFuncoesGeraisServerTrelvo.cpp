@@ -32,6 +32,7 @@ THttpRequest Requisicao(const QString& metodo, const QString& url, const QString
     THttpRequest r;
     r.Method = metodo;
     r.Url = url;
+    r.Service = QStringLiteral("Hub de pagamentos");
     r.ConnectTimeoutMs = 10000;
     r.Accept = QStringLiteral("application/json, text/plain; q=0.9, text/html;q=0.8,");
     r.Headers = {{QStringLiteral("Connection"), QStringLiteral("close")},

@@ -1,18 +1,31 @@
 #include "platform/net/HttpClient.h"
 
-#include <algorithm>
+#include <QUrl>
 
 #include "platform/net/CurlSession.h"
 #include "platform/net/NetSettings.h"
 
 namespace {
 
+// The answer's body, refused past its cap instead of growing with whatever the server sends.
+struct TBodySink {
+    QByteArray* Body = nullptr;
+    qint64 Cap = 0;
+    bool Exceeded = false;
+};
+
 size_t AppendBody(char* data, size_t size, size_t count, void* target) {
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+    auto* sink = static_cast<TBodySink*>(target);
+    const qint64 length = static_cast<qint64>(size * count);
+    if (sink->Body->size() + length > sink->Cap) {
+        sink->Exceeded = true;
+        return 0;  // aborts the transfer
+    }
+    sink->Body->append(data, static_cast<qsizetype>(length));
     return size * count;
 }
 
-// Keeps the status line of the last response (after redirects, the final one).
+// Keeps the status line of the response.
 size_t KeepStatusLine(char* data, size_t size, size_t count, void* target) {
     const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count)).trimmed();
     if (line.startsWith("HTTP/"))
@@ -51,6 +64,27 @@ void SetMethodAndBody(CURL* handle, const THttpRequest& request) {
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.Body.constData());
 }
 
+QString ServiceName(const THttpRequest& request) {
+    if (!request.Service.isEmpty())
+        return request.Service;
+    const QString host = QUrl(request.Url).host();
+    return host.isEmpty() ? QStringLiteral("Serviço") : host;
+}
+
+[[noreturn]] void Fail(const THttpRequest& request, const QString& why) {
+    throw ENetError(ServiceName(request) + QStringLiteral(": ") + why);
+}
+
+void CheckAddress(const THttpRequest& request) {
+    const QString scheme = QUrl(request.Url).scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return;
+    if (scheme != QLatin1String("http"))
+        Fail(request, QStringLiteral("endereço inválido: use https://"));
+    if (request.HttpsOnly)
+        Fail(request, QStringLiteral("o endereço não usa HTTPS; este serviço só é chamado por HTTPS"));
+}
+
 }  // namespace
 
 void TMultipartForm::AddFormField(const QString& name, const QString& value, const QString& charset,
@@ -62,24 +96,19 @@ void TMultipartForm::AddFormField(const QString& name, const QString& value, con
 }
 
 THttpResponse THttpClient::Execute(const THttpRequest& request) const {
+    CheckAddress(request);
     TCurlSession session;
     CURL* handle = session.Handle();
     THttpResponse response;
     const QByteArray url = request.Url.toUtf8();
     curl_easy_setopt(handle, CURLOPT_URL, url.constData());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.ConnectTimeoutMs));
-    // A server that stops sending fails the request instead of holding the caller forever.
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(
-        handle, CURLOPT_LOW_SPEED_TIME,
-        std::max(1L, static_cast<long>(
-                         (request.ReadTimeoutMs > 0 ? request.ReadTimeoutMs : NetSettings().ReadTimeoutMs) /
-                         1000)));
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, request.HttpsOnly ? "https" : "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    session.SetBounds(request.ConnectTimeoutMs, request.TotalTimeoutMs, request.ReadTimeoutMs);
+    TBodySink sink{&response.Body,
+                   request.MaxAnswerBytes > 0 ? request.MaxAnswerBytes : NetSettings().MaxAnswerBytes};
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.Body);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, KeepStatusLine);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &response.StatusLine);
 
@@ -108,11 +137,19 @@ THttpResponse THttpClient::Execute(const THttpRequest& request) const {
     }
 
     const CURLcode code = session.Perform();
+    if (sink.Exceeded)
+        Fail(request, QStringLiteral("a resposta passa do limite de %1 bytes e foi recusada").arg(sink.Cap));
     if (code != CURLE_OK)
-        throw ENetError(session.ErrorText(code));
+        Fail(request, session.ErrorText(code));
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     response.Status = static_cast<int>(status);
+    if (response.Status >= 300 && response.Status < 400) {
+        const QString why =
+            QStringLiteral(": o serviço respondeu com um redirecionamento (%1), que não é seguido");
+        throw EHTTPProtocolError(response.Status, ServiceName(request) + why.arg(response.StatusLine),
+                                 QString::fromUtf8(response.Body));
+    }
     if (response.Status >= 400)
         throw EHTTPProtocolError(response.Status, response.StatusLine, QString::fromUtf8(response.Body));
     return response;

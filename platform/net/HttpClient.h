@@ -1,6 +1,8 @@
 #pragma once
-// HTTP(S) client: one request per call, TLS 1.2 or later with the server certificate verified,
-// redirects followed. An error status raises EHTTPProtocolError, any other failure ENetError.
+// HTTP(S) client: one request per call, TLS 1.2 or later with the server certificate verified
+// against the configured trust chain, bounded in time (connect, stall, total) and in the size of the
+// answer; a redirect is refused, never followed. An error status raises EHTTPProtocolError, any
+// other failure ENetError whose text begins with the service's name.
 
 #include <QByteArray>
 #include <QList>
@@ -39,8 +41,15 @@ struct THttpRequest {
     QString ContentType;
     QString Accept;
     const TMultipartForm* Form = nullptr;  // posted instead of Body when set
-    int ConnectTimeoutMs = 10000;
-    int ReadTimeoutMs = 0;  // 0: the process-wide setting
+    // The service's name in failure texts; empty uses the address's host.
+    QString Service;
+    // Refuses an address that is not https (signed or secret requests).
+    bool HttpsOnly = false;
+    // Bounds; 0 takes the process-wide setting (NetSettings).
+    int ConnectTimeoutMs = 0;
+    int ReadTimeoutMs = 0;  // a reply that stalls this long fails
+    int TotalTimeoutMs = 0;
+    qint64 MaxAnswerBytes = 0;
     // Client certificate with its key, a PKCS#12 file, for servers that ask for one.
     QString ClientCertificate;
     QString ClientCertificatePassword;

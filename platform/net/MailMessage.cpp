@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QUuid>
+#include <algorithm>
 
 namespace {
 
@@ -70,6 +71,18 @@ bool TMailMessage::AttachFile(const QString& path, const QString& contentType) {
     attachment.Data = file.readAll();
     Attachments.push_back(std::move(attachment));
     return true;
+}
+
+QString TMailMessage::AddressWithControlCharacter() const {
+    const auto hasControl = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
+    };
+    for (const QString& address : QStringList{FromAddress, ReplyTo} + EnvelopeRecipients()) {
+        if (hasControl(address))
+            return address;
+    }
+    return {};
 }
 
 QStringList TMailMessage::EnvelopeRecipients() const {

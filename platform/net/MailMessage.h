@@ -30,6 +30,9 @@ public:
     bool AttachFile(const QString& path, const QString& contentType = {});
     // Every address the message goes to: To, Cc and Bcc.
     QStringList EnvelopeRecipients() const;
+    // The first address (sender, Reply-To or recipient) holding a control character, which would
+    // add header lines or SMTP commands; empty when every address is clean.
+    QString AddressWithControlCharacter() const;
     // The text sent after DATA, lines ended by CRLF.
     QByteArray ToMime() const;
     void Clear();

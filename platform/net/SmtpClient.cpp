@@ -1,5 +1,6 @@
 #include "platform/net/SmtpClient.h"
 
+#include <QRegularExpression>
 #include <cstring>
 
 #include "platform/net/CurlSession.h"
@@ -40,6 +41,13 @@ QByteArray AngleAddress(const QString& address) {
 }  // namespace
 
 void TSmtpClient::Send(const TMailMessage& message) const {
+    const QString server = QStringLiteral("SMTP %1:%2").arg(Host).arg(Port);
+    const QString unsafe = message.AddressWithControlCharacter();
+    if (!unsafe.isEmpty())
+        throw ESmtpError(server +
+                         QStringLiteral(": endereço de e-mail com caractere de controle recusado: ") +
+                         QString(unsafe).replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")),
+                                                 QStringLiteral("?")));
     TCurlSession session;
     CURL* handle = session.Handle();
     const QString scheme = Tls == TSmtpTls::Implicit ? QStringLiteral("smtps") : QStringLiteral("smtp");
@@ -52,11 +60,10 @@ void TSmtpClient::Send(const TMailMessage& message) const {
         curl_easy_setopt(
             handle, CURLOPT_SSLVERSION,
             static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
-    if (ReadTimeoutMs > 0) {
+    session.SetBounds(ReadTimeoutMs, 0, ReadTimeoutMs);
+    if (ReadTimeoutMs > 0)
         curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                          std::max(1L, static_cast<long>(ReadTimeoutMs / 1000)));
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ReadTimeoutMs));
-    }
     const QByteArray user = Username.toUtf8();
     const QByteArray password = Password.toUtf8();
     if (Authenticate) {
@@ -83,5 +90,6 @@ void TSmtpClient::Send(const TMailMessage& message) const {
     if (code == CURLE_OK)
         return;
     const QString serverText = ErrorReplyText(lastError);
-    throw ESmtpError(serverText.isEmpty() ? session.ErrorText(code) : serverText);
+    throw ESmtpError(server + QStringLiteral(": ") +
+                     (serverText.isEmpty() ? session.ErrorText(code) : serverText));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // SMTP client: connect, authenticate when asked, send one message, disconnect, in one call.
 // TLS is none, implicit (handshake before the greeting) or STARTTLS required; the server
-// certificate is verified. Failures raise ESmtpError with the server's reply where there is one.
+// certificate is verified. The session is bounded like every call out (connect, stall and total
+// time). Failures raise ESmtpError naming the server, with its reply where there is one; an address
+// holding a control character is refused before anything is sent.
 
 #include <QString>
 
@@ -17,7 +19,7 @@ public:
     bool Authenticate = false;
     QString Username;
     QString Password;
-    int ReadTimeoutMs = 0;  // 0: the library's default
+    int ReadTimeoutMs = 0;  // connect and reply time-out; 0: the process-wide settings
     TSmtpTls Tls = TSmtpTls::None;
     bool OnlyTls12 = false;  // TLS 1.2 as the only version; otherwise 1.2 or later
 

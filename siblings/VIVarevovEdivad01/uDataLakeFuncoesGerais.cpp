@@ -58,6 +58,7 @@ QString BuscaClienteDataLake(TSQLConnection& conexao, int empresa, const QString
 
     THttpRequest requisicao;
     requisicao.Url = url.toString(QUrl::FullyEncoded);
+    requisicao.Service = QStringLiteral("Data lake");
     requisicao.Accept = QStringLiteral("application/json");
     THttpResponse resposta;
     try {

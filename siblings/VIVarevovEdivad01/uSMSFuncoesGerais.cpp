@@ -77,6 +77,7 @@ QString EnviaSMS(TSQLConnection& conexao, int empresa, int revenda, qint64 conta
     THttpRequest requisicao;
     requisicao.Method = QStringLiteral("POST");
     requisicao.Url = EnderecoProvedor(conexao, empresa, revenda, provedor);
+    requisicao.Service = QStringLiteral("Provedor de SMS");
     requisicao.ContentType = QStringLiteral("application/json; charset=utf-8");
     const nlohmann::ordered_json corpo = {
         {"destino", QStringLiteral("%1%2%3").arg(pais).arg(ddd).arg(celular).toStdString()},

@@ -7,9 +7,10 @@
    instead (no exception crosses the boundary). Nothing of a request, a certificate or a password
    is logged or put into a reason.
 
-   Authority services (NF-e 4.00, distribution 1.01): SOAP 1.2 over HTTPS, TLS 1.2 or later, the
-   server's certificate and name verified against the process's trusted authorities
-   (platform/net), the client certificate and key taken from the PKCS#12 file PathCertificado
+   Authority services (NF-e 4.00, distribution 1.01): SOAP 1.2 over HTTPS only (a plain address is
+   refused), TLS 1.2 or later, the server's certificate and name verified against the configured
+   trust chain, redirects refused, and every call bounded in time and answer size (platform/net);
+   the client certificate and key taken from the PKCS#12 file PathCertificado
    opened with PasswordCertificado. A SerialCertificado that is not empty must be the certificate's
    serial number (hexadecimal; case, blanks, colons and leading zeros do not count). No address is
    built in: every service goes to the address the caller gives.
@@ -23,7 +24,9 @@
    | DistribuicaoCTe   | distDFeInt, CT-e namespace                  | CTeDistribuicaoDFe             |
 
    Signatures are enveloped XML signatures (libxmlsec1): canonical XML 1.0, RSA-SHA1, SHA-1 digest
-   of the element named by its Id, the certificate in KeyInfo. Every "@Versao@" of a request
+   of the element named by its Id, the signer's certificate alone in KeyInfo (never the chain its
+   file carries). The signed document goes without blanks or line breaks between tags and with its
+   Base64 values in one line, as the authority wants. Every "@Versao@" of a request
    becomes the layout version of its kind: "1.00" in events, Versao elsewhere.
 
    Reply (VornDmNfeRet), tags in this order, texts of the authority kept as they came:
@@ -32,8 +35,9 @@
      NfeChave; NfeProtocolo; NfeDtHrProcessamento; inutNFe and retInutNFe (voiding only, the inner
      content of the request and the answer); NfeXml: the answer document (CDATA); NfeEnv: the
      document sent, signed (CDATA); NfeDetalhe.
-   A transport failure, an HTTP error, a SOAP fault or an answer without the expected document is a
-   failure (0).
+   A transport failure, an HTTP error, a SOAP fault (with any HTTP status), an answer without the
+   expected document, one nested past any authority's depth or one holding a CDATA section is a
+   failure (0) carrying the service's own text.
 
    Fiscal middleware and document service (plain HTTPS to the address given): ConsultaNfe,
    EventoNfe and InutilizaNfe with TipoServico "MD" (NFC-e) or "SS" (CF-e SAT) post the request

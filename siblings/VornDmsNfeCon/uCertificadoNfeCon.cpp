@@ -40,7 +40,12 @@ QString NormalizaSerial(const QString& serial) {
     return texto;
 }
 
-void VerificaCertificado(const TCertificadoNfe& certificado) {
+namespace {
+
+using TX509 = std::unique_ptr<X509, TLibera<X509, X509_free>>;
+
+// The certificate of the file's key, after the password opened it.
+TX509 AbreCertificado(const TCertificadoNfe& certificado) {
     QFile arquivo(certificado.Caminho);
     if (certificado.Caminho.isEmpty() || !arquivo.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Certificado digital não encontrado: ") + certificado.Caminho);
@@ -55,12 +60,30 @@ void VerificaCertificado(const TCertificadoNfe& certificado) {
     const QByteArray senha = certificado.Senha.toUtf8();
     const bool aberto = PKCS12_parse(pacote.get(), senha.constData(), &chave, &x509, &cadeia) == 1;
     std::unique_ptr<EVP_PKEY, TLibera<EVP_PKEY, EVP_PKEY_free>> guardaChave(chave);
-    std::unique_ptr<X509, TLibera<X509, X509_free>> guardaX509(x509);
+    TX509 guardaX509(x509);
     sk_X509_pop_free(cadeia, X509_free);
     if (!aberto || !chave || !x509)
         throw Exception(QStringLiteral("Não foi possível abrir o certificado digital com a senha informada."));
+    return guardaX509;
+}
+
+}  // namespace
+
+void VerificaCertificado(const TCertificadoNfe& certificado) {
+    const TX509 x509 = AbreCertificado(certificado);
     const QString esperado = NormalizaSerial(certificado.Serial);
-    if (!esperado.isEmpty() && esperado != SerialDo(x509))
+    if (!esperado.isEmpty() && esperado != SerialDo(x509.get()))
         throw Exception(QStringLiteral("O certificado digital não tem o número de série ") + certificado.Serial +
                         QLatin1Char('.'));
+}
+
+QByteArray CertificadoDoSignatario(const TCertificadoNfe& certificado) {
+    const TX509 x509 = AbreCertificado(certificado);
+    unsigned char* der = nullptr;
+    const int tamanho = i2d_X509(x509.get(), &der);
+    if (tamanho <= 0)
+        throw Exception(QStringLiteral("Certificado digital inválido: ") + certificado.Caminho);
+    const QByteArray resultado(reinterpret_cast<const char*>(der), tamanho);
+    OPENSSL_free(der);
+    return resultado;
 }

@@ -14,8 +14,9 @@ struct TServicoSoap {
     QString Envoltorio;  // an element around the message, when the service wants one
 };
 
-// Posts the document and answers the first element named `resposta` of the answer's body,
-// serialised with its namespace. Raises on a transport failure, an HTTP error, a SOAP fault or an
-// answer without that element.
+// Posts the document over HTTPS only and answers the first element named `resposta` of the answer's
+// body, serialised with its namespace. Raises with the service's own text on a transport failure,
+// an HTTP error, a SOAP fault (whatever the HTTP status), an answer without that element, an answer
+// nested past the depth any authority uses, or one holding a CDATA section.
 QByteArray TrocaSoap(const QString& url, const TServicoSoap& servico, const QByteArray& documento,
                      const TCertificadoNfe& certificado, const char* resposta);

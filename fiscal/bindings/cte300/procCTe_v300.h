@@ -143,8 +143,8 @@ namespace procCTe_v300 {
 #define CTE300_TEmpresaSoft(A, T, C, L) T(CNPJ) T(CPF) T(xContato) T(email) T(fone)
 
 // ---- Authorisation protocol ---------------------------------------------------------------------
-// The signature is the NF-e 4.00 one; its elements, like every other, are looked up by tag in their
-// parent's namespace and name none of their own.
+// The signature is the NF-e 4.00 one. Signature lives in the XML-signature namespace under any
+// parent (see XML_ELEMENT_NAMESPACE below); its children are looked up by tag in its namespace.
 
 #define CTE300_TProtCTe(A, T, C, L) A(versao) C(infProt, TXMLInfProt) C(Signature, TXMLSignatureType_ds)
 #define CTE300_InfProt(A, T, C, L)                                                                         \
@@ -165,6 +165,12 @@ XML_ELEMENT(TXMLSignatureValueType_ds, IXMLSignatureValueType_ds, NFE400_Signatu
 XML_ELEMENT(TXMLX509DataType_ds, IXMLX509DataType_ds, NFE400_X509DataType_ds)
 XML_ELEMENT(TXMLKeyInfoType_ds, IXMLKeyInfoType_ds, NFE400_KeyInfoType_ds)
 XML_ELEMENT(TXMLSignatureType_ds, IXMLSignatureType_ds, NFE400_SignatureType_ds)
+
+}  // namespace procCTe_v300
+
+XML_ELEMENT_NAMESPACE(procCTe_v300::TXMLSignatureType_ds, XMLSignatureNamespace)
+
+namespace procCTe_v300 {
 
 XML_ELEMENT(TXMLToma3, IXMLToma3, CTE300_Toma3)
 XML_ELEMENT(TXMLTEndereco, IXMLTEndereco, CTE300_TEndereco)

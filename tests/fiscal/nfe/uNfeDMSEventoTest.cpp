@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <cstdlib>
+#include <functional>
 
 #include "AutoridadeNfeLoopback.h"
 #include "fiscal/nfe/uNfeDMSEvento.h"
@@ -90,8 +92,8 @@ TEST(Evento, EachEventWritesItsOwnDetail) {
         {"110751", [](TEvento& e) { e.Protocolo = "9"; },
          "<descEvento>Cancelamento Conciliação Financeira</descEvento><verAplic>2.11</verAplic><nProtEvento>9</nProtEvento>"},
         {"111500", [](TEvento& e) { e.ProtAutNFe = "7"; e.MotivoOUCorrecao = "Prorrogacao"; },
-         "<descEvento>Prorrogacao</descEvento><nProt>7</nProt><itemPedido>1</itemPedido><numItem>1</numItem>"
-         "<qtdeItem>1</qtdeItem>"},
+         "<descEvento>Pedido de Prorrogacao</descEvento><nProt>7</nProt><itemPedido numItem=\"1\">"
+         "<qtdeItem>1</qtdeItem></itemPedido></detEvento>"},
         {"210220", [](TEvento&) {}, "<descEvento>Desconhecimento da Operacao</descEvento></detEvento>"},
         {"210240", [](TEvento&) {}, "<descEvento>Operacao nao Realizada</descEvento><xJust></xJust></detEvento>"},
         {"210200", [](TEvento& e) { e.OrgaoRecepcaoEve = "0"; e.CodigoUF = 42; },
@@ -117,16 +119,77 @@ TEST(Evento, ReceivingBodyAndTimeZone) {
     manifestacao.UrlEvento = "https://" + TEvento::DominioAmbienteNacional() + "/NFeRecepcaoEvento4/x.asmx";
     EXPECT_TRUE(InfEvento(manifestacao).contains("<cOrgao>91</cOrgao>"));
 
-    TEvento tres = Evento("210210");
-    tres.FusoLocal = 3;
-    EXPECT_TRUE(InfEvento(tres).contains("T09:30:00-03:00</dhEvento>"));
+    // Hours or minutes west of UTC; the offset is always written as the schema wants it.
+    for (const auto& [fuso, sufixo] : std::vector<std::pair<int, QString>>{
+             {3, "-03:00"}, {180, "-03:00"}, {600, "-10:00"}, {150, "-02:30"}, {5, "-05:00"}}) {
+        TEvento evento = Evento("210210");
+        evento.FusoLocal = fuso;
+        EXPECT_TRUE(InfEvento(evento).contains("T09:30:00" + sufixo + "</dhEvento>")) << fuso;
+    }
     TEvento sistema = Evento("210210");
     sistema.FusoLocal = 0;
     int bias = 0;
     TEvento::LeFusoHorario(bias);
     EXPECT_EQ(bias, -QDateTime::currentDateTime().offsetFromUtc() / 60);
-    if (bias == 0) {
-        EXPECT_TRUE(InfEvento(sistema).contains("T09:30:00</dhEvento>"));
+    const QString esperado = QStringLiteral("%1%2:%3")
+                                 .arg(bias > 0 ? '-' : '+')
+                                 .arg(std::abs(bias) / 60, 2, 10, QLatin1Char('0'))
+                                 .arg(std::abs(bias) % 60, 2, 10, QLatin1Char('0'));
+    EXPECT_TRUE(InfEvento(sistema).contains("T09:30:00" + esperado + "</dhEvento>")) << "UTC gives +00:00";
+}
+
+// Every event the command builds goes through the stand-in authority as the real one takes it: its
+// official schema (the extension request's detail too), one certificate, no edit character.
+TEST(Evento, EveryEventTypeIsAcceptedByTheAuthority) {
+    TAutoridadeDeTeste ambiente;
+    const QDir trabalho(TEvento::PastaTrabalho());
+    const QStringList antes = trabalho.entryList({"*-eve.xml"});
+    const std::vector<std::pair<QString, std::function<void(TEvento&)>>> casos = {
+        {"110110", [](TEvento& e) { e.MotivoOUCorrecao = "Peso bruto correto: 10,5 kg."; }},
+        {"110111", [](TEvento& e) { e.Protocolo = "135260000000001"; e.MotivoOUCorrecao = "Cancelamento de teste"; }},
+        {"110140",
+         [](TEvento& e) {
+             e.SetCpfCnpj("12345678909");
+             e.UF = "SP";
+             e.TipoNota = 1;
+             e.IEEmitente = "111222333444";
+             e.DhEmissao = EncodeDateTime(2026, 12, 13, 8, 0, 0, 0);
+             e.vNF = 1234.5;
+         }},
+        {"110150", [](TEvento& e) { e.SetCpfCnpjAutorizado("12345678000199"); e.TpAutorizacao = "1"; }},
+        {"110750",
+         [](TEvento& e) {
+             e.IndPag = "0";
+             e.TPag = "01";
+             e.VPag = 10;
+             e.DPag = EncodeDate(2026, 12, 1);
+         }},
+        {"110751", [](TEvento& e) { e.Protocolo = "135260000000009"; }},
+        {"111500", [](TEvento& e) { e.ProtAutNFe = "135260000000007"; }},
+        {"210200", [](TEvento&) {}},
+        {"210210", [](TEvento&) {}},
+        {"210220", [](TEvento&) {}},
+        {"210240", [](TEvento& e) { e.MotivoOUCorrecao = "Operacao nao realizada pelo cliente"; }},
+    };
+    for (const auto& [tipo, prepara] : casos) {
+        TEvento evento = Evento(tipo);
+        evento.Versao = "4.00";
+        evento.CodigoUF = 35;
+        evento.UrlEvento = ambiente.Autoridade().Url("evento");
+        evento.PathCertificado = ambiente.Certificados().ClienteComCadeia;
+        evento.PasswordCertificado = ambiente.Certificados().SenhaP12;
+        prepara(evento);
+        const bool aceito = evento.Executa();
+        const TPedidoRecebido pedido = ambiente.Autoridade().Pedidos().back();
+        EXPECT_TRUE(aceito) << tipo.toStdString() << ": " << evento.Motivo().toStdString();
+        EXPECT_EQ(pedido.Rejeicao, "") << tipo.toStdString() << ": " << pedido.ErroEsquema.toStdString();
+        EXPECT_FALSE(pedido.Esquema.isEmpty()) << tipo.toStdString();
+        EXPECT_EQ(pedido.Certificados, 1) << tipo.toStdString();
+        EXPECT_EQ(pedido.AssinaturasValidas, 1) << tipo.toStdString();
+    }
+    for (const QString& nome : trabalho.entryList({"*-eve.xml"})) {
+        if (!antes.contains(nome))
+            QFile::remove(trabalho.filePath(nome));
     }
 }
 

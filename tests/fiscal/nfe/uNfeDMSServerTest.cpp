@@ -8,6 +8,7 @@
 #include "fiscal/nfe/NFeUtil.h"
 #include "fiscal/nfe/uNfeDMSDistribuicao.h"
 #include "fiscal/nfe/uNfeDMSServer.h"
+#include "platform/net/NetSettings.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestDatabase.h"
 
@@ -95,6 +96,23 @@ TEST(NfeObjeto, DescompactaXMLRefusesWhatIsNotBase64OfGzip) {
     EXPECT_THROW(DescompactaXML("###"), Exception);
     EXPECT_THROW(DescompactaXML(QString::fromLatin1(QByteArray("not gzip").toBase64())), Exception);
     EXPECT_EQ(RetiraCDATA("<![cdata[a]]>b]]>"), "ab");
+}
+
+// A few kilobytes that would inflate to megabytes stop at the cap, with the memory of the cap alone.
+TEST(NfeObjeto, CompressedDocumentThatInflatesPastTheCapIsRefused) {
+    const TNetSettings anterior = NetSettings();
+    NetSettings().MaxInflatedBytes = 1024 * 1024;
+    const QString bomba = CompactaDocumento(QByteArray(32 * 1024 * 1024, ' '));
+    EXPECT_LT(bomba.size(), 64 * 1024);
+    try {
+        DescompactaXML(bomba);
+        ADD_FAILURE() << "inflated whole";
+    } catch (const EConvertError& erro) {
+        EXPECT_EQ(erro.Message(), "O documento compactado passa de 1048576 bytes ao descompactar e foi recusado.");
+    }
+    EXPECT_EQ(DescompactaXML(CompactaDocumento(QByteArray(1024 * 1024, ' '))).size(), 1024 * 1024)
+        << "the cap itself is allowed";
+    NetSettings() = anterior;
 }
 
 // Against the stand-in authority with the test certificate.

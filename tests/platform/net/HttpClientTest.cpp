@@ -72,16 +72,94 @@ TEST(HttpClient, ErrorStatusRaisesWithCodeAndServerText) {
     }
 }
 
-TEST(HttpClient, FollowsRedirects) {
+// A redirect is the server's answer, never followed: not to another origin, not with the body again.
+TEST(HttpClient, RedirectIsRefusedNotFollowed) {
     LoopbackHttpServer server;
+    int pedidos = 0;
     AddEcho(server.Server());
-    server.Server().Get("/velho", [](const httplib::Request&, httplib::Response& response) {
-        response.set_redirect("/eco");
+    server.Server().Post("/velho", [&](const httplib::Request&, httplib::Response& response) {
+        ++pedidos;
+        response.set_redirect("/eco", 307);
     });
     server.Start();
     THttpRequest request;
+    request.Method = "POST";
+    request.Body = "segredo";
     request.Url = server.BaseUrl() + "/velho";
-    EXPECT_TRUE(THttpClient().Execute(request).Body.startsWith("GET|"));
+    request.Service = "Serviço de teste";
+    try {
+        THttpClient().Execute(request);
+        FAIL() << "a redirect was followed";
+    } catch (const EHTTPProtocolError& error) {
+        EXPECT_EQ(error.ErrorCode, 307);
+        EXPECT_TRUE(
+            error.Message().startsWith("Serviço de teste: o serviço respondeu com um redirecionamento"))
+            << error.what();
+    }
+    EXPECT_EQ(pedidos, 1);
+}
+
+TEST(HttpClient, HttpsOnlyRequestRefusesAPlainAddressBeforeSendingAnything) {
+    LoopbackHttpServer server;
+    bool chegou = false;
+    server.Server().Post("/assinado", [&](const httplib::Request&, httplib::Response&) { chegou = true; });
+    server.Start();
+    THttpRequest request;
+    request.Method = "POST";
+    request.Url = server.BaseUrl() + "/assinado";
+    request.HttpsOnly = true;
+    request.Service = "Autoridade";
+    try {
+        THttpClient().Execute(request);
+        FAIL() << "a plain address was used";
+    } catch (const ENetError& error) {
+        EXPECT_EQ(error.Message(),
+                  "Autoridade: o endereço não usa HTTPS; este serviço só é chamado por HTTPS");
+    }
+    EXPECT_FALSE(chegou);
+}
+
+// Each bound ends the call with its own message, the service named: the answer's size, a server
+// that trickles, one that sends briskly but never ends.
+TEST(HttpClient, EveryCallIsBoundedInSizeAndTime) {
+    LoopbackHttpServer server;
+    server.Server().Get("/enorme", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(3 * 1024 * 1024, 'x'), "text/plain");
+    });
+    const auto fluxo = [](size_t tamanho, int pausaMs) {
+        return [=](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("text/plain", [=](size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(pausaMs));
+                return sink.write(std::string(tamanho, 'x').data(), tamanho);
+            });
+        };
+    };
+    server.Server().Get("/gota", fluxo(1, 200));
+    server.Server().Get("/sem-fim", fluxo(400, 100));
+    server.Start();
+    const TNetSettings previous = NetSettings();
+    NetSettings().ReadTimeoutMs = 1000;
+    NetSettings().TotalTimeoutMs = 2000;
+    NetSettings().MaxAnswerBytes = 1024 * 1024;
+    struct Caso {
+        const char* caminho;
+        const char* motivo;
+    };
+    for (const Caso caso : {Caso{"/enorme", "127.0.0.1: a resposta passa do limite de 1048576 bytes"},
+                            Caso{"/gota", "127.0.0.1: o serviço não respondeu dentro do prazo"},
+                            Caso{"/sem-fim", "127.0.0.1: o serviço não respondeu dentro do prazo"}}) {
+        THttpRequest request;
+        request.Url = server.BaseUrl() + caso.caminho;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            THttpClient().Execute(request);
+            ADD_FAILURE() << caso.caminho << " was read whole";
+        } catch (const ENetError& error) {
+            EXPECT_TRUE(error.Message().startsWith(caso.motivo)) << error.what();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000)) << caso.caminho;
+    }
+    NetSettings() = previous;
 }
 
 TEST(HttpClient, MultipartFieldsCarryTheirTypeAndEncoding) {
@@ -138,7 +216,10 @@ TEST(HttpClient, HttpsRejectsAServerCertificateThatIsNotTrusted) {
             THttpClient().Execute(request);
             FAIL() << "an untrusted certificate was accepted";
         } catch (const ENetError& error) {
-            EXPECT_TRUE(error.Message().contains("certificate", Qt::CaseInsensitive)) << error.what();
+            EXPECT_TRUE(
+                error.Message().contains("não foi confirmado pela cadeia de confiança da "
+                                         "configuração QUELTA_CADEIA_CONFIANCA"))
+                << error.what();
         }
     }
     SSL_CTX_free(context);

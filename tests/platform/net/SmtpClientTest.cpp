@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 
 #include "LoopbackSmtpServer.h"
 #include "TestCertificate.h"
@@ -116,4 +117,35 @@ TEST(SmtpClient, SilentServerFailsAfterTheReadTimeOut) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(client.Send(Mensagem()), ESmtpError);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// A line break in an address would add a header (Bcc) or an SMTP command: refused before connecting.
+TEST(SmtpClient, AddressWithAControlCharacterIsRefused) {
+    struct Caso {
+        const char* nome;
+        std::function<void(TMailMessage&)> altera;
+    };
+    const std::vector<Caso> casos = {
+        {"recipient",
+         [](TMailMessage& m) { m.Recipients = {"cliente@loopback.test\r\nBcc: alvo@fora.test"}; }},
+        {"reply-to", [](TMailMessage& m) { m.ReplyTo = "resposta@loopback.test\nBcc: alvo@fora.test"; }},
+        {"bcc", [](TMailMessage& m) { m.BccList = {"oculto@loopback.test\r"}; }},
+        {"sender", [](TMailMessage& m) { m.FromAddress = QString("revenda@loopback.test") + QChar(0); }},
+    };
+    for (const Caso& caso : casos) {
+        TMailMessage message = Mensagem();
+        caso.altera(message);
+        TSmtpClient client;
+        client.Host = "127.0.0.1";
+        client.Port = 1;
+        try {
+            client.Send(message);
+            ADD_FAILURE() << caso.nome << " was sent";
+        } catch (const ESmtpError& error) {
+            EXPECT_TRUE(error.Message().startsWith(
+                "SMTP 127.0.0.1:1: endereço de e-mail com caractere de controle recusado: "))
+                << caso.nome << ": " << error.what();
+            EXPECT_FALSE(error.Message().contains('\n')) << caso.nome;
+        }
+    }
 }

@@ -1,13 +1,10 @@
 #include "AutoridadeNfeLoopback.h"
 
-#include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 #include <zlib.h>
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
@@ -15,12 +12,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "ConferenciaAutoridade.h"
 #include "platform/net/NetSettings.h"
 
 namespace {
 
 const char* kNs = "http://www.portalfiscal.inf.br/nfe";
-const char* kDs = "http://www.w3.org/2000/09/xmldsig#";
 
 xmlNode* Filho(xmlNode* pai, const char* nome) {
     for (xmlNode* n = pai ? pai->children : nullptr; n; n = n->next) {
@@ -30,14 +27,18 @@ xmlNode* Filho(xmlNode* pai, const char* nome) {
     return nullptr;
 }
 
-xmlNode* Procura(xmlNode* no, const char* nome) {
-    for (xmlNode* n = no; n; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE)
-            continue;
-        if (std::strcmp(reinterpret_cast<const char*>(n->name), nome) == 0)
+// The first element of that name at or below the node, in document order.
+xmlNode* Procura(xmlNode* raiz, const char* nome) {
+    for (xmlNode* n = raiz; n;) {
+        if (n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), nome) == 0)
             return n;
-        if (xmlNode* achado = Procura(n->children, nome))
-            return achado;
+        if (n->children) {
+            n = n->children;
+            continue;
+        }
+        while (n && n != raiz && !n->next)
+            n = n->parent;
+        n = (n && n != raiz) ? n->next : nullptr;
     }
     return nullptr;
 }
@@ -49,98 +50,6 @@ std::string Texto(xmlNode* no) {
     std::string texto = conteudo ? reinterpret_cast<const char*>(conteudo) : "";
     xmlFree(conteudo);
     return texto;
-}
-
-int DentroDe(void* raiz, xmlNodePtr no, xmlNodePtr pai) {
-    xmlNode* n = (no == nullptr || no->type == XML_NAMESPACE_DECL) ? pai : no;
-    for (; n; n = n->parent) {
-        if (n == raiz)
-            return 1;
-    }
-    return 0;
-}
-
-std::string Canonico(xmlDoc* doc, xmlNode* raiz) {
-    xmlOutputBuffer* buffer = xmlAllocOutputBuffer(nullptr);
-    if (xmlC14NExecute(doc, DentroDe, raiz, XML_C14N_1_0, nullptr, 0, buffer) < 0) {
-        xmlOutputBufferClose(buffer);
-        return {};
-    }
-    const std::string texto(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buffer)),
-                            xmlOutputBufferGetSize(buffer));
-    xmlOutputBufferClose(buffer);
-    return texto;
-}
-
-QByteArray Sha1(const std::string& texto) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int tamanho = 0;
-    EVP_Digest(texto.data(), texto.size(), digest, &tamanho, EVP_sha1(), nullptr);
-    return QByteArray(reinterpret_cast<const char*>(digest), int(tamanho));
-}
-
-// The certificate of KeyInfo must be the authority's, the digest the signed element's and the
-// signature the one of SignedInfo under that certificate's key.
-bool AssinaturaValida(xmlDoc* doc, xmlNode* assinado, xmlNode* assinatura, const QString& autoridade) {
-    xmlNode* signedInfo = Filho(assinatura, "SignedInfo");
-    xmlNode* referencia = Filho(signedInfo, "Reference");
-    if (!signedInfo || !referencia || !assinatura->ns ||
-        std::strcmp(reinterpret_cast<const char*>(assinatura->ns->href), kDs) != 0)
-        return false;
-    xmlChar* uri = xmlGetProp(referencia, BAD_CAST "URI");
-    xmlChar* id = xmlGetProp(assinado, BAD_CAST "Id");
-    const bool mesmoId = uri && id && std::string("#") + reinterpret_cast<char*>(id) == reinterpret_cast<char*>(uri);
-    xmlFree(uri);
-    xmlFree(id);
-    const std::string metodo = [&] {
-        xmlChar* a = xmlGetProp(Filho(signedInfo, "SignatureMethod"), BAD_CAST "Algorithm");
-        std::string t = a ? reinterpret_cast<char*>(a) : "";
-        xmlFree(a);
-        return t;
-    }();
-    if (!mesmoId || metodo != "http://www.w3.org/2000/09/xmldsig#rsa-sha1")
-        return false;
-    if (QByteArray::fromBase64(QByteArray::fromStdString(Texto(Filho(referencia, "DigestValue")))) !=
-        Sha1(Canonico(doc, assinado)))
-        return false;
-    const QByteArray der = QByteArray::fromBase64(
-        QByteArray::fromStdString(Texto(Procura(Filho(assinatura, "KeyInfo"), "X509Certificate"))));
-    const unsigned char* cursor = reinterpret_cast<const unsigned char*>(der.constData());
-    std::unique_ptr<X509, decltype(&X509_free)> certificado(d2i_X509(nullptr, &cursor, der.size()), X509_free);
-    FILE* arquivo = std::fopen(autoridade.toLocal8Bit().constData(), "rb");
-    std::unique_ptr<X509, decltype(&X509_free)> ac(arquivo ? PEM_read_X509(arquivo, nullptr, nullptr, nullptr)
-                                                           : nullptr,
-                                                   X509_free);
-    if (arquivo)
-        std::fclose(arquivo);
-    if (!certificado || !ac)
-        return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chaveAc(X509_get_pubkey(ac.get()), EVP_PKEY_free);
-    if (X509_verify(certificado.get(), chaveAc.get()) != 1)
-        return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chave(X509_get_pubkey(certificado.get()), EVP_PKEY_free);
-    const QByteArray valor = QByteArray::fromBase64(QByteArray::fromStdString(Texto(Filho(assinatura, "SignatureValue"))));
-    const std::string info = Canonico(doc, signedInfo);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> contexto(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    return EVP_DigestVerifyInit(contexto.get(), nullptr, EVP_sha1(), nullptr, chave.get()) == 1 &&
-           EVP_DigestVerify(contexto.get(), reinterpret_cast<const unsigned char*>(valor.constData()),
-                            size_t(valor.size()), reinterpret_cast<const unsigned char*>(info.data()),
-                            info.size()) == 1;
-}
-
-void ConfereAssinaturas(xmlDoc* doc, xmlNode* no, const QString& autoridade, TPedidoRecebido& pedido) {
-    for (xmlNode* n = no; n; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE)
-            continue;
-        if (std::strcmp(reinterpret_cast<const char*>(n->name), "Signature") == 0) {
-            ++pedido.Assinaturas;
-            xmlNode* anterior = xmlPreviousElementSibling(n);
-            if (anterior && AssinaturaValida(doc, anterior, n, autoridade))
-                ++pedido.AssinaturasValidas;
-            continue;
-        }
-        ConfereAssinaturas(doc, n->children, autoridade, pedido);
-    }
 }
 
 std::string Elemento(const std::string& tag, const std::string& valor) {
@@ -158,6 +67,60 @@ std::string Envelope(const std::string& wsdl, const std::string& conteudo, bool 
 }
 
 const std::string kMomento = "2026-12-14T10:00:00-03:00";
+const std::string kWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
+
+// The answer refusing the whole request, in the answer document of its service.
+std::string Recusa(const QString& documento, const std::string& cStat, const std::string& motivo) {
+    struct TServico {
+        const char* resposta;
+        const char* wsdl;
+        const char* versao;
+    };
+    static const QHash<QString, TServico> servicos = {
+        {"consStatServ", {"retConsStatServ", "NFeStatusServico4", "4.00"}},
+        {"consSitNFe", {"retConsSitNFe", "NFeConsultaProtocolo4", "4.00"}},
+        {"envEvento", {"retEnvEvento", "NFeRecepcaoEvento4", "1.00"}},
+        {"inutNFe", {"retInutNFe", "NFeInutilizacao4", "4.00"}},
+        {"distDFeInt", {"retDistDFeInt", "NFeDistribuicaoDFe", "1.01"}}};
+    const TServico servico = servicos.value(documento);
+    std::string campos = Elemento("tpAmb", "2") + Elemento("verAplic", "LOOPBACK") + Elemento("cStat", cStat) +
+                         Elemento("xMotivo", motivo);
+    if (documento == QLatin1String("inutNFe"))
+        campos = "<infInut>" + campos + "</infInut>";
+    return Envelope(kWsdl + servico.wsdl,
+                    std::string("<") + servico.resposta + " xmlns=\"" + kNs + "\" versao=\"" + servico.versao +
+                        "\">" + campos + "</" + servico.resposta + ">",
+                    documento == QLatin1String("distDFeInt"));
+}
+
+std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> DocumentoAvulso(xmlNode* no) {
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> avulso(xmlNewDoc(BAD_CAST "1.0"), xmlFreeDoc);
+    xmlDocSetRootElement(avulso.get(), xmlDocCopyNode(no, avulso.get(), 1));
+    return avulso;
+}
+
+// What the authority finds wrong in the request, in the order it looks: edit characters, the
+// schema (the extension request's detail against its own), the signatures.
+std::pair<std::string, std::string> Confere(const std::string& corpo, xmlNode* documento, const QString& autoridade,
+                                            TPedidoRecebido& pedido) {
+    if (TemCaracteresDeEdicao(corpo))
+        return {"588", "Rejeicao: Nao e permitida a presenca de caracteres de edicao no inicio/fim da mensagem ou "
+                       "entre as tags da mensagem"};
+    auto avulso = DocumentoAvulso(documento);
+    const bool nfe = documento->ns && std::strcmp(reinterpret_cast<const char*>(documento->ns->href), kNs) == 0;
+    pedido.Esquema = nfe ? EsquemaDoPedido(documento) : QString();
+    if (!pedido.Esquema.isEmpty())
+        pedido.ErroEsquema = ValidaNoEsquema(avulso.get(), pedido.Esquema);
+    xmlNode* detalhe = Procura(documento, "detEvento");
+    if (pedido.ErroEsquema.isEmpty() && Texto(Procura(documento, "tpEvento")) == "111500" && detalhe)
+        pedido.ErroEsquema = ValidaNoEsquema(DocumentoAvulso(detalhe).get(), kEsquemaDetalheProrrogacao);
+    VerificaAssinaturas(avulso.get(), autoridade, pedido);
+    if (!pedido.ErroEsquema.isEmpty())
+        return {"225", "Rejeicao: Falha no Schema XML: " + pedido.ErroEsquema.toStdString()};
+    if (pedido.AssinaturasValidas != pedido.Assinaturas)
+        return {"297", "Rejeicao: Assinatura difere do calculado"};
+    return {};
+}
 
 std::string Nsu(long long valor) {
     return QStringLiteral("%1").arg(valor, 15, 10, QLatin1Char('0')).toStdString();
@@ -186,6 +149,15 @@ TAutoridadeNfeLoopback::TAutoridadeNfeLoopback(const TCertificadosDeTeste& certi
     if (!server_.is_valid())
         throw std::runtime_error("stand-in authority: TLS context");
     server_.Post(R"(/ws/.*)", [this](const httplib::Request& pedido, httplib::Response& resposta) {
+        if (Hostil != THostil::Nenhum) {
+            RespondeHostil(resposta);
+            TPedidoRecebido recebido;
+            recebido.Documento = QStringLiteral("hostil");
+            recebido.Corpo = QByteArray::fromStdString(pedido.body);
+            std::lock_guard<std::mutex> trava(mutex_);
+            pedidos_.push_back(recebido);
+            return;
+        }
         resposta.set_content(Responde(pedido.body, pedido.get_header_value("Content-Type")),
                              "application/soap+xml; charset=utf-8");
     });
@@ -198,6 +170,7 @@ TAutoridadeNfeLoopback::TAutoridadeNfeLoopback(const TCertificadosDeTeste& certi
 }
 
 TAutoridadeNfeLoopback::~TAutoridadeNfeLoopback() {
+    *parando_ = true;
     server_.stop();
     if (thread_.joinable())
         thread_.join();
@@ -210,6 +183,72 @@ QString TAutoridadeNfeLoopback::Url(const QString& servico) const {
 std::vector<TPedidoRecebido> TAutoridadeNfeLoopback::Pedidos() const {
     std::lock_guard<std::mutex> trava(mutex_);
     return pedidos_;
+}
+
+void TAutoridadeNfeLoopback::RespondeHostil(httplib::Response& resposta) {
+    const char* tipo = "application/soap+xml; charset=utf-8";
+    const std::shared_ptr<std::atomic<bool>> parando = parando_;
+    // Streams pedaco, `vezes` times, `pausa` apart; ends when the stand-in stops or the client leaves.
+    const auto fluxo = [&](std::string pedaco, long vezes, std::chrono::milliseconds pausa) {
+        resposta.set_chunked_content_provider(tipo, [parando, pedaco, vezes, pausa, feitos = 0L](
+                                                        size_t, httplib::DataSink& saida) mutable {
+            std::this_thread::sleep_for(pausa);
+            if (*parando || !saida.write(pedaco.data(), pedaco.size()))
+                return false;
+            if (++feitos == vezes)
+                saida.done();
+            return true;
+        });
+    };
+    const std::string envelope = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>";
+    switch (Hostil) {
+        case THostil::Silencio:
+            for (int i = 0; i < 600 && !*parando; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            resposta.set_content("", tipo);
+            break;
+        case THostil::Gotejamento:
+            fluxo("<", 1000000, std::chrono::milliseconds(200));
+            break;
+        case THostil::Enorme:
+            fluxo(envelope + std::string(64 * 1024 - envelope.size(), ' '), 200 * 16, std::chrono::milliseconds(0));
+            break;
+        case THostil::Profundo: {
+            std::string profundo = envelope;
+            for (int i = 0; i < 100000; ++i)
+                profundo += "<a>";
+            for (int i = 0; i < 100000; ++i)
+                profundo += "</a>";
+            profundo += "</soap:Body></soap:Envelope>";
+            resposta.set_content(profundo, tipo);
+            break;
+        }
+        case THostil::Cdata:
+            resposta.set_content(Envelope(kWsdl + "NFeStatusServico4",
+                                          std::string("<retConsStatServ xmlns=\"") + kNs + "\" versao=\"4.00\">" +
+                                              Elemento("cStat", "107") + Elemento("xMotivo", "Servico em Operacao") +
+                                              "<obs><![CDATA[texto <b>livre</b>]]></obs>"
+                                              "</retConsStatServ>",
+                                          false),
+                                 tipo);
+            break;
+        case THostil::FalhaEm200:
+            resposta.set_content(envelope +
+                                     "<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
+                                     "<soap:Reason><soap:Text xml:lang=\"pt\">Servico temporariamente "
+                                     "indisponivel</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>",
+                                 tipo);
+            break;
+        case THostil::Lixo:
+            resposta.set_content("\x01\x02 isto nao e XML", tipo);
+            break;
+        case THostil::Redirecionamento:
+            resposta.status = 307;
+            resposta.set_header("Location", Url(QStringLiteral("outra")).toStdString());
+            break;
+        case THostil::Nenhum:
+            break;
+    }
 }
 
 std::string TAutoridadeNfeLoopback::Responde(const std::string& corpo, const std::string& tipo) {
@@ -229,17 +268,15 @@ std::string TAutoridadeNfeLoopback::Responde(const std::string& corpo, const std
     if (!documento)
         return Envelope("x", "<erro/>", false);
     pedido.Documento = QString::fromUtf8(reinterpret_cast<const char*>(documento->name));
-    // The authority reads the request apart from the envelope, whose namespaces are not signed.
-    std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> texto(xmlBufferCreate(), xmlBufferFree);
-    xmlNodeDump(texto.get(), doc.get(), documento, 0, 0);
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> avulso(
-        xmlReadMemory(reinterpret_cast<const char*>(xmlBufferContent(texto.get())), xmlBufferLength(texto.get()),
-                      "documento.xml", nullptr, XML_PARSE_NONET),
-        xmlFreeDoc);
-    if (avulso)
-        ConfereAssinaturas(avulso.get(), xmlDocGetRootElement(avulso.get()), certificados_.Autoridade, pedido);
+    const auto [cStatRecusa, motivoRecusa] = Confere(corpo, documento, certificados_.Autoridade, pedido);
+    if (!cStatRecusa.empty()) {
+        pedido.Rejeicao = QString::fromStdString(cStatRecusa);
+        std::lock_guard<std::mutex> trava(mutex_);
+        pedidos_.push_back(pedido);
+        return Recusa(pedido.Documento, cStatRecusa, motivoRecusa);
+    }
     const std::string ns = kNs;
-    const std::string wsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
+    const std::string& wsdl = kWsdl;
     std::string resposta;
     if (pedido.Documento == "consStatServ") {
         resposta = Envelope(wsdl + "NFeStatusServico4",

@@ -58,8 +58,14 @@ void Grava(const QString& caminho, const std::function<int(FILE*)>& escreve) {
         throw std::runtime_error("cannot write certificate data");
 }
 
-void GravaP12(const QString& caminho, const QString& senha, EVP_PKEY* chave, X509* certificado) {
-    PKCS12* pacote = PKCS12_create(senha.toUtf8().constData(), "cliente", chave, certificado, nullptr, 0, 0, 0, 0, 0);
+void GravaP12(const QString& caminho, const QString& senha, EVP_PKEY* chave, X509* certificado,
+              X509* cadeia = nullptr) {
+    STACK_OF(X509)* outros = sk_X509_new_null();
+    if (cadeia)
+        sk_X509_push(outros, cadeia);
+    PKCS12* pacote =
+        PKCS12_create(senha.toUtf8().constData(), "cliente", chave, certificado, outros, 0, 0, 0, 0, 0);
+    sk_X509_free(outros);
     if (!pacote)
         throw std::runtime_error("PKCS#12");
     Grava(caminho, [&](FILE* f) { return i2d_PKCS12_fp(f, pacote); });
@@ -76,6 +82,7 @@ TCertificadosDeTeste CriaCertificadosDeTeste(const QString& pasta) {
     r.Cliente = pasta + "/cliente.pem";
     r.ClienteP12 = pasta + "/cliente.p12";
     r.ClienteEstranho = pasta + "/estranho.p12";
+    r.ClienteComCadeia = pasta + "/cliente-com-cadeia.p12";
     r.SenhaP12 = "senha-de-teste";
     r.SerialCliente = "1A2B3C";
 
@@ -104,6 +111,7 @@ TCertificadosDeTeste CriaCertificadosDeTeste(const QString& pasta) {
     Grava(r.Cliente, [&](FILE* f) { return PEM_write_X509(f, cliente); });
     GravaP12(r.ClienteP12, r.SenhaP12, chaveCliente, cliente);
     GravaP12(r.ClienteEstranho, r.SenhaP12, chaveEstranho, estranho);
+    GravaP12(r.ClienteComCadeia, r.SenhaP12, chaveCliente, cliente, ac);
 
     for (X509* c : {ac, servidor, cliente, estranho})
         X509_free(c);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QTemporaryDir>
+#include <chrono>
 
 #include "AutoridadeNfeLoopback.h"
 #include "platform/libs/SiblingText.h"
@@ -55,14 +58,27 @@ protected:
                                                           &certificado, SiblingTextArg(texto));
         return {ok, resposta.Text()};
     }
-    std::pair<int, QString> Status() {
+    std::pair<int, QString> Status(QString url = {}) {
         using TFuncao = int32_t (*)(SBTexto*, const NCCabecalho*, SBTextoIn, const NCCertificado*);
         TSiblingText resposta(Biblioteca());
         const NCCabecalho cabecalho = Cabecalho();
         const NCCertificado certificado = Certificado();
-        const QString url = autoridade_->Url("status");
+        if (url.isEmpty())
+            url = autoridade_->Url("status");
         const int ok = Biblioteca().Export<TFuncao>("ConsultaStatus")(resposta.Out(), &cabecalho, SiblingTextArg(url),
                                                                       &certificado);
+        return {ok, resposta.Text()};
+    }
+    std::pair<int, QString> Distribuicao(int ultNsu) {
+        using TFuncao =
+            int32_t (*)(SBTexto*, const NCCabecalho*, int32_t, SBTextoIn, SBTextoIn, const NCCertificado*);
+        TSiblingText resposta(Biblioteca());
+        const NCCabecalho cabecalho = Cabecalho();
+        const NCCertificado certificado = Certificado();
+        const QString url = autoridade_->Url("distribuicao");
+        const int ok = Biblioteca().Export<TFuncao>("DistribuicaoNFe")(
+            resposta.Out(), &cabecalho, ultNsu, SiblingTextArg(QStringLiteral("00000000000191")), SiblingTextArg(url),
+            &certificado);
         return {ok, resposta.Text()};
     }
 
@@ -80,6 +96,37 @@ const QString kEvento =
     "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>@Versao@</verEvento>"
     "<detEvento versao=\"@Versao@\"><descEvento>Cancelamento</descEvento><nProt>135260000000001</nProt>"
     "<xJust>Erro na digitacao dos dados</xJust></detEvento></infEvento></evento></envEvento>";
+
+const QString kInutilizacao = "<infInut Id=\"ID35260000000000019155001000000010000000020\"><tpAmb>2</tpAmb>"
+                              "<xServ>INUTILIZAR</xServ><cUF>35</cUF><ano>26</ano><CNPJ>00000000000191</CNPJ>"
+                              "<mod>55</mod><serie>1</serie><nNFIni>10</nNFIni><nNFFin>20</nNFFin>"
+                              "<xJust>Numeracao pulada por falha</xJust></infInut>";
+
+// The event as a person would lay it out, a blank line and indentation between its tags.
+QString Formatado(const QString& xml) {
+    return QString(xml).replace("><", ">\n    <").replace("<evento", "\n\n<evento");
+}
+
+// The process's bounds made short for the hostile peers, put back afterwards.
+class TLimitesCurtos {
+public:
+    TLimitesCurtos() : anterior_(NetSettings()) {
+        NetSettings().ConnectTimeoutMs = 1000;
+        NetSettings().ReadTimeoutMs = 1000;
+        NetSettings().TotalTimeoutMs = 3000;
+        NetSettings().MaxAnswerBytes = 1024 * 1024;
+    }
+    ~TLimitesCurtos() { NetSettings() = anterior_; }
+
+private:
+    TNetSettings anterior_;
+};
+
+long PicoDeMemoriaKb() {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss;
+}
 
 }  // namespace
 
@@ -115,11 +162,7 @@ TEST_F(ConectorNfe, EventIsSignedWithTheCertificateAndItsOwnStatusIsReplied) {
 }
 
 TEST_F(ConectorNfe, VoidingSignsInfInutAndRepliesRequestAndAnswer) {
-    const QString infInut = "<infInut Id=\"ID35260000000000019155001000000010000000020\"><tpAmb>2</tpAmb>"
-                            "<xServ>INUTILIZAR</xServ><cUF>35</cUF><ano>26</ano><CNPJ>00000000000191</CNPJ>"
-                            "<mod>55</mod><serie>1</serie><nNFIni>10</nNFIni><nNFFin>20</nNFFin>"
-                            "<xJust>Numeracao pulada por falha</xJust></infInut>";
-    const auto [ok, resposta] = Chama("InutilizaNfe", autoridade_->Url("inutilizacao"), infInut);
+    const auto [ok, resposta] = Chama("InutilizaNfe", autoridade_->Url("inutilizacao"), kInutilizacao);
     ASSERT_EQ(ok, 1) << resposta.toStdString();
     EXPECT_EQ(autoridade_->Pedidos().at(0).AssinaturasValidas, 1);
     EXPECT_EQ(Tag(resposta, "NfeCStat"), "102");
@@ -165,7 +208,8 @@ TEST_F(ConectorNfe, CertificateAndServerProblemsAreFailures) {
         {"serial diferente", [&] { serial_ = "FF 00 11"; }, "número de série"},
         {"arquivo ausente", [&] { caminho_ = pasta_->filePath("nenhum.p12"); }, "não encontrado"},
         {"cliente sem cadeia", [&] { caminho_ = certificados_->ClienteEstranho; serial_.clear(); }, ""},
-        {"servidor não confiável", [&] { NetSettings().CaBundle = certificados_->Cliente; }, ""},
+        {"servidor não confiável", [&] { NetSettings().CaBundle = certificados_->Cliente; },
+         "configuração QUELTA_CADEIA_CONFIANCA"},
     };
     for (const TCaso& caso : casos) {
         SetUp();
@@ -178,4 +222,88 @@ TEST_F(ConectorNfe, CertificateAndServerProblemsAreFailures) {
     SetUp();
     serial_ = "00:1a:2b:3c";
     EXPECT_EQ(Status().first, 1) << "the serial compares without case, colons or leading zeros";
+}
+
+// The authority refuses edit characters (588), a request off its schema (225) and a signature that
+// does not verify (297): every request kind passes all three, signed ones with the signer's
+// certificate alone even when the file carries its chain.
+TEST_F(ConectorNfe, EveryRequestValidatesAgainstItsOfficialSchemaWithOneCertificateAndNoEditCharacter) {
+    struct TCaso {
+        const char* nome;
+        std::function<std::pair<int, QString>()> chama;
+        const char* esquema;
+    };
+    const std::vector<TCaso> casos = {
+        {"status", [&] { return Status(); }, "consStatServ_v4.00.xsd"},
+        {"consulta", [&] { return Chama("ConsultaNfe", autoridade_->Url("consulta"), kChave); },
+         "consSitNFe_v4.00.xsd"},
+        {"evento", [&] { return Chama("EventoNfe", autoridade_->Url("evento"), kEvento); },
+         "envEventoCancNFe_v1.00.xsd"},
+        {"evento formatado, certificado com cadeia",
+         [&] {
+             caminho_ = certificados_->ClienteComCadeia;
+             return Chama("EventoNfe", autoridade_->Url("evento"), Formatado(kEvento));
+         },
+         "envEventoCancNFe_v1.00.xsd"},
+        {"inutilização, certificado com cadeia",
+         [&] {
+             caminho_ = certificados_->ClienteComCadeia;
+             return Chama("InutilizaNfe", autoridade_->Url("inutilizacao"), Formatado(kInutilizacao));
+         },
+         "inutNFe_v4.00.xsd"},
+        {"distribuição", [&] { versao_ = "1.00"; return Distribuicao(7); }, "distDFeInt_v1.01.xsd"},
+    };
+    for (const TCaso& caso : casos) {
+        SetUp();
+        const auto [ok, resposta] = caso.chama();
+        ASSERT_EQ(ok, 1) << caso.nome << ": " << resposta.toStdString();
+        ASSERT_EQ(autoridade_->Pedidos().size(), 1u) << caso.nome;
+        const TPedidoRecebido pedido = autoridade_->Pedidos().at(0);
+        EXPECT_EQ(pedido.Rejeicao, "") << caso.nome << ": " << resposta.toStdString();
+        EXPECT_EQ(pedido.Esquema, caso.esquema) << caso.nome;
+        EXPECT_EQ(pedido.ErroEsquema, "") << caso.nome;
+        EXPECT_EQ(pedido.AssinaturasValidas, pedido.Assinaturas) << caso.nome;
+        EXPECT_EQ(pedido.Certificados, pedido.Assinaturas) << caso.nome;
+        EXPECT_FALSE(pedido.Corpo.contains('\n')) << caso.nome;
+        EXPECT_FALSE(pedido.Corpo.contains("> ")) << caso.nome;
+    }
+}
+
+// Whatever the peer does, the call ends within its deadline with a message of its own, its memory
+// bounded, and nothing of the answer is taken as a success.
+TEST_F(ConectorNfe, HostileAnswersEndWithTheirMessageWithinTheDeadline) {
+    const TLimitesCurtos limites;
+    struct TCaso {
+        const char* nome;
+        THostil hostil;
+        const char* motivo;
+    };
+    const std::vector<TCaso> casos = {
+        {"silêncio", THostil::Silencio, "NFeStatusServico4: o serviço não respondeu dentro do prazo"},
+        {"gotejamento", THostil::Gotejamento, "NFeStatusServico4: o serviço não respondeu dentro do prazo"},
+        {"enorme", THostil::Enorme, "passa do limite de 1048576 bytes"},
+        {"profundo", THostil::Profundo, "mais de 64 níveis"},
+        {"CDATA", THostil::Cdata, "seção CDATA, que não é aceita: Servico em Operacao"},
+        {"falha em 200", THostil::FalhaEm200, "Falha SOAP: Servico temporariamente indisponivel"},
+        {"lixo", THostil::Lixo, "não é XML"},
+        {"redirecionamento", THostil::Redirecionamento, "redirecionamento (HTTP/1.1 307"},
+        {"http sem TLS", THostil::Nenhum, "não usa HTTPS"},
+    };
+    const long memoriaAntes = PicoDeMemoriaKb();
+    for (const TCaso& caso : casos) {
+        SetUp();
+        autoridade_->Hostil = caso.hostil;
+        QString url = autoridade_->Url("status");
+        if (caso.hostil == THostil::Nenhum)
+            url.replace("https://", "http://");
+        const auto inicio = std::chrono::steady_clock::now();
+        const auto [ok, resposta] = Status(url);
+        const auto duracao = std::chrono::steady_clock::now() - inicio;
+        EXPECT_EQ(ok, 0) << caso.nome;
+        EXPECT_TRUE(resposta.contains(QString::fromUtf8(caso.motivo))) << caso.nome << ": " << resposta.toStdString();
+        EXPECT_LT(duracao, std::chrono::seconds(4)) << caso.nome;
+        EXPECT_LE(autoridade_->Pedidos().size(), 1u) << caso.nome << ": a redirect is never followed";
+        autoridade_.reset();
+    }
+    EXPECT_LT(PicoDeMemoriaKb() - memoriaAntes, 64 * 1024) << "no answer is held whole past its cap";
 }

@@ -176,18 +176,20 @@ TEST(ProcCTeV300Test, TransformsListTransformsAndATransformItsXPathTexts) {
     EXPECT_THROW(transforms.Get_Transform(2), EListError);
 }
 
-TEST(ProcCTeV300Test, SignatureChildrenAreFoundByTagInTheirParentsNamespace) {
-    IXMLCteProc own =
-        LoadInfCte(QStringLiteral("</infCte><Signature><SignatureValue>abc</SignatureValue>"
-                                  "</Signature><infCte>"));
+// A valid CT-e signs in the XML-signature namespace: reading its signature finds it there and leaves
+// the document as it was; a Signature in the CT-e namespace is not the document's signature.
+TEST(ProcCTeV300Test, SignatureIsReadInItsOwnNamespaceWithoutChangingTheDocument) {
+    const QString signature = QStringLiteral(
+        "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignatureValue>abc</SignatureValue></Signature>");
+    IXMLCteProc own = LoadInfCte(QStringLiteral("</infCte>") + signature + QStringLiteral("<infCte>"));
+    const QString before = own.OwnerDocument()->XML();
     IXMLCteProc foreign =
-        LoadInfCte(QStringLiteral("</infCte><Signature xmlns=\"http://www.w3.org/2000/09/"
-                                  "xmldsig#\"><SignatureValue>abc</SignatureValue></Signature>"
-                                  "<infCte>"));
+        LoadInfCte(QStringLiteral("</infCte><Signature><SignatureValue>abc</SignatureValue></Signature><infCte>"));
 
     EXPECT_EQ(own.Get_CTe().Get_Signature().Get_SignatureValue().Text(), QStringLiteral("abc"));
+    EXPECT_EQ(own.Get_CTe().Get_Signature().NamespaceURI(), QString::fromLatin1(XMLSignatureNamespace));
+    EXPECT_EQ(own.OwnerDocument()->XML(), before);
     EXPECT_EQ(foreign.Get_CTe().Get_Signature().Get_SignatureValue().Text(), QString());
-    EXPECT_EQ(foreign.Get_CTe().Get_Signature().NamespaceURI(), CTeNamespace);
 }
 
 TEST(ProcCTeV300Test, ModalBindsOnlyItsVersion) {
@@ -255,7 +257,7 @@ TEST(ProcCTeV300Test, GettersReadTheTextAsWrittenAndAbsentNodesAsEmpty) {
          [](const IXMLInfCte& i) {
              return GetcteProc(i.OwnerDocument()).Get_protCTe().Get_Signature().XML();
          },
-         "<Signature/>"},
+         "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/>"},
     };
     for (const GetterCase& c : cases) {
         IXMLInfCte infCte = LoadInfCte(QString::fromUtf8(c.content)).Get_CTe().Get_infCte();
@@ -327,7 +329,8 @@ TEST(ProcCTeV300Test, SettersWriteTheValueUnchangedAnEmptyOneAsAnEmptyNode) {
              return cteProc;
          },
          "<cteProc "
-         "xmlns=\"http://www.portalfiscal.inf.br/cte\"><CTe><infCte/><Signature><SignedInfo><Reference>"
+         "xmlns=\"http://www.portalfiscal.inf.br/cte\"><CTe><infCte/><Signature "
+         "xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><Reference>"
          "<DigestValue></DigestValue></Reference></SignedInfo><KeyInfo><X509Data><X509Certificate>"
          "</X509Certificate></X509Data></KeyInfo></Signature></CTe><protCTe><infProt><nProt> 0135 </nProt>"
          "</infProt></protCTe></cteProc>"},

@@ -49,10 +49,12 @@ TEST_F(ClienteNfe, EconfAndIcmsExtensionTakeTheBranchsZoneAndReceivingBody) {
     pagamento.sPfTPAG = "03";
     pagamento.dPfValor = 150.5;
     pagamento.dtPfDataRec = EncodeDate(2026, 12, 10);
+    pagamento.sPfCNPJPag = "41552908000276";
+    pagamento.sPfUFPag = "SP";
     pagamento.sPfCNPJIF = "60701190000104";
     NfeServer::TRetornoEvento r;
     ASSERT_TRUE(NfeCliente::EventoECONF(1, 1, 1, "110750", chave, "", " Pagamento ", 9, r, "", pagamento));
-    EXPECT_EQ(r.pStatus, 128);
+    EXPECT_EQ(r.pStatus, 128) << Autoridade().Pedidos().back().ErroEsquema.toStdString();
     ASSERT_TRUE(NfeCliente::EventoProrrogSuspICMS(1, 1, 2, "111500", chave, "", "Prorrogacao", "135260000000099", 10,
                                                   r, ""));
     const std::vector<TPedidoRecebido> pedidos = Autoridade().Pedidos();
@@ -63,6 +65,7 @@ TEST_F(ClienteNfe, EconfAndIcmsExtensionTakeTheBranchsZoneAndReceivingBody) {
         EXPECT_EQ(pedido.AssinaturasValidas, 1);
     }
     EXPECT_TRUE(pedidos[0].Corpo.contains("<tPag>03</tPag><vPag>150.50</vPag><dPag>2026-12-10</dPag>"
+                                          "<CNPJPag>41552908000276</CNPJPag><UFPag>SP</UFPag>"
                                           "<CNPJIF>60701190000104</CNPJIF>"));
     EXPECT_TRUE(pedidos[1].Corpo.contains("<nProt>135260000000099</nProt>"));
     EXPECT_TRUE(QFile::exists(Emitida(chave + "01-eve.xml")));

@@ -110,7 +110,7 @@ TEST_F(ServicosNfe, EventsKeepTheirReplyOnlyForTheirOwnStatus) {
     Autoridade().CStatEvento = "128";
     ASSERT_TRUE(NfeServer::EventoNFe(1, 1, 4, "210200", kChaveDemo, "", "", 6, r, 180, "91", ""));
     EXPECT_FALSE(QFile::exists(Emitida(kChaveDemo + "04-eve.xml")));
-    ASSERT_TRUE(NfeServer::EventoProrrogSuspICMS(1, 1, 5, "111500", kChaveDemo, "", "Prorrogacao", "1352", 7, r, 180,
+    ASSERT_TRUE(NfeServer::EventoProrrogSuspICMS(1, 1, 5, "111500", kChaveDemo, "", "Prorrogacao", "135260000001352", 7, r, 180,
                                                  "", ""));
     EXPECT_TRUE(QFile::exists(Emitida(kChaveDemo + "05-eve.xml")));
 
