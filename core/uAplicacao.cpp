@@ -403,6 +403,9 @@ void TAplicacao::LeLinhaConexao(const QString& linha) {
     if (ContemChave(linha, "[NAVEGADOR]")) {
         NavegadorPadrao = valor(100);
     }
+    if (ContemChave(linha, "[TEMPO_PAGAMENTO_ONLINE]")) {
+        TempoPagamentoOnline = StrToIntDef(Trim(valor(100)), 900);
+    }
     if (ContemChave(linha, "[MONITORSQL]")) {
         MonitorSQLNaAbertura = Trim(valor(100)) == QLatin1String("S");
     }

@@ -113,6 +113,7 @@ public:
     QString SenhaPadrao;
     QString EditorPadrao;
     QString NavegadorPadrao;
+    int TempoPagamentoOnline = 900;  // seconds the web payment page may stay open; 0 or less waits none
     QString ModuloDanfe;
     int Idioma = 0;
     int PctMaxMemoriaUsada = 0;
