@@ -5,7 +5,7 @@
 #include "platform/sql/SQLConnection.h"
 
 QString MascaraSenhasSQL(const QString& sql) {
-    static const QRegularExpression coluna(QStringLiteral("SENHA|PASSWORD|PASSWD"),
+    static const QRegularExpression coluna(QStringLiteral("SENHA|PASSWORD|PASSWD|PWD"),
                                            QRegularExpression::CaseInsensitiveOption);
     if (!sql.contains(coluna)) {
         return sql;

@@ -196,6 +196,9 @@ void EnviaJsonDataLake(const TEnvioDataLake& envio) {
         log(QStringLiteral("Retorno: ") + QString::fromUtf8(resposta.Body));
     } catch (const EHTTPProtocolError& e) {
         log(QStringLiteral("Erro ao enviar Vorn DLK: [") + TextoErroHttp(e) + QLatin1Char(']'));
+    } catch (const ENetError& e) {
+        // No answer at all (no connection, a deadline passed): the log says so as well.
+        log(QStringLiteral("Erro ao enviar Vorn DLK: [") + e.Message() + QLatin1Char(']'));
     }
 }
 

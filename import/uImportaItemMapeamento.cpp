@@ -212,8 +212,6 @@ void AtualizaItensConformeXML(TOpcoesItemXML& opcoes, const TOpcoesMapeamento& m
     lista.First();
 }
 
-namespace {
-
 QString RetornaFretePorConta(TModalidadeFrete modalidade) {
     switch (modalidade) {
         case pcEmitente:
@@ -231,8 +229,6 @@ QString RetornaFretePorConta(TModalidadeFrete modalidade) {
     }
     return QStringLiteral("S");
 }
-
-}  // namespace
 
 bool GravaDadosPreNota(const TOpcoesItemXML& opcoes, TNotaFiscalEletronica& Nota, int ViaTransporte) {
     try {

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+
 class TClientDataSet;
-class TNotaFiscalEletronica;
-class TProduto;
 struct TOpcoesItemXML;
 
 // The code an XML item is known by: cProd, or the code in xProd when the retail edition's
@@ -36,6 +36,9 @@ struct TOpcoesMapeamento {
 // substitutions and, with a user, writes the confirmed choices back to PEC_ITEM_FORNECEDOR.
 void AtualizaItensConformeXML(TOpcoesItemXML& opcoes, const TOpcoesMapeamento& mapeamento,
                               TNotaFiscalEletronica& Nota);
+
+// The letter FRETE_POR_CONTA stores for a freight modality.
+QString RetornaFretePorConta(TModalidadeFrete modalidade);
 
 // Registers the XML's carrier when unknown and writes the pre-note's additional data; false on any
 // error. ViaTransporte: key value of the transport-mode combo.

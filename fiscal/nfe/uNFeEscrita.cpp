@@ -258,16 +258,16 @@ void GeraIde(const TContexto<L>& c) {
     }
     ide.Set_procEmi(ProcEmi(i.procEmi));
     ide.Set_verProc(i.verProc);
-    // A contingency carries its time and reason: the model's, or the time of the run and the
-    // standing reason.
+    // A contingency carries its time and reason: in 4.00 and 3.10 the time of the run and the
+    // standing reason; 2.00 takes the invoice's own when it has them.
     if (EmContingencia(tpEmis)) {
-        const TDateTime quando = i.dhCont != 0 ? i.dhCont : Now();
         if constexpr (L == v200) {
-            ide.Set_dhCont(DataHora(quando));
+            ide.Set_dhCont(DataHora(i.dhCont != 0 ? i.dhCont : Now()));
+            ide.Set_xJust(Trim(i.xJust).isEmpty() ? kJustificativa : i.xJust.Value());
         } else {
-            ide.Set_dhCont(c.serializer.FormataDataHoraFuso(quando));
+            ide.Set_dhCont(c.serializer.FormataDataHoraFuso(Now()));
+            ide.Set_xJust(kJustificativa);
         }
-        ide.Set_xJust(Trim(i.xJust).isEmpty() ? kJustificativa : i.xJust.Value());
     }
     if constexpr (L != v200) {
         GeraNFref<L>(ide, i);

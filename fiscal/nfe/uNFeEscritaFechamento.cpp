@@ -75,6 +75,12 @@ void GeraTotal(const TContexto<L>& c) {
     icms.Set_vCOFINS(Valor(t.vCOFINS));
     icms.Set_vOutro(Valor(t.vOutro));
     icms.Set_vNF(Valor(t.vNF));
+    // The approximate tax burden a received file carries is written back; 2.00 has no room for it.
+    if constexpr (L != v200) {
+        if (Diferente(t.vTotTrib)) {
+            icms.Set_vTotTrib(Valor(t.vTotTrib));
+        }
+    }
 
     const TTotalISSQN& s = *c.nota.TotalISSQN;
     if (Diferente(s.vServ)) {
@@ -150,6 +156,36 @@ QString ModFrete(TModalidadeFrete modalidade) {
     return QStringLiteral("9");
 }
 
+// One vol entry, when the volume holds anything.
+void GeraVolume(const auto& transp, const TVolume& v) {
+    if (v.qVol <= 0 && v.esp.isEmpty() && v.marca.isEmpty() && v.nVol.isEmpty() && v.pesoL <= 0 && v.pesoB <= 0 &&
+        v.lacres.isEmpty()) {
+        return;
+    }
+    const auto vol = transp.Get_vol().Add();
+    if (v.qVol > 0) {
+        vol.Set_qVol(QString::number(v.qVol));
+    }
+    if (!v.esp.isEmpty()) {
+        vol.Set_esp(Limpo(v.esp));
+    }
+    if (!v.marca.isEmpty()) {
+        vol.Set_marca(Limpo(v.marca));
+    }
+    if (!v.nVol.isEmpty()) {
+        vol.Set_nVol(v.nVol);
+    }
+    if (v.pesoL > 0) {
+        vol.Set_pesoL(Numero("0.000", v.pesoL));
+    }
+    if (v.pesoB > 0) {
+        vol.Set_pesoB(Numero("0.000", v.pesoB));
+    }
+    for (const QString& lacre : v.lacres) {
+        vol.Get_lacres().Add().Set_nLacre(lacre);
+    }
+}
+
 template <TLayout L>
 void GeraTransp(const TContexto<L>& c) {
     const auto transp = c.InfNFe().Get_transp();
@@ -209,27 +245,9 @@ void GeraTransp(const TContexto<L>& c) {
             veiculo.Set_RNTC(f.RNTC);
         }
     }
-    if (f.qVol > 0 || !f.esp.isEmpty() || !f.marca.isEmpty() || !f.nVol.isEmpty() || f.pesoL > 0 ||
-        f.pesoB > 0) {
-        const auto vol = transp.Get_vol().Add();
-        if (f.qVol > 0) {
-            vol.Set_qVol(QString::number(f.qVol));
-        }
-        if (!f.esp.isEmpty()) {
-            vol.Set_esp(Limpo(f.esp));
-        }
-        if (!f.marca.isEmpty()) {
-            vol.Set_marca(Limpo(f.marca));
-        }
-        if (!f.nVol.isEmpty()) {
-            vol.Set_nVol(f.nVol);
-        }
-        if (f.pesoL > 0) {
-            vol.Set_pesoL(Numero("0.000", f.pesoL));
-        }
-        if (f.pesoB > 0) {
-            vol.Set_pesoB(Numero("0.000", f.pesoB));
-        }
+    GeraVolume(transp, {f.qVol, f.esp, f.marca, f.nVol, f.pesoL, f.pesoB, f.lacres});
+    for (const TVolume& volume : f.OutrosVolumes) {
+        GeraVolume(transp, volume);
     }
 }
 
@@ -281,6 +299,25 @@ void GeraCartao(const auto& detPag, const TTPag& pag, bool vigenciaNT2023004) {
         xml.Set_CNPJ(CNPJPreenchido(card.CNPJ));
         xml.Set_cAut(card.cAut);
         recebedor(xml);
+    }
+}
+
+// The billing summary a received file carried, written back as it was.
+// 4.00 writes every amount, as its own summary does; the older layouts' schemas refuse a zero.
+template <TLayout L>
+void GeraFatura(const TContexto<L>& c, const TFatura& f) {
+    const auto fat = c.InfNFe().Get_cobr().Get_fat();
+    if (!f.nFat.isEmpty()) {
+        fat.Set_nFat(f.nFat);
+    }
+    if (L == v400 || f.vOrig != 0) {
+        fat.Set_vOrig(Valor(f.vOrig));
+    }
+    if (L == v400 || f.vDesc != 0) {
+        fat.Set_vDesc(Valor(f.vDesc));
+    }
+    if (L == v400 || f.vLiq != 0) {
+        fat.Set_vLiq(Valor(f.vLiq));
     }
 }
 
@@ -338,7 +375,9 @@ void GeraPag400(const TContexto<v400>& c) {
             }
         }
     }
-    if (duplicatas > 0 || somaCobranca > 0) {
+    if (n.Fatura->Preenchida()) {
+        GeraFatura(c, *n.Fatura);
+    } else if (duplicatas > 0 || somaCobranca > 0) {
         const auto fat = c.InfNFe().Get_cobr().Get_fat();
         const double original = duplicatas > 0 ? somaDuplicatas : somaCobranca;
         fat.Set_nFat(ide.Get_nNF());
@@ -394,34 +433,38 @@ void GeraPag400(const TContexto<v400>& c) {
     }
 }
 
-// Instalments as the model numbers them; 3.10 has payments only for consumer documents.
+// Instalments as the model numbers them, after the billing summary a received file carried; the
+// payments of 3.10, where a consumer document has them in place of instalments.
 template <TLayout L>
 void GeraCobr(const TContexto<L>& c) {
     const TNotaFiscalEletronica& n = c.nota;
-    if (L == v310 && c.Consumidor()) {
+    const bool consumidor = L == v310 && c.Consumidor();
+    if (!consumidor) {
+        if (n.Fatura->Preenchida()) {
+            GeraFatura(c, *n.Fatura);
+        }
+        for (const auto& titulo : n.Titulos) {
+            if (titulo->vDup == 0) {
+                continue;
+            }
+            const auto dup = c.InfNFe().Get_cobr().Get_dup().Add();
+            dup.Set_nDup(titulo->nDup);
+            dup.Set_dVenc(Data(titulo->dVenc));
+            dup.Set_vDup(Valor(titulo->vDup));
+        }
+    }
+    if constexpr (L == v310) {
         for (const auto& p : n.Pag) {
-            if constexpr (L == v310) {
-                const auto pag = c.InfNFe().Get_pag().Add();
-                pag.Set_tPag(Numero("00", p->tPag));
-                pag.Set_vPag(Valor(p->vPag));
-                if (!p->card->CNPJ.isEmpty()) {
-                    const auto card = pag.Get_card();
-                    card.Set_CNPJ(CNPJPreenchido(p->card->CNPJ));
-                    card.Set_tBand(Numero("00", p->card->tBand));
-                    card.Set_cAut(p->card->cAut);
-                }
+            const auto pag = c.InfNFe().Get_pag().Add();
+            pag.Set_tPag(Numero("00", p->tPag));
+            pag.Set_vPag(Valor(p->vPag));
+            if (!p->card->CNPJ.isEmpty()) {
+                const auto card = pag.Get_card();
+                card.Set_CNPJ(CNPJPreenchido(p->card->CNPJ));
+                card.Set_tBand(Numero("00", p->card->tBand));
+                card.Set_cAut(p->card->cAut);
             }
         }
-        return;
-    }
-    for (const auto& titulo : n.Titulos) {
-        if (titulo->vDup == 0) {
-            continue;
-        }
-        const auto dup = c.InfNFe().Get_cobr().Get_dup().Add();
-        dup.Set_nDup(titulo->nDup);
-        dup.Set_dVenc(Data(titulo->dVenc));
-        dup.Set_vDup(Valor(titulo->vDup));
     }
 }
 

@@ -76,7 +76,9 @@ XML_VIEW_OVER(VisaoTransporta, No, NFE400_Transporta)
 XML_VIEW_OVER(VisaoRetTransp, No, NFE400_RetTransp)
 XML_VIEW_OVER(VisaoVeiculo, No, NFE400_TVeiculo)
 XML_VIEW_OVER(VisaoVol, No, NFE400_Vol)
+XML_VIEW_OVER(VisaoLacres, No, NFE400_Lacres)
 XML_VIEW_OVER(VisaoCobr, No, NFE400_Cobr)
+XML_VIEW_OVER(VisaoFat, No, NFE400_Fat)
 XML_VIEW_OVER(VisaoDup, No, NFE400_Dup)
 XML_VIEW_OVER(VisaoPag, No, NFE400_Pag)
 XML_VIEW_OVER(VisaoDetPag, No, NFE400_DetPag)
@@ -912,6 +914,7 @@ void CarregaTotais(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     t.vCOFINS = Real(icms.vCOFINS);
     t.vOutro = Real(icms.vOutro);
     t.vNF = Real(icms.vNF);
+    t.vTotTrib = Real(icms.vTotTrib);
 
     if (const auto issqn = Visao<VisaoISSQNtot>(total.ISSQNtot)) {
         TTotalISSQN& s = *nota.TotalISSQN;
@@ -971,21 +974,39 @@ void CarregaTransporte(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         f.UFPlaca = Texto(veiculo->UF);
         f.RNTC = Texto(veiculo->RNTC);
     }
-    // Only the first volume fits the model.
-    const auto vol = Visao<VisaoVol>(transp.vol);
-    if (!vol) {
-        return;
+    // The first volume in the freight's own fields, the others after it.
+    bool primeiro = true;
+    for (const No item : TXMLViewItems(transp.vol)) {
+        const VisaoVol vol(item);
+        TVolume volume{Inteiro(vol.qVol), Texto(vol.esp), Texto(vol.marca), Texto(vol.nVol), Real(vol.pesoL),
+                       Real(vol.pesoB), {}};
+        for (const No lacre : TXMLViewItems(vol.lacres)) {
+            volume.lacres << Texto(VisaoLacres(lacre).nLacre);
+        }
+        if (!primeiro) {
+            f.OutrosVolumes.push_back(std::move(volume));
+            continue;
+        }
+        primeiro = false;
+        f.qVol = volume.qVol;
+        f.esp = volume.esp;
+        f.marca = volume.marca;
+        f.nVol = volume.nVol;
+        f.pesoL = volume.pesoL;
+        f.pesoB = volume.pesoB;
+        f.lacres = volume.lacres;
     }
-    f.qVol = Inteiro(vol->qVol);
-    f.esp = Texto(vol->esp);
-    f.marca = Texto(vol->marca);
-    f.nVol = Texto(vol->nVol);
-    f.pesoL = Real(vol->pesoL);
-    f.pesoB = Real(vol->pesoB);
 }
 
 void CarregaCobranca(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
-    for (const No item : TXMLViewItems(VisaoCobr(infNFe.cobr).dup)) {
+    const VisaoCobr cobr(infNFe.cobr);
+    if (const auto fat = Visao<VisaoFat>(cobr.fat)) {
+        nota.Fatura->nFat = Texto(fat->nFat);
+        nota.Fatura->vOrig = Real(fat->vOrig);
+        nota.Fatura->vDesc = Real(fat->vDesc);
+        nota.Fatura->vLiq = Real(fat->vLiq);
+    }
+    for (const No item : TXMLViewItems(cobr.dup)) {
         const VisaoDup dup(item);
         const QString nDup = Texto(dup.nDup);
         if (Vazio(nDup)) {

@@ -554,6 +554,9 @@ void CarregaTotais(const auto& infNFe, TNotaFiscalEletronica& nota) {
     t.vCOFINS = Real(icms.GetUTF8_vCOFINS());
     t.vOutro = Real(icms.GetUTF8_vOutro());
     t.vNF = Real(icms.GetUTF8_vNF());
+    if constexpr (L == Layout::v310) {
+        t.vTotTrib = Real(icms.GetUTF8_vTotTrib());
+    }
 
     const auto issqn = total.Get_ISSQNtot();
     TTotalISSQN& s = *nota.TotalISSQN;
@@ -610,21 +613,41 @@ void CarregaTransporte(const auto& infNFe, TNotaFiscalEletronica& nota) {
     f.placa = veiculo.Get_placa();
     f.UFPlaca = veiculo.Get_UF();
     f.RNTC = veiculo.Get_RNTC();
+    // The first volume in the freight's own fields, the others after it.
     const auto volumes = transp.Get_vol();
-    if (volumes.Count() == 0) {
-        return;
+    for (int i = 0; i < volumes.Count(); ++i) {
+        const auto vol = volumes.Items(i);
+        TVolume volume{Inteiro(vol.GetUTF8_qVol()), vol.Get_esp(),           vol.Get_marca(),
+                       vol.Get_nVol(),              Real(vol.GetUTF8_pesoL()), Real(vol.GetUTF8_pesoB()), {}};
+        for (const auto lacre : vol.Get_lacres()) {
+            volume.lacres << lacre.Get_nLacre();
+        }
+        if (i > 0) {
+            f.OutrosVolumes.push_back(std::move(volume));
+            continue;
+        }
+        f.qVol = volume.qVol;
+        f.esp = volume.esp;
+        f.marca = volume.marca;
+        f.nVol = volume.nVol;
+        f.pesoL = volume.pesoL;
+        f.pesoB = volume.pesoB;
+        f.lacres = volume.lacres;
     }
-    const auto vol = volumes.Items(0);
-    f.qVol = Inteiro(vol.GetUTF8_qVol());
-    f.esp = vol.Get_esp();
-    f.marca = vol.Get_marca();
-    f.nVol = vol.Get_nVol();
-    f.pesoL = Real(vol.GetUTF8_pesoL());
-    f.pesoB = Real(vol.GetUTF8_pesoB());
 }
 
 void CarregaCobranca(const auto& infNFe, TNotaFiscalEletronica& nota) {
-    for (const auto dup : infNFe.Get_cobr().Get_dup()) {
+    const auto cobr = infNFe.Get_cobr();
+    if (cobr.IsNull()) {
+        return;
+    }
+    if (const auto fat = cobr.Get_fat(); !fat.IsNull()) {
+        nota.Fatura->nFat = fat.Get_nFat();
+        nota.Fatura->vOrig = Real(fat.GetUTF8_vOrig());
+        nota.Fatura->vDesc = Real(fat.GetUTF8_vDesc());
+        nota.Fatura->vLiq = Real(fat.GetUTF8_vLiq());
+    }
+    for (const auto dup : cobr.Get_dup()) {
         const QString nDup = dup.Get_nDup();
         if (!Presente(nDup)) {
             continue;

@@ -208,6 +208,14 @@ private:
     QString cnpjCpf_;
 };
 
+// One transport volume: the freight group holds the first in its own fields.
+struct TVolume {
+    int qVol = 0;
+    QString esp, marca, nVol;
+    double pesoL = 0, pesoB = 0;
+    QStringList lacres;  // nLacre of each seal
+};
+
 class TFrete {
 public:
     // A blank value changes nothing; otherwise zero-filled by TipoPessoa.
@@ -227,9 +235,20 @@ public:
     int qVol = 0;
     QString esp, marca, nVol;
     double pesoL = 0, pesoB = 0;
+    QStringList lacres;  // the first volume's seals
+    // The volumes after the first, as a received file lists them.
+    std::vector<TVolume> OutrosVolumes;
 
 private:
     QString cnpfCpf_;
+};
+
+// The billing summary as a received file carries it; empty for an invoice of the suite.
+struct TFatura {
+    QString nFat;
+    double vOrig = 0, vDesc = 0, vLiq = 0;
+
+    bool Preenchida() const { return !nFat.isEmpty() || vOrig != 0 || vDesc != 0 || vLiq != 0; }
 };
 
 struct TTitulo {
@@ -461,6 +480,7 @@ struct TTotalICMS {
     double vBCST = 0, vST = 0, vProd = 0, vFrete = 0, vSeg = 0, vDesc = 0, vII = 0, vIPI = 0;
     double vPIS = 0, vCOFINS = 0, vOutro = 0, vNF = 0, vFCP = 0, vFCPST = 0, vFCPSTRet = 0;
     double vIPIDevol = 0, vBCFCPUFDest = 0;
+    double vTotTrib = 0;
 };
 
 struct TTotalISSQN {
@@ -500,6 +520,7 @@ public:
     TGrupo<TTotalISSQN> TotalISSQN;
     TGrupo<TTotalRetencaoTributos> TotalRetencaoTributos;
     TGrupo<TFrete> Frete;
+    TGrupo<TFatura> Fatura;
     std::vector<std::unique_ptr<TTitulo>> Titulos;
     std::vector<std::unique_ptr<TObsCont>> ObsCont;
     TGrupo<TExporta> Exporta;

@@ -1,7 +1,9 @@
 #include "modules/general/uBitributacaoMetodos.h"
 
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
+#include <QUrl>
 #include <QUuid>
 
 #include "core/QORUtilsArquivos.h"
@@ -121,13 +123,14 @@ QString EnderecoConsultaMovimentoBiTributacao(const TFiltrosConsultaMovimentoBiT
     return Aplicacao->URLVornDMS + QStringLiteral("/#/externallogin?token=") + token;
 }
 
-// The token carries the session's login and password: it is never logged.
+// The token carries the session's login and password: the desktop's handler gets the page that
+// forwards to it, never the address itself on a command line.
 void TBitributacaoMetodos::AbreTelaExternaConsultaMovimentoBiTributacao(
     const TFiltrosConsultaMovimentoBiTributacao& filtros) {
     if (Dialogs().Mode() != TDialogMode::OnScreen) {
         return;
     }
-    dmGeral->ExecutaShell(EnderecoConsultaMovimentoBiTributacao(filtros));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(PaginaExternalLogin(EnderecoConsultaMovimentoBiTributacao(filtros))));
 }
 
 QString TBitributacaoMetodos::Requisita(const QString& rota, const QString& metodo, const QString& corpo) {

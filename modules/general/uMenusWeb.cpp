@@ -1,10 +1,17 @@
 #include "modules/general/uMenusWeb.h"
 
-#include "core/QORUtilsRest.h"
-#include "core/uAplicacao.h"
-
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <array>
+
+#include "core/QORUtilsRest.h"
+#include "core/uAplicacao.h"
+#include "platform/text/Exceptions.h"
 
 namespace {
 
@@ -22,6 +29,30 @@ QString TextoMembro(const nlohmann::json& objeto, const char* nome) {
 constexpr std::array<int, 18> kMenusSomenteWeb = {15020, 15030, 15040, 18350,  18500,  20300,
                                                   20996, 30805, 30920, 52300,  60918,  70241,
                                                   71611, 82201, 99215, 111010, 113010, 113020};
+
+// Long enough for a browser to start and read its page; the folder goes with the program anyway.
+constexpr int kVidaPaginaMs = 120000;
+
+// The user's own folder (mode 0700) for the pages of one run: the session's runtime folder, which
+// only the user can enter, or else the temporary one.
+QString BasePaginas() {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::TempLocation) : runtime;
+}
+
+QTemporaryDir& PastaPaginas() {
+    static QTemporaryDir pasta(BasePaginas() + QStringLiteral("/quelta-paginas-XXXXXX"));
+    return pasta;
+}
+
+QByteArray Encaminhamento(const QString& endereco) {
+    const QString destino = endereco.toHtmlEscaped();
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                          "<meta name=\"referrer\" content=\"no-referrer\">"
+                          "<meta http-equiv=\"refresh\" content=\"0;url=%1\"></head><body></body></html>\n")
+        .arg(destino)
+        .toUtf8();
+}
 
 }  // namespace
 
@@ -92,9 +123,34 @@ TDadosExternalLogin DadosExternalLoginSessao(const QString& pathFrontend) {
     return dados;
 }
 
-QString LinhaExternalLogin(const QString& endereco, const TDadosExternalLogin& dados) {
-    return QStringLiteral("--app=") + endereco + QStringLiteral("/#/externallogin?token=") +
+QString EnderecoExternalLogin(const QString& endereco, const TDadosExternalLogin& dados) {
+    return endereco + QStringLiteral("/#/externallogin?token=") +
            CodificaBase64(QString::fromStdString(dados.ToJson().dump()));
+}
+
+QString PaginaExternalLogin(const QString& endereco) {
+    const QString esquema = QUrl(endereco).scheme().toLower();
+    if (esquema != QLatin1String("http") && esquema != QLatin1String("https")) {
+        throw Exception(QStringLiteral("O endereço do Vorn DMS não é um endereço web."));
+    }
+    QTemporaryDir& pasta = PastaPaginas();
+    QTemporaryFile pagina(pasta.filePath(QStringLiteral("login-XXXXXX.html")));
+    pagina.setAutoRemove(false);
+    const QByteArray conteudo = Encaminhamento(endereco);
+    if (!pasta.isValid() || !pagina.open() || pagina.write(conteudo) != conteudo.size() || !pagina.flush()) {
+        pagina.remove();
+        throw Exception(QStringLiteral("Não foi possível preparar a página de acesso ao Vorn DMS."));
+    }
+    pagina.close();
+    const QString caminho = pagina.fileName();
+    if (QCoreApplication* aplicacao = QCoreApplication::instance()) {
+        QTimer::singleShot(kVidaPaginaMs, aplicacao, [caminho] { QFile::remove(caminho); });
+    }
+    return caminho;
+}
+
+QString LinhaExternalLogin(const QString& endereco) {
+    return QStringLiteral("--app=") + QUrl::fromLocalFile(PaginaExternalLogin(endereco)).toString();
 }
 
 bool MenuSomenteWeb(int menu) {

@@ -77,8 +77,16 @@ public:
 QString NavegadorWeb();
 // The external-login data of the session (company, branch, login, password) for a page route.
 TDadosExternalLogin DadosExternalLoginSessao(const QString& pathFrontend);
-// The browser's argument that opens the address logged in by the token of dados.
-QString LinhaExternalLogin(const QString& endereco, const TDadosExternalLogin& dados);
+// The address of the web application's page that logs in by the token of dados.
+QString EnderecoExternalLogin(const QString& endereco, const TDadosExternalLogin& dados);
+// The token carries the session's password, and a command line is readable by every local user:
+// the address goes into a page of the user's own (mode 0600 in a folder of mode 0700) that forwards
+// the browser to it, and only that page's path reaches the command line. The page is removed two
+// minutes later, and with its folder when the program ends. Returns the page's path; raises when
+// the address is not a web one or the page cannot be written.
+QString PaginaExternalLogin(const QString& endereco);
+// The browser's argument that opens an external-login address through such a page.
+QString LinhaExternalLogin(const QString& endereco);
 
 // Whether the menu exists only on the web, so its desktop window is refused.
 bool MenuSomenteWeb(int menu);

@@ -359,7 +359,7 @@ double TdmFuncoesGeraisServer::BuscaValorCompraVeicUsado(const QString& pEmpresa
         .toDouble();
 }
 
-// Sums and writes the header's own counter: one whose CONTADOR is not 0 was left untouched.
+// Sums and writes counter 0 of the invoice, whatever counter the header given carries.
 void TdmFuncoesGeraisServer::TotalizaNF(TDataPacket& cdsPCapa) {
     TClientDataSet capa(this);
     capa.SetData(cdsPCapa);
@@ -368,8 +368,7 @@ void TdmFuncoesGeraisServer::TotalizaNF(TDataPacket& cdsPCapa) {
                                   capa.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
                                   capa.FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL")).AsInteger(),
                                   capa.FieldByName(QStringLiteral("SERIE_NOTA_FISCAL")).AsString(),
-                                  capa.FieldByName(QStringLiteral("TIPO_TRANSACAO")).AsString(),
-                                  capa.FieldByName(QStringLiteral("CONTADOR")).AsInteger());
+                                  capa.FieldByName(QStringLiteral("TIPO_TRANSACAO")).AsString(), 0);
     const QVariantList somas = PrimeiraLinhaSQL(
         QStringLiteral("select COALESCE(SUM(VAL_TOTAL_REAL_ITEM), 0) VL_REAL, COALESCE(SUM(VAL_IPI), 0) VL_IPI,"
                        " COALESCE(SUM(BASE_ICMS), 0) VL_BASE_ICMS, COALESCE(SUM(VAL_ICMS), 0) VL_ICMS,"

@@ -96,6 +96,14 @@ const TDeclaracaoGeral kRegistros[] = {
     {"cdsGrupo", ""},
     {"cdsGrupoMenu", "GRUPO"},
     {"cdsUsuario", "Login:A"},
+    {"cdsUsuarioV", "Usuario"},
+    {"cdsUsuarioCon", ""},
+    {"cdsUsuarioConUsuLog", ""},
+    {"cdsUsuarioConAlt", ""},
+    {"cdsServidorNFe", ""},
+    {"cdsBuscaCliente", ""},
+    {"cdsDigitroStatus", ""},
+    {"cdsContatosAbertos", ""},
     {"cdsUsuarioRevendaCon", "Usuario"},
     {"cdsRevendaEIS", "EMPRESA_QUELTA;REVENDA_QUELTA"},
     {"cdsAprovacao", "Empresa;Revenda;Aprovacao"},
@@ -626,14 +634,15 @@ bool TdmGeral::ForcarAberturaMenuWEB(int iPfMenu) {
     return cdsPvMenuWeb->FindKey({iPfMenu});
 }
 
-// The browser gets one argument and no shell: the address and the token reach it as they are.
+// The browser gets one argument and no shell: the page that forwards it to the address, so that
+// the token and its password stay off every command line.
 void TdmGeral::AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParametros) {
     const QString navegador = NavegadorWeb();
     QString endereco = Aplicacao->URLVornDMS;
     if (!sPvAplicacaoWeb.isEmpty() && sPvAplicacaoWeb != kAplicacaoPrincipal) {
         endereco.replace(kAplicacaoPrincipal, sPvAplicacaoWeb);
     }
-    QString linha = LinhaExternalLogin(endereco, DadosExternalLoginSessao(sPfMenu));
+    endereco = EnderecoExternalLogin(endereco, DadosExternalLoginSessao(sPfMenu));
     if (!sPfParametros.isEmpty()) {
         QString lista;
         if (sPfParametros.size() == 1) {
@@ -647,10 +656,9 @@ void TdmGeral::AbreMenuWeb(const QString& sPfMenu, const QStringList& sPfParamet
             }
             lista = entreAspas.join(QLatin1Char(','));
         }
-        linha += QStringLiteral("&urlParams=") + CodificaBase64(QLatin1Char('[') + lista + QLatin1Char(']'));
+        endereco += QStringLiteral("&urlParams=") + CodificaBase64(QLatin1Char('[') + lista + QLatin1Char(']'));
     }
-    // The command line carries the session's password: it is never logged.
-    if (!QProcess::startDetached(navegador, {linha})) {
+    if (!QProcess::startDetached(navegador, {LinhaExternalLogin(endereco)})) {
         qWarning() << "Não foi possível iniciar o navegador" << navegador;
     }
 }
@@ -857,6 +865,14 @@ void TdmGeral::DeclaraRegistros() {
     cdsGrupo = membro("cdsGrupo");
     cdsGrupoMenu = membro("cdsGrupoMenu");
     cdsUsuario = membro("cdsUsuario");
+    cdsUsuarioV = membro("cdsUsuarioV");
+    cdsUsuarioCon = membro("cdsUsuarioCon");
+    cdsUsuarioConUsuLog = membro("cdsUsuarioConUsuLog");
+    cdsUsuarioConAlt = membro("cdsUsuarioConAlt");
+    cdsServidorNFe = membro("cdsServidorNFe");
+    cdsBuscaCliente = membro("cdsBuscaCliente");
+    cdsDigitroStatus = membro("cdsDigitroStatus");
+    cdsContatosAbertos = membro("cdsContatosAbertos");
     cdsUsuarioRevendaCon = membro("cdsUsuarioRevendaCon");
     cdsRevendaEIS = membro("cdsRevendaEIS");
     cdsAprovacao = membro("cdsAprovacao");
@@ -866,8 +882,9 @@ void TdmGeral::DeclaraRegistros() {
     cdsRealizaChamada = membro("cdsRealizaChamada");
     for (TClientDataSet* cds :
          {cdsMotivo, cdsMotivo1, cdsCadDepartamento, cdsConDepartamento, cdsRomaneioUsuario, cdsGrupo,
-          cdsGrupoMenu, cdsUsuario, cdsUsuarioRevendaCon, cdsRevendaEIS, cdsAprovacao, cdsAprovacoes,
-          cdsConAprovacao, cdsMntAprovacao, cdsRealizaChamada}) {
+          cdsGrupoMenu, cdsUsuario, cdsUsuarioV, cdsUsuarioCon, cdsUsuarioConUsuLog, cdsUsuarioConAlt,
+          cdsServidorNFe, cdsUsuarioRevendaCon, cdsRevendaEIS, cdsAprovacao, cdsAprovacoes, cdsConAprovacao,
+          cdsMntAprovacao, cdsRealizaChamada}) {
         UsaHandlersPadrao(*cds);
     }
 }
@@ -1002,12 +1019,25 @@ void TdmGeral::LigaRegistros() {
         ds.FieldByName(QStringLiteral("GRUPO"))
             .SetValue(cdsGrupo->FieldByName(QStringLiteral("GRUPO")).Value());
     };
-    for (TClientDataSet* cds : {cdsUsuario}) {
-        cds->AfterOpen = [](TDataSet& ds) {
-            if (TField* usuario = ds.FindField(QStringLiteral("USUARIO"))) {
-                usuario->DisplayWidth = 7;
-            }
-        };
+    cdsServidorNFe->AfterInsert = [](TDataSet& ds) {
+        Texto(ds, "CRIADO", QStringLiteral("N"));
+        Texto(ds, "ATIVO", QStringLiteral("N"));
+    };
+    const auto larguraUsuario = [](TDataSet& ds) {
+        if (TField* usuario = ds.FindField(QStringLiteral("USUARIO"))) {
+            usuario->DisplayWidth = 7;
+        }
+    };
+    for (TClientDataSet* cds : {cdsUsuarioCon, cdsUsuarioConUsuLog, cdsUsuarioConAlt}) {
+        cds->AfterOpen = larguraUsuario;
+    }
+    // Both adjust the user register's column, whichever of the two was opened.
+    for (TClientDataSet* cds : {cdsUsuario, cdsUsuarioV}) {
+        cds->AfterOpen = [this, larguraUsuario](TDataSet&) { larguraUsuario(*cdsUsuario); };
+    }
+    // Read-only look-ups: nothing to keep for an apply.
+    for (TClientDataSet* cds : {cdsBuscaCliente, cdsDigitroStatus, cdsContatosAbertos}) {
+        cds->AfterOpen = [](TDataSet& ds) { static_cast<TClientDataSet&>(ds).SetLogChanges(false); };
     }
 }
 
@@ -1392,4 +1422,16 @@ void TdmGeral::EnviaEmail(const QString& pAssunto, const QString& pMensagem, con
                           const QString& pNomeConsultor) {
     dmGeralServer_->EnviaEmail(pAssunto, pMensagem, pDestinatario, pAnexo, pEmailResposta, pEmailCopia,
                                pNomeConsultor);
+}
+
+int TdmGeral::BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int& Departamento) {
+    return dmGeralServer_->BuscaVendedorPorUsuario(Empresa, Revenda, Usuario, Departamento);
+}
+
+int TdmGeral::BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor) {
+    return dmGeralServer_->BuscaUsuarioPorVendedor(Empresa, Revenda, Vendedor);
+}
+
+int TdmGeral::BuscaGerenteUsuario(int PUsuario) {
+    return dmGeralServer_->BuscaGerenteUsuario(PUsuario);
 }

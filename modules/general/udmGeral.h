@@ -280,6 +280,9 @@ public:
     void EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario,
                     const QString& pAnexo, const QString& pEmailResposta, const QString& pEmailCopia,
                     const QString& pNomeConsultor);
+    int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int& Departamento);
+    int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor);
+    int BuscaGerenteUsuario(int PUsuario);
 
     TdmGeralServer* Servidor() const { return dmGeralServer_; }
 
@@ -350,8 +353,8 @@ public:
     bool CondicoesPlendoPagamentoCompleto(int pEmpresa, int pRevenda, int pContato, const QString& pTipoAtendimento,
                                           const QString& pTipoServicoOS);
     bool CondicaoReferenciaPagtoCartao(int pEmpresa, int pRevenda, int pCondicao);
-    // Opens the payment page in the browser, waits until the browser ends (at most
-    // TAplicacao::TempoPagamentoOnline seconds) and tells whether the payment went through.
+    // Opens the payment page in the browser, waits until the person closes the browser and tells
+    // whether the payment went through.
     bool PagamentOnline(int empresa, int revenda, int contato, int cliente, const QString& TipoAtendimento,
                         const QString& TipoServicoOS, double valorTotal, double valorCond,
                         const QString& sPfSolicitacoesOs, bool pFrenteCaixa);
@@ -455,6 +458,14 @@ public:
     TClientDataSet* cdsGrupo;
     TClientDataSet* cdsGrupoMenu;
     TClientDataSet* cdsUsuario;
+    TClientDataSet* cdsUsuarioV;
+    TClientDataSet* cdsUsuarioCon;
+    TClientDataSet* cdsUsuarioConUsuLog;
+    TClientDataSet* cdsUsuarioConAlt;
+    TClientDataSet* cdsServidorNFe;
+    TClientDataSet* cdsBuscaCliente;
+    TClientDataSet* cdsDigitroStatus;
+    TClientDataSet* cdsContatosAbertos;
     TClientDataSet* cdsUsuarioRevendaCon;
     TClientDataSet* cdsRevendaEIS;
     TClientDataSet* cdsAprovacao;

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <algorithm>
@@ -70,22 +69,12 @@ QChar Tipo(const QString& tipoAtendimento) {
     return tipoAtendimento.isEmpty() ? QChar() : tipoAtendimento.front();
 }
 
-// Waits for the browser to end, letting the windows paint, at most the configured time. A browser
-// still open then is closed, so that the payment read next is the one the program reports.
+// Waits, letting the windows paint, until the person closes the browser of the payment page: the
+// payment read next is the one made there.
 void AguardaNavegador(QProcess& navegador) {
-    const qint64 limite = qint64(std::max(0, Aplicacao->TempoPagamentoOnline)) * 1000;
-    QElapsedTimer tempo;
-    tempo.start();
-    while (navegador.state() != QProcess::NotRunning && tempo.elapsed() < limite) {
-        navegador.waitForFinished(int(std::min<qint64>(300, limite - tempo.elapsed())));
+    while (navegador.state() != QProcess::NotRunning) {
+        navegador.waitForFinished(300);
         QApplication::processEvents();
-    }
-    if (navegador.state() != QProcess::NotRunning) {
-        navegador.terminate();
-        if (!navegador.waitForFinished(5000)) {
-            navegador.kill();
-            navegador.waitForFinished(1000);
-        }
     }
 }
 
@@ -195,11 +184,11 @@ bool TdmGeral::PagamentOnline(int empresa, int revenda, int contato, int cliente
         QGuiApplication::restoreOverrideCursor();
     });
     {
-        // One argument and no shell; the line carries the session's password and is never logged.
+        // One argument and no shell: the page that forwards to the payment, not the token itself.
         QProcess navegador;
         navegador.setStandardOutputFile(QProcess::nullDevice());
         navegador.setStandardErrorFile(QProcess::nullDevice());
-        navegador.start(NavegadorWeb(), {LinhaExternalLogin(Aplicacao->URLVornDMS, dados)});
+        navegador.start(NavegadorWeb(), {LinhaExternalLogin(EnderecoExternalLogin(Aplicacao->URLVornDMS, dados))});
         if (navegador.waitForStarted()) {
             AguardaNavegador(navegador);
         }

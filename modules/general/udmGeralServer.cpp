@@ -21,6 +21,7 @@
 #include "modules/general/uGeralDesconto.h"
 #include "modules/general/uGeralEmail.h"
 #include "modules/general/uReferenciaFiscal.h"
+#include "modules/general/uValoresSQL.h"
 #include "modules/general/udmIntegracaoVornDMSGeral.h"
 #include "platform/data/Field.h"
 #include "platform/text/NumberText.h"
@@ -80,8 +81,9 @@ struct TRegistroGeral {
 };
 
 const TRegistroGeral kRegistrosGeral[] = {
-    {"Empresa", "select * from GER_EMPRESA where EMPRESA < 100 order by EMPRESA", "EMPRESA"},
-    {"Revenda", "select * from GER_REVENDA where EMPRESA = :EMPRESA order by REVENDA", "EMPRESA;REVENDA"},
+    {"Empresa", "select * from GER_EMPRESA where EMPRESA < 100 order by EMPRESA", "EMPRESA", "", true},
+    {"Revenda", "select * from GER_REVENDA where EMPRESA = :EMPRESA order by REVENDA", "EMPRESA;REVENDA", "",
+     true},
     {"RevendaAtual", "select * from GER_REVENDA where EMPRESA = :Empresa and REVENDA = :Revenda",
      "EMPRESA;REVENDA"},
     {"Estado", "select * from GER_ESTADO order by UF", "UF"},
@@ -91,7 +93,7 @@ const TRegistroGeral kRegistrosGeral[] = {
      "EMPRESA;REVENDA;ANO;MES"},
     {"Impressora",
      "select * from GER_IMPRESSORA where EMPRESA = :Empresa and REVENDA = :Revenda order by IMPRESSORA",
-     "EMPRESA;REVENDA;IMPRESSORA"},
+     "EMPRESA;REVENDA;IMPRESSORA", "", true},
     {"ObservacaoPadrao",
      "select * from GER_OBSERVACAO_PADRAO where EMPRESA = :Empresa and REVENDA = :Revenda "
      "order by OBSERVACAO_PADRAO",
@@ -131,9 +133,17 @@ const TRegistroGeral kRegistrosGeral[] = {
      "select * from GER_USUARIO_ROMANEIO where EMPRESA = :Empresa and REVENDA = :Revenda and USUARIO = "
      ":Usuario",
      "EMPRESA;REVENDA;USUARIO"},
-    {"Grupo", "select * from GER_GRUPO order by GRUPO", "GRUPO"},
+    {"Grupo", "select * from GER_GRUPO order by GRUPO", "GRUPO", "", true},
     {"GrupoMenu", "select * from GER_GRUPO_MENU where GRUPO = :GRUPO order by MENU", "GRUPO;MENU"},
     {"Usuario", "select * from GER_USUARIO where LOGIN = :Login", "USUARIO"},
+    // The user lists of the screens; a screen may give a text of its own without the key.
+    {"UsuarioCon", "select * from GER_USUARIO where USUARIO >= 0 order by NOME", "USUARIO"},
+    {"UsuarioCon1", "select * from GER_USUARIO where USUARIO >= 0 order by NOME", "USUARIO"},
+    {"UsuarioV", "select * from GER_USUARIO where USUARIO = :Usuario", "USUARIO"},
+    {"UsuarioConUsuLog", "select USUARIO, LOGIN from GER_USUARIO order by LOGIN", "USUARIO"},
+    {"UsuarioConAlt",
+     "select NOME, USUARIO, SENHA, DTA_ULT_TROCA_SENHA from GER_USUARIO where USUARIO >= 0 order by NOME",
+     "USUARIO"},
     {"UsuarioRevendaCon", "SELECT * FROM GER_USUARIO_REVENDA WHERE USUARIO = :Usuario",
      "USUARIO;EMPRESA;REVENDA"},
     {"RevendaEIS",
@@ -266,6 +276,10 @@ TdmGeralServer::TdmGeralServer(QObject* owner) : TDataModuleServer(kVarianteGera
         const TPar par = Par(QString::fromLatin1(registro.nome), QString::fromLatin1(registro.sql),
                              poAllowCommandText, upWhereKeyOnly);
         par.sds->AfterOpen = ChavesDoRegistro(registro);
+    }
+    // The NF-e servers' register and the read-only look-ups: their screens give the text.
+    for (const char* nome : {"ServidorNFe", "BuscaCliente", "DigitroStatus", "ContatosAbertos"}) {
+        Par(QString::fromLatin1(nome));
     }
 
     auto clientePropio = [this](const QString& nome, TDataSetProvider* provider) {
@@ -1208,6 +1222,36 @@ void TdmGeralServer::EnviaEmail(const QString& pAssunto, const QString& pMensage
                  [this](int origem, int destino, const QString& assunto, const QString& texto) {
                      GravaMensagem(origem, destino, assunto, texto);
                  });
+}
+
+int TdmGeralServer::BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int& Departamento) {
+    const QVariantList vendedor = PrimeiraLinhaSQL(
+        QStringLiteral("select VENDEDOR, DEPARTAMENTO from FAT_VENDEDOR where EMPRESA = :EMPRESA and REVENDA = "
+                       ":REVENDA and USUARIO = :USUARIO"),
+        TValoresSQL()
+            .Inteiro(QStringLiteral("EMPRESA"), Empresa)
+            .Inteiro(QStringLiteral("REVENDA"), Revenda)
+            .Inteiro(QStringLiteral("USUARIO"), Usuario)
+            .Params);
+    Departamento = vendedor.value(1).toInt();
+    return vendedor.value(0).toInt();
+}
+
+int TdmGeralServer::BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor) {
+    return PrimeiroValorSQL(QStringLiteral("select USUARIO from FAT_VENDEDOR where EMPRESA = :EMPRESA and REVENDA = "
+                                           ":REVENDA and VENDEDOR = :VENDEDOR"),
+                            TValoresSQL()
+                                .Inteiro(QStringLiteral("EMPRESA"), Empresa)
+                                .Inteiro(QStringLiteral("REVENDA"), Revenda)
+                                .Inteiro(QStringLiteral("VENDEDOR"), Vendedor)
+                                .Params)
+        .toInt();
+}
+
+int TdmGeralServer::BuscaGerenteUsuario(int PUsuario) {
+    return PrimeiroValorSQL(QStringLiteral("select GERENTE from GER_USUARIO where USUARIO = :USUARIO"),
+                            TValoresSQL().Inteiro(QStringLiteral("USUARIO"), PUsuario).Params)
+        .toInt();
 }
 
 void TdmGeralServer::SetsdsMenuAfterOpen(bool pbNulo) {

@@ -231,6 +231,10 @@ public:
     void EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario,
                     const QString& pAnexo, const QString& pEmailResposta, const QString& pEmailCopia,
                     const QString& pNomeConsultor);
+    // The seller of a user and the user of a seller in a branch, and a user's manager; 0 when none.
+    int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int& Departamento);
+    int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor);
+    int BuscaGerenteUsuario(int PUsuario);
 
     // Unbilled services, billing customer, approvals, leads and holidays (udmGeralServerCredito.cpp);
     // dates cross as text in the default format.

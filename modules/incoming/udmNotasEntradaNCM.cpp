@@ -20,8 +20,7 @@ void TdmNotasEntrada::VerificaDivergenciaNCM() {
     if (bPbNotaEntradaErro) {
         return;
     }
-    // Each check reports its own note's divergences only.
-    ListaCdsLog->LimparListaCdsLog();
+    // The list keeps what earlier checks found: only LimparListaCdsLog empties it.
     // A totalisation may come before any consolidation built the log: without it the divergences
     // would be lost behind an error.
     if (!cdsLog->Active()) {

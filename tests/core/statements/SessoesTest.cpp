@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include "core/SQLMonitor.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 
@@ -141,3 +142,22 @@ TEST_F(Sessoes, MonitorWritesStampedStatementsWithPasswordsMasked) {
 }
 
 }  // namespace
+
+// Every column that names a password hides the statement's quoted values; other statements stay.
+TEST(MascaraSenhasSQL, EveryPasswordColumnHidesTheQuotedValues) {
+    const struct {
+        const char* sql;
+        const char* mostrado;
+    } casos[] = {
+        {"update GER_USUARIO set SENHA = 'a' where LOGIN = 'b'",
+         "update GER_USUARIO set SENHA = '******' where LOGIN = '******'"},
+        {"insert into X (PASSWORD) values ('it''s')", "insert into X (PASSWORD) values ('******')"},
+        {"update X set passwd = 'a'", "update X set passwd = '******'"},
+        {"update GER_EMPRESA set PWD_DATALAKE = 'dlk#1' where EMPRESA = 1",
+         "update GER_EMPRESA set PWD_DATALAKE = '******' where EMPRESA = 1"},
+        {"update GER_EMPRESA set NOME = 'x'", "update GER_EMPRESA set NOME = 'x'"},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(MascaraSenhasSQL(QLatin1String(caso.sql)), QLatin1String(caso.mostrado)) << caso.sql;
+    }
+}

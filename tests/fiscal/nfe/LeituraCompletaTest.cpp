@@ -203,6 +203,18 @@ void Despeja(QTextStream& s, const QString& p, const TFrete& v) {
     Linha(s, p, "nVol", v.nVol);
     Linha(s, p, "pesoL", v.pesoL);
     Linha(s, p, "pesoB", v.pesoB);
+    Linha(s, p, "lacres", v.lacres);
+    for (std::size_t i = 0; i < v.OutrosVolumes.size(); ++i) {
+        const TVolume& volume = v.OutrosVolumes[i];
+        const QString q = p + QStringLiteral("OutrosVolumes[%1].").arg(i);
+        Linha(s, q, "qVol", volume.qVol);
+        Linha(s, q, "esp", volume.esp);
+        Linha(s, q, "marca", volume.marca);
+        Linha(s, q, "nVol", volume.nVol);
+        Linha(s, q, "pesoL", volume.pesoL);
+        Linha(s, q, "pesoB", volume.pesoB);
+        Linha(s, q, "lacres", volume.lacres);
+    }
 }
 void Despeja(QTextStream& s, const QString& p, const TTitulo& v) {
     Linha(s, p, "nDup", v.nDup);
@@ -540,6 +552,7 @@ void Despeja(QTextStream& s, const QString& p, const TTotalICMS& v) {
     Linha(s, p, "vFCPSTRet", v.vFCPSTRet);
     Linha(s, p, "vIPIDevol", v.vIPIDevol);
     Linha(s, p, "vBCFCPUFDest", v.vBCFCPUFDest);
+    Linha(s, p, "vTotTrib", v.vTotTrib);
 }
 void Despeja(QTextStream& s, const QString& p, const TTotalISSQN& v) {
     Linha(s, p, "vServ", v.vServ);
@@ -575,6 +588,10 @@ void Despeja(QTextStream& s, const QString& p, const TNotaFiscalEletronica& v) {
     Despeja(s, p + QStringLiteral("TotalISSQN."), *v.TotalISSQN);
     Despeja(s, p + QStringLiteral("TotalRetencaoTributos."), *v.TotalRetencaoTributos);
     Despeja(s, p + QStringLiteral("Frete."), *v.Frete);
+    Linha(s, p, "Fatura.nFat", v.Fatura->nFat);
+    Linha(s, p, "Fatura.vOrig", v.Fatura->vOrig);
+    Linha(s, p, "Fatura.vDesc", v.Fatura->vDesc);
+    Linha(s, p, "Fatura.vLiq", v.Fatura->vLiq);
     for (std::size_t i = 0; i < v.Titulos.size(); ++i) {
         Despeja(s, p + QStringLiteral("Titulos[%1].").arg(i), *v.Titulos[i]);
     }

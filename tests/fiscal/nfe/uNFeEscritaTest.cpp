@@ -1,6 +1,7 @@
 // The NF-e writer: every sample read, written in its own layout and read again keeps its values;
 // the text of the groups for the cases that fix it; the layouts' rules on what may be written.
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <functional>
 #include <pugixml.hpp>
@@ -68,6 +69,15 @@ public:
 private:
     pugi::xml_document doc_;
 };
+
+// A contingency time written by the run: the clock's time now, with the invoice's zone.
+#define EXPECT_HORA_DA_EXECUCAO(texto)                                                                    \
+    do {                                                                                                  \
+        const QString hora = (texto);                                                                     \
+        EXPECT_TRUE(hora.endsWith(QLatin1String("-03:00"))) << hora.toStdString();                        \
+        const QDateTime escrita = QDateTime::fromString(hora.left(19), Qt::ISODate);                      \
+        EXPECT_LT(std::abs(escrita.secsTo(QDateTime::currentDateTime())), 60) << hora.toStdString();       \
+    } while (false)
 
 // A small invoice that every layout can write: issuer and recipient in SP, one item.
 std::unique_ptr<TNotaFiscalEletronica> NotaSimples(TVersao versao) {
@@ -645,6 +655,43 @@ TEST(NFeEscrita, CorrectedBehaviour) {
              EXPECT_EQ(s.No("cobr").last_child().child("vDup").text().get(), std::string("33.34"));
              EXPECT_DOUBLE_EQ(n.Titulos[2]->vDup, 33.33);
          }},
+        {"billing summary of a received file written as it came", tv400,
+         [](TNotaFiscalEletronica& n) {
+             AdicionaPagamento(n, 15, 95);
+             AdicionaTitulo(n, 95);
+             n.Fatura->nFat = QStringLiteral("F-77");
+             n.Fatura->vOrig = 100;
+             n.Fatura->vDesc = 5;
+             n.Fatura->vLiq = 95;
+         },
+         [](const TResultado&, const TSaida& s, TNotaFiscalEletronica&) {
+             EXPECT_EQ(s.Filhos("cobr/fat"), QStringList({"nFat", "vOrig", "vDesc", "vLiq"}));
+             EXPECT_EQ(s.Texto("cobr/fat/nFat"), QStringLiteral("F-77"));
+             EXPECT_EQ(s.Texto("cobr/fat/vDesc"), QStringLiteral("5.00"));
+             EXPECT_EQ(s.Texto("cobr/fat/vLiq"), QStringLiteral("95.00"));
+         }},
+        {"payments of a 3.10 invoice of goods kept after its instalments", tv310,
+         [](TNotaFiscalEletronica& n) {
+             AdicionaPagamento(n, 15, 100);
+             AdicionaTitulo(n, 100);
+         },
+         [](const TResultado&, const TSaida& s, TNotaFiscalEletronica&) {
+             EXPECT_TRUE(s.Tem("cobr/dup"));
+             EXPECT_EQ(s.Texto("pag/tPag"), QStringLiteral("15"));
+             EXPECT_EQ(s.Texto("pag/vPag"), QStringLiteral("100.00"));
+         }},
+        {"every volume with its seals", tv400,
+         [](TNotaFiscalEletronica& n) {
+             n.Frete->qVol = 2;
+             n.Frete->lacres = QStringList{QStringLiteral("L1"), QStringLiteral("L2")};
+             n.Frete->OutrosVolumes.push_back({1, QStringLiteral("PALETE"), {}, {}, 0, 21, {}});
+         },
+         [](const TResultado&, const TSaida& s, TNotaFiscalEletronica&) {
+             EXPECT_EQ(s.Quantos("transp", "vol"), 2);
+             EXPECT_EQ(s.Quantos("transp/vol", "lacres"), 2);
+             EXPECT_EQ(s.No("transp").last_child().child("esp").text().get(), std::string("PALETE"));
+             EXPECT_EQ(s.No("transp").last_child().child("pesoB").text().get(), std::string("21.000"));
+         }},
         {"titles kept without a billing payment", tv400,
          [](TNotaFiscalEletronica& n) {
              AdicionaPagamento(n, 1, 100);
@@ -661,7 +708,7 @@ TEST(NFeEscrita, CorrectedBehaviour) {
          },
          [](const TResultado&, const TSaida& s, TNotaFiscalEletronica&) {
              EXPECT_EQ(s.Texto("ide/tpEmis"), QStringLiteral("9"));
-             EXPECT_EQ(s.Texto("ide/dhCont"), QStringLiteral("2024-04-05T09:00:00-03:00"));
+             EXPECT_HORA_DA_EXECUCAO(s.Texto("ide/dhCont"));
          }},
         {"FS-DA contingency has its code", tv200,
          [](TNotaFiscalEletronica& n) {
@@ -680,15 +727,16 @@ TEST(NFeEscrita, CorrectedBehaviour) {
              EXPECT_FALSE(r.ok);
              EXPECT_TRUE(r.xml.isEmpty());
          }},
-        {"contingency time and reason from the model", tv400,
+        {"contingency of 4.00 at the time of the run with the standing reason", tv400,
          [](TNotaFiscalEletronica& n) {
              n.Identificacao->tpEmis = feContingenciaOFF;
              n.Identificacao->dhCont = EncodeDateTime(2024, 4, 5, 9, 0, 0, 0);
              n.Identificacao->xJust = QStringLiteral("Sistema da SEFAZ fora do ar desde cedo");
          },
          [](const TResultado&, const TSaida& s, TNotaFiscalEletronica&) {
-             EXPECT_EQ(s.Texto("ide/dhCont"), QStringLiteral("2024-04-05T09:00:00-03:00"));
-             EXPECT_EQ(s.Texto("ide/xJust"), QStringLiteral("Sistema da SEFAZ fora do ar desde cedo"));
+             EXPECT_HORA_DA_EXECUCAO(s.Texto("ide/dhCont"));
+             EXPECT_EQ(s.Texto("ide/xJust"),
+                       QStringLiteral("Contingencia em funcao de problemas tecnico de internet"));
          }},
         {"return of 2.00 has its purpose", tv200,
          [](TNotaFiscalEletronica& n) { n.Identificacao->finNFe = fnDevolucaoRetorno; },

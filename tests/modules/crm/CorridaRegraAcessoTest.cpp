@@ -1,19 +1,17 @@
 // The client's ride request for a customer and the agenda's access rules of the session's user.
-#include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <atomic>
 
 #include "core/QORUtilsRest.h"
 #include "platform/data/ClientDataSet.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/NavegadorDeTeste.h"
 #include "tests/modules/crm/ParCACNoBanco.h"
 
 namespace {
 
 // The web front end played by a loopback server that releases the ride menu, and the browser by a
-// script that writes the command line it receives into a file.
+// script that keeps the page it is given.
 class CorridaCliente : public ParCACNoBanco {
 protected:
     void SetUp() override {
@@ -31,34 +29,17 @@ protected:
         Aplicacao->SetAPIVornDMS(servidor.BaseUrl());
         Aplicacao->URLVornDMS = QStringLiteral("https://app.exemplo/VornDMSPrincipal");
         Aplicacao->GrupoUsu = 0;
-        const QString script = pasta.filePath(QStringLiteral("navegador.sh"));
-        QFile arquivo(script);
-        arquivo.open(QIODevice::WriteOnly);
-        arquivo.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/linha.tmp\"\n"
-                      "mv \"$(dirname \"$0\")/linha.tmp\" \"$(dirname \"$0\")/linha.txt\"\n");
-        arquivo.close();
-        arquivo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        Aplicacao->NavegadorPadrao = script;
+        Aplicacao->NavegadorPadrao = navegador.Programa();
         CriaCAC();
     }
-    // The command line the browser received within the time given; empty when none.
+    // The address the page given to the browser within the time given forwards to; empty when none.
     QString LinhaDoNavegador(int milissegundos) {
-        const QString caminho = pasta.filePath(QStringLiteral("linha.txt"));
-        QElapsedTimer relogio;
-        relogio.start();
-        while (!QFile::exists(caminho) && relogio.elapsed() < milissegundos) {
-            QThread::msleep(20);
-        }
-        QFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::ReadOnly)) {
-            return QString();
-        }
-        const QString linha = QString::fromUtf8(arquivo.readAll());
-        arquivo.remove();
-        return linha;
+        navegador.Argumento(milissegundos);
+        return navegador.Endereco();
     }
 
     QTemporaryDir pasta;
+    TNavegadorDeTeste navegador{pasta.path()};
     LoopbackHttpServer servidor;
     std::atomic<int> pedidos{0};
 };

@@ -454,21 +454,30 @@ TEST_F(DivergenciaNCM, ADifferentCodeIsLoggedAndRefused) {
     EXPECT_EQ(Totaliza(), QStringList());
 }
 
-// A later check shows its own divergences only, and an item without stock item has an empty
-// registry code.
-TEST_F(DivergenciaNCM, EachCheckListsOnlyItsOwnDivergences) {
+// A later check adds its divergences after those found before, until the list is emptied; an item
+// without stock item has an empty registry code.
+TEST_F(DivergenciaNCM, EachCheckAddsToTheListUntilItIsEmptied) {
     Executa(
         QStringLiteral("update PEC_ITEM_ESTOQUE set POSICAO_FISCAL = '84212900' where ITEM_ESTOQUE = 13"));
     EXPECT_EQ(Totaliza(), QStringList{aviso});
     ASSERT_EQ(Lista().size(), 1);
+    const QString primeira = Lista().at(0);
 
     Executa(
         QStringLiteral("update PEC_ITEM_ESTOQUE set POSICAO_FISCAL = '84212300' where ITEM_ESTOQUE = 13"));
     Executa(QStringLiteral("delete from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE = 14"));
     notas->bPbPerguntou = false;
     EXPECT_EQ(Totaliza(), QStringList{aviso});
-    EXPECT_EQ(Lista(), QStringList{S("||Divergência entre a NCM importada do arquivo XML (68138110) e a NCM "
-                                     "cadastrada ()")});
+    const QString semCadastro =
+        S("||Divergência entre a NCM importada do arquivo XML (68138110) e a NCM cadastrada ()");
+    EXPECT_EQ(Lista(), (QStringList{primeira, semCadastro}));
+
+    notas->ListaCdsLog->LimparListaCdsLog();
+    notas->ListaCdsLog->LimparListaCdsLog();  // an empty list stays empty
+    EXPECT_TRUE(Lista().isEmpty());
+    notas->bPbPerguntou = false;
+    EXPECT_EQ(Totaliza(), QStringList{aviso});
+    EXPECT_EQ(Lista(), QStringList{semCadastro});
 }
 
 // The closing date of each book by its letter; none for another letter, a branch without row or a

@@ -171,4 +171,34 @@ TEST_F(CamposGerais, ServerDatasetsMarkTheirKeysAndJoinedColumns) {
     EXPECT_ANY_THROW(acesso->Open());
 }
 
+// The registers that expect their whole key fail on a text without it; the user lists key USUARIO
+// when the text brings it and pass without it.
+TEST_F(CamposGerais, WholeKeyRegistersFailWithoutAKeyFieldAndUserListsPassWithout) {
+    TdmGeralServer& servidor = *geral->Servidor();
+    const auto sds = [&servidor](const char* nome) {
+        auto* dataSet = servidor.findChild<TSQLDataSet*>(QLatin1String(nome));
+        EXPECT_NE(dataSet, nullptr) << nome;
+        return dataSet;
+    };
+    for (const char* nome : {"sdsEmpresa", "sdsRevenda", "sdsGrupo", "sdsImpressora"}) {
+        TSQLDataSet* dataSet = sds(nome);
+        dataSet->SetCommandText(QStringLiteral("select NOME from GER_USUARIO"));
+        EXPECT_ANY_THROW(dataSet->Open()) << nome;
+        dataSet->Close();
+    }
+    for (const char* nome :
+         {"sdsUsuarioCon", "sdsUsuarioCon1", "sdsUsuarioV", "sdsUsuarioConUsuLog", "sdsUsuarioConAlt"}) {
+        TSQLDataSet* dataSet = sds(nome);
+        dataSet->SetCommandText(QStringLiteral("select USUARIO, LOGIN from GER_USUARIO"));
+        dataSet->Open();
+        EXPECT_EQ(dataSet->FieldByName(QStringLiteral("USUARIO")).ProviderFlags, pfInUpdate | pfInWhere | pfInKey)
+            << nome;
+        EXPECT_EQ(dataSet->FieldByName(QStringLiteral("LOGIN")).ProviderFlags, TProviderFlags(pfInUpdate)) << nome;
+        dataSet->Close();
+        dataSet->SetCommandText(QStringLiteral("select LOGIN from GER_USUARIO"));
+        EXPECT_NO_THROW(dataSet->Open()) << nome;
+        dataSet->Close();
+    }
+}
+
 }  // namespace

@@ -173,39 +173,39 @@ TEST_F(ImpostosTest, PurchaseCostOfAUsedVehicle) {
     EXPECT_DOUBLE_EQ(funcoes->BuscaValorCompraVeicUsado("1 or 1 = 1", "V1"), 0);
 }
 
-// The totals of the part lines reach the header of its own counter, whatever its series.
-TEST_F(ImpostosTest, InvoiceTotalsOfTheHeadersOwnCounter) {
+// The totals of the part lines of counter 0 reach the header of counter 0, whatever counter the
+// header given carries; a header of another counter is neither summed nor updated.
+TEST_F(ImpostosTest, InvoiceTotalsOfCounterZero) {
     Nota(10, QStringLiteral("A1"), 1);
     Nota(10, QStringLiteral("A1"), 0);
-    Executa(QStringLiteral("insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
-                           "TIPO_TRANSACAO, CONTADOR, ORDEM, VAL_TOTAL_REAL_ITEM, VAL_IPI, BASE_ICMS, VAL_ICMS, "
-                           "VAL_BASE_ICM_RETIDO, VAL_ICMS_RETIDO) values (1, 1, 10, 'A1', 'P51', 1, 1, 100.25, 0, "
-                           "100, 18, 140, 7.2), (1, 1, 10, 'A1', 'P51', 1, 2, 50, null, 50, 9, null, null)"));
-    funcoes->cdsAux->CommandText = QStringLiteral(
-        "select * from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 10 and CONTADOR = 1");
-    funcoes->cdsAux->Open();
-    funcoes->TotalizaNF(*funcoes->cdsAux);
     const QString colunas = QStringLiteral(
         "select CONTADOR, TOT_MERCADORIA, VAL_BASE_ICMS, VAL_ICMS, VAL_BASE_ICM_RETIDO, VAL_ICMS_RETIDO, TOT_IPI, "
         "CALCULAR_IPI from FAT_MOVIMENTO_CAPA order by CONTADOR");
-    EXPECT_EQ(Linhas(colunas),
-              QStringList({"0|<null>|<null>|<null>|<null>|<null>|<null>|<null>", "1|150.25|150|27|140|7.2|0|N"}));
+    const auto totaliza = [this](int contador) {
+        funcoes->cdsAux->Close();
+        funcoes->cdsAux->CommandText =
+            QStringLiteral("select * from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 10 and CONTADOR = %1")
+                .arg(contador);
+        funcoes->cdsAux->Open();
+        funcoes->TotalizaNF(*funcoes->cdsAux);
+    };
 
     // Without lines every total is 0.
-    funcoes->cdsAux->Close();
-    funcoes->cdsAux->CommandText = QStringLiteral(
-        "select * from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 10 and CONTADOR = 0");
-    funcoes->cdsAux->Open();
-    funcoes->TotalizaNF(*funcoes->cdsAux);
-    EXPECT_EQ(Linhas(colunas).value(0), QStringLiteral("0|0|0|0|0|0|0|N"));
+    totaliza(0);
+    EXPECT_EQ(Linhas(colunas), QStringList({"0|0|0|0|0|0|0|N", "1|<null>|<null>|<null>|<null>|<null>|<null>|<null>"}));
 
-    Executa(QStringLiteral("update FAT_MOVIMENTO_ITEM set VAL_IPI = 5 where ORDEM = 1"));
-    funcoes->cdsAux->Close();
-    funcoes->cdsAux->CommandText = QStringLiteral(
-        "select * from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 10 and CONTADOR = 1");
-    funcoes->cdsAux->Open();
-    funcoes->TotalizaNF(*funcoes->cdsAux);
-    EXPECT_EQ(Linhas(colunas).value(1), QStringLiteral("1|150.25|150|27|140|7.2|5|S"));
+    Executa(QStringLiteral("insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, ORDEM, VAL_TOTAL_REAL_ITEM, VAL_IPI, BASE_ICMS, VAL_ICMS, "
+                           "VAL_BASE_ICM_RETIDO, VAL_ICMS_RETIDO) values (1, 1, 10, 'A1', 'P51', 0, 1, 100.25, 0.001, "
+                           "100, 18, 140, 7.2), (1, 1, 10, 'A1', 'P51', 0, 2, 50, null, 50, 9, null, null), "
+                           "(1, 1, 10, 'A1', 'P51', 1, 1, 999, 99, 999, 99, 999, 99)"));
+    totaliza(1);
+    EXPECT_EQ(Linhas(colunas),
+              QStringList({"0|150.25|150|27|140|7.2|0.001|N", "1|<null>|<null>|<null>|<null>|<null>|<null>|<null>"}));
+
+    Executa(QStringLiteral("update FAT_MOVIMENTO_ITEM set VAL_IPI = 5 where ORDEM = 1 and CONTADOR = 0"));
+    totaliza(0);
+    EXPECT_EQ(Linhas(colunas).value(0), QStringLiteral("0|150.25|150|27|140|7.2|5|S"));
 }
 
 // ---- relieved ICMS ----

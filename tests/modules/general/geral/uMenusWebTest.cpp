@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -13,9 +14,12 @@
 #include "core/QORUtilsRest.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
+#include "modules/general/uMenusWeb.h"
 #include "modules/general/udmGeral.h"
+#include "platform/text/Exceptions.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/NavegadorDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 
@@ -26,7 +30,7 @@ const QString kSomenteWeb = QStringLiteral(
     "solicitando a instalação/atualização.");
 
 // The general pair on a fresh database, the suite's web API played by a loopback server and the
-// browser by a script that writes the command line it receives into a file.
+// browser by a script that keeps the argument it receives and the page that argument names.
 class MenusWeb : public ConexaoDeTeste {
 protected:
     void SetUp() override {
@@ -50,15 +54,7 @@ protected:
         Aplicacao->URLVornDMS = QStringLiteral("https://app.exemplo/VornDMSPrincipal");
         Aplicacao->LoginUsuario = QStringLiteral("ana");
         Aplicacao->sPbSenhaUsuario = QStringLiteral("Segredo9");
-        const QString script = pasta.filePath(QStringLiteral("navegador.sh"));
-        QFile arquivo(script);
-        arquivo.open(QIODevice::WriteOnly);
-        arquivo.write(
-            "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/linha.tmp\"\n"
-            "mv \"$(dirname \"$0\")/linha.tmp\" \"$(dirname \"$0\")/linha.txt\"\n");
-        arquivo.close();
-        arquivo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        Aplicacao->NavegadorPadrao = script;
+        Aplicacao->NavegadorPadrao = navegador.Programa();
         geral = std::make_unique<TdmGeral>();
     }
     void TearDown() override {
@@ -66,25 +62,8 @@ protected:
         ConexaoDeTeste::TearDown();
     }
 
-    // The command line the browser received; empty when it was not started within five seconds.
-    QString LinhaDoNavegador() {
-        const QString caminho = pasta.filePath(QStringLiteral("linha.txt"));
-        QElapsedTimer relogio;
-        relogio.start();
-        while (!QFile::exists(caminho) && relogio.elapsed() < 5000) {
-            QThread::msleep(20);
-        }
-        QFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::ReadOnly)) {
-            return QString();
-        }
-        const QString linha = QString::fromUtf8(arquivo.readAll());
-        arquivo.close();
-        arquivo.remove();
-        return linha;
-    }
-
     QTemporaryDir pasta;
+    TNavegadorDeTeste navegador{pasta.path()};
     LoopbackHttpServer servidor;
     std::atomic<int> pedidos{0};
     QString ultimaConsulta;
@@ -113,10 +92,14 @@ TEST_F(MenusWeb, ReleasedMenuOpensTheBrowserOnItsApplicationLoggedIn) {
     EXPECT_TRUE(geral->VerificaMenuWebEAbreNavegador(30100, true, 30000));
     EXPECT_EQ(ultimaConsulta, QStringLiteral("1|1|7|30000"));
     EXPECT_EQ(geral->sPvAplicacaoWeb, QStringLiteral("VornDMSFabrica"));
-    const QString linha = LinhaDoNavegador();
-    const QString inicio = QStringLiteral("--app=https://app.exemplo/VornDMSFabrica/#/externallogin?token=");
-    ASSERT_TRUE(linha.startsWith(inicio)) << linha.toStdString();
-    const QString token = linha.mid(inicio.size());
+    // The command line, which every local user can read, names the page only.
+    const QString linha = navegador.Argumento();
+    EXPECT_TRUE(linha.startsWith(QStringLiteral("--app=file:///"))) << linha.toStdString();
+    EXPECT_FALSE(linha.contains(QStringLiteral("token"))) << linha.toStdString();
+    const QString endereco = navegador.Endereco();
+    const QString inicio = QStringLiteral("https://app.exemplo/VornDMSFabrica/#/externallogin?token=");
+    ASSERT_TRUE(endereco.startsWith(inicio)) << endereco.toStdString();
+    const QString token = endereco.mid(inicio.size());
     EXPECT_TRUE(token.contains(QStringLiteral("\r\n")));  // the token is longer than one Base64 line
     EXPECT_EQ(DecodificaBase64(token).toStdString(),
               R"({"empresa":1,"revenda":1,"user":{"login":"ana","senha":"Segredo9"},"pathFrontend":"30100",)"
@@ -139,8 +122,9 @@ TEST_F(MenusWeb, ParametersFollowTheTokenInBase64) {
          {Caso{{QStringLiteral("a b")}, QStringLiteral("[a b]")},
           Caso{{QStringLiteral("1"), QString(), QStringLiteral("x")}, QStringLiteral("[\"1\",\"x\"]")}}) {
         geral->AbreMenuWeb(QStringLiteral("500"), caso.parametros);
-        const QString linha = LinhaDoNavegador();
-        ASSERT_TRUE(linha.startsWith(QStringLiteral("--app=https://app.exemplo/VornDMSPrincipal/#/")));
+        navegador.Argumento();
+        const QString linha = navegador.Endereco();
+        ASSERT_TRUE(linha.startsWith(QStringLiteral("https://app.exemplo/VornDMSPrincipal/#/")));
         const qsizetype marca = linha.indexOf(QStringLiteral("&urlParams="));
         ASSERT_GT(marca, 0) << linha.toStdString();
         EXPECT_EQ(QString::fromUtf8(DecodificaBase64(linha.mid(marca + 11))), caso.lista);
@@ -239,3 +223,19 @@ TEST_F(MenusWeb, ECommerceMarksOnlyTheBranchsIntegratedItemsKitsAndGroups) {
 }
 
 }  // namespace
+
+// The page that carries the token: the user's own, forwarding to the web address as given.
+TEST(PaginaExternalLogin, IsTheUsersOwnAndForwardsToAWebAddressOnly) {
+    const QString caminho = PaginaExternalLogin(QStringLiteral("https://app.exemplo/x/#/externallogin?token=a\"b<c&d"));
+    const QFileDevice::Permissions outros = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(caminho).permissions() & outros, QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(QFileInfo(caminho).path()).permissions() & outros, QFileDevice::Permissions());
+    QFile pagina(caminho);
+    ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pagina.readAll().contains(
+        "<meta http-equiv=\"refresh\" content=\"0;url=https://app.exemplo/x/#/externallogin?token=a&quot;b&lt;c&amp;d\">"));
+    for (const char* endereco : {"javascript:alert(1)", "file:///etc/passwd", "app.exemplo/x"}) {
+        EXPECT_THROW(PaginaExternalLogin(QLatin1String(endereco)), Exception) << endereco;
+    }
+}

@@ -87,3 +87,25 @@ TEST_F(EmailDaRevenda, RefusedSendLeavesOneMessageWithoutThePassword) {
 }
 
 }  // namespace
+
+namespace {
+
+// Users, sellers and managers translated through the general pair.
+TEST_F(EmailDaRevenda, SellersUsersAndManagersAreLookedUpAndZeroWhenNone) {
+    Executa(QStringLiteral("insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, DEPARTAMENTO) values "
+                           "(1, 1, 40, 12, 3), (1, 2, 41, 12, null)"));
+    Executa(QStringLiteral("update GER_USUARIO set GERENTE = 9 where USUARIO = 1"));
+    int departamento = -1;
+    EXPECT_EQ(geral->BuscaVendedorPorUsuario(1, 1, 12, departamento), 40);
+    EXPECT_EQ(departamento, 3);
+    EXPECT_EQ(geral->BuscaVendedorPorUsuario(1, 2, 12, departamento), 41);
+    EXPECT_EQ(departamento, 0);
+    EXPECT_EQ(geral->BuscaVendedorPorUsuario(1, 1, 13, departamento), 0);
+    EXPECT_EQ(departamento, 0);
+    EXPECT_EQ(geral->BuscaUsuarioPorVendedor(1, 1, 40), 12);
+    EXPECT_EQ(geral->BuscaUsuarioPorVendedor(1, 1, 41), 0);
+    EXPECT_EQ(geral->BuscaGerenteUsuario(1), 9);
+    EXPECT_EQ(geral->BuscaGerenteUsuario(999), 0);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,7 @@
 #include "core/uAplicacao.h"
 #include "modules/general/udmGeral.h"
 #include "support/ConexaoDeTeste.h"
+#include "support/NavegadorDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 
@@ -110,7 +112,8 @@ TEST_F(Pagamento, TheSaleIsCompleteWhenEveryTerminalPaymentHasAPaidItem) {
     EXPECT_TRUE(geral->CondicoesPlendoPagamentoCompleto(1, 1, 501, "O", "A"));
 }
 
-// The browser is a script that writes the line it receives, then does what the test asks.
+// The browser is a script that keeps the argument it receives and the page it names, then does
+// what the test asks.
 class PagamentoOnline : public Pagamento {
 protected:
     void SetUp() override {
@@ -118,39 +121,40 @@ protected:
         Aplicacao->URLVornDMS = QStringLiteral("https://app.exemplo/VornDMSPrincipal");
         Aplicacao->LoginUsuario = QStringLiteral("ana");
         Aplicacao->sPbSenhaUsuario = QStringLiteral("Segredo9");
-        Aplicacao->NavegadorPadrao = pasta.filePath(QStringLiteral("navegador.sh"));
         Executa("insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, DEPARTAMENTO) values (1, 1, 500, 12)");
     }
     void Navegador(const char* depois) {
-        QFile arquivo(Aplicacao->NavegadorPadrao);
-        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
-        arquivo.write(QByteArrayLiteral("#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/linha.txt\"\n") + depois +
-                      '\n');
-        arquivo.close();
-        arquivo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        navegador = std::make_unique<TNavegadorDeTeste>(pasta.path(), depois);
+        Aplicacao->NavegadorPadrao = navegador->Programa();
     }
     QString Arquivo(const char* nome) {
         QFile arquivo(pasta.filePath(QLatin1String(nome)));
         return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
     }
-    // The token's payment request as the browser received it.
+    // The token's payment request as the page the browser received forwards it; the command line
+    // itself names the page only.
     nlohmann::ordered_json Pedido() {
-        const QString linha = Arquivo("linha.txt");
-        const QString inicio = QStringLiteral("--app=https://app.exemplo/VornDMSPrincipal/#/externallogin?token=");
-        EXPECT_TRUE(linha.startsWith(inicio)) << linha.toStdString();
-        const auto token = nlohmann::ordered_json::parse(DecodificaBase64(linha.mid(inicio.size())).toStdString());
+        const QString linha = navegador->Argumento(0);
+        EXPECT_TRUE(linha.startsWith(QStringLiteral("--app=file:///"))) << linha.toStdString();
+        EXPECT_FALSE(linha.contains(QStringLiteral("token"))) << linha.toStdString();
+        const QString endereco = navegador->Endereco();
+        const QString inicio = QStringLiteral("https://app.exemplo/VornDMSPrincipal/#/externallogin?token=");
+        EXPECT_TRUE(endereco.startsWith(inicio)) << endereco.toStdString();
+        const auto token = nlohmann::ordered_json::parse(DecodificaBase64(endereco.mid(inicio.size())).toStdString());
         EXPECT_EQ(token.at("pathFrontend"), "meios-de-pagamento");
         EXPECT_EQ(token.at("user").at("login"), "ana");
+        EXPECT_EQ(token.at("user").at("senha"), "Segredo9");
         return token.at("data");
     }
 
+    std::unique_ptr<TNavegadorDeTeste> navegador;
     QTemporaryDir pasta;
     ScriptedDialogs dialogos;
 };
 
 TEST_F(PagamentoOnline, TheRequestReachesThePageAndThePaymentIsReadWhenTheBrowserEnds) {
     Aplicacao->Usuario = 7;
-    Navegador("sleep 1; echo fim > \"$(dirname \"$0\")/fim.txt\"");
+    Navegador("sleep 1; echo fim > \"$d/fim.txt\"");
     EXPECT_FALSE(geral->PagamentOnline(1, 1, 500, 88, "Balcao", "", 175, 50, "1;2", false));
     EXPECT_EQ(Arquivo("fim.txt"), QStringLiteral("fim\n"));  // the call waited for the browser
     EXPECT_EQ(Pedido().dump(),
@@ -185,14 +189,17 @@ TEST_F(PagamentoOnline, ANegativeValueIsRefusedBeforeAnyBrowserStarts) {
     EXPECT_TRUE(Arquivo("linha.txt").isEmpty());
 }
 
-TEST_F(PagamentoOnline, ABrowserStillOpenAtTheSettingsLimitIsClosedAndThePaymentRead) {
-    Executa("insert into FAT_PAGTO_QRVORN_ITEM (EMPRESA, REVENDA, CONTATO, SEQUENCIA, STATUS) values (1, 1, 500, 9, 3)");
-    Aplicacao->TempoPagamentoOnline = 1;
-    Navegador("exec sleep 60");
+// However long the page stays open, the call waits for the person to close it and leaves it open.
+TEST_F(PagamentoOnline, TheCallWaitsUntilThePersonClosesTheBrowserAndReadsThePaymentThen) {
+    Navegador("sleep 3\necho fechado > \"$d/fim.txt\"");
     QElapsedTimer relogio;
     relogio.start();
+    QTimer::singleShot(1500, [this] {
+        Executa("insert into FAT_PAGTO_QRVORN_ITEM (EMPRESA, REVENDA, CONTATO, SEQUENCIA, STATUS) values (1, 1, 500, 9, 3)");
+    });
     EXPECT_TRUE(geral->PagamentOnline(1, 1, 500, 88, "B", "", 10, 10, "", false));
-    EXPECT_LT(relogio.elapsed(), 20000);
+    EXPECT_GE(relogio.elapsed(), 3000);
+    EXPECT_EQ(Arquivo("fim.txt"), QStringLiteral("fechado\n"));
 
     // A browser that cannot start: the payment is read at once.
     Aplicacao->NavegadorPadrao = pasta.filePath(QStringLiteral("nao-existe"));

@@ -313,6 +313,35 @@ TEST_F(RegistrosGerais, NewRowsTakeTheirDefaultsAndKeysFromTheirOwnParameters) {
               QStringList{QStringLiteral("1|1|7")});
 }
 
+// The NF-e server register starts new rows not created and inactive; the user lists show the user
+// narrow; the look-ups keep no change log.
+TEST_F(RegistrosGerais, ServerRowsUserListsAndLookUpsTakeTheirHandlers) {
+    TClientDataSet& servidores = *geral->cdsServidorNFe;
+    servidores.CommandText = QStringLiteral("select BLOQUEADO CRIADO, ATIVO from GER_USUARIO where 1 = 0");
+    servidores.Open();
+    servidores.Insert();
+    EXPECT_EQ(servidores.FieldByName("CRIADO").AsString(), QStringLiteral("N"));
+    EXPECT_EQ(servidores.FieldByName("ATIVO").AsString(), QStringLiteral("N"));
+    servidores.Cancel();
+
+    for (TClientDataSet* cds : {geral->cdsUsuarioCon, geral->cdsUsuarioConUsuLog, geral->cdsUsuarioConAlt}) {
+        cds->Open();
+        EXPECT_EQ(cds->FieldByName("USUARIO").DisplayWidth, 7) << cds->Name().toStdString();
+    }
+    geral->cdsUsuario->Params.ParamByName("Login").SetAsString(QStringLiteral("DEMO"));
+    geral->cdsUsuario->Open();
+    geral->cdsUsuario->FieldByName("USUARIO").DisplayWidth = 3;
+    geral->cdsUsuarioV->Params.ParamByName("Usuario").SetAsInteger(1);
+    geral->cdsUsuarioV->Open();
+    EXPECT_EQ(geral->cdsUsuario->FieldByName("USUARIO").DisplayWidth, 7);
+
+    for (TClientDataSet* cds : {geral->cdsBuscaCliente, geral->cdsDigitroStatus, geral->cdsContatosAbertos}) {
+        cds->CommandText = QStringLiteral("select CLIENTE, NOME from FAT_CLIENTE");
+        cds->Open();
+        EXPECT_FALSE(cds->LogChanges()) << cds->Name().toStdString();
+    }
+}
+
 // ---- branches ----
 
 TEST_F(RegistrosGerais, NewBranchProposesTheRootOfBranchOneOrNothing) {

@@ -154,6 +154,19 @@ TEST_F(DataLakeNoBanco, ErrorStatusesAreLoggedWithTheirBodyOrStatusLine) {
     EXPECT_EQ(Log().count("===== Fim Envio Vorn DLK ====="), 2);
 }
 
+// A post that finds no server says so in the log before its end lines.
+TEST_F(DataLakeNoBanco, APostThatCannotConnectIsLogged) {
+    LigaLog();
+    ConfiguracaoDataLake().EnderecoRegistro = "http://127.0.0.1:1/datalake/restregistra.php";
+    DataLake().EnviaStoresDataLake(1, 1);
+    EXPECT_TRUE(Recebidos().empty());
+    const QString log = Log();
+    const qsizetype erro = log.indexOf("Erro ao enviar Vorn DLK: [");
+    ASSERT_GE(erro, 0) << log.toStdString();
+    EXPECT_FALSE(log.mid(erro).startsWith("Erro ao enviar Vorn DLK: []")) << log.toStdString();
+    EXPECT_GT(log.indexOf("===== Fim Envio Vorn DLK ====="), erro);
+}
+
 TEST_F(DataLakeNoBanco, WithoutTheSwitchFileNothingIsLoggedAndThePostHappens) {
     DataLake().EnviaStoresDataLake(1, 1);
     EXPECT_EQ(Recebidos().size(), 1u);
