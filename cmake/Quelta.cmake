@@ -22,6 +22,11 @@ function(quelta_warnings target)
     if(QUELTA_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
+    # In a batch every source reads as a header to the compiler, which then warns of each test
+    # fixture kept in an anonymous namespace; there it is the file's own, as meant.
+    if(QUELTA_UNITY_BUILD)
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 # An import makes and frees some hundred thousand small blocks per file (texts, values, controls);
@@ -59,7 +64,7 @@ function(quelta_test name)
     if(ARG_QT_APP)
         set(test_main test_qt_main)
     else()
-        set(test_main GTest::gtest_main)
+        set(test_main test_main)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${test_main})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)

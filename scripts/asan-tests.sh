@@ -10,10 +10,14 @@ launcher=(-UCMAKE_CXX_COMPILER_LAUNCHER)
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer"
+# float-cast-overflow is not part of "undefined": a double too large for the integer it becomes is
+# a finding as well.
+sanitizers="-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer"
 # Warnings stay warnings here: with the sanitizers the compiler reports array bounds it cannot prove.
 # A test program runs several times slower under the sanitizers: each may take up to half an hour.
+# -O1 with line tables only keeps the build and its links short and the reports' stacks readable.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DQUELTA_WERROR=OFF -DQUELTA_TCMALLOC=OFF -DCMAKE_CXX_FLAGS="$sanitizers" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
     -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers" -DQUELTA_TEST_TIMEOUT=1800

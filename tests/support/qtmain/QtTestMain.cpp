@@ -7,8 +7,10 @@
 
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ExecucaoSemPessoa.h"
+#include "support/main/FonteDoProjeto.h"
 
 int main(int argc, char** argv) {
+    UsaFonteDoProjetoPorPadrao();
     EscolheDespachoEventos(true);
     QApplication application(argc, argv);
     Dialogs().SetMode(TDialogMode::Headless);
