@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "platform/sql/FirebirdClient.h"
 #include "platform/sql/FirebirdSchema.h"
@@ -131,4 +132,21 @@ void CreateFirebirdDatabase(const QString& address, const QString& password, con
     RunStatements(connection, rows);
     connection.Commit();
     connection.Close();
+}
+
+bool IsFirebirdAddress(const QString& database) {
+    static const QRegularExpression address(QStringLiteral("^[^/:]+(/\\d+)?:/"));
+    return address.match(database).hasMatch();
+}
+
+void ConfigureConnection(TSQLConnection& connection, const QString& database) {
+    if (IsFirebirdAddress(database)) {
+        connection.DriverName = QStringLiteral("Firebird");
+        connection.ConnectionName = QStringLiteral("FBConnection");
+        connection.Params = FirebirdConnectionParams(database, qEnvironmentVariable("QUELTA_SENHA_FIREBIRD_PADRAO"));
+        return;
+    }
+    connection.DriverName = QStringLiteral("ORACLE");
+    connection.ConnectionName = QStringLiteral("ORACLE");
+    connection.Params = EmbeddedConnectionParams(QFileInfo(database).absoluteFilePath());
 }

@@ -31,3 +31,11 @@ QStringList FirebirdConnectionParams(const QString& address, const QString& pass
 // that failed.
 void CreateFirebirdDatabase(const QString& address, const QString& password, const QString& dbFolder,
                             bool withDemo);
+
+// A Firebird server address ("host/port:/path" or "host:/path") rather than a file of the embedded
+// engine.
+bool IsFirebirdAddress(const QString& database);
+
+// Points the connection at the database: the embedded file as the Oracle kind, or the Firebird
+// address as the INTERBASE kind with the administrator's password from QUELTA_SENHA_FIREBIRD_PADRAO.
+void ConfigureConnection(TSQLConnection& connection, const QString& database);

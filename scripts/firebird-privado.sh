@@ -24,14 +24,17 @@ uso() {
     exit 2
 }
 
+# A port nobody listens on at loopback.
 porta_livre() {
-    python3 - <<'PY' 2>/dev/null || shuf -i 20000-59999 -n 1
-import socket
-s = socket.socket()
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])
-s.close()
-PY
+    local porta
+    for _ in $(seq 1 50); do
+        porta=$(shuf -i 20000-59999 -n 1)
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$porta") 2>/dev/null; then
+            echo "$porta"
+            return 0
+        fi
+    done
+    return 1
 }
 
 # The environment that makes the server and its tools use the folder and nothing of the system's.

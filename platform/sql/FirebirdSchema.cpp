@@ -233,6 +233,29 @@ QStringList FirebirdCompatibilityStatements() {
     return {
         QStringLiteral("CREATE TABLE DUAL (DUMMY VARCHAR(1))"),
         QStringLiteral("INSERT INTO DUAL (DUMMY) VALUES ('X')"),
+        // The Oracle catalogue the program asks: this session, and the tables' keys and columns.
+        QStringLiteral("CREATE VIEW V$MYSTAT (SID, \"STATISTIC#\", \"VALUE\") AS "
+                       "SELECT CURRENT_CONNECTION, 0, 0 FROM RDB$DATABASE"),
+        QStringLiteral("CREATE VIEW GV$SESSION (INST_ID, SID, AUDSID, USERNAME, STATUS) AS "
+                       "SELECT 1, CURRENT_CONNECTION, CURRENT_CONNECTION, CURRENT_USER, 'ACTIVE' FROM RDB$DATABASE"),
+        QStringLiteral("CREATE VIEW V$INSTANCE (INSTANCE_NUMBER, INSTANCE_NAME, HOST_NAME, VERSION, STATUS) AS "
+                       "SELECT 1, 'QUELTA', 'localhost', RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION'), 'OPEN' "
+                       "FROM RDB$DATABASE"),
+        QStringLiteral("CREATE VIEW USER_CONSTRAINTS (CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, STATUS) AS "
+                       "SELECT TRIM(RDB$CONSTRAINT_NAME), 'P', TRIM(RDB$RELATION_NAME), 'ENABLED' "
+                       "FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+        QStringLiteral("CREATE VIEW USER_CONS_COLUMNS (CONSTRAINT_NAME, TABLE_NAME, COLUMN_NAME, \"POSITION\") AS "
+                       "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME), "
+                       "S.RDB$FIELD_POSITION + 1 FROM RDB$RELATION_CONSTRAINTS C "
+                       "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                       "WHERE C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+        QStringLiteral("CREATE VIEW USER_TAB_COLUMNS (TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLUMN_ID) AS "
+                       "SELECT TRIM(R.RDB$RELATION_NAME), TRIM(R.RDB$FIELD_NAME), "
+                       "CASE F.RDB$FIELD_TYPE WHEN 37 THEN 'VARCHAR2' WHEN 14 THEN 'CHAR' WHEN 35 THEN 'DATE' "
+                       "WHEN 261 THEN IIF(F.RDB$FIELD_SUB_TYPE = 1, 'CLOB', 'BLOB') ELSE 'NUMBER' END, "
+                       "R.RDB$FIELD_POSITION + 1 FROM RDB$RELATION_FIELDS R "
+                       "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                       "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"),
         QStringLiteral(
             "CREATE FUNCTION ORA_SYSDATE RETURNS TIMESTAMP AS\n"
             "BEGIN\n"

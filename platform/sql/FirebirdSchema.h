@@ -24,6 +24,7 @@ bool IsFirebirdReservedWord(const QString& word);
 QString FirebirdColumnType(const QString& oracleType);
 
 // What the Oracle dialect of the program needs from the database beyond Firebird's own: the DUAL
-// table and the functions Firebird lacks (ORA_SYSDATE, TO_CHAR and TO_DATE over dates, ADD_MONTHS,
+// table, the catalogue views it asks (V$MYSTAT, GV$SESSION, V$INSTANCE, USER_CONSTRAINTS,
+// USER_CONS_COLUMNS, USER_TAB_COLUMNS) and the functions Firebird lacks (ORA_SYSDATE, TO_CHAR and TO_DATE over dates, ADD_MONTHS,
 // LAST_DAY, TO_NUMBER), created under those names.
 QStringList FirebirdCompatibilityStatements();

@@ -4,6 +4,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <sqlite3.h>
 #include <atomic>
 #include <vector>
 
@@ -298,13 +299,14 @@ QString TQtSqlDriver::ServerText(const QString& sql, const TParams* params, QStr
     return PositionalParams(text, names);
 }
 
+// A conflict carries the embedded engine's busy code: both engines' conflicts read alike (Busy).
 void TQtSqlDriver::Raise(const QSqlError& error, const QString& sql) const {
     const QString message = error.text();
     if (!Firebird() || !IsLockConflict(message))
         throw ESQLError(message);
     const QString table = WrittenTable(sql);
     throw ESQLError(table.isEmpty() ? message : message + QStringLiteral(" (tabela ") + table + QLatin1Char(')'),
-                    ESQLError::LockConflictCode);
+                    SQLITE_BUSY);
 }
 
 int TQtSqlDriver::Execute(const QString& sql, const TParams* params) {

@@ -56,9 +56,6 @@ std::unique_ptr<TSQLDriver> CreateSQLDriver(const TSQLConnection& connection) {
 
 }  // namespace
 
-// The embedded engine's own busy code, so that both engines' conflicts read alike.
-const int ESQLError::LockConflictCode = SQLITE_BUSY;
-
 bool ESQLError::Busy() const {
     return (engineCode_ & 0xff) == SQLITE_BUSY;
 }

@@ -21,10 +21,8 @@ class ESQLError : public Exception {
 public:
     explicit ESQLError(QString message, int engineCode = 0)
         : Exception(std::move(message)), engineCode_(engineCode) {}
-    // The embedded engine's extended result code; 0 when the failure is not the engine's. A server's
-    // conflict of two transactions over one row is told by LockConflictCode, which is Busy.
+    // The embedded engine's extended result code; 0 when the failure is not the engine's.
     int EngineCode() const { return engineCode_; }
-    static const int LockConflictCode;
     // Another connection holds the database's write lock past the wait.
     bool Busy() const;
     // The database itself cannot take a write (opened read-only, full, failing on disk): no
