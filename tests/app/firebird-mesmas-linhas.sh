@@ -2,8 +2,8 @@
 # firebird-mesmas-linhas.sh <bin folder> <source folder>: the demo run twice from the same sources,
 # the sample files imported by "/AUT=S" into the embedded database and into a database of the
 # INTERBASE kind on a private Firebird server; then every row of every table of the two, column by
-# column, values compared by type (quelta-compara-bancos). The program's clock starts on a fixed day
-# in both runs; the server's own clock (SYSDATE) is masked as the run's day.
+# column, values compared by type (quelta-compara-bancos). Both runs take the machine's clock, as the
+# server's SYSDATE does; a date of the run's day is masked.
 set -euo pipefail
 unset QUELTA_LIB_DIR
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
@@ -17,18 +17,16 @@ if [ -z "${QUELTA_FB_PORTA:-}" ]; then
     exit $?
 fi
 work=$QUELTA_TRABALHO
-dia="2026-12-14 10:00:00"
-relogio=(faketime -m "$dia")
 export QUELTA_SENHA_DEMO=Demo=Senha1
 
 # demo <folder>: the run command's steps on a fresh folder.
 demo() {
     local pasta=$1
-    "${relogio[@]}" "$src/app/prepara-demo.sh" "$bin" "$pasta" >/dev/null
+    "$src/app/prepara-demo.sh" "$bin" "$pasta" >/dev/null
     mkdir -p "$pasta/entrada"
     cp "$src"/samples/*.xml "$src"/samples/*.XML "$pasta/entrada/"
-    "${relogio[@]}" "$src/app/opcoes-lote.sh" "$bin" "$pasta" "$pasta/entrada"
-    (cd "$pasta" && QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" "${relogio[@]}" ./QORXmlEntrada /USU=DEMO /AUT=S \
+    "$src/app/opcoes-lote.sh" "$bin" "$pasta" "$pasta/entrada"
+    (cd "$pasta" && QUELTA_SENHA_LOGIN="$QUELTA_SENHA_DEMO" ./QORXmlEntrada /USU=DEMO /AUT=S \
         >saida.txt 2>&1) || true
     echo "   $(find "$pasta/entrada/XMLsImportados" -maxdepth 1 -type f 2>/dev/null | wc -l) files imported in $pasta"
 }
@@ -39,4 +37,4 @@ echo "== Firebird on port $QUELTA_FB_PORTA"
 demo "$work/firebird"
 echo "== Every table, row by row and column by column"
 QUELTA_PASTA_A="$work/embutido" QUELTA_PASTA_B="$work/firebird" "$bin/quelta-compara-bancos" \
-    "$work/embutido/servidor/quelta.db" "$(cat "$work/firebird/servidor/banco")" "${dia%% *}"
+    "$work/embutido/servidor/quelta.db" "$(cat "$work/firebird/servidor/banco")" "$(date +%Y-%m-%d)"

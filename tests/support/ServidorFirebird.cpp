@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <cstdio>
 #include <cstdlib>
 
 #include "db/DatabaseBuilder.h"
@@ -46,8 +47,13 @@ TServidorFirebird::TServidorFirebird() {
     porta_ = QString::fromUtf8(script.readAllStandardOutput()).trimmed();
 }
 
+// Runs after the program's main has returned: no Qt process object, a plain call of the script (the
+// server's watcher would stop it a second later anyway).
 TServidorFirebird::~TServidorFirebird() {
-    QProcess::execute(Script(), {QStringLiteral("stop"), pasta_});
+    const QByteArray comando = "'" + Script().toUtf8() + "' stop '" + pasta_.toUtf8() + "' >/dev/null 2>&1";
+    if (std::system(comando.constData()) != 0) {
+        std::fprintf(stderr, "The private Firebird server in %s did not stop cleanly\n", pasta_.toUtf8().constData());
+    }
 }
 
 QString TServidorFirebird::Endereco(const QString& arquivo) const {
