@@ -133,9 +133,37 @@ QStringList FirebirdItems(const QStringList& items) {
     return result;
 }
 
+// Firebird keeps NUMERIC(p,s) in a binary integer of its size and takes any value that fits it; the
+// server this engine stands for refuses more integer digits than p - s. One check per table holds
+// every such column (a NULL passes).
+QString PrecisionCheck(const TTableDefinition& table) {
+    static const QRegularExpression numeric(QStringLiteral("^(\\S+)\\s+NUMBER\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList limits;
+    for (const QString& item : table.Items) {
+        const QRegularExpressionMatch match = numeric.match(item);
+        if (!match.hasMatch())
+            continue;
+        const int digits = match.captured(2).toInt() - match.captured(3).toInt();
+        if (digits >= kLongestNumeric)
+            continue;
+        const QString column = IsFirebirdReservedWord(match.captured(1))
+                                    ? QLatin1Char('"') + match.captured(1).toUpper() + QLatin1Char('"')
+                                    : match.captured(1);
+        limits << QStringLiteral("ABS(%1) < 1%2").arg(column, QString(digits, QLatin1Char('0')));
+    }
+    if (limits.isEmpty())
+        return {};
+    return QStringLiteral("CHECK (") + limits.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+}
+
 QString CreateTable(const TTableDefinition& table) {
+    QStringList items = FirebirdItems(table.Items);
+    const QString check = PrecisionCheck(table);
+    if (!check.isEmpty())
+        items << check;
     return QStringLiteral("CREATE TABLE ") + table.Name + QStringLiteral(" (\n    ") +
-           FirebirdItems(table.Items).join(QStringLiteral(",\n    ")) + QStringLiteral("\n)");
+           items.join(QStringLiteral(",\n    ")) + QStringLiteral("\n)");
 }
 
 }  // namespace

@@ -142,12 +142,18 @@ QString WrittenTable(const QString& sql) {
     return {};
 }
 
+// Firebird's type of a fixed-length text (CHAR), whose values come padded with blanks.
+constexpr int kFirebirdFixedText = 452;
+
 class TQtSqlCursor : public TSQLCursor {
 public:
-    explicit TQtSqlCursor(QSqlQuery query) : query_(std::move(query)) {
+    TQtSqlCursor(QSqlQuery query, bool firebird) : query_(std::move(query)) {
         const QSqlRecord record = query_.record();
-        for (int i = 0; i < record.count(); ++i)
+        for (int i = 0; i < record.count(); ++i) {
             columns_.push_back(ColumnOf(record.field(i)));
+            // As the Oracle kind's connection does (TrimFixedChar): a fixed text loses its padding.
+            padded_.push_back(firebird && (record.field(i).typeID() & ~1) == kFirebirdFixedText);
+        }
     }
 
     int ColumnCount() const override { return static_cast<int>(columns_.size()); }
@@ -162,12 +168,19 @@ public:
             return QDateTimeToDateTime(value.toDateTime());
         if (value.typeId() == QMetaType::QDate)
             return QDateToDateTime(value.toDate());
+        if (padded_[static_cast<std::size_t>(index)]) {
+            QString text = value.toString();
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+            return text;
+        }
         return value;
     }
 
 private:
     QSqlQuery query_;
     std::vector<TSQLColumnInfo> columns_;
+    std::vector<bool> padded_;
 };
 
 }  // namespace
@@ -334,5 +347,5 @@ std::unique_ptr<TSQLCursor> TQtSqlDriver::OpenCursor(const QString& sql, const T
     Bind(query, names, params, Firebird());
     if (!query.exec())
         Raise(query.lastError(), sql);
-    return std::make_unique<TQtSqlCursor>(std::move(query));
+    return std::make_unique<TQtSqlCursor>(std::move(query), Firebird());
 }

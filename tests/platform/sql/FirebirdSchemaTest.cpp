@@ -33,11 +33,14 @@ TEST(FirebirdSchemaTest, OneCreateTablePerTableWithItsAddedColumns) {
     });
     ASSERT_EQ(schema.Definitions.size(), 2);
     const QString tabela = schema.Definitions[0].simplified();
-    EXPECT_TRUE(tabela.startsWith(QLatin1String("CREATE TABLE T ( A NUMERIC(5,0) NOT NULL, B VARCHAR(10), C TIMESTAMP, "
-                                                "\"RELEASE\" NUMERIC(5,0) DEFAULT 0 NOT NULL")))
+    // The added columns after the table's own items; one check of the integer digits of its numbers.
+    EXPECT_TRUE(tabela.startsWith(QLatin1String("CREATE TABLE T ( A NUMERIC(5,0) NOT NULL, B VARCHAR(10), CONSTRAINT ")))
+        << tabela.toStdString();
+    EXPECT_TRUE(tabela.endsWith(QLatin1String(
+        "C TIMESTAMP, \"RELEASE\" NUMERIC(5,0) DEFAULT 0 NOT NULL, CHECK (ABS(A) < 100000 AND ABS(\"RELEASE\") < 100000) )")))
         << tabela.toStdString();
     // Firebird names hold 31 characters.
-    EXPECT_TRUE(tabela.contains(QRegularExpression(QStringLiteral("CONSTRAINT PK_T_COM_UM_NOME_LONGO_D_[0-9A-F]{8} "))))
+    EXPECT_TRUE(tabela.contains(QRegularExpression(QStringLiteral("CONSTRAINT PK_T_COM_UM_NOME_LONGO_[0-9A-F]{8} "))))
         << tabela.toStdString();
     EXPECT_EQ(schema.Definitions[1].toStdString(), "CREATE INDEX T_B ON T (B)");
     EXPECT_EQ(schema.Statements, QStringList{QStringLiteral("UPDATE T SET B = 'x'")});

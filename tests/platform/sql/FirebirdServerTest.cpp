@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "SqlTestHelpers.h"
@@ -90,31 +91,43 @@ TEST_F(FirebirdServerTest, RefusesWhatTheColumnsDoNotHold) {
 }
 
 // A second workstation's change of a row that the first changed and committed meanwhile is refused
-// as a conflict naming the table, never applied over the first's.
+// as a conflict naming the table, never applied over the first's. (A connection lives on the thread
+// that opened it: the second workstation is a thread of its own.)
 TEST_F(FirebirdServerTest, AConflictOverOneRowIsBusyAndNamesTheTable) {
     conexao->Execute(QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) "
                                     "values (9, 9, 'TESTE', 'TESTE', 1)"));
-    auto outra = TServidorFirebird::Instancia().Conecta(endereco_);
     const QString avanca = QStringLiteral(
         "update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO + 1 where EMPRESA = 9 and NUMERADOR = 'TESTE'");
     conexao->StartTransaction();
-    outra->StartTransaction();
     conexao->Execute(avanca);
-    // The second waits for the first, which commits a moment later.
-    std::thread primeira([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        conexao->Commit();
+    std::atomic<bool> pronta{false};
+    bool aplicada = false;
+    bool ocupada = false;
+    QString mensagem;
+    std::thread segunda([&] {
+        auto outra = TServidorFirebird::Instancia().Conecta(endereco_);
+        outra->StartTransaction();
+        pronta = true;
+        try {
+            outra->Execute(avanca);
+            aplicada = true;
+        } catch (const ESQLError& erro) {
+            ocupada = erro.Busy();
+            mensagem = erro.Message();
+        }
+        outra->Rollback();
+        outra->Close();
     });
-    try {
-        outra->Execute(avanca);
-        ADD_FAILURE() << "the second change was applied over the first";
-    } catch (const ESQLError& erro) {
-        EXPECT_TRUE(erro.Busy()) << erro.Message().toStdString();
-        EXPECT_TRUE(erro.Message().contains(QLatin1String("GER_NUMERADOR"))) << erro.Message().toStdString();
-    }
-    primeira.join();
-    outra->Rollback();
-    EXPECT_EQ(Scalar(*outra, QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR where EMPRESA = 9")).toStdString(),
+    while (!pronta)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The second waits for the first, which commits a moment later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    conexao->Commit();
+    segunda.join();
+    EXPECT_FALSE(aplicada) << "the second change was applied over the first";
+    EXPECT_TRUE(ocupada) << mensagem.toStdString();
+    EXPECT_TRUE(mensagem.contains(QLatin1String("(tabela GER_NUMERADOR)"))) << mensagem.toStdString();
+    EXPECT_EQ(Scalar(*conexao, QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR where EMPRESA = 9")).toStdString(),
               "2");
 }
 
