@@ -11,7 +11,7 @@
 # QUELTA_SENHA_FIREBIRD_PADRAO (the program's setting for it): "run" makes one when it is not set and
 # hands it to the command in the environment; it is never written to a file or a command line.
 # A started server watches its owner (the given pid, else the caller) and stops when it ends, so a
-# killed test program leaves no server behind. The port is free on loopback when chosen;
+# killed test program leaves no server or folder behind. The port is free on loopback when chosen;
 # QUELTA_FB_PORTA fixes it instead.
 set -euo pipefail
 
@@ -112,12 +112,16 @@ inicia() {
         kill "$pid" 2>/dev/null || true
         exit 1
     fi
-    # The watcher ends the server with its owner.
+    # The watcher ends the server with its owner, and removes the folder of an owner that died.
     (
         while kill -0 "$dono" 2>/dev/null && kill -0 "$pid" 2>/dev/null; do
             sleep 1
         done
-        kill "$pid" 2>/dev/null || true
+        if kill "$pid" 2>/dev/null; then
+            sleep 2
+            kill -9 "$pid" 2>/dev/null || true
+            rm -rf "$pasta"
+        fi
     ) </dev/null >/dev/null 2>&1 &
     disown
     echo "$porta"
