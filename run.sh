@@ -2,10 +2,18 @@
 # The main command: installs what is missing, builds, creates a fresh demo database in ./work, lays
 # the sample NF-e files into work/entrada and runs the automatic batch import as the demo user
 # (offscreen when there is no display); then prints the run log and where the files went.
+# With --firebird the database is made on a private Firebird server on loopback instead (kind
+# INTERBASE; scripts/firebird-privado.sh starts it in work/firebird and stops it at the end).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 work="$root/work"
+
+if [ "${1:-}" = "--firebird" ] && [ -z "${QUELTA_FB_PORTA:-}" ]; then
+    scripts/ensure-packages.sh
+    mkdir -p "$work"
+    exec scripts/firebird-privado.sh run "$work/firebird" -- "$0" --firebird
+fi
 
 scripts/ensure-packages.sh
 echo "== Building into build/"
@@ -17,7 +25,7 @@ export QUELTA_SENHA_DEMO="${QUELTA_SENHA_DEMO:-QUELTA2026}"
 app/prepara-demo.sh build/bin "$work"
 echo "   quelta.ini       -> $(head -n1 "$work/quelta.ini")"
 echo "   conexao.dat      -> $work/servidor/conexao.dat"
-echo "   database         -> $work/servidor/quelta.db (company 1, branch 1, user DEMO)"
+echo "   database         -> $(cat "$work/servidor/banco") (company 1, branch 1, user DEMO)"
 
 entrada="$work/entrada"
 rm -rf "$entrada" "$work"/LogAutomatico_*.log "$work/log-execucao.pdf" "$work/logeis.txt"

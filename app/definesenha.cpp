@@ -1,4 +1,4 @@
-// quelta-definesenha <database> <server folder> <login>: enciphers the password given in the
+// quelta-definesenha <database> <server folder> <login> (the database a file or a Firebird address): enciphers the password given in the
 // environment variable QUELTA_SENHA_NOVA with the server folder's key (made on first use) and
 // stores it as the user's password. The run command uses it for the demo user.
 
@@ -22,9 +22,7 @@ int main(int argc, char* argv[]) {
     try {
         DefineDiretorioChave(args[1]);
         TSQLConnection conexao;
-        conexao.DriverName = QStringLiteral("ORACLE");
-        conexao.ConnectionName = QStringLiteral("ORACLE");
-        conexao.Params = EmbeddedConnectionParams(args[0]);
+        ConfigureConnection(conexao, args[0]);
         conexao.Open();
         conexao.Execute(QStringLiteral("update GER_USUARIO set SENHA = ") + QuotedStr(Cript(senha)) +
                         QStringLiteral(" where LOGIN = ") + QuotedStr(args[2]));

@@ -14,5 +14,5 @@ VALUES (1, 1, 'frmAtualizaDados', 1, 0, 'edtDirEntradaXML||$pasta_sql;;');
 INSERT INTO GER_DEFAULT (EMPRESA, REVENDA, FORMULARIO, USUARIO, CONTADOR, CONFIGURACAO)
 VALUES (1, 1, 'frmAtualizaDados', 1, 1, 'edtTransacao||''P21'';;edtDepartamento||10;;');
 SQL
-"$bin/quelta-criabanco" "$work/servidor/quelta.db" --script "$script"
+"$bin/quelta-criabanco" "$(cat "$work/servidor/banco")" --script "$script"
 rm -f "$script"

@@ -4,12 +4,20 @@
 # the program with its sibling libraries beside its "quelta.ini" (as installed, so that it runs
 # there with no setting), and the demo user's password enciphered with the key of the server folder
 # (made here, on first use).
+# With QUELTA_FB_PORTA and QUELTA_FB_PASTA set (a private server of scripts/firebird-privado.sh),
+# the database is made on that Firebird server instead, kind INTERBASE; the administrator's password
+# stays in QUELTA_SENHA_FIREBIRD_PADRAO, never in a file.
 set -euo pipefail
 
 bin=$(cd "$1" && pwd)
 work=$(realpath -m "$2")
 servidor="$work/servidor"
 banco="$servidor/quelta.db"
+tipo=ORACLE
+if [ -n "${QUELTA_FB_PORTA:-}" ]; then
+    tipo=INTERBASE
+    banco="127.0.0.1/$QUELTA_FB_PORTA:$QUELTA_FB_PASTA/dados/quelta-$(date +%s%N).fdb"
+fi
 # The connection file holds each path in a field of 100 characters: a longer one would not be read.
 for caminho in "$banco" "$work/atualizacao/"; do
     if ((${#caminho} > 100)); then
@@ -29,12 +37,13 @@ mkdir -p "$servidor" "$work/atualizacao"
 "$bin/quelta-criabanco" "$banco" --demo
 printf '%s\n' "$servidor" > "$work/quelta.ini"
 cat > "$servidor/conexao.dat" <<DAT
-[BANCODADOS]=ORACLE
+[BANCODADOS]=$tipo
 [DATABASE]=$banco
 [USUARIO_ORACLE]=QOR
 [DIRATUALIZACAO]=$work/atualizacao/
 DAT
 QUELTA_SENHA_NOVA="${QUELTA_SENHA_DEMO:?}" "$bin/quelta-definesenha" "$banco" "$servidor" DEMO
+echo "$banco" >"$servidor/banco"
 cp "$bin/QORXmlEntrada" "$work/QORXmlEntrada"
 for biblioteca in "${bibliotecas[@]}"; do
     cp "$bin/lib$biblioteca.so" "$work/"

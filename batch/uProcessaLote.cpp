@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
 
 #include "batch/uLogExecucao.h"
 #include "core/QORUtilsMensagens.h"
@@ -307,7 +309,6 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
 }
 
 void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
-    TNotaFiscalEletronica nota;
     QFile arquivo(Caminho);
     const QString naoImportou =
         QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo(Caminho) + QStringLiteral("] ");
@@ -328,24 +329,41 @@ void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
                           Lote::kOutrosErros, Caminho);
         return;
     }
-    QString erroLeitura;
     const QByteArray conteudo = arquivo.readAll();
-    // A file the reader cannot read is no invoice: it says so in the reader's own words.
-    if (XMLToNotaFiscal(conteudo, nota, erroLeitura)) {
-        arquivo.close();
-        RegistraResultado(
-            0, QString(),
-            naoImportou + (erroLeitura.isEmpty() ? QStringLiteral("Erro ao montar Nota") : erroLeitura),
-            Lote::kOutrosErros, Caminho);
-        return;
-    }
     arquivo.close();
-    // The dialog reads the file again: these bytes give it this document.
-    const TNotaJaLida emprestada(conteudo, nota);
-    ProcessaNotaLegado(nota, Caminho);
+    for (int tentativa = 1;; ++tentativa) {
+        TNotaFiscalEletronica nota;
+        QString erroLeitura;
+        // A file the reader cannot read is no invoice: it says so in the reader's own words.
+        if (XMLToNotaFiscal(conteudo, nota, erroLeitura)) {
+            RegistraResultado(
+                0, QString(),
+                naoImportou + (erroLeitura.isEmpty() ? QStringLiteral("Erro ao montar Nota") : erroLeitura),
+                Lote::kOutrosErros, Caminho);
+            return;
+        }
+        // The dialog reads the file again: these bytes give it this document.
+        const TNotaJaLida emprestada(conteudo, nota);
+        if (!ProcessaNotaLegado(nota, Caminho, tentativa < Lote::kTentativasConflito)) {
+            return;
+        }
+        // Another workstation changed a row this invoice changes: it went back whole; a pause of a
+        // random length keeps the two from meeting again at once.
+        QThread::msleep(QRandomGenerator::global()->bounded(Lote::kPausaConflitoMs / 4, Lote::kPausaConflitoMs));
+    }
 }
 
-void TProcessaLote::ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho) {
+// Only a server's: on the embedded engine the whole file was held past the wait, and the next run
+// takes the invoice.
+bool TProcessaLote::ConflitoComOutraEstacao() const {
+    if (dmConexao->SQLConnection->Embedded()) {
+        return false;
+    }
+    const ESQLError* falha = dmConexao->SQLConnection->StoreFault();
+    return falha != nullptr && falha->Busy() && !falha->Unwritable();
+}
+
+bool TProcessaLote::ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho, bool podeRepetir) {
     // The import reports a failure of the database as it reports any other (a row not written, an
     // error text): the connection says whether it was the database's.
     dmConexao->SQLConnection->ClearStoreFault();
@@ -355,7 +373,7 @@ void TProcessaLote::ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QStrin
             const TDesfazTransacaoAberta desfaz;
             QString codFornecedor;
             if (!ValidaNotaLegado(Nota, Caminho, codFornecedor)) {
-                return;
+                return false;
             }
             // The import takes over the transaction the key check ran in: it commits the invoice, or
             // rolls it back.
@@ -363,6 +381,9 @@ void TProcessaLote::ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QStrin
         }
         if (resultado.Importada && NomeArquivo(Caminho) == ParaAposGravar()) {
             ::raise(SIGKILL);
+        }
+        if (!resultado.Importada && podeRepetir && ConflitoComOutraEstacao()) {
+            return true;
         }
         if (resultado.Importada || !RegistraFalhaDoBanco(Nota, Caminho)) {
             RegistraResultado(Nota.Identificacao->nNF, Nota.ChaveDeAcesso(), resultado.Mensagem,
@@ -372,12 +393,16 @@ void TProcessaLote::ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QStrin
         // Not the file's fault: the run stops, and its invoice, when stored, is known by the next one.
         throw;
     } catch (const std::exception& erro) {
+        if (podeRepetir && ConflitoComOutraEstacao()) {
+            return true;
+        }
         if (!RegistraFalhaDoBanco(Nota, Caminho)) {
             RegistraResultado(Nota.Identificacao->nNF, Nota.ChaveDeAcesso(),
                               QStringLiteral("Erro 4: ") + QString::fromUtf8(erro.what()), Lote::kOutrosErros,
                               Caminho);
         }
     }
+    return false;
 }
 
 bool TProcessaLote::RegistraFalhaDoBanco(TNotaFiscalEletronica& Nota, const QString& Caminho) {

@@ -44,6 +44,10 @@ inline const QString kFaltaCadItem = QStringLiteral("FaltaCadItem");
 constexpr int kMaximoArquivos = 50;
 // Far above any real invoice: a larger file is refused before it is read.
 constexpr qint64 kTamanhoMaximoXML = 10 * 1024 * 1024;
+// Tries of an invoice that met another workstation's change of the same row (rolled back whole each
+// time), and the longest pause between two, in milliseconds.
+constexpr int kTentativasConflito = 8;
+constexpr int kPausaConflitoMs = 400;
 
 // The result folders in the order a run creates them.
 QStringList PastasResultado();
@@ -91,7 +95,9 @@ public:
 
 private:
     void ImportaArquivoXML(const QString& Caminho);
-    void ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho);
+    // True when the invoice met a conflict with another workstation, was rolled back and may be tried
+    // again (podeRepetir); the file is then neither moved nor logged.
+    bool ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho, bool podeRepetir);
     bool ValidaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho, QString& CodFornecedor);
     void RegistraResultado(double Numero, const QString& Chave, const QString& Mensagem, const QString& Pasta,
                            const QString& Caminho);
@@ -106,6 +112,8 @@ private:
     // Logs a file that failed through the database rather than through itself, and leaves it in the
     // input folder; false when the database reported no such failure.
     bool RegistraFalhaDoBanco(TNotaFiscalEletronica& Nota, const QString& Caminho);
+    // The database failure met was another workstation's change of the same row.
+    bool ConflitoComOutraEstacao() const;
 
     TLogExecucao& log_;
     int movidos_ = 0;

@@ -93,8 +93,7 @@ void IniciaPrograma(const QString& servidor, const QString& banco, std::unique_p
     DefineDiretorioChave(servidor);
     {
         TSQLConnection conexao;
-        conexao.DriverName = QStringLiteral("ORACLE");
-        conexao.Params = EmbeddedConnectionParams(banco);
+        ConfigureConnection(conexao, banco);
         conexao.Open();
         TParams senha;
         senha.CreateParam(ftString, QStringLiteral("SENHA")).SetAsString(Cript(QString::fromLatin1(kSenha)));
@@ -104,7 +103,7 @@ void IniciaPrograma(const QString& servidor, const QString& banco, std::unique_p
     Aplicacao = new TAplicacao(qApp);
     Aplicacao->PastaExecutavel = servidor;
     Aplicacao->LocalServidor = servidor;
-    Aplicacao->BancoDados = QStringLiteral("ORACLE");
+    Aplicacao->BancoDados = IsFirebirdAddress(banco) ? QStringLiteral("INTERBASE") : QStringLiteral("ORACLE");
     Aplicacao->DataBase = banco;
     dmConexao->AtribuiConexao();
     dmConexao->SQLConnection->Open();
@@ -288,11 +287,14 @@ void Imprime(const TMedida& m, int total) {
     std::printf("notas por segundo   %.1f\n", n / m.Segundos);
     std::printf("processador         %.3f s (%.0f%% do tempo total)\n", m.Processador,
                 100.0 * m.Processador / m.Segundos);
-    std::printf("reprodução SQLite   %.1f notas por segundo (%.3f s, %lld comandos falharam)\n",
-                n / m.Reproducao, m.Reproducao, m.FalhasReproducao);
-    std::printf("importação/reprodução  %.3f\n", m.Reproducao / m.Segundos);
-    std::printf("páginas lidas do arquivo por nota na reprodução  %.1f\n",
-                static_cast<double>(m.PaginasLidas) / n);
+    // A server's statements are not replayed through the SQLite API.
+    if (m.Reproducao > 0) {
+        std::printf("reprodução SQLite   %.1f notas por segundo (%.3f s, %lld comandos falharam)\n",
+                    n / m.Reproducao, m.Reproducao, m.FalhasReproducao);
+        std::printf("importação/reprodução  %.3f\n", m.Reproducao / m.Segundos);
+        std::printf("páginas lidas do arquivo por nota na reprodução  %.1f\n",
+                    static_cast<double>(m.PaginasLidas) / n);
+    }
     std::printf("por arquivo         mediana %.0f us, p95 %.0f us, média %.0f us\n",
                 Percentil(m.PorArquivo, 0.5), Percentil(m.PorArquivo, 0.95), m.Segundos * 1e6 / n);
     std::printf("  diálogo           média %.0f us (%.0f%%)\n", somaDialogo / n,
@@ -326,7 +328,12 @@ public:
         Dialogs().SetMode(TDialogMode::Headless);
         Dialogs().SetHeadlessLogFile(QDir(servidor_).filePath(QStringLiteral("logeis.txt")));
         try {
-            CreateDatabase(banco_, DatabaseSourceFolder(), true);
+            if (IsFirebirdAddress(banco_)) {
+                CreateFirebirdDatabase(banco_, qEnvironmentVariable("QUELTA_SENHA_FIREBIRD_PADRAO"),
+                                       DatabaseSourceFolder(), true);
+            } else {
+                CreateDatabase(banco_, DatabaseSourceFolder(), true);
+            }
             IniciaPrograma(servidor_, banco_, menu_);
             GravaOpcoes(entrada_);
         } catch (const std::exception& erro) {
@@ -375,8 +382,11 @@ public:
         ::Caminha(*tela_, entrada_, medida, reproducao);
     }
 
-    // A replay on a copy of the database as it stands, in the bench's folder.
+    // A replay on a copy of the database as it stands, in the bench's folder; none on a server.
     std::unique_ptr<TReproducaoSQL> Reproducao() const {
+        if (IsFirebirdAddress(banco_)) {
+            return nullptr;
+        }
         return std::make_unique<TReproducaoSQL>(banco_, CaminhoReproducao());
     }
 
@@ -407,7 +417,13 @@ private:
     QTemporaryDir trabalho_;
     const QString servidor_ = QDir(trabalho_.path()).filePath(QStringLiteral("servidor"));
     const QString entrada_ = QDir(trabalho_.path()).filePath(QStringLiteral("entrada"));
-    const QString banco_ = QDir(servidor_).filePath(QStringLiteral("quelta.db"));
+    // On the private Firebird server the run was started under (QUELTA_FB_PORTA), else a file.
+    const QString banco_ = qEnvironmentVariableIsEmpty("QUELTA_FB_PORTA")
+                               ? QDir(servidor_).filePath(QStringLiteral("quelta.db"))
+                               : QStringLiteral("127.0.0.1/%1:%2/dados/bench-%3.fdb")
+                                     .arg(qEnvironmentVariable("QUELTA_FB_PORTA"),
+                                          qEnvironmentVariable("QUELTA_FB_PASTA"))
+                                     .arg(QCoreApplication::applicationPid());
     std::vector<std::pair<QString, TModeloNota>> modelos_;
     std::unique_ptr<TfrmAtualizaDados> tela_;
     long long gravadas_ = 0;

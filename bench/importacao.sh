@@ -2,7 +2,9 @@
 # importacao.sh [count] [core] [model.xml ...]: builds the end-to-end import benchmark and runs it
 # pinned to one core (default: 1000 invoices made from the 10-item sample, core 0). It prints, beside
 # invoices per second, the replay of the same statements through the plain SQLite API and their
-# ratio. With BASES=1000 the database is first filled (untimed) to that number of invoices. With
+# ratio. With FIREBIRD=1 it runs the count on the embedded engine and then on a private Firebird
+# server (scripts/firebird-privado.sh) and prints both rates side by side. With BASES=1000 the
+# database is first filled (untimed) to that number of invoices. With
 # BASES=1000,20000 it measures the growth of an invoice's cost with the database: a process per
 # size fills its own database (in parallel on the cores given), then, after an untimed warm-up walk
 # each, the same count of invoices is timed at both sizes in turns on the first core, one walk of 50
@@ -68,6 +70,18 @@ elif [ "${CALLGRIND:-0}" = 1 ]; then
     callgrind_annotate --inclusive=yes "$dados/callgrind.out" 2>/dev/null |
         grep -E 'ProcessaPastaXML|XMLToNotaFiscal|ImportaNotaViaTela|TfrmImportaNFe::TfrmImportaNFe|ImportaNoBanco|ImportaItemXML\(|ImportaCapaXML|SomaItensNaCapa|GravaLogAlteracao|TSQLConnection::(Execute|OpenCursor)|TDataSet::(Open|Post)\(\) |RegistraResultado|QFile::rename|IncluiLinhaLog' |
         sed -e 's/\[[^]]*\]$//' | cut -c1-140
+elif [ "${FIREBIRD:-0}" = 1 ]; then
+    # The same count on the embedded engine and on a private Firebird server (kind INTERBASE; the
+    # server runs beside the pinned program), and the two rates side by side.
+    dados=$(mktemp -d)
+    trap 'rm -rf "$dados"' EXIT
+    echo "== The embedded engine"
+    taskset -c "$nucleo" "$programa" "$quantidade" "$@" 2> >(grep -v propagateSizeHints >&2) | tee "$dados/embutido.txt"
+    echo "== Firebird 3 on loopback"
+    scripts/firebird-privado.sh run "$dados/fb" -- taskset -c "$nucleo" "$programa" "$quantidade" "$@" \
+        2> >(grep -v propagateSizeHints >&2) | tee "$dados/firebird.txt"
+    taxa() { awk '/^notas por segundo/ { print $4 }' "$1"; }
+    echo "== Invoices per second: embedded $(taxa "$dados/embutido.txt"), Firebird $(taxa "$dados/firebird.txt")"
 else
     taskset -c "$nucleo" "$programa" "${bases[@]}" "$quantidade" "$@" 2> >(grep -v propagateSizeHints >&2)
 fi

@@ -835,3 +835,7 @@ QString AdaptaSQLBanco(const QString& SQL, const QString& BancoDados, int Revend
     texto = ConcatenacaoComoTexto(texto);
     return Trim(TrocaNomes(texto));
 }
+
+bool DialetoOracle(const QString& BancoDados) {
+    return BancoDados == QLatin1String("ORACLE") || BancoDados == QLatin1String("INTERBASE");
+}

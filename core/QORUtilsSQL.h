@@ -22,5 +22,9 @@ QString SubstituiColunasPreco(const QString& SQL, int Revenda, bool ForcaPreco,
 // rewrite when BancoDados is "SQLSERVER" (any case). Pure text transformation: every text gives a
 // result and nothing raises. An aggregate over a subquery that no ")" closes, or whose conditions
 // name no outer table, is left as written.
+// The kinds whose SQL the program writes in the Oracle dialect: ORACLE, and INTERBASE, whose connection
+// translates it for Firebird. The SQL Server kind has texts of its own.
+bool DialetoOracle(const QString& BancoDados);
+
 QString AdaptaSQLBanco(const QString& SQL, const QString& BancoDados, int Revenda, bool ForcaPreco,
                        TFormaSQL Forma = TFormaSQL::Utils);

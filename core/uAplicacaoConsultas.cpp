@@ -377,7 +377,7 @@ bool TAplicacao::BuscaDadosRevendaWeb(bool bLcExibeMsg, bool pVornDMS, QString& 
 }
 
 bool TAplicacao::DataProcessamentoInvalida(int horasDifServidor, TDateTime& DataServidor) {
-    const bool oracle = BancoDados == QLatin1String("ORACLE");
+    const bool oracle = DialetoOracle(BancoDados);
     const QString sql =
         oracle ? QStringLiteral("select TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') from DUAL")
                : QStringLiteral(
@@ -536,7 +536,7 @@ bool TAplicacao::VerificaTrocaSenha() {
         return false;
     }
     const TDateTime limite = DtaUltTrocaSenha + Inteiro(*regra, "QTDE_DIAS_TROCA_SENHA");
-    const bool oracle = BancoDados == QLatin1String("ORACLE");
+    const bool oracle = DialetoOracle(BancoDados);
     const TDateTime hoje = NoDataSetCompartilhado(
         *dmConexao->cdsAux,
         oracle
@@ -633,7 +633,7 @@ bool TAplicacao::ProjetoAtivo_GerProjeto(const QString& AProjeto, const QString&
             sql += QStringLiteral(" AND TIPO = ") + QuotedStr(ATipo) + QStringLiteral(" ");
             if (!AConsideraTodasMarcas) {
                 const QString marca = QuotedStr(QStringLiteral(",") + Trim(Marca()) + QStringLiteral(","));
-                sql += BancoDados == QLatin1String("ORACLE")
+                sql += DialetoOracle(BancoDados)
                            ? QStringLiteral(" AND (INSTR(',' || MARCA || ',', ") + marca +
                                  QStringLiteral(") > 0)")
                            : QStringLiteral(" AND (CHARINDEX(") + marca +
@@ -786,9 +786,9 @@ namespace {
 
 // The server's clock as it answers, without the branch's hours.
 TDateTime RelogioDoBanco(const QString& BancoDados) {
-    if (BancoDados == QLatin1String("ORACLE") || BancoDados == QLatin1String("SQLSERVER")) {
+    if (DialetoOracle(BancoDados) || BancoDados == QLatin1String("SQLSERVER")) {
         const QString sql =
-            BancoDados == QLatin1String("ORACLE")
+            DialetoOracle(BancoDados)
                 ? QStringLiteral("select TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') from DUAL")
                 : QStringLiteral(
                       "SELECT convert(varchar, CURRENT_TIMESTAMP, 103) + ' ' + convert(varchar, "

@@ -15,6 +15,7 @@
 #include "platform/text/FormatSettings.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
+#include "core/QORUtilsSQL.h"
 
 TdmConexaoServer* dmConexaoServer = nullptr;
 
@@ -277,7 +278,7 @@ void TdmConexaoServer::dspGravaRegistroGetTableName(QString& tableName) {
 }
 
 bool TdmConexaoServer::Oracle() const {
-    return Aplicacao && Aplicacao->BancoDados == QLatin1String("ORACLE");
+    return Aplicacao && DialetoOracle(Aplicacao->BancoDados);
 }
 
 // ---- statements ----

@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include "platform/sql/FirebirdClient.h"
+#include "platform/sql/FirebirdSchema.h"
 #include "platform/sql/SQLLexer.h"
 #include "platform/sql/SQLiteDriver.h"
 
@@ -20,6 +23,24 @@ void RunFolder(TSQLConnection& connection, const QString& folder) {
     const QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
         RunSQLScript(connection, dir.filePath(name));
+    }
+}
+
+QStringList FolderStatements(const QString& folder) {
+    QStringList statements;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        statements << SplitSQLStatements(ReadScript(dir.filePath(name)));
+    return statements;
+}
+
+void RunStatements(TSQLConnection& connection, const QStringList& statements) {
+    for (const QString& statement : statements) {
+        try {
+            connection.ExecuteDirect(statement);
+        } catch (const ESQLError& error) {
+            throw ESQLError(QStringLiteral("%1\n%2").arg(error.Message(), statement));
+        }
     }
 }
 
@@ -77,4 +98,55 @@ QStringList EmbeddedConnectionParams(const QString& path, const QString& userNam
             QStringLiteral("UseUnicode=True"),
             QStringLiteral("CharLength=1"),
             QStringLiteral("TrimFixedChar=True")};
+}
+
+QStringList FirebirdConnectionParams(const QString& address, const QString& password) {
+    return {QStringLiteral("EnableBCD=False"),        QStringLiteral("BlobSize=-1"),
+            QStringLiteral("CommitRetain=False"),     QStringLiteral("LocaleCode=0000"),
+            QStringLiteral("RoleName=RoleName"),      QStringLiteral("IsolationLevel=ReadCommited"),
+            QStringLiteral("WaitOnLocks=True"),       QStringLiteral("SQLDialect=3"),
+            QStringLiteral("VendorLib=fbclient.dll"), QStringLiteral("DataBase=") + address,
+            QStringLiteral("User_Name=sysdba"),       QStringLiteral("Password=") + password};
+}
+
+void CreateFirebirdDatabase(const QString& address, const QString& password, const QString& dbFolder,
+                            bool withDemo) {
+    CreateFirebirdDatabase(address, QStringLiteral("SYSDBA"), password);
+    const TFirebirdSchema schema = FirebirdSchema(FolderStatements(QDir(dbFolder).filePath(QStringLiteral("schema"))));
+    QStringList definitions = schema.Definitions;
+    QStringList rows;
+    for (const QString& statement : FirebirdCompatibilityStatements())
+        (statement.startsWith(QLatin1String("INSERT")) ? rows : definitions) << statement;
+    rows << schema.Statements;
+    if (withDemo)
+        rows << FolderStatements(QDir(dbFolder).filePath(QStringLiteral("demo")));
+
+    TSQLConnection connection;
+    connection.DriverName = QStringLiteral("Firebird");
+    connection.Params = FirebirdConnectionParams(address, password);
+    connection.Open();
+    connection.StartTransaction();
+    RunStatements(connection, definitions);
+    connection.Commit();
+    connection.StartTransaction();
+    RunStatements(connection, rows);
+    connection.Commit();
+    connection.Close();
+}
+
+bool IsFirebirdAddress(const QString& database) {
+    static const QRegularExpression address(QStringLiteral("^[^/:]+(/\\d+)?:/"));
+    return address.match(database).hasMatch();
+}
+
+void ConfigureConnection(TSQLConnection& connection, const QString& database) {
+    if (IsFirebirdAddress(database)) {
+        connection.DriverName = QStringLiteral("Firebird");
+        connection.ConnectionName = QStringLiteral("FBConnection");
+        connection.Params = FirebirdConnectionParams(database, qEnvironmentVariable("QUELTA_SENHA_FIREBIRD_PADRAO"));
+        return;
+    }
+    connection.DriverName = QStringLiteral("ORACLE");
+    connection.ConnectionName = QStringLiteral("ORACLE");
+    connection.Params = EmbeddedConnectionParams(QFileInfo(database).absoluteFilePath());
 }

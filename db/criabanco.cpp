@@ -1,5 +1,7 @@
 // quelta-criabanco <file> [--demo]: creates the embedded database from db/schema (and db/demo).
 // quelta-criabanco <file> --script <sql>: runs one more script on an existing database, whole or not at all.
+// A database given as a Firebird address (host/port:/path/file.fdb) is made on that server, whose
+// administrator password comes from QUELTA_SENHA_FIREBIRD_PADRAO.
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,7 +17,7 @@ int main(int argc, char* argv[]) {
     if (args.size() == 3 && args[1] == QLatin1String("--script")) {
         try {
             TSQLConnection connection;
-            connection.Params = EmbeddedConnectionParams(QFileInfo(args[0]).absoluteFilePath());
+            ConfigureConnection(connection, args[0]);
             connection.Open();
             connection.StartTransaction();
             RunSQLScript(connection, args[2]);
@@ -31,7 +33,12 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     try {
-        CreateDatabase(args.first(), DatabaseSourceFolder(), withDemo);
+        if (IsFirebirdAddress(args.first())) {
+            CreateFirebirdDatabase(args.first(), qEnvironmentVariable("QUELTA_SENHA_FIREBIRD_PADRAO"),
+                                   DatabaseSourceFolder(), withDemo);
+        } else {
+            CreateDatabase(args.first(), DatabaseSourceFolder(), withDemo);
+        }
     } catch (const Exception& error) {
         err << error.Message() << '\n';
         return 1;

@@ -34,6 +34,7 @@
 #include "platform/text/Exceptions.h"
 #include "platform/text/TextUtils.h"
 #include "platform/ui/DialogService.h"
+#include "core/QORUtilsSQL.h"
 
 namespace {
 
@@ -304,7 +305,7 @@ bool TFrmBuscaNotasImportadas::eventFilter(QObject* watched, QEvent* event) {
 // Every value reaches the text as a number: typed digits are read into numbers first.
 QString TFrmBuscaNotasImportadas::ComandoBusca() const {
     const QString cnpjEmissor =
-        BancoDados == QStringLiteral("ORACLE")
+        DialetoOracle(BancoDados)
             ? QStringLiteral("lpad(FXR.CNPJ_EMISSOR,14,'0')")
             : QStringLiteral("right('00000000000000' + cast(FXR.CNPJ_EMISSOR as varchar(14)), 14)");
     QString comando =

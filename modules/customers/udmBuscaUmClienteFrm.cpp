@@ -4,6 +4,7 @@
 #include "modules/customers/uServicosClientes.h"
 #include "modules/general/udmGeral.h"
 #include "platform/data/Field.h"
+#include "core/QORUtilsSQL.h"
 
 TdmBuscaUmClienteFrm* dmBuscaUmClienteFrm = nullptr;
 
@@ -16,7 +17,7 @@ const QString kColunas = QStringLiteral(
 
 // The customers with their person and company rows, in the database kind's join form.
 QString Origem(const QString& outrasTabelas, const QString& juncoes) {
-    if (Aplicacao->BancoDados == QLatin1String("ORACLE")) {
+    if (DialetoOracle(Aplicacao->BancoDados)) {
         return QStringLiteral(" from FAT_CLIENTE FC, FAT_PESSOA_FISICA FPF, FAT_PESSOA_JURIDICA FPJ") +
                outrasTabelas +
                QStringLiteral(" where FC.CLIENTE = FPF.CLIENTE (+) and FC.CLIENTE = FPJ.CLIENTE (+) ") +

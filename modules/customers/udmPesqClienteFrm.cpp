@@ -7,6 +7,7 @@
 #include "modules/customers/uServicosClientes.h"
 #include "platform/data/Field.h"
 #include "platform/text/NumberText.h"
+#include "core/QORUtilsSQL.h"
 
 TdmPesqClienteFrm* dmPesqClienteFrm = nullptr;
 
@@ -177,7 +178,7 @@ QString TdmPesqClienteFrm::MontaSQLPesquisa(const TParametrosBtnPesquisarClick& 
         "WHEN '4' THEN 'Advogado' WHEN '5' THEN 'Venda Suspensa' END DES_SITUACAO, "
         "00000000000000.000 SALDO");
     sql += pFiltros.FUltimo_Contato;
-    if (Aplicacao->BancoDados == QLatin1String("ORACLE")) {
+    if (DialetoOracle(Aplicacao->BancoDados)) {
         sql += QStringLiteral(
             "  from FAT_CLIENTE FC, FAT_PESSOA_FISICA FPF,        FAT_PESSOA_JURIDICA FPJ  where FC.CLIENTE "
             "= "

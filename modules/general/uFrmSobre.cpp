@@ -15,6 +15,7 @@
 #include "core/udmConexao.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/libs/SiblingLibrary.h"
+#include "core/QORUtilsSQL.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void TFrmSobre::FormShow() {
     lblDriverConexao->setText(QStringLiteral("Driver da conexão: ") + Aplicacao->DriverBanco);
 
     const QString expressao =
-        Aplicacao->BancoDados == QLatin1String("ORACLE")
+        DialetoOracle(Aplicacao->BancoDados)
             ? QStringLiteral("TO_CHAR(ULTIMA_BUSCA_SCRIPT, 'DD/MM/YYYY HH24:MI:SS') ULTIMA_BUSCA")
             : QStringLiteral(
                   "convert(varchar, ULTIMA_BUSCA_SCRIPT, 103) + ' ' + convert(varchar, "

@@ -13,6 +13,7 @@
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/FormatSettings.h"
+#include "core/QORUtilsSQL.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TParams Chave(int Empresa, int Revenda, qint64 Contato) {
 
 // The database clock, read as the database kind gives it.
 TDateTime HoraDoBanco(TSQLConnection& Conexao, const QString& Banco) {
-    if (Banco == QLatin1String("ORACLE")) {
+    if (DialetoOracle(Banco)) {
         const QString texto = PrimeiroValor(Conexao, QStringLiteral("select TO_CHAR(SYSDATE, 'DD/MM/YYYY "
                                                                     "HH24:MI:SS') from GER_DBVERSAO where "
                                                                     "VERSAO > ' '"))

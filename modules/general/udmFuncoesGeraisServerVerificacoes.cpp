@@ -13,6 +13,7 @@
 #include "modules/general/udmGeralServer.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
+#include "core/QORUtilsSQL.h"
 
 namespace VerificacoesServer {
 namespace {
@@ -101,7 +102,7 @@ QString Percentual(double valor) {
 // The update service's last run, more than a day ago: logged and told. Its errors are ignored.
 void VerificaServicoAtualizador(TJSONCallback* cb) {
     try {
-        const QString diferenca = Aplicacao->BancoDados == QLatin1String("ORACLE")
+        const QString diferenca = DialetoOracle(Aplicacao->BancoDados)
                                       ? QStringLiteral("SYSDATE - ULTIMA_BUSCA_SCRIPT")
                                       : QStringLiteral("cast(CURRENT_TIMESTAMP - ULTIMA_BUSCA_SCRIPT as float)");
         const QVariant dias = PrimeiroValorSQL(QStringLiteral("select ") + diferenca +

@@ -702,7 +702,7 @@ bool TdmGeralServer::ValidaSenhaUsuario(int PUsuario, const QString& PSenha) {
 QString TdmGeralServer::DataBD() {
     TDateTime data = 0;
     sdsConsultaLoc1->Close();
-    if (Aplicacao->BancoDados == QLatin1String("ORACLE")) {
+    if (DialetoOracle(Aplicacao->BancoDados)) {
         sdsConsultaLoc1->SetCommandText(QStringLiteral("select TO_CHAR(SYSDATE, 'DD/MM/RRRR') from DUAL"));
         sdsConsultaLoc1->Open();
         data = StrToDate(sdsConsultaLoc1->Fields(0).AsString());

@@ -17,6 +17,7 @@
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
 #include "platform/ui/DialogService.h"
+#include "core/QORUtilsSQL.h"
 
 TdmNotasEntrada* dmNotasEntrada = nullptr;
 
@@ -781,7 +782,7 @@ void TdmNotasEntrada::VinculaRemessa(TClientDataSet& capa) {
         QStringLiteral(
             "SELECT :EMPRESA, :REVENDA, :NRO_REQUISICAO_SERV, :NUMERO_NOTA_FISCAL, :SERIE_NOTA_FISCAL, "
             ":TIPO_TRANSACAO, :CONTADOR, :TIPO_REMESSA") +
-        (Aplicacao->BancoDados == QLatin1String("ORACLE") ? QStringLiteral(" FROM DUAL\r")
+        (DialetoOracle(Aplicacao->BancoDados) ? QStringLiteral(" FROM DUAL\r")
                                                           : QStringLiteral("\r")) +
         QStringLiteral(
             "WHERE  NOT EXISTS (SELECT 1 FROM OFI_NF_REMESSA_REQ_SERVTERC X WHERE X.EMPRESA = :EMPRESA "

@@ -1,8 +1,11 @@
 #include "platform/sql/OracleRewriter.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 #include <optional>
 
+#include "platform/sql/FirebirdSchema.h"
 #include "platform/sql/SQLLexer.h"
 
 namespace {
@@ -117,7 +120,11 @@ void Splice(TSQLTokens& tokens, std::size_t from, std::size_t to, const QString&
 
 // SYSDATE and its kin become the engine's clock; '' is NULL; "/" divides exactly as on Oracle, where 1/24 is
 // not 0. Multiplying the left side by 1.0 keeps the operator's place in the expression.
-bool RewriteWords(TSQLTokens& tokens) {
+// Firebird divides integers as integers too; a double operand makes the division exact.
+const QString kExactDivision = QStringLiteral("* 1.0 /");
+const QString kFirebirdExactDivision = QStringLiteral("* 1e0 /");
+
+bool RewriteWords(TSQLTokens& tokens, TSQLDialect dialect) {
     bool changed = false;
     for (TSQLToken& token : tokens) {
         if (token.IsWord("SYSDATE") || token.IsWord("SYSTIMESTAMP") || token.IsWord("CURRENT_DATE")) {
@@ -128,7 +135,7 @@ bool RewriteWords(TSQLTokens& tokens) {
             token.Text = QStringLiteral("NULL");
             changed = true;
         } else if (token.IsSymbol("/")) {
-            token.Text = QStringLiteral("* 1.0 /");
+            token.Text = dialect == TSQLDialect::Firebird ? kFirebirdExactDivision : kExactDivision;
             changed = true;
         }
     }
@@ -192,8 +199,8 @@ std::optional<qint64> RowLimit(const TSQLToken& op, const TSQLToken& number) {
     return std::nullopt;
 }
 
-// "where ROWNUM <= n" / "and ROWNUM = 1" -> LIMIT n at the end of the same query level.
-bool RewriteRowNum(TSQLTokens& tokens) {
+// "where ROWNUM <= n" / "and ROWNUM = 1" -> LIMIT n (Firebird: ROWS n) at the end of the same query level.
+bool RewriteRowNum(TSQLTokens& tokens, TSQLDialect dialect) {
     const std::vector<int> depths = Depths(tokens);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (!tokens[i].IsWord("ROWNUM"))
@@ -213,7 +220,8 @@ bool RewriteRowNum(TSQLTokens& tokens) {
         const int depth = depths[i];
         const std::size_t end = LevelEnd(tokens, depths, number + 1, depth, {});
         const std::size_t after = NextSignificant(tokens, number);
-        Splice(tokens, end, end, QStringLiteral(" LIMIT %1 ").arg(*limit));
+        const QString clause = dialect == TSQLDialect::Firebird ? QStringLiteral(" ROWS %1 ") : QStringLiteral(" LIMIT %1 ");
+        Splice(tokens, end, end, clause.arg(*limit));
         if (afterWhere && after != None && after < end && tokens[after].IsWord("AND")) {
             Splice(tokens, i, after + 1, QString());
         } else {
@@ -363,7 +371,8 @@ bool IsKeyword(const TSQLToken& token) {
 bool IsProductOperator(const TSQLToken& token) {
     return token.Kind == TKind::Symbol &&
            (token.Text == QLatin1String("*") || token.Text == QLatin1String("/") ||
-            token.Text == QLatin1String("%") || token.Text == QLatin1String("* 1.0 /"));
+            token.Text == QLatin1String("%") || token.Text == kExactDivision ||
+            token.Text == kFirebirdExactDivision);
 }
 
 bool IsSign(const TSQLToken& token) {
@@ -517,6 +526,148 @@ bool RewriteConcat(TSQLTokens& tokens) {
     return false;
 }
 
+// The arguments of the call whose "(" is at `open`, as texts; empty when it does not close.
+QStringList CallArguments(const TSQLTokens& tokens, std::size_t open, std::size_t close) {
+    const std::vector<int> depths = Depths(tokens);
+    QStringList arguments;
+    for (const auto& [from, to] : SplitLevel(tokens, depths, open + 1, close, depths[open + 1], false))
+        arguments << Trimmed(tokens, from, to);
+    return arguments;
+}
+
+// ORA_CONCAT(a, b, ...) -> NULLIF(COALESCE(a || '', '') || ..., ''): each operand turned into text, a
+// NULL one into an empty text, and an empty whole into NULL, as on Oracle. Inner calls first.
+QString FirebirdConcat(const QString& sql);
+
+bool ExpandFirebirdConcat(TSQLTokens& tokens) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::size_t open = NextSignificant(tokens, i);
+        if (!tokens[i].IsWord("ORA_CONCAT") || open == None || !tokens[open].IsSymbol("("))
+            continue;
+        const std::size_t close = MatchingParen(tokens, open);
+        if (close == None)
+            return false;
+        QStringList operands;
+        for (const QString& argument : CallArguments(tokens, open, close))
+            operands << QStringLiteral("COALESCE((") + FirebirdConcat(argument) + QStringLiteral(") || '', '')");
+        Splice(tokens, i, close + 1,
+               QStringLiteral("NULLIF(") + operands.join(QStringLiteral(" || ")) + QStringLiteral(", '')"));
+        return true;
+    }
+    return false;
+}
+
+QString FirebirdConcat(const QString& sql) {
+    if (!sql.contains(QLatin1String("ORA_CONCAT"), Qt::CaseInsensitive))
+        return sql;
+    TSQLTokens tokens = TokenizeSQL(sql);
+    for (int guard = 0; guard < 256 && ExpandFirebirdConcat(tokens); ++guard) {
+    }
+    return JoinTokens(tokens);
+}
+
+// A column named by a word Firebird reserves is quoted (its table was made so); RELEASE SAVEPOINT
+// stays a statement.
+bool QuoteFirebirdReservedColumns(TSQLTokens& tokens) {
+    bool changed = false;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].Kind != TKind::Word || !IsFirebirdReservedWord(tokens[i].Text))
+            continue;
+        const std::size_t next = NextSignificant(tokens, i);
+        if (next != None && (tokens[next].IsSymbol("(") || tokens[next].IsWord("SAVEPOINT")))
+            continue;
+        const std::size_t before = PrevSignificant(tokens, i);
+        // DATEADD(n DAY TO ...), EXTRACT(YEAR FROM ...): the word is the unit there.
+        if (before != None && (tokens[before].Kind == TKind::Number || tokens[before].IsSymbol("(")) &&
+            next != None && (tokens[next].IsWord("TO") || tokens[next].IsWord("FROM")))
+            continue;
+        tokens[i] = {TKind::QuotedName, QLatin1Char('"') + tokens[i].Text.toUpper() + QLatin1Char('"')};
+        changed = true;
+    }
+    return changed;
+}
+
+// The Oracle functions Firebird has under another name. Functions it lacks altogether are created
+// in the database instead, under their Oracle names.
+bool RenameFirebirdFunctions(TSQLTokens& tokens) {
+    static const QHash<QString, QString> renamed = {
+        {QStringLiteral("NVL"), QStringLiteral("COALESCE")},
+        {QStringLiteral("GREATEST"), QStringLiteral("MAXVALUE")},
+        {QStringLiteral("LEAST"), QStringLiteral("MINVALUE")},
+        {QStringLiteral("LENGTH"), QStringLiteral("CHAR_LENGTH")},
+    };
+    bool changed = false;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::size_t next = NextSignificant(tokens, i);
+        if (tokens[i].Kind != TKind::Word || next == None || !tokens[next].IsSymbol("("))
+            continue;
+        if (const auto found = renamed.constFind(tokens[i].Text.toUpper()); found != renamed.constEnd()) {
+            tokens[i].Text = found.value();
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// TRUNC of a date rather than a number: the format is a text, or the value one of the date
+// functions; Firebird's own TRUNC takes numbers only.
+bool IsFirebirdDateTrunc(const QStringList& arguments) {
+    if (arguments.size() == 2)
+        return arguments[1].startsWith(QLatin1Char('\''));
+    static const QRegularExpression date(QStringLiteral("^(ORA_SYSDATE|TO_DATE|ADD_MONTHS|LAST_DAY)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return arguments.size() == 1 && date.match(arguments[0]).hasMatch();
+}
+
+// The Oracle forms Firebird writes otherwise: SUBSTR, INSTR, NVL2, USERENV('SESSIONID'), seq.NEXTVAL.
+bool RewriteFirebirdForms(TSQLTokens& tokens) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].Kind != TKind::Word)
+            continue;
+        const std::size_t next = NextSignificant(tokens, i);
+        // seq.NEXTVAL / seq.CURRVAL: the sequence's next or current value.
+        if (next != None && tokens[next].IsSymbol(".")) {
+            const std::size_t member = NextSignificant(tokens, next);
+            if (member != None && (tokens[member].IsWord("NEXTVAL") || tokens[member].IsWord("CURRVAL"))) {
+                const QString step = tokens[member].IsWord("NEXTVAL") ? QStringLiteral("1") : QStringLiteral("0");
+                Splice(tokens, i, member + 1, QStringLiteral("GEN_ID(") + tokens[i].Text + QStringLiteral(", ") + step + QLatin1Char(')'));
+                return true;
+            }
+        }
+        if (next == None || !tokens[next].IsSymbol("("))
+            continue;
+        const QString name = tokens[i].Text.toUpper();
+        const std::size_t close = MatchingParen(tokens, next);
+        if (close == None)
+            continue;
+        const QStringList arguments = CallArguments(tokens, next, close);
+        QString replacement;
+        if (name == QLatin1String("SUBSTR") && (arguments.size() == 2 || arguments.size() == 3)) {
+            replacement = QStringLiteral("SUBSTRING(") + arguments[0] + QStringLiteral(" FROM ") + arguments[1] +
+                          (arguments.size() == 3 ? QStringLiteral(" FOR ") + arguments[2] : QString()) +
+                          QLatin1Char(')');
+        } else if (name == QLatin1String("INSTR") && arguments.size() == 2) {
+            replacement = QStringLiteral("POSITION(") + arguments[1] + QStringLiteral(", ") + arguments[0] + QLatin1Char(')');
+        } else if (name == QLatin1String("TRUNC") && IsFirebirdDateTrunc(arguments)) {
+            // TRUNC of a date: to the day, or to the unit a format names.
+            replacement = arguments.size() == 1
+                              ? QStringLiteral("CAST(CAST(") + arguments[0] + QStringLiteral(" AS DATE) AS TIMESTAMP)")
+                              : QStringLiteral("ORA_TRUNC_DATE(") + arguments.join(QStringLiteral(", ")) + QLatin1Char(')');
+        } else if (name == QLatin1String("NVL2") && arguments.size() == 3) {
+            replacement = QStringLiteral("IIF(") + arguments[0] + QStringLiteral(" IS NULL, ") + arguments[2] +
+                          QStringLiteral(", ") + arguments[1] + QLatin1Char(')');
+        } else if (name == QLatin1String("USERENV") && arguments.size() == 1 &&
+                   arguments[0].compare(QLatin1String("'SESSIONID'"), Qt::CaseInsensitive) == 0) {
+            replacement = QStringLiteral("CURRENT_CONNECTION");
+        }
+        if (!replacement.isEmpty()) {
+            Splice(tokens, i, close + 1, replacement);
+            return true;
+        }
+    }
+    return false;
+}
+
 constexpr const char* kRewrittenForms[] = {
     "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE", "ROWNUM", "LISTAGG", "/", "+", "||", "''"};
 
@@ -564,21 +715,30 @@ QString TOracleRewriter::Rewrite(const QString& sql) {
         return found.value();
     if (cache_.size() >= CacheLimit)
         cache_.clear();
-    const QString text = MayNeedRewrite(sql) ? RewriteUncached(sql) : sql;
+    const bool needed = dialect_ == TSQLDialect::Firebird || MayNeedRewrite(sql);
+    const QString text = needed ? RewriteUncached(sql, dialect_) : sql;
     cache_.insert(sql, text);
     return text;
 }
 
-QString TOracleRewriter::RewriteUncached(const QString& sql) {
+QString TOracleRewriter::RewriteUncached(const QString& sql, TSQLDialect dialect) {
+    const bool firebird = dialect == TSQLDialect::Firebird;
     TSQLTokens tokens = TokenizeSQL(sql);
-    bool changed = RewriteWords(tokens);
+    bool changed = RewriteWords(tokens, dialect);
+    if (firebird && RenameFirebirdFunctions(tokens))
+        changed = true;
+    if (firebird && QuoteFirebirdReservedColumns(tokens))
+        changed = true;
     // Each step rewrites one place and starts again; a text holds few of them.
     for (int guard = 0; guard < 256; ++guard) {
-        if (!RewriteListAgg(tokens) && !RewriteRowNum(tokens) && !RewriteOuterJoin(tokens) &&
-            !RewriteConcat(tokens)) {
+        if (!RewriteListAgg(tokens) && !RewriteRowNum(tokens, dialect) && !RewriteOuterJoin(tokens) &&
+            !RewriteConcat(tokens) && !(firebird && RewriteFirebirdForms(tokens))) {
             break;
         }
         changed = true;
     }
-    return changed ? JoinTokens(tokens) : sql;
+    if (!changed)
+        return sql;
+    const QString text = JoinTokens(tokens);
+    return firebird ? FirebirdConcat(text) : text;
 }

@@ -4,6 +4,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <sqlite3.h>
 #include <atomic>
 #include <vector>
 
@@ -20,8 +21,11 @@ bool IsDateType(TFieldType type) {
     return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
 }
 
-QVariant BoundValue(const TParam& param) {
+QVariant BoundValue(const TParam& param, bool emptyIsNull) {
     if (param.Value.isNull() || !param.Value.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    // The Oracle server stores an empty text as NULL; a server of another kind is told so.
+    if (emptyIsNull && param.Value.typeId() == QMetaType::QString && param.Value.toString().isEmpty())
         return QVariant(QMetaType::fromType<QString>());
     if (IsDateType(param.DataType))
         return DateTimeToQDateTime(param.Value.toDouble());
@@ -68,21 +72,88 @@ TSQLColumnInfo ColumnOf(const QSqlField& field) {
     return column;
 }
 
-void Bind(QSqlQuery& query, const QStringList& names, const TParams* params) {
+void Bind(QSqlQuery& query, const QStringList& names, const TParams* params, bool emptyIsNull) {
     for (int i = 0; i < names.size(); ++i) {
         const TParam* param = params != nullptr ? params->FindParam(names[i]) : nullptr;
         if (param == nullptr)
             throw ESQLError(QStringLiteral("No value for parameter '%1'").arg(names[i]));
-        query.bindValue(i, BoundValue(*param));
+        query.bindValue(i, BoundValue(*param, emptyIsNull));
     }
 }
 
+// The Firebird type a parameter's value is sent as.
+QString FirebirdParamType(const TParam& param) {
+    TFieldType type = param.DataType;
+    if (type == ftUnknown) {
+        switch (param.Value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+                type = ftLargeint;
+                break;
+            case QMetaType::Double:
+                type = ftFloat;
+                break;
+            case QMetaType::QDate:
+            case QMetaType::QDateTime:
+                type = ftDateTime;
+                break;
+            default:
+                type = ftString;
+        }
+    }
+    if (IsIntegerType(type) || type == ftBoolean)
+        return QStringLiteral("BIGINT");
+    if (IsFloatType(type))
+        return QStringLiteral("DOUBLE PRECISION");
+    if (IsDateTimeType(type))
+        return QStringLiteral("TIMESTAMP");
+    if (type == ftBlob)
+        return QStringLiteral("BLOB");
+    if (IsBlobType(type))
+        return QStringLiteral("BLOB SUB_TYPE TEXT");
+    return QStringLiteral("VARCHAR(8191)");
+}
+
+// The conflicts of two transactions over one row, as the server words them.
+bool IsLockConflict(const QString& message) {
+    for (const char* words : {"deadlock", "update conflicts with concurrent update", "lock conflict", "lock time-out"}) {
+        if (message.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// The table a statement writes (UPDATE t, INSERT INTO t, DELETE FROM t); empty for any other.
+QString WrittenTable(const QString& sql) {
+    QStringList words;
+    for (const TSQLToken& token : TokenizeSQL(sql)) {
+        if (token.Kind == TSQLTokenKind::Word || token.Kind == TSQLTokenKind::QuotedName)
+            words << token.Text;
+        if (words.size() == 3)
+            break;
+    }
+    if (words.size() >= 2 && words[0].compare(QLatin1String("UPDATE"), Qt::CaseInsensitive) == 0)
+        return words[1];
+    if (words.size() == 3 && (words[0].compare(QLatin1String("INSERT"), Qt::CaseInsensitive) == 0 ||
+                              words[0].compare(QLatin1String("DELETE"), Qt::CaseInsensitive) == 0))
+        return words[2];
+    return {};
+}
+
+// Firebird's type of a fixed-length text (CHAR), whose values come padded with blanks.
+constexpr int kFirebirdFixedText = 452;
+
 class TQtSqlCursor : public TSQLCursor {
 public:
-    explicit TQtSqlCursor(QSqlQuery query) : query_(std::move(query)) {
+    TQtSqlCursor(QSqlQuery query, bool firebird) : query_(std::move(query)) {
         const QSqlRecord record = query_.record();
-        for (int i = 0; i < record.count(); ++i)
+        for (int i = 0; i < record.count(); ++i) {
             columns_.push_back(ColumnOf(record.field(i)));
+            // As the Oracle kind's connection does (TrimFixedChar): a fixed text loses its padding.
+            padded_.push_back(firebird && (record.field(i).typeID() & ~1) == kFirebirdFixedText);
+        }
     }
 
     int ColumnCount() const override { return static_cast<int>(columns_.size()); }
@@ -97,12 +168,19 @@ public:
             return QDateTimeToDateTime(value.toDateTime());
         if (value.typeId() == QMetaType::QDate)
             return QDateToDateTime(value.toDate());
+        if (padded_[static_cast<std::size_t>(index)]) {
+            QString text = value.toString();
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+            return text;
+        }
         return value;
     }
 
 private:
     QSqlQuery query_;
     std::vector<TSQLColumnInfo> columns_;
+    std::vector<bool> padded_;
 };
 
 }  // namespace
@@ -172,6 +250,8 @@ void TQtSqlDriver::Open() {
 
 void TQtSqlDriver::ReadSessionId() {
     QString sql;
+    if (Firebird())
+        sql = QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
     if (qtDriver_ == QLatin1String("QODBC"))
         sql = QStringLiteral("SELECT @@SPID");
     if (qtDriver_ == QLatin1String("QOCI"))
@@ -218,17 +298,42 @@ void TQtSqlDriver::Rollback() {
         throw ESQLError(db.lastError().text());
 }
 
+QString TQtSqlDriver::ServerText(const QString& sql, const TParams* params, QStringList& names) {
+    if (!Firebird())
+        return PositionalParams(sql, names);
+    QString text;
+    for (const TSQLToken& token : TokenizeSQL(rewriter_.Rewrite(sql))) {
+        const TParam* param =
+            token.Kind == TSQLTokenKind::Param && params != nullptr ? params->FindParam(token.Text.mid(1)) : nullptr;
+        text += param == nullptr ? token.Text
+                                 : QStringLiteral("CAST(") + token.Text + QStringLiteral(" AS ") +
+                                       FirebirdParamType(*param) + QLatin1Char(')');
+    }
+    return PositionalParams(text, names);
+}
+
+// A conflict carries the embedded engine's busy code: both engines' conflicts read alike (Busy).
+void TQtSqlDriver::Raise(const QSqlError& error, const QString& sql) const {
+    const QString message = error.text();
+    if (!Firebird() || !IsLockConflict(message))
+        throw ESQLError(message);
+    const QString table = WrittenTable(sql);
+    throw ESQLError(table.isEmpty() ? message : message + QStringLiteral(" (tabela ") + table + QLatin1Char(')'),
+                    SQLITE_BUSY);
+}
+
 int TQtSqlDriver::Execute(const QString& sql, const TParams* params) {
     if (!connected_)
         throw ESQLError(QStringLiteral("The database connection is not open"));
     QStringList names;
     QSqlQuery query(Database());
-    if (!query.prepare(PositionalParams(sql, names)))
-        throw ESQLError(query.lastError().text());
-    Bind(query, names, params);
+    if (!query.prepare(ServerText(sql, params, names)))
+        Raise(query.lastError(), sql);
+    Bind(query, names, params, Firebird());
     if (!query.exec())
-        throw ESQLError(query.lastError().text());
-    return query.numRowsAffected();
+        Raise(query.lastError(), sql);
+    // Qt's Firebird driver counts the rows of changes only.
+    return Firebird() && WrittenTable(sql).isEmpty() ? 0 : query.numRowsAffected();
 }
 
 std::unique_ptr<TSQLCursor> TQtSqlDriver::OpenCursor(const QString& sql, const TParams* params) {
@@ -237,10 +342,10 @@ std::unique_ptr<TSQLCursor> TQtSqlDriver::OpenCursor(const QString& sql, const T
     QStringList names;
     QSqlQuery query(Database());
     query.setForwardOnly(true);
-    if (!query.prepare(PositionalParams(sql, names)))
-        throw ESQLError(query.lastError().text());
-    Bind(query, names, params);
+    if (!query.prepare(ServerText(sql, params, names)))
+        Raise(query.lastError(), sql);
+    Bind(query, names, params, Firebird());
     if (!query.exec())
-        throw ESQLError(query.lastError().text());
-    return std::make_unique<TQtSqlCursor>(std::move(query));
+        Raise(query.lastError(), sql);
+    return std::make_unique<TQtSqlCursor>(std::move(query), Firebird());
 }

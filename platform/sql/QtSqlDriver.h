@@ -1,11 +1,15 @@
 #pragma once
 // The server kinds (Oracle, SQL Server, Firebird, DB2) over Qt SQL's driver plug-ins. Where the
-// plug-in is not installed, Open raises ESQLError.
+// plug-in is not installed, Open raises ESQLError. On Firebird ("QIBASE") the Oracle dialect of the
+// program is rewritten for the server's, every parameter mark carries its value's type (the server
+// cannot tell the type of "select :A from DUAL"), an empty text is stored as NULL as on Oracle, and
+// a lock conflict is an ESQLError that is Busy and names the table.
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
+#include "platform/sql/OracleRewriter.h"
 #include "platform/sql/SQLDriver.h"
 
 class TQtSqlDriver : public TSQLDriver {
@@ -32,6 +36,10 @@ private:
     QSqlDatabase Database() const;
     void Configure(QSqlDatabase& db) const;
     void ReadSessionId();
+    bool Firebird() const { return qtDriver_ == QLatin1String("QIBASE"); }
+    // The text the server runs, with the parameter marks replaced by "?" and their names in order.
+    QString ServerText(const QString& sql, const TParams* params, QStringList& names);
+    [[noreturn]] void Raise(const QSqlError& error, const QString& sql) const;
 
     QString qtDriver_;
     QStringList params_;
@@ -39,4 +47,5 @@ private:
     bool connected_ = false;
     bool inTransaction_ = false;
     qint64 sessionId_ = 0;
+    TOracleRewriter rewriter_{TSQLDialect::Firebird};
 };

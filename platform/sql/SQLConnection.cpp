@@ -8,8 +8,8 @@
 
 namespace {
 
-// A database value that names a file selects the embedded engine. Oracle addresses such as
-// "host:1521/ORCL" or "//host/service" are not files.
+// A database value that names a file selects the embedded engine, unless the driver is Firebird's.
+// Oracle addresses such as "host:1521/ORCL" or "//host/service" are not files.
 bool IsFilePath(const QString& database) {
     const QString text = database.trimmed();
     if (text.startsWith(QLatin1String("//")))
@@ -42,7 +42,9 @@ QString QtDriverFor(const QString& driverName) {
 // The driver a connection with these settings needs; raises ESQLError for an unknown kind.
 std::unique_ptr<TSQLDriver> CreateSQLDriver(const TSQLConnection& connection) {
     const QString database = connection.ParamValue(QStringLiteral("Database"));
-    if (IsFilePath(database)) {
+    // A Firebird address ("host/port:/path/file.fdb") names the server's file, not one of ours.
+    const bool firebird = QtDriverFor(connection.DriverName) == QLatin1String("QIBASE");
+    if (!firebird && IsFilePath(database)) {
         return std::make_unique<TSQLiteDriver>(database.trimmed(),
                                                connection.ParamValue(QStringLiteral("User_Name")));
     }

@@ -6,6 +6,8 @@
 namespace RV {
 namespace {
 
+constexpr int kTentativas = 8;
+
 TParams ChaveContador(int empresa, int revenda, const QString& tabela, const QString& campo) {
     TParams params;
     params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(empresa);
@@ -56,14 +58,22 @@ qint64 ProximoNumero(TSQLConnection& conexao, int empresa, int revenda, const QS
     if (conexao.InTransaction()) {
         return Avanca(conexao, empresa, revenda, tabela, campo, incremento);
     }
-    conexao.StartTransaction();
-    try {
-        const qint64 numero = Avanca(conexao, empresa, revenda, tabela, campo, incremento);
-        conexao.Commit();
-        return numero;
-    } catch (...) {
-        conexao.Rollback();
-        throw;
+    // Two workstations drawing at once: the second is refused once the first commits, and draws again.
+    for (int tentativa = 1;; ++tentativa) {
+        conexao.StartTransaction();
+        try {
+            const qint64 numero = Avanca(conexao, empresa, revenda, tabela, campo, incremento);
+            conexao.Commit();
+            return numero;
+        } catch (const ESQLError& erro) {
+            conexao.Rollback();
+            if (!erro.Busy() || conexao.Embedded() || tentativa == kTentativas) {
+                throw;
+            }
+        } catch (...) {
+            conexao.Rollback();
+            throw;
+        }
     }
 }
 

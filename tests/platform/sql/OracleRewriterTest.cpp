@@ -75,6 +75,32 @@ TEST(OracleRewriterTest, RewritesTheFormsSQLiteCannotTake) {
     }
 }
 
+// The same Oracle texts for a Firebird server: its own names and forms.
+const TRewrite FirebirdRewrites[] = {
+    {"select NVL(A, 0), GREATEST(A, B), LEAST(A, B), LENGTH(N) from T",
+     "select COALESCE(A, 0), MAXVALUE(A, B), MINVALUE(A, B), CHAR_LENGTH(N) from T"},
+    {"select SUBSTR(N, 2, 3), SUBSTR(N, 4), INSTR(N, 'x') from T",
+     "select SUBSTRING(N FROM 2 FOR 3), SUBSTRING(N FROM 4), POSITION('x', N) from T"},
+    {"select * from T where ROWNUM <= 300", "select * from T ROWS 300"},
+    {"select A / B from T", "select A * 1e0 / B from T"},
+    {"select A || B from T", "select NULLIF(COALESCE((A) || '', '') || COALESCE((B) || '', ''), '') from T"},
+    {"select SEQ_NOTA.NEXTVAL, SEQ_NOTA.CURRVAL from DUAL", "select GEN_ID(SEQ_NOTA, 1), GEN_ID(SEQ_NOTA, 0) from DUAL"},
+    {"select USERENV('SESSIONID') from DUAL", "select CURRENT_CONNECTION from DUAL"},
+    {"select TRUNC(SYSDATE), TRUNC(D, 'MM'), TRUNC(V, 2) from T",
+     "select CAST(CAST(ORA_SYSDATE() AS DATE) AS TIMESTAMP), ORA_TRUNC_DATE(D, 'MM'), TRUNC(V, 2) from T"},
+    {"select RELEASE from GER_DBVERSAO", "select \"RELEASE\" from GER_DBVERSAO"},
+    {"RELEASE SAVEPOINT GRAVACAO", "RELEASE SAVEPOINT GRAVACAO"},
+    {"select * from A X, B Y where X.K = Y.K (+)", "select * from A X LEFT JOIN B Y ON X.K = Y.K"},
+};
+
+TEST(OracleRewriterTest, RewritesTheOracleFormsForFirebird) {
+    TOracleRewriter rewriter(TSQLDialect::Firebird);
+    for (const TRewrite& r : FirebirdRewrites) {
+        SCOPED_TRACE(r.Oracle);
+        EXPECT_EQ(rewriter.Rewrite(QString::fromUtf8(r.Oracle)).simplified().toStdString(), r.Expected);
+    }
+}
+
 // Malformed texts come back (rewritten or as written) for the engine to report.
 TEST(OracleRewriterTest, MalformedTextsStillGiveAText) {
     const char* texts[] = {

@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# A private Firebird 3 server on loopback, for the tests, the demo and the benchmarks; it never
+# touches the system's service or its files.
+#
+#   firebird-privado.sh start <folder> [owner pid]   starts one in <folder> (made here), prints its port
+#   firebird-privado.sh stop <folder>                stops it and removes the folder
+#   firebird-privado.sh run <folder> -- command ...  starts one, runs the command, stops it at the end
+#
+# The folder gets the server's own configuration, lock and temporary folders and its own security
+# database, with the administrator SYSDBA. The administrator's password comes from
+# QUELTA_SENHA_FIREBIRD_PADRAO (the program's setting for it): "run" makes one when it is not set and
+# hands it to the command in the environment; it is never written to a file or a command line.
+# A started server watches its owner (the given pid, else the caller) and stops when it ends, so a
+# killed test program leaves no server or folder behind. The port is free on loopback when chosen;
+# QUELTA_FB_PORTA fixes it instead.
+set -euo pipefail
+
+raiz_sistema=/usr/lib/x86_64-linux-gnu/firebird/3.0
+servidor=/usr/sbin/firebird
+isql=isql-fb
+
+uso() {
+    echo "uso: firebird-privado.sh start <pasta> [pid do dono] | stop <pasta> | run <pasta> -- comando ..." >&2
+    exit 2
+}
+
+# A port nobody listens on at loopback.
+porta_livre() {
+    local porta
+    for _ in $(seq 1 50); do
+        porta=$(shuf -i 20000-59999 -n 1)
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$porta") 2>/dev/null; then
+            echo "$porta"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# The environment that makes the server and its tools use the folder and nothing of the system's.
+ambiente() {
+    export FIREBIRD="$1" FIREBIRD_LOCK="$1/lock" FIREBIRD_TMP="$1/tmp"
+}
+
+configura() {
+    local pasta=$1 porta=$2
+    mkdir -p "$pasta/lock" "$pasta/tmp" "$pasta/dados"
+    chmod 700 "$pasta"
+    for item in plugins intl UDF lib firebird.msg; do
+        ln -sfn "$raiz_sistema/$item" "$pasta/$item"
+    done
+    cat >"$pasta/firebird.conf" <<CONF
+RemoteServicePort = $porta
+RemoteBindAddress = 127.0.0.1
+SecurityDatabase = $pasta/security3.fdb
+UdfAccess = None
+ExternalFileAccess = None
+AuthServer = Srp256, Srp
+UserManager = Srp
+WireCrypt = Enabled
+DefaultDbCachePages = 2048
+LockTimeout = 10
+CONF
+    : >"$pasta/plugins.conf"
+    : >"$pasta/databases.conf"
+}
+
+# The security database with the administrator, made through the embedded engine before the
+# server starts; the password reaches isql on its input.
+cria_seguranca() {
+    local pasta=$1
+    {
+        printf "create database '%s' user SYSDBA;\n" "$pasta/security3.fdb"
+        printf "create user SYSDBA password '%s' using plugin Srp;\n" "${QUELTA_SENHA_FIREBIRD_PADRAO//\'/\'\'}"
+        printf "commit;\nexit;\n"
+    } | "$isql" -q >/dev/null
+}
+
+aguarda_porta() {
+    local porta=$1 pid=$2
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || return 1
+        if (exec 3<>"/dev/tcp/127.0.0.1/$porta") 2>/dev/null; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+inicia() {
+    local pasta dono porta pid
+    pasta=$(realpath -m "$1")
+    dono=${2:-$PPID}
+    : "${QUELTA_SENHA_FIREBIRD_PADRAO:?a senha do administrador vem de QUELTA_SENHA_FIREBIRD_PADRAO}"
+    if [ -e "$pasta/servidor.pid" ] && kill -0 "$(cat "$pasta/servidor.pid")" 2>/dev/null; then
+        echo "firebird-privado.sh: já há um servidor em $pasta" >&2
+        exit 1
+    fi
+    porta=${QUELTA_FB_PORTA:-$(porta_livre)}
+    configura "$pasta" "$porta"
+    ambiente "$pasta"
+    rm -f "$pasta/security3.fdb"
+    cria_seguranca "$pasta"
+    setsid "$servidor" </dev/null >"$pasta/servidor.log" 2>&1 &
+    pid=$!
+    echo "$pid" >"$pasta/servidor.pid"
+    echo "$porta" >"$pasta/porta"
+    if ! aguarda_porta "$porta" "$pid"; then
+        echo "firebird-privado.sh: o servidor não abriu a porta $porta" >&2
+        cat "$pasta/servidor.log" "$pasta/firebird.log" 2>/dev/null >&2 || true
+        kill "$pid" 2>/dev/null || true
+        exit 1
+    fi
+    # The watcher ends the server with its owner, and removes the folder of an owner that died.
+    (
+        while kill -0 "$dono" 2>/dev/null && kill -0 "$pid" 2>/dev/null; do
+            sleep 1
+        done
+        if kill "$pid" 2>/dev/null; then
+            sleep 2
+            kill -9 "$pid" 2>/dev/null || true
+            rm -rf "$pasta"
+        fi
+    ) </dev/null >/dev/null 2>&1 &
+    disown
+    echo "$porta"
+}
+
+para() {
+    local pasta pid
+    pasta=$(realpath -m "$1")
+    [ -d "$pasta" ] || return 0
+    if [ -f "$pasta/servidor.pid" ]; then
+        pid=$(cat "$pasta/servidor.pid")
+        if kill "$pid" 2>/dev/null; then
+            for _ in $(seq 1 50); do
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.1
+            done
+            kill -9 "$pid" 2>/dev/null || true
+        fi
+    fi
+    rm -rf "$pasta"
+}
+
+[ $# -ge 2 ] || uso
+acao=$1
+pasta=$2
+shift 2
+case "$acao" in
+    start) inicia "$pasta" "${1:-}" ;;
+    stop) para "$pasta" ;;
+    run)
+        [ "${1:-}" = "--" ] || uso
+        shift
+        [ $# -gt 0 ] || uso
+        if [ -z "${QUELTA_SENHA_FIREBIRD_PADRAO:-}" ]; then
+            QUELTA_SENHA_FIREBIRD_PADRAO=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+            export QUELTA_SENHA_FIREBIRD_PADRAO
+        fi
+        trap 'para "$pasta"' EXIT
+        trap 'exit 130' INT TERM
+        QUELTA_FB_PORTA=$(inicia "$pasta" $$)
+        export QUELTA_FB_PORTA QUELTA_FB_PASTA
+        QUELTA_FB_PASTA=$(realpath -m "$pasta")
+        "$@"
+        ;;
+    *) uso ;;
+esac

@@ -1,0 +1,134 @@
+// The Oracle dialect of the program on a real Firebird server (a private one, started for this
+// program): the functions, literals, limits and joins the program writes, the column rules the
+// schema declares, and the conflicts of two workstations over one row.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "SqlTestHelpers.h"
+#include "platform/data/Params.h"
+#include "support/ServidorFirebird.h"
+
+namespace {
+
+class FirebirdServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        endereco_ = TServidorFirebird::Instancia().NovoBanco(false);
+    }
+    void SetUp() override { conexao = TServidorFirebird::Instancia().Conecta(endereco_); }
+
+    static inline QString endereco_;
+    std::unique_ptr<TSQLConnection> conexao;
+};
+
+struct TCaso {
+    const char* Oracle;
+    const char* Esperado;
+};
+
+TEST_F(FirebirdServerTest, RunsTheOracleDialectOfTheProgram) {
+    const TCaso casos[] = {
+        {"select NVL(NULL, 'x') from DUAL", "x"},
+        {"select DECODE(2, 1, 'um', 2, 'dois', 'outro') from DUAL", "dois"},
+        {"select TO_CHAR(TO_DATE('05/03/2026 17:40', 'DD/MM/YYYY HH24:MI'), 'DD/MM/YYYY HH24:MI:SS') from DUAL",
+         "05/03/2026 17:40:00"},
+        {"select TO_CHAR(TRUNC(TO_DATE('15/03/2026', 'DD/MM/YYYY'), 'MM') - 1, 'DD/MM/RRRR') from DUAL",
+         "28/02/2026"},
+        {"select TO_CHAR(ADD_MONTHS(TO_DATE('31/01/2026', 'DD/MM/YYYY'), 1), 'YYYY/MM/DD') from DUAL", "2026/02/28"},
+        {"select TO_CHAR(LAST_DAY(TO_DATE('10/02/2028', 'DD/MM/YYYY')), 'DD/MM/YYYY') from DUAL", "29/02/2028"},
+        {"select LPAD('7', 3, '0') || RPAD('a', 2, '.') from DUAL", "007a."},
+        {"select SUBSTR('abcdef', 2, 3) || INSTR('abcdef', 'cd') || LENGTH('abc') from DUAL", "bcd33"},
+        {"select 'a' || NULL || 'b' from DUAL", "ab"},
+        {"select NULL || NULL from DUAL", "<null>"},
+        {"select 7 / 2 from DUAL", "3.5"},
+        {"select GREATEST(1, 5, 3) + LEAST(4, 2) from DUAL", "7"},
+        {"select count(*) from DUAL where ROWNUM <= 1", "1"},
+        {"select USERENV('SESSIONID') - USERENV('SESSIONID') from DUAL", "0"},
+        {"select count(*) from DUAL where TRUNC(SYSDATE) <= SYSDATE", "1"},
+        {"select count(*) from USER_CONS_COLUMNS where TABLE_NAME = 'GER_NUMERADOR'", "4"},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Oracle);
+        EXPECT_EQ(Scalar(*conexao, QString::fromUtf8(caso.Oracle)).toStdString(), caso.Esperado);
+    }
+}
+
+TEST_F(FirebirdServerTest, ParametersCarryTheirTypeAndAnEmptyTextIsNull) {
+    TParams p;
+    p.CreateParam(ftString, QStringLiteral("T")).SetAsString(QString());
+    p.CreateParam(ftInteger, QStringLiteral("N")).SetAsInteger(41);
+    EXPECT_EQ(Scalar(*conexao, QStringLiteral("select NVL(:T, 'vazio') || (:N + 1) from DUAL"), &p).toStdString(),
+              "vazio42");
+}
+
+TEST_F(FirebirdServerTest, OuterJoinsAndReservedColumnNames) {
+    conexao->StartTransaction();
+    conexao->Execute(QStringLiteral("insert into GER_DBVERSAO (VERSAO, RELEASE, ATUALIZADO) values ('1.0', 3, 'X')"));
+    conexao->Execute(QStringLiteral("insert into GER_DBVERSAO (VERSAO, RELEASE, ATUALIZADO) values ('2.0', 4, 'N')"));
+    EXPECT_EQ(Scalar(*conexao, QStringLiteral("select count(D.DUMMY) || '/' || count(*) from GER_DBVERSAO V, DUAL D "
+                                              "where V.ATUALIZADO = D.DUMMY (+)"))
+                  .toStdString(),
+              "1/2");
+    EXPECT_EQ(Scalar(*conexao, QStringLiteral("select sum(RELEASE) from GER_DBVERSAO")).toStdString(), "7");
+    conexao->Rollback();
+}
+
+// What the server refuses the embedded engine refuses too, and the reverse.
+TEST_F(FirebirdServerTest, RefusesWhatTheColumnsDoNotHold) {
+    const char* recusados[] = {
+        "insert into GER_DBVERSAO (VERSAO) values ('123456789012345678901')",
+        "insert into GER_DBVERSAO (VERSAO, RELEASE) values ('x', 123456)",
+        "insert into GER_DBVERSAO (VERSAO, RELEASE) values ('x', 'abc')",
+        "insert into GER_DBVERSAO (RELEASE) values (1)",
+    };
+    for (const char* sql : recusados) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(conexao->Execute(QString::fromUtf8(sql)), ESQLError);
+    }
+}
+
+// A second workstation's change of a row that the first changed and committed meanwhile is refused
+// as a conflict naming the table, never applied over the first's. (A connection lives on the thread
+// that opened it: the second workstation is a thread of its own.)
+TEST_F(FirebirdServerTest, AConflictOverOneRowIsBusyAndNamesTheTable) {
+    conexao->Execute(QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) "
+                                    "values (9, 9, 'TESTE', 'TESTE', 1)"));
+    const QString avanca = QStringLiteral(
+        "update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO + 1 where EMPRESA = 9 and NUMERADOR = 'TESTE'");
+    conexao->StartTransaction();
+    conexao->Execute(avanca);
+    std::atomic<bool> pronta{false};
+    bool aplicada = false;
+    bool ocupada = false;
+    QString mensagem;
+    std::thread segunda([&] {
+        auto outra = TServidorFirebird::Instancia().Conecta(endereco_);
+        outra->StartTransaction();
+        pronta = true;
+        try {
+            outra->Execute(avanca);
+            aplicada = true;
+        } catch (const ESQLError& erro) {
+            ocupada = erro.Busy();
+            mensagem = erro.Message();
+        }
+        outra->Rollback();
+        outra->Close();
+    });
+    while (!pronta)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The second waits for the first, which commits a moment later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    conexao->Commit();
+    segunda.join();
+    EXPECT_FALSE(aplicada) << "the second change was applied over the first";
+    EXPECT_TRUE(ocupada) << mensagem.toStdString();
+    EXPECT_TRUE(mensagem.contains(QLatin1String("(tabela GER_NUMERADOR)"))) << mensagem.toStdString();
+    EXPECT_EQ(Scalar(*conexao, QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR where EMPRESA = 9")).toStdString(),
+              "2");
+}
+
+}  // namespace
