@@ -93,7 +93,7 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
 
     if (iPbContador < 1 && bPvIncluirNota) {
         iPbContador = 0;
-        while (ExisteNotaCapa(sPbSerie, transacao, iPbContador, numero)) {
+        while (!bPvContadorZeroLivre && ExisteNotaCapa(sPbSerie, transacao, iPbContador, numero)) {
             ++iPbContador;
         }
     }

@@ -125,6 +125,7 @@ void TfrmImportaNFe::ExcluiParametrosImportacaoXML(const QString& Serie, const Q
 
 void TfrmImportaNFe::btnOKClick() {
     bPvIncluirNota = true;
+    bPvContadorZeroLivre = false;
     iPvContaNotaDevol = 0;
 
     const QString arquivo = edtNFe->text();
@@ -238,7 +239,8 @@ void TfrmImportaNFe::btnOKClick() {
                 ":REVENDA and NUMERO_NOTA_FISCAL = :NUMERO and SERIE_NOTA_FISCAL = :SERIE and "
                 "TIPO_TRANSACAO = :TRANSACAO and CONTADOR = 0"),
             &chave);
-        if (existente->Next()) {
+        bPvContadorZeroLivre = !existente->Next();
+        if (!bPvContadorZeroLivre) {
             const bool rim = UsaNissanRIM && existente->Value(0).toString() == edtCodFornecedor->Text();
             const QString status = existente->Value(1).toString();
             if (ConfirmaNovoContador(rim)) {

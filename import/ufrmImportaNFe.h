@@ -104,6 +104,8 @@ struct TEstadoImportaNFe {
 // keep between them.
 struct TEstadoInternoImportaNFe {
     bool bPvIncluirNota = true;
+    // This import's key was read with counter 0 and no header holds it: the counter needs no search.
+    bool bPvContadorZeroLivre = false;
     bool bPvOpcaoAtualizaNota = false;
     bool bPvOpcaoAtualizaFCI = false;
     bool bPvOpcaoAtualizaCEST = false;

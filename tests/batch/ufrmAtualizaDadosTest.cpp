@@ -175,6 +175,28 @@ TEST_F(JanelaLote, NoStatementOfAnImportVisitsEveryStoredInvoice) {
     EXPECT_EQ(Planos(banco.Path(), comandos).filter(varredura), QStringList());
 }
 
+// The import reads its key with counter 0 before the header: a new invoice's header does not ask
+// the same of the database again to find its counter.
+TEST_F(JanelaLote, ANewInvoiceReadsItsKeyOnceForItsCounter) {
+    Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
+    GravaOpcoes();
+    QStringList chaves;
+    dmConexao->SQLConnection->ObserveStatements([&](const TSQLRunStatement& comando) {
+        const QString texto = QString::fromUtf8(comando.Sql);
+        if (texto.contains(QStringLiteral("FROM FAT_MOVIMENTO_CAPA"), Qt::CaseInsensitive) &&
+            texto.contains(QStringLiteral("CONTADOR = "), Qt::CaseInsensitive)) {
+            chaves.append(texto);
+        }
+    });
+    auto janela = Janela({QStringLiteral("/aut=s")});
+    janela->FormCreate();
+    dmConexao->SQLConnection->ObserveStatements(nullptr);
+    ASSERT_EQ(Arquivos(QStringLiteral("XMLsImportados")), QStringList{QStringLiteral("a-meridiano.xml")});
+    EXPECT_EQ(chaves.filter(QStringLiteral("count(*)"), Qt::CaseInsensitive), QStringList());
+    EXPECT_EQ(Linhas(QStringLiteral("select CONTADOR from FAT_MOVIMENTO_CAPA")),
+              QStringList{QStringLiteral("0")});
+}
+
 TEST_F(JanelaLote, AnAutomaticRunThatCannotStartEndsAsFailedWithoutWaiting) {
     auto janela = Janela({QStringLiteral("/AUT=S")});
     janela->FormCreate();  // no saved folder, transaction or department
