@@ -90,6 +90,6 @@ void TSmtpClient::Send(const TMailMessage& message) const {
     if (code == CURLE_OK)
         return;
     const QString serverText = ErrorReplyText(lastError);
-    throw ESmtpError(server + QStringLiteral(": ") +
-                     (serverText.isEmpty() ? session.ErrorText(code) : serverText));
+    // The server's own reply stands as it came; a failure of the road names the server.
+    throw ESmtpError(serverText.isEmpty() ? server + QStringLiteral(": ") + session.ErrorText(code) : serverText);
 }

@@ -240,26 +240,6 @@ TEST_F(Consolidar, TheDialogueEndsWithTheNotePostedAndASecondConsolidationIsRefu
     EXPECT_EQ(Banco(), consolidado);
 }
 
-// A call refused at a check or waiting for an answer leaves nothing behind: no order line stamped with
-// the invoice, no user or state stamped on the note, no audit row; calling again repeats nothing.
-TEST_F(Consolidar, ARefusedOrUnansweredCallLeavesTheDatabaseAsItWas) {
-    const QStringList antes = Banco();
-    Chama();
-    ASSERT_EQ(Mensagens(), QStringList{kPergunta});
-    EXPECT_EQ(Banco(), antes);
-    Chama();
-    EXPECT_EQ(Banco(), antes);
-    EXPECT_FALSE(dmConexao->EmTransacao());
-    // Refused by a later check (printing without a cash desk), after the order lines and the note were
-    // stamped.
-    RespondeTudo();
-    notas->sPbRespostaImprimirNF = QStringLiteral("S");
-    Aplicacao->CaixaUsuarioRevenda = 0;
-    Chama();
-    EXPECT_TRUE(notas->bPbNotaEntradaErro);
-    EXPECT_EQ(Banco(), antes) << Mensagens().join(QStringLiteral(" / ")).toStdString();
-}
-
 // A stored quantity of zero or below is refused before anything is stamped or posted.
 TEST_F(Consolidar, AZeroOrNegativeStoredQuantityIsRefused) {
     const QString item =

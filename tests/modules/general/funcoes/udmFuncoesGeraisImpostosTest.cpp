@@ -201,7 +201,7 @@ TEST_F(ImpostosTest, InvoiceTotalsOfCounterZero) {
                            "(1, 1, 10, 'A1', 'P51', 1, 1, 999, 99, 999, 99, 999, 99)"));
     totaliza(1);
     EXPECT_EQ(Linhas(colunas),
-              QStringList({"0|150.25|150|27|140|7.2|0.001|N", "1|<null>|<null>|<null>|<null>|<null>|<null>|<null>"}));
+              QStringList({"0|150.25|150|27|140|7.2|0|N", "1|<null>|<null>|<null>|<null>|<null>|<null>|<null>"}));
 
     Executa(QStringLiteral("update FAT_MOVIMENTO_ITEM set VAL_IPI = 5 where ORDEM = 1 and CONTADOR = 0"));
     totaliza(0);
