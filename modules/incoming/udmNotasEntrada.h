@@ -248,7 +248,6 @@ public:
     double dPbNumeronota = 0;
     // --- end of the totalisation block ---
 
-
     // --- Consolidation of a stored note: its checks, item pass and posting ---
     // Runs the chain on the current note of cdsNFEntradaCon; the outcome is in bPbNotaEntradaErro and
     // MsgFront. Answers !bPbNotaEntradaErro.
@@ -283,7 +282,7 @@ private:
     void VerificaJustificativaEstorno();
     void AtualizaUFClienteUsuario();
     void VerificaIndustrializacao();  // runs after an error too
-    void PerguntaImprimirNota();      // runs after an error too, once per bPbPerguntou
+    void PerguntaImprimirNota();      // runs after an error too, until bPbPerguntou settles the print
     void VerificaVendedorImpressao();
     void VerificaCaixaUsuario();
     void LimpaCFOPValoresAcessorios();

@@ -221,17 +221,21 @@ void TdmNotasEntrada::PerguntaImprimirNota() {
     if (bPbPerguntou) {
         return;
     }
-    bool imprimir = bPbClienteCws;
-    if (!bPbClienteCws) {
-        if (sPbRespostaImprimirNF.isEmpty()) {
-            PerguntaFrontend(QStringLiteral("Emitir (Imprimir) Nota Fiscal?"),
-                             QStringLiteral("RespostaImprimirNF"), itExit);
-        }
-        imprimir = sPbRespostaImprimirNF == kSim;
+    if (!bPbClienteCws && sPbRespostaImprimirNF.isEmpty()) {
+        // Unanswered, the question stays open: a later call without the answer asks it again
+        // instead of posting the note as if the clerk had said no.
+        PerguntaFrontend(QStringLiteral("Emitir (Imprimir) Nota Fiscal?"),
+                         QStringLiteral("RespostaImprimirNF"), itExit);
+        imprime_nota = false;
+        bPbImprimir = false;
+        return;
     }
+    const bool imprimir = bPbClienteCws || sPbRespostaImprimirNF == kSim;
     imprime_nota = imprimir && ValidaVendedor();
-    bPbPerguntou = true;
     bPbImprimir = imprime_nota;
+    // A print refused for want of a seller is not settled as "no print": the next call checks again
+    // rather than posting a note the clerk asked to issue.
+    bPbPerguntou = imprime_nota == imprimir;
 }
 
 bool TdmNotasEntrada::ValidaVendedor() {

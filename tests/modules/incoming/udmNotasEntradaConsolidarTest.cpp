@@ -240,6 +240,41 @@ TEST_F(Consolidar, TheDialogueEndsWithTheNotePostedAndASecondConsolidationIsRefu
     EXPECT_EQ(Banco(), consolidado);
 }
 
+// A call refused at a check or waiting for an answer leaves nothing behind: no order line stamped with
+// the invoice, no user or state stamped on the note, no audit row; calling again repeats nothing.
+TEST_F(Consolidar, ARefusedOrUnansweredCallLeavesTheDatabaseAsItWas) {
+    const QStringList antes = Banco();
+    Chama();
+    ASSERT_EQ(Mensagens(), QStringList{kPergunta});
+    EXPECT_EQ(Banco(), antes);
+    // Called again without the answer, the question is asked again and nothing is posted.
+    Chama();
+    EXPECT_EQ(Mensagens(), QStringList{kPergunta});
+    EXPECT_EQ(Banco(), antes);
+    EXPECT_FALSE(dmConexao->EmTransacao());
+    // Refused by later checks, after the order lines and the note were stamped: printing asked by a
+    // user who is no seller, then by a seller without a cash desk. Each refusal stands at every call.
+    RespondeTudo();
+    notas->sPbRespostaImprimirNF = QStringLiteral("S");
+    Aplicacao->CaixaUsuarioRevenda = 0;
+    auto recusadaDuasVezes = [this](const QString& erro, const QStringList& banco) {
+        for (int chamada = 0; chamada < 2; ++chamada) {
+            Chama();
+            EXPECT_TRUE(notas->bPbNotaEntradaErro);
+            EXPECT_TRUE(Mensagens().join(QLatin1Char('/')).contains(erro))
+                << Mensagens().join(QStringLiteral(" / ")).toStdString();
+            EXPECT_EQ(Banco(), banco);
+            EXPECT_FALSE(dmConexao->EmTransacao());
+        }
+    };
+    recusadaDuasVezes(QStringLiteral("[Erro 2031]"), antes);
+    Executa(
+        QStringLiteral("insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, DEPARTAMENTO) "
+                       "values (1, 1, 62, 7, 10)"));
+    recusadaDuasVezes(QStringLiteral("[Erro 2066]"), Banco());
+    EXPECT_NE(Status(), QStringLiteral("F"));
+}
+
 // A stored quantity of zero or below is refused before anything is stamped or posted.
 TEST_F(Consolidar, AZeroOrNegativeStoredQuantityIsRefused) {
     const QString item =
