@@ -208,6 +208,10 @@ bool TentaInteiro(const QString& texto, int& Valor) {
     return TentaInteiroDe(QStringView(texto), Valor);
 }
 
+bool TentaInteiro(std::string_view texto, int& Valor) {
+    return TentaInteiroDe(texto, Valor);
+}
+
 int Inteiro(const QString& texto, int Padrao) {
     int valor = 0;
     return TentaInteiro(texto, valor) ? valor : Padrao;

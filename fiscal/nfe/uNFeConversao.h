@@ -16,6 +16,7 @@ int Inteiro(const QString& texto, int Padrao = 0);
 int Inteiro(std::string_view texto, int Padrao = 0);
 // True and Valor set when the text is such an integer.
 bool TentaInteiro(const QString& texto, int& Valor);
+bool TentaInteiro(std::string_view texto, int& Valor);
 // Decimal number with "." and optional exponent, blanks around allowed; otherwise 0.
 double Real(const QString& texto);
 // The same for a text in UTF-8.

@@ -233,7 +233,7 @@ void CarregaIde(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     i.cNF = Real(ide.cNF);
     i.natOp = Texto(ide.natOp);
     i.modNF = Texto(ide.mod);
-    i.serie = Inteiro(ide.serie);
+    LeSerie(XMLSingleText(ide.serie), i);
     i.nNF = Real(ide.nNF);
     const QString dhEmi = Texto(ide.dhEmi);
     const QString dhSaiEnt = Texto(ide.dhSaiEnt);

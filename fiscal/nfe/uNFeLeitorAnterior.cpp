@@ -55,7 +55,7 @@ void CarregaIde(const auto& infNFe, TNotaFiscalEletronica& nota) {
     i.natOp = ide.Get_natOp();
     i.indPag = CodigoIndPag(ide.Get_indPag());
     i.modNF = ide.Get_mod();
-    i.serie = Inteiro(ide.GetUTF8_serie());
+    LeSerie(ide.GetUTF8_serie(), i);
     i.nNF = Real(ide.GetUTF8_nNF());
     if constexpr (L == Layout::v200) {
         i.dhEmi = DataHora(ide.Get_dEmi());

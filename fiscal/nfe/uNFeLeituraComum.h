@@ -90,6 +90,17 @@ void CarregaVeiculo(const auto& xml, TVeiculos& v) {
 
 // ---- groups that the bindings of layouts 3.10 and 4.00 (and, where named, 2.00) share ----
 
+// ide/serie of every layout: its integer, or 0 with the text kept when it holds none.
+inline void LeSerie(std::string_view texto, TIde& i) {
+    i.serieIlegivel.clear();
+    if (!NFeConversao::TentaInteiro(texto, i.serie)) {
+        i.serie = 0;
+        if (!TextoDe(texto).trimmed().isEmpty()) {
+            i.serieIlegivel = TextoDe(texto);
+        }
+    }
+}
+
 // ide's destination, final-consumer and presence indicators (3.10 and 4.00).
 void CarregaIndicadores(const auto& ide, TIde& i) {
     i.idDest = NFeConversao::Inteiro(ide.GetUTF8_idDest());

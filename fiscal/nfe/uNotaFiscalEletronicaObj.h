@@ -137,6 +137,8 @@ struct TIde {
     TFormaPagamento indPag = fpAVista;
     QString modNF;
     int serie = 0;
+    // The text of ide/serie when it held no integer: serie then reads 0, itself a valid series.
+    QString serieIlegivel;
     double nNF = 0;
     TDateTime dhEmi = 0;
     TDateTime dhSaiEnt = 0;

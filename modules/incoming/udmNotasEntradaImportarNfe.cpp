@@ -267,8 +267,10 @@ bool TImportacaoNfePayload::DocumentoValido() {
     if (!numero(ide.nNF, 1, 999999999)) {
         modulo_.AvisaFrontend(Texto("Número da nota fiscal inválido: [%1].").arg(texto(ide.nNF)), itExit);
     }
-    if (!numero(ide.serie, 0, 999)) {
-        modulo_.AvisaFrontend(Texto("Série da nota fiscal inválida: [%1].").arg(ide.serie), itExit);
+    if (!ide.serieIlegivel.isEmpty() || !numero(ide.serie, 0, 999)) {
+        // A series text that holds no number was read as 0, which would be stored as the series.
+        const QString serie = ide.serieIlegivel.isEmpty() ? QString::number(ide.serie) : ide.serieIlegivel;
+        modulo_.AvisaFrontend(Texto("Série da nota fiscal inválida: [%1].").arg(serie), itExit);
     }
     const TTotalICMS& total = *nota_.TotalICMS;
     const std::pair<const char*, double> totais[] = {

@@ -283,6 +283,19 @@ TEST_F(ImportarNfe, ImpossibleValuesAreRefusedByFieldAndWriteNothing) {
          "Número da nota fiscal inválido: [12.5]."},
         {[](TImportarNfePayload& p) { p.NotaFiscalEletronica->Identificacao->serie = 1000; },
          "Série da nota fiscal inválida: [1000]."},
+        // The reader reads a series that holds no number as 0, a valid series.
+        {[](TImportarNfePayload& p) {
+             QFile arquivo(Amostra(kMeridiano));
+             ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+             const QString xml = QString::fromUtf8(arquivo.readAll())
+                                     .replace(QStringLiteral("<serie>1</serie>"),
+                                              QStringLiteral("<serie>1' OR '1'='1</serie>"));
+             p.NotaFiscalEletronica = std::make_unique<TNotaFiscalEletronica>();
+             QString erro;
+             ASSERT_FALSE(XMLToNotaFiscal(xml, *p.NotaFiscalEletronica, erro)) << erro.toStdString();
+             ASSERT_EQ(p.NotaFiscalEletronica->Identificacao->serie, 0);
+         },
+         "Série da nota fiscal inválida: [1' OR '1'='1]."},
         {[nan](TImportarNfePayload& p) { p.NotaFiscalEletronica->TotalICMS->vNF = nan; },
          "Valor [vNF] da nota fiscal inválido: [nan]."},
         {[](TImportarNfePayload& p) { p.NotaFiscalEletronica->TotalICMS->vFrete = -1; },
