@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <map>
 #include <vector>
 
 #include "modules/parts/uComandosPeca.h"
@@ -181,6 +182,9 @@ private:
     bool pendenteEncontrado_ = false;
     double pendenteComprometer_ = 0;
     double compromissoDevolvido_ = 0;  // a reversal's share of QTD_COMPROMETIDA
+    // Per item, what the arrival moved out of QTD_COMPROMETIDA for the pending items a reversal sent
+    // back to waiting: that share is no longer committed and is not taken off again.
+    std::map<int, double> liberadosNaChegada_;
     double baixadoAntes_ = 0;
     double fabricacao_ = 0;
     // The warranty request the line's order serves (none: type 0, no-stock flag empty).

@@ -470,12 +470,8 @@ void TTransacionaNF::AtualizacaoPrincipal(const TLinha&) {
     } else if (operacao_ != QLatin1String("N")) {
         partes << QStringLiteral("QTD_COMPROMETIDA = :DEVOLVIDO");
     } else if (comprometePendente_ && pendenteEncontrado_) {
-        // Numbers compared as numbers, not as texts.
-        if (pendenteComprometer_ < quantidade_ + comprometido_) {
-            partes << QStringLiteral("QTD_COMPROMETIDA = :PENDENTE");
-        } else {
-            partes << QStringLiteral("QTD_COMPROMETIDA = :COMPROMETIDO") + sinal_ + QStringLiteral(":QTD");
-        }
+        // The pending items' share is added to what was committed before, which stays committed.
+        partes << QStringLiteral("QTD_COMPROMETIDA = :COMPROMETIDO + :PENDENTE");
     } else {
         partes << QStringLiteral("QTD_COMPROMETIDA = :COMPROMETIDO");
     }

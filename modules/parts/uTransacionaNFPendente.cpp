@@ -45,21 +45,27 @@ void TTransacionaNF::PendentesComprometer(const TLinha& linha) {
         comRevenda ? QStringLiteral("((PP.REVENDA = PIP.REVENDA and PP.STATUS_PROVIDENCIA in ('0', '2', '3', '5', "
                                     "'6')) or (PP.REVENDA <> PIP.REVENDA and PP.STATUS_PROVIDENCIA = '1'))")
                    : QStringLiteral("PP.REVENDA = PIP.REVENDA and PP.STATUS_PROVIDENCIA in ('0', '2', '3', '5')");
-    pendenteEncontrado_ =
-        Valor(QStringLiteral("select count(*) from PEC_ITEM_PEDIDO PIP, OFI_PECA_PENDENTE PP where PP.EMPRESA = "
-                             "PIP.EMPRESA and PP.PEDIDO = PIP.PEDIDO and PP.ITEM_ESTOQUE = PIP.ITEM_ESTOQUE and "
-                             "PP.REVENDA_PEDIDO = PIP.REVENDA and PIP.EMPRESA = :EMPRESA and PIP.REVENDA = :REVENDA and "
-                             "PIP.PEDIDO = :PEDIDO and PIP.ITEM_ESTOQUE = :ITEM and ") +
-                  status,
-              Item(item_, {{QStringLiteral("PEDIDO"), pedido},
-                           {QStringLiteral("REVENDA"), comRevenda ? linha.value(QStringLiteral("REVENDA_PEDIDO"))
-                                                                  : QVariant(chave_.Revenda)}}))
-            .toInt() > 0;
-    pendenteComprometer_ = tipo_ == QLatin1String("E") && pendenteEncontrado_ ? quantidade_ : 0;
+    // What the open pending items wait for, and no more, is committed: the rest of the line is free stock.
+    const auto pendentes = Linhas(
+        QStringLiteral(
+            "select count(*) N, coalesce(sum(PP.QUANTIDADE), 0) QUANTIDADE from PEC_ITEM_PEDIDO PIP, "
+            "OFI_PECA_PENDENTE PP where PP.EMPRESA = "
+            "PIP.EMPRESA and PP.PEDIDO = PIP.PEDIDO and PP.ITEM_ESTOQUE = PIP.ITEM_ESTOQUE and "
+            "PP.REVENDA_PEDIDO = PIP.REVENDA and PIP.EMPRESA = :EMPRESA and PIP.REVENDA = :REVENDA and "
+            "PIP.PEDIDO = :PEDIDO and PIP.ITEM_ESTOQUE = :ITEM and ") +
+            status,
+        Item(item_, {{QStringLiteral("PEDIDO"), pedido},
+                     {QStringLiteral("REVENDA"), comRevenda ? linha.value(QStringLiteral("REVENDA_PEDIDO"))
+                                                            : QVariant(chave_.Revenda)}}));
+    pendenteEncontrado_ = !pendentes.empty() && pendentes.front().value(QStringLiteral("N")).toInt() > 0;
+    pendenteComprometer_ =
+        tipo_ == QLatin1String("E") && pendenteEncontrado_
+            ? std::min(quantidade_, pendentes.front().value(QStringLiteral("QUANTIDADE")).toDouble())
+            : 0;
 }
 
-// A reversal gives back what the posting of an entry committed to the order's pending items: at most
-// the line's quantity, whatever the pending items' state is now.
+// A reversal gives back what the posting of an entry committed to the order's pending items and still
+// holds: what they wait for, at most the line's quantity, less what their arrival already released.
 void TTransacionaNF::CompromissoDevolvido(const TLinha& linha) {
     compromissoDevolvido_ = 0;
     const QVariant pedido = linha.value(QStringLiteral("PEDIDO"));
@@ -69,13 +75,17 @@ void TTransacionaNF::CompromissoDevolvido(const TLinha& linha) {
     const QVariant revendaPedido = linha.value(QStringLiteral("REVENDA_PEDIDO")).isNull()
                                        ? QVariant(chave_.Revenda)
                                        : linha.value(QStringLiteral("REVENDA_PEDIDO"));
-    const bool temPendentes =
+    const double pendente =
         Valor(QStringLiteral(
-                  "select count(*) from OFI_PECA_PENDENTE where EMPRESA = :EMPRESA and REVENDA_PEDIDO = "
-                  ":REVENDA and PEDIDO = :PEDIDO and ITEM_ESTOQUE = :ITEM"),
+                  "select coalesce(sum(QUANTIDADE), 0) from OFI_PECA_PENDENTE where EMPRESA = :EMPRESA and "
+                  "REVENDA_PEDIDO = :REVENDA and PEDIDO = :PEDIDO and ITEM_ESTOQUE = :ITEM"),
               Item(item_, {{QStringLiteral("PEDIDO"), pedido}, {QStringLiteral("REVENDA"), revendaPedido}}))
-            .toInt() > 0;
-    compromissoDevolvido_ = temPendentes ? quantidade_ : 0;
+            .toDouble();
+    double& liberado = liberadosNaChegada_[item_];
+    const double comprometido = std::min(quantidade_, pendente);
+    const double jaLiberado = std::min(liberado, comprometido);
+    liberado -= jaLiberado;
+    compromissoDevolvido_ = comprometido - jaLiberado;
 }
 
 void TTransacionaNF::BaixaPedido(const TLinha& linha) {
@@ -412,6 +422,7 @@ void TTransacionaNF::AvisaChegada(const QStringList& totais, const QStringList& 
 // contact first, while the line's quantity lasts: a served item gives back its counter commitment or
 // its workshop request, and every one waits again (status 3).
 void TTransacionaNF::DevolvePendentes() {
+    liberadosNaChegada_.clear();
     for (const TLinha& linha : linhas_) {
         if (linha.value(QStringLiteral("REVENDA_PEDIDO")).isNull() || SemPedido(linha.value(QStringLiteral("PEDIDO"))) ||
             linha.value(QStringLiteral("CONFERENCIA")).toString() == QLatin1String("S")) {
@@ -435,6 +446,12 @@ void TTransacionaNF::DevolvePendentes() {
             }
             const double qtdPendente = p.value(QStringLiteral("QUANTIDADE")).toDouble();
             const double quantidade = qtdPendente < resto - 0.002 ? qtdPendente : resto;
+            // Served (7) or handed back to stock for a closed counter sale (8): the arrival released
+            // their commitment.
+            const QString status = p.value(QStringLiteral("STATUS_PROVIDENCIA")).toString();
+            if (status == QLatin1String("7") || status == QLatin1String("8")) {
+                liberadosNaChegada_[item] += quantidade;
+            }
             DevolvePendente(p, item, quantidade);
             resto -= quantidade;
         }

@@ -279,19 +279,26 @@ TEST_F(TransacionaNF, ACancellationOrDeletionGivesBackEveryFigureItsPostingChang
         }
         return todas;
     };
-    for (const char* operacao : {"C", "E"}) {
+    // Without and with 5 units committed before by another sale, which stay committed.
+    for (const auto& [operacao, reservado] : {std::pair{"C", 0}, std::pair{"E", 0}, std::pair{"C", 5}}) {
         for (const char* tabela :
              {"FAT_MOVIMENTO_ITEM", "FAT_PARAMETROS_IMPORTACAO_XML", "FAT_MOVIMENTO_CAPA"}) {
             Executa(QStringLiteral("delete from %1 where NUMERO_NOTA_FISCAL = %2")
                         .arg(QLatin1String(tabela))
                         .arg(kNota));
         }
+        Executa(QStringLiteral("update PEC_ITEM_REVENDA set QTD_COMPROMETIDA = %1 where ITEM_ESTOQUE = 13")
+                    .arg(reservado));
         GravaNota({{1, 13, 24, 449.76, "318"}});
         const QStringList antes = figuras();
         ASSERT_EQ(Posta("N"), 0) << peca->sPbMensagemTran().toStdString();
         ASSERT_NE(figuras(), antes);
+        // Of the 24 units received, the 12 the order's pending items wait for are committed; the
+        // workshop order's 4 then move to its budget.
+        EXPECT_EQ(Item(13, "QTD_COMPROMETIDA, QTD_ORCADA"),
+                  (QStringList{QString::number(8 + reservado) + QStringLiteral(".00"), QStringLiteral("4.00")}));
         ASSERT_EQ(Posta(operacao), 0) << peca->sPbMensagemTran().toStdString();
-        EXPECT_EQ(figuras(), antes) << operacao;
+        EXPECT_EQ(figuras(), antes) << operacao << reservado;
     }
 }
 
