@@ -295,8 +295,9 @@ TEST_F(TransacionaNF, ACancellationOrDeletionGivesBackEveryFigureItsPostingChang
         ASSERT_NE(figuras(), antes);
         // Of the 24 units received, the 12 the order's pending items wait for are committed; the
         // workshop order's 4 then move to its budget.
-        EXPECT_EQ(Item(13, "QTD_COMPROMETIDA, QTD_ORCADA"),
-                  (QStringList{QString::number(8 + reservado) + QStringLiteral(".00"), QStringLiteral("4.00")}));
+        EXPECT_EQ(
+            Item(13, "QTD_COMPROMETIDA, QTD_ORCADA"),
+            (QStringList{QString::number(8 + reservado) + QStringLiteral(".00"), QStringLiteral("4.00")}));
         ASSERT_EQ(Posta(operacao), 0) << peca->sPbMensagemTran().toStdString();
         EXPECT_EQ(figuras(), antes) << operacao << reservado;
     }

@@ -265,4 +265,30 @@ TEST_F(Encerramento, ClassifiesTheClosedBranchsCustomersAndThenItsParts) {
     EXPECT_EQ(respostas.Mensagens.last(), QStringLiteral("lblInfo.Caption#$#Classificação Executada!"));
 }
 
+// The demo as a new user finds it, parts closed up to last month: closing this month keeps the branch's
+// book stock, which its opening rows carry over.
+class EncerramentoDemo : public PecasNoBanco {
+protected:
+    void SetUp() override {
+        PecasNoBanco::SetUp();
+        Aplicacao->PastaExecutavel = banco.Folder();
+        DefineDiretorioChave(banco.Folder());
+        CriaPeca();
+        Aplicacao->DataProcessamento = Date();
+        Executa(QStringLiteral("update GER_REVENDA set DTA_PROCESSAMENTO = current_date where EMPRESA = 1 and "
+                               "REVENDA = 1"));
+    }
+    TRespostas respostas;
+};
+
+TEST_F(EncerramentoDemo, ClosingTheDemosMonthKeepsItsStock) {
+    const QString estoque = QStringLiteral(
+        "select sum(QTD_CONTABIL), sum(VAL_ESTOQUE) from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA = 1");
+    const QStringList antes = Linhas(estoque);
+    ASSERT_GT(antes.value(0).section(QLatin1Char('|'), 0, 0).toDouble(), 0);
+    EXPECT_EQ(peca->dmPecaServer->EncerraMes(QStringLiteral("1.1"), &respostas), QStringLiteral("1.1 "))
+        << respostas.Mensagens.join(QLatin1Char(10)).toStdString();
+    EXPECT_EQ(Linhas(estoque), antes);
+}
+
 }  // namespace
