@@ -275,8 +275,9 @@ protected:
         DefineDiretorioChave(banco.Folder());
         CriaPeca();
         Aplicacao->DataProcessamento = Date();
-        Executa(QStringLiteral("update GER_REVENDA set DTA_PROCESSAMENTO = current_date where EMPRESA = 1 and "
-                               "REVENDA = 1"));
+        Executa(
+            QStringLiteral("update GER_REVENDA set DTA_PROCESSAMENTO = current_date where EMPRESA = 1 and "
+                           "REVENDA = 1"));
     }
     TRespostas respostas;
 };
