@@ -93,6 +93,12 @@ TEST_F(MntPadrao, SortingKeepsTheRecordAndTheFilterRowFiltersIgnoringCase) {
     EXPECT_EQ(categorias->Filter(), QStringLiteral("UPPER(DES_CATEGORIA) LIKE '%FICA%'"));
     EXPECT_EQ(categorias->RecordCount(), 1);
     EXPECT_EQ(Atual(), QStringLiteral("Lubrificantes"));
+    // Another operator of the cell: the whole name, in any case.
+    form.FiltrosTV[1]->SetOperador(TFiltroColuna::Igual);
+    EXPECT_EQ(categorias->Filter(), QStringLiteral("UPPER(DES_CATEGORIA) = 'FICA'"));
+    EXPECT_EQ(categorias->RecordCount(), 0);
+    form.FiltrosTV[1]->Valor->setText(QStringLiteral("lubrificantes"));
+    EXPECT_EQ(categorias->RecordCount(), 1);
     form.FiltrosTV[1]->Valor->clear();
     EXPECT_FALSE(categorias->Filtered());
     EXPECT_EQ(categorias->RecordCount(), 3);
