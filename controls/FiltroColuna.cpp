@@ -6,8 +6,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+#include <cstring>
 
 #include "core/uTextosBiblioteca.h"
+#include "platform/datetime/DateTime.h"
+#include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
 
 namespace {
@@ -20,6 +23,7 @@ struct TDefinicaoOperador {
     const char* molde;       // the value inside its wildcards
 };
 
+// In the order of TOperador, which is the order of the menu.
 const TDefinicaoOperador kOperadores[] = {
     {TFiltroColuna::Igual, "equals", "=", "%1 = %2", "%1"},
     {TFiltroColuna::Diferente, "does not equal", "<>", "%1 <> %2", "%1"},
@@ -39,6 +43,21 @@ const TDefinicaoOperador kOperadores[] = {
 
 const TDefinicaoOperador& Definicao(TFiltroColuna::TOperador operador) {
     return kOperadores[operador];
+}
+
+// Can a dataset read the typed value as a value of the field's type?
+bool CabeNoTipo(const QString& valor, TFieldType tipo) {
+    if (IsNumericType(tipo)) {
+        double numero = 0;
+        return TryStrToFloat(valor, numero) ||
+               TryStrToFloat(QString(valor).replace(QLatin1Char('.'), FormatSettings().DecimalSeparator),
+                             numero);
+    }
+    if (IsDateTimeType(tipo)) {
+        TDateTime data = 0;
+        return TryStrToDateTime(valor, data);
+    }
+    return true;
 }
 
 QString NomeOperador(TFiltroColuna::TOperador operador) {
@@ -92,13 +111,17 @@ QStringList TFiltroColuna::NomesOperadores() const {
     return nomes;
 }
 
-QString TFiltroColuna::Condicao(const QString& campo, bool texto) const {
+QString TFiltroColuna::Condicao(const QString& campo, TFieldType tipo) const {
     const QString valor = Valor->text().trimmed();
     if (valor.isEmpty()) {
         return {};
     }
     const TDefinicaoOperador& definicao = Definicao(FOperador);
-    const QString comparado = texto ? QStringLiteral("UPPER(%1)").arg(campo) : campo;
+    if (!std::strstr(definicao.comparacao, "LIKE") && !CabeNoTipo(valor, tipo)) {
+        // Compared as it is, the dataset would fail to read it as the field's type.
+        return QStringLiteral("%1 IS NULL AND %1 IS NOT NULL").arg(campo);
+    }
+    const QString comparado = IsStringType(tipo) ? QStringLiteral("UPPER(%1)").arg(campo) : campo;
     return QString::fromLatin1(definicao.comparacao)
         .arg(comparado, QuotedStr(QString::fromLatin1(definicao.molde).arg(valor)));
 }

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "platform/data/FieldType.h"
+
 class QLineEdit;
 class QMenu;
 class QToolButton;
@@ -35,9 +37,10 @@ public:
     void SetOperador(TOperador operador);
     // The operators as the menu names them, in its order.
     QStringList NomesOperadores() const;
-    // The condition on campo for the value typed, empty without a value. A text field is compared
-    // in upper case; the value is always a quoted text.
-    QString Condicao(const QString& campo, bool texto) const;
+    // The condition on campo, a field of that type, for the value typed; empty without a value. A
+    // text field is compared in upper case; the value is always a quoted text. A number or a date
+    // compared with a value that is none matches no row.
+    QString Condicao(const QString& campo, TFieldType tipo) const;
 
     QLineEdit* Valor;
     QToolButton* BotaoOperador;

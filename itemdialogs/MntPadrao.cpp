@@ -473,8 +473,7 @@ QString TfrmMntPadrao::TextoFiltroTV() const {
     QStringList condicoes;
     for (int i = 0; i < FiltrosTV.size() && i < FCamposTV.size(); ++i) {
         const TField* campo = ds ? ds->FindField(FCamposTV[i]) : nullptr;
-        const QString condicao =
-            FiltrosTV[i]->Condicao(FCamposTV[i], campo && IsStringType(campo->DataType()));
+        const QString condicao = FiltrosTV[i]->Condicao(FCamposTV[i], campo ? campo->DataType() : ftUnknown);
         if (!condicao.isEmpty()) {
             condicoes.append(condicao);
         }

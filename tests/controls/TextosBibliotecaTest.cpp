@@ -16,6 +16,7 @@
 #include "controls/FiltroColuna.h"
 #include "core/uAplicacao.h"
 #include "core/uTextosBiblioteca.h"
+#include "platform/data/ClientDataSet.h"
 #include "support/PrintQString.h"
 
 namespace {
@@ -174,9 +175,9 @@ TEST(TextosBiblioteca, TheTableHoldsTheGroupsInOrderAndTheTellingRows) {
 
 TEST(FiltroColuna, TheOperatorGivesTheFieldsConditionWithTheValueQuoted) {
     TFiltroColuna filtro;
-    EXPECT_EQ(filtro.Condicao("NOME", true), "");
+    EXPECT_EQ(filtro.Condicao("NOME", ftString), "");
     filtro.Valor->setText(QStringLiteral(" d'ar "));
-    EXPECT_EQ(filtro.Condicao("NOME", true), "UPPER(NOME) LIKE '%d''ar%'");
+    EXPECT_EQ(filtro.Condicao("NOME", ftString), "UPPER(NOME) LIKE '%d''ar%'");
     const struct {
         TFiltroColuna::TOperador operador;
         const char* condicao;
@@ -194,9 +195,29 @@ TEST(FiltroColuna, TheOperatorGivesTheFieldsConditionWithTheValueQuoted) {
     QObject::connect(&filtro, &TFiltroColuna::Mudou, [&mudancas] { ++mudancas; });
     for (const auto& caso : casos) {
         filtro.SetOperador(caso.operador);
-        EXPECT_EQ(filtro.Condicao("NOME", false), caso.condicao);
+        EXPECT_EQ(filtro.Condicao("NOME", ftUnknown), caso.condicao);
     }
     EXPECT_EQ(mudancas, 8);
+
+    // A number compared with a value that is none matches no row; "like" reads it as text.
+    TClientDataSet valores;
+    valores.FieldDefs.Add("VALOR", ftFloat, 0);
+    valores.CreateDataSet();
+    valores.AppendRecord({2.5});
+    filtro.SetOperador(TFiltroColuna::Maior);
+    const struct {
+        const char* valor;
+        int linhas;
+    } valoresDigitados[] = {{"abc", 0}, {"2,", 1}, {"2.4", 1}, {"2,4", 1}, {"3", 0}, {"01/01/2020", 0}};
+    for (const auto& digitado : valoresDigitados) {
+        filtro.Valor->setText(QString::fromLatin1(digitado.valor));
+        valores.SetFilter(filtro.Condicao("VALOR", ftFloat));
+        valores.SetFiltered(true);
+        EXPECT_EQ(valores.RecordCount(), digitado.linhas) << digitado.valor;
+    }
+    filtro.SetOperador(TFiltroColuna::Contem);
+    filtro.Valor->setText(QStringLiteral("abc"));
+    EXPECT_EQ(filtro.Condicao("VALOR", ftFloat), "VALOR LIKE '%abc%'");
 }
 
 }  // namespace
