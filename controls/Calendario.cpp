@@ -4,12 +4,56 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableView>
 
 #include "core/uTextosBiblioteca.h"
 
 namespace {
 
 constexpr int kAlturaTitulo = 46;
+
+// The week days in the order Qt numbers them, Monday first.
+const char* const kDiasDaSemana[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                     "Friday", "Saturday", "Sunday"};
+
+// The calendar's row of week days shows the date editors' words of the program, cut to three
+// letters; the days themselves are painted by the calendar's own delegate.
+class TDelegadoDias : public QStyledItemDelegate {
+public:
+    TDelegadoDias(QCalendarWidget& calendario, QAbstractItemDelegate& original)
+        : QStyledItemDelegate(&calendario), calendario_(calendario), original_(original) {}
+
+    void paint(QPainter* pintor, const QStyleOptionViewItem& opcao,
+               const QModelIndex& indice) const override {
+        if (indice.row() == 0 &&
+            calendario_.horizontalHeaderFormat() != QCalendarWidget::NoHorizontalHeader) {
+            QStyledItemDelegate::paint(pintor, opcao, indice);
+        } else {
+            original_.paint(pintor, opcao, indice);
+        }
+    }
+    QSize sizeHint(const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override {
+        return original_.sizeHint(opcao, indice);
+    }
+    QString displayText(const QVariant& valor, const QLocale& localDaVisao) const override {
+        const QLocale::FormatType formato =
+            calendario_.horizontalHeaderFormat() == QCalendarWidget::LongDayNames ? QLocale::LongFormat
+                                                                                  : QLocale::ShortFormat;
+        const QLocale local = calendario_.locale();
+        for (int dia = Qt::Monday; dia <= Qt::Sunday; ++dia) {
+            if (valor.toString() == local.dayName(dia, formato) ||
+                valor.toString() == local.standaloneDayName(dia, formato)) {
+                return TextosBiblioteca::Texto(TextosBiblioteca::kDatas, kDiasDaSemana[dia - 1]).left(3);
+            }
+        }
+        return QStyledItemDelegate::displayText(valor, localDaVisao);
+    }
+
+private:
+    QCalendarWidget& calendario_;
+    QAbstractItemDelegate& original_;
+};
 
 }  // namespace
 
@@ -23,16 +67,23 @@ TDropDown::TDropDown(QWidget* owner) : QWidget(owner, Qt::Popup | Qt::FramelessW
     Calendario = new QCalendarWidget(this);
     Calendario->setObjectName(QStringLiteral("Calendario"));
     Calendario->move(1, 1);
+    if (auto* dias = Calendario->findChild<QTableView*>(); dias && dias->itemDelegate()) {
+        dias->setItemDelegate(new TDelegadoDias(*Calendario, *dias->itemDelegate()));
+    }
     AplicaIdioma();
     Calendario->resize(Calendario->sizeHint());
     VigiaCliques(Calendario);
 }
 
-// Once the program's texts are in place the calendar names its months and days in Portuguese,
-// whatever the workstation's language; a drop-down made before takes them at the language change.
+// Once the date editors' words are replaced the calendar names its months in Portuguese, whatever
+// the workstation's language, and its week days with the program's words; a drop-down made before
+// takes them when the date formats are read again.
 void TDropDown::AplicaIdioma() {
-    if (TTextosBiblioteca::Instalada()) {
+    if (TTextosBiblioteca::Substituido(TextosBiblioteca::kDatas)) {
         Calendario->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    }
+    if (auto* dias = Calendario->findChild<QTableView*>()) {
+        dias->viewport()->update();
     }
 }
 

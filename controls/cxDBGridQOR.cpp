@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLegend>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "controls/ColunasFixas.h"
 #include "controls/DataSetModel.h"
 #include "controls/cxGridDBChartView.h"
+#include "core/uTextosBiblioteca.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/sql/SQLDataSet.h"
@@ -46,10 +48,27 @@ QColor LeCor(const QString& texto) {
     return {};
 }
 
+// The table view says so when it has no rows, in the program's wording once the context exists.
+class TVisaoTabela : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QTableView::paintEvent(event);
+        if (model() && model()->rowCount() == 0) {
+            QPainter pintor(viewport());
+            pintor.setPen(palette().color(QPalette::PlaceholderText));
+            pintor.drawText(viewport()->rect().adjusted(4, 4, -4, -4), Qt::AlignHCenter | Qt::AlignTop,
+                            TextosBiblioteca::Texto(TextosBiblioteca::kGrade, "<No data to display>"));
+        }
+    }
+};
+
 }  // namespace
 
 TcxDBGridQOR::TcxDBGridQOR(QWidget* owner) : QWidget(owner) {
-    View = new QTableView(this);
+    View = new TVisaoTabela(this);
     View->setObjectName(QStringLiteral("cxGridDBTableView1"));
     View->setSelectionBehavior(QAbstractItemView::SelectRows);
     View->setEditTriggers(QAbstractItemView::NoEditTriggers);

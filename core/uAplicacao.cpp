@@ -38,27 +38,6 @@ const TDefinicaoSegredo kSegredos[] = {
     {TSegredoPadrao::SenhaFirebirdAlternativa, "QUELTA_SENHA_FIREBIRD_ALTERNATIVA", "zembir"},
 };
 
-// Gives the standard dialogs and controls of the window library their Portuguese texts ("Cancelar",
-// "Abrir", ...) and the program's grids, filters, date editors and edit menus the program's own
-// wording, once per process and never undone.
-void TraduzFiltros() {
-    static bool traduzido = false;
-    if (traduzido || !QCoreApplication::instance()) {
-        return;
-    }
-    traduzido = true;
-    auto tradutor = std::make_unique<QTranslator>();
-    if (tradutor->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        tradutor->setParent(QCoreApplication::instance());
-        QCoreApplication::installTranslator(tradutor.release());
-    } else {
-        qWarning("Portuguese texts of the window library not found; its dialogs stay in English.");
-    }
-    // Installed last, so asked first.
-    TTextosBiblioteca::Instala();
-}
-
 const TDefinicaoSegredo& DefinicaoSegredo(TSegredoPadrao segredo) {
     return *std::find_if(std::begin(kSegredos), std::end(kSegredos),
                          [segredo](const TDefinicaoSegredo& d) { return d.segredo == segredo; });
@@ -187,6 +166,40 @@ TAplicacao::TAplicacao(QObject* owner) : QObject(owner) {
     MarcaHyundai = QStringLiteral("HYU,HYUN,HYD,HMB").split(QLatin1Char(','));
     TraduzFiltros();
     RelerParametros_GERProjeto();
+}
+
+void TAplicacao::TraduzFiltros() {
+    static bool traduzido = false;
+    if (traduzido || !QCoreApplication::instance()) {
+        return;
+    }
+    traduzido = true;
+    auto tradutor = std::make_unique<QTranslator>();
+    if (tradutor->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        tradutor->setParent(QCoreApplication::instance());
+        QCoreApplication::installTranslator(tradutor.release());
+    } else {
+        qWarning("Portuguese texts of the window library not found; its dialogs stay in English.");
+    }
+    using namespace TextosBiblioteca;
+    for (const char* grupo : {kFiltro, kConstrutorFiltro, kGrade}) {
+        TTextosBiblioteca::Substitui(grupo);
+    }
+    TraduzRecursos();
+    TTextosBiblioteca::Substitui(kDatas);
+    // Date editors made before take the new words.
+    TTextosBiblioteca::AtualizaFormatosData();
+    TTextosBiblioteca::Substitui(kMenuEdicao);
+}
+
+void TAplicacao::TraduzRecursos() {
+    using namespace TextosBiblioteca;
+    for (const char* grupo : {kComandosRelatorio, kComposicaoRelatorio, kOpcoesRelatorio, kCores, kPadroes,
+                              kImpressao, kVisualizacao, kPagina, kMeses, kImpressaoGrade, kVerdadeiroFalso,
+                              kGrafico}) {
+        TTextosBiblioteca::Substitui(grupo);
+    }
 }
 
 void TAplicacao::SetMarca(const QString& value) {
@@ -402,9 +415,6 @@ void TAplicacao::LeLinhaConexao(const QString& linha) {
     }
     if (ContemChave(linha, "[NAVEGADOR]")) {
         NavegadorPadrao = valor(100);
-    }
-    if (ContemChave(linha, "[TEMPO_PAGAMENTO_ONLINE]")) {
-        TempoPagamentoOnline = StrToIntDef(Trim(valor(100)), 900);
     }
     if (ContemChave(linha, "[MONITORSQL]")) {
         MonitorSQLNaAbertura = Trim(valor(100)) == QLatin1String("S");

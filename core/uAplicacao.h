@@ -113,7 +113,6 @@ public:
     QString SenhaPadrao;
     QString EditorPadrao;
     QString NavegadorPadrao;
-    int TempoPagamentoOnline = 900;  // seconds the web payment page may stay open; 0 or less waits none
     QString ModuloDanfe;
     int Idioma = 0;
     int PctMaxMemoriaUsada = 0;
@@ -425,6 +424,11 @@ public:
     void SetQueltaVW(bool value);
 
 private:
+    // Gives the window library's dialogs and the program's grids, filters, date editors and edit
+    // menus their Portuguese texts, once per process and never undone.
+    void TraduzFiltros();
+    // The report, print, preview, style and chart texts: the middle of the replacement.
+    void TraduzRecursos();
     void ReportaErro(const QString& texto);
     // The message routing of the company and branch checks.
     void ReportaMensagem(const QString& texto, bool exibe, bool web, QString& pMensagem,

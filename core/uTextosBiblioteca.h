@@ -1,21 +1,12 @@
 #pragma once
-// The program's own wording for the texts its grids, filters, date editors and edit menus show in
-// English: one fixed table, served to QCoreApplication::translate under the context of each group
-// once the application context has installed it. The editors' edit menus are Qt's own: their
-// contexts ("QLineEdit", "QWidgetTextControl") take the edit-menu rows.
+// The table of the program's wording served to QCoreApplication::translate: a group answers once
+// the application context has replaced it, and stays replaced for the process. The editors' edit
+// menus are Qt's own: their contexts ("QLineEdit", "QWidgetTextControl") take the edit-menu rows.
+// A text that comes again in its group is asked with the disambiguation "2", "3", ...
 
 #include <QTranslator>
 
-namespace TextosBiblioteca {
-// The groups of the table, as translation contexts.
-inline constexpr char kFiltro[] = "Filtro";                     // operators and values of a column filter
-inline constexpr char kConstrutorFiltro[] = "ConstrutorFiltro"; // the filter builder dialog
-inline constexpr char kGrade[] = "Grade";                       // grid messages, group panel, customisation
-inline constexpr char kVerdadeiroFalso[] = "VerdadeiroFalso";
-inline constexpr char kMeses[] = "Meses";                       // month names, compass, total
-inline constexpr char kDatas[] = "Datas";                       // date editors' words, buttons and messages
-inline constexpr char kMenuEdicao[] = "MenuEdicao";             // the editors' edit menu
-}  // namespace TextosBiblioteca
+#include "core/uTabelaTextosBiblioteca.h"
 
 class TTextosBiblioteca : public QTranslator {
 public:
@@ -23,9 +14,16 @@ public:
     QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
                       int n = -1) const override;
     bool isEmpty() const override { return false; }
-    // Installs the table once per process (needs the application object); editors made before take
-    // the new words through the language change Qt sends them.
-    static void Instala();
-    // True once the table is installed.
-    static bool Instalada();
+    // Replaces the texts of one group of the table; the first replacement installs the translator
+    // (it needs the application object).
+    static void Substitui(const char* grupo);
+    static bool Substituido(const char* grupo);
+    // The controls that show dates read their words again: every widget gets a language change.
+    static void AtualizaFormatosData();
 };
+
+namespace TextosBiblioteca {
+// The text the program shows for a library text of a group: the program's once the group is
+// replaced, the library's before.
+QString Texto(const char* grupo, const char* biblioteca);
+}  // namespace TextosBiblioteca

@@ -13,14 +13,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -36,6 +36,7 @@
 #include "controls/DBEdit.h"
 #include "controls/DataSetModel.h"
 #include "controls/DatePicker.h"
+#include "controls/FiltroColuna.h"
 #include "controls/TeclasCadastro.h"
 #include "core/QORUtils.h"
 #include "core/QORUtilsMensagens.h"
@@ -59,10 +60,6 @@ bool Navegando(const TDataSet* ds) {
 TParam* ParametroDe(TDataSet* ds, const QString& nome) {
     auto* cds = qobject_cast<TClientDataSet*>(ds);
     return cds ? cds->Params.FindParam(nome) : nullptr;
-}
-
-QString Aspas(QString texto) {
-    return QLatin1Char('\'') + texto.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
 }  // namespace
@@ -124,7 +121,7 @@ void TfrmMntPadrao::MontaForm() {
     linhaFiltro->setSpacing(0);
     linhaFiltro->setSizeConstraint(QLayout::SetFixedSize);
     rolagemFiltro->setWidget(pnlFiltroTV);
-    rolagemFiltro->setFixedHeight(QLineEdit().sizeHint().height());
+    rolagemFiltro->setFixedHeight(TFiltroColuna().sizeHint().height());
     grdCadastroTV = new QTableView(cxGrdMntPadrao);
     grdCadastroTV->setObjectName(QStringLiteral("grdCadastroTV"));
     FModeloTV = new TDataSetModel(grdCadastroTV);
@@ -309,11 +306,10 @@ void TfrmMntPadrao::FormShow() {
         FModeloTV->setHeaderData(i, Qt::Horizontal, titulos[i]);
         grdCadastroTV->setColumnWidth(i, larguras[i]);
         grdCadastroTV->setColumnHidden(i, !visiveis[i]);
-        auto* filtro = new QLineEdit(pnlFiltroTV);
+        auto* filtro = new TFiltroColuna(pnlFiltroTV);
         filtro->setFixedWidth(larguras[i]);
         filtro->setVisible(visiveis[i]);
-        connect(filtro, &QLineEdit::textChanged, this,
-                [this] { grdCadastroTVDataControllerFilterChanged(); });
+        connect(filtro, &TFiltroColuna::Mudou, this, [this] { grdCadastroTVDataControllerFilterChanged(); });
         filtros->addWidget(filtro);
         FiltrosTV.append(filtro);
         soma += larguras[i];
@@ -476,14 +472,11 @@ QString TfrmMntPadrao::TextoFiltroTV() const {
     const TDataSet* ds = dtsCadastro->DataSet();
     QStringList condicoes;
     for (int i = 0; i < FiltrosTV.size() && i < FCamposTV.size(); ++i) {
-        const QString valor = FiltrosTV[i]->text().trimmed();
-        if (valor.isEmpty()) {
-            continue;
-        }
         const TField* campo = ds ? ds->FindField(FCamposTV[i]) : nullptr;
-        const bool texto = campo && IsStringType(campo->DataType());
-        condicoes.append((texto ? QStringLiteral("UPPER(%1)") : QStringLiteral("%1")).arg(FCamposTV[i]) +
-                         QStringLiteral(" LIKE ") + Aspas(QLatin1Char('%') + valor + QLatin1Char('%')));
+        const QString condicao = FiltrosTV[i]->Condicao(FCamposTV[i], campo ? campo->DataType() : ftUnknown);
+        if (!condicao.isEmpty()) {
+            condicoes.append(condicao);
+        }
     }
     return condicoes.join(QStringLiteral(" AND "));
 }
@@ -496,9 +489,9 @@ void TfrmMntPadrao::grdCadastroTVDataControllerFilterChanged() {
     bool linhaComFoco = false;
     bool campoNaoDado = false;
     for (int i = 0; i < FiltrosTV.size() && i < FCamposTV.size(); ++i) {
-        linhaComFoco = linhaComFoco || FiltrosTV[i]->hasFocus();
+        linhaComFoco = linhaComFoco || FiltrosTV[i]->Valor->hasFocus();
         const TField* campo = ds->FindField(FCamposTV[i]);
-        if (!FiltrosTV[i]->text().trimmed().isEmpty() && (!campo || campo->FieldKind() != fkData)) {
+        if (!FiltrosTV[i]->Valor->text().trimmed().isEmpty() && (!campo || campo->FieldKind() != fkData)) {
             campoNaoDado = true;
         }
     }

@@ -19,6 +19,7 @@ class TDBEdit;
 class TDBNavigator;
 class TDataSetModel;
 class TDataSource;
+class TFiltroColuna;
 
 // One designed column of the record list.
 struct TColunaCadastro {
@@ -45,7 +46,7 @@ public:
     QWidget* cxGrdMntPadrao;
     QTableView* grdCadastroTV;
     QWidget* pnlFiltroTV;
-    QList<QLineEdit*> FiltrosTV;  // the filter row, one edit per view column
+    QList<TFiltroColuna*> FiltrosTV;  // the filter row, one edit per view column
     QWidget* pnlNovoMntPadrao;
     QToolButton* btnExcelNovoMntPadrao;
     QToolButton* btnImpressoraNovoMntPadrao;

@@ -974,8 +974,7 @@ void CarregaTransporte(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         f.UFPlaca = Texto(veiculo->UF);
         f.RNTC = Texto(veiculo->RNTC);
     }
-    // The first volume in the freight's own fields, the others after it.
-    bool primeiro = true;
+    std::vector<TVolume> volumes;
     for (const No item : TXMLViewItems(transp.vol)) {
         const VisaoVol vol(item);
         TVolume volume{Inteiro(vol.qVol), Texto(vol.esp), Texto(vol.marca), Texto(vol.nVol), Real(vol.pesoL),
@@ -983,19 +982,9 @@ void CarregaTransporte(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         for (const No lacre : TXMLViewItems(vol.lacres)) {
             volume.lacres << Texto(VisaoLacres(lacre).nLacre);
         }
-        if (!primeiro) {
-            f.OutrosVolumes.push_back(std::move(volume));
-            continue;
-        }
-        primeiro = false;
-        f.qVol = volume.qVol;
-        f.esp = volume.esp;
-        f.marca = volume.marca;
-        f.nVol = volume.nVol;
-        f.pesoL = volume.pesoL;
-        f.pesoB = volume.pesoB;
-        f.lacres = volume.lacres;
+        volumes.push_back(std::move(volume));
     }
+    f.SetVolumes(std::move(volumes));
 }
 
 void CarregaCobranca(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {

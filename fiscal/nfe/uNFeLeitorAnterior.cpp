@@ -613,8 +613,8 @@ void CarregaTransporte(const auto& infNFe, TNotaFiscalEletronica& nota) {
     f.placa = veiculo.Get_placa();
     f.UFPlaca = veiculo.Get_UF();
     f.RNTC = veiculo.Get_RNTC();
-    // The first volume in the freight's own fields, the others after it.
     const auto volumes = transp.Get_vol();
+    std::vector<TVolume> lidos;
     for (int i = 0; i < volumes.Count(); ++i) {
         const auto vol = volumes.Items(i);
         TVolume volume{Inteiro(vol.GetUTF8_qVol()), vol.Get_esp(),           vol.Get_marca(),
@@ -622,18 +622,9 @@ void CarregaTransporte(const auto& infNFe, TNotaFiscalEletronica& nota) {
         for (const auto lacre : vol.Get_lacres()) {
             volume.lacres << lacre.Get_nLacre();
         }
-        if (i > 0) {
-            f.OutrosVolumes.push_back(std::move(volume));
-            continue;
-        }
-        f.qVol = volume.qVol;
-        f.esp = volume.esp;
-        f.marca = volume.marca;
-        f.nVol = volume.nVol;
-        f.pesoL = volume.pesoL;
-        f.pesoB = volume.pesoB;
-        f.lacres = volume.lacres;
+        lidos.push_back(std::move(volume));
     }
+    f.SetVolumes(std::move(lidos));
 }
 
 void CarregaCobranca(const auto& infNFe, TNotaFiscalEletronica& nota) {

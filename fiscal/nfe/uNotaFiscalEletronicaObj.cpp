@@ -167,6 +167,22 @@ void TFrete::SetCNPFCPF(const QString& value) {
     cnpfCpf_ = CompletaPorPessoa(value, TipoPessoa);
 }
 
+void TFrete::SetVolumes(std::vector<TVolume> volumes) {
+    if (volumes.empty()) {
+        return;
+    }
+    TVolume& primeiro = volumes.front();
+    qVol = primeiro.qVol;
+    esp = std::move(primeiro.esp);
+    marca = std::move(primeiro.marca);
+    nVol = std::move(primeiro.nVol);
+    pesoL = primeiro.pesoL;
+    pesoB = primeiro.pesoB;
+    lacres = std::move(primeiro.lacres);
+    OutrosVolumes.assign(std::make_move_iterator(volumes.begin() + 1),
+                         std::make_move_iterator(volumes.end()));
+}
+
 TNotaFiscalEletronica::TNotaFiscalEletronica() = default;
 TNotaFiscalEletronica::~TNotaFiscalEletronica() = default;
 

@@ -223,6 +223,9 @@ public:
     // A blank value changes nothing; otherwise zero-filled by TipoPessoa.
     void SetCNPFCPF(const QString& value);
     const QString& CNPFCPF() const { return cnpfCpf_; }
+    // The volumes as a file lists them: the first in the freight's own fields, the others after it.
+    // None leaves the freight as it was.
+    void SetVolumes(std::vector<TVolume> volumes);
 
     TModalidadeFrete modFrete = pcEmitente;
     TTipoPessoa TipoPessoa = tpPessoaJuridica;

@@ -12,6 +12,7 @@
 
 #include "ItensNoBanco.h"
 #include "controls/DBEdit.h"
+#include "controls/FiltroColuna.h"
 #include "itemdialogs/MntPadrao.h"
 
 namespace {
@@ -86,13 +87,19 @@ TEST_F(MntPadrao, SortingKeepsTheRecordAndTheFilterRowFiltersIgnoringCase) {
     form.grdCadastroTVDataControllerSortingChanged(1);
     EXPECT_EQ(categorias->IndexFieldNames(), QStringLiteral("DES_CATEGORIA"));
     EXPECT_EQ(Atual(), QStringLiteral("Acessorios"));
-    form.FiltrosTV[1]->setText(QStringLiteral("o'"));
+    form.FiltrosTV[1]->Valor->setText(QStringLiteral("o'"));
     EXPECT_EQ(categorias->RecordCount(), 0);
-    form.FiltrosTV[1]->setText(QStringLiteral("fica"));
+    form.FiltrosTV[1]->Valor->setText(QStringLiteral("fica"));
     EXPECT_EQ(categorias->Filter(), QStringLiteral("UPPER(DES_CATEGORIA) LIKE '%FICA%'"));
     EXPECT_EQ(categorias->RecordCount(), 1);
     EXPECT_EQ(Atual(), QStringLiteral("Lubrificantes"));
-    form.FiltrosTV[1]->clear();
+    // Another operator of the cell: the whole name, in any case.
+    form.FiltrosTV[1]->SetOperador(TFiltroColuna::Igual);
+    EXPECT_EQ(categorias->Filter(), QStringLiteral("UPPER(DES_CATEGORIA) = 'FICA'"));
+    EXPECT_EQ(categorias->RecordCount(), 0);
+    form.FiltrosTV[1]->Valor->setText(QStringLiteral("lubrificantes"));
+    EXPECT_EQ(categorias->RecordCount(), 1);
+    form.FiltrosTV[1]->Valor->clear();
     EXPECT_FALSE(categorias->Filtered());
     EXPECT_EQ(categorias->RecordCount(), 3);
     form.hide();
