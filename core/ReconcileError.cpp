@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "platform/datetime/DateTime.h"
@@ -96,6 +97,9 @@ TReconcileErrorForm::TReconcileErrorForm(TDataSet& dataSet, TUpdateKind updateKi
     UpdateType->setFont(negrito);
     ErrorMsg = new QPlainTextEdit(this);
     ErrorMsg->setReadOnly(true);
+    // A few lines of the message; the refused row's values below take the rest of the form.
+    ErrorMsg->setFixedHeight(4 * ErrorMsg->fontMetrics().lineSpacing() + 2 * ErrorMsg->frameWidth() +
+                             2 * static_cast<int>(ErrorMsg->document()->documentMargin()));
     ActionGroup = new QGroupBox(QStringLiteral(" Ação de Ajuste "), this);
     ActionGroup->setLayout(new QVBoxLayout);
     ActionGroup->hide();
@@ -115,9 +119,12 @@ TReconcileErrorForm::TReconcileErrorForm(TDataSet& dataSet, TUpdateKind updateKi
     tipo->addWidget(new QLabel(QStringLiteral("Tipo de alteração:"), this));
     tipo->addWidget(UpdateType);
     tipo->addStretch();
+    // The two filters one above the other: side by side with the buttons they widen the form.
+    auto* filtros = new QVBoxLayout;
+    filtros->addWidget(ConflictsOnly);
+    filtros->addWidget(ChangedOnly);
     auto* opcoes = new QHBoxLayout;
-    opcoes->addWidget(ConflictsOnly);
-    opcoes->addWidget(ChangedOnly);
+    opcoes->addLayout(filtros);
     opcoes->addStretch();
     opcoes->addWidget(btnOK);
     opcoes->addWidget(btnCancelar);
@@ -250,6 +257,8 @@ void TReconcileErrorForm::DisplayFieldValues() {
         }
         ++linha;
     }
+    // The field names show whole; the value columns share the rest.
+    UpdateData->resizeColumnToContents(0);
     const int colunas = UpdateData->columnCount();
     if (colunas > 1) {
         const int largura =

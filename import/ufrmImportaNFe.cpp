@@ -14,12 +14,13 @@
 #include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/ufrmMenu.h"
 #include "controls/AcessibilidadeSemTela.h"
@@ -27,6 +28,7 @@
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
 #include "controls/LarguraEmCaracteres.h"
+#include "controls/LegendaCaixa.h"
 #include "controls/RotuloMedido.h"
 #include "controls/cxDBGridQOR.h"
 #include "core/QORUtilsMensagens.h"
@@ -82,29 +84,6 @@ protected:
             constroi();
         }
         QFrame::showEvent(event);
-    }
-};
-
-// A check box's caption too long for one line, wrapped in a label beside the box: it names the box
-// and carries its hint, and a click on it toggles the box as a click on the box's own text would.
-class TLegendaCaixa : public TRotuloMedido {
-public:
-    TLegendaCaixa(const QString& texto, QCheckBox& caixa) : TRotuloMedido(texto, caixa.parentWidget()) {
-        setTextFormat(Qt::PlainText);
-        setWordWrap(true);
-        setBuddy(&caixa);
-        setToolTip(caixa.toolTip());
-        caixa.setAccessibleName(texto);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        auto* caixa = static_cast<QCheckBox*>(buddy());
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-            caixa->isEnabled()) {
-            caixa->click();
-        }
-        TRotuloMedido::mouseReleaseEvent(event);
     }
 };
 
@@ -283,8 +262,11 @@ void TfrmImportaNFe::CriaControles() {
     cbxTipoTransacao->setMinimumContentsLength(12);
     auto* linhaTransacao = new QHBoxLayout;
     linhaTransacao->addWidget(edtTransacao);
-    linhaTransacao->addWidget(cbxTipoTransacao, 1);
+    linhaTransacao->addStretch();
     campo("Tipo de transação", linhaTransacao);
+    // The transaction's description takes the form's width under its code: beside the caption and
+    // the code it is cut.
+    campos->addWidget(cbxTipoTransacao, linha++, 0, 1, 2);
     cbxViaTransporte = new TLookupCombo(pnlGravaDefault);
     cbxViaTransporte->setObjectName(QStringLiteral("cbxViaTransporte"));
     cbxViaTransporte->AjustaTamanhoAoPolir(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -411,6 +393,8 @@ void TfrmImportaNFe::CriaControles() {
     for (TRadioGroup* grupo :
          {rgpRetirar, radTipo, rdgImportaMVA, rdgImportacst, rdgBuscaNCM, rgBaixaPedido}) {
         connect(grupo, &TRadioGroup::Clicado, this, &TfrmImportaNFe::radTipoClick);
+        // The thin margins of the form's other groups: with the style's own the options overflow the form.
+        grupo->layout()->setContentsMargins(6, 2, 6, 4);
     }
     linhas->addWidget(pnlGravaDefault);
 
@@ -423,7 +407,8 @@ void TfrmImportaNFe::CriaControles() {
     pedidos->setContentsMargins(6, 2, 6, 4);
     pedidos->setSpacing(4);
     pedidos->addWidget(chkAPedidos, 0, Qt::AlignTop);
-    pedidos->addWidget(new TLegendaCaixa(Texto("Associar automaticamente os itens aos pedidos. (870) "), *chkAPedidos), 1);
+    pedidos->addWidget(
+        new TLegendaCaixa(Texto("Associar automaticamente os itens aos pedidos. (870) "), *chkAPedidos), 1);
     linhas->addWidget(grpAtualizaPEdido);
 
     grpICMSDesonerado = new TGrupoMedido(QStringLiteral("ICMS Desonerado"), corpo);
@@ -449,7 +434,8 @@ void TfrmImportaNFe::CriaControles() {
     lblTagItemXML->setWordWrap(true);
     lblTagItemXML->setVisible(false);
     linhas->addWidget(lblTagItemXML);
-    rdgTagItemXML = new TRadioGroup(QString(), {QStringLiteral("<cProd>"), QStringLiteral("<xProd>")}, 2, corpo);
+    rdgTagItemXML =
+        new TRadioGroup(QString(), {QStringLiteral("<cProd>"), QStringLiteral("<xProd>")}, 2, corpo);
     rdgTagItemXML->setObjectName(QStringLiteral("rdgTagItemXML"));
     rdgTagItemXML->SetItemIndex(0);
     rdgTagItemXML->setVisible(false);
@@ -673,7 +659,23 @@ void TfrmImportaNFe::showEvent(QShowEvent* event) {
     if (!event->spontaneous() && !aberto_) {
         aberto_ = true;
         FormShow();
+        CentraNaPrincipal();
     }
+}
+
+void TfrmImportaNFe::CentraNaPrincipal() {
+    const QScreen* tela = screen();
+    if (!tela) {
+        return;
+    }
+    const QRect area = tela->availableGeometry();
+    QRect janela(QPoint(0, 0), frameGeometry().size());
+    janela.moveCenter(frmMenu && frmMenu->isVisible() ? frmMenu->frameGeometry().center() : area.center());
+    janela.moveLeft(
+        std::clamp(janela.left(), area.left(), std::max(area.left(), area.right() - janela.width() + 1)));
+    janela.moveTop(
+        std::clamp(janela.top(), area.top(), std::max(area.top(), area.bottom() - janela.height() + 1)));
+    move(janela.topLeft());
 }
 
 void TfrmImportaNFe::AbreSemTela() {
@@ -855,6 +857,8 @@ void TfrmImportaNFe::edtCodFornecedorExit() {
         return;
     }
     edtNomeFornecedor->setText(Trim(cursor->Value(0).toString()));
+    // A name longer than its edit shows its beginning, as a person reads it.
+    edtNomeFornecedor->setCursorPosition(0);
     edtUFFornecedor->setText(Trim(cursor->Value(1).toString()));
     edtCNPJouCPF->setText(cursor->Value(2).toString() == QLatin1String("J") ? cursor->Value(4).toString()
                                                                             : cursor->Value(3).toString());
