@@ -22,6 +22,7 @@
 #include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
@@ -313,6 +314,7 @@ void TfrmAtualizaDados::CriaControles() {
     pgcLog = Nomeado(new QTabWidget(this), "pgcLog");
     tsLog = Nomeado(new QWidget, "tsLog");
     auto* log = new QVBoxLayout(tsLog);
+    log->setContentsMargins(4, 4, 4, 4);
     grdLog = Nomeado(new QTableView(tsLog), "grdLog");
     auto* modelo = new TDataSetModel(grdLog);
     modelo->SetDataSource(Log->dtsLog);
@@ -323,6 +325,8 @@ void TfrmAtualizaDados::CriaControles() {
     // longest line, so that a line is read whole by scrolling rather than cut.
     grdLog->setWordWrap(false);
     grdLog->setTextElideMode(Qt::ElideNone);
+    // A single column wider than the view scrolls by pixels: by columns it would not scroll at all.
+    grdLog->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     grdLog->viewport()->installEventFilter(this);
     grdLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdLog->verticalHeader()->setDefaultSectionSize(grdLog->fontMetrics().height() + 4);
@@ -336,14 +340,17 @@ void TfrmAtualizaDados::CriaControles() {
     log->addLayout(botoesLog);
     pgcLog->addTab(tsLog, Texto("Log de Execução"));
     // The log takes the room left; a few lines at least, also in a window that is not maximised.
-    grdLog->setMinimumHeight(4 * grdLog->verticalHeader()->defaultSectionSize());
+    grdLog->setMinimumHeight(4 * grdLog->verticalHeader()->defaultSectionSize() +
+                             grdLog->horizontalHeader()->sizeHint().height() +
+                             grdLog->horizontalScrollBar()->sizeHint().height() + 2 * grdLog->frameWidth());
     pgcLog->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     layout->addWidget(pgcLog, 1);
 
     cxProgressBar = Nomeado(new QProgressBar(this), "cxProgressBar");
     cxProgressBar->setVisible(false);
-    layout->addWidget(cxProgressBar);
+    // The bar beside the buttons: a row of its own would be taken from the log.
     auto* botoes = new QHBoxLayout;
+    botoes->addWidget(cxProgressBar, 1);
     btnExecutar = Nomeado(new QPushButton(QStringLiteral("Executar"), this), "btnExecutar");
     btnExecutar->setDefault(true);
     btnFechar = Nomeado(new QPushButton(QStringLiteral("Fechar"), this), "btnFechar");

@@ -1,6 +1,8 @@
 #include "controls/DBEdit.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
+#include <QStyle>
 
 TDBEdit::TDBEdit(QWidget* owner) : QLineEdit(owner) {
     FDataLink.OnDataChange = [this] { MostraCampo(); };
@@ -104,6 +106,9 @@ void TDBLookupComboBox::CarregaLista(TDataSet& lista, const QString& campoChave,
         }
         lista.EnableControls();
     }
+    // The open list shows each name whole, also where the box itself is narrower.
+    view()->setMinimumWidth(view()->sizeHintForColumn(0) +
+                            style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
     FMostrando = false;
     MostraCampo();
 }

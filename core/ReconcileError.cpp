@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/datetime/DateTime.h"
 #include "platform/text/NumberText.h"
@@ -98,8 +99,10 @@ TReconcileErrorForm::TReconcileErrorForm(TDataSet& dataSet, TUpdateKind updateKi
     ErrorMsg = new QPlainTextEdit(this);
     ErrorMsg->setReadOnly(true);
     // A few lines of the message; the refused row's values below take the rest of the form.
-    ErrorMsg->setFixedHeight(4 * ErrorMsg->fontMetrics().lineSpacing() + 2 * ErrorMsg->frameWidth() +
-                             2 * static_cast<int>(ErrorMsg->document()->documentMargin()));
+    // Never under the height the edit needs for its scroll bar's arrows.
+    ErrorMsg->setFixedHeight(std::max(4 * ErrorMsg->fontMetrics().lineSpacing() + 2 * ErrorMsg->frameWidth() +
+                                          2 * static_cast<int>(ErrorMsg->document()->documentMargin()),
+                                      ErrorMsg->minimumSizeHint().height()));
     ActionGroup = new QGroupBox(QStringLiteral(" Ação de Ajuste "), this);
     ActionGroup->setLayout(new QVBoxLayout);
     ActionGroup->hide();

@@ -11,9 +11,9 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QIcon>
-#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -222,13 +222,14 @@ void TfrmImportaNFe::CriaControles() {
     auto* corpo = new QWidget(rolagem);
     auto* linhas = new QVBoxLayout(corpo);
     linhas->setContentsMargins(0, 0, 0, 0);
-    linhas->setSpacing(3);
+    // Close rows: at the form's size every option is in sight only so.
+    linhas->setSpacing(1);
     rolagem->setWidget(corpo);
     layout->addWidget(rolagem, 1);
 
     grpNFe = new TGrupoMedido(Texto("Nota fiscal eletrônica"), corpo);
     auto* linhaNFe = new QHBoxLayout(grpNFe);
-    linhaNFe->setContentsMargins(6, 2, 6, 4);
+    linhaNFe->setContentsMargins(6, 0, 6, 2);
     edtNFe = Edit(grpNFe, "edtNFe");
     btnNFe = new QToolButton(grpNFe);
     btnNFe->setText(QStringLiteral("..."));
@@ -244,10 +245,10 @@ void TfrmImportaNFe::CriaControles() {
     pnlGravaDefault->setObjectName(QStringLiteral("pnlGravaDefault"));
     auto* opcoes = new QVBoxLayout(pnlGravaDefault);
     opcoes->setContentsMargins(0, 0, 0, 0);
-    opcoes->setSpacing(3);
+    opcoes->setSpacing(1);
     auto* campos = new QGridLayout;
     campos->setHorizontalSpacing(4);
-    campos->setVerticalSpacing(3);
+    campos->setVerticalSpacing(1);
     campos->setColumnStretch(1, 1);
     int linha = 0;
     auto campo = [&](const char* texto, QLayout* controles) {
@@ -316,8 +317,8 @@ void TfrmImportaNFe::CriaControles() {
     const QStringList posicoes{QStringLiteral("Prefixo"), QStringLiteral("Sufixo"), QStringLiteral("Nenhum")};
     grpRemover = new TGrupoMedido(Texto("Remover caracteres no código público do item"), pnlGravaDefault);
     auto* remover = new QGridLayout(grpRemover);
-    remover->setContentsMargins(6, 2, 6, 4);
-    remover->setVerticalSpacing(2);
+    remover->setContentsMargins(6, 0, 6, 2);
+    remover->setVerticalSpacing(0);
     ckbRemoverZeros = Caixa(grpRemover, "ckbRemoverZeros", "Zeros à esquerda");
     ckbRemoverEspacos = Caixa(grpRemover, "ckbRemoverEspacos", "Espaços");
     ckbRemoverBarras = Caixa(grpRemover, "ckbRemoverBarras", "Barras");
@@ -342,7 +343,7 @@ void TfrmImportaNFe::CriaControles() {
 
     grpAcrescentar = new TGrupoMedido(Texto("Acrescentar no código público do item"), pnlGravaDefault);
     auto* acrescentar = new QHBoxLayout(grpAcrescentar);
-    acrescentar->setContentsMargins(6, 2, 6, 4);
+    acrescentar->setContentsMargins(6, 0, 6, 2);
     radTipo = new TRadioGroup(QString(), posicoes, 3, grpAcrescentar);
     radTipo->setObjectName(QStringLiteral("radTipo"));
     radTipo->SetItemIndex(0);
@@ -366,9 +367,9 @@ void TfrmImportaNFe::CriaControles() {
     linhaRegime->addWidget(legendaRegime, 1);
     opcoes->addLayout(linhaRegime);
     // Each choice on one row: the form's height holds them only so.
-    rdgImportaMVA = new TRadioGroup(QStringLiteral("Importar o % do MVA do:"),
-                                    {QStringLiteral("Arquivo xml"), Texto("Referência do CFOP")}, 2,
-                                    pnlGravaDefault);
+    rdgImportaMVA =
+        new TRadioGroup(QStringLiteral("Importar o % do MVA do:"),
+                        {QStringLiteral("Arquivo xml"), Texto("Referência do CFOP")}, 2, pnlGravaDefault);
     rdgImportaMVA->setObjectName(QStringLiteral("rdgImportaMVA"));
     rdgImportaMVA->SetItemIndex(1);
     rdgImportacst = new TRadioGroup(Texto("Considerar para Referência do CFOP: "),
@@ -382,9 +383,9 @@ void TfrmImportaNFe::CriaControles() {
     rdgBuscaNCM->setObjectName(QStringLiteral("rdgBuscaNCM"));
     rdgBuscaNCM->SetItemIndex(1);
     // Room for the third entry some brands add.
-    rgBaixaPedido = new TRadioGroup(QStringLiteral("Realizar baixa do pedido através do"),
-                                    {QStringLiteral("Pedido"), QStringLiteral("Pedido Montadora")}, 3,
-                                    pnlGravaDefault);
+    rgBaixaPedido =
+        new TRadioGroup(QStringLiteral("Realizar baixa do pedido através do"),
+                        {QStringLiteral("Pedido"), QStringLiteral("Pedido Montadora")}, 3, pnlGravaDefault);
     rgBaixaPedido->setObjectName(QStringLiteral("rgBaixaPedido"));
     for (QWidget* w :
          std::initializer_list<QWidget*>{rdgImportaMVA, rdgImportacst, rdgBuscaNCM, rgBaixaPedido}) {
@@ -394,7 +395,12 @@ void TfrmImportaNFe::CriaControles() {
          {rgpRetirar, radTipo, rdgImportaMVA, rdgImportacst, rdgBuscaNCM, rgBaixaPedido}) {
         connect(grupo, &TRadioGroup::Clicado, this, &TfrmImportaNFe::radTipoClick);
         // The thin margins of the form's other groups: with the style's own the options overflow the form.
-        grupo->layout()->setContentsMargins(6, 2, 6, 4);
+        grupo->layout()->setContentsMargins(6, 0, 6, 2);
+    }
+    // The choices inside a titled group need no frame of their own.
+    for (TRadioGroup* grupo : {rgpRetirar, radTipo}) {
+        grupo->setFlat(true);
+        grupo->layout()->setContentsMargins(0, 0, 0, 0);
     }
     linhas->addWidget(pnlGravaDefault);
 
@@ -404,22 +410,29 @@ void TfrmImportaNFe::CriaControles() {
     chkAPedidos = Caixa(grpAtualizaPEdido, "chkAPedidos", "");
     chkAPedidos->setChecked(true);
     auto* pedidos = new QHBoxLayout(grpAtualizaPEdido);
-    pedidos->setContentsMargins(6, 2, 6, 4);
+    pedidos->setContentsMargins(6, 0, 6, 2);
     pedidos->setSpacing(4);
     pedidos->addWidget(chkAPedidos, 0, Qt::AlignTop);
     pedidos->addWidget(
         new TLegendaCaixa(Texto("Associar automaticamente os itens aos pedidos. (870) "), *chkAPedidos), 1);
-    linhas->addWidget(grpAtualizaPEdido);
+    // The two one-box groups side by side, each caption wrapped in its half.
+    auto* linhaCaixas = new QHBoxLayout;
+    linhaCaixas->setSpacing(4);
+    linhaCaixas->addWidget(grpAtualizaPEdido, 1);
+    linhas->addLayout(linhaCaixas);
 
     grpICMSDesonerado = new TGrupoMedido(QStringLiteral("ICMS Desonerado"), corpo);
-    chkICMSDesoneradoDescNota =
-        Caixa(grpICMSDesonerado, "chkICMSDesoneradoDescNota", "ICMS Desonerado descontado do total da nota.");
+    chkICMSDesoneradoDescNota = Caixa(grpICMSDesonerado, "chkICMSDesoneradoDescNota", "");
     chkICMSDesoneradoDescNota->setToolTip(
         Texto("Ao marcá-lo, considera que o valor do ICMS Desonerado foi descontado do total da nota."));
-    auto* desonerado = new QVBoxLayout(grpICMSDesonerado);
-    desonerado->setContentsMargins(6, 2, 6, 4);
-    desonerado->addWidget(chkICMSDesoneradoDescNota);
-    linhas->addWidget(grpICMSDesonerado);
+    auto* desonerado = new QHBoxLayout(grpICMSDesonerado);
+    desonerado->setContentsMargins(6, 0, 6, 2);
+    desonerado->setSpacing(4);
+    desonerado->addWidget(chkICMSDesoneradoDescNota, 0, Qt::AlignTop);
+    desonerado->addWidget(new TLegendaCaixa(QStringLiteral("ICMS Desonerado descontado do total da nota."),
+                                            *chkICMSDesoneradoDescNota),
+                          1);
+    linhaCaixas->addWidget(grpICMSDesonerado, 1);
 
     rgdNotaOrigem = new TGrupoMedido(Texto("Nota Fiscal de Origem (Devolução)"), corpo);
     rgdNotaOrigem->setObjectName(QStringLiteral("rgdNotaOrigem"));

@@ -137,6 +137,10 @@ TfrmIncluiItemModal::TfrmIncluiItemModal(QWidget* owner) : QDialog(owner) {
         auto* c = new TDBLookupComboBox(this);
         c->SetDataSource(dtsCadastro);
         c->SetDataField(QString::fromLatin1(campo));
+        // As wide as the column gives, not as the longest name of the list: a long tax code name
+        // would push the dialog past the screen. The open list shows each name whole.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(20);
         return c;
     };
     const auto par = [&](const char* titulo, QWidget* a, QWidget* b = nullptr) {

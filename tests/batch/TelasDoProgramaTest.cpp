@@ -508,8 +508,11 @@ TEST_F(TelasDoPrograma, TheItemWindowsShowTheirValuesWhole) {
     EXPECT_LEGIVEL(inclusao, "inclusao-item");
 
     // The parts found keep the widths the search designs for them, not Qt's default of 100.
+    // Shown first, as a clerk meets it: showing the dialog closes the previous search. The demo's
+    // descriptions are not in capitals, as the upper-case edit types them: the parts are found by code.
     TfrmSelUmItem busca;
-    busca.edtDescricao->setText(QStringLiteral("PASTILHA"));
+    busca.show();
+    busca.edtCodigo->setText(QStringLiteral("CD-4"));
     busca.btnProcurarClick();
     EXPECT_LEGIVEL(busca, "selecao-peca");
     QTableView& pecas = *busca.grdResultado;
