@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -325,6 +326,13 @@ void TfrmAtualizaDados::CriaControles() {
     // longest line, so that a line is read whole by scrolling rather than cut.
     grdLog->setWordWrap(false);
     grdLog->setTextElideMode(Qt::ElideNone);
+    // The narrow face of the window's font: after a line's invoice key, the file's name stays within
+    // a 1024-wide screen.
+    QFont estreita = grdLog->font();
+    estreita.setStretch(QFont::SemiCondensed);
+    grdLog->setFont(estreita);
+    // The title over the line's start, not in the middle of a column wider than the view.
+    grdLog->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // A single column wider than the view scrolls by pixels: by columns it would not scroll at all.
     grdLog->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     grdLog->viewport()->installEventFilter(this);

@@ -360,8 +360,10 @@ TEST_F(TelasDoPrograma, TheBatchWindowAfterARunIsLaidOutWhole) {
 // The picture an unattended run leaves is taken as its last line is written: the log grid must
 // show that line and the ones before it, drawn on the grid's own background.
 TEST_F(TelasDoPrograma, ThePictureOfAnUnattendedRunShowsItsLogLines) {
-    Grava(QStringLiteral("meridiano.xml"), LeAmostra(kMeridiano));
-    Grava(QStringLiteral("horizonte.xml"), LeAmostra(kHorizonte));
+    // Long names: with a warning's longer text the samples' own names reach as far.
+    Grava(QStringLiteral("nfe400-meridiano-regime-normal-10-itens-pedido-montadora.xml"),
+          LeAmostra(kMeridiano));
+    Grava(QStringLiteral("nfe400-horizonte-duplicatas-volumes-icms-advertencia.xml"), LeAmostra(kHorizonte));
     GravaOpcoes();
     TfrmAtualizaDados& lote = JanelaPrincipal({QStringLiteral("/AUT=S")});
     QImage retrato;
