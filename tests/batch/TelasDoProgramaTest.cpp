@@ -36,6 +36,7 @@
 #include <functional>
 
 #include "LoteDeTeste.h"
+#include "controls/DBEdit.h"
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
 #include "controls/MAEdit.h"
@@ -508,6 +509,15 @@ TEST_F(TelasDoPrograma, TheItemWindowsShowTheirValuesWhole) {
     }
     item.FieldByName(QStringLiteral("PRECO_PUBLICO_ATUAL")).SetAsFloat(1234567.5);
     EXPECT_LEGIVEL(inclusao, "inclusao-item");
+    // A tax code list narrower than its longest name opens wide enough to show it whole.
+    TDBLookupComboBox& tributacao = *inclusao.cbxTributacaoE;
+    int maisLongo = 0;
+    for (int i = 0; i < tributacao.count(); ++i) {
+        maisLongo =
+            std::max(maisLongo, tributacao.view()->fontMetrics().horizontalAdvance(tributacao.itemText(i)));
+    }
+    EXPECT_LT(tributacao.width(), maisLongo);
+    EXPECT_GT(tributacao.view()->minimumWidth(), maisLongo);
 
     // The parts found keep the widths the search designs for them, not Qt's default of 100.
     // Shown first, as a clerk meets it: showing the dialog closes the previous search. The demo's
