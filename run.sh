@@ -36,8 +36,9 @@ app/opcoes-lote.sh build/bin "$work" "$entrada"
 echo "   input folder     -> $entrada ($(ls "$entrada" | wc -l) sample files)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    export QT_QPA_PLATFORM=offscreen
-    echo "== No display: running the batch import offscreen"
+    # The screen a clerk has, so that the run's picture shows the window as it would be seen.
+    export QT_QPA_PLATFORM="offscreen:configfile=$root/app/tela-1024x768.json"
+    echo "== No display: running the batch import offscreen on a 1024x768 screen"
 else
     echo "== Running the batch import on display ${DISPLAY:-$WAYLAND_DISPLAY}"
 fi

@@ -70,7 +70,7 @@ QWidget* CriaTelaLote(TfrmMenu& menu, int& codigoAutomatico) {
             }
         }
     };
-    QMdiSubWindow* moldura = menu.mdiArea->addSubWindow(tela);
+    QMdiSubWindow* moldura = menu.AdicionaJanela(*tela);
     moldura->setAttribute(Qt::WA_DeleteOnClose);
     moldura->showMaximized();
     tela->FormCreate();
@@ -83,7 +83,8 @@ class TEcoDaPartida {
 public:
     explicit TEcoDaPartida(bool ativo) : ativo_(ativo) {
         for (const char* nome : {"logeis.txt", "logquelta.txt"}) {
-            const QString caminho = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(nome);
+            const QString caminho =
+                QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(nome);
             arquivos_.push_back({caminho, QFileInfo(caminho).size()});
         }
     }

@@ -146,6 +146,9 @@ TfrmMenu::TfrmMenu(QWidget* parent)
     MonitordeSQLmonitortxt1->setObjectName(QStringLiteral("MonitordeSQLmonitortxt1"));
     MonitordeSQLmonitortxt1->setCheckable(true);
     connect(MonitordeSQLmonitortxt1, &QAction::triggered, this, [this] { MonitordeSQLmonitortxt1Click(); });
+    Abretelaprograma1 = popMenu->addAction(QStringLiteral("Abre tela programa"));
+    Abretelaprograma1->setObjectName(QStringLiteral("Abretelaprograma1"));
+    connect(Abretelaprograma1, &QAction::triggered, this, [this] { Abretelaprograma1Click(); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& ponto) { popMenu->popup(mapToGlobal(ponto)); });
@@ -324,6 +327,10 @@ void TfrmMenu::AbreTelaLote() {
     }
 }
 
+void TfrmMenu::Abretelaprograma1Click() {
+    AbreTelaLote();
+}
+
 void TfrmMenu::ExecutaAgenda(const QString& Menu) {
     TParams chave;
     chave.CreateParam(ftInteger, QStringLiteral("MENU")).SetAsInteger(Menu.toInt());
@@ -425,10 +432,19 @@ void TfrmMenu::TrocaAmbiente() {
     AbreTelaLote();
 }
 
+QMdiSubWindow* TfrmMenu::AdicionaJanela(QWidget& Janela) {
+    const QSize desenho = Janela.testAttribute(Qt::WA_Resized) ? Janela.size() : Janela.sizeHint();
+    QMdiSubWindow* moldura = mdiArea->addSubWindow(&Janela);
+    // The frame's title and border around the window, as the frame measures them.
+    const QSize moldurado = desenho + moldura->sizeHint() - Janela.sizeHint();
+    moldura->resize(moldurado.boundedTo(mdiArea->viewport()->size()));
+    return moldura;
+}
+
 void TfrmMenu::ExibeCorreio() {
     if (!correio_ || !JaExiste(correio_)) {
         correio_ = new TfrmCorreio;
-        mdiArea->addSubWindow(correio_);
+        AdicionaJanela(*correio_);
     }
     correio_->show();
     mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(correio_->parentWidget()));

@@ -15,6 +15,7 @@
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
@@ -63,11 +64,16 @@ public:
     // company and branch become the session's; a branch whose data cannot be loaded puts the
     // previous ones back, session row included.
     void TrocaAmbiente();
+    // Adds a child window to the work area at the size it was designed at (its layout's wish when it
+    // has none), whole in the area also when it is restored from maximised.
+    QMdiSubWindow* AdicionaJanela(QWidget& Janela);
     // The internal mail window (command 16000): shown when open, else created as a child window.
     void ExibeCorreio();
     QWidget* Correio() const { return correio_; }
     // The pop-up's SQL monitor switch: the check mark says whether the trace runs.
     void MonitordeSQLmonitortxt1Click();
+    // The pop-up's way back to the batch window, closed by an environment switch or by hand.
+    void Abretelaprograma1Click();
 
     // The menu builder over GER_MENU. An item is an action whose data is its menu number; null
     // stands for the main menu itself. Each number is placed once (lstMenus), each level filled once
@@ -104,6 +110,7 @@ public:
     QAction* mniSobre;       // 999000
     QAction* mniSair;        // 19000
     QAction* MonitordeSQLmonitortxt1;
+    QAction* Abretelaprograma1;
     QTimer* tmrIntervaloMsg;
 
 protected:

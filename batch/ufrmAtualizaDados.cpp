@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,8 +23,10 @@
 #include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,8 +94,8 @@ QLineEdit* Maiusculas3(QWidget* pai, const char* nome) {
 const char* const kInstrucoes =
     "Este arquivo relaciona o código do produto do XML com o código do produto no Quelta.\n"
     "É um arquivo texto com uma linha por produto e fornecedor.\n"
-    "Cada linha tem o CNPJ do fornecedor, o código do item do fornecedor e o código do item no Quelta, "
-    "separados por \";\".\n"
+    "Cada linha tem o CNPJ do fornecedor, o código do item do fornecedor e o código do item no\n"
+    "Quelta, separados por \";\".\n"
     "Não tem linha de cabeçalho nem de totais.\n"
     "Exemplo:\n"
     "07318446000108;MER-1001;FLT-0001\n"
@@ -167,6 +170,7 @@ TfrmAtualizaDados::TfrmAtualizaDados(const QStringList& Parametros, QWidget* par
     mostraLog_->setSingleShot(true);
     connect(mostraLog_, &QTimer::timeout, this, &TfrmAtualizaDados::MostraLog);
     connect(Log.get(), &TLogExecucao::LinhaIncluida, this, &TfrmAtualizaDados::LinhaNoLog);
+    connect(grdLog->model(), &QAbstractItemModel::modelReset, this, &TfrmAtualizaDados::AjustaColunaLog);
 }
 
 TfrmAtualizaDados::~TfrmAtualizaDados() = default;
@@ -237,8 +241,11 @@ void TfrmAtualizaDados::CriaControles() {
     rgpRetirar->SetItemIndex(0);
     edtRetirar = Maiusculas3(grpRemover, "edtRetirar");
     chbRemovertraco = Marca(grpRemover, "chbRemovertraco", "Hífen");
+    // Tab visits the five boxes as they stand in their row, then the prefix or suffix to remove.
+    QWidget::setTabOrder(chbRemoveponto, chbRemovertraco);
     int coluna = 0;
-    for (QCheckBox* marca : {chbRemoverZeros, chbRemoverEspacos, chbRemoverBarras, chbRemoveponto, chbRemovertraco}) {
+    for (QCheckBox* marca :
+         {chbRemoverZeros, chbRemoverEspacos, chbRemoverBarras, chbRemoveponto, chbRemovertraco}) {
         remover->addWidget(marca, 0, coluna++);
     }
     auto* retirar = new QHBoxLayout;
@@ -277,8 +284,11 @@ void TfrmAtualizaDados::CriaControles() {
     pgcOpcoes->addTab(tsExcluir, QStringLiteral("Excluir"));
 
     tsDePara = Nomeado(new QWidget, "tsDePara");
-    auto* dePara = new QVBoxLayout(tsDePara);
-    dePara->addWidget(new QLabel(QStringLiteral("Arquivo a ser importado"), tsDePara));
+    // The file and its buttons on the left, the instructions beside them: one above the other they
+    // would take the log's room.
+    auto* dePara = new QHBoxLayout(tsDePara);
+    auto* arquivo = new QVBoxLayout;
+    arquivo->addWidget(new QLabel(QStringLiteral("Arquivo a ser importado"), tsDePara));
     auto* linhaArquivo = new QHBoxLayout;
     edtArquivo = Nomeado(new QLineEdit(tsDePara), "edtArquivo");
     btnSelArquivo = Nomeado(new QToolButton(tsDePara), "btnSelArquivo");
@@ -287,27 +297,45 @@ void TfrmAtualizaDados::CriaControles() {
     linhaArquivo->addWidget(edtArquivo);
     linhaArquivo->addWidget(btnSelArquivo);
     linhaArquivo->addWidget(btnImportarDePara);
-    dePara->addLayout(linhaArquivo);
+    arquivo->addLayout(linhaArquivo);
+    arquivo->addStretch();
+    dePara->addLayout(arquivo, 1);
     memInstrucoes = Nomeado(new QPlainTextEdit(Texto(kInstrucoes), tsDePara), "memInstrucoes");
     memInstrucoes->setReadOnly(true);
-    // The instructions scroll in the room the other pages give the options, not the window's log.
-    memInstrucoes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    dePara->addWidget(memInstrucoes);
+    // The instructions show whole, a line of the text a line of the memo.
+    memInstrucoes->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memInstrucoes->setMinimumHeight(memInstrucoes->blockCount() * memInstrucoes->fontMetrics().lineSpacing() +
+                                    2 * memInstrucoes->frameWidth() +
+                                    2 * static_cast<int>(memInstrucoes->document()->documentMargin()));
+    memInstrucoes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    dePara->addWidget(memInstrucoes, 3);
     pgcOpcoes->addTab(tsDePara, QStringLiteral("De Para"));
     layout->addWidget(pgcOpcoes);
 
     pgcLog = Nomeado(new QTabWidget(this), "pgcLog");
     tsLog = Nomeado(new QWidget, "tsLog");
     auto* log = new QVBoxLayout(tsLog);
+    log->setContentsMargins(4, 4, 4, 4);
     grdLog = Nomeado(new QTableView(tsLog), "grdLog");
     auto* modelo = new TDataSetModel(grdLog);
     modelo->SetDataSource(Log->dtsLog);
     modelo->setHeaderData(0, Qt::Horizontal, QStringLiteral("Mensagem"));
     grdLog->setModel(modelo);
-    grdLog->horizontalHeader()->setStretchLastSection(true);
     grdLog->verticalHeader()->setVisible(false);
-    // One line of text a row, as many rows as the window has room for.
+    // One line of text a row, as many rows as the window has room for; the column as wide as the
+    // longest line, so that a line is read whole by scrolling rather than cut.
     grdLog->setWordWrap(false);
+    grdLog->setTextElideMode(Qt::ElideNone);
+    // The narrow face of the window's font: after a line's invoice key, the file's name stays within
+    // a 1024-wide screen.
+    QFont estreita = grdLog->font();
+    estreita.setStretch(QFont::SemiCondensed);
+    grdLog->setFont(estreita);
+    // The title over the line's start, not in the middle of a column wider than the view.
+    grdLog->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A single column wider than the view scrolls by pixels: by columns it would not scroll at all.
+    grdLog->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    grdLog->viewport()->installEventFilter(this);
     grdLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdLog->verticalHeader()->setDefaultSectionSize(grdLog->fontMetrics().height() + 4);
     log->addWidget(grdLog);
@@ -319,15 +347,18 @@ void TfrmAtualizaDados::CriaControles() {
     botoesLog->addWidget(btnImprimir);
     log->addLayout(botoesLog);
     pgcLog->addTab(tsLog, Texto("Log de Execução"));
-    // The log takes the room left; a few lines at least.
-    grdLog->setMinimumHeight(4 * grdLog->verticalHeader()->defaultSectionSize());
-    pgcLog->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    // The log takes the room left; a few lines at least, also in a window that is not maximised.
+    grdLog->setMinimumHeight(4 * grdLog->verticalHeader()->defaultSectionSize() +
+                             grdLog->horizontalHeader()->sizeHint().height() +
+                             grdLog->horizontalScrollBar()->sizeHint().height() + 2 * grdLog->frameWidth());
+    pgcLog->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     layout->addWidget(pgcLog, 1);
 
     cxProgressBar = Nomeado(new QProgressBar(this), "cxProgressBar");
     cxProgressBar->setVisible(false);
-    layout->addWidget(cxProgressBar);
+    // The bar beside the buttons: a row of its own would be taken from the log.
     auto* botoes = new QHBoxLayout;
+    botoes->addWidget(cxProgressBar, 1);
     btnExecutar = Nomeado(new QPushButton(QStringLiteral("Executar"), this), "btnExecutar");
     btnExecutar->setDefault(true);
     btnFechar = Nomeado(new QPushButton(QStringLiteral("Fechar"), this), "btnFechar");
@@ -359,6 +390,8 @@ void TfrmAtualizaDados::CriaControles() {
 bool TfrmAtualizaDados::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtDirEntradaXML && event->type() == QEvent::FocusOut) {
         edtDirEntradaXMLExit();
+    } else if (watched == grdLog->viewport() && event->type() == QEvent::Resize) {
+        AjustaColunaLog();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -383,6 +416,7 @@ void TfrmAtualizaDados::FormCreate() {
         frmMenu->RestauraDefault(*this, *pnlGeral, 0, false, false);
         frmMenu->RestauraDefault(*this, *tsPecasVeic, 1, false, false);
     }
+    pastaDoLog_ = edtDirEntradaXML->text();
     const QString automatico = ParametroAutomatico(Parametros_);
     if (!automatico.isEmpty()) {
         sPvAut = automatico;
@@ -397,6 +431,11 @@ void TfrmAtualizaDados::FormCreate() {
 }
 
 void TfrmAtualizaDados::edtDirEntradaXMLExit() {
+    // Leaving the folder as it was keeps the log of that folder's run, which may not be saved yet.
+    if (edtDirEntradaXML->text() == pastaDoLog_) {
+        return;
+    }
+    pastaDoLog_ = edtDirEntradaXML->text();
     Log->CriaArquivoLog();
 }
 
@@ -422,6 +461,7 @@ void TfrmAtualizaDados::ProcessaPastaXML() {
     };
     TProcessaLote lote(*Log);
     lote.Pasta = edtDirEntradaXML->text();
+    pastaDoLog_ = lote.Pasta;
     lote.Transacao = edtTransacao->text();
     lote.Departamento = edtDepartamento->Text();
     lote.ImportaNotaViaTela = [this](const QString& fornecedor, const QString& caminho) {
@@ -602,7 +642,18 @@ void TfrmAtualizaDados::IniciaProgresso(const QString& Texto, int Maximo) {
     QCoreApplication::processEvents();
 }
 
-void TfrmAtualizaDados::LinhaNoLog() {
+void TfrmAtualizaDados::AjustaColunaLog() {
+    if (grdLog->model()->rowCount() == 0) {
+        larguraLog_ = 0;
+    }
+    grdLog->setColumnWidth(0, std::max(grdLog->viewport()->width(), larguraLog_));
+}
+
+void TfrmAtualizaDados::LinhaNoLog(const QString& Texto) {
+    // The cell's own margins beside the text, as the style draws it.
+    constexpr int kMargensCelula = 12;
+    larguraLog_ = std::max(larguraLog_, grdLog->fontMetrics().horizontalAdvance(Texto) + kMargensCelula);
+    AjustaColunaLog();
     if (!pinturaDoLog_.isValid() || pinturaDoLog_.hasExpired(kIntervaloLog)) {
         MostraLog();
         return;

@@ -133,13 +133,18 @@ private:
     QString PastaPrograma() const;
     // Each log line repaints the whole grid, which at hundreds of files a second costs more than a
     // file: the grid takes new lines at most every kIntervaloLog ms, the last ones when that is up.
-    void LinhaNoLog();
+    void LinhaNoLog(const QString& Texto);
     void MostraLog();
+    // The log's one column: the grid's width, or the longest line's when that is wider.
+    void AjustaColunaLog();
+    int larguraLog_ = 0;
     static constexpr qint64 kIntervaloLog = 50;
     QElapsedTimer pinturaDoLog_;
     QTimer* mostraLog_;
 
     QStringList Parametros_;
+    // The input folder the log holds the lines of: leaving the folder edit unchanged keeps them.
+    QString pastaDoLog_;
     bool emExecucao_ = false;
     // The import dialog of the running run without a person, kept from one file to the next.
     std::unique_ptr<TfrmImportaNFe> dialogoDoLote_;

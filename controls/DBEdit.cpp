@@ -1,6 +1,9 @@
 #include "controls/DBEdit.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
+#include <QStyle>
+#include <algorithm>
 
 TDBEdit::TDBEdit(QWidget* owner) : QLineEdit(owner) {
     FDataLink.OnDataChange = [this] { MostraCampo(); };
@@ -104,6 +107,15 @@ void TDBLookupComboBox::CarregaLista(TDataSet& lista, const QString& campoChave,
         }
         lista.EnableControls();
     }
+    // The open list shows each name whole, also where the box itself is narrower.
+    int largura = 0;
+    for (int i = 0; i < count(); ++i) {
+        largura = std::max(largura, view()->fontMetrics().horizontalAdvance(itemText(i)));
+    }
+    // The entry's own margins and the list's scroll bar beside the longest name.
+    constexpr int kMargensItem = 16;
+    view()->setMinimumWidth(largura + kMargensItem +
+                            style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
     FMostrando = false;
     MostraCampo();
 }

@@ -204,11 +204,17 @@ bool TDataSetModel::setHeaderData(int secao, Qt::Orientation orientacao, const Q
     if (orientacao != Qt::Horizontal || papel != Qt::EditRole || CampoDaColuna(secao).isEmpty()) {
         return false;
     }
-    if (valor.toString().isEmpty()) {
-        FTitulos.remove(CampoDaColuna(secao));
-    } else {
-        FTitulos.insert(CampoDaColuna(secao), valor.toString());
-    }
-    emit headerDataChanged(orientacao, secao, secao);
+    SetTituloCampo(CampoDaColuna(secao), valor.toString());
     return true;
+}
+
+void TDataSetModel::SetTituloCampo(const QString& campo, const QString& titulo) {
+    if (titulo.isEmpty()) {
+        FTitulos.remove(campo);
+    } else {
+        FTitulos.insert(campo, titulo);
+    }
+    if (const int secao = static_cast<int>(FCampos.indexOf(campo)); secao >= 0) {
+        emit headerDataChanged(Qt::Horizontal, secao, secao);
+    }
 }

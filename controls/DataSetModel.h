@@ -44,6 +44,8 @@ public:
     // A caption of its own for a column's field; empty gives the field's display name back.
     bool setHeaderData(int secao, Qt::Orientation orientacao, const QVariant& valor,
                        int papel = Qt::EditRole) override;
+    // The same by field name, also while the dataset is closed and the field has no column.
+    void SetTituloCampo(const QString& campo, const QString& titulo);
 
 signals:
     // The dataset's current row moved (0-based; -1 without rows).

@@ -16,7 +16,8 @@
 
 TFCalMes::TFCalMes(QWidget* owner) : QDialog(owner, Qt::Popup | Qt::FramelessWindowHint) {
     setWindowTitle(QStringLiteral("Calendario"));
-    resize(187, 172);
+    // Placed beside its control from this size before it is laid out: the layout must keep it.
+    setFixedSize(187, 172);
     QPalette cores = palette();
     cores.setColor(QPalette::Window, cores.color(QPalette::Highlight));
     setPalette(cores);
@@ -32,7 +33,10 @@ TFCalMes::TFCalMes(QWidget* owner) : QDialog(owner, Qt::Popup | Qt::FramelessWin
     topo->addWidget(BtnAnoAnt);
     topo->addWidget(LblAno, 1);
     topo->addWidget(BtnProxAno);
+    // Four buttons of 46 with a pixel between them fill the width; the year row takes what the
+    // three rows leave.
     auto* meses = new QGridLayout;
+    meses->setSpacing(1);
     for (int i = 0; i < 12; ++i) {
         BtnMes[i] = new QToolButton(this);
         BtnMes[i]->setFixedSize(46, 46);
@@ -40,7 +44,8 @@ TFCalMes::TFCalMes(QWidget* owner) : QDialog(owner, Qt::Popup | Qt::FramelessWin
         connect(BtnMes[i], &QToolButton::clicked, this, [this, i] { BtnMesClick(i + 1); });
     }
     auto* coluna = new QVBoxLayout(this);
-    coluna->setContentsMargins(2, 2, 2, 2);
+    coluna->setContentsMargins(0, 0, 0, 0);
+    coluna->setSpacing(1);
     coluna->addLayout(topo);
     coluna->addLayout(meses);
     connect(BtnAnoAnt, &QToolButton::clicked, this, &TFCalMes::BtnAnoAntClick);

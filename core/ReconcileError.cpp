@@ -12,7 +12,9 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/datetime/DateTime.h"
 #include "platform/text/NumberText.h"
@@ -96,6 +98,11 @@ TReconcileErrorForm::TReconcileErrorForm(TDataSet& dataSet, TUpdateKind updateKi
     UpdateType->setFont(negrito);
     ErrorMsg = new QPlainTextEdit(this);
     ErrorMsg->setReadOnly(true);
+    // A few lines of the message; the refused row's values below take the rest of the form.
+    // Never under the height the edit needs for its scroll bar's arrows.
+    ErrorMsg->setFixedHeight(std::max(4 * ErrorMsg->fontMetrics().lineSpacing() + 2 * ErrorMsg->frameWidth() +
+                                          2 * static_cast<int>(ErrorMsg->document()->documentMargin()),
+                                      ErrorMsg->minimumSizeHint().height()));
     ActionGroup = new QGroupBox(QStringLiteral(" Ação de Ajuste "), this);
     ActionGroup->setLayout(new QVBoxLayout);
     ActionGroup->hide();
@@ -115,9 +122,12 @@ TReconcileErrorForm::TReconcileErrorForm(TDataSet& dataSet, TUpdateKind updateKi
     tipo->addWidget(new QLabel(QStringLiteral("Tipo de alteração:"), this));
     tipo->addWidget(UpdateType);
     tipo->addStretch();
+    // The two filters one above the other: side by side with the buttons they widen the form.
+    auto* filtros = new QVBoxLayout;
+    filtros->addWidget(ConflictsOnly);
+    filtros->addWidget(ChangedOnly);
     auto* opcoes = new QHBoxLayout;
-    opcoes->addWidget(ConflictsOnly);
-    opcoes->addWidget(ChangedOnly);
+    opcoes->addLayout(filtros);
     opcoes->addStretch();
     opcoes->addWidget(btnOK);
     opcoes->addWidget(btnCancelar);
@@ -250,6 +260,8 @@ void TReconcileErrorForm::DisplayFieldValues() {
         }
         ++linha;
     }
+    // The field names show whole; the value columns share the rest.
+    UpdateData->resizeColumnToContents(0);
     const int colunas = UpdateData->columnCount();
     if (colunas > 1) {
         const int largura =

@@ -11,15 +11,16 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QIcon>
-#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/ufrmMenu.h"
 #include "controls/AcessibilidadeSemTela.h"
@@ -27,6 +28,7 @@
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
 #include "controls/LarguraEmCaracteres.h"
+#include "controls/LegendaCaixa.h"
 #include "controls/RotuloMedido.h"
 #include "controls/cxDBGridQOR.h"
 #include "core/QORUtilsMensagens.h"
@@ -82,29 +84,6 @@ protected:
             constroi();
         }
         QFrame::showEvent(event);
-    }
-};
-
-// A check box's caption too long for one line, wrapped in a label beside the box: it names the box
-// and carries its hint, and a click on it toggles the box as a click on the box's own text would.
-class TLegendaCaixa : public TRotuloMedido {
-public:
-    TLegendaCaixa(const QString& texto, QCheckBox& caixa) : TRotuloMedido(texto, caixa.parentWidget()) {
-        setTextFormat(Qt::PlainText);
-        setWordWrap(true);
-        setBuddy(&caixa);
-        setToolTip(caixa.toolTip());
-        caixa.setAccessibleName(texto);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        auto* caixa = static_cast<QCheckBox*>(buddy());
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-            caixa->isEnabled()) {
-            caixa->click();
-        }
-        TRotuloMedido::mouseReleaseEvent(event);
     }
 };
 
@@ -243,13 +222,14 @@ void TfrmImportaNFe::CriaControles() {
     auto* corpo = new QWidget(rolagem);
     auto* linhas = new QVBoxLayout(corpo);
     linhas->setContentsMargins(0, 0, 0, 0);
-    linhas->setSpacing(3);
+    // Close rows: at the form's size every option is in sight only so.
+    linhas->setSpacing(1);
     rolagem->setWidget(corpo);
     layout->addWidget(rolagem, 1);
 
     grpNFe = new TGrupoMedido(Texto("Nota fiscal eletrônica"), corpo);
     auto* linhaNFe = new QHBoxLayout(grpNFe);
-    linhaNFe->setContentsMargins(6, 2, 6, 4);
+    linhaNFe->setContentsMargins(6, 0, 6, 2);
     edtNFe = Edit(grpNFe, "edtNFe");
     btnNFe = new QToolButton(grpNFe);
     btnNFe->setText(QStringLiteral("..."));
@@ -265,10 +245,10 @@ void TfrmImportaNFe::CriaControles() {
     pnlGravaDefault->setObjectName(QStringLiteral("pnlGravaDefault"));
     auto* opcoes = new QVBoxLayout(pnlGravaDefault);
     opcoes->setContentsMargins(0, 0, 0, 0);
-    opcoes->setSpacing(3);
+    opcoes->setSpacing(1);
     auto* campos = new QGridLayout;
     campos->setHorizontalSpacing(4);
-    campos->setVerticalSpacing(3);
+    campos->setVerticalSpacing(1);
     campos->setColumnStretch(1, 1);
     int linha = 0;
     auto campo = [&](const char* texto, QLayout* controles) {
@@ -283,8 +263,11 @@ void TfrmImportaNFe::CriaControles() {
     cbxTipoTransacao->setMinimumContentsLength(12);
     auto* linhaTransacao = new QHBoxLayout;
     linhaTransacao->addWidget(edtTransacao);
-    linhaTransacao->addWidget(cbxTipoTransacao, 1);
+    linhaTransacao->addStretch();
     campo("Tipo de transação", linhaTransacao);
+    // The transaction's description takes the form's width under its code: beside the caption and
+    // the code it is cut.
+    campos->addWidget(cbxTipoTransacao, linha++, 0, 1, 2);
     cbxViaTransporte = new TLookupCombo(pnlGravaDefault);
     cbxViaTransporte->setObjectName(QStringLiteral("cbxViaTransporte"));
     cbxViaTransporte->AjustaTamanhoAoPolir(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -334,8 +317,8 @@ void TfrmImportaNFe::CriaControles() {
     const QStringList posicoes{QStringLiteral("Prefixo"), QStringLiteral("Sufixo"), QStringLiteral("Nenhum")};
     grpRemover = new TGrupoMedido(Texto("Remover caracteres no código público do item"), pnlGravaDefault);
     auto* remover = new QGridLayout(grpRemover);
-    remover->setContentsMargins(6, 2, 6, 4);
-    remover->setVerticalSpacing(2);
+    remover->setContentsMargins(6, 0, 6, 2);
+    remover->setVerticalSpacing(0);
     ckbRemoverZeros = Caixa(grpRemover, "ckbRemoverZeros", "Zeros à esquerda");
     ckbRemoverEspacos = Caixa(grpRemover, "ckbRemoverEspacos", "Espaços");
     ckbRemoverBarras = Caixa(grpRemover, "ckbRemoverBarras", "Barras");
@@ -360,7 +343,7 @@ void TfrmImportaNFe::CriaControles() {
 
     grpAcrescentar = new TGrupoMedido(Texto("Acrescentar no código público do item"), pnlGravaDefault);
     auto* acrescentar = new QHBoxLayout(grpAcrescentar);
-    acrescentar->setContentsMargins(6, 2, 6, 4);
+    acrescentar->setContentsMargins(6, 0, 6, 2);
     radTipo = new TRadioGroup(QString(), posicoes, 3, grpAcrescentar);
     radTipo->setObjectName(QStringLiteral("radTipo"));
     radTipo->SetItemIndex(0);
@@ -384,9 +367,9 @@ void TfrmImportaNFe::CriaControles() {
     linhaRegime->addWidget(legendaRegime, 1);
     opcoes->addLayout(linhaRegime);
     // Each choice on one row: the form's height holds them only so.
-    rdgImportaMVA = new TRadioGroup(QStringLiteral("Importar o % do MVA do:"),
-                                    {QStringLiteral("Arquivo xml"), Texto("Referência do CFOP")}, 2,
-                                    pnlGravaDefault);
+    rdgImportaMVA =
+        new TRadioGroup(QStringLiteral("Importar o % do MVA do:"),
+                        {QStringLiteral("Arquivo xml"), Texto("Referência do CFOP")}, 2, pnlGravaDefault);
     rdgImportaMVA->setObjectName(QStringLiteral("rdgImportaMVA"));
     rdgImportaMVA->SetItemIndex(1);
     rdgImportacst = new TRadioGroup(Texto("Considerar para Referência do CFOP: "),
@@ -400,9 +383,9 @@ void TfrmImportaNFe::CriaControles() {
     rdgBuscaNCM->setObjectName(QStringLiteral("rdgBuscaNCM"));
     rdgBuscaNCM->SetItemIndex(1);
     // Room for the third entry some brands add.
-    rgBaixaPedido = new TRadioGroup(QStringLiteral("Realizar baixa do pedido através do"),
-                                    {QStringLiteral("Pedido"), QStringLiteral("Pedido Montadora")}, 3,
-                                    pnlGravaDefault);
+    rgBaixaPedido =
+        new TRadioGroup(QStringLiteral("Realizar baixa do pedido através do"),
+                        {QStringLiteral("Pedido"), QStringLiteral("Pedido Montadora")}, 3, pnlGravaDefault);
     rgBaixaPedido->setObjectName(QStringLiteral("rgBaixaPedido"));
     for (QWidget* w :
          std::initializer_list<QWidget*>{rdgImportaMVA, rdgImportacst, rdgBuscaNCM, rgBaixaPedido}) {
@@ -411,6 +394,13 @@ void TfrmImportaNFe::CriaControles() {
     for (TRadioGroup* grupo :
          {rgpRetirar, radTipo, rdgImportaMVA, rdgImportacst, rdgBuscaNCM, rgBaixaPedido}) {
         connect(grupo, &TRadioGroup::Clicado, this, &TfrmImportaNFe::radTipoClick);
+        // The thin margins of the form's other groups: with the style's own the options overflow the form.
+        grupo->layout()->setContentsMargins(6, 0, 6, 2);
+    }
+    // The choices inside a titled group need no frame of their own.
+    for (TRadioGroup* grupo : {rgpRetirar, radTipo}) {
+        grupo->setFlat(true);
+        grupo->layout()->setContentsMargins(0, 0, 0, 0);
     }
     linhas->addWidget(pnlGravaDefault);
 
@@ -420,21 +410,29 @@ void TfrmImportaNFe::CriaControles() {
     chkAPedidos = Caixa(grpAtualizaPEdido, "chkAPedidos", "");
     chkAPedidos->setChecked(true);
     auto* pedidos = new QHBoxLayout(grpAtualizaPEdido);
-    pedidos->setContentsMargins(6, 2, 6, 4);
+    pedidos->setContentsMargins(6, 0, 6, 2);
     pedidos->setSpacing(4);
     pedidos->addWidget(chkAPedidos, 0, Qt::AlignTop);
-    pedidos->addWidget(new TLegendaCaixa(Texto("Associar automaticamente os itens aos pedidos. (870) "), *chkAPedidos), 1);
-    linhas->addWidget(grpAtualizaPEdido);
+    pedidos->addWidget(
+        new TLegendaCaixa(Texto("Associar automaticamente os itens aos pedidos. (870) "), *chkAPedidos), 1);
+    // The two one-box groups side by side, each caption wrapped in its half.
+    auto* linhaCaixas = new QHBoxLayout;
+    linhaCaixas->setSpacing(4);
+    linhaCaixas->addWidget(grpAtualizaPEdido, 1);
+    linhas->addLayout(linhaCaixas);
 
     grpICMSDesonerado = new TGrupoMedido(QStringLiteral("ICMS Desonerado"), corpo);
-    chkICMSDesoneradoDescNota =
-        Caixa(grpICMSDesonerado, "chkICMSDesoneradoDescNota", "ICMS Desonerado descontado do total da nota.");
+    chkICMSDesoneradoDescNota = Caixa(grpICMSDesonerado, "chkICMSDesoneradoDescNota", "");
     chkICMSDesoneradoDescNota->setToolTip(
         Texto("Ao marcá-lo, considera que o valor do ICMS Desonerado foi descontado do total da nota."));
-    auto* desonerado = new QVBoxLayout(grpICMSDesonerado);
-    desonerado->setContentsMargins(6, 2, 6, 4);
-    desonerado->addWidget(chkICMSDesoneradoDescNota);
-    linhas->addWidget(grpICMSDesonerado);
+    auto* desonerado = new QHBoxLayout(grpICMSDesonerado);
+    desonerado->setContentsMargins(6, 0, 6, 2);
+    desonerado->setSpacing(4);
+    desonerado->addWidget(chkICMSDesoneradoDescNota, 0, Qt::AlignTop);
+    desonerado->addWidget(new TLegendaCaixa(QStringLiteral("ICMS Desonerado descontado do total da nota."),
+                                            *chkICMSDesoneradoDescNota),
+                          1);
+    linhaCaixas->addWidget(grpICMSDesonerado, 1);
 
     rgdNotaOrigem = new TGrupoMedido(Texto("Nota Fiscal de Origem (Devolução)"), corpo);
     rgdNotaOrigem->setObjectName(QStringLiteral("rgdNotaOrigem"));
@@ -449,7 +447,8 @@ void TfrmImportaNFe::CriaControles() {
     lblTagItemXML->setWordWrap(true);
     lblTagItemXML->setVisible(false);
     linhas->addWidget(lblTagItemXML);
-    rdgTagItemXML = new TRadioGroup(QString(), {QStringLiteral("<cProd>"), QStringLiteral("<xProd>")}, 2, corpo);
+    rdgTagItemXML =
+        new TRadioGroup(QString(), {QStringLiteral("<cProd>"), QStringLiteral("<xProd>")}, 2, corpo);
     rdgTagItemXML->setObjectName(QStringLiteral("rdgTagItemXML"));
     rdgTagItemXML->SetItemIndex(0);
     rdgTagItemXML->setVisible(false);
@@ -673,7 +672,23 @@ void TfrmImportaNFe::showEvent(QShowEvent* event) {
     if (!event->spontaneous() && !aberto_) {
         aberto_ = true;
         FormShow();
+        CentraNaPrincipal();
     }
+}
+
+void TfrmImportaNFe::CentraNaPrincipal() {
+    const QScreen* tela = screen();
+    if (!tela) {
+        return;
+    }
+    const QRect area = tela->availableGeometry();
+    QRect janela(QPoint(0, 0), frameGeometry().size());
+    janela.moveCenter(frmMenu && frmMenu->isVisible() ? frmMenu->frameGeometry().center() : area.center());
+    janela.moveLeft(
+        std::clamp(janela.left(), area.left(), std::max(area.left(), area.right() - janela.width() + 1)));
+    janela.moveTop(
+        std::clamp(janela.top(), area.top(), std::max(area.top(), area.bottom() - janela.height() + 1)));
+    move(janela.topLeft());
 }
 
 void TfrmImportaNFe::AbreSemTela() {
@@ -855,6 +870,8 @@ void TfrmImportaNFe::edtCodFornecedorExit() {
         return;
     }
     edtNomeFornecedor->setText(Trim(cursor->Value(0).toString()));
+    // A name longer than its edit shows its beginning, as a person reads it.
+    edtNomeFornecedor->setCursorPosition(0);
     edtUFFornecedor->setText(Trim(cursor->Value(1).toString()));
     edtCNPJouCPF->setText(cursor->Value(2).toString() == QLatin1String("J") ? cursor->Value(4).toString()
                                                                             : cursor->Value(3).toString());

@@ -285,6 +285,8 @@ protected:
 
 private:
     void CriaControles();
+    // Centred on the main window, of which the dialog is no child, and whole on its screen.
+    void CentraNaPrincipal();
     void CriaListasDeTrabalho();
     void CriaGrupoOrigem();
     // The choices of the origin group, read the first time it shows.

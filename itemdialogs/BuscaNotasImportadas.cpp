@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "controls/ColunasPorCampo.h"
 #include "controls/DataSetModel.h"
 #include "controls/DatePicker.h"
 #include "core/QORUtilsMensagens.h"
@@ -164,11 +165,13 @@ TFrmBuscaNotasImportadas::TFrmBuscaNotasImportadas(QWidget* owner) : QDialog(own
         colunas.append(QString::fromLatin1(coluna[0]));
     }
     FModelo->SetColunas(colunas);
-    for (int i = 0; i < colunas.size(); ++i) {
-        FModelo->setHeaderData(i, Qt::Horizontal, QString::fromUtf8(kColunas[i][1]));
+    for (const auto& coluna : kColunas) {
+        FModelo->SetTituloCampo(QString::fromLatin1(coluna[0]), QString::fromUtf8(coluna[1]));
     }
     FModelo->SetDataSource(dtsNotasImportadas);
     grdNotas->setModel(FModelo);
+    // The columns come with the search's rows: each opens as wide as its field's text.
+    ColunasPorCampo(*grdNotas);
     grdNotas->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdNotas->setSelectionMode(QAbstractItemView::SingleSelection);
     grdNotas->setEditTriggers(QAbstractItemView::NoEditTriggers);

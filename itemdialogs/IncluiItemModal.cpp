@@ -137,6 +137,10 @@ TfrmIncluiItemModal::TfrmIncluiItemModal(QWidget* owner) : QDialog(owner) {
         auto* c = new TDBLookupComboBox(this);
         c->SetDataSource(dtsCadastro);
         c->SetDataField(QString::fromLatin1(campo));
+        // As wide as the column gives, not as the longest name of the list: a long tax code name
+        // would push the dialog past the screen. The open list shows each name whole.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(20);
         return c;
     };
     const auto par = [&](const char* titulo, QWidget* a, QWidget* b = nullptr) {
@@ -179,13 +183,16 @@ TfrmIncluiItemModal::TfrmIncluiItemModal(QWidget* owner) : QDialog(owner) {
     edtPrecoAVista = numero("PRECO_A_VISTA", "##,###,###,##0.000", 3, 0);
     edtPrecoPublico = numero("PRECO_PUBLICO_ATUAL", "##,###,###,##0.000", 3, 0);
     edtPrecoGarantia = numero("PRECO_GARANTIA", "##,###,###,##0.000", 3, 0);
-    int coluna = 0;
+    // One price a row: side by side, three edits of every digit their mask allows widen the form
+    // past a 1024-wide screen.
+    int linhaPreco = 0;
     for (const auto& [titulo, edit] :
          {std::pair{"À Vista", edtPrecoAVista}, std::pair{"Público Atual", edtPrecoPublico},
           std::pair{"Garantia", edtPrecoGarantia}}) {
-        gradePrecos->addWidget(rotulo(titulo), 0, coluna);
-        gradePrecos->addWidget(edit, 1, coluna++);
+        gradePrecos->addWidget(rotulo(titulo), linhaPreco, 0);
+        gradePrecos->addWidget(edit, linhaPreco++, 1);
     }
+    gradePrecos->setColumnStretch(2, 1);
     grade->addWidget(precos, linha++, 0, 1, 4);
     edtItemEdicao = texto("ITEM_EDICAO", 0, false);
     edtItemEdicao->SetReadOnly(true);

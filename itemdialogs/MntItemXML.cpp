@@ -1,12 +1,17 @@
 #include "itemdialogs/MntItemXML.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTableView>
 
 #include "controls/DBCheckBoxQOR.h"
 #include "controls/DBEdit.h"
+#include "controls/LegendaCaixa.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "itemdialogs/SelUmItem.h"
@@ -30,13 +35,23 @@ TfrmMntItemXML::TfrmMntItemXML(QWidget* owner, bool web) : TfrmMntPadrao(owner, 
     setObjectName(QStringLiteral("frmMntItemXML"));
     setWindowTitle(QStringLiteral("Manutenção de Itens XML"));
     resize(870, 431);
-    DefineColunas({{QStringLiteral("ORDEM"), QStringLiteral("Ordem"), 64, false},
-                   {QStringLiteral("ITEM_ESTOQUE_XML"), QStringLiteral("Código XML"), 90, true},
-                   {QStringLiteral("DES_ITEM_ESTOQUE_XML"), QStringLiteral("Des. Cód. XML"), 110, true},
-                   {QStringLiteral("ITEM_ESTOQUE"), QStringLiteral("Código Substituto"), 90, true},
-                   {QStringLiteral("DES_ITEM_ESTOQUE"), QStringLiteral("Des. Cód. Substituto"), 110, true}});
+    const QList<TColunaCadastro> colunas{
+        {QStringLiteral("ORDEM"), QStringLiteral("Ordem"), 64, false},
+        {QStringLiteral("ITEM_ESTOQUE_XML"), QStringLiteral("Código XML"), 90, true},
+        {QStringLiteral("DES_ITEM_ESTOQUE_XML"), QStringLiteral("Des. Cód. XML"), 110, true},
+        {QStringLiteral("ITEM_ESTOQUE"), QStringLiteral("Código Substituto"), 90, true},
+        {QStringLiteral("DES_ITEM_ESTOQUE"), QStringLiteral("Des. Cód. Substituto"), 110, true}};
+    DefineColunas(colunas);
+    // The list shows its columns whole beside the record, its scroll bar and frame included.
+    int lista = 2 * grdCadastro->frameWidth() + grdCadastro->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (const TColunaCadastro& coluna : colunas) {
+        lista += coluna.Visivel ? coluna.Largura : 0;
+    }
+    splCentral->setSizes({lista, width() - lista});
 
     auto* grade = new QGridLayout;
+    // Sixteen rows in the window's 431: a label sits close over its edit.
+    grade->setVerticalSpacing(2);
     static_cast<QBoxLayout*>(pnlCentral->layout())->insertLayout(0, grade);
     const auto campo = [this](const char* nome, bool habilitado, bool somenteLeitura) {
         auto* edit = new TDBEdit(pnlCentral);
@@ -85,14 +100,19 @@ TfrmMntItemXML::TfrmMntItemXML(QWidget* owner, bool web) : TfrmMntPadrao(owner, 
     comparacao("EXTIPI XML", "EXTIPI Cadastro", dbedtEXTIPI_XML, "EXTIPI_XML", dbedtEXTIPI_Cad, "EXTIPI_CAD",
                edtMsgEXTIPI);
     dbchkSUBSTITUIR_ITEM_CADASTRADO = new TDBCheckBox(pnlCentral);
-    dbchkSUBSTITUIR_ITEM_CADASTRADO->setText(QStringLiteral(
-        "Para esse fornecedor sempre substituir o item, independente se o Código XML já estiver "
-        "cadastrado no estoque."));
+    // The caption is wider than the record panel: it wraps beside its box.
+    auto* legenda =
+        new TLegendaCaixa(QStringLiteral("Para esse fornecedor sempre substituir o item, independente "
+                                         "se o Código XML já estiver cadastrado no estoque."),
+                          *dbchkSUBSTITUIR_ITEM_CADASTRADO);
     dbchkSUBSTITUIR_ITEM_CADASTRADO->SetDataSource(dtsCadastro);
     dbchkSUBSTITUIR_ITEM_CADASTRADO->SetDataField(QStringLiteral("SUBSTITUIR_ITEM_CADASTRADO"));
     dbchkSUBSTITUIR_ITEM_CADASTRADO->ValueChecked = QStringLiteral("S");
     dbchkSUBSTITUIR_ITEM_CADASTRADO->ValueUnchecked = QStringLiteral("N");
-    grade->addWidget(dbchkSUBSTITUIR_ITEM_CADASTRADO, linha++, 0, 1, 3);
+    auto* substituir = new QHBoxLayout;
+    substituir->addWidget(dbchkSUBSTITUIR_ITEM_CADASTRADO, 0, Qt::AlignTop);
+    substituir->addWidget(legenda, 1);
+    grade->addLayout(substituir, linha++, 0, 1, 3);
 
     // The list is the mapping step's in-memory set: it has no provider to read again, and its
     // key is not typed here, so neither a new row nor a refresh can be made from this window.

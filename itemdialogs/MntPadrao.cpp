@@ -31,6 +31,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "controls/ColunasPorCampo.h"
 #include "controls/DBCheckBoxQOR.h"
 #include "controls/DBDatePicker.h"
 #include "controls/DBEdit.h"
@@ -233,11 +234,13 @@ void TfrmMntPadrao::DefineColunas(const QList<TColunaCadastro>& colunas) {
         campos.append(coluna.FieldName);
     }
     FModeloClassico->SetColunas(campos);
-    for (int i = 0; i < colunas.size(); ++i) {
-        FModeloClassico->setHeaderData(i, Qt::Horizontal, colunas[i].Titulo);
-        grdCadastro->setColumnWidth(i, colunas[i].Largura);
-        grdCadastro->setColumnHidden(i, !colunas[i].Visivel);
+    // Kept by field: the list's columns come and go with its dataset.
+    QHash<QString, TColunaCampo> larguras;
+    for (const TColunaCadastro& coluna : colunas) {
+        FModeloClassico->SetTituloCampo(coluna.FieldName, coluna.Titulo);
+        larguras.insert(coluna.FieldName, {coluna.Largura, !coluna.Visivel});
     }
+    ColunasPorCampo(*grdCadastro, larguras);
 }
 
 QString TfrmMntPadrao::TituloColuna(int coluna) const {

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "controls/ColunasPorCampo.h"
 #include "controls/DataSetModel.h"
 #include "core/QORUtilsMensagens.h"
 #include "core/uAplicacao.h"
@@ -117,13 +118,14 @@ TfrmSelUmItem::TfrmSelUmItem(QWidget* owner) : QDialog(owner) {
         colunas.append(QString::fromLatin1(coluna[0]));
     }
     FModelo->SetColunas(colunas);
-    for (int i = 0; i < colunas.size(); ++i) {
-        FModelo->setHeaderData(i, Qt::Horizontal, QString::fromUtf8(kColunas[i][1]));
+    // Kept by field: the columns come with the first search's rows, and again with every search.
+    QHash<QString, TColunaCampo> larguras;
+    for (const auto& coluna : kColunas) {
+        FModelo->SetTituloCampo(QString::fromLatin1(coluna[0]), QString::fromUtf8(coluna[1]));
+        larguras.insert(QString::fromLatin1(coluna[0]), {QByteArray(coluna[2]).toInt()});
     }
     grdResultado->setModel(FModelo);
-    for (int i = 0; i < colunas.size(); ++i) {
-        grdResultado->setColumnWidth(i, QByteArray(kColunas[i][2]).toInt());
-    }
+    ColunasPorCampo(*grdResultado, larguras);
     grdResultado->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdResultado->setSelectionMode(QAbstractItemView::SingleSelection);
     grdResultado->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -8,7 +8,7 @@ QUELTA_PACKAGES=(
     libsqlite3-dev libpugixml-dev libcurl4-openssl-dev libssl-dev
     nlohmann-json3-dev zlib1g-dev libcpp-httplib-dev libgoogle-perftools-dev
     libgtest-dev libgmock-dev libbenchmark-dev qt6-translations-l10n
-    libxmlsec1-dev faketime
+    libxmlsec1-dev faketime xvfb
     firebird3.0-server firebird3.0-utils libfbclient2 libqt6sql6-ibase
 )
 

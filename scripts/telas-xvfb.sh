@@ -1,21 +1,12 @@
 #!/usr/bin/env bash
 # scripts/telas-xvfb.sh [folder]: pictures of every window of the program on a real X display of
 # 1024x768 (Xvfb), taken by the window layout test, saved as <folder>/<window>.png (default
-# build/telas). Installs Xvfb, as the other packages are installed, when it is missing.
+# build/telas). Installs Xvfb with the other packages when one is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 pasta=$(realpath -m "${1:-build/telas}")
 
-if ! command -v Xvfb >/dev/null; then
-    echo "Installing missing package: xvfb"
-    sudo_cmd=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo_cmd=(sudo)
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update
-    "${sudo_cmd[@]}" apt-get install -y --no-install-recommends xvfb
-fi
+scripts/ensure-packages.sh
 cmake --build build --target test_batch >/dev/null
 
 # A display number nobody uses.

@@ -310,9 +310,6 @@ void TfrmMntCliSimplificado::MontaIncluir() {
     for (QLineEdit* edicao : {edtCEP, edtCNPJ}) {
         edicao->installEventFilter(this);
     }
-    for (QToolButton* botao : {btnProcura, btnSelOrigem, btnSelVendedor}) {
-        botao->setAutoRaise(true);
-    }
     connect(btnOK, &QPushButton::clicked, this, &TfrmMntCliSimplificado::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnProcura, &QToolButton::clicked, this, &TfrmMntCliSimplificado::btnProcuraClick);

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
@@ -228,6 +231,47 @@ TEST_F(TrocaAmbienteMenu, BranchWhoseDataCannotBeLoadedPutsEverythingBack) {
     EXPECT_EQ(Aplicacao->DataProcessamento, Date());
     EXPECT_EQ(Sessao(), QStringLiteral("1|1"));
     EXPECT_EQ(menu->pnlStatus[3]->text(), QStringLiteral("Empresa/Revenda [1.1] - Serra Azul Campinas"));
+}
+
+// A cancelled switch leaves the work area empty: the work area's own pop-up brings the batch
+// window back, without a restart.
+TEST_F(TrocaAmbienteMenu, AfterACancelledSwitchTheWorkAreasMenuOpensTheBatchWindowAgain) {
+    int criadas = 0;
+    menu->CriaTelaLote = [&criadas](TfrmMenu& principal) {
+        ++criadas;
+        auto* tela = new QWidget;
+        tela->setAttribute(Qt::WA_DeleteOnClose);
+        principal.mdiArea->addSubWindow(tela)->setAttribute(Qt::WA_DeleteOnClose);
+        tela->show();
+        return tela;
+    };
+    menu->AbreTelaLote();
+    ASSERT_EQ(menu->mdiArea->subWindowList().size(), 1);
+    QTimer::singleShot(0, [] {
+        auto* ambiente = qobject_cast<TfrmMntAmbiente*>(QApplication::activeModalWidget());
+        ASSERT_NE(ambiente, nullptr);
+        ambiente->reject();
+    });
+    menu->mniItemFixoClick(11000);
+    QApplication::processEvents();
+    EXPECT_TRUE(menu->mdiArea->subWindowList().isEmpty());
+
+    QWidget& area = *menu->mdiArea->viewport();
+    QContextMenuEvent direito(QContextMenuEvent::Mouse, QPoint(20, 20), area.mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(&area, &direito);
+    ASSERT_TRUE(menu->popMenu->isVisible());
+    QAction* abre = nullptr;
+    for (QAction* item : menu->popMenu->actions()) {
+        if (item->text() == QStringLiteral("Abre tela programa")) {
+            abre = item;
+        }
+    }
+    ASSERT_NE(abre, nullptr);
+    menu->popMenu->close();
+    abre->trigger();
+    EXPECT_EQ(criadas, 2);
+    ASSERT_EQ(menu->mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(menu->TelaLote(), menu->mdiArea->subWindowList().front()->widget());
 }
 
 TEST_F(TrocaAmbienteMenu, Command16000ShowsTheOneMailWindowWithTheOtherUsersMessage) {

@@ -355,13 +355,21 @@ TEST_F(MenuTest, MenuCommandsRunAndRecordTheirUse) {
 
 TEST_F(MenuTest, PopUpSwitchesTheSqlMonitorAndShowsItInTheStatusBar) {
     menu->PreencheBarraStatus();
-    ASSERT_EQ(menu->popMenu->actions().size(), 1);  // only commands that exist
-    menu->MonitordeSQLmonitortxt1->trigger();
-    EXPECT_TRUE(menu->MonitordeSQLmonitortxt1->isChecked());
+    // Only commands that exist: the monitor switch and the way back to the batch window.
+    QStringList itens;
+    for (const QAction* acao : menu->popMenu->actions()) {
+        itens.append(acao->text());
+    }
+    ASSERT_EQ(itens, (QStringList{QStringLiteral("Monitor de SQL (monitor.txt)"),
+                                  QStringLiteral("Abre tela programa")}));
+    QAction* monitor =
+        menu->popMenu->actions().at(itens.indexOf(QStringLiteral("Monitor de SQL (monitor.txt)")));
+    monitor->trigger();
+    EXPECT_TRUE(monitor->isChecked());
     EXPECT_TRUE(dmConexao->SQLMonitor1->Active());
     EXPECT_EQ(menu->pnlStatus[0]->text(), QStringLiteral("Monitor"));
 
-    menu->MonitordeSQLmonitortxt1->trigger();
+    monitor->trigger();
     EXPECT_FALSE(dmConexao->SQLMonitor1->Active());
     EXPECT_EQ(menu->pnlStatus[0]->text(), QStringLiteral("09/03/2026"));
 }
@@ -681,8 +689,9 @@ TEST_F(MenuTest, MessageCheckShowsNewMailAndPendingApprovalsOnTheStatusBar) {
     TdmGeral geral;
     menu->tmrIntervaloMsgTimer();
     EXPECT_EQ(menu->pnlStatus[2]->text(), QString());
-    Executa("insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO, SITUACAO) values "
-            "(SYSDATE, 2, 1, 'Pedido', 'N')");
+    Executa(
+        "insert into GER_MENSAGEM (DTA_MENSAGEM, USUARIO_ORIGEM, USUARIO_DESTINO, ASSUNTO, SITUACAO) values "
+        "(SYSDATE, 2, 1, 'Pedido', 'N')");
     Executa("insert into GER_APROVACAO (EMPRESA, REVENDA, APROVACAO, USUARIO_APROV) values (1, 1, 1, 1)");
     menu->tmrIntervaloMsgTimer();
     EXPECT_EQ(menu->pnlStatus[2]->text(), QStringLiteral("Nova mensagem - Autorização pendente"));
@@ -710,7 +719,8 @@ TEST_F(MenuTest, ScheduledProcessRestoresRollsAndSavesItsPanelFirst) {
         QStringLiteral("update GER_AGENDAMENTO set ULTIMA_GERACAO = :ULTIMA, CONFIGURACAO = CONFIGURACAO || "
                        "'edtIniData||01/03/2026;;' where MENU = 42900 and CONTADOR = 1"),
         &ultima);
-    const QString antes = Valor("select ULTIMA_GERACAO from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1");
+    const QString antes =
+        Valor("select ULTIMA_GERACAO from GER_AGENDAMENTO where MENU = 42900 and CONTADOR = 1");
     QString pastaNoClique;
     QPointer<QWidget> tela;
     menu->CriaTelaLote = [&](TfrmMenu& principal) -> QWidget* {
@@ -724,7 +734,8 @@ TEST_F(MenuTest, ScheduledProcessRestoresRollsAndSavesItsPanelFirst) {
         painel->findChild<QDateEdit*>()->setObjectName(QStringLiteral("edtIniData"));
         auto* botao = new QPushButton(tela);
         botao->setObjectName(QStringLiteral("btnExecutar"));
-        QObject::connect(botao, &QPushButton::clicked, [&pastaNoClique, pasta] { pastaNoClique = pasta->text(); });
+        QObject::connect(botao, &QPushButton::clicked,
+                         [&pastaNoClique, pasta] { pastaNoClique = pasta->text(); });
         principal.mdiArea->addSubWindow(tela)->show();
         return tela;
     };

@@ -21,20 +21,28 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "LoteDeTeste.h"
+#include "controls/DBEdit.h"
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
+#include "controls/MAEdit.h"
 #include "controls/ufrmFindRegistro.h"
-#include "modules/general/BuscaUmRegistro.h"
+#include "core/ReconcileError.h"
+#include "core/udmConexao.h"
 #include "itemdialogs/BuscaNotasImportadas.h"
 #include "itemdialogs/IncluiItemModal.h"
 #include "itemdialogs/MntItemXML.h"
@@ -43,25 +51,29 @@
 #include "modules/customers/BuscaCEP.h"
 #include "modules/customers/BuscaUmCliente.h"
 #include "modules/customers/MntCEP.h"
-#include "modules/customers/uPontoEntrada.h"
 #include "modules/customers/MntCliSimplificado.h"
 #include "modules/customers/PesqCliente.h"
+#include "modules/customers/uPontoEntrada.h"
+#include "modules/general/BuscaUmRegistro.h"
 #include "modules/general/uFrmSobre.h"
 #include "modules/general/uJanelaAguarde.h"
 #include "modules/general/ufrmLogin.h"
 #include "modules/general/ufrmMntAmbiente.h"
 #include "modules/general/ufrmMntSenha.h"
 #include "modules/parts/udmGeralBD.h"
+#include "modules/parts/udmPeca.h"
 #include "modules/parts/ufrmCorreio.h"
 #include "modules/parts/ufrmNovaMensagem.h"
 #include "modules/parts/ufrmOpcoesCorreio.h"
 #include "modules/parts/ufrmSelUsuario.h"
-#include "modules/parts/udmPeca.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/datetime/DateTime.h"
 
 namespace {
 
 QString Nome(const QWidget& w) {
-    QString nome = w.objectName().isEmpty() ? QString::fromLatin1(w.metaObject()->className()) : w.objectName();
+    QString nome =
+        w.objectName().isEmpty() ? QString::fromLatin1(w.metaObject()->className()) : w.objectName();
     if (const auto* botao = qobject_cast<const QAbstractButton*>(&w); botao && !botao->text().isEmpty()) {
         nome += QStringLiteral(" \"") + botao->text() + QLatin1Char('"');
     } else if (const auto* rotulo = qobject_cast<const QLabel*>(&w); rotulo && !rotulo->text().isEmpty()) {
@@ -137,8 +149,8 @@ void ConfereTamanho(const QWidget& w, const QString& caminho, QStringList& falha
     }
     // Codes, numbers and rates show whole; a long free text (a path, a description) scrolls in its edit.
     if (const auto* edit = qobject_cast<const QLineEdit*>(&w); edit && !edit->text().isEmpty() &&
-                                                             edit->text().size() <= 20 &&
-                                                             edit->echoMode() == QLineEdit::Normal) {
+                                                               edit->text().size() <= 20 &&
+                                                               edit->echoMode() == QLineEdit::Normal) {
         const QString mostrado = edit->displayText();
         const int precisa = edit->fontMetrics().horizontalAdvance(mostrado) + 2 * 2 +
                             2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
@@ -196,8 +208,41 @@ void Examina(QWidget& pai, const QString& caminho, QStringList& falhas) {
     }
 }
 
+// The window whole where a clerk sees it: a window on the screen, a child window in the work area;
+// and at the size it was designed at, where it has one, within a few pixels.
+void ConfereJanela(const QWidget& janela, const QString& nome, const QSize& desenho, QStringList& falhas) {
+    QRect onde = janela.frameGeometry();
+    QRect area = janela.screen()->availableGeometry();
+    QSize tamanho = janela.size();
+    if (const auto* moldura = qobject_cast<const QMdiSubWindow*>(&janela)) {
+        onde = moldura->geometry();
+        area = moldura->mdiArea()->viewport()->rect();
+        tamanho = moldura->widget()->size();
+    }
+    if (!area.contains(onde)) {
+        falhas.append(QStringLiteral("%1: %2,%3 %4x%5 not whole in its %6x%7 area")
+                          .arg(nome)
+                          .arg(onde.x())
+                          .arg(onde.y())
+                          .arg(onde.width())
+                          .arg(onde.height())
+                          .arg(area.width())
+                          .arg(area.height()));
+    }
+    constexpr int kFolga = 4;
+    if (desenho.isValid() && (std::abs(tamanho.width() - desenho.width()) > kFolga ||
+                              std::abs(tamanho.height() - desenho.height()) > kFolga)) {
+        falhas.append(QStringLiteral("%1: %2x%3, designed %4x%5")
+                          .arg(nome)
+                          .arg(tamanho.width())
+                          .arg(tamanho.height())
+                          .arg(desenho.width())
+                          .arg(desenho.height()));
+    }
+}
+
 // The window shown and laid out at its size; its faults, and its picture where asked.
-QStringList Falhas(QWidget& janela, const QString& nome) {
+QStringList Falhas(QWidget& janela, const QString& nome, const QSize& desenho = QSize()) {
     if (!janela.isVisible()) {
         janela.show();
     }
@@ -207,6 +252,7 @@ QStringList Falhas(QWidget& janela, const QString& nome) {
         QApplication::processEvents();
     }
     QStringList falhas;
+    ConfereJanela(janela, nome, desenho, falhas);
     Examina(janela, nome, falhas);
     if (const QString pasta = qEnvironmentVariable("QUELTA_PASTA_TELAS"); !pasta.isEmpty()) {
         janela.grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png"), "PNG");
@@ -214,16 +260,18 @@ QStringList Falhas(QWidget& janela, const QString& nome) {
     return falhas;
 }
 
-#define EXPECT_LEGIVEL(janela, nome)                                          \
-    do {                                                                      \
-        const QStringList falhas_ = Falhas(janela, QStringLiteral(nome));     \
-        EXPECT_TRUE(falhas_.isEmpty()) << falhas_.join(QLatin1Char('\n')).toStdString(); \
+#define EXPECT_LEGIVEL(janela, nome, ...)                                                            \
+    do {                                                                                             \
+        const QStringList falhas_ = Falhas(janela, QStringLiteral(nome) __VA_OPT__(, ) __VA_ARGS__); \
+        EXPECT_TRUE(falhas_.isEmpty()) << falhas_.join(QLatin1Char('\n')).toStdString();             \
     } while (false)
 
 class TelasDoPrograma : public LoteDeTeste {
 protected:
     void SetUp() override {
         LoteDeTeste::SetUp();
+        // The screen a clerk has (ctest and scripts/telas-xvfb.sh give it).
+        ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 768));
         faturamento = std::make_unique<TdmFaturamento>();
         peca = std::make_unique<TdmPeca>();
     }
@@ -236,10 +284,10 @@ protected:
     TfrmAtualizaDados& JanelaPrincipal(const QStringList& parametros = {}) {
         auto* tela = Janela(parametros).release();
         tela->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow* moldura = menu->mdiArea->addSubWindow(tela);
-        moldura->setAttribute(Qt::WA_DeleteOnClose);
         menu->setGeometry(0, 0, 1024, 768);
         menu->show();
+        QMdiSubWindow* moldura = menu->AdicionaJanela(*tela);
+        moldura->setAttribute(Qt::WA_DeleteOnClose);
         moldura->showMaximized();
         return *tela;
     }
@@ -277,9 +325,27 @@ TEST_F(TelasDoPrograma, TheBatchWindowAfterARunShowsItsSummaryAndItsLog) {
     // The summary shows its lines, one a result folder.
     EXPECT_EQ(lote.lblDicas->text().count(QLatin1Char('\n')), 6) << lote.lblDicas->text().toStdString();
     // The log is what a person reads after a run: it takes the room the window has, a line a row.
-    ASSERT_EQ(lote.grdLog->model()->rowCount(), 13);
-    EXPECT_GE(lote.grdLog->viewport()->height(), 8 * lote.grdLog->rowHeight(0));
-    EXPECT_LE(lote.grdLog->rowHeight(0), 2 * lote.grdLog->fontMetrics().height());
+    QTableView& grade = *lote.grdLog;
+    ASSERT_EQ(grade.model()->rowCount(), 13);
+    EXPECT_GE(grade.viewport()->height(), 8 * grade.rowHeight(0));
+    EXPECT_LE(grade.rowHeight(0), 2 * grade.fontMetrics().height());
+    // Each line is there whole, the longer ones reached by scrolling sideways.
+    int maisLonga = 0;
+    for (int linha = 0; linha < grade.model()->rowCount(); ++linha) {
+        const QString texto = grade.model()->index(linha, 0).data().toString();
+        maisLonga = std::max(maisLonga, grade.fontMetrics().horizontalAdvance(texto));
+        EXPECT_LT(grade.fontMetrics().horizontalAdvance(texto), grade.columnWidth(0)) << texto.toStdString();
+    }
+    if (maisLonga >= grade.viewport()->width()) {
+        EXPECT_GT(grade.horizontalScrollBar()->maximum(), 0);
+    }
+
+    // Restored in the work area the window keeps a log a few lines high, whole in the area.
+    auto* moldura = qobject_cast<QMdiSubWindow*>(lote.parentWidget());
+    ASSERT_TRUE(moldura);
+    moldura->showNormal();
+    EXPECT_LEGIVEL(*moldura, "lote-restaurada");
+    EXPECT_GE(grade.viewport()->height(), 4 * grade.rowHeight(0));
 }
 
 // After a run the summary's lines make the general panel taller; the options and the log give room.
@@ -295,8 +361,10 @@ TEST_F(TelasDoPrograma, TheBatchWindowAfterARunIsLaidOutWhole) {
 // The picture an unattended run leaves is taken as its last line is written: the log grid must
 // show that line and the ones before it, drawn on the grid's own background.
 TEST_F(TelasDoPrograma, ThePictureOfAnUnattendedRunShowsItsLogLines) {
-    Grava(QStringLiteral("meridiano.xml"), LeAmostra(kMeridiano));
-    Grava(QStringLiteral("horizonte.xml"), LeAmostra(kHorizonte));
+    // Long names: with a warning's longer text the samples' own names reach as far.
+    Grava(QStringLiteral("nfe400-meridiano-regime-normal-10-itens-pedido-montadora.xml"),
+          LeAmostra(kMeridiano));
+    Grava(QStringLiteral("nfe400-horizonte-duplicatas-volumes-icms-advertencia.xml"), LeAmostra(kHorizonte));
     GravaOpcoes();
     TfrmAtualizaDados& lote = JanelaPrincipal({QStringLiteral("/AUT=S")});
     QImage retrato;
@@ -307,12 +375,14 @@ TEST_F(TelasDoPrograma, ThePictureOfAnUnattendedRunShowsItsLogLines) {
     };
     lote.FormCreate();
     ASSERT_FALSE(retrato.isNull());
+    EXPECT_EQ(retrato.width(), qRound(1024 * retrato.devicePixelRatio()));
     // The summary above the options shows all its lines in the picture.
     EXPECT_GE(alturaResumo, lote.lblDicas->minimumSizeHint().height());
     QTableView& grade = *lote.grdLog;
     ASSERT_EQ(grade.model()->rowCount(), 3);
     const QRgb fundo = grade.palette().color(QPalette::Base).rgb();
     const qreal escala = retrato.devicePixelRatio();
+    int nomes = 0;
     for (int linha = 0; linha < 3; ++linha) {
         SCOPED_TRACE(linha);
         const QPoint canto = grade.viewport()->mapTo(menu.get(), QPoint(0, grade.rowViewportPosition(linha)));
@@ -327,7 +397,15 @@ TEST_F(TelasDoPrograma, ThePictureOfAnUnattendedRunShowsItsLogLines) {
         }
         EXPECT_GT(deFundo, 0);
         EXPECT_GT(escritos, 10);
+        // The file's name shows whole in the picture, inside the grid's visible width.
+        const QString texto = grade.model()->index(linha, 0).data().toString();
+        if (const qsizetype fim = texto.indexOf(QStringLiteral(".xml]")); fim > 0) {
+            ++nomes;
+            EXPECT_LT(grade.fontMetrics().horizontalAdvance(texto.left(fim + 5)), grade.viewport()->width())
+                << texto.toStdString();
+        }
     }
+    EXPECT_EQ(nomes, 2);
 }
 
 TEST_F(TelasDoPrograma, TheBatchWindowBeforeARunAndItsPages) {
@@ -338,21 +416,32 @@ TEST_F(TelasDoPrograma, TheBatchWindowBeforeARunAndItsPages) {
     EXPECT_LEGIVEL(*menu, "lote-excluir");
     lote.pgcOpcoes->setCurrentWidget(lote.tsDePara);
     EXPECT_LEGIVEL(*menu, "lote-de-para");
+    // The instructions show every line of their text.
+    QPlainTextEdit& instrucoes = *lote.memInstrucoes;
+    EXPECT_GE(instrucoes.viewport()->height(),
+              instrucoes.blockCount() * instrucoes.fontMetrics().lineSpacing());
 }
 
 TEST_F(TelasDoPrograma, TheImportDialogAtItsSizeForAPersonAndForTheBatch) {
     {
         TfrmImportaNFe dialogo;
         dialogo.show();
-        const int alturaTag = dialogo.lblTagItemXML->heightForWidth(dialogo.rdgTagItemXML->parentWidget()->width()) +
-                              dialogo.rdgTagItemXML->sizeHint().height() + 2 * 3;
-        EXPECT_EQ(dialogo.size(), QSize(366, 703 - alturaTag));
-        EXPECT_LEGIVEL(dialogo, "importa-nfe");
+        const int alturaTag =
+            dialogo.lblTagItemXML->heightForWidth(dialogo.rdgTagItemXML->parentWidget()->width()) +
+            dialogo.rdgTagItemXML->sizeHint().height() + 2 * 3;
+        EXPECT_LEGIVEL(dialogo, "importa-nfe", QSize(366, 703 - alturaTag));
+        EXPECT_EQ(
+            dialogo.findChild<QScrollArea*>(QStringLiteral("sbxOpcoes"))->verticalScrollBar()->maximum(), 0);
     }
     {
         Aplicacao->MostrarParametrosTirvane = true;
+        // A person's dialog opens centred on the main window.
+        menu->setGeometry(0, 0, 1024, 768);
+        menu->show();
         TfrmImportaNFe dialogo;
         dialogo.show();
+        const QPoint desvio = dialogo.frameGeometry().center() - menu->frameGeometry().center();
+        EXPECT_LE(desvio.manhattanLength(), 2) << desvio.x() << "," << desvio.y();
         // Filled as the batch fills it.
         dialogo.edtCodFornecedor->SetText(QStringLiteral("505"));
         dialogo.edtCodFornecedorExit();
@@ -364,8 +453,19 @@ TEST_F(TelasDoPrograma, TheImportDialogAtItsSizeForAPersonAndForTheBatch) {
         dialogo.EdtRetirar->setText(QStringLiteral("WWW"));
         dialogo.edtSufixo->setText(QStringLiteral("MMM"));
         dialogo.bPbTrasquel = true;
-        EXPECT_EQ(dialogo.size(), QSize(366, 703));
-        EXPECT_LEGIVEL(dialogo, "importa-nfe-lote");
+        // A supplier's name longer than its edit shows its beginning.
+        EXPECT_EQ(dialogo.edtNomeFornecedor->cursorPosition(), 0);
+        EXPECT_LEGIVEL(dialogo, "importa-nfe-lote", QSize(366, 703));
+        // Every option in sight without scrolling, the chosen transaction whole in its list.
+        EXPECT_EQ(
+            dialogo.findChild<QScrollArea*>(QStringLiteral("sbxOpcoes"))->verticalScrollBar()->maximum(), 0);
+        QComboBox& transacao = *dialogo.cbxTipoTransacao;
+        QStyleOptionComboBox opcao;
+        opcao.initFrom(&transacao);
+        const QRect texto = transacao.style()->subControlRect(QStyle::CC_ComboBox, &opcao,
+                                                              QStyle::SC_ComboBoxEditField, &transacao);
+        EXPECT_GE(texto.width(), transacao.fontMetrics().horizontalAdvance(transacao.currentText()))
+            << transacao.currentText().toStdString();
         Aplicacao->MostrarParametrosTirvane = false;
     }
 }
@@ -383,8 +483,18 @@ TEST_F(TelasDoPrograma, TheItemWindowsShowTheirValuesWhole) {
     lista.Post();
     TfrmMntItemXML mapeamento;
     mapeamento.dtsCadastro->SetDataSet(&lista);
-    EXPECT_EQ(mapeamento.size(), QSize(870, 431));
-    EXPECT_LEGIVEL(mapeamento, "mapeamento-itens");
+    EXPECT_LEGIVEL(mapeamento, "mapeamento-itens", QSize(870, 431));
+    // The list shows its columns as designed, each whole: the order hidden, the codes and names.
+    QTableView& itens = *mapeamento.grdCadastro;
+    ASSERT_EQ(itens.model()->columnCount(), 5);
+    EXPECT_TRUE(itens.isColumnHidden(0));
+    for (int coluna = 1; coluna < 5; ++coluna) {
+        SCOPED_TRACE(coluna);
+        EXPECT_EQ(itens.columnWidth(coluna), coluna % 2 == 1 ? 90 : 110);
+        EXPECT_LE(itens.columnViewportPosition(coluna) + itens.columnWidth(coluna),
+                  itens.viewport()->width());
+    }
+    EXPECT_EQ(itens.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Código XML"));
 
     TfrmIncluiItemModal inclusao;
     TDataSet& item = inclusao.Item();
@@ -399,12 +509,35 @@ TEST_F(TelasDoPrograma, TheItemWindowsShowTheirValuesWhole) {
     }
     item.FieldByName(QStringLiteral("PRECO_PUBLICO_ATUAL")).SetAsFloat(1234567.5);
     EXPECT_LEGIVEL(inclusao, "inclusao-item");
+    // A tax code list narrower than its longest name opens wide enough to show it whole.
+    TDBLookupComboBox& tributacao = *inclusao.cbxTributacaoE;
+    int maisLongo = 0;
+    for (int i = 0; i < tributacao.count(); ++i) {
+        maisLongo =
+            std::max(maisLongo, tributacao.view()->fontMetrics().horizontalAdvance(tributacao.itemText(i)));
+    }
+    EXPECT_LT(tributacao.width(), maisLongo);
+    EXPECT_GT(tributacao.view()->minimumWidth(), maisLongo);
 
+    // The parts found keep the widths the search designs for them, not Qt's default of 100.
+    // Shown first, as a clerk meets it: showing the dialog closes the previous search. The demo's
+    // descriptions are not in capitals, as the upper-case edit types them: the parts are found by code.
     TfrmSelUmItem busca;
+    busca.show();
+    busca.edtCodigo->setText(QStringLiteral("CD-4"));
+    busca.btnProcurarClick();
     EXPECT_LEGIVEL(busca, "selecao-peca");
+    QTableView& pecas = *busca.grdResultado;
+    ASSERT_GT(pecas.model()->rowCount(), 0);
+    int coluna = 0;
+    while (coluna < pecas.model()->columnCount() &&
+           pecas.model()->headerData(coluna, Qt::Horizontal).toString() !=
+               QStringLiteral("Descrição do Item")) {
+        ++coluna;
+    }
+    EXPECT_EQ(pecas.columnWidth(coluna), 200);
     TFrmBuscaNotasImportadas notas;
-    EXPECT_EQ(notas.size(), QSize(790, 470));
-    EXPECT_LEGIVEL(notas, "notas-importadas");
+    EXPECT_LEGIVEL(notas, "notas-importadas", QSize(790, 470));
 }
 
 TEST_F(TelasDoPrograma, TheTransactionPickerShowsEveryCodeWhole) {
@@ -415,14 +548,14 @@ TEST_F(TelasDoPrograma, TheTransactionPickerShowsEveryCodeWhole) {
         for (QWidget* janela : QApplication::topLevelWidgets()) {
             if (auto* busca = qobject_cast<TfrmFindRegistro*>(janela); busca && busca->isVisible()) {
                 examinou = true;
-                EXPECT_EQ(busca->size(), QSize(411, 431));
-                EXPECT_LEGIVEL(*busca, "selecao-transacao");
+                EXPECT_LEGIVEL(*busca, "selecao-transacao", QSize(411, 431));
                 // Each code of the key column shows whole.
                 QTableView& grade = *busca->cxGrid;
                 const int largura = grade.columnWidth(0);
                 for (int linha = 0; linha < grade.model()->rowCount(); ++linha) {
                     const QString codigo = grade.model()->index(linha, 0).data().toString();
-                    EXPECT_GE(largura, grade.fontMetrics().horizontalAdvance(codigo) + 8) << codigo.toStdString();
+                    EXPECT_GE(largura, grade.fontMetrics().horizontalAdvance(codigo) + 8)
+                        << codigo.toStdString();
                 }
                 busca->reject();
             }
@@ -445,11 +578,15 @@ TEST_F(TelasDoPrograma, TheSessionAndCustomerWindows) {
     EXPECT_LEGIVEL(pesquisa, "pesquisa-cliente");
     TfrmMntCliSimplificado cadastro;
     EXPECT_LEGIVEL(cadastro, "cadastro-cliente");
+    // A "..." button looks like a button, not like text.
+    for (const QToolButton* botao : cadastro.findChildren<QToolButton*>()) {
+        EXPECT_FALSE(botao->text() == QStringLiteral("...") && botao->autoRaise())
+            << Nome(*botao).toStdString();
+    }
     TfrmBuscaCEP cep;
     EXPECT_LEGIVEL(cep, "busca-cep");
     TfrmMntCEP cadastroCep;
-    EXPECT_LEGIVEL(cadastroCep, "cadastro-cep");
-    EXPECT_EQ(cadastroCep.size(), QSize(570, 425));
+    EXPECT_LEGIVEL(cadastroCep, "cadastro-cep", QSize(570, 425));
     cadastroCep.pgePrincipal->setCurrentWidget(cadastroCep.tabManutencao);
     EXPECT_LEGIVEL(cadastroCep, "cadastro-cep-manutencao");
 }
@@ -476,7 +613,7 @@ TEST_F(TelasDoPrograma, TheEnvironmentSwitchAndTheMailWindows) {
     Aplicacao->GrupoUsu = 1;
     TfrmMntAmbiente ambiente;
     EXPECT_LEGIVEL(ambiente, "troca-ambiente");
-    ambiente.resize(1024, 768);
+    ambiente.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     EXPECT_LEGIVEL(ambiente, "troca-ambiente-1024");
 
     // The parts-selection module the program's start-up creates holds the mail's datasets.
@@ -489,7 +626,7 @@ TEST_F(TelasDoPrograma, TheEnvironmentSwitchAndTheMailWindows) {
     ASSERT_NE(correio, nullptr);
     auto* moldura = qobject_cast<QMdiSubWindow*>(correio->parentWidget());
     ASSERT_NE(moldura, nullptr);
-    EXPECT_LEGIVEL(*moldura, "correio");
+    EXPECT_LEGIVEL(*moldura, "correio", QSize(653, 423));
     moldura->showMaximized();
     EXPECT_LEGIVEL(*menu, "correio-1024");
 
@@ -498,18 +635,18 @@ TEST_F(TelasDoPrograma, TheEnvironmentSwitchAndTheMailWindows) {
     nova.edtAssunto->setText(QStringLiteral("Pedido de pecas"));
     nova.mmoMensagem->setPlainText(QStringLiteral("Chegaram as pastilhas de freio do pedido."));
     EXPECT_LEGIVEL(nova, "nova-mensagem");
-    nova.resize(1024, 768);
+    nova.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     EXPECT_LEGIVEL(nova, "nova-mensagem-1024");
 
     TfrmSelUsuario picker;
     EXPECT_LEGIVEL(picker, "selecao-usuarios");
     picker.rbtDoGrupo->click();
-    picker.resize(1024, 768);
+    picker.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     EXPECT_LEGIVEL(picker, "selecao-usuarios-1024");
 
     TfrmOpcoesCorreio opcoes;
     EXPECT_LEGIVEL(opcoes, "opcoes-correio");
-    opcoes.resize(1024, 768);
+    opcoes.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     EXPECT_LEGIVEL(opcoes, "opcoes-correio-1024");
 }
 
@@ -551,9 +688,52 @@ TEST_F(TelasDoPrograma, TheRecordPickerAndTheListChoice) {
         }
     });
     QString selecao = QStringLiteral("Revenda 2");
-    TdmFuncoesGerais::InputComboBox(QStringLiteral("Revenda"), QStringLiteral("Escolha a revenda de destino:"),
+    TdmFuncoesGerais::InputComboBox(QStringLiteral("Revenda"),
+                                    QStringLiteral("Escolha a revenda de destino:"),
                                     {QStringLiteral("Revenda 1"), QStringLiteral("Revenda 2")}, selecao);
     EXPECT_TRUE(examinou);
+}
+
+// The dialog of a change the database refused: at its size, the message a few lines high, the field
+// names whole and room for the row's values.
+TEST_F(TelasDoPrograma, TheReconcileErrorDialogAtItsSize) {
+    TClientDataSet& empresas = *dmConexao->cdsTransacao;
+    empresas.CommandText = QStringLiteral("select EMPRESA, NOME from GER_EMPRESA");
+    empresas.Open();
+    empresas.Append();
+    empresas.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+    empresas.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Duplicada"));
+    empresas.Post();
+    bool examinou = false;
+    empresas.OnReconcileError = [&examinou](TClientDataSet& dados, EReconcileError& erro, TUpdateKind tipo,
+                                            TReconcileAction& acao) {
+        examinou = true;
+        TReconcileErrorForm dialogo(dados, tipo, erro);
+        EXPECT_LEGIVEL(dialogo, "erro-reconciliacao", QSize(594, 394));
+        QTableWidget& grade = *dialogo.UpdateData;
+        EXPECT_GE(grade.viewport()->height(), 6 * grade.verticalHeader()->defaultSectionSize());
+        EXPECT_GE(grade.columnWidth(0), grade.horizontalHeader()->fontMetrics().horizontalAdvance(
+                                            grade.horizontalHeaderItem(0)->text()));
+        acao = raSkip;
+    };
+    empresas.ApplyUpdates(-1);
+    EXPECT_TRUE(examinou);
+    empresas.OnReconcileError = nullptr;
+    empresas.CancelUpdates();
+    empresas.Close();
+}
+
+// The month calendar at its size, placed from that size: at the screen's right edge it stays on the
+// screen, and above its control it leaves the control in sight.
+TEST_F(TelasDoPrograma, TheMonthCalendarAtItsSizeBesideItsControl) {
+    const QRect tela = QGuiApplication::primaryScreen()->geometry();
+    const QRect controle(tela.right() - 60, tela.bottom() - 30, 80, 25);
+    TFCalMes calendario;
+    calendario.SetVData(EncodeDate(2026, 3, 1));
+    calendario.move(TMesAnoEdit::PosicaoCalendario(controle.topLeft(), controle.bottomRight() + QPoint(1, 1),
+                                                   calendario.size(), tela));
+    EXPECT_LEGIVEL(calendario, "calendario-mes", QSize(187, 172));
+    EXPECT_FALSE(calendario.frameGeometry().intersects(controle));
 }
 
 // The period archive's wait windows: centred on the screen, each text whole inside its window.
@@ -569,8 +749,8 @@ TEST_F(TelasDoPrograma, ThePeriodArchivesWaitWindows) {
         EXPECT_EQ(janela.geometry().center(), janela.screen()->availableGeometry().center()) << nome;
         const auto* rotulo = janela.findChild<QLabel*>(QStringLiteral("lblAguarde"));
         ASSERT_NE(rotulo, nullptr);
-        const QRect texto = rotulo->fontMetrics().boundingRect(rotulo->contentsRect(),
-                                                              Qt::AlignCenter | Qt::TextWordWrap, rotulo->text());
+        const QRect texto = rotulo->fontMetrics().boundingRect(
+            rotulo->contentsRect(), Qt::AlignCenter | Qt::TextWordWrap, rotulo->text());
         EXPECT_TRUE(rotulo->contentsRect().contains(texto)) << nome;
     }
 }

@@ -6,17 +6,24 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QTableView>
-#include <QTest>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTableView>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QToolButton>
 
 #include "LoteDeTeste.h"
 #include "batch/uLogExecucao.h"
@@ -136,7 +143,8 @@ QStringList Planos(const QString& banco, const QSet<QByteArray>& comandos) {
     for (const QByteArray& comando : comandos) {
         sqlite3_stmt* plano = nullptr;
         const QByteArray texto = "EXPLAIN QUERY PLAN " + comando;
-        EXPECT_EQ(sqlite3_prepare_v2(db, texto.constData(), -1, &plano, nullptr), SQLITE_OK) << texto.constData();
+        EXPECT_EQ(sqlite3_prepare_v2(db, texto.constData(), -1, &plano, nullptr), SQLITE_OK)
+            << texto.constData();
         while (plano != nullptr && sqlite3_step(plano) == SQLITE_ROW) {
             planos.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plano, 3))) +
                           QStringLiteral("  <- ") + QString::fromUtf8(comando.left(100)));
@@ -382,6 +390,50 @@ TEST_F(JanelaLote, LimparClearsTheFolderAndTheLogAndKeepsTheOptions) {
     EXPECT_EQ(janela->edtRetirar->text(), QStringLiteral("XY"));
     EXPECT_EQ(janela->radTipo->ItemIndex(), 2);
     EXPECT_EQ(janela->edtSufixo->text(), QStringLiteral("AB"));
+}
+
+// The log of a run stays, not yet saved, when the clerk leaves the folder edit as it was and when
+// each picker of the window is opened and cancelled; another folder starts a new log. Tab visits
+// the five characters to remove in their row, then the prefix or suffix.
+TEST_F(JanelaLote, TheLogOfARunStaysUntilTheFolderChanges) {
+    Grava(QStringLiteral("meridiano.xml"), LeAmostra(kMeridiano));
+    GravaOpcoes();
+    auto janela = Janela();
+    janela->FormCreate();
+    janela->show();
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+    janela->btnExecutarClick();
+    const QStringList linhas = janela->Log->Linhas();
+    ASSERT_FALSE(linhas.isEmpty());
+
+    const std::pair<const char*, QAbstractButton*> seletores[] = {
+        {"folder", janela->btnDirEntradaXML},
+        {"transaction", janela->bselTransacao},
+        {"department", janela->edtDepartamento->Botao},
+        {"item-code file", janela->btnSelArquivo}};
+    for (const auto& [nome, botao] : seletores) {
+        SCOPED_TRACE(nome);
+        janela->edtDirEntradaXML->setFocus();
+        QTimer::singleShot(0, [] {
+            if (auto* seletor = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                seletor->reject();
+            }
+        });
+        botao->click();
+        janela->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+        janela->btnExecutar->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(janela->Log->Linhas(), linhas);
+    }
+
+    janela->edtDirEntradaXML->setFocus();
+    janela->edtDirEntradaXML->setText(QDir(Entrada()).filePath(QStringLiteral("XMLsImportados")));
+    janela->btnExecutar->setFocus();
+    EXPECT_TRUE(janela->Log->Vazio());
+
+    EXPECT_EQ(janela->chbRemoveponto->nextInFocusChain(), janela->chbRemovertraco);
 }
 
 TEST_F(JanelaLote, ATransactionWithAPartsDepartmentFixesTheDepartment) {
