@@ -129,11 +129,18 @@ if [ $mata -eq 1 ]; then
     echo "   $partidas rounds of starts, $mortes kills"
 else
     echo "== All started at once"
-    for i in $(seq 1 "$estacoes"); do
-        inicia "$i"
+    # An invoice whose conflicts outlasted its retries is left in its input folder, reported naming
+    # the table; the workstations' next runs take it, as a clerk's would.
+    rodadas=0
+    while resta_xml && [ $rodadas -lt 5 ]; do
+        rodadas=$((rodadas + 1))
+        for i in $(seq 1 "$estacoes"); do
+            inicia "$i"
+        done
+        sleep 3
+        espera_fim $((total * 2 + 300)) || status=$?
     done
-    sleep 3
-    espera_fim $((total * 2 + 300)) || status=$?
+    echo "   $rodadas run(s) of every workstation"
 fi
 fim=$EPOCHREALTIME
 segundos=$(awk -v a="$inicio" -v b="$fim" 'BEGIN { printf "%.1f", b - a }')
@@ -189,6 +196,9 @@ printf '   %-34s %s\n' "GER_OPERACAO numbers drawn" "$((ger_depois - ger_antes))
 echo "== Lock conflicts"
 conflitos=$(cat "$work"/estacao*/LogAutomatico_*.log 2>/dev/null | grep -c "bloqueado\|conflito" || true)
 echo "   $conflitos invoices reported a conflict in the run logs (left in the input folder for the next run)"
+sem_tabela=$(cat "$work"/estacao*/LogAutomatico_*.log 2>/dev/null | grep "bloqueado\|conflito" | grep -vc "(tabela " || true)
+cat "$work"/estacao*/LogAutomatico_*.log 2>/dev/null | grep -m 1 "bloqueado\|conflito" | cut -c1-400 || true
+[ "$sem_tabela" -eq 0 ] || falha "$sem_tabela conflicts reported without the table's name"
 
 if [ "$falhas" -gt 0 ]; then
     echo "== $falhas check(s) failed"

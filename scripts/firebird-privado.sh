@@ -59,7 +59,6 @@ AuthServer = Srp256, Srp
 UserManager = Srp
 WireCrypt = Enabled
 DefaultDbCachePages = 2048
-LockTimeout = 10
 CONF
     : >"$pasta/plugins.conf"
     : >"$pasta/databases.conf"

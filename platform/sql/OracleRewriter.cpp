@@ -668,6 +668,115 @@ bool RewriteFirebirdForms(TSQLTokens& tokens) {
     return false;
 }
 
+// The table (or its alias) whose columns a bare name at `at` means: the one table of the UPDATE,
+// DELETE or SELECT at that level; empty when there are several or none.
+QString OuterQualifier(const TSQLTokens& tokens, const std::vector<int>& depths, std::size_t at) {
+    const int depth = depths[at];
+    std::size_t clause = None;
+    for (std::size_t j = at; j-- > 0 && depths[j] >= depth;) {
+        if (depths[j] == depth && (tokens[j].IsWord("UPDATE") || tokens[j].IsWord("FROM"))) {
+            clause = j;
+            break;
+        }
+    }
+    const std::size_t table = clause == None ? None : NextSignificant(tokens, clause);
+    if (table == None || tokens[table].Kind != TKind::Word || IsKeyword(tokens[table]))
+        return {};
+    if (tokens[clause].IsWord("FROM")) {
+        for (std::size_t j = table + 1; j < at && !tokens[j].IsWord("WHERE"); ++j) {
+            if (depths[j] == depth && (tokens[j].IsSymbol(",") || tokens[j].IsWord("JOIN")))
+                return {};
+        }
+    }
+    std::size_t alias = NextSignificant(tokens, table);
+    if (alias != None && tokens[alias].IsWord("AS"))
+        alias = NextSignificant(tokens, alias);
+    const bool aliased = alias != None && alias < at && tokens[alias].Kind == TKind::Word &&
+                         !IsKeyword(tokens[alias]) && !tokens[alias].IsWord("SET") &&
+                         !tokens[alias].IsWord("WHERE");
+    return tokens[aliased ? alias : table].Text;
+}
+
+// A bare name: one word that is no keyword, alone in [from, to).
+bool IsBareName(const TSQLTokens& tokens, std::size_t from, std::size_t to) {
+    std::size_t found = None;
+    for (std::size_t j = from; j < to; ++j) {
+        if (tokens[j].Kind == TKind::Space)
+            continue;
+        if (found != None)
+            return false;
+        found = j;
+    }
+    return found != None && tokens[found].Kind == TKind::Word && !IsKeyword(tokens[found]);
+}
+
+// (A, B) IN (SELECT X, Y FROM ... [WHERE w]) -> EXISTS (SELECT 1 FROM ... WHERE (w) AND X = T.A AND Y = T.B):
+// Firebird compares one value at a time. A subquery with more than FROM and WHERE at its level, or
+// an outer name that cannot be told apart from the inner ones, is left as written.
+bool RewriteRowValueIn(TSQLTokens& tokens) {
+    for (std::size_t open = 0; open < tokens.size(); ++open) {
+        if (!tokens[open].IsSymbol("("))
+            continue;
+        const std::size_t close = MatchingParen(tokens, open);
+        const std::size_t in = close == None ? None : NextSignificant(tokens, close);
+        const std::size_t subOpen = in == None ? None : NextSignificant(tokens, in);
+        const std::size_t select = subOpen == None ? None : NextSignificant(tokens, subOpen);
+        if (select == None || !tokens[in].IsWord("IN") || !tokens[subOpen].IsSymbol("(") ||
+            !tokens[select].IsWord("SELECT"))
+            continue;
+        const std::size_t subClose = MatchingParen(tokens, subOpen);
+        if (subClose == None)
+            continue;
+        const std::vector<int> depths = Depths(tokens);
+        const auto left = SplitLevel(tokens, depths, open + 1, close, depths[open + 1], false);
+        const int inner = depths[select];
+        std::size_t from = None, where = None;
+        bool plain = true;
+        for (std::size_t j = select + 1; j < subClose; ++j) {
+            if (depths[j] != inner || tokens[j].Kind != TKind::Word)
+                continue;
+            const QString word = tokens[j].Text.toUpper();
+            if (word == QLatin1String("FROM") && from == None) {
+                from = j;
+            } else if (word == QLatin1String("WHERE") && where == None && from != None) {
+                where = j;
+            } else if (QStringList{QStringLiteral("GROUP"), QStringLiteral("HAVING"), QStringLiteral("ORDER"),
+                                   QStringLiteral("UNION"), QStringLiteral("INTERSECT"),
+                                   QStringLiteral("MINUS"), QStringLiteral("EXCEPT"),
+                                   QStringLiteral("DISTINCT")}
+                           .contains(word)) {
+                plain = false;
+            }
+        }
+        if (left.size() < 2 || from == None || !plain)
+            continue;
+        const auto right = SplitLevel(tokens, depths, select + 1, from, inner, false);
+        if (right.size() != left.size())
+            continue;
+        const QString qualifier = OuterQualifier(tokens, depths, open);
+        QStringList pairs;
+        for (std::size_t k = 0; k < left.size(); ++k) {
+            QString outer = Trimmed(tokens, left[k].first, left[k].second);
+            // A bare name means the outer table's column, which the inner table may have too.
+            if (IsBareName(tokens, left[k].first, left[k].second)) {
+                if (qualifier.isEmpty())
+                    return false;
+                outer = qualifier + QLatin1Char('.') + outer;
+            }
+            pairs << Trimmed(tokens, right[k].first, right[k].second) + QStringLiteral(" = ") + outer;
+        }
+        const QString source = Trimmed(tokens, from + 1, where == None ? subClose : where);
+        const QString condition = where == None ? QString()
+                                                : QLatin1Char('(') + Trimmed(tokens, where + 1, subClose) +
+                                                      QStringLiteral(") AND ");
+        Splice(tokens, open, subClose + 1,
+               QStringLiteral("EXISTS (SELECT 1 FROM ") + source + QStringLiteral(" WHERE ") + condition +
+                   pairs.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
+        return true;
+    }
+    return false;
+}
+
 constexpr const char* kRewrittenForms[] = {
     "SYSDATE", "SYSTIMESTAMP", "CURRENT_DATE", "ROWNUM", "LISTAGG", "/", "+", "||", "''"};
 
@@ -732,7 +841,8 @@ QString TOracleRewriter::RewriteUncached(const QString& sql, TSQLDialect dialect
     // Each step rewrites one place and starts again; a text holds few of them.
     for (int guard = 0; guard < 256; ++guard) {
         if (!RewriteListAgg(tokens) && !RewriteRowNum(tokens, dialect) && !RewriteOuterJoin(tokens) &&
-            !RewriteConcat(tokens) && !(firebird && RewriteFirebirdForms(tokens))) {
+            !RewriteConcat(tokens) &&
+            !(firebird && (RewriteFirebirdForms(tokens) || RewriteRowValueIn(tokens)))) {
             break;
         }
         changed = true;

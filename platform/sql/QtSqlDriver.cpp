@@ -312,9 +312,12 @@ QString TQtSqlDriver::ServerText(const QString& sql, const TParams* params, QStr
     return PositionalParams(text, names);
 }
 
-// A conflict carries the embedded engine's busy code: both engines' conflicts read alike (Busy).
+// A conflict carries the embedded engine's busy code, a taken key its key code: both engines'
+// failures read alike (Busy, DuplicateKey).
 void TQtSqlDriver::Raise(const QSqlError& error, const QString& sql) const {
     const QString message = error.text();
+    if (Firebird() && message.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive))
+        throw ESQLError(message, SQLITE_CONSTRAINT_PRIMARYKEY);
     if (!Firebird() || !IsLockConflict(message))
         throw ESQLError(message);
     const QString table = WrittenTable(sql);

@@ -60,6 +60,10 @@ bool ESQLError::Busy() const {
     return (engineCode_ & 0xff) == SQLITE_BUSY;
 }
 
+bool ESQLError::DuplicateKey() const {
+    return engineCode_ == SQLITE_CONSTRAINT_PRIMARYKEY || engineCode_ == SQLITE_CONSTRAINT_UNIQUE;
+}
+
 bool ESQLError::Unwritable() const {
     switch (engineCode_ & 0xff) {
         case SQLITE_READONLY:
@@ -128,6 +132,13 @@ auto TSQLConnection::Noting(Call&& call) {
             storeFault_ = error;
         throw;
     }
+}
+
+void TSQLConnection::RaiseConflict(const QString& message) {
+    const ESQLError conflict(message, SQLITE_BUSY);
+    if (!storeFault_)
+        storeFault_ = conflict;
+    throw conflict;
 }
 
 void TSQLConnection::StartTransaction() {

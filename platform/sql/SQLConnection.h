@@ -28,6 +28,8 @@ public:
     // The database itself cannot take a write (opened read-only, full, failing on disk): no
     // statement or row is at fault.
     bool Unwritable() const;
+    // The row's key is taken (a primary or unique key).
+    bool DuplicateKey() const;
 
 private:
     int engineCode_;
@@ -130,6 +132,9 @@ public:
     // row's reconcile error, a transaction call into false. Null when there was none.
     const ESQLError* StoreFault() const { return storeFault_ ? &*storeFault_ : nullptr; }
     void ClearStoreFault() { storeFault_.reset(); }
+    // A conflict with another connection that the caller found rather than the engine (a row another
+    // workstation made after this transaction began): kept as the engine's own would be, then raised.
+    [[noreturn]] void RaiseConflict(const QString& message);
 
 private:
     TSQLDriver& Driver() const;  // raises ESQLError while not connected

@@ -20,22 +20,44 @@ TParams ChaveContador(int empresa, int revenda, const QString& tabela, const QSt
 const QString kCondicao = QStringLiteral(
     " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and NUMERADOR = :NUMERADOR and TABELA = :TABELA");
 
+int AvancaLinha(TSQLConnection& conexao, const TParams& params) {
+    return conexao.Execute(
+        QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = NVL(PROXIMO_NUMERO, 1) + :INCREMENTO") + kCondicao,
+        &params);
+}
+
+// The counter's first row, made with the first draw. False when another connection made it first.
+bool CriaLinha(TSQLConnection& conexao, TParams& params, int incremento) {
+    params.CreateParam(ftInteger, QStringLiteral("PROXIMO")).SetAsInteger(1 + incremento);
+    try {
+        conexao.Execute(QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, "
+                                       "PROXIMO_NUMERO) values (:EMPRESA, :REVENDA, :NUMERADOR, :TABELA, "
+                                       ":PROXIMO)"),
+                        &params);
+        return true;
+    } catch (const ESQLError& erro) {
+        if (!erro.DuplicateKey())
+            throw;
+        return false;
+    }
+}
+
 // The update takes the row's write lock first, so the value read back is this drawer's alone.
 qint64 Avanca(TSQLConnection& conexao, int empresa, int revenda, const QString& tabela, const QString& campo,
               int incremento) {
     TParams params = ChaveContador(empresa, revenda, tabela, campo);
     params.CreateParam(ftInteger, QStringLiteral("INCREMENTO")).SetAsInteger(incremento);
-    const int linhas = conexao.Execute(
-        QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = NVL(PROXIMO_NUMERO, 1) + :INCREMENTO") +
-            kCondicao,
-        &params);
-    if (linhas == 0) {
-        params.CreateParam(ftInteger, QStringLiteral("PROXIMO")).SetAsInteger(1 + incremento);
-        conexao.Execute(QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, "
-                                       "PROXIMO_NUMERO) values (:EMPRESA, :REVENDA, :NUMERADOR, :TABELA, "
-                                       ":PROXIMO)"),
-                        &params);
-        return 1;
+    if (AvancaLinha(conexao, params) == 0) {
+        if (CriaLinha(conexao, params, incremento))
+            return 1;
+        // Two first draws at once: the other's row stands, and this draw takes the next number from it.
+        // A transaction begun before that row was made does not see it; it goes back and draws again.
+        if (AvancaLinha(conexao, params) == 0) {
+            conexao.RaiseConflict(
+                QStringLiteral("O numerador %1.%2 foi criado por outra estação durante esta transação "
+                               "(tabela GER_NUMERADOR)")
+                    .arg(tabela, campo));
+        }
     }
     const TParams chave = ChaveContador(empresa, revenda, tabela, campo);
     auto cursor =

@@ -76,6 +76,25 @@ TEST_F(FirebirdServerTest, OuterJoinsAndReservedColumnNames) {
     conexao->Rollback();
 }
 
+// Firebird compares one value at a time: a list of columns against a subquery's rows is asked row by row.
+TEST_F(FirebirdServerTest, ComparesAListOfColumnsWithASubquerysRows) {
+    conexao->StartTransaction();
+    for (const char* sql : {"insert into GER_DBVERSAO (VERSAO, RELEASE, ATUALIZADO) values ('1.0', 3, 'N')",
+                            "insert into GER_DBVERSAO (VERSAO, RELEASE, ATUALIZADO) values ('2.0', 4, 'N')",
+                            "insert into GER_DBVERSAO (VERSAO, RELEASE, ATUALIZADO) values ('3.0', 3, 'S')"}) {
+        conexao->Execute(QString::fromUtf8(sql));
+    }
+    EXPECT_EQ(conexao->Execute(QStringLiteral(
+                  "update GER_DBVERSAO set ATUALIZADO = 'X' where (VERSAO, RELEASE) in "
+                  "(select V.VERSAO, V.RELEASE from GER_DBVERSAO V where V.ATUALIZADO = 'N' and V.RELEASE = 3)")),
+              1);
+    EXPECT_EQ(Scalar(*conexao, QStringLiteral("select count(*) || VERSAO from GER_DBVERSAO where ATUALIZADO = 'X' "
+                                              "group by VERSAO"))
+                  .toStdString(),
+              "11.0");
+    conexao->Rollback();
+}
+
 // What the server refuses the embedded engine refuses too, and the reverse.
 TEST_F(FirebirdServerTest, RefusesWhatTheColumnsDoNotHold) {
     const char* recusados[] = {

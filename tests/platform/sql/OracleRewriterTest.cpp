@@ -91,6 +91,14 @@ const TRewrite FirebirdRewrites[] = {
     {"select RELEASE from GER_DBVERSAO", "select \"RELEASE\" from GER_DBVERSAO"},
     {"RELEASE SAVEPOINT GRAVACAO", "RELEASE SAVEPOINT GRAVACAO"},
     {"select * from A X, B Y where X.K = Y.K (+)", "select * from A X LEFT JOIN B Y ON X.K = Y.K"},
+    {"UPDATE P SET A = :A WHERE (K1, K2) IN (SELECT C.K1, C.K2 FROM C2 C WHERE C.X = :X AND C.Y = 1)",
+     "UPDATE P SET A = :A WHERE EXISTS (SELECT 1 FROM C2 C WHERE (C.X = :X AND C.Y = 1) AND C.K1 = P.K1 AND C.K2 = P.K2)"},
+    {"delete from P Q where Z = 1 and (K1, Q.K2) in (select K1, K2 + 1 from C)",
+     "delete from P Q where Z = 1 and EXISTS (SELECT 1 FROM C WHERE K1 = Q.K1 AND K2 + 1 = Q.K2)"},
+    // Whose K a bare K is cannot be told with two outer tables, nor a grouped subquery's rows by one.
+    {"select * from A, B where (K, L) in (select X, Y from C)", "select * from A, B where (K, L) in (select X, Y from C)"},
+    {"select * from A where (K, L) in (select X, max(Y) from C group by X)",
+     "select * from A where (K, L) in (select X, max(Y) from C group by X)"},
 };
 
 TEST(OracleRewriterTest, RewritesTheOracleFormsForFirebird) {
