@@ -27,31 +27,6 @@ xmlNode* Filho(xmlNode* pai, const char* nome) {
     return nullptr;
 }
 
-// The first element of that name at or below the node, in document order.
-xmlNode* Procura(xmlNode* raiz, const char* nome) {
-    for (xmlNode* n = raiz; n;) {
-        if (n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), nome) == 0)
-            return n;
-        if (n->children) {
-            n = n->children;
-            continue;
-        }
-        while (n && n != raiz && !n->next)
-            n = n->parent;
-        n = (n && n != raiz) ? n->next : nullptr;
-    }
-    return nullptr;
-}
-
-std::string Texto(xmlNode* no) {
-    if (!no)
-        return {};
-    xmlChar* conteudo = xmlNodeGetContent(no);
-    std::string texto = conteudo ? reinterpret_cast<const char*>(conteudo) : "";
-    xmlFree(conteudo);
-    return texto;
-}
-
 std::string Elemento(const std::string& tag, const std::string& valor) {
     return "<" + tag + ">" + valor + "</" + tag + ">";
 }

@@ -36,21 +36,6 @@ xmlNode* Proximo(xmlNode* no, xmlNode* raiz) {
     return nullptr;
 }
 
-xmlNode* Procura(xmlNode* raiz, const char* nome) {
-    for (xmlNode* no = raiz; no; no = Proximo(no, raiz)) {
-        if (Nome(no, nome))
-            return no;
-    }
-    return nullptr;
-}
-
-std::string Texto(xmlNode* no) {
-    if (!no)
-        return {};
-    std::unique_ptr<xmlChar, decltype(xmlFree)> conteudo(xmlNodeGetContent(no), xmlFree);
-    return conteudo ? reinterpret_cast<const char*>(conteudo.get()) : "";
-}
-
 // Each schema is parsed once per process; validation contexts share it.
 xmlSchema* Esquema(const QString& arquivo) {
     static std::mutex mutex;
@@ -110,6 +95,21 @@ bool AssinaturaValida(xmlDoc* documento, xmlNode* assinatura, const QString& aut
 }
 
 }  // namespace
+
+xmlNode* Procura(xmlNode* raiz, const char* nome) {
+    for (xmlNode* no = raiz; no; no = Proximo(no, raiz)) {
+        if (Nome(no, nome))
+            return no;
+    }
+    return nullptr;
+}
+
+std::string Texto(xmlNode* no) {
+    if (!no)
+        return {};
+    std::unique_ptr<xmlChar, decltype(xmlFree)> conteudo(xmlNodeGetContent(no), xmlFree);
+    return conteudo ? reinterpret_cast<const char*>(conteudo.get()) : "";
+}
 
 bool TemCaracteresDeEdicao(const std::string& mensagem) {
     static const QRegularExpression entreTags(QStringLiteral(">\\s+<"));

@@ -10,6 +10,11 @@
 
 struct TPedidoRecebido;
 
+// The first element of that name at or below the node, in document order; null when there is none.
+xmlNode* Procura(xmlNode* raiz, const char* nome);
+// The node's text content; empty for a null node.
+std::string Texto(xmlNode* no);
+
 // Blanks or line breaks between tags, or a line break anywhere in the message (rejection 588).
 bool TemCaracteresDeEdicao(const std::string& mensagem);
 // The official schema file of the request document: by its name, and for envEvento by the type of
