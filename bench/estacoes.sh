@@ -156,12 +156,14 @@ echo "== Where the files went"
 importados=0
 for i in $(seq 1 "$estacoes"); do
     entrada="$work/estacao$i/entrada"
-    n=$(find "$entrada/XMLsImportados" -maxdepth 1 -type f 2>/dev/null | wc -l)
+    # A workstation that imported nothing has no folder of imported files.
+    n=0
+    [ ! -d "$entrada/XMLsImportados" ] || n=$(find "$entrada/XMLsImportados" -maxdepth 1 -type f | wc -l)
     outros=$(find "$entrada" -mindepth 2 -type f -not -path '*/XMLsImportados/*' | wc -l)
     restantes=$(find "$entrada" -maxdepth 1 -type f | wc -l)
     printf '   workstation %s: %s imported, %s elsewhere, %s left\n' "$i" "$n" "$outros" "$restantes"
     importados=$((importados + n))
-    [ "$outros" -eq 0 ] || find "$entrada" -mindepth 2 -type f -not -path '*/XMLsImportados/*' | head -3
+    [ "$outros" -eq 0 ] || find "$entrada" -mindepth 2 -type f -not -path '*/XMLsImportados/*' -print -quit
 done
 [ "$importados" -eq "$total" ] || falha "$importados files imported, $total expected"
 
