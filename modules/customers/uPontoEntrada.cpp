@@ -233,7 +233,11 @@ TPontoEntrada::TPontoEntrada(QWidget* owner) : QDialog(owner) {
     }
 }
 
-TPontoEntrada::~TPontoEntrada() = default;
+// The dialog's own destructor hides it, which moves the focus: by then this part of the object is gone.
+TPontoEntrada::~TPontoEntrada() {
+    if (auto* aplicacao = QCoreApplication::instance())
+        disconnect(aplicacao, nullptr, this, nullptr);
+}
 
 QString TPontoEntrada::NomeDLL() const {
     return QStringLiteral("customizacao_") + QString::number(FMenu) + QStringLiteral(".so");

@@ -39,18 +39,19 @@ xmlNode* Proximo(xmlNode* no, xmlNode* raiz) {
 // Each schema is parsed once per process; validation contexts share it.
 xmlSchema* Esquema(const QString& arquivo) {
     static std::mutex mutex;
-    static std::map<QString, xmlSchema*> carregados;
+    using TEsquema = std::unique_ptr<xmlSchema, decltype(&xmlSchemaFree)>;
+    static std::map<QString, TEsquema> carregados;
     std::lock_guard<std::mutex> trava(mutex);
     auto achado = carregados.find(arquivo);
     if (achado != carregados.end())
-        return achado->second;
+        return achado->second.get();
     const QByteArray caminho = (QStringLiteral(ESQUEMAS_NFE_DIR "/") + arquivo).toLocal8Bit();
     xmlSchemaParserCtxt* leitor = xmlSchemaNewParserCtxt(caminho.constData());
     xmlSchema* esquema = leitor ? xmlSchemaParse(leitor) : nullptr;
     xmlSchemaFreeParserCtxt(leitor);
     if (!esquema)
         throw std::runtime_error("stand-in authority: schema " + arquivo.toStdString());
-    carregados.emplace(arquivo, esquema);
+    carregados.emplace(arquivo, TEsquema(esquema, xmlSchemaFree));
     return esquema;
 }
 
