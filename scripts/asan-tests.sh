@@ -24,7 +24,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[
 cmake --build build-asan -j "${JOBS:-2}"
 cd build-asan
 # The demo database's test runs the program under a fixed clock preloaded before the sanitizer's runtime.
-export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:verify_asan_link_order=0
+# The tests of the answer caps measure the process's peak memory: the default quarantine would keep
+# 256 MB of freed blocks in it.
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:verify_asan_link_order=0:quarantine_size_mb=8
 export LSAN_OPTIONS=suppressions=$PWD/../scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure "$@"
