@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QThread>
-#include <atomic>
-#include <thread>
-
 #include "core/uAplicacao.h"
 #include "modules/general/funcoes/FuncoesGeraisNoBanco.h"
 #include "modules/general/udmFuncoesGeraisServerVerificacoes.h"
@@ -24,39 +20,39 @@ protected:
         Executa("insert into FAT_CLIENTE (CLIENTE, NOME, COD_CLIENTE_SAP) values (950, 'Matriz no ERP', 'E-77')");
     }
     void TearDown() override {
-        if (servico.joinable())
-            servico.join();
+        if (dmConexao)
+            dmConexao->SQLConnection->OnTrace = nullptr;
+        outra.reset();
         geral.reset();
         ConexaoDeTeste::TearDown();
     }
-    // The integration service: answers the command after the given wait.
-    void Servico(int esperaMs, const QString& v4, const QString& limite = "1500.50") {
-        servico = std::thread([this, esperaMs, v4, limite] {
-            auto outra = banco.OpenConnection();
-            outra->SetBusyTimeout(5000);
-            QVariant id;
-            for (int i = 0; i < 500 && !id.isValid(); ++i) {
-                auto c = outra->OpenCursor("select ID from IWS_COMANDO where PROCESSO = 'LIM CRED'");
-                if (c->Next())
-                    id = c->Value(0);
-                else
-                    QThread::msleep(10);
-            }
-            QThread::msleep(esperaMs);
+    // The integration service answers just before the program's given poll of the command's status
+    // runs: driven by the program's own statements, so a loaded machine cannot shift it.
+    void Servico(int consulta, const QString& v4, const QString& limite = "1500.50") {
+        outra = banco.OpenConnection();
+        dmConexao->SQLConnection->OnTrace = [this, consulta, v4, limite](const QString& sql) {
+            if (!sql.contains("select STATUS from IWS_COMANDO") || ++consultas != consulta)
+                return;
+            auto c = outra->OpenCursor("select ID from IWS_COMANDO where PROCESSO = 'LIM CRED'");
+            ASSERT_TRUE(c->Next());
+            const QString id = c->Value(0).toString();
+            c.reset();
             outra->Execute("insert into IWS_SAP_RETORNO (ID_REGISTRO, MESSAGE_V1, MESSAGE_V2, MESSAGE_V3, MESSAGE_V4) "
                            "values ('LC10', '" + limite + "', '500', '1000.5', '" + v4 + "')");
-            outra->Execute("update IWS_COMANDO set STATUS = 'OK' where ID = " + id.toString());
-        });
+            outra->Execute("update IWS_COMANDO set STATUS = 'OK' where ID = " + id);
+        };
     }
 
     ScriptedDialogs dialogos;
     std::unique_ptr<TdmGeral> geral;
-    std::thread servico;
+    std::unique_ptr<TSQLConnection> outra;
+    int consultas = 0;
     CallbackGravado mensagens;
 };
 
 TEST_F(VerificacoesNoBanco, TheErpAnswerOnTheLastAttemptCounts) {
-    Servico(700, "E-77@ ");
+    // Waiting one second polls three times: at once and every half second.
+    Servico(3, "E-77@ ");
     double limite = 0, utilizado = 0, disponivel = 0;
     int faturamento = 0;
     EXPECT_TRUE(VerificacoesServer::VerificaClienteSAP(10, limite, utilizado, disponivel, faturamento));
@@ -64,11 +60,12 @@ TEST_F(VerificacoesNoBanco, TheErpAnswerOnTheLastAttemptCounts) {
     EXPECT_DOUBLE_EQ(utilizado, 500);
     EXPECT_DOUBLE_EQ(disponivel, 1000.5);
     EXPECT_EQ(faturamento, 950);
+    EXPECT_EQ(consultas, 3) << "the answer came on the last poll";
     EXPECT_EQ(Linhas("select PROCESSO, COMPLEMENTO_SQL from IWS_COMANDO"), QStringList({"LIM CRED|10"}));
 }
 
 TEST_F(VerificacoesNoBanco, ABlockedOrUnreadableAnswerIsRefused) {
-    Servico(0, "X");
+    Servico(1, "X");
     double limite = 0, utilizado = 0, disponivel = 0;
     int faturamento = 0;
     EXPECT_FALSE(VerificacoesServer::VerificaClienteSAP(10, limite, utilizado, disponivel, faturamento))
