@@ -13,6 +13,7 @@
 
 #include "core/QORUtils.h"
 #include "db/DatabaseBuilder.h"
+#include "support/TestDatabase.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/TextUtils.h"
 
@@ -62,7 +63,7 @@ protected:
         for (const QString& biblioteca : kBibliotecas) {
             ASSERT_TRUE(QFile::copy(PastaDoBuild() + "/lib" + biblioteca + ".so", Biblioteca(biblioteca)));
         }
-        CreateDatabase(Banco(), DatabaseSourceFolder(), true);
+        ASSERT_TRUE(QFile::copy(TTestDatabase::Template(true), Banco()));
         Escreve(Servidor("conexao.dat"), "[BANCODADOS]=ORACLE\n[DATABASE]=" + Banco().toUtf8() +
                                              "\n[DIRATUALIZACAO]=" + Atualizacao("").toUtf8() + "\n");
         Escreve(Programa("quelta.ini"), Servidor("").chopped(1).toUtf8() + "\n");

@@ -4,11 +4,9 @@
 
 #include "db/DatabaseBuilder.h"
 
-namespace {
-
 // Running the schema and the demo scripts takes far longer than copying their result: each test
 // program builds each kind of database once and every test starts from a copy of it.
-const QString& DatabaseTemplate(bool withDemo) {
+const QString& TTestDatabase::Template(bool withDemo) {
     static QTemporaryDir folder;
     static QString templates[2];
     QString& path = templates[withDemo ? 1 : 0];
@@ -22,12 +20,10 @@ const QString& DatabaseTemplate(bool withDemo) {
     return path;
 }
 
-}  // namespace
-
 TTestDatabase::TTestDatabase(bool withDemo) : path_(dir_.filePath(QStringLiteral("quelta.db"))) {
     if (!dir_.isValid())
         throw ESQLError(QStringLiteral("Cannot create a temporary folder"));
-    if (!QFile::copy(DatabaseTemplate(withDemo), path_))
+    if (!QFile::copy(Template(withDemo), path_))
         throw ESQLError(QStringLiteral("Cannot copy the test database to \"%1\"").arg(path_));
     connection_ = OpenConnection();
 }

@@ -26,6 +26,8 @@ public:
     // The demo's invoices, each as "EMPRESA-REVENDA-NUMERO_NOTA_FISCAL-SERIE-TIPO_TRANSACAO-CONTADOR",
     // for tests that read a database the program built itself.
     static const QStringList& DemoInvoiceKeys();
+    // The database built once per test program from db/ (and db/demo), for tests that copy it.
+    static const QString& Template(bool withDemo);
 
 private:
     QTemporaryDir dir_;
