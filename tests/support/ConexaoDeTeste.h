@@ -50,7 +50,9 @@ protected:
     // "<null>").
     QStringList Linhas(const QString& sql) {
         QStringList linhas;
-        auto cursor = banco.OpenConnection()->OpenCursor(sql);
+        // The connection outlives its cursor: a server's cursor ends with its connection.
+        auto outra = banco.OpenConnection();
+        auto cursor = outra->OpenCursor(sql);
         while (cursor->Next()) {
             QStringList colunas;
             for (int i = 0; i < cursor->ColumnCount(); ++i) {
@@ -80,8 +82,8 @@ protected:
     }
     // The count of rows a query finds, read on a second connection.
     int Conta(const QString& tabelaEFiltro) {
-        auto cursor =
-            banco.OpenConnection()->OpenCursor(QStringLiteral("select count(*) from ") + tabelaEFiltro);
+        auto outra = banco.OpenConnection();
+        auto cursor = outra->OpenCursor(QStringLiteral("select count(*) from ") + tabelaEFiltro);
         return cursor->Next() ? cursor->Value(0).toInt() : -1;
     }
 

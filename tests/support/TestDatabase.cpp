@@ -81,7 +81,8 @@ QString TTestDatabase::TablesQuery() {
 
 QStringList TTestDatabase::Tables() const {
     QStringList tables;
-    auto cursor = OpenConnection()->OpenCursor(TablesQuery());
+    auto connection = OpenConnection();
+    auto cursor = connection->OpenCursor(TablesQuery());
     while (cursor->Next()) {
         tables.append(cursor->Value(0).toString());
     }
