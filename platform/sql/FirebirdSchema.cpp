@@ -62,8 +62,8 @@ QString FirebirdConstraintItem(const QString& item) {
     return result;
 }
 
-// A column named by a word Firebird reserves (RELEASE) is written quoted; the rewriter quotes it in
-// the program's statements.
+// A column named by a word Firebird reserves (RELEASE, POSITION) is written quoted; the rewriter
+// quotes it in the program's statements.
 QString FirebirdColumnName(const QString& item) {
     const qsizetype blank = item.indexOf(QLatin1Char(' '));
     const QString name = item.left(blank);
@@ -176,7 +176,7 @@ QString CreateTable(const TTableDefinition& table) {
 
 bool IsFirebirdReservedWord(const QString& word) {
     // The words Firebird 3 reserves that the suite's tables take as column names.
-    static const QStringList reserved = {QStringLiteral("RELEASE")};
+    static const QStringList reserved = {QStringLiteral("RELEASE"), QStringLiteral("POSITION")};
     return reserved.contains(word.toUpper());
 }
 

@@ -291,8 +291,11 @@ void TQtSqlDriver::StartTransaction() {
 void TQtSqlDriver::Commit() {
     QSqlDatabase db = Database();
     inTransaction_ = false;
-    if (!db.commit())
-        throw ESQLError(db.lastError().text());
+    if (!db.commit()) {
+        // Qt's Firebird driver gives no text when no transaction is open.
+        const QString message = db.lastError().text();
+        throw ESQLError(message.trimmed().isEmpty() ? QStringLiteral("No transaction is active to commit") : message);
+    }
 }
 
 void TQtSqlDriver::Rollback() {
