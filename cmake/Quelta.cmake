@@ -76,6 +76,22 @@ function(quelta_test name)
         TIMEOUT ${QUELTA_TEST_TIMEOUT})
 endfunction()
 
+# quelta_test_on_firebird(<name> [EXCLUDE <gtest patterns>]): runs the test program <name> a second
+# time, as <name>_firebird, with every test database on a private Firebird server the program starts
+# itself (tests/support/TestDatabase.h); a server that cannot start fails the tests. EXCLUDE names the
+# few cases that test the embedded engine itself ("Suite.Case:Suite.*"); each call says why. Call it
+# after the program's own test properties are set: the run takes the same environment.
+function(quelta_test_on_firebird name)
+    cmake_parse_arguments(ARG "" "EXCLUDE" "" ${ARGN})
+    get_test_property(${name} ENVIRONMENT environment)
+    list(APPEND environment "QUELTA_TESTE_FIREBIRD=1")
+    if(ARG_EXCLUDE)
+        list(APPEND environment "GTEST_FILTER=-${ARG_EXCLUDE}")
+    endif()
+    add_test(NAME ${name}_firebird COMMAND ${name} WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    set_tests_properties(${name}_firebird PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${QUELTA_TEST_TIMEOUT})
+endfunction()
+
 # A target whose sources declare no Qt meta-object would still get a moc unit of its own: an empty
 # file that costs a compiler run with the precompiled header. moc runs only where it has work.
 function(quelta_automoc_where_needed dir)

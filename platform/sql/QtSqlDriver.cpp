@@ -32,7 +32,11 @@ QVariant BoundValue(const TParam& param, bool emptyIsNull) {
     return param.Value;
 }
 
-TSQLColumnInfo ColumnOf(const QSqlField& field) {
+// Firebird gives a text column's length in bytes of the connection's character set, UTF8 here: four
+// to a character.
+constexpr int kFirebirdBytesPerCharacter = 4;
+
+TSQLColumnInfo ColumnOf(const QSqlField& field, bool firebird) {
     TSQLColumnInfo column;
     column.Name = field.name().toUpper();
     column.Precision = field.length() > 0 ? field.length() : 0;
@@ -67,7 +71,7 @@ TSQLColumnInfo ColumnOf(const QSqlField& field) {
             break;
         default:
             column.DataType = ftString;
-            column.Size = field.length() > 0 ? field.length() : 4000;
+            column.Size = field.length() > 0 ? field.length() / (firebird ? kFirebirdBytesPerCharacter : 1) : 4000;
     }
     return column;
 }
@@ -150,7 +154,7 @@ public:
     TQtSqlCursor(QSqlQuery query, bool firebird) : query_(std::move(query)) {
         const QSqlRecord record = query_.record();
         for (int i = 0; i < record.count(); ++i) {
-            columns_.push_back(ColumnOf(record.field(i)));
+            columns_.push_back(ColumnOf(record.field(i), firebird));
             // As the Oracle kind's connection does (TrimFixedChar): a fixed text loses its padding.
             padded_.push_back(firebird && (record.field(i).typeID() & ~1) == kFirebirdFixedText);
         }
@@ -287,8 +291,11 @@ void TQtSqlDriver::StartTransaction() {
 void TQtSqlDriver::Commit() {
     QSqlDatabase db = Database();
     inTransaction_ = false;
-    if (!db.commit())
-        throw ESQLError(db.lastError().text());
+    if (!db.commit()) {
+        // Qt's Firebird driver gives no text when no transaction is open.
+        const QString message = db.lastError().text();
+        throw ESQLError(message.trimmed().isEmpty() ? QStringLiteral("No transaction is active to commit") : message);
+    }
 }
 
 void TQtSqlDriver::Rollback() {

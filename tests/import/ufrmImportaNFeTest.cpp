@@ -894,8 +894,7 @@ QStringList BancoDaConexao() {
         QStringLiteral("\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?|(?<![\\d.])(4[0-9]{4})\\.\\d+(?![\\d.])"));
     TSQLConnection& conexao = *dmConexao->SQLConnection;
     QStringList tabelas;
-    auto nomes = conexao.OpenCursor(
-        QStringLiteral("select name from sqlite_master where type = 'table' order by name"));
+    auto nomes = conexao.OpenCursor(TTestDatabase::TablesQuery());
     while (nomes->Next()) {
         tabelas.append(nomes->Value(0).toString());
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The connection pair on a fresh embedded database, as the start-up builds it: the globals
-// dmConexao and Aplicacao set, the connection open, company 1 and branch 1, user 7.
+// The connection pair on a fresh test database (embedded, or on Firebird: see TTestDatabase), as the
+// start-up builds it: the globals dmConexao and Aplicacao set, the connection open, company 1 and
+// branch 1, user 7.
 // Header only: the test programs that use it link core.
 
 #include <gtest/gtest.h>
@@ -26,7 +27,8 @@ protected:
         aplicacao = std::make_unique<TAplicacao>();
         dmConexao = conexao.get();
         Aplicacao = aplicacao.get();
-        Aplicacao->BancoDados = QStringLiteral("ORACLE");
+        Aplicacao->BancoDados = TTestDatabase::Kind();
+        Aplicacao->UsuarioPadraoFirebird = true;
         Aplicacao->DataBase = banco.Path();
         Aplicacao->PastaExecutavel = banco.Folder();
         Aplicacao->Empresa = 1;
@@ -48,7 +50,9 @@ protected:
     // "<null>").
     QStringList Linhas(const QString& sql) {
         QStringList linhas;
-        auto cursor = banco.OpenConnection()->OpenCursor(sql);
+        // The connection outlives its cursor: a server's cursor ends with its connection.
+        auto outra = banco.OpenConnection();
+        auto cursor = outra->OpenCursor(sql);
         while (cursor->Next()) {
             QStringList colunas;
             for (int i = 0; i < cursor->ColumnCount(); ++i) {
@@ -63,13 +67,8 @@ protected:
     // its table's name and its values joined by "|".
     QStringList Banco() {
         auto outra = banco.OpenConnection();
-        QStringList tabelas;
-        auto nomes = outra->OpenCursor(QStringLiteral("select name from sqlite_master where type = 'table'"));
-        while (nomes->Next()) {
-            tabelas.append(nomes->Value(0).toString());
-        }
         QStringList tudo;
-        for (const QString& tabela : tabelas) {
+        for (const QString& tabela : banco.Tables()) {
             auto linhas = outra->OpenCursor(QStringLiteral("select * from ") + tabela);
             while (linhas->Next()) {
                 QString linha = tabela;
@@ -83,8 +82,8 @@ protected:
     }
     // The count of rows a query finds, read on a second connection.
     int Conta(const QString& tabelaEFiltro) {
-        auto cursor =
-            banco.OpenConnection()->OpenCursor(QStringLiteral("select count(*) from ") + tabelaEFiltro);
+        auto outra = banco.OpenConnection();
+        auto cursor = outra->OpenCursor(QStringLiteral("select count(*) from ") + tabelaEFiltro);
         return cursor->Next() ? cursor->Value(0).toInt() : -1;
     }
 

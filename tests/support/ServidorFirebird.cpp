@@ -75,6 +75,11 @@ QString TServidorFirebird::NovoBanco(bool comDemo) {
     return Endereco(arquivo);
 }
 
+void TServidorFirebird::RemoveBanco(const QString& endereco) {
+    const QString arquivo = endereco.section(QLatin1Char('/'), -1);
+    QFile::remove(QDir(pasta_).filePath(QStringLiteral("dados/")) + arquivo);
+}
+
 std::unique_ptr<TSQLConnection> TServidorFirebird::Conecta(const QString& endereco) const {
     auto conexao = std::make_unique<TSQLConnection>();
     conexao->DriverName = QStringLiteral("Firebird");

@@ -19,6 +19,8 @@ public:
 
     // A fresh database built from db/schema (and db/demo), as its Firebird address.
     QString NovoBanco(bool comDemo);
+    // Drops a database NovoBanco made, once its test has closed its connections.
+    void RemoveBanco(const QString& endereco);
     // A connection of the INTERBASE kind on the address, open.
     std::unique_ptr<TSQLConnection> Conecta(const QString& endereco) const;
     QString Senha() const { return senha_; }

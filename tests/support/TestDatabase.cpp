@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "db/DatabaseBuilder.h"
+#include "support/ServidorFirebird.h"
 
 // Running the schema and the demo scripts takes far longer than copying their result: each test
 // program builds each kind of database once and every test starts from a copy of it.
@@ -20,20 +21,38 @@ const QString& TTestDatabase::Template(bool withDemo) {
     return path;
 }
 
-TTestDatabase::TTestDatabase(bool withDemo) : path_(dir_.filePath(QStringLiteral("quelta.db"))) {
+bool TTestDatabase::OnFirebird() {
+    static const bool firebird = qEnvironmentVariable("QUELTA_TESTE_FIREBIRD") == QLatin1String("1");
+    return firebird;
+}
+
+QString TTestDatabase::Kind() {
+    return OnFirebird() ? QStringLiteral("INTERBASE") : QStringLiteral("ORACLE");
+}
+
+TTestDatabase::TTestDatabase(bool withDemo) {
     if (!dir_.isValid())
         throw ESQLError(QStringLiteral("Cannot create a temporary folder"));
-    if (!QFile::copy(Template(withDemo), path_))
-        throw ESQLError(QStringLiteral("Cannot copy the test database to \"%1\"").arg(path_));
+    if (OnFirebird()) {
+        path_ = TServidorFirebird::Instancia().NovoBanco(withDemo);
+    } else {
+        path_ = dir_.filePath(QStringLiteral("quelta.db"));
+        if (!QFile::copy(Template(withDemo), path_))
+            throw ESQLError(QStringLiteral("Cannot copy the test database to \"%1\"").arg(path_));
+    }
     connection_ = OpenConnection();
 }
 
 TTestDatabase::~TTestDatabase() {
     if (connection_)
         connection_->Close();
+    if (OnFirebird())
+        TServidorFirebird::Instancia().RemoveBanco(path_);
 }
 
 std::unique_ptr<TSQLConnection> TTestDatabase::OpenConnection() const {
+    if (OnFirebird())
+        return TServidorFirebird::Instancia().Conecta(path_);
     auto connection = std::make_unique<TSQLConnection>();
     connection->DriverName = QStringLiteral("ORACLE");
     connection->ConnectionName = QStringLiteral("ORACLE");
@@ -47,6 +66,23 @@ void TTestDatabase::RemoveDemoInvoices() {
                                "OFI_FICHA_MOVIMENTO", "FAT_MOVIMENTO_CAPA"}) {
         connection_->Execute(QStringLiteral("delete from ") + QLatin1String(tabela));
     }
+}
+
+QString TTestDatabase::TablesQuery() {
+    return OnFirebird() ? QStringLiteral(
+                              "select trim(RDB$RELATION_NAME) from RDB$RELATIONS "
+                              "where RDB$SYSTEM_FLAG = 0 and RDB$VIEW_BLR is null order by 1")
+                        : QStringLiteral("select name from sqlite_master where type = 'table' order by name");
+}
+
+QStringList TTestDatabase::Tables() const {
+    QStringList tables;
+    auto connection = OpenConnection();
+    auto cursor = connection->OpenCursor(TablesQuery());
+    while (cursor->Next()) {
+        tables.append(cursor->Value(0).toString());
+    }
+    return tables;
 }
 
 const QStringList& TTestDatabase::DemoInvoiceKeys() {

@@ -1,6 +1,9 @@
 #pragma once
-// A fresh embedded database built from db/schema (and db/demo when asked) in a temporary folder,
-// with a connection opened on it as the connection set-up opens the Oracle kind.
+// A fresh database built from db/schema (and db/demo when asked), with a connection opened on it as
+// the connection set-up opens its kind. The embedded engine in a temporary folder by default; a
+// database on the program's private Firebird server when the environment sets
+// QUELTA_TESTE_FIREBIRD=1 (CTest runs the database test programs a second time so). Either way the
+// temporary folder holds the test's other files.
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +17,14 @@ public:
     explicit TTestDatabase(bool withDemo = false);
     ~TTestDatabase();
 
+    // Whether this program's test databases are on the Firebird server.
+    static bool OnFirebird();
+    // The connection kind the program is set to for this database: "ORACLE" (the embedded engine)
+    // or "INTERBASE".
+    static QString Kind();
+
     TSQLConnection& Connection() { return *connection_; }
+    // The database as the connection kind names it: the embedded file, or the Firebird address.
     QString Path() const { return path_; }
     // The temporary folder, for further files of the test; removed with the database.
     QString Folder() const { return dir_.path(); }
@@ -23,10 +33,14 @@ public:
     // Tests of the import road start from the demo's registers without the demo's own invoices, so
     // the invoices they count are the ones they import.
     void RemoveDemoInvoices();
+    // The names of the database's own tables, in order; TablesQuery() is the query that reads them,
+    // for a test that reads them on a connection of its own.
+    QStringList Tables() const;
+    static QString TablesQuery();
     // The demo's invoices, each as "EMPRESA-REVENDA-NUMERO_NOTA_FISCAL-SERIE-TIPO_TRANSACAO-CONTADOR",
     // for tests that read a database the program built itself.
     static const QStringList& DemoInvoiceKeys();
-    // The database built once per test program from db/ (and db/demo), for tests that copy it.
+    // The embedded database built once per test program from db/ (and db/demo), for tests that copy it.
     static const QString& Template(bool withDemo);
 
 private:

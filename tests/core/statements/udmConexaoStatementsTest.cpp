@@ -74,7 +74,8 @@ TEST_F(Comandos, LoggedStatementIsCutTo4000Characters) {
     const QString longo =
         QStringLiteral("select '") + QString(5000, QLatin1Char('a')) + QStringLiteral("' from NAO_EXISTE");
     EXPECT_EQ(dmConexao->ExecutaSQLString(longo), "");
-    auto cursor = banco.OpenConnection()->OpenCursor(QStringLiteral("select SQL from GER_LOG_ERRO"));
+    auto outra = banco.OpenConnection();
+    auto cursor = outra->OpenCursor(QStringLiteral("select SQL from GER_LOG_ERRO"));
     ASSERT_TRUE(cursor->Next());
     EXPECT_EQ(cursor->Value(0).toString().size(), 4000);
 }

@@ -584,7 +584,7 @@ TEST_F(NotasEntrada, SqlServerTextCarriesEveryValueQuoted) {
     EXPECT_TRUE(texto.contains(QStringLiteral("/*Categoria*/NULL"))) << texto.toStdString();
     notas->Servidor()->sdsPadraoAfterClose(sds);
     EXPECT_EQ(sds.CommandText(), desenhado);
-    Aplicacao->BancoDados = QStringLiteral("ORACLE");
+    Aplicacao->BancoDados = TTestDatabase::Kind();
 }
 
 TEST_F(NotasEntrada, InternalMovementsAreComparedWithTheNoteItems) {

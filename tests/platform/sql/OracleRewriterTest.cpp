@@ -90,6 +90,8 @@ const TRewrite FirebirdRewrites[] = {
      "select CAST(CAST(ORA_SYSDATE() AS DATE) AS TIMESTAMP), ORA_TRUNC_DATE(D, 'MM'), TRUNC(V, 2) from T"},
     {"select RELEASE from GER_DBVERSAO", "select \"RELEASE\" from GER_DBVERSAO"},
     {"RELEASE SAVEPOINT GRAVACAO", "RELEASE SAVEPOINT GRAVACAO"},
+    {"select COLUMN_NAME from USER_CONS_COLUMNS order by POSITION",
+     "select COLUMN_NAME from USER_CONS_COLUMNS order by \"POSITION\""},
     {"select * from A X, B Y where X.K = Y.K (+)", "select * from A X LEFT JOIN B Y ON X.K = Y.K"},
     {"UPDATE P SET A = :A WHERE (K1, K2) IN (SELECT C.K1, C.K2 FROM C2 C WHERE C.X = :X AND C.Y = 1)",
      "UPDATE P SET A = :A WHERE EXISTS (SELECT 1 FROM C2 C WHERE (C.X = :X AND C.Y = 1) AND C.K1 = P.K1 AND C.K2 = P.K2)"},
