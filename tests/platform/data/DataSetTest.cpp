@@ -121,6 +121,73 @@ TEST(DataSet, ValuesFollowFormatSettings) {
     cds.Cancel();
 }
 
+// Each field type keeps what its typed setter wrote, tells null from an empty text, and keeps the
+// value before an edit as its old value.
+TEST(DataSet, TypedValuesRoundTripWithNullAndOldValues) {
+    struct TCase {
+        TFieldType Type;
+        QVariant First;
+        QVariant Second;
+    };
+    const std::vector<TCase> cases = {
+        {ftSmallint, qint64(-7), qint64(12)},
+        {ftInteger, qint64(2147483647), qint64(0)},
+        {ftLargeint, qint64(9007199254740993), qint64(-1)},
+        {ftFloat, 10.125, -0.5},
+        {ftCurrency, 1234.56, 0.01},
+        {ftBCD, 3.3, 4.4},
+        {ftDate, 45000.0, 45001.0},
+        {ftDateTime, 45000.75, 45002.25},
+        {ftBoolean, true, false},
+        {ftString, QStringLiteral("Ab"), QStringLiteral("ç")},
+        {ftMemo, QStringLiteral("linha  "), QStringLiteral("x\ny")},
+        {ftBlob, QByteArray("\x00\x01", 2), QByteArray("z")},
+    };
+    TClientDataSet cds;
+    cds.FieldDefs.Add("ID", ftInteger);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        cds.FieldDefs.Add(QStringLiteral("F%1").arg(i), cases[i].Type, cases[i].Type == ftString ? 10 : 0);
+    }
+    cds.CreateDataSet();
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(1);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        cds.Fields(static_cast<int>(i) + 1).SetValue(cases[i].First);
+    }
+    cds.Post();
+    cds.MergeChangeLog();
+    cds.Edit();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        cds.Fields(static_cast<int>(i) + 1).SetValue(cases[i].Second);
+    }
+    cds.Post();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const TField& f = cds.Fields(static_cast<int>(i) + 1);
+        SCOPED_TRACE(f.FieldName().toStdString());
+        EXPECT_EQ(f.Value(), cases[i].Second);
+        EXPECT_EQ(f.OldValue(), cases[i].First);
+    }
+    EXPECT_EQ(cds.FieldByName("F0").AsInteger(), 12);
+    EXPECT_EQ(cds.FieldByName("F2").AsLargeInt(), -1);
+    EXPECT_DOUBLE_EQ(cds.FieldByName("F3").AsFloat(), -0.5);
+    EXPECT_DOUBLE_EQ(cds.FieldByName("F7").AsDateTime(), 45002.25);
+    EXPECT_FALSE(cds.FieldByName("F8").AsBoolean());
+    EXPECT_EQ(cds.FieldByName("F10").AsString(), "x\ny");
+    EXPECT_EQ(cds.FieldByName("F11").AsBytes(), QByteArray("z"));
+
+    // An empty text is null for every type; null reads as zero, false or empty.
+    cds.Edit();
+    for (int i = 1; i < cds.FieldCount(); ++i) {
+        cds.Fields(i).SetAsString(QString());
+        EXPECT_TRUE(cds.Fields(i).IsNull()) << i;
+    }
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName("F1").AsInteger(), 0);
+    EXPECT_FALSE(cds.FieldByName("F8").AsBoolean());
+    EXPECT_EQ(cds.FieldByName("F9").AsString(), "");
+    EXPECT_EQ(cds.FieldByName("F9").OldValue(), QVariant(QStringLiteral("Ab")));  // still as read
+}
+
 TEST(DataSet, BadNumberTextRaisesAndKeepsValue) {
     TClientDataSet cds;
     FillSample(cds);

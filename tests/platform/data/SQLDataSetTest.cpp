@@ -203,6 +203,39 @@ TEST_F(SQLDataSetTest, ClientChangesReachTheDatabase) {
     EXPECT_FALSE(db.Connection().InTransaction());
 }
 
+// A change of a known shape binds new values to the statement already compiled; a row edited
+// back to what it held writes nothing.
+TEST_F(SQLDataSetTest, RowsOfOneShapeReuseTheCompiledStatementAndUnchangedRowsRunNone) {
+    cds.Open();
+    TSQLConnection& connection = db.Connection();
+    connection.StartTransaction();
+    QStringList run;
+    connection.ObserveStatements([&run](TSQLRunStatement&& st) { run << QString::fromUtf8(st.Sql); });
+    auto rename = [this](int empresa, const QString& nome) {
+        ASSERT_TRUE(cds.Locate("EMPRESA", empresa));
+        cds.Edit();
+        cds.FieldByName("NOME").SetAsString(nome);
+        cds.Post();
+        EXPECT_EQ(cds.ApplyUpdates(0), 0);
+    };
+    rename(1, "Sede");
+    const QString update = "update GER_EMPRESA set NOME = :P1 where EMPRESA = :P2";
+    EXPECT_TRUE(run.contains(update)) << run.join('\n').toStdString();
+
+    run.clear();
+    const TSQLStatementCounts before = connection.StatementCounts();
+    rename(2, "Loja");
+    EXPECT_EQ(connection.StatementCounts().Prepared - before.Prepared, 0);
+    EXPECT_EQ(run.count(update), 1);
+
+    run.clear();
+    rename(3, "Outra");  // the value it holds
+    EXPECT_TRUE(run.isEmpty()) << run.join('\n').toStdString();
+    connection.ObserveStatements(nullptr);
+    connection.Commit();
+    EXPECT_EQ(Names(), "Sede,Loja,Outra");
+}
+
 // The table is asked for once per applied row; a new text names a new one.
 TEST_F(SQLDataSetTest, TableNameFollowsTheText) {
     EXPECT_EQ(sds.PSGetTableName(), "GER_EMPRESA");
