@@ -13,6 +13,7 @@
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uImportaItemApoio.h"
 #include "import/uImportaNFeAuxiliares.h"
 #include "import/ufrmImportaNFe.h"
 #include "modules/billing/udmFaturamento2.h"
@@ -98,8 +99,11 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
         }
     }
     bPbItemComTrocaTributacao = false;
-    sPbCliForSimplesNacional = dmConexao->ExecutaSQLString(
-        QStringLiteral("SELECT ENQUADRADO_NO_SIMPLES FROM FAT_CLIENTE WHERE CLIENTE = %1").arg(fornecedor));
+    // A register read for the whole run, read again once the run writes it.
+    const TListaLinhas simples =
+        LinhasDoLote(QStringLiteral("SELECT ENQUADRADO_NO_SIMPLES FROM FAT_CLIENTE WHERE CLIENTE = :CLIENTE"),
+                     {{"CLIENTE", fornecedor}});
+    sPbCliForSimplesNacional = simples.empty() ? QString() : simples.front().value(0).toString();
     ReabreCapa(numero, sPbSerie, transacao, iPbContador);
 
     ipbempresatra = ipbrevendatra = iPbOperacaotra = 0;
@@ -362,18 +366,14 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
     if (!Trim(fisco).isEmpty()) {
         int contato = campo("CONTATO").AsInteger();
         if (contato == 0) {
-            std::unique_ptr<TClientDataSet> parametros;
-            if (!dmConexao->RetornaDataset(
-                    parametros, QStringLiteral("SELECT TIPO_CONTATO, SUB_TIPO_CONTATO, FORMA_CONTATO, "
-                                               "ORIGEM_TRAFEGO FROM PEC_PARAMETRO WHERE EMPRESA = %1 AND "
-                                               "REVENDA = %2")
-                                    .arg(Aplicacao->Empresa)
-                                    .arg(Aplicacao->Revenda))) {
-                throw Exception(dmConexao->GetMensagemErro());
-            }
-            auto parametro = [&parametros](const char* nome) {
-                return parametros->IsEmpty() ? 0
-                                             : parametros->FieldByName(QString::fromLatin1(nome)).AsInteger();
+            // The branch's parameters row stands for the run, as the dialog's other reads of it.
+            const TListaLinhas parametros = LinhasDoLote(
+                QStringLiteral("SELECT TIPO_CONTATO, SUB_TIPO_CONTATO, FORMA_CONTATO, ORIGEM_TRAFEGO FROM "
+                               "PEC_PARAMETRO WHERE EMPRESA = :EMPRESA AND REVENDA = :REVENDA"),
+                {{"EMPRESA", Aplicacao->Empresa}, {"REVENDA", Aplicacao->Revenda}});
+            enum { kTipo, kSubTipo, kForma, kOrigem };
+            auto parametro = [&parametros](int coluna) {
+                return parametros.empty() ? 0 : parametros.front().value(coluna).toInt();
             };
             TClientDataSet& incluiContato = *dmCAC->cdsIncluiContato;
             incluiContato.Close();
@@ -384,10 +384,9 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
             }
             contato = dmCAC->NovoContato(
                 QStringLiteral("F"), QStringLiteral("DIGITACAO NF ENTRADA"), QStringLiteral("P"),
-                QStringLiteral("E"), campo("DEPARTAMENTO").AsInteger(), parametro("TIPO_CONTATO"),
-                parametro("SUB_TIPO_CONTATO"), Aplicacao->Usuario, Aplicacao->Usuario,
-                campo("CLIENTE").AsInteger(), parametro("FORMA_CONTATO"), parametro("ORIGEM_TRAFEGO"), 0,
-                QString(), QString(), 0, 0);
+                QStringLiteral("E"), campo("DEPARTAMENTO").AsInteger(), parametro(kTipo), parametro(kSubTipo),
+                Aplicacao->Usuario, Aplicacao->Usuario, campo("CLIENTE").AsInteger(), parametro(kForma),
+                parametro(kOrigem), 0, QString(), QString(), 0, 0);
             if (contato <= 0) {
                 throw Exception(dmCAC->sPbMensagemErro.isEmpty()
                                     ? QStringLiteral("Não foi possível incluir o contato da nota fiscal.")
