@@ -99,8 +99,11 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
         }
     }
     bPbItemComTrocaTributacao = false;
-    sPbCliForSimplesNacional = dmConexao->ExecutaSQLString(
-        QStringLiteral("SELECT ENQUADRADO_NO_SIMPLES FROM FAT_CLIENTE WHERE CLIENTE = %1").arg(fornecedor));
+    // A register read for the whole run, read again once the run writes it.
+    const TListaLinhas simples =
+        LinhasDoLote(QStringLiteral("SELECT ENQUADRADO_NO_SIMPLES FROM FAT_CLIENTE WHERE CLIENTE = :CLIENTE"),
+                     {{"CLIENTE", fornecedor}});
+    sPbCliForSimplesNacional = simples.empty() ? QString() : simples.front().value(0).toString();
     ReabreCapa(numero, sPbSerie, transacao, iPbContador);
 
     ipbempresatra = ipbrevendatra = iPbOperacaotra = 0;
@@ -381,10 +384,9 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
             }
             contato = dmCAC->NovoContato(
                 QStringLiteral("F"), QStringLiteral("DIGITACAO NF ENTRADA"), QStringLiteral("P"),
-                QStringLiteral("E"), campo("DEPARTAMENTO").AsInteger(), parametro(kTipo),
-                parametro(kSubTipo), Aplicacao->Usuario, Aplicacao->Usuario,
-                campo("CLIENTE").AsInteger(), parametro(kForma), parametro(kOrigem), 0,
-                QString(), QString(), 0, 0);
+                QStringLiteral("E"), campo("DEPARTAMENTO").AsInteger(), parametro(kTipo), parametro(kSubTipo),
+                Aplicacao->Usuario, Aplicacao->Usuario, campo("CLIENTE").AsInteger(), parametro(kForma),
+                parametro(kOrigem), 0, QString(), QString(), 0, 0);
             if (contato <= 0) {
                 throw Exception(dmCAC->sPbMensagemErro.isEmpty()
                                     ? QStringLiteral("Não foi possível incluir o contato da nota fiscal.")

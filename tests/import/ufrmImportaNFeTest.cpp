@@ -994,6 +994,35 @@ TEST_F(ImportacaoNFe, ABatchDialogsListsFollowWhatTheRunWrites) {
     daExecucao.OnTrace = nullptr;
 }
 
+// In a batch run the supplier's Simples flag is one of the run's answers: once the run itself writes
+// the supplier, the next file reads the flag again.
+TEST_F(ImportacaoNFe, ABatchRunReadsTheSuppliersSimplesFlagAgainOnceItWritesIt) {
+    struct DialogoQueAnotaOSimples : DialogoComItens {
+        QString* simples = nullptr;
+        bool ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) override {
+            *simples = sPbCliForSimplesNacional;
+            return DialogoComItens::ImportaItemXML(Nota, Indice);
+        }
+    };
+    const QString arquivo = Amostra(kMeridiano);
+    const QString fornecedor = QString::number(FornecedorDoArquivo(arquivo));
+    TSQLConnection& daExecucao = *dmConexao->SQLConnection;
+    auto importa = [&] {
+        QString simples;
+        const Resultado r = ImportaEmLote<DialogoQueAnotaOSimples>(
+            arquivo, QStringLiteral("P21"), [&simples](DialogoQueAnotaOSimples& d) { d.simples = &simples; });
+        EXPECT_TRUE(r.importada) << r.erro.toStdString() << r.excecao.toStdString();
+        return simples;
+    };
+    const TRespostasDoLote lote;
+    daExecucao.Execute(QStringLiteral("update FAT_CLIENTE set ENQUADRADO_NO_SIMPLES = 'N' where CLIENTE = ") +
+                       fornecedor);
+    EXPECT_EQ(importa(), QStringLiteral("N"));
+    daExecucao.Execute(QStringLiteral("update FAT_CLIENTE set ENQUADRADO_NO_SIMPLES = 'S' where CLIENTE = ") +
+                       fornecedor);
+    EXPECT_EQ(importa(), QStringLiteral("S"));
+}
+
 // A dialog whose controls were made after it was built (the origin group of a devolution) cannot be
 // brought back: the batch builds a new one.
 TEST_F(ImportacaoNFe, ADialogWithControlsMadeSinceItWasBuiltIsNotBroughtBack) {
