@@ -105,6 +105,9 @@ void IniciaPrograma(const QString& servidor, const QString& banco, std::unique_p
     Aplicacao->LocalServidor = servidor;
     Aplicacao->BancoDados = IsFirebirdAddress(banco) ? QStringLiteral("INTERBASE") : QStringLiteral("ORACLE");
     Aplicacao->DataBase = banco;
+    // As a connection file read at start sets it: the server's administrator signs in with the
+    // standard password's setting (QUELTA_SENHA_FIREBIRD_PADRAO).
+    Aplicacao->UsuarioPadraoFirebird = true;
     dmConexao->AtribuiConexao();
     dmConexao->SQLConnection->Open();
     menu = std::make_unique<TfrmMenu>();

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/CatalogoScripts.h"
 #include "core/QORUtilsArquivos.h"
@@ -18,6 +19,13 @@
 #include "platform/text/TextUtils.h"
 
 TdmConexao* dmConexao = nullptr;
+
+namespace {
+
+// A day: a longer lock wait is no bound.
+constexpr int kTempoLockMaximo = 86400;
+
+}  // namespace
 
 QString NomeProvedor(const TClientDataSet& dataSet) {
     return NomeProvedor(dataSet.Name(), qobject_cast<const TSQLDataSetVorn*>(&dataSet) != nullptr,
@@ -181,6 +189,10 @@ TdmConexaoServer& TdmConexao::ServidorAtual() const {
 
 void TdmConexao::SQLConnectionAfterConnect() {
     LiberaMemoria();
+    // The lock wait setting, in seconds; without it the connection waits its own 10 s.
+    if (Aplicacao->TempoLock > 0) {
+        SQLConnection->SetBusyTimeout(std::min(Aplicacao->TempoLock, kTempoLockMaximo) * 1000);
+    }
     if (Aplicacao->BancoDados == QLatin1String("SQLSERVER")) {
         // Dates and messages in Brazilian conventions; a failure does not stop the connect.
         try {

@@ -1,6 +1,7 @@
 #include "modules/general/udmFuncoesGeraisServerDFe.h"
 
 #include <QFile>
+#include <optional>
 
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
@@ -16,6 +17,7 @@
 #include "modules/general/uConsultaNfe.h"
 #include "modules/general/udmFuncoesGeraisServerNfe.h"
 #include "modules/general/udmGeralServer.h"
+#include "platform/sql/FirstRow.h"
 #include "platform/text/FormatSettings.h"
 #include "platform/text/NumberText.h"
 
@@ -26,7 +28,8 @@ namespace {
 const QString kTabelaNFe = QStringLiteral("FAT_NFE_DOWNLOAD");
 const QString kTabelaCTe = QStringLiteral("FAT_CTE_DOWNLOAD");
 
-// The branch's last NSU; the counter row is created with 0 when missing.
+// The branch's last NSU; the counter row is created with 0 when missing. Another workstation's
+// download may create it at the same moment: its row stands and is read.
 qint64 LeContador(int empresa, int revenda, const QString& tabela) {
     const TParams chave = ParametrosNfe({{QStringLiteral("EMPRESA"), empresa},
                                          {QStringLiteral("REVENDA"), revenda},
@@ -34,16 +37,29 @@ qint64 LeContador(int empresa, int revenda, const QString& tabela) {
     const QString sql = QStringLiteral(
         "select PROXIMO_NUMERO from GER_NUMERADOR where EMPRESA = :EMPRESA and REVENDA = :REVENDA "
         "and NUMERADOR = 'ULTIMO_NSU' and TABELA = :TABELA");
-    auto cursor = dmConexao->SQLConnection->OpenCursor(sql, &chave);
-    if (cursor->Next())
+    const auto le = [&]() -> std::optional<qint64> {
+        auto cursor = dmConexao->SQLConnection->OpenCursor(sql, &chave);
+        if (!cursor->Next())
+            return std::nullopt;
         return cursor->Value(0).toLongLong();
-    ExecutaNfe(QStringLiteral("INSERT INTO GER_NUMERADOR   (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO)    "
-                              "VALUES(%1, %2, 'ULTIMO_NSU', '%3', 0)")
-                   .arg(empresa)
-                   .arg(revenda)
-                   .arg(tabela),
-               TParams());
-    return 0;
+    };
+    if (const std::optional<qint64> nsu = le())
+        return *nsu;
+    const QString cria = QStringLiteral("INSERT INTO GER_NUMERADOR   (EMPRESA, REVENDA, NUMERADOR, TABELA, "
+                                        "PROXIMO_NUMERO)    VALUES(%1, %2, 'ULTIMO_NSU', '%3', 0)")
+                             .arg(empresa)
+                             .arg(revenda)
+                             .arg(tabela);
+    if (InsertFirstRow(*dmConexao->SQLConnection, cria))
+        return 0;
+    const std::optional<qint64> nsu = le();
+    if (!nsu) {
+        dmConexao->SQLConnection->RaiseConflict(
+            QStringLiteral("O numerador ULTIMO_NSU.%1 foi criado por outra estação durante esta transação "
+                           "(tabela GER_NUMERADOR)")
+                .arg(tabela));
+    }
+    return *nsu;
 }
 
 void AvancaContador(int empresa, int revenda, const QString& tabela, qint64 nsu) {

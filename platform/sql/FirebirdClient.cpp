@@ -14,14 +14,17 @@ using TExecuteImmediate = TStatus (*)(TStatus*, THandle*, THandle*, unsigned sho
                                       const void*);
 using TDetach = TStatus (*)(TStatus*, THandle*);
 using TInterpret = std::int32_t (*)(char*, unsigned int, const TStatus**);
+using TCancel = TStatus (*)(TStatus*, THandle*, unsigned short);
 
 constexpr int kStatusLength = 20;
 constexpr unsigned short kDialect = 3;
+constexpr unsigned short kCancelRaise = 3;
 
 struct TClientLibrary {
     TExecuteImmediate ExecuteImmediate = nullptr;
     TDetach Detach = nullptr;
     TInterpret Interpret = nullptr;
+    TCancel Cancel = nullptr;
 };
 
 const TClientLibrary& ClientLibrary() {
@@ -33,6 +36,7 @@ const TClientLibrary& ClientLibrary() {
         loaded.ExecuteImmediate = reinterpret_cast<TExecuteImmediate>(dlsym(handle, "isc_dsql_execute_immediate"));
         loaded.Detach = reinterpret_cast<TDetach>(dlsym(handle, "isc_detach_database"));
         loaded.Interpret = reinterpret_cast<TInterpret>(dlsym(handle, "fb_interpret"));
+        loaded.Cancel = reinterpret_cast<TCancel>(dlsym(handle, "fb_cancel_operation"));
         return loaded;
     }();
     return library;
@@ -69,4 +73,13 @@ void CreateFirebirdDatabase(const QString& address, const QString& user, const Q
     if (status[0] == 1 && status[1] != 0)
         throw ESQLError(StatusText(library, status));
     library.Detach(status, &database);
+}
+
+void CancelFirebirdOperation(unsigned int attachment) {
+    const TClientLibrary& library = ClientLibrary();
+    if (library.Cancel == nullptr)
+        return;
+    TStatus status[kStatusLength] = {};
+    // "Nothing to cancel" when the statement ended meanwhile: it leaves no mark on the next one.
+    library.Cancel(status, &attachment, kCancelRaise);
 }

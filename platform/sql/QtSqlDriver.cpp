@@ -1,5 +1,7 @@
 #include "platform/sql/QtSqlDriver.h"
 
+#include <QLocale>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/sql/FirebirdClient.h"
 #include "platform/sql/SQLLexer.h"
 
 namespace {
@@ -250,6 +253,11 @@ void TQtSqlDriver::Open() {
     }
     connected_ = true;
     ReadSessionId();
+    if (Firebird()) {
+        const auto attachment = Database().driver()->handle().value<unsigned int>();
+        watchdog_ =
+            std::make_unique<TStatementWatchdog>([attachment] { CancelFirebirdOperation(attachment); });
+    }
 }
 
 void TQtSqlDriver::ReadSessionId() {
@@ -270,6 +278,7 @@ void TQtSqlDriver::ReadSessionId() {
 void TQtSqlDriver::Close() {
     if (!connected_)
         return;
+    watchdog_.reset();
     {
         QSqlDatabase db = Database();
         db.close();
@@ -319,6 +328,28 @@ QString TQtSqlDriver::ServerText(const QString& sql, const TParams* params, QStr
     return PositionalParams(text, names);
 }
 
+void TQtSqlDriver::Run(QSqlQuery& query, const QString& sql) {
+    const QString table = watchdog_ ? WrittenTable(sql) : QString();
+    if (table.isEmpty()) {
+        if (!query.exec())
+            Raise(query.lastError(), sql);
+        return;
+    }
+    watchdog_->Start(std::chrono::milliseconds(lockWaitMs_));
+    const bool done = query.exec();
+    const bool cancelled = watchdog_->Stop();
+    if (done)
+        return;
+    if (cancelled && query.lastError().text().contains(QLatin1String("cancelled"), Qt::CaseInsensitive)) {
+        throw ESQLError(
+            QStringLiteral("Esgotou-se a espera de %1 s por um registro bloqueado por outra conexão "
+                           "(tabela %2)")
+                .arg(QLocale::c().toString(lockWaitMs_ / 1000.0), table),
+            SQLITE_BUSY);
+    }
+    Raise(query.lastError(), sql);
+}
+
 // A conflict carries the embedded engine's busy code, a taken key its key code: both engines'
 // failures read alike (Busy, DuplicateKey).
 void TQtSqlDriver::Raise(const QSqlError& error, const QString& sql) const {
@@ -340,8 +371,7 @@ int TQtSqlDriver::Execute(const QString& sql, const TParams* params) {
     if (!query.prepare(ServerText(sql, params, names)))
         Raise(query.lastError(), sql);
     Bind(query, names, params, Firebird());
-    if (!query.exec())
-        Raise(query.lastError(), sql);
+    Run(query, sql);
     // Qt's Firebird driver counts the rows of changes only.
     return Firebird() && WrittenTable(sql).isEmpty() ? 0 : query.numRowsAffected();
 }
@@ -355,7 +385,6 @@ std::unique_ptr<TSQLCursor> TQtSqlDriver::OpenCursor(const QString& sql, const T
     if (!query.prepare(ServerText(sql, params, names)))
         Raise(query.lastError(), sql);
     Bind(query, names, params, Firebird());
-    if (!query.exec())
-        Raise(query.lastError(), sql);
+    Run(query, sql);
     return std::make_unique<TQtSqlCursor>(std::move(query), Firebird());
 }

@@ -3,14 +3,19 @@
 // plug-in is not installed, Open raises ESQLError. On Firebird ("QIBASE") the Oracle dialect of the
 // program is rewritten for the server's, every parameter mark carries its value's type (the server
 // cannot tell the type of "select :A from DUAL"), an empty text is stored as NULL as on Oracle, and
-// a lock conflict is an ESQLError that is Busy and names the table.
+// a lock conflict is an ESQLError that is Busy and names the table. The driver waits for another
+// connection's row lock without a limit: a change that waits past the lock wait is cancelled and
+// fails as such a conflict.
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "platform/sql/OracleRewriter.h"
 #include "platform/sql/SQLDriver.h"
+#include "platform/sql/StatementWatchdog.h"
 
 class TQtSqlDriver : public TSQLDriver {
 public:
@@ -30,6 +35,7 @@ public:
     int Execute(const QString& sql, const TParams* params) override;
     std::unique_ptr<TSQLCursor> OpenCursor(const QString& sql, const TParams* params) override;
     qint64 SessionId() const override { return sessionId_; }
+    void SetLockWait(int milliseconds) override { lockWaitMs_ = milliseconds; }
 
 private:
     QString Param(const QString& name) const;
@@ -39,6 +45,9 @@ private:
     bool Firebird() const { return qtDriver_ == QLatin1String("QIBASE"); }
     // The text the server runs, with the parameter marks replaced by "?" and their names in order.
     QString ServerText(const QString& sql, const TParams* params, QStringList& names);
+    // Runs a prepared statement; a change on Firebird is cancelled once it has waited past the lock
+    // wait, and then fails as a conflict naming its table.
+    void Run(QSqlQuery& query, const QString& sql);
     [[noreturn]] void Raise(const QSqlError& error, const QString& sql) const;
 
     QString qtDriver_;
@@ -47,5 +56,7 @@ private:
     bool connected_ = false;
     bool inTransaction_ = false;
     qint64 sessionId_ = 0;
+    int lockWaitMs_ = DefaultLockWaitMs;
+    std::unique_ptr<TStatementWatchdog> watchdog_;
     TOracleRewriter rewriter_{TSQLDialect::Firebird};
 };

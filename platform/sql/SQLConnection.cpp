@@ -204,8 +204,7 @@ qint64 TSQLConnection::SessionId() const {
 }
 
 void TSQLConnection::SetBusyTimeout(int milliseconds) {
-    if (auto* embedded = dynamic_cast<TSQLiteDriver*>(&Driver()))
-        embedded->SetBusyTimeout(milliseconds);
+    Driver().SetLockWait(milliseconds);
 }
 
 TSQLStatementCounts TSQLConnection::StatementCounts() const {

@@ -8,6 +8,9 @@
 
 class TSQLDriver {
 public:
+    // How long a statement waits for another connection's lock unless told otherwise.
+    static constexpr int DefaultLockWaitMs = 10000;
+
     virtual ~TSQLDriver() = default;
 
     virtual void Open() = 0;
@@ -23,4 +26,6 @@ public:
     virtual std::unique_ptr<TSQLCursor> OpenCursor(const QString& sql, const TParams* params) = 0;
     virtual qint64 SessionId() const = 0;
     virtual TSQLStatementCounts StatementCounts() const { return {}; }
+    // How long a statement waits for another connection's lock before it fails as Busy.
+    virtual void SetLockWait(int milliseconds) = 0;
 };

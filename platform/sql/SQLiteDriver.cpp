@@ -575,7 +575,7 @@ void TSQLiteDriver::Open() {
         if (rc != SQLITE_OK)
             RaiseError();
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, BusyTimeoutMs);
+        sqlite3_busy_timeout(db_, DefaultLockWaitMs);
         ExecutePlain("PRAGMA journal_mode=WAL");
         ExecutePlain("PRAGMA foreign_keys=ON");
         // The Oracle server compares LIKE patterns case-sensitively.
@@ -595,7 +595,7 @@ void TSQLiteDriver::Open() {
     }
 }
 
-void TSQLiteDriver::SetBusyTimeout(int milliseconds) {
+void TSQLiteDriver::SetLockWait(int milliseconds) {
     if (db_ != nullptr)
         sqlite3_busy_timeout(db_, milliseconds);
 }

@@ -44,9 +44,7 @@ public:
     qint64 SessionId() const override { return sessionId_; }
     TSQLStatementCounts StatementCounts() const override { return counts_; }
 
-    // How long a statement waits for another connection's write lock, unless told otherwise.
-    static constexpr int BusyTimeoutMs = 10000;
-    void SetBusyTimeout(int milliseconds);
+    void SetLockWait(int milliseconds) override;
     // A number that moves whenever this connection runs a statement that writes a table the
     // query reads, or changes the schema.
     qint64 ReadVersion(const QString& sql);

@@ -1,6 +1,7 @@
 #include "siblings/RAVuvev01/uNumeradorRV.h"
 
 #include "platform/data/Params.h"
+#include "platform/sql/FirstRow.h"
 #include "platform/sql/SQLConnection.h"
 
 namespace RV {
@@ -29,17 +30,11 @@ int AvancaLinha(TSQLConnection& conexao, const TParams& params) {
 // The counter's first row, made with the first draw. False when another connection made it first.
 bool CriaLinha(TSQLConnection& conexao, TParams& params, int incremento) {
     params.CreateParam(ftInteger, QStringLiteral("PROXIMO")).SetAsInteger(1 + incremento);
-    try {
-        conexao.Execute(QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, "
-                                       "PROXIMO_NUMERO) values (:EMPRESA, :REVENDA, :NUMERADOR, :TABELA, "
-                                       ":PROXIMO)"),
-                        &params);
-        return true;
-    } catch (const ESQLError& erro) {
-        if (!erro.DuplicateKey())
-            throw;
-        return false;
-    }
+    return InsertFirstRow(conexao,
+                          QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, "
+                                         "PROXIMO_NUMERO) values (:EMPRESA, :REVENDA, :NUMERADOR, :TABELA, "
+                                         ":PROXIMO)"),
+                          &params);
 }
 
 // The update takes the row's write lock first, so the value read back is this drawer's alone.

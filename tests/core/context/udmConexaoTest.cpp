@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <memory>
 
 #include "core/uAplicacao.h"
@@ -166,6 +167,37 @@ TEST_F(ConexaoMontada, OracleKindOnAFileOpensTheEmbeddedDatabase) {
     dmConexao->AtribuiConexao();
     EXPECT_EQ(dmConexao->SQLConnection->Params, params);
     EXPECT_EQ(ServidoresCriados(), 1);
+}
+
+// "[TEMPO_LOCK]" (seconds) bounds the wait for another connection's lock.
+TEST_F(ConexaoMontada, TheLockWaitSettingBoundsTheWaitForAnotherConnectionsLock) {
+    TTestDatabase banco;
+    Aplicacao->BancoDados = QStringLiteral("ORACLE");
+    Aplicacao->DataBase = banco.Path();
+    Aplicacao->TempoLock = 1;
+    dmConexao->AtribuiConexao();
+    dmConexao->SQLConnection->Open();
+    const QString insere = QStringLiteral(
+        "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, "
+        "PROXIMO_NUMERO) values (%1, 1, 'ESPERA', 'ESPERA', 1)");
+    TSQLConnection outra;
+    outra.Params = dmConexao->SQLConnection->Params;
+    outra.DriverName = dmConexao->SQLConnection->DriverName;
+    outra.Open();
+    outra.StartTransaction();
+    outra.Execute(insere.arg(91));
+
+    QElapsedTimer relogio;
+    relogio.start();
+    bool ocupada = false;
+    try {
+        dmConexao->SQLConnection->Execute(insere.arg(92));
+    } catch (const ESQLError& erro) {
+        ocupada = erro.Busy();
+    }
+    EXPECT_TRUE(ocupada);
+    EXPECT_LT(relogio.elapsed(), 6000) << "the connection's own 10 s, not the setting, ended the wait";
+    outra.Rollback();
 }
 
 TEST_F(ConexaoMontada, EverySetUpWhileClosedAddsAServerHalf) {

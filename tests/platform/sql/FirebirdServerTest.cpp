@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <atomic>
 #include <thread>
 
@@ -148,6 +149,69 @@ TEST_F(FirebirdServerTest, AConflictOverOneRowIsBusyAndNamesTheTable) {
     EXPECT_TRUE(mensagem.contains(QLatin1String("(tabela GER_NUMERADOR)"))) << mensagem.toStdString();
     EXPECT_EQ(Scalar(*conexao, QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR where EMPRESA = 9")).toStdString(),
               "2");
+}
+
+// A change that waits for a row another connection holds ends within the lock wait, as a conflict
+// naming the table, and its transaction's earlier changes go back with it; the holder's change stands.
+TEST_F(FirebirdServerTest, AWaitForAnotherConnectionsRowLockIsBounded) {
+    conexao->Execute(
+        QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) "
+                       "values (8, 8, 'ESPERA', 'ESPERA', 1)"));
+    const QString avanca = QStringLiteral(
+        "update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO + 1 where EMPRESA = 8 and NUMERADOR = "
+        "'ESPERA'");
+    conexao->StartTransaction();
+    conexao->Execute(avanca);
+    bool ocupada = false;
+    QString mensagem;
+    QString depois;
+    qint64 esperouMs = 0;
+    std::atomic<bool> terminou{false};
+    std::thread segunda([&] {
+        auto outra = TServidorFirebird::Instancia().Conecta(endereco_);
+        outra->SetBusyTimeout(1500);
+        outra->StartTransaction();
+        outra->Execute(
+            QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, "
+                           "PROXIMO_NUMERO) values (8, 8, 'METADE', 'METADE', 1)"));
+        QElapsedTimer relogio;
+        relogio.start();
+        try {
+            outra->Execute(avanca);
+        } catch (const ESQLError& erro) {
+            ocupada = erro.Busy();
+            mensagem = erro.Message();
+        }
+        esperouMs = relogio.elapsed();
+        outra->Rollback();
+        // The connection goes on: its next change is not cancelled by the bound it met.
+        try {
+            outra->Execute(QStringLiteral("update GER_NUMERADOR set TABELA = 'LIVRE' where EMPRESA = 7"));
+        } catch (const ESQLError& erro) {
+            depois = erro.Message();
+        }
+        outra->Close();
+        terminou = true;
+    });
+    // Without a bound the second would wait until the first commits.
+    QElapsedTimer limite;
+    limite.start();
+    while (!terminou && limite.elapsed() < 6000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    conexao->Commit();
+    segunda.join();
+    EXPECT_TRUE(ocupada) << mensagem.toStdString();
+    EXPECT_TRUE(mensagem.contains(QLatin1String("(tabela GER_NUMERADOR)"))) << mensagem.toStdString();
+    EXPECT_GE(esperouMs, 1400);
+    EXPECT_LT(esperouMs, 5500) << "the holder's commit, not the bound, ended the wait";
+    EXPECT_TRUE(depois.isEmpty()) << depois.toStdString();
+    EXPECT_EQ(Scalar(*conexao, QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR where EMPRESA = 8"))
+                  .toStdString(),
+              "2");
+    EXPECT_EQ(
+        Scalar(*conexao, QStringLiteral("select count(*) from GER_NUMERADOR where NUMERADOR = 'METADE'"))
+            .toStdString(),
+        "0");
 }
 
 }  // namespace

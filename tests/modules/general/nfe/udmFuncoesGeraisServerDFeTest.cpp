@@ -83,6 +83,27 @@ TEST_F(Download, RegistersTheStandInsDocumentsAndMovesTheNsuCounter) {
     EXPECT_EQ(Contador(1), QStringList{"120"});
 }
 
+// Another workstation's download makes the branch's counter row between this one's read and its
+// insert: that row stands, and the download asks from its NSU.
+TEST_F(Download, AnotherWorkstationsFirstCounterRowStands) {
+    Autoridade().DocumentosNFe = {{60, "resEvento_v1.01.xsd", "<resEvento/>"}};
+    Aplicacao->Revenda = 2;
+    bool criada = false;
+    dmConexao->SQLConnection->OnTrace = [&](const QString& sql) {
+        if (!criada && sql.startsWith("INSERT INTO GER_NUMERADOR")) {
+            criada = true;
+            Executa(
+                "insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) "
+                "values (1, 2, 'ULTIMO_NSU', 'FAT_NFE_DOWNLOAD', 40)");
+        }
+    };
+    QString status, motivo;
+    ASSERT_TRUE(Baixa(2, 0, status, motivo)) << motivo.toStdString();
+    EXPECT_TRUE(criada);
+    EXPECT_TRUE(Autoridade().Pedidos().at(0).Corpo.contains("<ultNSU>000000000000040</ultNSU>"));
+    EXPECT_EQ(Contador(2), QStringList{"60"});
+}
+
 TEST_F(Download, ASecondBranchGetsItsOwnRowsAndCounterButSharesTheXml) {
     Autoridade().DocumentosNFe = {{7, "procNFe_v4.00.xsd", Amostra("nfe400-horizonte-duplicatas-volumes.xml")}};
     QString status, motivo;
