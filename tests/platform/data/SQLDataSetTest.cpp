@@ -210,7 +210,7 @@ TEST_F(SQLDataSetTest, RowsOfOneShapeReuseTheCompiledStatementAndUnchangedRowsRu
     TSQLConnection& connection = db.Connection();
     connection.StartTransaction();
     QStringList run;
-    connection.ObserveStatements([&run](TSQLRunStatement&& st) { run << QString::fromUtf8(st.Sql); });
+    connection.OnTrace = [&run](const QString& sql) { run << sql; };
     auto rename = [this](int empresa, const QString& nome) {
         ASSERT_TRUE(cds.Locate("EMPRESA", empresa));
         cds.Edit();
@@ -231,7 +231,7 @@ TEST_F(SQLDataSetTest, RowsOfOneShapeReuseTheCompiledStatementAndUnchangedRowsRu
     run.clear();
     rename(3, "Outra");  // the value it holds
     EXPECT_TRUE(run.isEmpty()) << run.join('\n').toStdString();
-    connection.ObserveStatements(nullptr);
+    connection.OnTrace = nullptr;
     connection.Commit();
     EXPECT_EQ(Names(), "Sede,Loja,Outra");
 }
