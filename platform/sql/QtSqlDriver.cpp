@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <sqlite3.h>
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -88,6 +89,18 @@ void Bind(QSqlQuery& query, const QStringList& names, const TParams* params, boo
     }
 }
 
+// A text goes as a VARCHAR just long enough for it, in steps so that texts of like length share one
+// statement text: the server and the client set aside the declared length, four bytes a character, in
+// every message that carries the value, and VARCHAR(8191) on each text cost milliseconds a statement.
+QString FirebirdTextType(const QVariant& value) {
+    constexpr qsizetype kLongest = 8191;  // the longest VARCHAR of four-byte characters
+    const qsizetype wanted = value.toString().size();
+    qsizetype length = 32;
+    while (length < wanted && length < kLongest)
+        length *= 2;
+    return QStringLiteral("VARCHAR(%1)").arg(std::min(length, kLongest));
+}
+
 // The Firebird type a parameter's value is sent as.
 QString FirebirdParamType(const TParam& param) {
     TFieldType type = param.DataType;
@@ -120,7 +133,7 @@ QString FirebirdParamType(const TParam& param) {
         return QStringLiteral("BLOB");
     if (IsBlobType(type))
         return QStringLiteral("BLOB SUB_TYPE TEXT");
-    return QStringLiteral("VARCHAR(8191)");
+    return FirebirdTextType(param.Value);
 }
 
 // The conflicts of two transactions over one row, as the server words them.

@@ -65,6 +65,21 @@ TEST_F(FirebirdServerTest, ParametersCarryTheirTypeAndAnEmptyTextIsNull) {
               "vazio42");
 }
 
+// A text is declared as long as it needs, not at the longest a VARCHAR holds (which made every
+// statement slow), and still comes back whole at any length up to that longest.
+TEST_F(FirebirdServerTest, ATextParameterIsDeclaredAtItsOwnLength) {
+    TParams p;
+    TParam& texto = p.CreateParam(ftString, QStringLiteral("T"));
+    texto.SetAsString(QStringLiteral("abc"));
+    auto cursor = conexao->OpenCursor(QStringLiteral("select :T from DUAL"), &p);
+    EXPECT_LT(cursor->Column(0).Size, 1000);
+    for (const QString& valor : {QStringLiteral("x").repeated(33), QStringLiteral("ç").repeated(5000),
+                                 QStringLiteral("ã").repeated(8191)}) {
+        texto.SetAsString(valor);
+        EXPECT_TRUE(Scalar(*conexao, QStringLiteral("select :T from DUAL"), &p) == valor) << valor.size();
+    }
+}
+
 TEST_F(FirebirdServerTest, OuterJoinsAndReservedColumnNames) {
     conexao->StartTransaction();
     conexao->Execute(QStringLiteral("insert into GER_DBVERSAO (VERSAO, RELEASE, ATUALIZADO) values ('1.0', 3, 'X')"));
