@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -282,6 +283,8 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
             IniciaProgresso(QStringLiteral("Importando Notas Fiscais"), resumo.TotalNaPasta);
         }
         QCoreApplication::processEvents();
+        QElapsedTimer eventos;
+        eventos.start();
         for (const QString& nome : arquivos) {
             if (resumo.Processados >= Lote::kMaximoArquivos) {
                 break;
@@ -295,8 +298,12 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
             if (resumo.Processados > 1 && AvancaProgresso) {
                 AvancaProgresso();
             }
-            QCoreApplication::processEvents();
+            if (eventos.hasExpired(Lote::kIntervaloEventosMs)) {
+                QCoreApplication::processEvents();
+                eventos.start();
+            }
         }
+        QCoreApplication::processEvents();
         resumo.Concluiu = true;
     } catch (const std::exception& erro) {
         // A database that cannot be written, or a log that cannot take its line: the walk ends and

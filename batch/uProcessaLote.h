@@ -48,6 +48,9 @@ constexpr qint64 kTamanhoMaximoXML = 10 * 1024 * 1024;
 // time), and the longest pause between two, in milliseconds.
 constexpr int kTentativasConflito = 8;
 constexpr int kPausaConflitoMs = 400;
+// A fast walk lets the window's events through at most this often (milliseconds) rather than after
+// each file: a pass costs about as much as a file's own steps outside the import.
+constexpr qint64 kIntervaloEventosMs = 50;
 
 // The result folders in the order a run creates them.
 QStringList PastasResultado();

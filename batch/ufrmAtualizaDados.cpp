@@ -40,6 +40,7 @@
 #include "app/uParametrosLinha.h"
 #include "app/ufrmMenu.h"
 #include "batch/uCadastrosLote.h"
+#include "batch/uLarguraLinhaLog.h"
 #include "batch/uLogExecucao.h"
 #include "batch/ufrmImpErros.h"
 #include "controls/DataSetModel.h"
@@ -392,6 +393,8 @@ bool TfrmAtualizaDados::eventFilter(QObject* watched, QEvent* event) {
         edtDirEntradaXMLExit();
     } else if (watched == grdLog->viewport() && event->type() == QEvent::Resize) {
         AjustaColunaLog();
+    } else if (watched == grdLog->viewport() && event->type() == QEvent::FontChange) {
+        larguraLinha_.reset();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -652,7 +655,10 @@ void TfrmAtualizaDados::AjustaColunaLog() {
 void TfrmAtualizaDados::LinhaNoLog(const QString& Texto) {
     // The cell's own margins beside the text, as the style draws it.
     constexpr int kMargensCelula = 12;
-    larguraLog_ = std::max(larguraLog_, grdLog->fontMetrics().horizontalAdvance(Texto) + kMargensCelula);
+    if (!larguraLinha_) {
+        larguraLinha_ = std::make_unique<TLarguraLinhaLog>(grdLog->font());
+    }
+    larguraLog_ = std::max(larguraLog_, larguraLinha_->Largura(Texto) + kMargensCelula);
     AjustaColunaLog();
     if (!pinturaDoLog_.isValid() || pinturaDoLog_.hasExpired(kIntervaloLog)) {
         MostraLog();
@@ -670,9 +676,9 @@ void TfrmAtualizaDados::MostraLog() {
     pinturaDoLog_.start();
 }
 
+// The walk lets the events through between files, this step's repaint among them.
 void TfrmAtualizaDados::AvancaProgresso() {
     cxProgressBar->setValue(cxProgressBar->value() + 1);
-    QCoreApplication::processEvents();
 }
 
 TResultadoImportacao TfrmAtualizaDados::ImportaNotaViaTela(const QString& CodFornecedor,

@@ -25,6 +25,7 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class TEditSelRegistro;
+class TLarguraLinhaLog;
 class TLogExecucao;
 class TRadioGroup;
 class TSelRegistro;
@@ -138,6 +139,8 @@ private:
     // The log's one column: the grid's width, or the longest line's when that is wider.
     void AjustaColunaLog();
     int larguraLog_ = 0;
+    // The lines' widths in the grid's font (made again when the font changes).
+    std::unique_ptr<TLarguraLinhaLog> larguraLinha_;
     static constexpr qint64 kIntervaloLog = 50;
     QElapsedTimer pinturaDoLog_;
     QTimer* mostraLog_;

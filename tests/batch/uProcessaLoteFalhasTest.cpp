@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStringDecoder>
+#include <QThread>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 
@@ -543,6 +546,38 @@ TEST_F(FalhasLote, AnotherFileOfAnEarlierRunsKeyIsStillACopy) {
     EXPECT_EQ(Arquivos(QStringLiteral("NfeJaExistente")),
               (QStringList{QStringLiteral("a-meridiano.xml"), QStringLiteral("c-copia.xml")}));
     EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
+}
+
+// A walk holds the window's events (a click, a repaint) no longer than a slow file: an event posted
+// after a file that took its time is delivered before the next file, and one posted after the last
+// file of a fast walk before the walk returns.
+TEST_F(FalhasLote, TheWindowsEventsGetThroughAfterASlowFileAndAtTheWalksEnd) {
+    for (const char* nome : {"a.xml", "b.xml", "c.xml", "d.xml"}) {
+        Grava(QString::fromLatin1(nome), LeAmostra(kMeridiano));
+    }
+    for (const bool lento : {true, false}) {
+        SCOPED_TRACE(lento ? "slow files" : "fast files");
+        bool entregue = true;
+        int atrasados = 0;
+        Passou = [&] {
+            atrasados += entregue ? 0 : 1;
+            entregue = false;
+            QTimer::singleShot(0, qApp, [&entregue] { entregue = true; });
+            if (lento) {
+                QThread::msleep(2 * Lote::kIntervaloEventosMs);
+            }
+        };
+        Executa();
+        EXPECT_TRUE(entregue);
+        if (lento) {
+            EXPECT_EQ(atrasados, 0);
+        }
+        // The second walk finds every key stored: its files are fast.
+        for (const char* nome : {"b.xml", "c.xml", "d.xml"}) {
+            QFile::rename(QDir(Entrada()).filePath(QStringLiteral("NfeJaExistente/") + QLatin1String(nome)),
+                          QDir(Entrada()).filePath(QLatin1String(nome)));
+        }
+    }
 }
 
 TEST_F(FalhasLote, ControlCharactersInAFileNameStayOnTheFilesOneLogLine) {

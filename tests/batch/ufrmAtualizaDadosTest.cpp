@@ -436,6 +436,24 @@ TEST_F(JanelaLote, TheLogOfARunStaysUntilTheFolderChanges) {
     EXPECT_EQ(janela->chbRemoveponto->nextInFocusChain(), janela->chbRemovertraco);
 }
 
+// The log's column takes each line whole in the grid's font of the moment, also after it changed.
+TEST_F(JanelaLote, TheLogColumnTakesEachLineInTheGridsCurrentFont) {
+    auto janela = Janela();
+    janela->show();
+    QTableView& grade = *janela->grdLog;
+    const QString linha = TLogExecucao::LinhaResultado(
+        48213, QStringLiteral("'P21'"), kChaveMeridiano,
+        QStringLiteral("OK com ADVERTÊNCIA: Importou NFe do XML [%1] avisando que [Ação não concluída].")
+            .arg(QString(40, QLatin1Char('W'))));
+    janela->Log->IncluiLinhaLog(linha);
+    EXPECT_GT(grade.columnWidth(0), grade.fontMetrics().horizontalAdvance(linha));
+    QFont maior = grade.font();
+    maior.setPointSizeF(maior.pointSizeF() * 2);
+    grade.setFont(maior);
+    janela->Log->IncluiLinhaLog(linha + QStringLiteral("."));
+    EXPECT_GT(grade.columnWidth(0), grade.fontMetrics().horizontalAdvance(linha + QStringLiteral(".")));
+}
+
 TEST_F(JanelaLote, ATransactionWithAPartsDepartmentFixesTheDepartment) {
     Executa(
         QStringLiteral("update FAT_TIPO_TRANSACAO set DEPARTAMENTO_PECAS = 10 where TIPO_TRANSACAO = 'P21'"));
