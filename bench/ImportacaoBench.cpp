@@ -168,6 +168,7 @@ struct TMedida {
     double Reproducao = 0;
     std::vector<double> PorArquivo;
     std::vector<double> Dialogo;
+    double DialogoProcessador = 0;  // seconds of the walks' thread inside the dialog
     TSQLStatementCounts Comandos;
     long long FalhasReproducao = 0;
     long long PaginasLidas = 0;  // the replay's, from the file
@@ -224,9 +225,11 @@ void Caminha(TfrmAtualizaDados& janela, const QString& entrada, TMedida* medida,
         lote.ImportaNotaViaTela = [&](const QString& fornecedor, const QString& caminho) {
             QElapsedTimer t;
             t.start();
+            const qint64 inicioDialogo = ProcessadorDaLinha();
             TResultadoImportacao resultado = janela.ImportaNotaViaTela(fornecedor, caminho);
             if (medida != nullptr) {
                 medida->Dialogo.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
+                medida->DialogoProcessador += static_cast<double>(ProcessadorDaLinha() - inicioDialogo) / 1e9;
             }
             return resultado;
         };
@@ -302,7 +305,9 @@ void Imprime(const TMedida& m, int total) {
                 Percentil(m.PorArquivo, 0.5), Percentil(m.PorArquivo, 0.95), m.Segundos * 1e6 / n);
     std::printf("  diálogo           média %.0f us (%.0f%%)\n", somaDialogo / n,
                 100.0 * somaDialogo / 1e6 / m.Segundos);
-    std::printf("  leitura, checagens, log e movimento  média %.0f us\n", (m.Segundos * 1e6 - somaDialogo) / n);
+    // Their wall time swings with the load on the machine; their processor time hardly does.
+    std::printf("  leitura, checagens, log e movimento  média %.0f us (processador %.0f us)\n",
+                (m.Segundos * 1e6 - somaDialogo) / n, (m.Processador - m.DialogoProcessador) * 1e6 / n);
     std::printf("comandos por nota   %.1f executados, %.1f compilados, %.1f linhas lidas\n",
                 static_cast<double>(m.Comandos.Executed) / n, static_cast<double>(m.Comandos.Prepared) / n,
                 static_cast<double>(m.Comandos.RowsRead) / n);

@@ -70,6 +70,12 @@ elif [ "${CALLGRIND:-0}" = 1 ]; then
     callgrind_annotate --inclusive=yes "$dados/callgrind.out" 2>/dev/null |
         grep -E 'ProcessaPastaXML|XMLToNotaFiscal|ImportaNotaViaTela|TfrmImportaNFe::TfrmImportaNFe|ImportaNoBanco|ImportaItemXML\(|ImportaCapaXML|SomaItensNaCapa|GravaLogAlteracao|TSQLConnection::(Execute|OpenCursor)|TDataSet::(Open|Post)\(\) |RegistraResultado|QFile::rename|IncluiLinhaLog' |
         sed -e 's/\[[^]]*\]$//' | cut -c1-140
+    echo "== Instructions per file: the walk, the import dialog, the batch's own steps (reading, checks, log line, events, move)"
+    arquivos=$((quantidade * ($# > 0 ? $# : 1)))
+    callgrind_annotate --inclusive=yes "$dados/callgrind.out" 2>/dev/null | awk -v n="$arquivos" '
+        /\?\?\?:TProcessaLote::ProcessaPastaXML\(\)/ { gsub(",", "", $1); caminhada = $1 }
+        /\?\?\?:TfrmAtualizaDados::ImportaNotaViaTela\(/ { gsub(",", "", $1); dialogo = $1 }
+        END { printf "%.3f M, %.3f M, %.3f M\n", caminhada / n / 1e6, dialogo / n / 1e6, (caminhada - dialogo) / n / 1e6 }'
 elif [ "${FIREBIRD:-0}" = 1 ]; then
     # The same count on the embedded engine and on a private Firebird server (kind INTERBASE; the
     # server runs beside the pinned program), and the two rates side by side.
