@@ -886,7 +886,8 @@ const QString kConsultaDefault = QStringLiteral(
     "SELECT CONFIGURACAO FROM GER_DEFAULT WHERE EMPRESA = :EMPRESA AND REVENDA = :REVENDA AND FORMULARIO = "
     ":FORMULARIO AND USUARIO = :USUARIO AND CONTADOR = :CONTADOR");
 
-std::optional<QString> LeDefault(const QString& sql, const std::vector<std::pair<const char*, QVariant>>& chave) {
+std::optional<QString> LeDefault(const QString& sql,
+                                 const std::vector<std::pair<const char*, QVariant>>& chave) {
     TParams params;
     for (const auto& [nome, valor] : chave) {
         const bool texto = valor.typeId() == QMetaType::QString;
@@ -906,16 +907,17 @@ std::optional<QString> LeDefault(const QString& sql, const std::vector<std::pair
 
 }  // namespace
 
-void TfrmMenu::RestauraDefault(QWidget& PForm, QWidget& PPai, int Contador, bool spContadores,
-                               bool bpAberto, const TLeituraDefault& leitura) {
+void TfrmMenu::RestauraDefault(QWidget& PForm, QWidget& PPai, int Contador, bool spContadores, bool bpAberto,
+                               const TLeituraDefault& leitura) {
     try {
         if (!spContadores && (!bpAberto || !cdsDefault_)) {
             // Nothing is kept for another panel: the panel's one row is all there is to read.
             cdsDefault_.reset();
-            const std::vector<std::pair<const char*, QVariant>> chave = {
-                {"EMPRESA", Aplicacao->Empresa},         {"REVENDA", Aplicacao->Revenda},
-                {"FORMULARIO", PForm.objectName()},     {"USUARIO", Aplicacao->Usuario},
-                {"CONTADOR", Contador}};
+            const std::vector<std::pair<const char*, QVariant>> chave = {{"EMPRESA", Aplicacao->Empresa},
+                                                                         {"REVENDA", Aplicacao->Revenda},
+                                                                         {"FORMULARIO", PForm.objectName()},
+                                                                         {"USUARIO", Aplicacao->Usuario},
+                                                                         {"CONTADOR", Contador}};
             const std::optional<QString> config =
                 leitura ? leitura(kConsultaDefault, chave) : LeDefault(kConsultaDefault, chave);
             if (config) {

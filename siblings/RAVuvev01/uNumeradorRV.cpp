@@ -28,8 +28,8 @@ const QString kCondicao = QStringLiteral(
 // answers a singleton change that matched nothing with a row of nulls).
 std::optional<qint64> AvancaLinha(TSQLConnection& conexao, const TParams& params) {
     auto cursor = conexao.OpenCursor(
-        QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = NVL(PROXIMO_NUMERO, 1) + :INCREMENTO") + kCondicao +
-            QStringLiteral(" returning PROXIMO_NUMERO"),
+        QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = NVL(PROXIMO_NUMERO, 1) + :INCREMENTO") +
+            kCondicao + QStringLiteral(" returning PROXIMO_NUMERO"),
         &params);
     if (!cursor->Next() || cursor->Value(0).isNull()) {
         return std::nullopt;
