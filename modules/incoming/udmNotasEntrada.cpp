@@ -487,8 +487,7 @@ void TdmNotasEntrada::RegrasCapa(TClientDataSet& posting, TClientDataSet& capa, 
                 (Vazio(Campo(capa, "NUMERO_NOTA_FISCAL")) || Vazio(Campo(capa, "SERIE_NOTA_FISCAL")))) {
                 Recusa(QStringLiteral("[Erro 2236] Necessário informar o número e série da Nota Fiscal."));
             }
-            // An empty counter is checked as counter 0. Only whether a row exists matters: a cursor
-            // answers without a data packet.
+            // An empty counter is checked as counter 0.
             const int contador = Campo(capa, "CONTADOR").AsInteger();
             const qint64 cliente = Campo(capa, "CLIENTE").AsLargeInt();
             const auto& notas = NotasDaChave(capa).notas;
