@@ -880,25 +880,48 @@ void TfrmMenu::GravaDefault(QWidget& PForm, QWidget& PPai, bool PGravar, int Con
     dados->Post();
 }
 
-void TfrmMenu::RestauraDefault(QWidget& PForm, QWidget& PPai, int Contador, bool spContadores,
-                               bool bpAberto) {
+namespace {
+
+const QString kConsultaDefault = QStringLiteral(
+    "SELECT CONFIGURACAO FROM GER_DEFAULT WHERE EMPRESA = :EMPRESA AND REVENDA = :REVENDA AND FORMULARIO = "
+    ":FORMULARIO AND USUARIO = :USUARIO AND CONTADOR = :CONTADOR");
+
+std::optional<QString> LeDefault(const QString& sql,
+                                 const std::vector<std::pair<const char*, QVariant>>& chave) {
+    TParams params;
+    for (const auto& [nome, valor] : chave) {
+        const bool texto = valor.typeId() == QMetaType::QString;
+        TParam& param = params.CreateParam(texto ? ftString : ftInteger, QString::fromLatin1(nome));
+        if (texto) {
+            param.SetAsString(valor.toString());
+        } else {
+            param.SetAsInteger(valor.toInt());
+        }
+    }
+    auto linha = dmConexao->SQLConnection->OpenCursor(sql, &params);
+    if (!linha->Next()) {
+        return std::nullopt;
+    }
+    return linha->Value(0).toString();
+}
+
+}  // namespace
+
+void TfrmMenu::RestauraDefault(QWidget& PForm, QWidget& PPai, int Contador, bool spContadores, bool bpAberto,
+                               const TLeituraDefault& leitura) {
     try {
         if (!spContadores && (!bpAberto || !cdsDefault_)) {
             // Nothing is kept for another panel: the panel's one row is all there is to read.
             cdsDefault_.reset();
-            TParams chave;
-            chave.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
-            chave.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
-            chave.CreateParam(ftString, QStringLiteral("FORMULARIO")).SetAsString(PForm.objectName());
-            chave.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
-            chave.CreateParam(ftInteger, QStringLiteral("CONTADOR")).SetAsInteger(Contador);
-            auto linha = dmConexao->SQLConnection->OpenCursor(
-                QStringLiteral("SELECT CONFIGURACAO FROM GER_DEFAULT WHERE EMPRESA = :EMPRESA AND REVENDA = "
-                               ":REVENDA AND FORMULARIO = :FORMULARIO AND USUARIO = :USUARIO AND CONTADOR = "
-                               ":CONTADOR"),
-                &chave);
-            if (linha->Next()) {
-                DefaultToObjeto(PForm, PPai, linha->Value(0).toString());
+            const std::vector<std::pair<const char*, QVariant>> chave = {{"EMPRESA", Aplicacao->Empresa},
+                                                                         {"REVENDA", Aplicacao->Revenda},
+                                                                         {"FORMULARIO", PForm.objectName()},
+                                                                         {"USUARIO", Aplicacao->Usuario},
+                                                                         {"CONTADOR", Contador}};
+            const std::optional<QString> config =
+                leitura ? leitura(kConsultaDefault, chave) : LeDefault(kConsultaDefault, chave);
+            if (config) {
+                DefaultToObjeto(PForm, PPai, *config);
             }
             return;
         }

@@ -6,8 +6,11 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/QORUtilsListas.h"
@@ -91,7 +94,13 @@ public:
     // Saved form options.
     void GravaDefault(QWidget& PForm, QWidget& PPai, bool PGravar, int Contador, const QString& Titulo);
     void ObjetoToDefault(QWidget& PForm, QWidget& PPai, QString& Config);
-    void RestauraDefault(QWidget& PForm, QWidget& PPai, int Contador, bool spContadores, bool bpAberto);
+    // Reads the configuration of one saved panel: the query and its key's named values; no value when
+    // the panel has no row. A caller may keep the answer while nothing writes GER_DEFAULT.
+    using TLeituraDefault = std::function<std::optional<QString>(
+        const QString& sql, const std::vector<std::pair<const char*, QVariant>>& chave)>;
+    // Without spContadores or an open set, `leitura` (when given) reads the panel's one row.
+    void RestauraDefault(QWidget& PForm, QWidget& PPai, int Contador, bool spContadores, bool bpAberto,
+                         const TLeituraDefault& leitura = {});
     void DefaultToObjeto(QWidget& PForm, QWidget& PPai, const QString& Config);
 
     // The program's command-line parameters (without the program); the application's by default.

@@ -202,11 +202,10 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
                   Situacoes() + nissan + QStringLiteral(" and PPE.CLIENTE = :F order by PPE.DTA_EMISSAO");
         } else if (checaFornecedor || zorvek) {
             sql = QStringLiteral(
-                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
-                      "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where "
-                      "PIP.EMPRESA = :E and PIP.REVENDA = :R") +
-                  Situacoes() + QStringLiteral(" and ") + coluna +
-                  QStringLiteral(" = :P and PIP.ITEM_ESTOQUE = :I") +
+                      "select PIP.ITEM_ESTOQUE, PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on "
+                      "(PPE.EMPRESA = PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) "
+                      "where PIP.EMPRESA = :E and PIP.REVENDA = :R") +
+                  Situacoes() + QStringLiteral(" and ") + coluna + QStringLiteral(" = :P") +
                   (zorvek ? QString() : QStringLiteral(" and PPE.CLIENTE = :F")) +
                   QStringLiteral(" order by PIP.DTA_EMISSAO");
         } else if (opcoes_.UsaNissanRIM) {
@@ -216,14 +215,15 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
                       ":R") +
                   Situacoes() + nissan + QStringLiteral(" order by PIP.DTA_EMISSAO");
         } else {
-            sql = QStringLiteral(
-                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = "
-                      ":R") +
-                  Situacoes() + QStringLiteral(" and ") + coluna +
-                  QStringLiteral(" = :P and PIP.ITEM_ESTOQUE = :I") +
-                  QStringLiteral(" order by PIP.DTA_EMISSAO");
+            sql =
+                QStringLiteral(
+                    "select PIP.ITEM_ESTOQUE, PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and "
+                    "PIP.REVENDA = :R") +
+                Situacoes() + QStringLiteral(" and ") + coluna + QStringLiteral(" = :P") +
+                QStringLiteral(" order by PIP.DTA_EMISSAO");
         }
-        encontrado = TextoDe(sql, com({{"P", pedidoXML}}));
+        encontrado =
+            opcoes_.UsaNissanRIM ? TextoDe(sql, com({{"P", pedidoXML}})) : PedidoDoItem(sql, pedidoXML, t);
     } else if (opcoes_.chkAPedidos) {
         // The fallback by stock item: only for an item the XML gives no order for.
         const QString juncaoRIM = JuncaoRIM() + OndeRIM();
@@ -317,6 +317,29 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
     }
     AnotaPedidoNaoEncontrado(t, pedidoXML, Trim(status), false);
     return true;
+}
+
+// The order the XML names for an item: the earliest open line of the order for the item's stock
+// code. Every item of an invoice names the same order mostly, and the import writes no order line:
+// the order's lines are read once per invoice and each item takes its own from them.
+QString TImportaItemXML::PedidoDoItem(const QString& sql, const QString& pedidoXML, const TTrabalho& t) {
+    const QVariantList linhas = Registros().Resposta("LinhasDoPedido", {sql, pedidoXML, t.Fornecedor}, [&] {
+        QVariantList pares;
+        for (const QVariantList& linha : LinhasDe(sql, {{"E", Aplicacao->Empresa},
+                                                        {"R", Aplicacao->Revenda},
+                                                        {"F", t.Fornecedor},
+                                                        {"P", pedidoXML}})) {
+            pares.append(QVariant(linha));
+        }
+        return pares;
+    });
+    for (const QVariant& linha : linhas) {
+        const QVariantList colunas = linha.toList();
+        if (!colunas.value(0).isNull() && colunas.value(0).toLongLong() == t.ItemEstoque) {
+            return colunas.value(1).toString();
+        }
+    }
+    return QString();
 }
 
 // Several RIM orders for one item: with a user the choice window decides; a batch never waits for

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "app/ufrmMenu.h"
 #include "controls/AcessibilidadeSemTela.h"
@@ -135,6 +136,15 @@ void CarregaCombo(TLookupCombo& combo, TClientDataSet& lista, const QString& cha
     if (!consulta.isEmpty()) {
         lote->Toma(&combo, consulta);
     }
+}
+
+// The person's saved options: a batch run reads them once, for its every file, while it writes none.
+std::optional<QString> LeOpcoesGravadas(const QString& sql, const TLista& chave) {
+    const TListaLinhas linhas = LinhasDoLote(sql, chave);
+    if (linhas.empty()) {
+        return std::nullopt;
+    }
+    return linhas.front().value(0).toString();
 }
 
 }  // namespace
@@ -621,8 +631,8 @@ void TfrmImportaNFe::FormCreate() {
 
 void TfrmImportaNFe::FormShow() {
     if (frmMenu) {
-        frmMenu->RestauraDefault(*this, *pnlGravaDefault, 0, false, false);
-        frmMenu->RestauraDefault(*this, *grpAtualizaPEdido, 2, false, false);
+        frmMenu->RestauraDefault(*this, *pnlGravaDefault, 0, false, false, LeOpcoesGravadas);
+        frmMenu->RestauraDefault(*this, *grpAtualizaPEdido, 2, false, false, LeOpcoesGravadas);
     }
     // The saved options may not loosen the NCM rule of the branch.
     if (bPvOpcaoValidaNCMImportaXML) {

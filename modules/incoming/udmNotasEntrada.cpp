@@ -1,10 +1,12 @@
 #include "modules/incoming/udmNotasEntrada.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "core/DlgFrontend.h"
 #include "core/QORUtilsMensagens.h"
+#include "core/QORUtilsSQL.h"
 #include "core/SQLDataSetVorn.h"
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
@@ -17,7 +19,6 @@
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
 #include "platform/ui/DialogService.h"
-#include "core/QORUtilsSQL.h"
 
 TdmNotasEntrada* dmNotasEntrada = nullptr;
 
@@ -310,6 +311,10 @@ void TdmNotasEntrada::TerminaTransacao(bool confirma) {
     TSQLConnection* conexao = transacao_.conexao;
     const bool propria = transacao_.propria;
     transacao_ = TTransacao();
+    if (conexao) {
+        // What was read under an ended transaction or savepoint is not kept.
+        notasDaChave_.reset();
+    }
     if (!conexao || !conexao->Connected()) {
         return;
     }
@@ -420,6 +425,7 @@ void TdmNotasEntrada::cdsNFEntradaConDLBeforePost(TDataSet& DataSet) {
 }
 
 void TdmNotasEntrada::RegrasCapa(TClientDataSet& posting, TClientDataSet& capa, bool dl) {
+    notasDaChave_.reset();
     const QString modalidade = Campo(capa, "MODALIDADE").AsString();
     const TDateTime documento = Campo(capa, "DTA_DOCUMENTO").AsDateTime();
     const TDateTime entrada = Campo(capa, "DTA_ENTRADA_SAIDA").AsDateTime();
@@ -481,21 +487,13 @@ void TdmNotasEntrada::RegrasCapa(TClientDataSet& posting, TClientDataSet& capa, 
                 (Vazio(Campo(capa, "NUMERO_NOTA_FISCAL")) || Vazio(Campo(capa, "SERIE_NOTA_FISCAL")))) {
                 Recusa(QStringLiteral("[Erro 2236] Necessário informar o número e série da Nota Fiscal."));
             }
-            // An empty counter is checked as counter 0. Only whether a row exists matters: a cursor
-            // answers without a data packet.
-            TParams chave = ChaveDaNota(capa);
-            chave.CreateParam(ftInteger, QStringLiteral("CLIENTE"))
-                .SetAsInteger(Campo(capa, "CLIENTE").AsLargeInt());
-            const bool duplicada =
-                dmConexao->SQLConnection
-                    ->OpenCursor(
-                        QStringLiteral(
-                            "select NUMERO_NOTA_FISCAL from FAT_MOVIMENTO_CAPA where EMPRESA = :EMPRESA and "
-                            "REVENDA = :REVENDA and NUMERO_NOTA_FISCAL = :NUMERO_NOTA_FISCAL and "
-                            "SERIE_NOTA_FISCAL = :SERIE_NOTA_FISCAL and TIPO_TRANSACAO = :TIPO_TRANSACAO and "
-                            "CLIENTE = :CLIENTE and CONTADOR = :CONTADOR"),
-                        &chave)
-                    ->Next();
+            // An empty counter is checked as counter 0.
+            const int contador = Campo(capa, "CONTADOR").AsInteger();
+            const qint64 cliente = Campo(capa, "CLIENTE").AsLargeInt();
+            const auto& notas = NotasDaChave(capa).notas;
+            const bool duplicada = std::any_of(notas.begin(), notas.end(), [&](const auto& nota) {
+                return nota.first == contador && !nota.second.isNull() && nota.second.toLongLong() == cliente;
+            });
             if (duplicada) {
                 Recusa(QStringLiteral(
                            "Combinação de Número de Nota Fiscal, Fornecedor e Contador já Cadastrada."),
@@ -566,20 +564,18 @@ void TdmNotasEntrada::BuscaContador(TClientDataSet& capa) {
     const qint64 fatOperacao = dmGeral->BuscaProximoNumeroTran(
         conexao, empresa, revenda, QStringLiteral("FAT_OPERACAO"), QStringLiteral("OPERACAO"), 1);
 
-    // The counters the key already uses, read at once: the first gap from 0 is the new counter.
-    TParams chave = ChaveDaNota(capa);
-    chave.ParamByName(QStringLiteral("CONTADOR")).SetAsInteger(kLimiteContador);
-    auto usados = conexao->OpenCursor(
-        QStringLiteral(
-            "select CONTADOR from FAT_MOVIMENTO_CAPA where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
-            "NUMERO_NOTA_FISCAL = :NUMERO_NOTA_FISCAL and SERIE_NOTA_FISCAL = :SERIE_NOTA_FISCAL and "
-            "TIPO_TRANSACAO = :TIPO_TRANSACAO and CONTADOR >= 0 and CONTADOR < :CONTADOR order by CONTADOR"),
-        &chave);
+    // The counters the key already uses: the first gap from 0 is the new counter.
     int contador = 0;
-    while (usados->Next() && usados->Value(0).toInt() <= contador) {
-        contador = usados->Value(0).toInt() + 1;
+    for (const auto& nota : NotasDaChave(capa).notas) {
+        if (nota.first < 0) {
+            continue;
+        }
+        if (nota.first > contador || nota.first >= kLimiteContador) {
+            break;
+        }
+        contador = nota.first + 1;
     }
-    usados.reset();
+    notasDaChave_.reset();
     if (contador >= kLimiteContador) {
         TerminaTransacao(false);
         Recusa(
@@ -621,6 +617,37 @@ void TdmNotasEntrada::BuscaContador(TClientDataSet& capa) {
     Campo(capa, "OPERACAO").SetAsInteger(operacao);
     Campo(capa, "FATOPERACAO").SetAsInteger(fatOperacao);
     Campo(capa, "CONTADOR").SetAsInteger(contador);
+}
+
+QVariantList TdmNotasEntrada::ValoresDaChave(TDataSet& capa) {
+    return {Campo(capa, "EMPRESA").AsInteger(), Campo(capa, "REVENDA").AsInteger(),
+            Campo(capa, "NUMERO_NOTA_FISCAL").AsLargeInt(), Campo(capa, "SERIE_NOTA_FISCAL").AsString(),
+            Campo(capa, "TIPO_TRANSACAO").AsString()};
+}
+
+// Read again unless the kept headers are of the same key and were read inside the transaction that
+// is still open: no other connection writes under it (the engine's write lock, the server's
+// snapshot), and this post writes no header before its apply.
+const TdmNotasEntrada::TNotasDaChave& TdmNotasEntrada::NotasDaChave(TDataSet& capa) {
+    TSQLConnection* conexao = dmConexao->SQLConnection;
+    const QVariantList chave = ValoresDaChave(capa);
+    if (notasDaChave_ && notasDaChave_->emTransacao && notasDaChave_->chave == chave &&
+        conexao->InTransaction()) {
+        return *notasDaChave_;
+    }
+    TNotasDaChave lidas{chave, {}, conexao->InTransaction()};
+    const TParams params = ChaveDaNota(capa);
+    auto linhas = conexao->OpenCursor(
+        QStringLiteral(
+            "select CONTADOR, CLIENTE from FAT_MOVIMENTO_CAPA where EMPRESA = :EMPRESA and REVENDA = "
+            ":REVENDA and NUMERO_NOTA_FISCAL = :NUMERO_NOTA_FISCAL and SERIE_NOTA_FISCAL = "
+            ":SERIE_NOTA_FISCAL and TIPO_TRANSACAO = :TIPO_TRANSACAO order by CONTADOR"),
+        &params);
+    while (linhas->Next()) {
+        lidas.notas.emplace_back(linhas->Value(0).toInt(), linhas->Value(1));
+    }
+    notasDaChave_ = std::move(lidas);
+    return *notasDaChave_;
 }
 
 void TdmNotasEntrada::AtualizaContato(TClientDataSet& capa) {

@@ -4,7 +4,11 @@
 // run when a header or an item is posted or deleted, and the look-ups of the import dialog.
 
 #include <QString>
+#include <QVariantList>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/DlgFrontend.h"
 #include "core/uDataModulePair.h"
@@ -390,6 +394,18 @@ private:
     void TerminaTransacao(bool confirma);
     TTransacao transacao_;
     QString erroAplicacao_;
+
+    // The headers already under a new header's key (company, branch, number, series, transaction):
+    // their counters, in order, and suppliers. The duplicate check reads them; the counter search of
+    // the same post takes them again when they were read inside the transaction it goes on in.
+    struct TNotasDaChave {
+        QVariantList chave;
+        std::vector<std::pair<int, QVariant>> notas;
+        bool emTransacao = false;
+    };
+    static QVariantList ValoresDaChave(TDataSet& capa);
+    const TNotasDaChave& NotasDaChave(TDataSet& capa);
+    std::optional<TNotasDaChave> notasDaChave_;
 
     TdmNotasEntradaServer* servidor_ = nullptr;
 };

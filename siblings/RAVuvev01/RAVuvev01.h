@@ -35,8 +35,8 @@
    Counters (GER_NUMERADOR, key EMPRESA, REVENDA, NUMERADOR = Campo, TABELA = Tabela;
    PROXIMO_NUMERO is the next value to hand out, up to 15 digits, so the number handed out is
    64-bit): one UPDATE adds the increment to
-   PROXIMO_NUMERO and the value handed out is the one before it, read back inside the same
-   transaction. The update locks the row (the embedded engine: the database) until the transaction
+   PROXIMO_NUMERO and the value handed out is the one before it, read back by the same statement
+   (UPDATE ... RETURNING). The update locks the row (the embedded engine: the database) until the transaction
    ends, so two programs never get one number twice. A missing counter is created holding
    1 + increment and hands out 1. DLL_BuscaProximoNumero works in a transaction of its own on the
    session's connection (or inside the one already open there); DLL_BuscaProximoNumeroTran works on

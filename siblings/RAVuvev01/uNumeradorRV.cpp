@@ -1,5 +1,7 @@
 #include "siblings/RAVuvev01/uNumeradorRV.h"
 
+#include <optional>
+
 #include "platform/data/Params.h"
 #include "platform/sql/FirstRow.h"
 #include "platform/sql/SQLConnection.h"
@@ -21,10 +23,18 @@ TParams ChaveContador(int empresa, int revenda, const QString& tabela, const QSt
 const QString kCondicao = QStringLiteral(
     " where EMPRESA = :EMPRESA and REVENDA = :REVENDA and NUMERADOR = :NUMERADOR and TABELA = :TABELA");
 
-int AvancaLinha(TSQLConnection& conexao, const TParams& params) {
-    return conexao.Execute(
-        QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = NVL(PROXIMO_NUMERO, 1) + :INCREMENTO") + kCondicao,
+// Moves the counter and reads its new value back in one statement; the update takes the row's write
+// lock first, so the value is this drawer's alone. Empty when the counter has no row (Firebird
+// answers a singleton change that matched nothing with a row of nulls).
+std::optional<qint64> AvancaLinha(TSQLConnection& conexao, const TParams& params) {
+    auto cursor = conexao.OpenCursor(
+        QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = NVL(PROXIMO_NUMERO, 1) + :INCREMENTO") +
+            kCondicao + QStringLiteral(" returning PROXIMO_NUMERO"),
         &params);
+    if (!cursor->Next() || cursor->Value(0).isNull()) {
+        return std::nullopt;
+    }
+    return cursor->Value(0).toLongLong();
 }
 
 // The counter's first row, made with the first draw. False when another connection made it first.
@@ -37,30 +47,25 @@ bool CriaLinha(TSQLConnection& conexao, TParams& params, int incremento) {
                           &params);
 }
 
-// The update takes the row's write lock first, so the value read back is this drawer's alone.
 qint64 Avanca(TSQLConnection& conexao, int empresa, int revenda, const QString& tabela, const QString& campo,
               int incremento) {
     TParams params = ChaveContador(empresa, revenda, tabela, campo);
     params.CreateParam(ftInteger, QStringLiteral("INCREMENTO")).SetAsInteger(incremento);
-    if (AvancaLinha(conexao, params) == 0) {
+    std::optional<qint64> proximo = AvancaLinha(conexao, params);
+    if (!proximo) {
         if (CriaLinha(conexao, params, incremento))
             return 1;
         // Two first draws at once: the other's row stands, and this draw takes the next number from it.
         // A transaction begun before that row was made does not see it; it goes back and draws again.
-        if (AvancaLinha(conexao, params) == 0) {
+        proximo = AvancaLinha(conexao, params);
+        if (!proximo) {
             conexao.RaiseConflict(
                 QStringLiteral("O numerador %1.%2 foi criado por outra estação durante esta transação "
                                "(tabela GER_NUMERADOR)")
                     .arg(tabela, campo));
         }
     }
-    const TParams chave = ChaveContador(empresa, revenda, tabela, campo);
-    auto cursor =
-        conexao.OpenCursor(QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR") + kCondicao, &chave);
-    if (!cursor->Next()) {
-        throw ESQLError(QStringLiteral("Numerador %1.%2 não encontrado.").arg(tabela, campo));
-    }
-    return cursor->Value(0).toLongLong() - incremento;
+    return *proximo - incremento;
 }
 
 }  // namespace

@@ -282,6 +282,42 @@ TEST_F(ItemEngine, OrderFallbackByStockItemOnlyWhenTheXmlNamesNone) {
     EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO || '|' || REVENDA_PEDIDO")), QStringLiteral("7001|1"));
 }
 
+// Items naming one order read its lines once per invoice; each takes the earliest open line of its
+// own stock item, and the next invoice reads the order again.
+TEST_F(ItemEngine, TheOrderAnInvoiceNamesIsReadOnceAndEachItemTakesItsOwnLine) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    for (const char* sql :
+         {"insert into PEC_PEDIDO (EMPRESA, REVENDA, PEDIDO, CLIENTE) values (1, 1, 7001, 505)",
+          "insert into PEC_PEDIDO (EMPRESA, REVENDA, PEDIDO, CLIENTE) values (1, 1, 7002, 505)",
+          "insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, SITUACAO, DTA_EMISSAO, "
+          "PEDIDO_MONTADORA) values (1, 1, 7001, 13, '1', TO_DATE('01/02/2026', 'DD/MM/YYYY'), 'M-1')",
+          "insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, SITUACAO, DTA_EMISSAO, "
+          "PEDIDO_MONTADORA) values (1, 1, 7002, 13, '1', TO_DATE('01/01/2026', 'DD/MM/YYYY'), 'M-1')",
+          "insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, SITUACAO, DTA_EMISSAO, "
+          "PEDIDO_MONTADORA) values (1, 1, 7001, 14, '9', TO_DATE('01/01/2026', 'DD/MM/YYYY'), 'M-1')"}) {
+        Executa(QString::fromLatin1(sql));
+    }
+    nota.Produtos.resize(3);
+    for (const auto& produto : nota.Produtos) {
+        produto->xPed = QStringLiteral("M-1");
+    }
+    opcoes.chkAPedidos = true;
+    opcoes.rgBaixaPedido = 1;
+    ImportaTodasContandoTextos();
+    EXPECT_EQ(Vezes("PEDIDO_MONTADORA = :P"), 1);
+    EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO")), QStringLiteral("7002"));
+    EXPECT_EQ(Coluna(2, QStringLiteral("PEDIDO")), QStringLiteral("<null>"));
+    EXPECT_EQ(Coluna(3, QStringLiteral("PEDIDO")), QStringLiteral("<null>"));
+    ASSERT_EQ(opcoes.strPvArquivoPedidosNaoEncontrado.size(), 2);
+    EXPECT_TRUE(opcoes.strPvArquivoPedidosNaoEncontrado[0].contains(QStringLiteral("M-1 - Cancelado.")))
+        << opcoes.strPvArquivoPedidosNaoEncontrado[0].toStdString();
+
+    Executa("delete from FAT_MOVIMENTO_ITEM");
+    Executa("update PEC_ITEM_PEDIDO set SITUACAO = '1' where ITEM_ESTOQUE = 14");
+    ImportaTodasContandoTextos();
+    EXPECT_EQ(Coluna(2, QStringLiteral("PEDIDO")), QStringLiteral("7001"));
+}
+
 // Each missing order's line starts with the time of the note, written with the settings' separators.
 TEST_F(ItemEngine, MissingOrderLinesCarryTheTimeOfTheNote) {
     Carrega("nfe400-meridiano-regime-normal-10-itens.xml");

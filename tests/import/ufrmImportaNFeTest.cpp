@@ -581,6 +581,39 @@ TEST_F(ImportacaoNFe, ClosingABatchDialogKeepsThePersonsSavedOptions) {
     EXPECT_EQ(dialogo.edtDepartamento->Text(), QStringLiteral("20"));
 }
 
+// A batch run reads the person's saved panels once for all its dialogs, and again once the run itself
+// saves them.
+TEST_F(ImportacaoNFe, ABatchRunReadsTheSavedOptionsOnceUntilItSavesThem) {
+    menu = std::make_unique<TfrmMenu>();
+    const auto salva = [](const char* transacao) {
+        TfrmImportaNFe dialogo;
+        dialogo.show();
+        dialogo.edtTransacao->setText(QString::fromLatin1(transacao));
+        dialogo.close();
+    };
+    salva("P22");
+    int lidas = 0;
+    TSQLConnection& daExecucao = *dmConexao->SQLConnection;
+    daExecucao.OnTrace = [&lidas](const QString& texto) {
+        lidas += texto.startsWith(QLatin1String("SELECT CONFIGURACAO FROM GER_DEFAULT"));
+    };
+    const TRespostasDoLote lote;
+    const auto transacaoMostrada = [] {
+        TfrmImportaNFe dialogo;
+        dialogo.show();
+        return dialogo.edtTransacao->text();
+    };
+    EXPECT_EQ(transacaoMostrada(), QStringLiteral("P22"));
+    EXPECT_EQ(transacaoMostrada(), QStringLiteral("P22"));
+    EXPECT_EQ(lidas, 2);
+
+    salva("P21");
+    lidas = 0;
+    EXPECT_EQ(transacaoMostrada(), QStringLiteral("P21"));
+    EXPECT_EQ(lidas, 2);
+    daExecucao.OnTrace = nullptr;
+}
+
 // Closing the dialog with the focus in the file's edit runs no end-of-edit check on the closed form.
 TEST_F(ImportacaoNFe, ClosingWithTheFocusInTheFileEditChecksNothing) {
     // A file of imported goods: its check would ask about the packing value.

@@ -261,6 +261,32 @@ TEST_F(NotasEntrada, CounterSearchGivesCompetingPostsTheNextFreeCounter) {
     EXPECT_EQ(Conta(QStringLiteral("FAT_OPERACAO")), 3);
 }
 
+// Inside an open transaction a post reads the headers of its key once, for the duplicate check and
+// the counter both; the next post of the key in that transaction sees the header just written.
+TEST_F(NotasEntrada, APostInsideATransactionReadsItsKeyOnceAndSeesItsOwnEarlierHeaders) {
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    int leituras = 0;
+    conexao.OnTrace = [&leituras](const QString& sql) {
+        leituras += sql.contains(QLatin1String("from FAT_MOVIMENTO_CAPA where EMPRESA = :EMPRESA"));
+    };
+    conexao.StartTransaction();
+    PostaCapa(710);
+    EXPECT_EQ(leituras, 1);
+    NovaCapa(710);
+    EXPECT_THROW(Capa().Post(), EAbort);
+    EXPECT_EQ(dialogos.Last().Message.Text,
+              "Combinação de Número de Nota Fiscal, Fornecedor e Contador já Cadastrada.");
+    Capa().Cancel();
+    PostaCapa(710, 504);
+    EXPECT_EQ(leituras, 3);
+    conexao.Commit();
+    conexao.OnTrace = nullptr;
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select CONTADOR, CLIENTE from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = "
+                              "710 order by CONTADOR")),
+        (QStringList{QStringLiteral("0|505"), QStringLiteral("1|504")}));
+}
+
 // Each refusal shows its message and leaves the header unposted, with nothing written.
 TEST_F(NotasEntrada, HeaderRulesRefuseWithTheirMessage) {
     struct Caso {
