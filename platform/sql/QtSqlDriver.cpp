@@ -178,7 +178,14 @@ public:
 
     int ColumnCount() const override { return static_cast<int>(columns_.size()); }
     const TSQLColumnInfo& Column(int index) const override { return columns_.at(index); }
-    bool Next() override { return query_.next(); }
+    // A row the server fails to give is an error with the server's message, never the end of the rows.
+    bool Next() override {
+        if (query_.next())
+            return true;
+        if (query_.lastError().isValid())
+            throw ESQLError(query_.lastError().text());
+        return false;
+    }
 
     QVariant Value(int index) const override {
         const QVariant value = query_.value(index);

@@ -426,3 +426,21 @@ TEST_F(SQLDataSetTest, NoConnectionRaises) {
     lone.SetCommandText("select 1 from DUAL");
     EXPECT_THROW(lone.Open(), EDatabaseError);
 }
+
+// The second group's sum passes the largest whole number: the database fails that row, and the set
+// says so with the database's message rather than ending at the first row.
+TEST_F(SQLDataSetTest, ARowTheDatabaseFailsToGiveIsReportedNotReadAsTheEnd) {
+    TSQLDataSet q;
+    q.SetSQLConnection(&db.Connection());
+    q.SetCommandText(
+        "select G, sum(N) from (select 1 as G, 1 as N from DUAL union all "
+        "select 2, 9223372036854775807 from DUAL union all select 2, 9223372036854775807 from DUAL) "
+        "group by G order by G");
+    try {
+        q.Open();
+        ADD_FAILURE() << "opened with " << q.RecordCount() << " rows";
+    } catch (const ESQLError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("overflow"), Qt::CaseInsensitive))
+            << e.Message().toStdString();
+    }
+}
