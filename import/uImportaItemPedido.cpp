@@ -3,8 +3,10 @@
 #include <QDebug>
 #include <QStringBuilder>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
@@ -22,6 +24,24 @@
 #include "platform/text/TextUtils.h"
 
 namespace {
+
+// The order number a text names, for the order column, which holds numbers: the server refuses to
+// compare a number with a text that is none, and only a text that is a whole number can equal one.
+// Spaces around it, a sign, leading zeros and a zero fraction are taken, as a number is read.
+std::optional<qint64> NumeroDoPedido(const QString& texto) {
+    bool ok = false;
+    const QString limpo = texto.trimmed();
+    const qint64 inteiro = limpo.toLongLong(&ok);
+    if (ok) {
+        return inteiro;
+    }
+    const double numero = limpo.toDouble(&ok);
+    constexpr double limite = 9.2e18;  // inside the range of a 64-bit whole number
+    if (!ok || !(std::abs(numero) < limite) || numero != std::trunc(numero)) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(numero);
+}
 
 QString Situacoes() {
     return QStringLiteral(" and PIP.SITUACAO not in ('3', '9')");
@@ -223,7 +243,12 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
                   QStringLiteral(" = :P and PIP.ITEM_ESTOQUE = :I") +
                   QStringLiteral(" order by PIP.DTA_EMISSAO");
         }
-        encontrado = TextoDe(sql, com({{"P", pedidoXML}}));
+        // The RIM look-ups compare text columns; the others the column chosen above.
+        if (opcoes_.UsaNissanRIM || coluna != QLatin1String("PIP.PEDIDO")) {
+            encontrado = TextoDe(sql, com({{"P", pedidoXML}}));
+        } else if (const std::optional<qint64> numero = NumeroDoPedido(pedidoXML)) {
+            encontrado = TextoDe(sql, com({{"P", *numero}}));
+        }
     } else if (opcoes_.chkAPedidos) {
         // The fallback by stock item: only for an item the XML gives no order for.
         const QString juncaoRIM = JuncaoRIM() + OndeRIM();
