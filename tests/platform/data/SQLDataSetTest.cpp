@@ -444,3 +444,17 @@ TEST_F(SQLDataSetTest, ARowTheDatabaseFailsToGiveIsReportedNotReadAsTheEnd) {
             << e.Message().toStdString();
     }
 }
+
+// A number with decimals reads as the number written: 80.96, not a near neighbour of it.
+TEST_F(SQLDataSetTest, NumbersWithDecimalsReadAsWritten) {
+    db.Connection().ExecuteDirect(
+        "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, ORDEM, VAL_ICMS, QUANTIDADE) values (1, 1, 1, '1', 'E01', 0, 1, 80.96, "
+        "-1155.8425)");
+    TSQLDataSet q;
+    q.SetSQLConnection(&db.Connection());
+    q.SetCommandText("select VAL_ICMS, QUANTIDADE from FAT_MOVIMENTO_ITEM");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsFloat(), 80.96);
+    EXPECT_EQ(q.Fields(1).AsFloat(), -1155.8425);
+}
