@@ -257,10 +257,9 @@ TEST_F(ItemEngine, NcmReferenceWritesAmountsIntoThePisAndCofinsBases) {
         "100 where COD_TRIBUTACAO_ORI = 100");
     ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
     // 449.76 is the item's value: 1.65 % of it is 7.42, 7.6 % is 34.18.
-    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_PIS || '|' || PCT_PIS || '|' || VAL_PIS")),
-              QStringLiteral("449,76|1,65|7,42"));
-    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_COFINS || '|' || PCT_COFINS || '|' || VAL_COFINS")),
-              QStringLiteral("449,76|7,6|34,18"));
+    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_PIS, PCT_PIS, VAL_PIS")), QStringLiteral("449.76|1.65|7.42"));
+    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_COFINS, PCT_COFINS, VAL_COFINS")),
+              QStringLiteral("449.76|7.6|34.18"));
 }
 
 TEST_F(ItemEngine, OrderFallbackByStockItemOnlyWhenTheXmlNamesNone) {
@@ -279,7 +278,7 @@ TEST_F(ItemEngine, OrderFallbackByStockItemOnlyWhenTheXmlNamesNone) {
 
     nota.Produtos[0]->xPed = QString();
     ASSERT_TRUE(Importa(0));
-    EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO || '|' || REVENDA_PEDIDO")), QStringLiteral("7001|1"));
+    EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO, REVENDA_PEDIDO")), QStringLiteral("7001|1"));
 }
 
 // The order number column holds numbers: the XML's order text finds order 318 only when it is that
@@ -440,8 +439,7 @@ TEST_F(ItemEngine, FiscalReferencesShareTheirRowsWithinAnInvoiceAndReadThemAfres
     // PIS/COFINS, the CFOP reference of the one tax code that carries a margin once.
     EXPECT_EQ(Vezes("PCT_MARGEM_LUCRO_NCM_PARALELO from FAT_REF_NCM_COD_TRIB"), 10);
     EXPECT_EQ(Vezes("PCT_MARGEM_LUCRO_CFOP  from FAT_REF_CODIGO_FISCAL"), 1);
-    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_PIS || '|' || PCT_PIS || '|' || VAL_PIS")),
-              QStringLiteral("224,88|2,1|4,72"));
+    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_PIS, PCT_PIS, VAL_PIS")), QStringLiteral("224.88|2.1|4.72"));
     EXPECT_EQ(Coluna(2, QStringLiteral("PCT_MARGEM_LUCRO_ITEM")), QStringLiteral("40"));
 
     // The supplier moves to another category: neither its NCM reference nor its margin stays.
@@ -465,8 +463,7 @@ TEST_F(ItemEngine, TheSuppliersConversionUnitStandsOverTheRegisters) {
         "insert into PEC_UNIDADE_CONV_FORNITEM (EMPRESA, CLIENTE, ITEM_ESTOQUE, UNIDADE_MEDIDA_CONVERSAO) "
         "select EMPRESA, 505, ITEM_ESTOQUE, 'PC' from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE_PUB = 'MER-10452'");
     ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
-    EXPECT_EQ(Coluna(1, QStringLiteral("UNIDADE_MEDIDA_ENTRADA || '|' || QUAT_SEM_FATOR_CONV || '|' || "
-                                       "QUANTIDADE")),
+    EXPECT_EQ(Coluna(1, QStringLiteral("UNIDADE_MEDIDA_ENTRADA, QUAT_SEM_FATOR_CONV, QUANTIDADE")),
               QStringLiteral("PC|24|48"));
 
     Executa("delete from FAT_MOVIMENTO_ITEM");
