@@ -3,8 +3,10 @@
 #include <QDebug>
 #include <QStringBuilder>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
@@ -22,6 +24,24 @@
 #include "platform/text/TextUtils.h"
 
 namespace {
+
+// The order number a text names, for the order column, which holds numbers: the server refuses to
+// compare a number with a text that is none, and only a text that is a whole number can equal one.
+// Spaces around it, a sign, leading zeros and a zero fraction are taken, as a number is read.
+std::optional<qint64> NumeroDoPedido(const QString& texto) {
+    bool ok = false;
+    const QString limpo = texto.trimmed();
+    const qint64 inteiro = limpo.toLongLong(&ok);
+    if (ok) {
+        return inteiro;
+    }
+    const double numero = limpo.toDouble(&ok);
+    constexpr double limite = 9.2e18;  // inside the range of a 64-bit whole number
+    if (!ok || !(std::abs(numero) < limite) || numero != std::trunc(numero)) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(numero);
+}
 
 QString Situacoes() {
     return QStringLiteral(" and PIP.SITUACAO not in ('3', '9')");
@@ -222,8 +242,15 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
                 Situacoes() + QStringLiteral(" and ") + coluna + QStringLiteral(" = :P") +
                 QStringLiteral(" order by PIP.DTA_EMISSAO");
         }
-        encontrado =
-            opcoes_.UsaNissanRIM ? TextoDe(sql, com({{"P", pedidoXML}})) : PedidoDoItem(sql, pedidoXML, t);
+        // The RIM look-ups compare text columns; the others the column chosen above, a number
+        // column only with a text that is a whole number.
+        if (opcoes_.UsaNissanRIM) {
+            encontrado = TextoDe(sql, com({{"P", pedidoXML}}));
+        } else if (coluna != QLatin1String("PIP.PEDIDO")) {
+            encontrado = PedidoDoItem(sql, pedidoXML, t);
+        } else if (const std::optional<qint64> numero = NumeroDoPedido(pedidoXML)) {
+            encontrado = PedidoDoItem(sql, *numero, t);
+        }
     } else if (opcoes_.chkAPedidos) {
         // The fallback by stock item: only for an item the XML gives no order for.
         const QString juncaoRIM = JuncaoRIM() + OndeRIM();
@@ -322,13 +349,13 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
 // The order the XML names for an item: the earliest open line of the order for the item's stock
 // code. Every item of an invoice names the same order mostly, and the import writes no order line:
 // the order's lines are read once per invoice and each item takes its own from them.
-QString TImportaItemXML::PedidoDoItem(const QString& sql, const QString& pedidoXML, const TTrabalho& t) {
-    const QVariantList linhas = Registros().Resposta("LinhasDoPedido", {sql, pedidoXML, t.Fornecedor}, [&] {
+QString TImportaItemXML::PedidoDoItem(const QString& sql, const QVariant& pedido, const TTrabalho& t) {
+    const QVariantList linhas = Registros().Resposta("LinhasDoPedido", {sql, pedido, t.Fornecedor}, [&] {
         QVariantList pares;
         for (const QVariantList& linha : LinhasDe(sql, {{"E", Aplicacao->Empresa},
                                                         {"R", Aplicacao->Revenda},
                                                         {"F", t.Fornecedor},
-                                                        {"P", pedidoXML}})) {
+                                                        {"P", pedido}})) {
             pares.append(QVariant(linha));
         }
         return pares;

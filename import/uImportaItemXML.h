@@ -185,7 +185,7 @@ private:
     // Purchase orders (steps A, B and C).
     void PedidosDaNotaAtualizada(TTrabalho& t);
     bool PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString& status, bool& encontrou);
-    QString PedidoDoItem(const QString& sql, const QString& pedidoXML, const TTrabalho& t);
+    QString PedidoDoItem(const QString& sql, const QVariant& pedido, const TTrabalho& t);
     QString EscolhePedidoNissan(TTrabalho& t,
                                 const std::vector<std::pair<const char*, QVariant>>& parametros);
     void AnotaPedidoNaoEncontrado(TTrabalho& t, const QString& pedidoXML, const QString& status, bool daNota);

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 #include "platform/sql/FirebirdClient.h"
@@ -162,6 +163,13 @@ QString WrittenTable(const QString& sql) {
     return {};
 }
 
+// A Firebird number with decimals is a whole number and a scale, which Qt's driver multiplies by a
+// power of ten: 8096 at scale 2 reads 80.96000000000001. Divided instead, it is the number written.
+double ScaledNumber(double read, int scale) {
+    const double power = std::pow(10.0, scale);
+    return std::round(read * power) / power;
+}
+
 // Firebird's type of a fixed-length text (CHAR), whose values come padded with blanks.
 constexpr int kFirebirdFixedText = 452;
 
@@ -173,12 +181,20 @@ public:
             columns_.push_back(ColumnOf(record.field(i), firebird));
             // As the Oracle kind's connection does (TrimFixedChar): a fixed text loses its padding.
             padded_.push_back(firebird && (record.field(i).typeID() & ~1) == kFirebirdFixedText);
+            scales_.push_back(firebird && IsFloatType(columns_.back().DataType) ? columns_.back().Scale : 0);
         }
     }
 
     int ColumnCount() const override { return static_cast<int>(columns_.size()); }
     const TSQLColumnInfo& Column(int index) const override { return columns_.at(index); }
-    bool Next() override { return query_.next(); }
+    // A row the server fails to give is an error with the server's message, never the end of the rows.
+    bool Next() override {
+        if (query_.next())
+            return true;
+        if (query_.lastError().isValid())
+            throw ESQLError(query_.lastError().text());
+        return false;
+    }
 
     QVariant Value(int index) const override {
         const QVariant value = query_.value(index);
@@ -188,6 +204,8 @@ public:
             return QDateTimeToDateTime(value.toDateTime());
         if (value.typeId() == QMetaType::QDate)
             return QDateToDateTime(value.toDate());
+        if (const int scale = scales_[static_cast<std::size_t>(index)]; scale > 0)
+            return ScaledNumber(value.toDouble(), scale);
         if (padded_[static_cast<std::size_t>(index)]) {
             QString text = value.toString();
             while (text.endsWith(QLatin1Char(' ')))
@@ -201,6 +219,7 @@ private:
     QSqlQuery query_;
     std::vector<TSQLColumnInfo> columns_;
     std::vector<bool> padded_;
+    std::vector<int> scales_;
 };
 
 }  // namespace

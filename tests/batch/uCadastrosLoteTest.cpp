@@ -5,6 +5,7 @@
 #include "LoteDeTeste.h"
 #include "batch/uCadastrosLote.h"
 #include "batch/uLogExecucao.h"
+#include "support/GatilhoDeTeste.h"
 
 namespace {
 
@@ -65,9 +66,9 @@ TEST_F(CadastrosLote, AnInvalidLineOrADatabaseErrorWritesNothing) {
     EXPECT_TRUE(Vinculos().isEmpty());
 
     log.Esvazia();
-    Executa(
-        QStringLiteral("create trigger CHEIO before insert on PEC_ITEM_FORNECEDOR when new.ITEM_ESTOQUE = 2 "
-                       "begin select raise(abort, 'disco cheio'); end"));
+    CriaGatilhoQueRecusa(banco.Connection(),
+                         {"CHEIO", "before insert", "PEC_ITEM_FORNECEDOR", "new.ITEM_ESTOQUE = 2"},
+                         QStringLiteral("disco cheio"));
     const TResultadoDePara r =
         ImportaDePara(Arquivo("07318446000108;MER-1;CD-44120\n07318446000108;MER-2;CD-51007\n"), log);
     EXPECT_EQ(r.Fim, TFimDePara::ErroBanco);
@@ -96,13 +97,12 @@ TEST_F(CadastrosLote, ExcluirDeletesTheBatchInvoiceOfThisBranchWithEverythingItW
                 "'L', '") +
             kChaveMeridiano + QStringLiteral("')"));
 
-    Executa(
-        QStringLiteral("create trigger RECUSA before delete on FAT_MOVIMENTO_CAPA begin select raise(abort, "
-                       "'bloqueado'); end"));
+    CriaGatilhoQueRecusa(banco.Connection(), {"RECUSA", "before delete", "FAT_MOVIMENTO_CAPA", {}},
+                         QStringLiteral("bloqueado"));
     EXPECT_THROW(ExcluiNotaLegado(kChaveMeridiano), std::exception);
     EXPECT_GT(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM where NUMERO_NOTA_FISCAL = 48213")), 0)
         << "undone whole";
-    Executa(QStringLiteral("drop trigger RECUSA"));
+    RemoveGatilho(banco.Connection(), QStringLiteral("RECUSA"));
 
     EXPECT_TRUE(ExcluiNotaLegado(QStringLiteral(" ") + kChaveMeridiano + QStringLiteral(" ")));
     EXPECT_EQ(dialogos.Last().Message.Text, QStringLiteral("Exclusão concluída."));

@@ -185,12 +185,18 @@ TEST_F(FalhasLote, BadFilesGoToOtherErrorsWithTheirReasonAndLeaveTheDatabaseAsIt
 
     const QStringList antes = Banco();
     QList<bool> bancoIgual;
-    Passou = [&] { bancoIgual.append(Banco() == antes); };
+    qint64 retratos = 0;  // the test's own reading of the whole database, no part of the run's time
+    Passou = [&] {
+        QElapsedTimer retrato;
+        retrato.start();
+        bancoIgual.append(Banco() == antes);
+        retratos += retrato.elapsed();
+    };
     QElapsedTimer relogio;
     relogio.start();
     const TResumoLote resumo = Executa();
 
-    EXPECT_LT(relogio.elapsed(), 20000);
+    EXPECT_LT(relogio.elapsed() - retratos, 20000);
     EXPECT_TRUE(resumo.Concluiu);
     EXPECT_EQ(resumo.Processados, 8);
     const QStringList linhas = Linhas();

@@ -63,7 +63,7 @@ TEST_F(ConsultasDoMotor, RowsKeepTheValuesAndTypesADatasetGives) {
          "NFE_DATA_DI",
          {{"N", 77}}},
         // expressions without a declared type
-        {"select COALESCE(SUM(QUANTIDADE), 0), COUNT(*), MAX(TIPO_TRANSACAO), NVL(PEDIDO, 'x'), ''",
+        {"select COALESCE(SUM(QUANTIDADE), 0), COUNT(*), MAX(TIPO_TRANSACAO), NVL(MAX(PEDIDO), 'x'), ''",
          {{"N", 77}}},
         // a mark the list does not fill binds null; a value the text does not take is left out
         {"select ITEM_ESTOQUE, :EXTRA", {{"N", 77}, {"OUTRO", QStringLiteral("y")}}},

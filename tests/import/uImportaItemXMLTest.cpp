@@ -18,6 +18,7 @@
 #include "platform/text/Exceptions.h"
 #include "platform/text/FormatSettings.h"
 #include "support/ConexaoDeTeste.h"
+#include "support/GatilhoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 
@@ -228,9 +229,8 @@ TEST_F(ItemEngine, SilentRefusalsNameTheItem) {
 
     opcoes.sPbMsgErroTrasquel.clear();
     Executa("delete from PEC_ITEM_REVENDA where ITEM_ESTOQUE = 14");
-    Executa(
-        "create trigger RECUSA_REVENDA before insert on PEC_ITEM_REVENDA begin select raise(abort, "
-        "'recusa'); end");
+    CriaGatilhoQueRecusa(banco.Connection(), {"RECUSA_REVENDA", "before insert", "PEC_ITEM_REVENDA", {}},
+                         QStringLiteral("recusa"));
     EXPECT_FALSE(Importa(1));
     EXPECT_TRUE(opcoes.sPbMsgErroTrasquel.contains(QStringLiteral("[MER-22817]")))
         << opcoes.sPbMsgErroTrasquel.toStdString();
@@ -257,10 +257,9 @@ TEST_F(ItemEngine, NcmReferenceWritesAmountsIntoThePisAndCofinsBases) {
         "100 where COD_TRIBUTACAO_ORI = 100");
     ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
     // 449.76 is the item's value: 1.65 % of it is 7.42, 7.6 % is 34.18.
-    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_PIS || '|' || PCT_PIS || '|' || VAL_PIS")),
-              QStringLiteral("449,76|1,65|7,42"));
-    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_COFINS || '|' || PCT_COFINS || '|' || VAL_COFINS")),
-              QStringLiteral("449,76|7,6|34,18"));
+    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_PIS, PCT_PIS, VAL_PIS")), QStringLiteral("449.76|1.65|7.42"));
+    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_COFINS, PCT_COFINS, VAL_COFINS")),
+              QStringLiteral("449.76|7.6|34.18"));
 }
 
 TEST_F(ItemEngine, OrderFallbackByStockItemOnlyWhenTheXmlNamesNone) {
@@ -279,7 +278,29 @@ TEST_F(ItemEngine, OrderFallbackByStockItemOnlyWhenTheXmlNamesNone) {
 
     nota.Produtos[0]->xPed = QString();
     ASSERT_TRUE(Importa(0));
-    EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO || '|' || REVENDA_PEDIDO")), QStringLiteral("7001|1"));
+    EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO, REVENDA_PEDIDO")), QStringLiteral("7001|1"));
+}
+
+// The order number column holds numbers: the XML's order text finds order 318 only when it is that
+// whole number, and any other text finds none on either kind of database.
+TEST_F(ItemEngine, TheXmlsOrderTextFindsANumberedOrderOnlyAsAWholeNumber) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    opcoes.chkAPedidos = true;
+    const struct {
+        const char* xPed;
+        const char* pedido;
+    } casos[] = {
+        {"318", "318"},      {" 0318 ", "318"},
+        {"+318", "318"},     {"318.0", "318"},
+        {"318.5", "<null>"}, {"PC-2025-0318", "<null>"},
+        {"0x13E", "<null>"}, {"99999999999999999999", "<null>"},
+    };
+    for (const auto& caso : casos) {
+        Executa("delete from FAT_MOVIMENTO_ITEM");
+        nota.Produtos[0]->xPed = QString::fromLatin1(caso.xPed);
+        ASSERT_TRUE(Importa(0)) << caso.xPed << ": " << opcoes.sPbMsgErroTrasquel.toStdString();
+        EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO")), QString::fromLatin1(caso.pedido)) << caso.xPed;
+    }
 }
 
 // Items naming one order read its lines once per invoice; each takes the earliest open line of its
@@ -454,8 +475,7 @@ TEST_F(ItemEngine, FiscalReferencesShareTheirRowsWithinAnInvoiceAndReadThemAfres
     // PIS/COFINS, the CFOP reference of the one tax code that carries a margin once.
     EXPECT_EQ(Vezes("PCT_MARGEM_LUCRO_NCM_PARALELO from FAT_REF_NCM_COD_TRIB"), 10);
     EXPECT_EQ(Vezes("PCT_MARGEM_LUCRO_CFOP  from FAT_REF_CODIGO_FISCAL"), 1);
-    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_PIS || '|' || PCT_PIS || '|' || VAL_PIS")),
-              QStringLiteral("224,88|2,1|4,72"));
+    EXPECT_EQ(Coluna(1, QStringLiteral("BASE_PIS, PCT_PIS, VAL_PIS")), QStringLiteral("224.88|2.1|4.72"));
     EXPECT_EQ(Coluna(2, QStringLiteral("PCT_MARGEM_LUCRO_ITEM")), QStringLiteral("40"));
 
     // The supplier moves to another category: neither its NCM reference nor its margin stays.
@@ -479,8 +499,7 @@ TEST_F(ItemEngine, TheSuppliersConversionUnitStandsOverTheRegisters) {
         "insert into PEC_UNIDADE_CONV_FORNITEM (EMPRESA, CLIENTE, ITEM_ESTOQUE, UNIDADE_MEDIDA_CONVERSAO) "
         "select EMPRESA, 505, ITEM_ESTOQUE, 'PC' from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE_PUB = 'MER-10452'");
     ASSERT_TRUE(Importa(0)) << opcoes.sPbMsgErroTrasquel.toStdString();
-    EXPECT_EQ(Coluna(1, QStringLiteral("UNIDADE_MEDIDA_ENTRADA || '|' || QUAT_SEM_FATOR_CONV || '|' || "
-                                       "QUANTIDADE")),
+    EXPECT_EQ(Coluna(1, QStringLiteral("UNIDADE_MEDIDA_ENTRADA, QUAT_SEM_FATOR_CONV, QUANTIDADE")),
               QStringLiteral("PC|24|48"));
 
     Executa("delete from FAT_MOVIMENTO_ITEM");
@@ -549,10 +568,9 @@ TEST_F(ItemEngine, BothGtinsAreWrittenAndARefusedOneIsNamed) {
 // The register is written only where it differs from the XML, and each item reads it afresh.
 TEST_F(ItemEngine, GtinsAreWrittenOnlyWhereTheRegisterDiffers) {
     Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
-    Executa("create table ESCRITAS (N NUMBER(5))");
-    Executa(
-        "create trigger CONTA_ESCRITAS after update on PEC_ITEM_ESTOQUE begin insert into ESCRITAS "
-        "values (1); end");
+    Executa("create table ESCRITAS (N integer)");
+    CriaGatilhoQueExecuta(banco.Connection(), {"CONTA_ESCRITAS", "after update", "PEC_ITEM_ESTOQUE", {}},
+                          QStringLiteral("insert into ESCRITAS values (1)"));
     const struct {
         const char* cadastro;  // COD_EAN_GTIN, COD_EAN_TRIB_GTIN as stored
         const char* gtin;
@@ -567,9 +585,10 @@ TEST_F(ItemEngine, GtinsAreWrittenOnlyWhereTheRegisterDiffers) {
     };
     for (const auto& caso : casos) {
         Executa("delete from FAT_MOVIMENTO_ITEM");
-        Executa(QStringLiteral("update PEC_ITEM_ESTOQUE set (COD_EAN_GTIN, COD_EAN_TRIB_GTIN) = (%1) where "
+        const QStringList cadastro = QString::fromLatin1(caso.cadastro).split(QStringLiteral(", "));
+        Executa(QStringLiteral("update PEC_ITEM_ESTOQUE set COD_EAN_GTIN = %1, COD_EAN_TRIB_GTIN = %2 where "
                                "ITEM_ESTOQUE = 13")
-                    .arg(QString::fromLatin1(caso.cadastro)));
+                    .arg(cadastro[0], cadastro[1]));
         Executa("delete from ESCRITAS");
         nota.Produtos[0]->cEAN = QString::fromLatin1(caso.gtin);
         nota.Produtos[0]->cEANTrib = QString::fromLatin1(caso.trib);

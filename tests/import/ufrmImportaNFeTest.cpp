@@ -47,6 +47,7 @@
 #include "platform/text/Exceptions.h"
 #include "platform/ui/DialogService.h"
 #include "support/ConexaoDeTeste.h"
+#include "support/GatilhoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 
@@ -290,8 +291,10 @@ void MarcaNota(TNotaFiscalEletronica& nota) {
 
 struct Falha {
     const char* etapa;
-    const char* gatilho;  // where the database refuses, or none
-    int recusa;           // the item the item step refuses, or -1
+    const char* momento;  // when the database refuses, or none
+    const char* tabela;
+    const char* condicao;
+    int recusa;  // the item the item step refuses, or -1
 };
 
 class FalhaInjetada : public ImportacaoNFe, public ::testing::WithParamInterface<Falha> {};
@@ -305,15 +308,17 @@ TEST_P(FalhaInjetada, LeavesTheDatabaseAsItWasAndTheSameFileImportsNext) {
         d.AntesDeConfirmar = MarcaNota;
     };
     const QStringList antes = Banco();
-    if (falha.gatilho) {
-        Executa(QStringLiteral("create trigger FALHA_INJETADA ") + QLatin1String(falha.gatilho) +
-                QStringLiteral(" begin select raise(abort, 'falha injetada'); end"));
+    if (falha.momento) {
+        CriaGatilhoQueRecusa(banco.Connection(),
+                             {QStringLiteral("FALHA_INJETADA"), QString::fromLatin1(falha.momento),
+                              QString::fromLatin1(falha.tabela), QString::fromLatin1(falha.condicao)},
+                             QStringLiteral("falha injetada"));
     }
 
     const Resultado r = ImportaEmLote<DialogoComItens>(Amostra(kMeridiano), QStringLiteral("P21"), prepara);
 
     EXPECT_FALSE(r.importada);
-    if (falha.gatilho) {
+    if (falha.momento) {
         EXPECT_FALSE(r.excecao.isEmpty());
     } else {
         EXPECT_EQ(r.erro, QStringLiteral("item recusado"));
@@ -321,7 +326,9 @@ TEST_P(FalhaInjetada, LeavesTheDatabaseAsItWasAndTheSameFileImportsNext) {
     EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
     EXPECT_FALSE(dmConexao->EmTransacao());
 
-    Executa(QStringLiteral("drop trigger if exists FALHA_INJETADA"));
+    if (falha.momento) {
+        RemoveGatilho(banco.Connection(), QStringLiteral("FALHA_INJETADA"));
+    }
     const Resultado nova =
         ImportaEmLote<DialogoComItens>(Amostra(kMeridiano), QStringLiteral("P21"),
                                        [](DialogoComItens& d) { d.AntesDeConfirmar = MarcaNota; });
@@ -335,14 +342,14 @@ TEST_P(FalhaInjetada, LeavesTheDatabaseAsItWasAndTheSameFileImportsNext) {
 INSTANTIATE_TEST_SUITE_P(
     Etapas, FalhaInjetada,
     ::testing::Values(
-        Falha{"HeaderPost", "before insert on FAT_MOVIMENTO_CAPA", -1},
-        Falha{"Contact", "before insert on CAC_CONTATO", -1},
-        Falha{"AdditionalData", "before insert on FAT_DADO_ADICIONAL", -1},
-        Falha{"OptionsRow", "before insert on FAT_PARAMETROS_IMPORTACAO_XML", -1},
-        Falha{"ThirdItemWritten", "before insert on FAT_MOVIMENTO_ITEM when new.ORDEM = 3", -1},
-        Falha{"ThirdItemRefused", nullptr, 2},
-        Falha{"HeaderTotals", "before update of CALCULAR_ICMS_ST_BRUTO on FAT_MOVIMENTO_CAPA", -1},
-        Falha{"StatusMark", "before update of STATUS on FAT_MOVIMENTO_CAPA when new.STATUS = 'L'", -1}),
+        Falha{"HeaderPost", "before insert", "FAT_MOVIMENTO_CAPA", nullptr, -1},
+        Falha{"Contact", "before insert", "CAC_CONTATO", nullptr, -1},
+        Falha{"AdditionalData", "before insert", "FAT_DADO_ADICIONAL", nullptr, -1},
+        Falha{"OptionsRow", "before insert", "FAT_PARAMETROS_IMPORTACAO_XML", nullptr, -1},
+        Falha{"ThirdItemWritten", "before insert", "FAT_MOVIMENTO_ITEM", "new.ORDEM = 3", -1},
+        Falha{"ThirdItemRefused", nullptr, nullptr, nullptr, 2},
+        Falha{"HeaderTotals", "before update of CALCULAR_ICMS_ST_BRUTO", "FAT_MOVIMENTO_CAPA", nullptr, -1},
+        Falha{"StatusMark", "before update of STATUS", "FAT_MOVIMENTO_CAPA", "new.STATUS = 'L'", -1}),
     [](const ::testing::TestParamInfo<Falha>& info) { return std::string(info.param.etapa); });
 
 // The first item of the Meridiano sample made unknown: its stock item goes by another code and its
@@ -539,9 +546,8 @@ TEST_F(ImportacaoNFe, WithoutAPersonTheQuestionsTakeTheBatchAnswersAndNoteThem) 
 TEST_F(ImportacaoNFe, APreNoteWhoseFreightFailsLeavesNothingBehind) {
     Aplicacao->MostrarParametrosTirvane = true;
     const QStringList antes = Banco();
-    Executa(
-        QStringLiteral("create trigger FALHA_FRETE before insert on FAT_PESSOA_JURIDICA begin select "
-                       "raise(abort, 'falha injetada'); end"));
+    CriaGatilhoQueRecusa(banco.Connection(), {"FALHA_FRETE", "before insert", "FAT_PESSOA_JURIDICA", {}},
+                         QStringLiteral("falha injetada"));
     dialogos.Answer(mrYes);  // generate a pre-note
 
     const Resultado r = ImportaEmLote<DialogoComItens>(
@@ -552,7 +558,7 @@ TEST_F(ImportacaoNFe, APreNoteWhoseFreightFailsLeavesNothingBehind) {
               QStringLiteral("Deseja gerar uma Pré-Nota para o XML importado?"));
     EXPECT_FALSE(r.importada);
     EXPECT_EQ(r.erro, QStringLiteral("Erro ao carregar o frete"));
-    Executa(QStringLiteral("drop trigger FALHA_FRETE"));
+    RemoveGatilho(banco.Connection(), QStringLiteral("FALHA_FRETE"));
     EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
 }
 

@@ -68,7 +68,7 @@ protected:
     QStringList Banco() {
         auto outra = banco.OpenConnection();
         QStringList tudo;
-        for (const QString& tabela : banco.Tables()) {
+        for (const QString& tabela : banco.TablesWithRows(*outra)) {
             auto linhas = outra->OpenCursor(QStringLiteral("select * from ") + tabela);
             while (linhas->Next()) {
                 QString linha = tabela;

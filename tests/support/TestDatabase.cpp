@@ -1,6 +1,7 @@
 #include "support/TestDatabase.h"
 
 #include <QFile>
+#include <QSet>
 
 #include "db/DatabaseBuilder.h"
 #include "support/ServidorFirebird.h"
@@ -83,6 +84,27 @@ QStringList TTestDatabase::Tables() const {
         tables.append(cursor->Value(0).toString());
     }
     return tables;
+}
+
+QStringList TTestDatabase::TablesWithRows(TSQLConnection& connection) const {
+    // In statements of a hundred tables: the embedded engine unites at most 500 selects.
+    constexpr qsizetype kPerStatement = 100;
+    const QStringList tables = Tables();
+    QSet<QString> withRows;
+    for (qsizetype first = 0; first < tables.size(); first += kPerStatement) {
+        QStringList parts;
+        for (const QString& table : tables.mid(first, kPerStatement))
+            parts << QStringLiteral("select '%1' from DUAL where exists (select 1 from %1)").arg(table);
+        auto cursor = connection.OpenCursor(parts.join(QStringLiteral(" union all ")));
+        while (cursor->Next())
+            withRows.insert(cursor->Value(0).toString());
+    }
+    QStringList inOrder;
+    for (const QString& table : tables) {
+        if (withRows.contains(table))
+            inOrder.append(table);
+    }
+    return inOrder;
 }
 
 const QStringList& TTestDatabase::DemoInvoiceKeys() {

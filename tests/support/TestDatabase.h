@@ -37,6 +37,9 @@ public:
     // for a test that reads them on a connection of its own.
     QStringList Tables() const;
     static QString TablesQuery();
+    // The tables that hold rows, as read on the connection, in one statement: on the server a
+    // statement per table costs a round trip each, and most of the tables are empty.
+    QStringList TablesWithRows(TSQLConnection& connection) const;
     // The demo's invoices, each as "EMPRESA-REVENDA-NUMERO_NOTA_FISCAL-SERIE-TIPO_TRANSACAO-CONTADOR",
     // for tests that read a database the program built itself.
     static const QStringList& DemoInvoiceKeys();

@@ -426,3 +426,35 @@ TEST_F(SQLDataSetTest, NoConnectionRaises) {
     lone.SetCommandText("select 1 from DUAL");
     EXPECT_THROW(lone.Open(), EDatabaseError);
 }
+
+// The second group's sum passes the largest whole number: the database fails that row, and the set
+// says so with the database's message rather than ending at the first row.
+TEST_F(SQLDataSetTest, ARowTheDatabaseFailsToGiveIsReportedNotReadAsTheEnd) {
+    TSQLDataSet q;
+    q.SetSQLConnection(&db.Connection());
+    q.SetCommandText(
+        "select G, sum(N) from (select 1 as G, 1 as N from DUAL union all "
+        "select 2, 9223372036854775807 from DUAL union all select 2, 9223372036854775807 from DUAL) "
+        "group by G order by G");
+    try {
+        q.Open();
+        ADD_FAILURE() << "opened with " << q.RecordCount() << " rows";
+    } catch (const ESQLError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("overflow"), Qt::CaseInsensitive))
+            << e.Message().toStdString();
+    }
+}
+
+// A number with decimals reads as the number written: 80.96, not a near neighbour of it.
+TEST_F(SQLDataSetTest, NumbersWithDecimalsReadAsWritten) {
+    db.Connection().ExecuteDirect(
+        "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, ORDEM, VAL_ICMS, QUANTIDADE) values (1, 1, 1, '1', 'E01', 0, 1, 80.96, "
+        "-1155.8425)");
+    TSQLDataSet q;
+    q.SetSQLConnection(&db.Connection());
+    q.SetCommandText("select VAL_ICMS, QUANTIDADE from FAT_MOVIMENTO_ITEM");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsFloat(), 80.96);
+    EXPECT_EQ(q.Fields(1).AsFloat(), -1155.8425);
+}
