@@ -5,10 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "PecasNoBanco.h"
-#include "core/udmConexao.h"
 #include "core/QORUtilsMensagens.h"
+#include "core/udmConexao.h"
 #include "modules/parts/udmIntegracaoVornDMSPecas.h"
 #include "platform/sql/SQLConnection.h"
+#include "support/GatilhoDeTeste.h"
 
 namespace {
 
@@ -137,8 +138,10 @@ TEST_F(Classificacao, ClassEdgeCases) {
 
 TEST_F(Classificacao, AFailingItemUndoesTheWholeRun) {
     Executa(QStringLiteral("update PEC_ITEM_ESTOQUE set SITUACAO = 'A' where EMPRESA = 1 and ITEM_ESTOQUE = 14"));
-    Executa(QStringLiteral("create trigger FALHA_CLASSE before update on PEC_ITEM_REVENDA when new.ITEM_ESTOQUE = 14 "
-                           "begin select raise(abort, 'item bloqueado'); end"));
+    CriaGatilhoQueRecusa(banco.Connection(),
+                         {QStringLiteral("FALHA_CLASSE"), QStringLiteral("before update"),
+                          QStringLiteral("PEC_ITEM_REVENDA"), QStringLiteral("new.ITEM_ESTOQUE = 14")},
+                         QStringLiteral("item bloqueado"));
     const QStringList antes = Banco();
     Classifica(false, QString(), -1);
     EXPECT_FALSE(modulo.bPvProcessou);

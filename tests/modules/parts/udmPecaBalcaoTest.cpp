@@ -2,6 +2,7 @@
 #include "PecasNoBanco.h"
 #include "modules/parts/udmPecaServer.h"
 #include "platform/sql/SQLConnection.h"
+#include "support/GatilhoDeTeste.h"
 
 namespace {
 
@@ -63,8 +64,10 @@ TEST_F(Balcao, AutoGiroCancellationGivesTheStockBackAndRemovesTheDocument) {
 
 TEST_F(Balcao, AFailingStepOfTheAutoGiroCancellationUndoesItAllAndAnswersFalse) {
     DocumentoAutoGiro();
-    Executa(QStringLiteral("create trigger FALHA_CAIXA before delete on FAT_FRENTE_CAIXA begin select raise(abort, "
-                           "'caixa bloqueado'); end"));
+    CriaGatilhoQueRecusa(Conexao(),
+                         {QStringLiteral("FALHA_CAIXA"), QStringLiteral("before delete"),
+                          QStringLiteral("FAT_FRENTE_CAIXA"), QString()},
+                         QStringLiteral("caixa bloqueado"));
     EXPECT_FALSE(peca->Cancela_Auto_Giro(&Conexao(), 1, 1, 77, QStringLiteral("P51"), QStringLiteral("B"),
                                          EncodeDate(2026, 3, 10), QStringLiteral("QLT")));
     EXPECT_TRUE(peca->sPbMensagemTran().contains(QLatin1String("caixa bloqueado")));

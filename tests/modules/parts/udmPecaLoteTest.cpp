@@ -6,6 +6,7 @@
 #include "modules/parts/FuncoesAtacado.h"
 #include "platform/data/DataPacket.h"
 #include "platform/sql/SQLConnection.h"
+#include "support/GatilhoDeTeste.h"
 
 namespace {
 
@@ -79,8 +80,10 @@ TEST_F(Lote, AFailingClassificationUpdateLeavesEverythingAndNamesTheStatement) {
                            "= 'N', CODIGO_EXTARIFARIO = 0 where EMPRESA = 1 and ITEM_ESTOQUE in (13, 14)"));
     Executa(QStringLiteral("insert into VEI_VEICULO (EMPRESA, VEICULO, POSICAO_FISCAL) values (1, 'V-990003', "
                            "'99887766')"));
-    Executa(QStringLiteral("create trigger FALHA_NCM before update on VEI_VEICULO begin select raise(abort, 'veiculo "
-                           "bloqueado'); end"));
+    CriaGatilhoQueRecusa(banco.Connection(),
+                         {QStringLiteral("FALHA_NCM"), QStringLiteral("before update"),
+                          QStringLiteral("VEI_VEICULO"), QString()},
+                         QStringLiteral("veiculo bloqueado"));
     const QStringList antes = Banco();
     const QString resultado = peca->AtualizaNCM(
         Pacote({{"CLASSIFICACAO", QStringLiteral("99887766")}, {"COD_SEGMENTO_NCM", 5},
@@ -136,8 +139,10 @@ TEST_F(Lote, AnOrderFileAddsItsLinesAndAFailureMarksEveryRowNotImported) {
                                            "REVENDA = 1 and ITEM_ESTOQUE in (13, 14) order by ITEM_ESTOQUE");
     const QStringList antes = Linhas(pedidas);
     // The third line fails: nothing is kept and no row says "OK".
-    Executa(QStringLiteral("create trigger FALHA_PEDIDO before insert on PEC_ITEM_PEDIDO when new.ITEM_ESTOQUE = 14 "
-                           "begin select raise(abort, 'linha bloqueada'); end"));
+    CriaGatilhoQueRecusa(banco.Connection(),
+                         {QStringLiteral("FALHA_PEDIDO"), QStringLiteral("before insert"),
+                          QStringLiteral("PEC_ITEM_PEDIDO"), QStringLiteral("new.ITEM_ESTOQUE = 14")},
+                         QStringLiteral("linha bloqueada"));
     TDataPacket falho = arquivo();
     EXPECT_FALSE(peca->ImportaPedidoLayout1(1, 1, QStringLiteral("990400"), falho));
     EXPECT_EQ(falho.Rows[0].Values[4].toString(), QStringLiteral("Não importado: a importação foi desfeita."));
@@ -210,8 +215,10 @@ TEST_F(Atacado, AReleaseWritesTheLinesAndTheStockFiguresAllOrNothing) {
     const QString itens = QStringLiteral("[") + Item(1, 13, 5, 5, 3, "N", false) + QLatin1Char(',') +
                           Item(2, 14, 4, 4, 0, "N", true) + QStringLiteral("]");
     // The second item's update fails: nothing of the first stays.
-    Executa(QStringLiteral("create trigger FALHA_ATACADO before update on PEC_ITEM_REVENDA when new.ITEM_ESTOQUE = 14 "
-                           "begin select raise(abort, 'item bloqueado'); end"));
+    CriaGatilhoQueRecusa(banco.Connection(),
+                         {QStringLiteral("FALHA_ATACADO"), QStringLiteral("before update"),
+                          QStringLiteral("PEC_ITEM_REVENDA"), QStringLiteral("new.ITEM_ESTOQUE = 14")},
+                         QStringLiteral("item bloqueado"));
     const QStringList antes = Banco();
     EXPECT_ANY_THROW(atacado.LiberaItensConferencia(dmConexao->SQLConnection, 1, 1, itens, QStringLiteral("CX-01")));
     EXPECT_EQ(Banco(), antes);
