@@ -506,8 +506,14 @@ TEST_F(TransacionaNF, ACancelledSaleLeavesTheWeeklyDemandOfItsWeek) {
                            "'S')"));
     Executa(QStringLiteral("insert into ZRV_DATA_SEMANA (DATA, SEMANA) values (TO_DATE('10/03/2026', 'DD/MM/YYYY'), "
                            "11)"));
-    Executa(QStringLiteral("insert into ZRV_DEMANDA_SEMANA (EMPRESA, REVENDA, ITEM_ESTOQUE, ANO_SEMANA, DEMANDA, "
-                           "FREQUENCIA) values (1, 1, 14, 202611, 10, 4), (1, 1, 14, 202610, 10, 4)"));
+    for (const char* linha : {
+             "(1, 1, 14, 202611, 10, 4)",
+             "(1, 1, 14, 202610, 10, 4)",
+         }) {
+        Executa(QStringLiteral("insert into ZRV_DEMANDA_SEMANA (EMPRESA, REVENDA, ITEM_ESTOQUE, ANO_SEMANA, "
+                               "DEMANDA, FREQUENCIA) values ") +
+                QLatin1String(linha));
+    }
     GravaNota({{1, 14, 3, 288.96, nullptr}}, "P59");
     ASSERT_EQ(Posta("N", "P59"), 0) << peca->sPbMensagemTran().toStdString();
     ASSERT_EQ(Posta("C", "P59"), 0) << peca->sPbMensagemTran().toStdString();

@@ -100,7 +100,7 @@ namespace {
 
 // A blob column is one of the copied classes: the mail datasets get it and the module is prepared.
 TEST_F(ParGeralBD, ABlobColumnIsCopiedLikeAnyForeseenOne) {
-    Executa(QStringLiteral("alter table GER_MENSAGEM add column ANEXO BLOB"));
+    Executa(QStringLiteral("alter table GER_MENSAGEM add ANEXO BLOB"));
     geralBD->PreparaCampos();
     EXPECT_TRUE(geralBD->Preparado());
     const TField* anexo = geralBD->cdsMensagemRec->FindField(QStringLiteral("ANEXO"));

@@ -197,9 +197,15 @@ TEST_F(Classificacao, ABranchListCarriesADueBranchIntoItsMonthOnce) {
 }
 
 TEST_F(Classificacao, TheCustomerBatchTakesThoseWhoseClassificationRunsOut) {
-    Executa(QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME, TIPOCLI, DTA_ULTIMA_CLASSIFICACAO) values (990501, "
-                           "'A', '1', TO_DATE('29/04/2026', 'DD/MM/YYYY')), (990502, 'B', '2', TO_DATE('30/04/2026', "
-                           "'DD/MM/YYYY')), (990503, 'C', 'N', TO_DATE('01/01/2026', 'DD/MM/YYYY'))"));
+    for (const char* linha : {
+             "(990501, 'A', '1', TO_DATE('29/04/2026', 'DD/MM/YYYY'))",
+             "(990502, 'B', '2', TO_DATE('30/04/2026', 'DD/MM/YYYY'))",
+             "(990503, 'C', 'N', TO_DATE('01/01/2026', 'DD/MM/YYYY'))",
+         }) {
+        Executa(QStringLiteral(
+                    "insert into FAT_CLIENTE (CLIENTE, NOME, TIPOCLI, DTA_ULTIMA_CLASSIFICACAO) values ") +
+                QLatin1String(linha));
+    }
     modulo.ExecutaClassificacaoCliente(dmConexao->SQLConnection, QStringLiteral("ORACLE"), 1, 1,
                                        EncodeDate(2026, 3, 15), &respostas, true);
     EXPECT_EQ(Linhas(QStringLiteral("select CLIENTE, to_char(DTA_ULTIMA_CLASSIFICACAO, 'DD/MM/YYYY') from FAT_CLIENTE "

@@ -45,8 +45,14 @@ TEST_F(Lote, AClassificationsTaxDataReachItsItemsByOriginAndTariffException) {
                     .arg(segmento)
                     .arg(item));
     }
-    Executa(QStringLiteral("insert into VEI_VEICULO (EMPRESA, VEICULO, POSICAO_FISCAL, ORIGEM_VEICULO) values (1, "
-                           "'V-990001', '99887766', 'N'), (1, 'V-990002', '99887766', 'I')"));
+    for (const char* linha : {
+             "(1, 'V-990001', '99887766', 'N')",
+             "(1, 'V-990002', '99887766', 'I')",
+         }) {
+        Executa(QStringLiteral(
+                    "insert into VEI_VEICULO (EMPRESA, VEICULO, POSICAO_FISCAL, ORIGEM_VEICULO) values ") +
+                QLatin1String(linha));
+    }
     const auto pacote = [](const char* uso) {
         return Pacote({{"CLASSIFICACAO", QStringLiteral("99887766")}, {"COD_SEGMENTO_NCM", 5},
                        {"UTILIZACAO_NCM", QString::fromLatin1(uso)}, {"ALIQ_IPI_NAC", 5.0}, {"BASE_PIS_NAC", 100.0},
@@ -95,11 +101,23 @@ TEST_F(Lote, AFailingClassificationUpdateLeavesEverythingAndNamesTheStatement) {
 }
 
 TEST_F(Lote, APromotionIsCopiedToEachListedBranchUnderItsFirstFreeNumber) {
-    Executa(QStringLiteral("insert into PEC_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, DES_PROMOCAO, ATUALIZA_DEMANDA) values "
-                           "(1, 1, 990010, 'Freios', 'S'), (1, 2, 990010, 'Outra', 'N'), (1, 2, 990011, 'Outra', 'N')"));
-    Executa(QStringLiteral("insert into PEC_ITEM_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, ITEM_ESTOQUE, PCT_PROMOCAO, "
-                           "PRECO_PROMOCAO, QTD_VENDIDA) values (1, 1, 990010, 13, 10, 20.61, 3), (1, 1, 990010, 14, 5, "
-                           "91.50, 1)"));
+    for (const char* linha : {
+             "(1, 1, 990010, 'Freios', 'S')",
+             "(1, 2, 990010, 'Outra', 'N')",
+             "(1, 2, 990011, 'Outra', 'N')",
+         }) {
+        Executa(QStringLiteral("insert into PEC_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, DES_PROMOCAO, "
+                               "ATUALIZA_DEMANDA) values ") +
+                QLatin1String(linha));
+    }
+    for (const char* linha : {
+             "(1, 1, 990010, 13, 10, 20.61, 3)",
+             "(1, 1, 990010, 14, 5, 91.50, 1)",
+         }) {
+        Executa(QStringLiteral("insert into PEC_ITEM_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, ITEM_ESTOQUE, "
+                               "PCT_PROMOCAO, PRECO_PROMOCAO, QTD_VENDIDA) values ") +
+                QLatin1String(linha));
+    }
     // Branch 2 stocks only item 13.
     Executa(QStringLiteral("delete from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA = 2 and ITEM_ESTOQUE = 14"));
     Executa(QStringLiteral("insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE) select 1, 2, 13 from DUAL "
