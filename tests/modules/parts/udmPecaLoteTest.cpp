@@ -1,6 +1,8 @@
 // Bulk operations of the parts pair on the demo database: a fiscal classification's tax data carried to
 // items and vehicles by origin and tariff exception, and the wholesale box listing and release; both all
 // or nothing.
+#include <QRegularExpression>
+
 #include "PecasNoBanco.h"
 #include "core/udmConexao.h"
 #include "modules/parts/FuncoesAtacado.h"
@@ -95,7 +97,9 @@ TEST_F(Lote, AFailingClassificationUpdateLeavesEverythingAndNamesTheStatement) {
         Pacote({{"CLASSIFICACAO", QStringLiteral("99887766")}, {"COD_SEGMENTO_NCM", 5},
                 {"UTILIZACAO_NCM", QStringLiteral("A")}, {"ALIQ_IPI_NAC", 5.0}}),
         QString());
-    EXPECT_TRUE(resultado.contains(QLatin1String("veiculo bloqueado - Comando: update VEI_VEICULO")))
+    // The database's cause first (a server adds where it arose), then the statement.
+    EXPECT_TRUE(resultado.contains(
+        QRegularExpression(QStringLiteral("veiculo bloqueado.* - Comando: update VEI_VEICULO"))))
         << resultado.toStdString();
     EXPECT_EQ(Banco(), antes);
 }
