@@ -116,7 +116,7 @@ TEST_F(Encerramento, ClosesTheMonthRecountsAndMovesTheProcessingDate) {
     EXPECT_EQ(sessoes[0].Recipients, QStringList({"<sms@revenda.test>"}));
     const QString corpo = CorpoTexto(sessoes[0].Data);
     EXPECT_TRUE(corpo.contains(QStringLiteral("Empresa/Revenda: 1.1\r\n"))) << corpo.toStdString();
-    EXPECT_TRUE(corpo.contains(QStringLiteral("- Nome: ORACLE"))) << corpo.toStdString();
+    EXPECT_TRUE(corpo.contains(QStringLiteral("- Nome: ") + TTestDatabase::Kind())) << corpo.toStdString();
 
     // The same month again is refused and changes nothing.
     Aplicacao->DataProcessamento = EncodeDate(2026, 3, 10);
