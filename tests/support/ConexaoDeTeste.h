@@ -40,6 +40,7 @@ protected:
         }
     }
     void TearDown() override {
+        leitura_.reset();
         conexao.reset();
         dmConexao = nullptr;
         Aplicacao = nullptr;
@@ -50,9 +51,7 @@ protected:
     // "<null>").
     QStringList Linhas(const QString& sql) {
         QStringList linhas;
-        // The connection outlives its cursor: a server's cursor ends with its connection.
-        auto outra = banco.OpenConnection();
-        auto cursor = outra->OpenCursor(sql);
+        auto cursor = Leitura().OpenCursor(sql);
         while (cursor->Next()) {
             QStringList colunas;
             for (int i = 0; i < cursor->ColumnCount(); ++i) {
@@ -64,12 +63,16 @@ protected:
         return linhas;
     }
     // Every row of every table, read on a second connection: the database as a whole, each row as
-    // its table's name and its values joined by "|".
+    // its table's name and its values joined by "|". On the server the reads share one transaction,
+    // one snapshot, instead of a transaction for each of some four hundred tables.
     QStringList Banco() {
-        auto outra = banco.OpenConnection();
+        const bool umaTransacao = TTestDatabase::OnFirebird();
+        if (umaTransacao) {
+            Leitura().StartTransaction();
+        }
         QStringList tudo;
-        for (const QString& tabela : banco.TablesWithRows(*outra)) {
-            auto linhas = outra->OpenCursor(QStringLiteral("select * from ") + tabela);
+        for (const QString& tabela : banco.TablesWithRows(Leitura())) {
+            auto linhas = Leitura().OpenCursor(QStringLiteral("select * from ") + tabela);
             while (linhas->Next()) {
                 QString linha = tabela;
                 for (int i = 0; i < linhas->ColumnCount(); ++i) {
@@ -78,12 +81,25 @@ protected:
                 tudo.append(linha);
             }
         }
+        if (umaTransacao) {
+            Leitura().Commit();
+        }
         return tudo;
+    }
+    // The names of a table's columns in their order, as the connection describes a query's result
+    // (either kind; the embedded engine's pragma is its own).
+    QStringList Colunas(const QString& tabela) {
+        auto cursor =
+            Leitura().OpenCursor(QStringLiteral("select * from ") + tabela + QStringLiteral(" where 1 = 0"));
+        QStringList nomes;
+        for (int i = 0; i < cursor->ColumnCount(); ++i) {
+            nomes.append(cursor->Column(i).Name);
+        }
+        return nomes;
     }
     // The count of rows a query finds, read on a second connection.
     int Conta(const QString& tabelaEFiltro) {
-        auto outra = banco.OpenConnection();
-        auto cursor = outra->OpenCursor(QStringLiteral("select count(*) from ") + tabelaEFiltro);
+        auto cursor = Leitura().OpenCursor(QStringLiteral("select count(*) from ") + tabelaEFiltro);
         return cursor->Next() ? cursor->Value(0).toInt() : -1;
     }
 
@@ -92,5 +108,16 @@ protected:
     std::unique_ptr<TAplicacao> aplicacao;
 
 private:
+    // The second connection the reads share, opened on first use and kept for the test: a server
+    // reads a table's description once per connection, which costs more than the rows of a test.
+    // Each query outside a transaction sees what was committed when it ran.
+    TSQLConnection& Leitura() {
+        if (!leitura_) {
+            leitura_ = banco.OpenConnection();
+        }
+        return *leitura_;
+    }
+
     bool abre_;
+    std::unique_ptr<TSQLConnection> leitura_;
 };

@@ -29,6 +29,7 @@
 #include "modules/parts/udmPeca.h"
 #include "platform/datetime/DateTime.h"
 #include "support/ConexaoDeTeste.h"
+#include "support/GatilhoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 
@@ -135,8 +136,7 @@ protected:
         QStringList tudo;
         for (const char* tabela : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_ITEM", "FAT_PARAMETROS_IMPORTACAO_XML"}) {
             QStringList colunas;
-            for (const QString& coluna :
-                 Linhas(QStringLiteral("select name from pragma_table_info('%1')").arg(QLatin1String(tabela)))) {
+            for (const QString& coluna : Colunas(QLatin1String(tabela))) {
                 if (!kVariaveis.contains(coluna)) {
                     colunas.append(coluna);
                 }
@@ -542,9 +542,10 @@ TEST_F(ImportarNfe, ARefusedDevolutionLinkIsLoggedAfterTheRollbackWithTheCallers
         "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
         "TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE) values (1, 1, 1234, '1', "
         "'S01', 1, 1, 13, 30.5)"));
-    Executa(QStringLiteral(
-        "create trigger RECUSA_VINCULO before insert on FAT_MOVIMENTO_ITEM_DEVOLUCAO begin select "
-        "raise(abort, 'vinculo recusado'); end"));
+    CriaGatilhoQueRecusa(banco.Connection(),
+                         {QStringLiteral("RECUSA_VINCULO"), QStringLiteral("before insert"),
+                          QStringLiteral("FAT_MOVIMENTO_ITEM_DEVOLUCAO"), QString()},
+                         QStringLiteral("vinculo recusado"));
     auto payload = Payload(kMeridiano);
     auto referencia = std::make_unique<TNFref>();
     referencia->refNFe = chave;

@@ -7,6 +7,7 @@
 #include "PecasNoBanco.h"
 #include "modules/parts/udmPecaServer.h"
 #include "platform/sql/SQLConnection.h"
+#include "support/GatilhoDeTeste.h"
 
 namespace {
 
@@ -205,8 +206,10 @@ TEST_F(TransacionaNF, RefusedRunsEndWithResultThreeNamingTheKeyAndChangeNothing)
 TEST_F(TransacionaNF, AStatementFailingMidwayLeavesTheDatabaseAsItWasAndWritesTheNote) {
     GravaNota({{1, 13, 10, 187.40, "318"}, {2, 14, 3, 288.96, "318"}});
     // The second line's order settlement fails, after the first line and its notices were written.
-    Executa(QStringLiteral("create trigger FALHA_PEDIDO before update on PEC_ITEM_PEDIDO when new.ITEM_ESTOQUE = 14 "
-                           "begin select raise(abort, 'pedido bloqueado'); end"));
+    CriaGatilhoQueRecusa(Conexao(),
+                         {QStringLiteral("FALHA_PEDIDO"), QStringLiteral("before update"),
+                          QStringLiteral("PEC_ITEM_PEDIDO"), QStringLiteral("new.ITEM_ESTOQUE = 14")},
+                         QStringLiteral("pedido bloqueado"));
     Conexao().StartTransaction();
     const QString antes = Retrato();
     EXPECT_EQ(Posta("N"), 3);
@@ -503,8 +506,14 @@ TEST_F(TransacionaNF, ACancelledSaleLeavesTheWeeklyDemandOfItsWeek) {
                            "'S')"));
     Executa(QStringLiteral("insert into ZRV_DATA_SEMANA (DATA, SEMANA) values (TO_DATE('10/03/2026', 'DD/MM/YYYY'), "
                            "11)"));
-    Executa(QStringLiteral("insert into ZRV_DEMANDA_SEMANA (EMPRESA, REVENDA, ITEM_ESTOQUE, ANO_SEMANA, DEMANDA, "
-                           "FREQUENCIA) values (1, 1, 14, 202611, 10, 4), (1, 1, 14, 202610, 10, 4)"));
+    for (const char* linha : {
+             "(1, 1, 14, 202611, 10, 4)",
+             "(1, 1, 14, 202610, 10, 4)",
+         }) {
+        Executa(QStringLiteral("insert into ZRV_DEMANDA_SEMANA (EMPRESA, REVENDA, ITEM_ESTOQUE, ANO_SEMANA, "
+                               "DEMANDA, FREQUENCIA) values ") +
+                QLatin1String(linha));
+    }
     GravaNota({{1, 14, 3, 288.96, nullptr}}, "P59");
     ASSERT_EQ(Posta("N", "P59"), 0) << peca->sPbMensagemTran().toStdString();
     ASSERT_EQ(Posta("C", "P59"), 0) << peca->sPbMensagemTran().toStdString();
@@ -530,8 +539,10 @@ TEST_F(TransacionaNF, AnOrderLinksTheOldestWaitingItemsWhileItsQuantityLastsAllO
     const QString pedidos = QStringLiteral("select CONTATO, PEDIDO from OFI_PECA_PENDENTE where CONTATO between 990021 "
                                            "and 990023 order by CONTATO");
     // The second update fails: the first is undone with it.
-    Executa(QStringLiteral("create trigger FALHA_VINCULO before update on OFI_PECA_PENDENTE when new.CONTATO = 990022 "
-                           "begin select raise(abort, 'vinculo bloqueado'); end"));
+    CriaGatilhoQueRecusa(Conexao(),
+                         {QStringLiteral("FALHA_VINCULO"), QStringLiteral("before update"),
+                          QStringLiteral("OFI_PECA_PENDENTE"), QStringLiteral("new.CONTATO = 990022")},
+                         QStringLiteral("vinculo bloqueado"));
     EXPECT_FALSE(peca->dmPecaServer->AtualizaPedidoVolvo(14, QStringLiteral("4410"), 5));
     EXPECT_TRUE(peca->dmPecaServer->sPbMensagemTran.contains(QLatin1String("vinculo bloqueado")));
     const QStringList livres = {QStringLiteral("990021.00"), QStringLiteral("<null>"), QStringLiteral("990022.00"),

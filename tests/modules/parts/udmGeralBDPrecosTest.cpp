@@ -51,10 +51,15 @@ protected:
         Executa(QStringLiteral(
             "insert into PEC_MODELO_REPOSICAO (EMPRESA, REVENDA, CLASS_ABC, CLASS_XYZ, GIRO_IDEAL, "
             "PRAZO_ENTREGA) values (1, 1, 'A', 'X', 6, 12)"));
-        Executa(QStringLiteral(
-            "insert into PEC_ITEM_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, ITEM_ESTOQUE, "
-            "PRECO_PROMOCAO) values (1, 1, 8802, 14, 77.7), (1, 1, 8803, 14, 66.6), (1, 1, 8801, "
-            "13, 10)"));
+        for (const char* linha : {
+                 "(1, 1, 8802, 14, 77.7)",
+                 "(1, 1, 8803, 14, 66.6)",
+                 "(1, 1, 8801, 13, 10)",
+             }) {
+            Executa(QStringLiteral("insert into PEC_ITEM_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, ITEM_ESTOQUE, "
+                                   "PRECO_PROMOCAO) values ") +
+                    QLatin1String(linha));
+        }
         Executa(QStringLiteral(
             "insert into PEC_POLT_DEPTO_ABC (EMPRESA, REVENDA, DEPTO, CURVA, VALORIZACAO, POLITICA) "
             "values (1, 1, 5, 'A', 'V', 12)"));
@@ -160,10 +165,16 @@ TEST_F(PrecosSelecao, TheSharingSurchargeOfTheCustomersState) {
     Executa(QStringLiteral(
         "insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, IDENT_DESTINO) "
         "values (1, 1, 6108, '2')"));
-    Executa(QStringLiteral(
-        "insert into FAT_CFOP_UF (EMPRESA, REVENDA, CODFISCAL_OPERACAO, UF, ALIQ_ICMS_UF_DESTINO, "
-        "ALIQ_ICMS_UF_ENVOLVI, PER_ACRESCIMO_PARTILHA) values (1, 1, 6108, 'RJ', 18, 12, 3.5), "
-        "(1, 1, 6108, 'MG', 12, 12, 4), (1, 1, 6108, 'ES', 17, 0, 5)"));
+    for (const char* linha : {
+             "(1, 1, 6108, 'RJ', 18, 12, 3.5)",
+             "(1, 1, 6108, 'MG', 12, 12, 4)",
+             "(1, 1, 6108, 'ES', 17, 0, 5)",
+         }) {
+        Executa(
+            QStringLiteral("insert into FAT_CFOP_UF (EMPRESA, REVENDA, CODFISCAL_OPERACAO, UF, "
+                           "ALIQ_ICMS_UF_DESTINO, ALIQ_ICMS_UF_ENVOLVI, PER_ACRESCIMO_PARTILHA) values ") +
+            QLatin1String(linha));
+    }
     TdmGeralBDServer& servidor = *geralBD->dmGeralBDServer;
     for (const auto& [uf, esperado] :
          {std::pair{"RJ", 3.5}, std::pair{"MG", -1.0}, std::pair{"ES", -1.0}, std::pair{"BA", -1.0}}) {
@@ -180,12 +191,15 @@ TEST_F(PrecosSelecao, TheSharingSurchargeOfTheCustomersState) {
 }
 
 TEST_F(PrecosSelecao, TheSelectionShowsTheComputedRowWithThePromotionsOfTheDepartment) {
-    Executa(QStringLiteral(
-        "insert into PEC_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, DEPARTAMENTOS_VALIDADE, DTA_INICIO, "
-        "DTA_FIM) values (1, 1, 8802, '3, 5', TO_DATE('01/03/2026', 'DD/MM/YYYY'), "
-        "TO_DATE('10/03/2026', 'DD/MM/YYYY')), (1, 1, 8803, '4', TO_DATE('01/03/2026', "
-        "'DD/MM/YYYY'), TO_DATE('31/03/2026', 'DD/MM/YYYY')), (1, 1, 8801, '5', "
-        "TO_DATE('11/03/2026', 'DD/MM/YYYY'), TO_DATE('31/03/2026', 'DD/MM/YYYY'))"));
+    for (const char* linha : {
+             "(1, 1, 8802, '3, 5', TO_DATE('01/03/2026', 'DD/MM/YYYY'), TO_DATE('10/03/2026', 'DD/MM/YYYY'))",
+             "(1, 1, 8803, '4', TO_DATE('01/03/2026', 'DD/MM/YYYY'), TO_DATE('31/03/2026', 'DD/MM/YYYY'))",
+             "(1, 1, 8801, '5', TO_DATE('11/03/2026', 'DD/MM/YYYY'), TO_DATE('31/03/2026', 'DD/MM/YYYY'))",
+         }) {
+        Executa(QStringLiteral("insert into PEC_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, "
+                               "DEPARTAMENTOS_VALIDADE, DTA_INICIO, DTA_FIM) values ") +
+                QLatin1String(linha));
+    }
     // Only this test's promotions are in force.
     Executa(QStringLiteral("delete from PEC_PROMOCAO where EMPRESA = 1 and REVENDA = 1 and PROMOCAO < 8801"));
     geralBD->sPbDeptoPromo = QStringLiteral("5");

@@ -3,6 +3,7 @@
 #include "modules/general/udmGeral.h"
 #include "modules/parts/udmGeralBD.h"
 #include "platform/text/Exceptions.h"
+#include "support/GatilhoDeTeste.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ namespace {
 
 // A blob column is one of the copied classes: the mail datasets get it and the module is prepared.
 TEST_F(ParGeralBD, ABlobColumnIsCopiedLikeAnyForeseenOne) {
-    Executa(QStringLiteral("alter table GER_MENSAGEM add column ANEXO BLOB"));
+    Executa(QStringLiteral("alter table GER_MENSAGEM add ANEXO BLOB"));
     geralBD->PreparaCampos();
     EXPECT_TRUE(geralBD->Preparado());
     const TField* anexo = geralBD->cdsMensagemRec->FindField(QStringLiteral("ANEXO"));
@@ -158,8 +159,10 @@ TEST_F(ParGeralBD, CostRegisterRowsApplyAtOnceWithTheirAudit) {
               QStringList({"4.5"}));
     EXPECT_EQ(Linhas(auditoria), QStringList({"I|1"}));
 
-    Executa(QStringLiteral("create trigger FALHA_CUSTO before update on GER_CUSTO_RENTABILIDADE begin select "
-                           "raise(abort, 'custo bloqueado'); end"));
+    CriaGatilhoQueRecusa(banco.Connection(),
+                         {QStringLiteral("FALHA_CUSTO"), QStringLiteral("before update"),
+                          QStringLiteral("GER_CUSTO_RENTABILIDADE"), QString()},
+                         QStringLiteral("custo bloqueado"));
     custo.Edit();
     custo.FieldByName(QStringLiteral("PERCENTUAL")).SetAsFloat(6);
     custo.Post();

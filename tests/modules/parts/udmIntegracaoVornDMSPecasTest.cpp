@@ -5,10 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "PecasNoBanco.h"
-#include "core/udmConexao.h"
 #include "core/QORUtilsMensagens.h"
+#include "core/udmConexao.h"
 #include "modules/parts/udmIntegracaoVornDMSPecas.h"
 #include "platform/sql/SQLConnection.h"
+#include "support/GatilhoDeTeste.h"
 
 namespace {
 
@@ -137,8 +138,10 @@ TEST_F(Classificacao, ClassEdgeCases) {
 
 TEST_F(Classificacao, AFailingItemUndoesTheWholeRun) {
     Executa(QStringLiteral("update PEC_ITEM_ESTOQUE set SITUACAO = 'A' where EMPRESA = 1 and ITEM_ESTOQUE = 14"));
-    Executa(QStringLiteral("create trigger FALHA_CLASSE before update on PEC_ITEM_REVENDA when new.ITEM_ESTOQUE = 14 "
-                           "begin select raise(abort, 'item bloqueado'); end"));
+    CriaGatilhoQueRecusa(banco.Connection(),
+                         {QStringLiteral("FALHA_CLASSE"), QStringLiteral("before update"),
+                          QStringLiteral("PEC_ITEM_REVENDA"), QStringLiteral("new.ITEM_ESTOQUE = 14")},
+                         QStringLiteral("item bloqueado"));
     const QStringList antes = Banco();
     Classifica(false, QString(), -1);
     EXPECT_FALSE(modulo.bPvProcessou);
@@ -194,9 +197,15 @@ TEST_F(Classificacao, ABranchListCarriesADueBranchIntoItsMonthOnce) {
 }
 
 TEST_F(Classificacao, TheCustomerBatchTakesThoseWhoseClassificationRunsOut) {
-    Executa(QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME, TIPOCLI, DTA_ULTIMA_CLASSIFICACAO) values (990501, "
-                           "'A', '1', TO_DATE('29/04/2026', 'DD/MM/YYYY')), (990502, 'B', '2', TO_DATE('30/04/2026', "
-                           "'DD/MM/YYYY')), (990503, 'C', 'N', TO_DATE('01/01/2026', 'DD/MM/YYYY'))"));
+    for (const char* linha : {
+             "(990501, 'A', '1', TO_DATE('29/04/2026', 'DD/MM/YYYY'))",
+             "(990502, 'B', '2', TO_DATE('30/04/2026', 'DD/MM/YYYY'))",
+             "(990503, 'C', 'N', TO_DATE('01/01/2026', 'DD/MM/YYYY'))",
+         }) {
+        Executa(QStringLiteral(
+                    "insert into FAT_CLIENTE (CLIENTE, NOME, TIPOCLI, DTA_ULTIMA_CLASSIFICACAO) values ") +
+                QLatin1String(linha));
+    }
     modulo.ExecutaClassificacaoCliente(dmConexao->SQLConnection, QStringLiteral("ORACLE"), 1, 1,
                                        EncodeDate(2026, 3, 15), &respostas, true);
     EXPECT_EQ(Linhas(QStringLiteral("select CLIENTE, to_char(DTA_ULTIMA_CLASSIFICACAO, 'DD/MM/YYYY') from FAT_CLIENTE "

@@ -2,6 +2,7 @@
 #include "PecasNoBanco.h"
 #include "modules/parts/udmPecaServer.h"
 #include "platform/sql/SQLConnection.h"
+#include "support/GatilhoDeTeste.h"
 
 namespace {
 
@@ -63,8 +64,10 @@ TEST_F(Balcao, AutoGiroCancellationGivesTheStockBackAndRemovesTheDocument) {
 
 TEST_F(Balcao, AFailingStepOfTheAutoGiroCancellationUndoesItAllAndAnswersFalse) {
     DocumentoAutoGiro();
-    Executa(QStringLiteral("create trigger FALHA_CAIXA before delete on FAT_FRENTE_CAIXA begin select raise(abort, "
-                           "'caixa bloqueado'); end"));
+    CriaGatilhoQueRecusa(Conexao(),
+                         {QStringLiteral("FALHA_CAIXA"), QStringLiteral("before delete"),
+                          QStringLiteral("FAT_FRENTE_CAIXA"), QString()},
+                         QStringLiteral("caixa bloqueado"));
     EXPECT_FALSE(peca->Cancela_Auto_Giro(&Conexao(), 1, 1, 77, QStringLiteral("P51"), QStringLiteral("B"),
                                          EncodeDate(2026, 3, 10), QStringLiteral("QLT")));
     EXPECT_TRUE(peca->sPbMensagemTran().contains(QLatin1String("caixa bloqueado")));
@@ -98,14 +101,18 @@ TEST_F(Balcao, AnEngineMakerCancellationGivesTheOrderLinesBackAndLeavesTheStock)
         Executa(QStringLiteral("update FAT_MOVIMENTO_ITEM set QUANTIDADE = %1 where NUMERO_NOTA_FISCAL = 77")
                     .arg(caso.quantidade));
         // The line stands for item 14 through its substitute; a line of another document stays.
-        Executa(QStringLiteral("insert into %1 (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE_CUMMINS, "
-                               "ITEM_SUBSTITUTO_CUMMINS, SITUACAO_ITEM, ORDEM_NOTA_SAIDA, NUMERO_NOTA_SAIDA, "
-                               "SERIE_NOTA_SAIDA, TIPO_TRANSACAO_SAIDA, CONTADOR_SAIDA, QUANTIDADE_BO, QTD_ATENDIDA, "
-                               "QTD_SELECAO) values (1, 1, 4410, 'C-3921', '14', '%2', 1, 77, 'R', 'P51', 0, %3, %4, "
-                               "1), (1, 1, 4411, 'C-3921', '14', 'A', 1, 78, 'R', 'P51', 0, 0, 5, 1)")
-                    .arg(QLatin1String(caso.tabela), QLatin1String(caso.situacao))
-                    .arg(caso.backOrder)
-                    .arg(caso.atendida));
+        const QString insercao =
+            QStringLiteral(
+                "insert into %1 (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE_CUMMINS, "
+                "ITEM_SUBSTITUTO_CUMMINS, SITUACAO_ITEM, ORDEM_NOTA_SAIDA, NUMERO_NOTA_SAIDA, "
+                "SERIE_NOTA_SAIDA, TIPO_TRANSACAO_SAIDA, CONTADOR_SAIDA, QUANTIDADE_BO, "
+                "QTD_ATENDIDA, QTD_SELECAO) values ")
+                .arg(QLatin1String(caso.tabela));
+        Executa(insercao + QStringLiteral("(1, 1, 4410, 'C-3921', '14', '%1', 1, 77, 'R', 'P51', 0, %2, %3, 1)")
+                            .arg(QLatin1String(caso.situacao))
+                            .arg(caso.backOrder)
+                            .arg(caso.atendida));
+        Executa(insercao + QStringLiteral("(1, 1, 4411, 'C-3921', '14', 'A', 1, 78, 'R', 'P51', 0, 0, 5, 1)"));
         Executa(QStringLiteral("insert into CUM_VODIDA_ORDER (EMPRESA, REVENDA, ID) values (1, 1, '4410')"));
         ASSERT_TRUE(peca->Cancela_Auto_Giro(&Conexao(), 1, 1, 77, QStringLiteral("P51"), QStringLiteral("B"),
                                             EncodeDate(2026, 3, 10), QStringLiteral("CUMI")))

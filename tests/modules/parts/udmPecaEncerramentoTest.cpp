@@ -90,9 +90,11 @@ TEST_F(Encerramento, ClosesTheMonthRecountsAndMovesTheProcessingDate) {
     EXPECT_EQ(Linhas(QStringLiteral("select count(*) from PEC_DEMANDA_HISTORICA where ANO = 2026 and MES = 3")),
               QStringList({itens}));
     // The next month's classification weighs the month just closed: its daily demand is written back.
-    EXPECT_EQ(Linhas(QStringLiteral("select DEMANDABALCAO, DEMANDAOFICINA, TAXA_ESGOTAMENTO > 0 from "
-                                    "PEC_DEMANDA_HISTORICA where ITEM_ESTOQUE = 13 and ANO = 2026 and MES = 3")),
-              QStringList({"4|1|1"}));
+    EXPECT_EQ(
+        Linhas(QStringLiteral(
+            "select DEMANDABALCAO, DEMANDAOFICINA, case when TAXA_ESGOTAMENTO > 0 then 1 else 0 end from "
+            "PEC_DEMANDA_HISTORICA where ITEM_ESTOQUE = 13 and ANO = 2026 and MES = 3")),
+        QStringList({"4|1|1"}));
     // Next month opens from March's opening plus the purchase; the branch row says the same.
     EXPECT_EQ(Linhas(QStringLiteral("select QTD_CONTABIL, VAL_ESTOQUE from PEC_ESTOQUEINICIAL where ITEM_ESTOQUE = 13 "
                                     "and ANO = 2026 and MES = 4")),
@@ -114,7 +116,7 @@ TEST_F(Encerramento, ClosesTheMonthRecountsAndMovesTheProcessingDate) {
     EXPECT_EQ(sessoes[0].Recipients, QStringList({"<sms@revenda.test>"}));
     const QString corpo = CorpoTexto(sessoes[0].Data);
     EXPECT_TRUE(corpo.contains(QStringLiteral("Empresa/Revenda: 1.1\r\n"))) << corpo.toStdString();
-    EXPECT_TRUE(corpo.contains(QStringLiteral("- Nome: ORACLE"))) << corpo.toStdString();
+    EXPECT_TRUE(corpo.contains(QStringLiteral("- Nome: ") + TTestDatabase::Kind())) << corpo.toStdString();
 
     // The same month again is refused and changes nothing.
     Aplicacao->DataProcessamento = EncodeDate(2026, 3, 10);

@@ -1,11 +1,14 @@
 // Bulk operations of the parts pair on the demo database: a fiscal classification's tax data carried to
 // items and vehicles by origin and tariff exception, and the wholesale box listing and release; both all
 // or nothing.
+#include <QRegularExpression>
+
 #include "PecasNoBanco.h"
 #include "core/udmConexao.h"
 #include "modules/parts/FuncoesAtacado.h"
 #include "platform/data/DataPacket.h"
 #include "platform/sql/SQLConnection.h"
+#include "support/GatilhoDeTeste.h"
 
 namespace {
 
@@ -44,8 +47,14 @@ TEST_F(Lote, AClassificationsTaxDataReachItsItemsByOriginAndTariffException) {
                     .arg(segmento)
                     .arg(item));
     }
-    Executa(QStringLiteral("insert into VEI_VEICULO (EMPRESA, VEICULO, POSICAO_FISCAL, ORIGEM_VEICULO) values (1, "
-                           "'V-990001', '99887766', 'N'), (1, 'V-990002', '99887766', 'I')"));
+    for (const char* linha : {
+             "(1, 'V-990001', '99887766', 'N')",
+             "(1, 'V-990002', '99887766', 'I')",
+         }) {
+        Executa(QStringLiteral(
+                    "insert into VEI_VEICULO (EMPRESA, VEICULO, POSICAO_FISCAL, ORIGEM_VEICULO) values ") +
+                QLatin1String(linha));
+    }
     const auto pacote = [](const char* uso) {
         return Pacote({{"CLASSIFICACAO", QStringLiteral("99887766")}, {"COD_SEGMENTO_NCM", 5},
                        {"UTILIZACAO_NCM", QString::fromLatin1(uso)}, {"ALIQ_IPI_NAC", 5.0}, {"BASE_PIS_NAC", 100.0},
@@ -79,24 +88,40 @@ TEST_F(Lote, AFailingClassificationUpdateLeavesEverythingAndNamesTheStatement) {
                            "= 'N', CODIGO_EXTARIFARIO = 0 where EMPRESA = 1 and ITEM_ESTOQUE in (13, 14)"));
     Executa(QStringLiteral("insert into VEI_VEICULO (EMPRESA, VEICULO, POSICAO_FISCAL) values (1, 'V-990003', "
                            "'99887766')"));
-    Executa(QStringLiteral("create trigger FALHA_NCM before update on VEI_VEICULO begin select raise(abort, 'veiculo "
-                           "bloqueado'); end"));
+    CriaGatilhoQueRecusa(banco.Connection(),
+                         {QStringLiteral("FALHA_NCM"), QStringLiteral("before update"),
+                          QStringLiteral("VEI_VEICULO"), QString()},
+                         QStringLiteral("veiculo bloqueado"));
     const QStringList antes = Banco();
     const QString resultado = peca->AtualizaNCM(
         Pacote({{"CLASSIFICACAO", QStringLiteral("99887766")}, {"COD_SEGMENTO_NCM", 5},
                 {"UTILIZACAO_NCM", QStringLiteral("A")}, {"ALIQ_IPI_NAC", 5.0}}),
         QString());
-    EXPECT_TRUE(resultado.contains(QLatin1String("veiculo bloqueado - Comando: update VEI_VEICULO")))
+    // The database's cause first (a server adds where it arose), then the statement.
+    EXPECT_TRUE(resultado.contains(
+        QRegularExpression(QStringLiteral("veiculo bloqueado.* - Comando: update VEI_VEICULO"))))
         << resultado.toStdString();
     EXPECT_EQ(Banco(), antes);
 }
 
 TEST_F(Lote, APromotionIsCopiedToEachListedBranchUnderItsFirstFreeNumber) {
-    Executa(QStringLiteral("insert into PEC_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, DES_PROMOCAO, ATUALIZA_DEMANDA) values "
-                           "(1, 1, 990010, 'Freios', 'S'), (1, 2, 990010, 'Outra', 'N'), (1, 2, 990011, 'Outra', 'N')"));
-    Executa(QStringLiteral("insert into PEC_ITEM_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, ITEM_ESTOQUE, PCT_PROMOCAO, "
-                           "PRECO_PROMOCAO, QTD_VENDIDA) values (1, 1, 990010, 13, 10, 20.61, 3), (1, 1, 990010, 14, 5, "
-                           "91.50, 1)"));
+    for (const char* linha : {
+             "(1, 1, 990010, 'Freios', 'S')",
+             "(1, 2, 990010, 'Outra', 'N')",
+             "(1, 2, 990011, 'Outra', 'N')",
+         }) {
+        Executa(QStringLiteral("insert into PEC_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, DES_PROMOCAO, "
+                               "ATUALIZA_DEMANDA) values ") +
+                QLatin1String(linha));
+    }
+    for (const char* linha : {
+             "(1, 1, 990010, 13, 10, 20.61, 3)",
+             "(1, 1, 990010, 14, 5, 91.50, 1)",
+         }) {
+        Executa(QStringLiteral("insert into PEC_ITEM_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, ITEM_ESTOQUE, "
+                               "PCT_PROMOCAO, PRECO_PROMOCAO, QTD_VENDIDA) values ") +
+                QLatin1String(linha));
+    }
     // Branch 2 stocks only item 13.
     Executa(QStringLiteral("delete from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA = 2 and ITEM_ESTOQUE = 14"));
     Executa(QStringLiteral("insert into PEC_ITEM_REVENDA (EMPRESA, REVENDA, ITEM_ESTOQUE) select 1, 2, 13 from DUAL "
@@ -136,8 +161,10 @@ TEST_F(Lote, AnOrderFileAddsItsLinesAndAFailureMarksEveryRowNotImported) {
                                            "REVENDA = 1 and ITEM_ESTOQUE in (13, 14) order by ITEM_ESTOQUE");
     const QStringList antes = Linhas(pedidas);
     // The third line fails: nothing is kept and no row says "OK".
-    Executa(QStringLiteral("create trigger FALHA_PEDIDO before insert on PEC_ITEM_PEDIDO when new.ITEM_ESTOQUE = 14 "
-                           "begin select raise(abort, 'linha bloqueada'); end"));
+    CriaGatilhoQueRecusa(banco.Connection(),
+                         {QStringLiteral("FALHA_PEDIDO"), QStringLiteral("before insert"),
+                          QStringLiteral("PEC_ITEM_PEDIDO"), QStringLiteral("new.ITEM_ESTOQUE = 14")},
+                         QStringLiteral("linha bloqueada"));
     TDataPacket falho = arquivo();
     EXPECT_FALSE(peca->ImportaPedidoLayout1(1, 1, QStringLiteral("990400"), falho));
     EXPECT_EQ(falho.Rows[0].Values[4].toString(), QStringLiteral("Não importado: a importação foi desfeita."));
@@ -210,8 +237,10 @@ TEST_F(Atacado, AReleaseWritesTheLinesAndTheStockFiguresAllOrNothing) {
     const QString itens = QStringLiteral("[") + Item(1, 13, 5, 5, 3, "N", false) + QLatin1Char(',') +
                           Item(2, 14, 4, 4, 0, "N", true) + QStringLiteral("]");
     // The second item's update fails: nothing of the first stays.
-    Executa(QStringLiteral("create trigger FALHA_ATACADO before update on PEC_ITEM_REVENDA when new.ITEM_ESTOQUE = 14 "
-                           "begin select raise(abort, 'item bloqueado'); end"));
+    CriaGatilhoQueRecusa(banco.Connection(),
+                         {QStringLiteral("FALHA_ATACADO"), QStringLiteral("before update"),
+                          QStringLiteral("PEC_ITEM_REVENDA"), QStringLiteral("new.ITEM_ESTOQUE = 14")},
+                         QStringLiteral("item bloqueado"));
     const QStringList antes = Banco();
     EXPECT_ANY_THROW(atacado.LiberaItensConferencia(dmConexao->SQLConnection, 1, 1, itens, QStringLiteral("CX-01")));
     EXPECT_EQ(Banco(), antes);

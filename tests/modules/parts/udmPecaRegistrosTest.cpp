@@ -179,8 +179,9 @@ TEST_F(Registros, DeliveryForecastNamesItsOrderTypeAndNeverWritesTheName) {
     EXPECT_EQ(previsao.FieldByName(QStringLiteral("DES_TIPO_PEDIDO")).AsString(),
               QStringLiteral("Emergência"));
     previsao.Next();
-    EXPECT_EQ(previsao.FieldByName(QStringLiteral("DES_TIPO_PEDIDO")).Value().toString(),
-              QStringLiteral(" "));
+    // A blank name: the server hands a fixed text back without its padding.
+    EXPECT_EQ(previsao.FieldByName(QStringLiteral("DES_TIPO_PEDIDO")).Value().toString().trimmed(),
+              QString());
     previsao.Edit();
     previsao.FieldByName(QStringLiteral("DIAS_ENTREGA")).SetAsInteger(10);
     previsao.Post();

@@ -25,11 +25,15 @@ protected:
         Executa(QStringLiteral(
             "update PEC_ITEM_REVENDA set QTD_CONTABIL = 5, VAL_ESTOQUE = 481.60, CLASS_ABC = 'A', "
             "CLASS_XYZ = 'X' where EMPRESA = 1 and REVENDA = 1 and ITEM_ESTOQUE = 14"));
-        Executa(QStringLiteral(
-            "insert into PEC_PRECO_MINIMO (EMPRESA, REVENDA, DEPARTAMENTO, GRUPO_DESCONTO, "
-            "CLASS_ABC, CLASS_XYZ, TIPO_CUSTO, PCT_IMPOSTOS, PCT_DESPESAS, MARGEM_CONTRIB, "
-            "FORMULA_PADRAO) values (1, 1, 2, 91, 'A', 'X', 'M', 18, 10, 5, 'N'), (1, 1, 9, 99, "
-            "'C', 'Z', 'M', 12, 8, 4, 'S')"));
+        for (const char* linha : {
+                 "(1, 1, 2, 91, 'A', 'X', 'M', 18, 10, 5, 'N')",
+                 "(1, 1, 9, 99, 'C', 'Z', 'M', 12, 8, 4, 'S')",
+             }) {
+            Executa(QStringLiteral("insert into PEC_PRECO_MINIMO (EMPRESA, REVENDA, DEPARTAMENTO, "
+                                   "GRUPO_DESCONTO, CLASS_ABC, CLASS_XYZ, TIPO_CUSTO, PCT_IMPOSTOS, "
+                                   "PCT_DESPESAS, MARGEM_CONTRIB, FORMULA_PADRAO) values ") +
+                    QLatin1String(linha));
+        }
         Executa(
             QStringLiteral("insert into GER_CUSTO_RENTABILIDADE (EMPRESA, REVENDA, DEPARTAMENTO, ANO_MES, "
                            "PERCENTUAL) values (1, 1, 2, 202603, 5)"));
@@ -99,9 +103,14 @@ TEST_F(Rentabilidade, TheCostPercentageFallsBackFromTheLotToTheDepartment) {
     Executa(QStringLiteral(
         "update PEC_ITEM_ESTOQUE set LOTE_ECONOMICO = 3 where EMPRESA = 1 and ITEM_ESTOQUE = 14"));
     EXPECT_EQ(peca->CalculaCustoRentabilidades(14, 2, QString(), 0, 0), 5);
-    Executa(QStringLiteral(
-        "insert into GER_CUSTO_RENTABILIDADE_LOTE (EMPRESA, REVENDA, DEPARTAMENTO, ANO_MES, "
-        "LOTE_ECONOMICO, PERCENTUAL) values (1, 1, 2, 202603, 3, 7), (1, 1, 2, 202604, 3, 2)"));
+    for (const char* linha : {
+             "(1, 1, 2, 202603, 3, 7)",
+             "(1, 1, 2, 202604, 3, 2)",
+         }) {
+        Executa(QStringLiteral("insert into GER_CUSTO_RENTABILIDADE_LOTE (EMPRESA, REVENDA, DEPARTAMENTO, "
+                               "ANO_MES, LOTE_ECONOMICO, PERCENTUAL) values ") +
+                QLatin1String(linha));
+    }
     EXPECT_EQ(peca->CalculaCustoRentabilidades(14, 2, QString(), 0, 0), 7);
     EXPECT_EQ(peca->CalculaCustoRentabilidades(14, 2, QStringLiteral("202604"), 1, 1), 2);
     EXPECT_EQ(peca->CalculaCustoRentabilidades(14, 3, QString(), 0, 0), 0);
@@ -199,9 +208,14 @@ protected:
         Rentabilidade::SetUp();
         // Tax code 9510 is the item's (CFOP 5405 at 18 %, not taxed here); 9530 the branch's reduced
         // base, taxed on 50 %. Customer 9501 has the reduced base.
-        Executa(QStringLiteral(
-            "insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, OPERACAO_FISCAL, "
-            "BASE_ICM, SUBSTITUICAO) values (1, 9510, 5405, 100, 'N'), (1, 9530, 1, 50, 'N')"));
+        for (const char* linha : {
+                 "(1, 9510, 5405, 100, 'N')",
+                 "(1, 9530, 1, 50, 'N')",
+             }) {
+            Executa(QStringLiteral("insert into GER_CODIGO_TRIBUTACAO (EMPRESA, CODIGO_TRIBUTACAO, "
+                                   "OPERACAO_FISCAL, BASE_ICM, SUBSTITUICAO) values ") +
+                    QLatin1String(linha));
+        }
         Executa(QStringLiteral("delete from FAT_CODFISCAL_OPERACAO where CODFISCAL_OPERACAO = 5405"));
         Executa(
             QStringLiteral("insert into FAT_CODFISCAL_OPERACAO (EMPRESA, REVENDA, CODFISCAL_OPERACAO, "
@@ -210,10 +224,15 @@ protected:
             QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME, FISJUR) values (9501, 'Auto Pecas Rio', "
                            "'J')"));
         Executa(QStringLiteral("insert into FAT_PESSOA_JURIDICA (CLIENTE, BC_REDUZ) values (9501, 'S')"));
-        Executa(QStringLiteral(
-            "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, ENTRADA_SAIDA, TIPO, "
-            "CALCULA_PIS_COFINS, EXCLUIR_ICMS_BASE_PIS_COFINS) values ('R95', 'Venda', 'S', 'S', "
-            "'S', 'S'), ('R96', 'Remessa', 'S', 'S', 'N', 'N')"));
+        for (const char* linha : {
+                 "('R95', 'Venda', 'S', 'S', 'S', 'S')",
+                 "('R96', 'Remessa', 'S', 'S', 'N', 'N')",
+             }) {
+            Executa(QStringLiteral(
+                        "insert into FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, DES_TIPO_TRANSACAO, ENTRADA_SAIDA, "
+                        "TIPO, CALCULA_PIS_COFINS, EXCLUIR_ICMS_BASE_PIS_COFINS) values ") +
+                    QLatin1String(linha));
+        }
         // The real calculation reads the item by its own number and the minimum prices find nothing.
         Executa(QStringLiteral(
             "update PEC_ITEM_ESTOQUE set BASE_COFINS = 100, PCT_COFINS_IMPORTA = 0 where EMPRESA = "

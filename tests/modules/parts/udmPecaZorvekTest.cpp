@@ -154,16 +154,33 @@ TEST_F(Zorvek, AFailedIncorporationQueryShowsWhyAndAborts) {
 }
 
 TEST_F(Zorvek, AnItemIsIncorporatedByItsClassOrElseByItsLatestWeek) {
-    Executa(QStringLiteral(
-        "insert into ZRV_CLASSE_ESPECIAL (EMPRESA, REVENDA, CLASSE_ESPECIAL, FAZ_SUGESTAO) values "
-        "(1, 1, 'K1', 'S'), (1, 1, 'K2', 'N')"));
-    Executa(QStringLiteral(
-        "insert into ZRV_ITEM_CLASSE_ESPECIAL (EMPRESA, REVENDA, ITEM_ESTOQUE, "
-        "CLASSE_ESP_PRIORITARIA, CLASSE_ESPECIAL) values (1, 1, 13, '   ', 'K1'), (1, 1, 14, 'K2', "
-        "'K1'), (1, 1, 15, null, null)"));
-    Executa(QStringLiteral(
-        "insert into ZRV_DEMANDA_SEMANA (EMPRESA, REVENDA, ITEM_ESTOQUE, ANO_SEMANA, INCORPORADO) "
-        "values (1, 1, 15, 202609, 'N'), (1, 1, 15, 202610, 'S'), (1, 1, 16, 202610, 'N')"));
+    for (const char* linha : {
+             "(1, 1, 'K1', 'S')",
+             "(1, 1, 'K2', 'N')",
+         }) {
+        Executa(
+            QStringLiteral(
+                "insert into ZRV_CLASSE_ESPECIAL (EMPRESA, REVENDA, CLASSE_ESPECIAL, FAZ_SUGESTAO) values ") +
+            QLatin1String(linha));
+    }
+    for (const char* linha : {
+             "(1, 1, 13, '   ', 'K1')",
+             "(1, 1, 14, 'K2', 'K1')",
+             "(1, 1, 15, null, null)",
+         }) {
+        Executa(QStringLiteral("insert into ZRV_ITEM_CLASSE_ESPECIAL (EMPRESA, REVENDA, ITEM_ESTOQUE, "
+                               "CLASSE_ESP_PRIORITARIA, CLASSE_ESPECIAL) values ") +
+                QLatin1String(linha));
+    }
+    for (const char* linha : {
+             "(1, 1, 15, 202609, 'N')",
+             "(1, 1, 15, 202610, 'S')",
+             "(1, 1, 16, 202610, 'N')",
+         }) {
+        Executa(QStringLiteral("insert into ZRV_DEMANDA_SEMANA (EMPRESA, REVENDA, ITEM_ESTOQUE, ANO_SEMANA, "
+                               "INCORPORADO) values ") +
+                QLatin1String(linha));
+    }
     EXPECT_TRUE(peca->VerificaItemEstoqueIncorporadoZorvek(13));   // blank priority class: the special one
     EXPECT_FALSE(peca->VerificaItemEstoqueIncorporadoZorvek(14));  // the priority class does not suggest
     EXPECT_TRUE(peca->VerificaItemEstoqueIncorporadoZorvek(15));   // no class: the latest week
@@ -172,10 +189,16 @@ TEST_F(Zorvek, AnItemIsIncorporatedByItsClassOrElseByItsLatestWeek) {
 }
 
 TEST_F(Zorvek, VorOrdersAreLimitedPerChassisAndWorkshopOrder) {
-    Executa(QStringLiteral(
-        "insert into PEC_PEDIDO (EMPRESA, REVENDA, PEDIDO, CHASSI_KIA, NUMERO_OS, SITUACAO, "
-        "TIPO_PEDIDO_ZORVEK) values (1, 1, 9601, 'CH1', 30, 'A', '1'), (1, 1, 9602, 'CH1', 30, "
-        "'9', '1'), (1, 1, 9603, 'CH1', 30, 'A', '2'), (1, 1, 9604, 'CH1', 31, 'A', '1')"));
+    for (const char* linha : {
+             "(1, 1, 9601, 'CH1', 30, 'A', '1')",
+             "(1, 1, 9602, 'CH1', 30, '9', '1')",
+             "(1, 1, 9603, 'CH1', 30, 'A', '2')",
+             "(1, 1, 9604, 'CH1', 31, 'A', '1')",
+         }) {
+        Executa(QStringLiteral("insert into PEC_PEDIDO (EMPRESA, REVENDA, PEDIDO, CHASSI_KIA, NUMERO_OS, "
+                               "SITUACAO, TIPO_PEDIDO_ZORVEK) values ") +
+                QLatin1String(linha));
+    }
     EXPECT_TRUE(peca->VerificaQtdePedidoVORZorvek(1, 1, QString(), QString(), 30));
     EXPECT_TRUE(peca->VerificaQtdePedidoVORZorvek(1, 1, QString(), QStringLiteral("CH1"), 30));
     EXPECT_TRUE(peca->VerificaQtdePedidoVORZorvek(1, 1, QStringLiteral("9700"), QStringLiteral("CH1"), 30));

@@ -2,17 +2,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QListWidget>
-#include <QPrinter>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <QTemporaryDir>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include "PecasNoBanco.h"
 #include "modules/parts/uCorreio.h"
@@ -21,6 +21,7 @@
 #include "modules/parts/ufrmNovaMensagem.h"
 #include "modules/parts/ufrmOpcoesCorreio.h"
 #include "modules/parts/ufrmSelUsuario.h"
+#include "support/GatilhoDeTeste.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {
@@ -154,9 +155,10 @@ TEST_F(CorreioInterno, SendingStoresOneRowPerLoginOrNone) {
 }
 
 TEST_F(CorreioInterno, RefusedRowStoresNoRecipientAndKeepsTheDialogOpen) {
-    Executa(
-        "create trigger RECUSA_BALCAO before insert on GER_MENSAGEM when NEW.USUARIO_DESTINO = 41 "
-        "begin select raise(abort, 'recusada'); end");
+    CriaGatilhoQueRecusa(banco.Connection(),
+                         {QStringLiteral("RECUSA_BALCAO"), QStringLiteral("before insert"),
+                          QStringLiteral("GER_MENSAGEM"), QStringLiteral("NEW.USUARIO_DESTINO = 41")},
+                         QStringLiteral("recusada"));
     TfrmNovaMensagem dialogo;
     dialogo.edtPara->setText(QStringLiteral("DEMO,BALCAO"));
     dialogo.edtAssunto->setText(QStringLiteral("Aviso"));
