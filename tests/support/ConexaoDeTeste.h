@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"
@@ -68,7 +70,7 @@ protected:
     QStringList Banco() {
         auto outra = banco.OpenConnection();
         QStringList tudo;
-        for (const QString& tabela : banco.Tables()) {
+        for (const QString& tabela : ComLinhas(*outra, banco.Tables())) {
             auto linhas = outra->OpenCursor(QStringLiteral("select * from ") + tabela);
             while (linhas->Next()) {
                 QString linha = tabela;
@@ -79,6 +81,29 @@ protected:
             }
         }
         return tudo;
+    }
+    // The tables of the list that hold rows, in order, counted a hundred to a statement: an empty
+    // table adds nothing to Banco(), and on a server each table read also costs a catalogue query for
+    // every decimal column.
+    static QStringList ComLinhas(TSQLConnection& conexao, const QStringList& tabelas) {
+        std::vector<bool> temLinhas(static_cast<std::size_t>(tabelas.size()), false);
+        for (qsizetype inicio = 0; inicio < tabelas.size(); inicio += 100) {
+            QStringList contagens;
+            for (qsizetype i = inicio; i < std::min(inicio + 100, tabelas.size()); ++i) {
+                contagens.append(QStringLiteral("select %1, count(*) from %2").arg(i).arg(tabelas[i]));
+            }
+            auto cursor = conexao.OpenCursor(contagens.join(QStringLiteral(" union all ")));
+            while (cursor->Next()) {
+                temLinhas[cursor->Value(0).toULongLong()] = cursor->Value(1).toLongLong() > 0;
+            }
+        }
+        QStringList comLinhas;
+        for (qsizetype i = 0; i < tabelas.size(); ++i) {
+            if (temLinhas[static_cast<std::size_t>(i)]) {
+                comLinhas.append(tabelas[i]);
+            }
+        }
+        return comLinhas;
     }
     // The count of rows a query finds, read on a second connection.
     int Conta(const QString& tabelaEFiltro) {
