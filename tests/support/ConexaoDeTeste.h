@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/uAplicacao.h"
 #include "core/udmConexao.h"

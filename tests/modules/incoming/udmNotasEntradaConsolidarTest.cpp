@@ -30,6 +30,7 @@
 #include "platform/data/Field.h"
 #include "platform/datetime/DateTime.h"
 #include "support/ConexaoDeTeste.h"
+#include "support/GatilhoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 
@@ -228,8 +229,10 @@ TEST_F(Consolidar, TheDialogueEndsWithTheNotePostedAndASecondConsolidationIsRefu
     EXPECT_EQ(notas->cdsNFEntradaCon->FieldByName(QStringLiteral("STATUS")).AsString(), QStringLiteral("F"));
     EXPECT_EQ(estoqueAntes.toDouble() + 24, Estoque(13).toDouble());
     EXPECT_FALSE(Lancamentos().isEmpty());
-    EXPECT_EQ(Linhas(QStringLiteral("select USUARIO, UF_CLIENTE is not null from ") + kNota),
-              QStringList{QStringLiteral("7|1")});
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select USUARIO, case when UF_CLIENTE is not null then 1 else 0 end from ") +
+               kNota),
+        QStringList{QStringLiteral("7|1")});
     EXPECT_FALSE(dmConexao->EmTransacao());
 
     const QStringList consolidado = Banco();
@@ -529,9 +532,11 @@ TEST_F(Consolidar, VwOrderRowsAndTheVehicleExpenseArePostedWithTheNote) {
                   "NUMERO_NOTA_FISCAL = 48213")),
               QStringList{QStringLiteral("1|2|E|A|S")});
     EXPECT_EQ(
-        Linhas(QStringLiteral("select DESPESA, SEQUENCIA, TIPO, COMPOE_CUSTO_CONTABIL, VAL_DESPESA_VEICULO = "
-                              "(select round(TOT_MERCADORIA, 2) from %1) from VEI_DESPESA_VEICULO where "
-                              "VEICULO = 'AUR-0001' and DOCUMENTO = 48213")
+        Linhas(QStringLiteral(
+                   "select DESPESA, SEQUENCIA, TIPO, COMPOE_CUSTO_CONTABIL, case when VAL_DESPESA_VEICULO = "
+                   "(select round(TOT_MERCADORIA, 2) from %1) then 1 else 0 end from "
+                   "VEI_DESPESA_VEICULO where "
+                   "VEICULO = 'AUR-0001' and DOCUMENTO = 48213")
                    .arg(kNota)),
         QStringList{QStringLiteral("1|2|NF|S|1")});
 }
@@ -581,13 +586,25 @@ INSTANTIATE_TEST_SUITE_P(
               "fechar entre si."}),
     [](const ::testing::TestParamInfo<TCaso>& info) { return std::string(info.param.nome); });
 
-class FalhasNoLancamento : public Consolidar, public ::testing::WithParamInterface<TCaso> {};
+// A posting step made to fail: the arrangement's statements (split at "|"), and a trigger refusing
+// a write when one is named.
+struct TFalha {
+    const char* nome;
+    const char* arranjo;
+    TGatilhoDeTeste gatilho;
+    const char* mensagem;
+};
+
+class FalhasNoLancamento : public Consolidar, public ::testing::WithParamInterface<TFalha> {};
 
 // A posting step that fails undoes the whole posting, the stock and the header mark included, and
 // says why on the queue.
 TEST_P(FalhasNoLancamento, LeaveTheNoteAndEveryTableAsTheyWere) {
     for (const QString& sql : QString::fromUtf8(GetParam().arranjo).split(QLatin1Char('|'))) {
         Executa(sql);
+    }
+    if (!GetParam().gatilho.Nome.isEmpty()) {
+        CriaGatilhoQueRecusa(banco.Connection(), GetParam().gatilho, QStringLiteral("falha"));
     }
     Posiciona();
     Chama();
@@ -607,15 +624,18 @@ TEST_P(FalhasNoLancamento, LeaveTheNoteAndEveryTableAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(
     Lancamento, FalhasNoLancamento,
     ::testing::Values(
-        TCaso{"ContabilidadeRecusada", "delete from FAT_CODIGO_CONTABIL where TIPO_TRANSACAO = 'P21'",
-              "A integração contábil da nota fiscal foi recusada. A consolidação não foi realizada."},
-        TCaso{"EstoqueIndustrializado",
-              "update FAT_MOVIMENTO_CAPA set TIPO_INDUSTRIALIZACAO = '2' where NUMERO_NOTA_FISCAL = 48213|"
-              "create trigger FALHA_FABRICACAO before update of QTD_FABRICACAO on PEC_ITEM_REVENDA begin "
-              "select "
-              "raise(abort, 'falha'); end",
-              "Erro ao atualizar estoque do item industrializado."}),
-    [](const ::testing::TestParamInfo<TCaso>& info) { return std::string(info.param.nome); });
+        TFalha{"ContabilidadeRecusada",
+               "delete from FAT_CODIGO_CONTABIL where TIPO_TRANSACAO = 'P21'",
+               {},
+               "A integração contábil da nota fiscal foi recusada. A consolidação não foi realizada."},
+        TFalha{"EstoqueIndustrializado",
+               "update FAT_MOVIMENTO_CAPA set TIPO_INDUSTRIALIZACAO = '2' where NUMERO_NOTA_FISCAL = 48213|"
+               // A quantity the posting's update changes, which is what the server's trigger sees.
+               "update PEC_ITEM_REVENDA set QTD_FABRICACAO = 100",
+               {QStringLiteral("FALHA_FABRICACAO"), QStringLiteral("before update of QTD_FABRICACAO"),
+                QStringLiteral("PEC_ITEM_REVENDA"), QString()},
+               "Erro ao atualizar estoque do item industrializado."}),
+    [](const ::testing::TestParamInfo<TFalha>& info) { return std::string(info.param.nome); });
 
 // A sample the batch imported is totalised and consolidated through the service interface, and
 // consolidating it again is refused.

@@ -27,6 +27,20 @@ const QString kCapa = QStringLiteral(
     "CONTATO, VALDESCONTO, VALDESCONTO_MO, VIA_TRANSPORTE, TOT_NOTA_FISCAL from FAT_MOVIMENTO_CAPA order by "
     "NUMERO_NOTA_FISCAL, CONTADOR");
 
+// The whole numbers 0 to 99999 as the column I of a derived table, in a form both kinds run: five
+// digits joined.
+QString Numeros() {
+    QStringList digitos;
+    for (int digito = 0; digito < 10; ++digito) {
+        digitos.append(QStringLiteral("select %1 D from DUAL").arg(digito));
+    }
+    const QString digito = QLatin1Char('(') + digitos.join(QStringLiteral(" union all ")) + QLatin1Char(')');
+    return QStringLiteral(
+               "(select A.D + 10 * B.D + 100 * C.D + 1000 * E.D + 10000 * F.D I from %1 A, %1 B, %1 C, "
+               "%1 E, %1 F)")
+        .arg(digito);
+}
+
 class NotasEntrada : public ConexaoDeTeste {
 public:
     using ConexaoDeTeste::Executa;
@@ -128,7 +142,8 @@ TEST_F(NotasEntrada, StartUpBindsEveryClientDatasetToItsProvider) {
 
     // The look-ups the import dialog binds read the demo rows.
     notas->cdsTipoTransacao->Open();
-    EXPECT_EQ(notas->cdsTipoTransacao->RecordCount(), Conta(QStringLiteral("FAT_TIPO_TRANSACAO where TIPO = 'E'")));
+    EXPECT_EQ(notas->cdsTipoTransacao->RecordCount(),
+              Conta(QStringLiteral("FAT_TIPO_TRANSACAO where TIPO = 'E'")));
     EXPECT_GE(notas->cdsTipoTransacao->RecordCount(), 5);
     EXPECT_EQ(notas->cdsTipoTransacao->FieldByName(QStringLiteral("TIPO_TRANSACAO")).ProviderFlags,
               pfInUpdate | pfInWhere | pfInKey);
@@ -486,11 +501,10 @@ TEST_F(NotasEntrada, PostsNeverLeaveHalfWrittenRows) {
 
     // Every counter of the key in use: a clear error, and nothing written.
     Executa(QStringLiteral("delete from GER_OPERACAO"));
-    Executa(
-        QStringLiteral("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
-                       "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
-                       "CONTADOR, CLIENTE) with recursive N(I) as (select 0 union all select I + 1 from N "
-                       "where I < 99998) select 1, 1, 1002, '1', 'P21', I, 1 from N"));
+    Executa(QStringLiteral("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                           "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+                           "CONTADOR, CLIENTE) select 1, 1, 1002, '1', 'P21', I, 1 from ") +
+            Numeros() + QStringLiteral(" N where I < 99999"));
     NovaCapa(1002);
     EXPECT_THROW(Capa().Post(), EAbort);
     EXPECT_EQ(dialogos.Last().Message.Text,

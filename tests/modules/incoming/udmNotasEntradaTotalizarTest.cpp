@@ -300,7 +300,18 @@ TEST_F(Totalizar, AFailingStepLeavesTheNoteAsItWas) {
                 .arg(nota.Numero)
                 .arg(nota.Serie, chave));
     Executa(QStringLiteral("update PEC_PARAMETRO set CONTROLE_RECEBIMENTO_COMPRA = 'S'"));
-    Executa(QStringLiteral("alter table FAT_MOVIMENTO_ITEM rename column PEDIDO to PEDIDO_COMPRA"));
+    // The order check's read fails: its column is gone under another name. The server refuses the
+    // rename while the table's checks name the column: they go first.
+    if (TTestDatabase::OnFirebird()) {
+        for (const QString& check : Linhas(QStringLiteral(
+                 "select trim(RDB$CONSTRAINT_NAME) from RDB$RELATION_CONSTRAINTS where RDB$RELATION_NAME = "
+                 "'FAT_MOVIMENTO_ITEM' and RDB$CONSTRAINT_TYPE = 'CHECK'"))) {
+            Executa(QStringLiteral("alter table FAT_MOVIMENTO_ITEM drop constraint ") + check);
+        }
+        Executa(QStringLiteral("alter table FAT_MOVIMENTO_ITEM alter column PEDIDO to PEDIDO_COMPRA"));
+    } else {
+        Executa(QStringLiteral("alter table FAT_MOVIMENTO_ITEM rename column PEDIDO to PEDIDO_COMPRA"));
+    }
     AlteraNota(QStringLiteral("NFE_CHAVE_ACESSO = null"));
     const QStringList antes = Banco();
 
