@@ -604,7 +604,10 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
     if (field.OnChange) {
         field.OnChange(field);
     }
-    DataEvent(deFieldChange, &field);
+    // A set filled by code mostly has no source and no nested rows to tell of each value.
+    if (!dataSources_.empty() || field.DataType() == ftDataSet) {
+        DataEvent(deFieldChange, &field);
+    }
 }
 
 QVariant TDataSet::GetOldValue(const TField& field) const {
