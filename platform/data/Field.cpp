@@ -80,36 +80,25 @@ void TField::Renew(const QString& owner) {
         Name = ComponentName(owner, fieldName_);
     }
     Precision = 0;
+    DisplayLabel.clear();
+    DisplayFormat.clear();
+    EditMask.clear();
     DisplayWidth = 0;
     Alignment = IsNumericType(dataType_) ? taRightJustify : taLeftJustify;
     Visible = true;
     Required = false;
     ReadOnly = false;
     ProviderFlags = pfInUpdate | pfInWhere;
+    ConstraintErrorMessage.clear();
+    LookupDataSet.clear();
+    KeyFields.clear();
+    LookupKeyFields.clear();
+    LookupResultField.clear();
+    OnChange = nullptr;
+    OnValidate = nullptr;
+    OnGetText = nullptr;
+    OnSetText = nullptr;
     slot_ = -1;
-    // A wide set takes up hundreds of fields per open, and few of them were ever dressed: only
-    // what was set is cleared.
-    for (QString* text : {&DisplayLabel, &DisplayFormat, &EditMask, &ConstraintErrorMessage, &KeyFields,
-                          &LookupKeyFields, &LookupResultField}) {
-        if (!text->isNull()) {
-            text->clear();
-        }
-    }
-    if (!LookupDataSet.isNull()) {
-        LookupDataSet.clear();
-    }
-    if (OnChange) {
-        OnChange = nullptr;
-    }
-    if (OnValidate) {
-        OnValidate = nullptr;
-    }
-    if (OnGetText) {
-        OnGetText = nullptr;
-    }
-    if (OnSetText) {
-        OnSetText = nullptr;
-    }
 }
 
 int TField::Index() const {
