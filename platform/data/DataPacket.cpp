@@ -3,12 +3,30 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "platform/data/DataSetErrors.h"
 #include "platform/text/TextUtils.h"
 
 namespace {
 constexpr quint32 kMagic = 0x51445031;  // "QDP1"
+}
+
+TPacketFields::TPacketFields(std::vector<TPacketField> fields)
+    : d_(std::make_shared<std::vector<TPacketField>>(std::move(fields))) {}
+
+const std::vector<TPacketField>& TPacketFields::List() const {
+    static const std::vector<TPacketField> none;
+    return d_ ? *d_ : none;
+}
+
+std::vector<TPacketField>& TPacketFields::Own() {
+    if (!d_) {
+        d_ = std::make_shared<std::vector<TPacketField>>();
+    } else if (d_.use_count() > 1) {
+        d_ = std::make_shared<std::vector<TPacketField>>(*d_);
+    }
+    return *d_;
 }
 
 int TDataPacket::FieldIndex(const QString& name) const {
@@ -31,6 +49,10 @@ int TDataPacket::ChangeCount() const {
 bool operator==(const TPacketField& a, const TPacketField& b) {
     return a.Name == b.Name && a.DataType == b.DataType && a.Size == b.Size && a.Precision == b.Precision &&
            a.Required == b.Required && a.ProviderFlags == b.ProviderFlags;
+}
+
+bool operator==(const TPacketFields& a, const TPacketFields& b) {
+    return a.SharesWith(b) || std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 bool operator==(const TDataRow& a, const TDataRow& b) {

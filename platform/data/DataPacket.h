@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,9 +37,37 @@ struct TPacketField {
     TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;
 };
 
+// A packet's field descriptions, shared by the packets made from one dataset: a copy costs a
+// reference, and a list is copied only when it is changed while shared.
+class TPacketFields {
+public:
+    using const_iterator = std::vector<TPacketField>::const_iterator;
+
+    TPacketFields() = default;
+    TPacketFields(std::vector<TPacketField> fields);  // NOLINT(google-explicit-constructor)
+
+    size_t size() const { return d_ ? d_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const TPacketField& operator[](size_t i) const { return (*d_)[i]; }
+    TPacketField& operator[](size_t i) { return Own()[i]; }
+    const_iterator begin() const { return List().begin(); }
+    const_iterator end() const { return List().end(); }
+    void push_back(TPacketField field) { Own().push_back(std::move(field)); }
+    void reserve(size_t n) { Own().reserve(n); }
+    void clear() { d_.reset(); }
+    // The same list, not merely equal ones.
+    bool SharesWith(const TPacketFields& other) const { return d_ == other.d_; }
+
+private:
+    const std::vector<TPacketField>& List() const;
+    std::vector<TPacketField>& Own();
+
+    std::shared_ptr<std::vector<TPacketField>> d_;
+};
+
 class TDataPacket {
 public:
-    std::vector<TPacketField> Fields;
+    TPacketFields Fields;
     std::vector<TDataRow> Rows;
 
     bool IsNull() const { return Fields.empty(); }
@@ -51,6 +80,7 @@ public:
 };
 
 bool operator==(const TPacketField& a, const TPacketField& b);
+bool operator==(const TPacketFields& a, const TPacketFields& b);
 bool operator==(const TDataRow& a, const TDataRow& b);
 bool operator==(const TDataPacket& a, const TDataPacket& b);
 // The packet's binary form, also inside a row as the value of a nested dataset field.
@@ -74,8 +104,8 @@ struct TUpdateError {
 
 // What a provider hands back after applying a delta.
 struct TApplyResult {
-    std::vector<TPacketField> Fields;  // of the delta, to read the error rows by name
-    std::vector<qint64> Applied;       // rows now in the database (none when rolled back)
+    TPacketFields Fields;         // of the delta, to read the error rows by name
+    std::vector<qint64> Applied;  // rows now in the database (none when rolled back)
     std::vector<TUpdateError> Errors;
     int ErrorCount = 0;
 };

@@ -65,7 +65,7 @@ size_t FoldedNameHash(const QString& name) {
 
 // Whether the defs are those of the packet's fields already (a set that opens the same columns
 // again keeps them).
-bool DescribesFields(const TFieldDefs& defs, const std::vector<TPacketField>& fields) {
+bool DescribesFields(const TFieldDefs& defs, const TPacketFields& fields) {
     if (defs.Count() != static_cast<int>(fields.size())) {
         return false;
     }
@@ -250,25 +250,58 @@ void TDataSet::LoadPacket(const TDataPacket& packet, bool applyFlags) {
     flagsFromPacket_ = applyFlags;
 }
 
+const TPacketFields& TDataSet::PacketFields() const {
+    const int count = FieldDefs.Count();
+    // Fields mostly stand in the order of their columns; any other order is looked up once.
+    bool inOrder = static_cast<int>(fields_.size()) >= count;
+    for (int i = 0; inOrder && i < count; ++i) {
+        inOrder = fields_[i]->IsDataField() && fields_[i]->slot_ == i;
+    }
+    std::vector<const TField*> bySlot;
+    if (!inOrder) {
+        bySlot.assign(count, nullptr);
+        for (const auto& f : fields_) {
+            if (f->IsDataField() && f->slot_ >= 0 && f->slot_ < count) {
+                bySlot[f->slot_] = f.get();
+            }
+        }
+    }
+    // A field's own type, size, requirement and flags win over its definition's.
+    const auto describes = [&](const TPacketField& p, int i) {
+        const TFieldDef& def = FieldDefs[i];
+        const TField* f = inOrder ? fields_[i].get() : bySlot[i];
+        const bool same = f ? p.DataType == f->DataType() && p.Size == f->Size && p.Required == f->Required &&
+                                  p.ProviderFlags == f->ProviderFlags
+                            : p.DataType == def.DataType && p.Size == def.Size &&
+                                  p.Required == def.Required && p.ProviderFlags == def.ProviderFlags;
+        return same && p.Precision == def.Precision &&
+               (p.Name.constData() == def.Name.constData() || p.Name == def.Name);
+    };
+    const TPacketFields& kept = packetFields_;  // read without taking a list of its own
+    bool same = kept.size() == static_cast<size_t>(count);
+    for (int i = 0; same && i < count; ++i) {
+        same = describes(kept[static_cast<size_t>(i)], i);
+    }
+    if (!same) {
+        std::vector<TPacketField> made(count);
+        for (int i = 0; i < count; ++i) {
+            const TFieldDef& def = FieldDefs[i];
+            const TField* f = inOrder ? fields_[i].get() : bySlot[i];
+            made[i] = {
+                def.Name,      f ? f->DataType() : def.DataType, f ? f->Size : def.Size,
+                def.Precision, f ? f->Required : def.Required,   f ? f->ProviderFlags : def.ProviderFlags};
+        }
+        packetFields_ = std::move(made);
+    }
+    return packetFields_;
+}
+
 TDataPacket TDataSet::MakePacket(bool changedOnly) const {
     TDataPacket packet;
-    packet.Fields.reserve(FieldDefs.Count());
     if (!changedOnly) {
         packet.Rows.reserve(store_.size());
     }
-    std::vector<const TField*> bySlot(FieldDefs.Count(), nullptr);
-    for (const auto& f : fields_) {
-        if (f->IsDataField() && f->slot_ >= 0 && f->slot_ < FieldDefs.Count()) {
-            bySlot[f->slot_] = f.get();
-        }
-    }
-    for (int i = 0; i < FieldDefs.Count(); ++i) {
-        const TFieldDef& def = FieldDefs[i];
-        const TField* f = bySlot[i];
-        packet.Fields.push_back({def.Name, f ? f->DataType() : def.DataType, f ? f->Size : def.Size,
-                                 def.Precision, f ? f->Required : def.Required,
-                                 f ? f->ProviderFlags : def.ProviderFlags});
-    }
+    packet.Fields = PacketFields();
     for (const auto& rec : store_) {
         if (!changedOnly || rec->Status != usUnmodified) {
             packet.Rows.push_back(static_cast<const TDataRow&>(*rec));
@@ -538,7 +571,8 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
     if (state_ == dsCalcFields && overrideRecord_) {
         // A data field written while fields are calculated holds a value to show: the row is not
         // edited, nothing is marked changed or posted.
-        (field.IsDataField() ? overrideRecord_->Values : overrideRecord_->Calc)[field.slot_] = field.Normalize(value);
+        (field.IsDataField() ? overrideRecord_->Values : overrideRecord_->Calc)[field.slot_] =
+            field.Normalize(value);
         return;
     }
     if ((state_ != dsEdit && state_ != dsInsert) || !editBuffer_) {
@@ -570,7 +604,10 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
     if (field.OnChange) {
         field.OnChange(field);
     }
-    DataEvent(deFieldChange, &field);
+    // A set filled by code mostly has no source and no nested rows to tell of each value.
+    if (!dataSources_.empty() || field.DataType() == ftDataSet) {
+        DataEvent(deFieldChange, &field);
+    }
 }
 
 QVariant TDataSet::GetOldValue(const TField& field) const {

@@ -237,6 +237,8 @@ private:
     TRecord* ActiveRecord() const;
 
     void BindFields();
+    // The packet field descriptions of the data fields, made again only when a field changed.
+    const TPacketFields& PacketFields() const;
     bool TakeSpareFields();
     void FreeDefaultFields();
     void BuildNameIndex() const;
@@ -271,6 +273,7 @@ private:
     std::vector<std::unique_ptr<TField>> spareFields_;
     std::vector<int> spareNameIndex_;
     std::vector<TDataSetField*> nestedFields_;
+    mutable TPacketFields packetFields_;
     bool defaultFields_ = false;
     bool flagsFromPacket_ = false;
     int calcCount_ = 0;

@@ -11,10 +11,16 @@ TUpdateKind KindOf(TUpdateStatus status) {
     return status == usInserted ? ukInsert : (status == usDeleted ? ukDelete : ukModify);
 }
 
+const QVariant kNull;
+
 // A row's value without a copy; null past the end, as QList::value gives it.
-const QVariant& ValueAt(const QVariantList& values, int i) {
-    static const QVariant null;
-    return i < values.size() ? values.at(i) : null;
+inline const QVariant& ValueAt(const QVariantList& values, int i) {
+    return i < values.size() ? values.at(i) : kNull;
+}
+
+// Most values of a wide row are unset: those are told without a call.
+inline bool IsNullValue(const QVariant& v) {
+    return !v.isValid() || v.isNull();
 }
 
 // A null and a value compare as different.
@@ -142,14 +148,23 @@ constexpr int kShapeHeader = 2;  // kind and quoting stand before the columns' c
 constexpr int kMaxLayouts = 16;
 constexpr qsizetype kMaxStatements = 1024;
 
-std::shared_ptr<TDataSetProvider::TRowStatement> TDataSetProvider::RowStatement(
-    const QString& table, const std::vector<TPacketField>& fields, const QByteArray& shape,
-    TUpdateKind kind) const {
+std::shared_ptr<TDataSetProvider::TRowStatement> TDataSetProvider::RowStatement(const QString& table,
+                                                                                const TPacketFields& fields,
+                                                                                const QByteArray& shape,
+                                                                                TUpdateKind kind) const {
     TStatementLayout* layout = nullptr;
     for (const auto& candidate : layouts_) {
-        if (candidate->Table == table && candidate->Columns.size() == fields.size() &&
-            std::equal(fields.begin(), fields.end(), candidate->Columns.begin(),
-                       [](const TPacketField& f, const QString& name) { return SameName(f.Name, name); })) {
+        if (candidate->Table != table) {
+            continue;
+        }
+        if (candidate->Columns.SharesWith(fields)) {
+            layout = candidate.get();
+            break;
+        }
+        if (std::equal(
+                fields.begin(), fields.end(), candidate->Columns.begin(), candidate->Columns.end(),
+                [](const TPacketField& a, const TPacketField& b) { return SameName(a.Name, b.Name); })) {
+            candidate->Columns = fields;
             layout = candidate.get();
             break;
         }
@@ -160,10 +175,7 @@ std::shared_ptr<TDataSetProvider::TRowStatement> TDataSetProvider::RowStatement(
         }
         auto made = std::make_unique<TStatementLayout>();
         made->Table = table;
-        made->Columns.reserve(fields.size());
-        for (const TPacketField& f : fields) {
-            made->Columns.push_back(f.Name);
-        }
+        made->Columns = fields;
         layouts_.push_back(std::move(made));
         layout = layouts_.back().get();
     }
@@ -224,9 +236,8 @@ std::shared_ptr<TDataSetProvider::TRowStatement> TDataSetProvider::RowStatement(
 }
 
 // One statement per row; values only ever travel as bound parameters.
-void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
-                                const std::vector<TPacketField>& fields, const TDataRow& row,
-                                TUpdateKind kind) const {
+void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const TPacketFields& fields,
+                                const TDataRow& row, TUpdateKind kind) const {
     QByteArray shape(static_cast<qsizetype>(fields.size()) + kShapeHeader, '\0');
     char* codes = shape.data();
     codes[0] = static_cast<char>(kind);
@@ -241,7 +252,7 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
         }
         char code = 0;
         if (kind == ukInsert) {
-            if ((f.ProviderFlags & pfInUpdate) && !ValueAt(row.Values, slot).isNull()) {
+            if ((f.ProviderFlags & pfInUpdate) && !IsNullValue(ValueAt(row.Values, slot))) {
                 code = kWrite;
             }
         } else {
@@ -263,7 +274,7 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
                     break;
             }
             if (use) {
-                code |= ValueAt(row.Original, slot).isNull() ? kWhereNull : kWhereValue;
+                code |= IsNullValue(ValueAt(row.Original, slot)) ? kWhereNull : kWhereValue;
             }
         }
         codes[i + kShapeHeader] = code;
@@ -334,7 +345,7 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table,
 // The refused row as the database holds it now, found by the original values of its key fields;
 // nothing when it has no key, is gone, or the key finds more than one row.
 std::vector<std::optional<QVariant>> TDataSetProvider::ReadCurrent(TDataSet& dataSet, const QString& table,
-                                                                   const std::vector<TPacketField>& fields,
+                                                                   const TPacketFields& fields,
                                                                    const TDataRow& row) const {
     TParams params;
     QStringList columns;

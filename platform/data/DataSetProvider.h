@@ -65,11 +65,10 @@ private:
     void PrepareDataSet(const TParams& params, const QString& commandText);
     QString TableName(TDataSet& dataSet);
     QString Quote(const QString& name) const;
-    void ApplyRow(TDataSet& dataSet, const QString& table, const std::vector<TPacketField>& fields,
-                  const TDataRow& row, TUpdateKind kind) const;
+    void ApplyRow(TDataSet& dataSet, const QString& table, const TPacketFields& fields, const TDataRow& row,
+                  TUpdateKind kind) const;
     std::vector<std::optional<QVariant>> ReadCurrent(TDataSet& dataSet, const QString& table,
-                                                     const std::vector<TPacketField>& fields,
-                                                     const TDataRow& row) const;
+                                                     const TPacketFields& fields, const TDataRow& row) const;
 
     // A row's statement, by the shape of its change: which columns it writes and which it finds
     // the row by (and whether by value or as null). Rows of one shape share the text, so only
@@ -84,13 +83,14 @@ private:
         TParams Params;  // one per bind: each row sets its values, and they are cleared after it
         bool InUse = false;
     };
-    // The statements of one table with one list of columns.
+    // The statements of one table with one list of columns (the last packet fields seen with them:
+    // the packets of one dataset share theirs, found again without comparing names).
     struct TStatementLayout {
         QString Table;
-        std::vector<QString> Columns;
+        TPacketFields Columns;
         QHash<QByteArray, std::shared_ptr<TRowStatement>> Statements;
     };
-    std::shared_ptr<TRowStatement> RowStatement(const QString& table, const std::vector<TPacketField>& fields,
+    std::shared_ptr<TRowStatement> RowStatement(const QString& table, const TPacketFields& fields,
                                                 const QByteArray& shape, TUpdateKind kind) const;
 
     QPointer<TDataSet> dataSet_;

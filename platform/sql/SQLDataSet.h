@@ -69,5 +69,5 @@ private:
     QString commandText_;
     // The columns last read and the packet fields made of them, again for the same columns.
     std::vector<TSQLColumnInfo> readColumns_;
-    std::vector<TPacketField> readFields_;
+    TPacketFields readFields_;
 };

@@ -229,6 +229,31 @@ TEST_F(ProviderTest, EachShapeOfChangeGetsItsOwnStatement) {
               "update GER_T set NOME = :P1 where ID = :P2 | Fim,1");
 }
 
+// A set's packets share one list of field descriptions while its fields stay as they are; a
+// field's flags changed between two applies reach the next statement, and a packet taken before
+// keeps the flags it was made with.
+TEST_F(ProviderTest, PacketsShareFieldDescriptionsUntilAFieldChanges) {
+    provider.UpdateMode = upWhereKeyOnly;
+    OpenAndEditName(1, "Novo");
+    const TDataPacket before = cds.Delta();
+    EXPECT_TRUE(before.Fields.SharesWith(cds.Delta().Fields));
+    EXPECT_EQ(cds.ApplyUpdates(-1), 0);
+
+    cds.FieldByName("NOME").ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
+    ASSERT_TRUE(cds.Locate("ID", 2));
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Outro");
+    cds.Post();
+    const TDataPacket after = cds.Delta();
+    EXPECT_FALSE(after.Fields.SharesWith(before.Fields));
+    EXPECT_EQ(before.Fields[1].ProviderFlags, pfInUpdate | pfInWhere);
+    EXPECT_EQ(after.Fields[1].ProviderFlags, pfInUpdate | pfInWhere | pfInKey);
+    EXPECT_EQ(cds.ApplyUpdates(-1), 0);
+    EXPECT_EQ(server.Statements.join('\n'),
+              "update GER_T set NOME = :P1 where ID = :P2 | Novo,1\n"
+              "update GER_T set NOME = :P1 where ID = :P2 and NOME = :P3 | Outro,2,bruno");
+}
+
 // A row of the same shape written from inside a running statement (a database hook applying
 // its own changes) must not take the running statement's values.
 TEST_F(ProviderTest, StatementRunFromInsideAnotherOfItsShapeKeepsBothRowsValues) {

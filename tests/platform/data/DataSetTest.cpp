@@ -564,6 +564,29 @@ TEST(DataSet, CalculatedAndLookedUpFields) {
     EXPECT_EQ(cds.Data().Fields.size(), 3u);  // only data fields travel
 }
 
+// Packets of one set share their field descriptions: a packet whose list is changed gets a list
+// of its own, and neither the set nor its other packets see the change.
+TEST(DataSet, APacketsChangedFieldListIsItsOwn) {
+    TClientDataSet cds;
+    FillSample(cds);
+    const TDataPacket kept = cds.Data();
+    TDataPacket changed = cds.Data();
+    ASSERT_TRUE(changed.Fields.SharesWith(kept.Fields));
+    changed.Fields[1].Name = "APELIDO";
+    changed.Fields.push_back({"EXTRA", ftInteger});
+    EXPECT_FALSE(changed.Fields.SharesWith(kept.Fields));
+    EXPECT_EQ(changed.Fields.size(), 6u);
+    EXPECT_EQ(kept.Fields.size(), 5u);
+    EXPECT_EQ(kept.Fields[1].Name, "NOME");
+    EXPECT_EQ(cds.Data().Fields, kept.Fields);
+    EXPECT_TRUE(cds.Data().Fields.SharesWith(kept.Fields));
+
+    TClientDataSet other;
+    other.SetData(changed);
+    EXPECT_EQ(Column(other, "APELIDO"), "Ana,bruno,Carla,Davi");
+    EXPECT_EQ(Column(other, "EXTRA"), ",,,");
+}
+
 TEST(DataSet, ADataFieldWrittenWhileCalculatingShowsItsValueWithoutEditing) {
     TClientDataSet cds;
     cds.AddField("ID", ftInteger);
