@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/QORUtilsListas.h"
+#include "core/utils/QORUtilsListas.h"
 
 class QAction;
 class QLabel;

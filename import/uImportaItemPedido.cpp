@@ -6,8 +6,8 @@
 #include <functional>
 #include <iterator>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemApoio.h"
 #include "import/uImportaItemMapeamento.h"

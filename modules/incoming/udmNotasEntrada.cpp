@@ -3,21 +3,21 @@
 #include <cmath>
 #include <map>
 
-#include "core/DlgFrontend.h"
-#include "core/QORUtilsMensagens.h"
-#include "core/SQLDataSetVorn.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/messages/DlgFrontend.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/connection/SQLDataSetVorn.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/crm/udmCAC.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/incoming/udmNotasEntradaServer.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
 #include "platform/ui/DialogService.h"
-#include "core/QORUtilsSQL.h"
+#include "core/sql/QORUtilsSQL.h"
 
 TdmNotasEntrada* dmNotasEntrada = nullptr;
 

@@ -2,7 +2,7 @@
 // items and vehicles by origin and tariff exception, and the wholesale box listing and release; both all
 // or nothing.
 #include "PecasNoBanco.h"
-#include "core/udmConexao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/parts/FuncoesAtacado.h"
 #include "platform/data/DataPacket.h"
 #include "platform/sql/SQLConnection.h"
