@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include "core/QORUtils.h"
-#include "core/uAplicacao.h"
-#include "modules/general/udmFuncoesGeraisServerEcf.h"
+#include "core/utils/QORUtils.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/integrations/udmFuncoesGeraisServerEcf.h"
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);

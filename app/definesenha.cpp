@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include "core/QORUtils.h"
+#include "core/utils/QORUtils.h"
 #include "db/DatabaseBuilder.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/TextUtils.h"

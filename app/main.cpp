@@ -20,9 +20,9 @@
 #include "app/ufrmMenu.h"
 #include "batch/uLogExecucao.h"
 #include "batch/ufrmAtualizaDados.h"
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/parts/udmPecaServer.h"
 #include "platform/ui/ExecucaoSemPessoa.h"
 

@@ -5,14 +5,14 @@
 
 #include <QObject>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/billing/udmFaturamento2.h"
 #include "modules/crm/udmCAC.h"
 #include "modules/crm/udmFaturamento.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
-#include "modules/general/udmSenhaFrm.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
+#include "modules/general/session/udmSenhaFrm.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "modules/parts/udmGeralBD.h"
 #include "modules/parts/udmPeca.h"

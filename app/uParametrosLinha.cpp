@@ -9,7 +9,7 @@
 #include <QThread>
 #include <cerrno>
 
-#include "core/QORUtilsTexto.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "platform/text/TextUtils.h"
 
 QString ParametroProcesso(const QStringList& parametros) {

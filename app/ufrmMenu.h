@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/QORUtilsListas.h"
+#include "core/utils/QORUtilsListas.h"
 
 class QAction;
 class QLabel;

@@ -4,10 +4,10 @@
 #include <QTextStream>
 
 #include "batch/uLogExecucao.h"
-#include "core/QORUtilsMensagens.h"
-#include "core/QORUtilsTexto.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/utils/QORUtilsTexto.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/Exceptions.h"

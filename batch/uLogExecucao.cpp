@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTime>
 
-#include "core/QORUtilsTexto.h"
-#include "core/uAplicacao.h"
+#include "core/utils/QORUtilsTexto.h"
+#include "core/context/uAplicacao.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/text/Exceptions.h"

@@ -13,9 +13,9 @@
 #include <QThread>
 
 #include "batch/uLogExecucao.h"
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemApoio.h"
 #include "import/uNotaJaLida.h"

@@ -9,7 +9,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/text/Exceptions.h"
 #include "platform/ui/DialogService.h"

@@ -7,7 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
-#include "core/uTextosBiblioteca.h"
+#include "core/context/uTextosBiblioteca.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "controls/ufrmFindRegistro.h"
-#include "core/QORUtilsTexto.h"
-#include "core/SQLDataSetVorn.h"
+#include "core/utils/QORUtilsTexto.h"
+#include "core/connection/SQLDataSetVorn.h"
 #include "platform/sql/SQLDataSet.h"
 #include "platform/text/TextUtils.h"
 #include "platform/ui/DialogService.h"

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <cstring>
 
-#include "core/uTextosBiblioteca.h"
+#include "core/context/uTextosBiblioteca.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"

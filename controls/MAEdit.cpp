@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/VornUtilsComponentes.h"
+#include "core/utils/VornUtilsComponentes.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/TextUtils.h"
 #include "platform/ui/DialogService.h"

@@ -1,6 +1,6 @@
 #include "controls/TeclasCadastro.h"
 
-#include "core/QORUtilsMensagens.h"
+#include "core/messages/QORUtilsMensagens.h"
 #include "platform/data/DataSet.h"
 
 namespace TeclasCadastro {

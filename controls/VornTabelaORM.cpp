@@ -8,7 +8,7 @@
 #include "controls/EditNumero.h"
 #include "controls/VornEditORM.h"
 #include "controls/cxCurrencyCalcEdit.h"
-#include "core/VornORMBase.h"
+#include "core/connection/VornORMBase.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"

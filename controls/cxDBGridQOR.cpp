@@ -13,7 +13,7 @@
 #include "controls/ColunasFixas.h"
 #include "controls/DataSetModel.h"
 #include "controls/cxGridDBChartView.h"
-#include "core/uTextosBiblioteca.h"
+#include "core/context/uTextosBiblioteca.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/sql/SQLDataSet.h"

@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "controls/ufrmFindRegistro.h"
-#include "core/QORUtilsSQL.h"
-#include "core/QORUtilsTexto.h"
+#include "core/sql/QORUtilsSQL.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/sql/SQLDataSet.h"
 #include "platform/text/NumberText.h"

@@ -16,7 +16,7 @@
 #include "controls/DataSetModel.h"
 #include "controls/MarcaRegistros.h"
 #include "controls/uSelRegistro.h"
-#include "core/QORUtilsTexto.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "platform/sql/SQLDataSet.h"
 #include "platform/text/TextUtils.h"
 #include "platform/ui/DialogService.h"

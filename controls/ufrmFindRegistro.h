@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "core/QORUtilsListas.h"
+#include "core/utils/QORUtilsListas.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/FieldType.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/udmConexao.h"
-#include "modules/general/udmGeral.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLConnection.h"

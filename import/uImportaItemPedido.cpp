@@ -8,8 +8,8 @@
 #include <iterator>
 #include <optional>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemApoio.h"
 #include "import/uImportaItemMapeamento.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "import/uImportaItemApoio.h"
-#include "modules/general/uReferenciaFiscal.h"
+#include "modules/general/taxes/uReferenciaFiscal.h"
 
 class TClientDataSet;
 class TDataSet;

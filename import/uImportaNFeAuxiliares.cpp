@@ -1,7 +1,7 @@
 #include "import/uImportaNFeAuxiliares.h"
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "import/uImportaItemApoio.h"
 #include "modules/parts/udmPeca.h"
 #include "platform/data/ClientDataSet.h"

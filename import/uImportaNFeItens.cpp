@@ -10,7 +10,7 @@
 
 #include "controls/DBEdit.h"
 #include "controls/EditNumero.h"
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemApoio.h"
 #include "import/uImportaItemDevolucao.h"

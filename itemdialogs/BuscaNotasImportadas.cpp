@@ -25,16 +25,16 @@
 #include "controls/ColunasPorCampo.h"
 #include "controls/DataSetModel.h"
 #include "controls/DatePicker.h"
-#include "core/QORUtilsMensagens.h"
-#include "core/QORUtilsSQLClausulas.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/sql/QORUtilsSQLClausulas.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/TextUtils.h"
 #include "platform/ui/DialogService.h"
-#include "core/QORUtilsSQL.h"
+#include "core/sql/QORUtilsSQL.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "controls/ColunasPorCampo.h"
 #include "controls/DataSetModel.h"
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
 #include "itemdialogs/IncluiItemModal.h"
 #include "modules/parts/udmPeca.h"
 #include "platform/data/DataSource.h"

@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include "core/QORUtilsRest.h"
+#include "core/net/QORUtilsRest.h"
 #include "platform/net/NetSettings.h"
 #include "platform/text/Exceptions.h"
 

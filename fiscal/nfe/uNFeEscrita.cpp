@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/QORUtilsDocumentos.h"
-#include "core/QORUtilsTexto.h"
+#include "core/utils/QORUtilsDocumentos.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "fiscal/nfe/uNFeEscritaFormato.h"
 #include "fiscal/nfe/uNFeSerializer.h"
 #include "platform/text/NumberText.h"

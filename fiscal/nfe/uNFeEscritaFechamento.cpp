@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/QORUtilsNumeros.h"
-#include "core/QORUtilsTexto.h"
+#include "core/utils/QORUtilsNumeros.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "fiscal/nfe/uNFeCodigos.h"
 #include "fiscal/nfe/uNFeConversao.h"
 #include "fiscal/nfe/uNFeEscrita.h"

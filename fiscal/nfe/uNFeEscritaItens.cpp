@@ -1,6 +1,6 @@
 // The items of the NF-e writer: det with prod and its sub-groups, the item's taxes and its tail.
 
-#include "core/QORUtilsTexto.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "fiscal/nfe/uNFeEscrita.h"
 #include "fiscal/nfe/uNFeEscritaImposto.h"
 #include "fiscal/nfe/uNFeSerializer.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/QORUtilsTexto.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "fiscal/bindings/nfe400/procNFe_v400.h"
 #include "fiscal/nfe/uNFeCarga.h"
 #include "fiscal/nfe/uNFeCodigos.h"

@@ -1,6 +1,6 @@
 #include "fiscal/nfe/uNFeLeitorAnterior.h"
 
-#include "core/QORUtilsTexto.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "fiscal/bindings/nfe200/procNFe_v200.h"
 #include "fiscal/bindings/nfe310/procNFe_v310.h"
 #include "fiscal/nfe/uNFeCarga.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "core/QORUtilsTexto.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "fiscal/nfe/uNFeCarga.h"
 #include "fiscal/nfe/uNFeEscrita.h"
 #include "fiscal/nfe/uNFeLeitor400.h"

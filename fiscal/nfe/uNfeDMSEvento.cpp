@@ -7,8 +7,8 @@
 #include <QRandomGenerator>
 #include <cstdlib>
 
-#include "core/QORUtils.h"
-#include "core/QORUtilsTexto.h"
+#include "core/utils/QORUtils.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "fiscal/nfe/NFeUtil.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/NumberText.h"

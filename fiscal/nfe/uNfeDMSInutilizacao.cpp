@@ -1,6 +1,6 @@
 #include "fiscal/nfe/uNfeDMSInutilizacao.h"
 
-#include "core/QORUtilsTexto.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "platform/text/NumberText.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "fiscal/nfe/uNfeDMSServer.h"
 
-#include "core/QORUtils.h"
-#include "core/QORUtilsTexto.h"
+#include "core/utils/QORUtils.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "fiscal/nfe/NFeUtil.h"
 #include "platform/sql/SQLDataSet.h"
 #include "platform/text/Exceptions.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "core/QORUtilsTexto.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "fiscal/nfe/uNFeSerializer.h"
 #include "platform/text/NumberText.h"
 

@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "platform/sql/SQLConnection.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <QStringList>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/billing/udmFaturamento2Server.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLConnection.h"
 

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "core/uDataModulePair.h"
+#include "core/connection/uDataModulePair.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 

@@ -2,9 +2,9 @@
 // key, the neutral defaults of the commission cross references, the formula and variable
 // commission details, the Z reduction that takes its tax-substitution rows with it, and the
 // expense processes.
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/billing/udmFaturamento2.h"
 #include "platform/data/Field.h"
 #include "platform/data/Params.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLConnection.h"
 

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "core/uDataModulePair.h"
+#include "core/connection/uDataModulePair.h"
 #include "platform/sql/SQLDataSet.h"
 
 class TJSONCallback;

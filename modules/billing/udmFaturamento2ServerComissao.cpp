@@ -3,7 +3,7 @@
 #include <map>
 #include <optional>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/billing/uCalculoComissao.h"
 #include "modules/billing/udmFaturamento2Server.h"
 #include "platform/data/Params.h"

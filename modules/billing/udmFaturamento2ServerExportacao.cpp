@@ -2,11 +2,11 @@
 // integration, and the invoice's items under the disposal-management rules.
 #include <QStringList>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/billing/uUnidadeGravacao.h"
 #include "modules/billing/uChaveNota.h"
 #include "modules/billing/udmFaturamento2Server.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/Exceptions.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <map>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/billing/uChaveNota.h"
 #include "modules/billing/udmFaturamento2Server.h"
 #include "platform/data/Params.h"

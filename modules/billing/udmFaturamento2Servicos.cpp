@@ -1,7 +1,7 @@
 // The client's forwarders to the server twin's operations, arguments passed unchanged.
 #include <QByteArray>
 
-#include "core/QORUtilsMensagens.h"
+#include "core/messages/QORUtilsMensagens.h"
 #include "modules/billing/udmFaturamento2.h"
 #include "modules/billing/udmFaturamento2Server.h"
 

@@ -1,6 +1,6 @@
 #include "modules/billing/udmIntegracaoContabil.h"
 
-#include "core/QORUtilsMensagens.h"
+#include "core/messages/QORUtilsMensagens.h"
 #include "modules/billing/udmIntegracaoContabilServer.h"
 
 TdmIntegracaoContabil::TdmIntegracaoContabil(QObject* owner) : TDataModuleClient(owner) {

@@ -1,8 +1,8 @@
 #include "modules/billing/udmIntegracaoContabilServer.h"
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/uBibliotecaGeral01.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/uBibliotecaGeral01.h"
 #include "platform/libs/SiblingLibrary.h"
 #include "platform/libs/SiblingText.h"
 #include "siblings/KVIntegracaoContabil01/KVIntegracaoContabil01.h"

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "core/uDataModulePair.h"
+#include "core/connection/uDataModulePair.h"
 
 class TJSONCallback;
 class TSQLConnection;

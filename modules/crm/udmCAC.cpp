@@ -3,13 +3,13 @@
 #include <QHash>
 #include <utility>
 
-#include "core/QORUtilsMensagens.h"
-#include "core/SQLDataSetVorn.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/uRegistroAuditado.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/connection/SQLDataSetVorn.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/registers/uRegistroAuditado.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/Exceptions.h"
 

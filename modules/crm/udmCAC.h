@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/uDataModulePair.h"
+#include "core/connection/uDataModulePair.h"
 #include "modules/crm/udmCACServer.h"
-#include "modules/general/uRegistroAuditado.h"
+#include "modules/general/registers/uRegistroAuditado.h"
 #include "platform/datetime/DateTime.h"
 
 class TSelRegistro;

@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmGeral.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/libs/SiblingLibrary.h"
 #include "platform/libs/SiblingText.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "core/uDataModulePair.h"
+#include "core/connection/uDataModulePair.h"
 
 class TClientDataSet;
 class TDataSet;

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
 #include "modules/crm/udmCACServer.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"
 

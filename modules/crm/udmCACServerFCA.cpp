@@ -3,7 +3,7 @@
 
 #include <QDateTime>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/crm/udmCACServer.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"

@@ -1,8 +1,8 @@
 // GM CRM leads: the updates of a contact's lead, recorded for the service that sends them on.
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/crm/udmCACServer.h"
-#include "modules/general/uValoresSQL.h"
+#include "modules/general/session/uValoresSQL.h"
 #include "platform/data/Params.h"
 #include "platform/text/Exceptions.h"
 

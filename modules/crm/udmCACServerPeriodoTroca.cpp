@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/crm/udmCACServer.h"
-#include "modules/general/uValoresSQL.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/session/uValoresSQL.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"

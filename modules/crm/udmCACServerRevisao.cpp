@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/QORUtils.h"
-#include "core/QORUtilsTexto.h"
-#include "core/uAplicacao.h"
+#include "core/utils/QORUtils.h"
+#include "core/utils/QORUtilsTexto.h"
+#include "core/context/uAplicacao.h"
 #include "modules/crm/udmCACServer.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Params.h"

@@ -2,11 +2,11 @@
 // the simplified-registration check, the ride request and the agenda's access rules.
 
 #include "controls/uSelRegistro.h"
-#include "core/uAplicacao.h"
-#include "core/uMensagemWeb.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/messages/uMensagemWeb.h"
+#include "core/connection/udmConexao.h"
 #include "modules/crm/udmCAC.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/text/TextUtils.h"
 

@@ -1,8 +1,8 @@
 #include "modules/crm/udmFaturamento.h"
 
-#include "core/QORUtilsMensagens.h"
-#include "core/SQLDataSetVorn.h"
-#include "core/udmConexao.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/connection/SQLDataSetVorn.h"
+#include "core/connection/udmConexao.h"
 #include "platform/sql/SQLConnection.h"
 
 TdmFaturamento* dmFaturamento = nullptr;

@@ -2,8 +2,8 @@
 
 #include <QRegularExpression>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 
 TdmFaturamentoServer* dmFaturamentoServer = nullptr;
 

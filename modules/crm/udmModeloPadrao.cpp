@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/DlgFrontend.h"
-#include "core/uMensagemWeb.h"
+#include "core/messages/DlgFrontend.h"
+#include "core/messages/uMensagemWeb.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "controls/uSelRegistro.h"
-#include "core/uDataModulePair.h"
+#include "core/connection/uDataModulePair.h"
 
 class TdmModeloPadrao : public TDataModuleVorn {
     Q_OBJECT

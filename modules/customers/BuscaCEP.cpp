@@ -10,8 +10,8 @@
 
 #include "controls/DBGridQOR.h"
 #include "controls/DataSetModel.h"
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
 #include "modules/customers/uCamposClientes.h"
 #include "modules/customers/uServicosClientes.h"
 #include "platform/data/Field.h"

@@ -12,8 +12,8 @@
 
 #include "controls/DBGridQOR.h"
 #include "controls/DataSetModel.h"
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
 #include "modules/customers/MntCliSimplificado.h"
 #include "modules/customers/PesqCliente.h"
 #include "modules/customers/uServicosClientes.h"

@@ -1,7 +1,7 @@
 #include "modules/customers/GerPalvinMetodos.h"
 
-#include "core/uAplicacao.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/udmGeral.h"
 
 TGerPalvinMetodos::TGerPalvinMetodos() : FUrlBase(Aplicacao->APIVornDMS()) {}
 

@@ -15,7 +15,7 @@
 #include "controls/DBComboBoxQOR.h"
 #include "controls/DatePicker.h"
 #include "controls/EditNumero.h"
-#include "core/QORUtilsMensagens.h"
+#include "core/messages/QORUtilsMensagens.h"
 #include "modules/customers/uCamposClientes.h"
 #include "modules/customers/udmPesqClienteFrm.h"
 #include "platform/datetime/DateTime.h"

@@ -7,8 +7,8 @@
 #include <QVariant>
 #include <memory>
 
-#include "modules/general/uGeralConsultas.h"
-#include "modules/general/uValoresSQL.h"
+#include "modules/general/commerce/uGeralConsultas.h"
+#include "modules/general/session/uValoresSQL.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"

@@ -1,10 +1,10 @@
 #include "modules/customers/udmBuscaUmClienteFrm.h"
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/customers/uServicosClientes.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/data/Field.h"
-#include "core/QORUtilsSQL.h"
+#include "core/sql/QORUtilsSQL.h"
 
 TdmBuscaUmClienteFrm* dmBuscaUmClienteFrm = nullptr;
 

@@ -10,7 +10,7 @@
 
 #include "modules/crm/udmModeloPadrao.h"
 #include "modules/customers/GerPalvinClasses.h"
-#include "modules/general/uResposta.h"
+#include "modules/general/session/uResposta.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/datetime/DateTime.h"
 

@@ -3,11 +3,11 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/customers/uServicosClientes.h"
 #include "platform/data/Field.h"
 #include "platform/text/NumberText.h"
-#include "core/QORUtilsSQL.h"
+#include "core/sql/QORUtilsSQL.h"
 
 TdmPesqClienteFrm* dmPesqClienteFrm = nullptr;
 

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "modules/crm/udmModeloPadrao.h"
-#include "modules/general/uResposta.h"
+#include "modules/general/session/uResposta.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/datetime/DateTime.h"
 

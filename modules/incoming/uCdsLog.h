@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/DlgFrontend.h"
+#include "core/messages/DlgFrontend.h"
 
 class TRegCdsLog : public TObjetoSerializavel {
 public:

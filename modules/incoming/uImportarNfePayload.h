@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/DlgFrontend.h"
+#include "core/messages/DlgFrontend.h"
 #include "platform/datetime/DateTime.h"
 
 class TNotaFiscalEletronica;

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <map>
 
-#include "core/DlgFrontend.h"
-#include "core/QORUtilsMensagens.h"
-#include "core/QORUtilsSQL.h"
-#include "core/SQLDataSetVorn.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/messages/DlgFrontend.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/sql/QORUtilsSQL.h"
+#include "core/connection/SQLDataSetVorn.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/crm/udmCAC.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/incoming/udmNotasEntradaServer.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLConnection.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/DlgFrontend.h"
-#include "core/uDataModulePair.h"
+#include "core/messages/DlgFrontend.h"
+#include "core/connection/uDataModulePair.h"
 #include "modules/incoming/uCdsLog.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"

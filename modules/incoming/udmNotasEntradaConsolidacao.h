@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "modules/general/uValoresSQL.h"
+#include "modules/general/session/uValoresSQL.h"
 
 class TField;
 class TdmNotasEntrada;

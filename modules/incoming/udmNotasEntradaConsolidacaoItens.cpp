@@ -8,8 +8,8 @@
 #include <QVariant>
 #include <cmath>
 
-#include "core/DlgFrontend.h"
-#include "core/uAplicacao.h"
+#include "core/messages/DlgFrontend.h"
+#include "core/context/uAplicacao.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "modules/incoming/udmNotasEntradaConsolidacao.h"
 #include "modules/parts/udmPeca.h"

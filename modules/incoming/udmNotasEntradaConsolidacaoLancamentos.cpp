@@ -7,15 +7,15 @@
 #include <QVariant>
 #include <cmath>
 
-#include "core/DlgFrontend.h"
-#include "core/QORUtils.h"
-#include "core/QORUtilsArquivos.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/messages/DlgFrontend.h"
+#include "core/utils/QORUtils.h"
+#include "core/utils/QORUtilsArquivos.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/billing/udmIntegracaoContabil.h"
-#include "modules/general/uSkarnMetodos.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/registers/uSkarnMetodos.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "modules/incoming/udmNotasEntradaConsolidacao.h"
 #include "modules/parts/udmPeca.h"

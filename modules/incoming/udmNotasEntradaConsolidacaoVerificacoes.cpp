@@ -4,11 +4,11 @@
 #include <QVariant>
 #include <cmath>
 
-#include "core/DlgFrontend.h"
-#include "core/uAplicacao.h"
+#include "core/messages/DlgFrontend.h"
+#include "core/context/uAplicacao.h"
 #include "modules/crm/udmFaturamento.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "modules/incoming/udmNotasEntradaConsolidacao.h"
 #include "platform/data/Field.h"

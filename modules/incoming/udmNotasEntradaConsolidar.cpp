@@ -2,8 +2,8 @@
 // item gate, the posting and the two closing steps. A dialogue of several calls: the caller reads
 // MsgFront, sets the answers and calls again.
 
-#include "core/DlgFrontend.h"
-#include "modules/general/uValoresSQL.h"
+#include "core/messages/DlgFrontend.h"
+#include "modules/general/session/uValoresSQL.h"
 #include "modules/incoming/udmNotasEntrada.h"
 
 bool TdmNotasEntrada::Consolidar() {

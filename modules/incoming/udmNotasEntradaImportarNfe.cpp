@@ -11,9 +11,9 @@
 
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
-#include "core/DlgFrontend.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/messages/DlgFrontend.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemDevolucao.h"
 #include "import/ufrmImportaNFe.h"

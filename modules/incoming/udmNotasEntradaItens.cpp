@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "modules/general/uValoresSQL.h"
+#include "modules/general/session/uValoresSQL.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "modules/incoming/udmNotasEntradaConsolidacao.h"
 #include "platform/data/Field.h"

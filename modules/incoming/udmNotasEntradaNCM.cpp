@@ -1,8 +1,8 @@
 // The totalisation's comparison of the NCM each item brought in its XML file with the NCM of its
 // stock item; the differences go to the log and, with the refusal, to the caller.
 
-#include "core/uAplicacao.h"
-#include "modules/general/uValoresSQL.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/uValoresSQL.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "modules/incoming/udmNotasEntradaConsolidacao.h"
 #include "platform/data/Field.h"

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <variant>
 
-#include "core/uAplicacao.h"
-#include "modules/general/uArquivoAnsi.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/reports/uArquivoAnsi.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/text/Exceptions.h"

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "core/uDataModulePair.h"
+#include "core/connection/uDataModulePair.h"
 #include "platform/sql/SQLDataSet.h"
 
 class TdmNotasEntradaServer : public TDataModuleServer {

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "core/DlgFrontend.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/messages/DlgFrontend.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "modules/crm/udmCAC.h"
 #include "modules/incoming/uImportarNfePayload.h"

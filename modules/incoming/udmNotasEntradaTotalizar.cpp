@@ -5,10 +5,10 @@
 #include <QStringList>
 #include <cmath>
 
-#include "core/SQLDataSetVorn.h"
-#include "core/uAplicacao.h"
-#include "modules/general/uValoresSQL.h"
-#include "modules/general/udmGeral.h"
+#include "core/connection/SQLDataSetVorn.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/uValoresSQL.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "modules/incoming/udmNotasEntradaConsolidacao.h"
 #include "platform/data/Field.h"

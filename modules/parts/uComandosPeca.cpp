@@ -1,8 +1,8 @@
 #include "modules/parts/uComandosPeca.h"
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
 

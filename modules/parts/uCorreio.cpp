@@ -3,12 +3,12 @@
 #include <QList>
 #include <utility>
 
-#include "core/QORUtilsListas.h"
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/uRegistroAuditado.h"
-#include "modules/general/udmGeralServer.h"
+#include "core/utils/QORUtilsListas.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/registers/uRegistroAuditado.h"
+#include "modules/general/session/udmGeralServer.h"
 #include "modules/parts/udmGeralBD.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLConnection.h"

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "modules/general/udmFuncoesGerais.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
 #include "platform/text/Exceptions.h"
 
 nlohmann::ordered_json TPecPedidoModel::AsJSONObject(bool UniversalTime) const {

@@ -1,7 +1,7 @@
 #include "modules/parts/uRentabilidade.h"
 
-#include "core/QORUtilsNumeros.h"
-#include "modules/general/udmFuncoesGerais.h"
+#include "core/utils/QORUtilsNumeros.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/Exceptions.h"

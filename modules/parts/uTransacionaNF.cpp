@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/udmPecaServer.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"

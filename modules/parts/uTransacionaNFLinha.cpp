@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/QORUtilsNumeros.h"
-#include "core/uAplicacao.h"
-#include "modules/general/udmGeral.h"
+#include "core/utils/QORUtilsNumeros.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/uTransacionaNF.h"
 
 namespace {

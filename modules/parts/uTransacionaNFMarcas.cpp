@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "core/QORUtilsNumeros.h"
-#include "core/uAplicacao.h"
-#include "modules/general/udmGeral.h"
+#include "core/utils/QORUtilsNumeros.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/uTransacionaNF.h"
 #include "modules/parts/udmPecaServer.h"
 #include "platform/text/NumberText.h"

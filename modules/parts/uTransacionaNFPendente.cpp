@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/QORUtilsTexto.h"
-#include "core/uAplicacao.h"
-#include "modules/general/udmGeral.h"
+#include "core/utils/QORUtilsTexto.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/udmPecaServer.h"
 #include "modules/parts/uTransacionaNF.h"
 

@@ -1,9 +1,9 @@
 #include "modules/parts/udmGeralBD.h"
 
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmGeral.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/udmGeralBDServer.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"

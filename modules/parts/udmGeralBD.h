@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <memory>
 
-#include "core/SQLDataSetVorn.h"
-#include "core/uDataModulePair.h"
+#include "core/connection/SQLDataSetVorn.h"
+#include "core/connection/uDataModulePair.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/FieldType.h"
 

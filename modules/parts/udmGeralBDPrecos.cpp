@@ -1,9 +1,9 @@
 // The part selection's computed row: the promotions in force loaded when it opens, the interstate
 // sharing surcharge and origin policy worked out here, the rest asked of the server twin.
 
-#include "core/uAplicacao.h"
-#include "modules/general/uGeralListas.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/commerce/uGeralListas.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmGeralBD.h"
 #include "modules/parts/udmGeralBDServer.h"

@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "modules/general/udmFuncoesGerais.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmGeralBD.h"
 #include "platform/text/Exceptions.h"

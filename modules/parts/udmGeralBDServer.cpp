@@ -1,7 +1,7 @@
 #include "modules/parts/udmGeralBDServer.h"
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 
 TdmGeralBDServer* dmGeralBDServer = nullptr;
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "core/uDataModulePair.h"
+#include "core/connection/uDataModulePair.h"
 #include "platform/sql/SQLDataSet.h"
 
 class TdmGeralBDServer : public TDataModuleServer {

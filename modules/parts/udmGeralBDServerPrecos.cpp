@@ -3,8 +3,8 @@
 
 #include <QRegularExpression>
 
-#include "core/uAplicacao.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/uRentabilidade.h"
 #include "modules/parts/udmGeralBDServer.h"

@@ -9,12 +9,12 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "core/QORUtils.h"
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
-#include "modules/general/uBibliotecaGeral01.h"
-#include "modules/general/udmIntegracaoVornDMSFuncoesGerais.h"
-#include "modules/general/uIntegracaoVornDMS.h"
+#include "core/utils/QORUtils.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/uBibliotecaGeral01.h"
+#include "modules/general/sales/udmIntegracaoVornDMSFuncoesGerais.h"
+#include "modules/general/sales/uIntegracaoVornDMS.h"
 #include "modules/parts/uComandosPeca.h"
 #include "platform/data/Field.h"
 #include "platform/data/Params.h"

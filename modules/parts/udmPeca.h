@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/SQLDataSetVorn.h"
-#include "core/uDataModulePair.h"
+#include "core/connection/SQLDataSetVorn.h"
+#include "core/connection/uDataModulePair.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/datetime/DateTime.h"
 

@@ -1,9 +1,9 @@
 // Undoing and keeping a counter attendance: its auto-giro document, the attendance itself and the
 // expedition history of its lines.
 
-#include "core/QORUtilsNumeros.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/utils/QORUtilsNumeros.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmPecaServer.h"
 #include "platform/data/Params.h"

@@ -4,7 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmPeca.h"
 #include "platform/data/Params.h"

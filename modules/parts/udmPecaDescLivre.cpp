@@ -5,12 +5,12 @@
 #include <QVariantList>
 #include <cmath>
 
-#include "core/QORUtilsMensagens.h"
-#include "core/QORUtilsNumeros.h"
-#include "core/QORUtilsTexto.h"
-#include "core/uAplicacao.h"
-#include "modules/general/uGeralFiscal.h"
-#include "modules/general/udmFuncoesGerais.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/utils/QORUtilsNumeros.h"
+#include "core/utils/QORUtilsTexto.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/taxes/uGeralFiscal.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmPeca.h"
 #include "platform/data/ClientDataSet.h"

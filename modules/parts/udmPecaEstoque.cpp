@@ -1,8 +1,8 @@
 // The client forwarders of the posting into stock, the stock adjustments and the counter attendance, and
 // the counter line the client writes itself.
 
-#include "core/QORUtilsMensagens.h"
-#include "modules/general/udmGeral.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/udmPeca.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmPecaServer.h"

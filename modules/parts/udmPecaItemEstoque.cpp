@@ -3,13 +3,13 @@
 
 #include <QRegularExpression>
 
-#include "core/QORUtils.h"
-#include "core/QORUtilsMensagens.h"
-#include "core/QORUtilsTexto.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "core/utils/QORUtils.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/utils/QORUtilsTexto.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/uEditadoPeca.h"
 #include "modules/parts/udmPeca.h"

@@ -1,8 +1,8 @@
 // Side postings of an invoice: the future quantities of a billing-only invoice and the hand-over of
 // its items to the automaker's parts integration.
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmPecaServer.h"
 #include "platform/data/Params.h"

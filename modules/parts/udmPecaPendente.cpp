@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "core/QORUtilsNumeros.h"
-#include "core/QORUtilsTexto.h"
-#include "core/uAplicacao.h"
-#include "modules/general/udmGeral.h"
+#include "core/utils/QORUtilsNumeros.h"
+#include "core/utils/QORUtilsTexto.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmPecaServer.h"
 #include "platform/data/Params.h"

@@ -1,9 +1,9 @@
 #include "modules/parts/udmPecaServer.h"
 
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/uBibliotecaGeral01.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/uBibliotecaGeral01.h"
 #include "modules/parts/uDataSetsPeca.h"
 #include "platform/libs/SiblingLibrary.h"
 #include "siblings/VIRedad02/VIRedad02.h"

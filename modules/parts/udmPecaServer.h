@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/uDataModulePair.h"
+#include "core/connection/uDataModulePair.h"
 #include "modules/parts/uRentabilidadeGeral.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLDataSet.h"

@@ -1,8 +1,8 @@
 // The classification operations of the parts server module: each call runs a classification module
 // of its own on the application's connection.
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/parts/udmIntegracaoVornDMSPecas.h"
 #include "modules/parts/udmPecaServer.h"
 

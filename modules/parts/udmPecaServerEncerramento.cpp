@@ -6,13 +6,13 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
-#include "core/EmailVornObject.h"
-#include "core/QORUtils.h"
-#include "core/QORUtilsDocumentos.h"
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/uBibliotecaGeral01.h"
+#include "core/net/EmailVornObject.h"
+#include "core/utils/QORUtils.h"
+#include "core/utils/QORUtilsDocumentos.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/uBibliotecaGeral01.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmPecaServer.h"
 #include "platform/data/Params.h"

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <cmath>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/parts/FuncoesAtacado.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmPecaServer.h"

@@ -5,10 +5,10 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmFuncoesGeraisServer.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/functions/udmFuncoesGeraisServer.h"
 #include "modules/parts/uTransacionaNF.h"
 #include "modules/parts/udmPecaServer.h"
 #include "platform/libs/SiblingLibrary.h"

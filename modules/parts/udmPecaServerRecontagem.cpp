@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/udmConexao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmPecaServer.h"
 #include "platform/data/Params.h"

@@ -2,8 +2,8 @@
 // the branch's minimum-price parameters and, in the real calculation, the sale's own taxes; and the
 // month's cost percentage of an item's lot or department.
 
-#include "core/QORUtilsNumeros.h"
-#include "core/uAplicacao.h"
+#include "core/utils/QORUtilsNumeros.h"
+#include "core/context/uAplicacao.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/uRentabilidade.h"
 #include "modules/parts/udmPecaServer.h"

@@ -1,7 +1,7 @@
 // Profitability of a price list at its public prices: the minimum-price calculation of one item from
 // copies of the session branch's tables held by the module, and the same for every row of a packet.
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmPecaServer.h"
 #include "platform/data/ClientDataSet.h"

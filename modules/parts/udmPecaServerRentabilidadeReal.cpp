@@ -1,10 +1,10 @@
 // Profitability of one sale line with the sale's own taxes: ICMS with its deferral, PIS and COFINS
 // with their exclusions, the interstate sharing, freight and IPI.
 
-#include "core/QORUtilsNumeros.h"
-#include "core/uAplicacao.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "core/utils/QORUtilsNumeros.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/uRentabilidade.h"
 #include "modules/parts/udmPecaServer.h"

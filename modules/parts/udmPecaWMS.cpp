@@ -3,9 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmPeca.h"
 #include "platform/sql/SQLConnection.h"

@@ -3,10 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/QORUtilsMensagens.h"
-#include "core/QORUtilsNumeros.h"
-#include "core/uAplicacao.h"
-#include "modules/general/udmGeral.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/utils/QORUtilsNumeros.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmPeca.h"
 #include "platform/data/Params.h"

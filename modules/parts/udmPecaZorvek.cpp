@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
-#include "modules/general/udmGeral.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/uPecPedidoModel.h"
 #include "modules/parts/udmPeca.h"

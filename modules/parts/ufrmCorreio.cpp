@@ -16,11 +16,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "core/QORUtils.h"
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmGeral.h"
+#include "core/utils/QORUtils.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/udmGeralBD.h"
 #include "modules/parts/ufrmNovaMensagem.h"
 #include "modules/parts/ufrmOpcoesCorreio.h"

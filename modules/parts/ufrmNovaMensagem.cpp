@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/QORUtilsMensagens.h"
-#include "modules/general/uArquivoAnsi.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "modules/general/reports/uArquivoAnsi.h"
 #include "modules/parts/uCorreio.h"
 #include "modules/parts/ufrmSelUsuario.h"
 

@@ -12,8 +12,8 @@
 #include <QSet>
 #include <QVBoxLayout>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLConnection.h"

@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 
-#include "core/SQLDataSetVorn.h"
-#include "core/uDataModulePair.h"
+#include "core/connection/SQLDataSetVorn.h"
+#include "core/connection/uDataModulePair.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/DataSource.h"

@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QStringList>
 
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
-#include "modules/general/uBuscaDiretorioExportacao.h"
-#include "modules/general/uSelecionaCamposArquivo.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/reports/uBuscaDiretorioExportacao.h"
+#include "modules/general/reports/uSelecionaCamposArquivo.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
 #include "platform/data/Field.h"
 #include "platform/datetime/DateTime.h"

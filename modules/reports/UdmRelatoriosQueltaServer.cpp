@@ -3,9 +3,9 @@
 #include <QRegularExpression>
 #include <memory>
 
-#include "core/QORUtilsDataSet.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/utils/QORUtilsDataSet.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetErrors.h"
 #include "platform/data/Field.h"

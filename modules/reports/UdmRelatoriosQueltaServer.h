@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "core/uDataModulePair.h"
+#include "core/connection/uDataModulePair.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/DataSource.h"
 #include "platform/sql/SQLDataSet.h"

@@ -2,9 +2,9 @@
 // their NCM or NBS code for one state.
 #include <QStringList>
 
-#include "core/QORUtilsNumeros.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/utils/QORUtilsNumeros.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/reports/UdmRelatoriosQueltaServer.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"

@@ -4,7 +4,7 @@
 #include <QHash>
 #include <QSet>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/reports/UdmRelatoriosQueltaServer.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetErrors.h"

@@ -1,7 +1,7 @@
 // Completing a report's title rows with the sums of their devolutions and payments. Every value
 // of a row reaches the statement bound.
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/reports/UdmRelatoriosQueltaServer.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"

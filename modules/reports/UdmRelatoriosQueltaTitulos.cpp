@@ -1,8 +1,8 @@
 // The client's title lookups: forwarders to the twin and the sellers' user codes.
 #include <QStringList>
 
-#include "core/QORUtilsArquivos.h"
-#include "core/udmConexao.h"
+#include "core/utils/QORUtilsArquivos.h"
+#include "core/connection/udmConexao.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
 #include "modules/reports/UdmRelatoriosQueltaServer.h"
 #include "platform/data/Params.h"

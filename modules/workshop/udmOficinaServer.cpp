@@ -1,6 +1,6 @@
 #include "modules/workshop/udmOficinaServer.h"
 
-#include "core/udmConexao.h"
+#include "core/connection/udmConexao.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/uDataModulePair.h"
+#include "core/connection/uDataModulePair.h"
 
 class TParams;
 class TSQLConnection;

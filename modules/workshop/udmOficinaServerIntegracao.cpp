@@ -6,10 +6,10 @@
 #include <QSet>
 #include <QThread>
 
-#include "core/QORUtilsArquivos.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmGeral.h"
+#include "core/utils/QORUtilsArquivos.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/workshop/udmOficinaServer.h"
 #include "platform/data/Params.h"

@@ -4,10 +4,10 @@
 #include <QDebug>
 #include <memory>
 
-#include "core/uAplicacao.h"
-#include "modules/general/udmFuncoesGeraisServer.h"
-#include "modules/general/udmGeral.h"
-#include "modules/general/udmGeralServer.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/functions/udmFuncoesGeraisServer.h"
+#include "modules/general/session/udmGeral.h"
+#include "modules/general/session/udmGeralServer.h"
 #include "modules/parts/uComandosPeca.h"
 #include "modules/parts/udmPecaServer.h"
 #include "modules/workshop/udmOficinaServer.h"

@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <vector>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/workshop/udmOficinaServer.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "core/EmailVornObject.h"
-#include "core/QORUtils.h"
-#include "core/uAplicacao.h"
+#include "core/net/EmailVornObject.h"
+#include "core/utils/QORUtils.h"
+#include "core/context/uAplicacao.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLConnection.h"

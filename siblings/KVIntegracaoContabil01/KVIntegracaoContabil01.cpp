@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
 #include "siblings/SiblingExports.h"

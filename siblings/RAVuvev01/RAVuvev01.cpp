@@ -3,7 +3,7 @@
 
 #include "siblings/RAVuvev01/RAVuvev01.h"
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/TextUtils.h"
 #include "siblings/RAVuvev01/uContatoRV.h"

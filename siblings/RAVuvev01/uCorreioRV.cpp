@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"

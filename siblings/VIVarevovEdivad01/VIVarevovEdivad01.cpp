@@ -5,7 +5,7 @@
 
 #include <exception>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "siblings/SiblingExports.h"
 #include "siblings/VIVarevovEdivad01/uAvaliacaoFuncoesGerais.h"
 #include "siblings/VIVarevovEdivad01/uDataLakeFuncoesGerais.h"

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/uAplicacao.h"
-#include "core/uDataLakeEnvio.h"
+#include "core/context/uAplicacao.h"
+#include "core/net/uDataLakeEnvio.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
 #include "siblings/SiblingExports.h"

@@ -7,7 +7,7 @@
    Both entries take the program's connection (a TSQLConnection*), the technology text, which must
    be "CLIENTSERVER" (the only one this library serves), the company and the branch. They read the
    record on the caller's thread and post it synchronously, in the form, to the endpoint, with the
-   settings and the log of the general-functions module's data-lake senders (core/uDataLakeEnvio.h):
+   settings and the log of the general-functions module's data-lake senders (core/net/uDataLakeEnvio.h):
    the data-lake settings of the company and branch, "company", "razao", "ibge", "versao", "CNPJ",
    "referenceDate" and "dateTime" of the moment, and "bodyJson" an array of the one record. An error
    status of the service is logged, not an error of the entry; a failure to reach it is.

@@ -6,7 +6,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
 #include "siblings/SiblingExports.h"

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "core/QORUtils.h"
+#include "core/utils/QORUtils.h"
 #include "db/DatabaseBuilder.h"
 #include "support/TestDatabase.h"
 #include "platform/sql/SQLConnection.h"

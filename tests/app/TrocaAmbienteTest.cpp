@@ -17,10 +17,10 @@
 #include <memory>
 
 #include "app/ufrmMenu.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmGeral.h"
-#include "modules/general/ufrmMntAmbiente.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/udmGeral.h"
+#include "modules/general/session/ufrmMntAmbiente.h"
 #include "modules/parts/uCorreio.h"
 #include "modules/parts/udmGeralBD.h"
 #include "modules/parts/ufrmCorreio.h"

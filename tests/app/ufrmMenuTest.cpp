@@ -30,12 +30,12 @@
 #include <ostream>
 
 #include "app/ufrmMenu.h"
-#include "core/SQLMonitor.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/uFrmSobre.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "core/connection/SQLMonitor.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/uFrmSobre.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLConnection.h"

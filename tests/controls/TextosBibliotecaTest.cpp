@@ -14,8 +14,8 @@
 
 #include "controls/Calendario.h"
 #include "controls/FiltroColuna.h"
-#include "core/uAplicacao.h"
-#include "core/uTextosBiblioteca.h"
+#include "core/context/uAplicacao.h"
+#include "core/context/uTextosBiblioteca.h"
 #include "platform/data/ClientDataSet.h"
 #include "support/PrintQString.h"
 

@@ -9,7 +9,7 @@
 #include "controls/VornEditORM.h"
 #include "controls/VornTabelaORM.h"
 #include "controls/cxCurrencyCalcEdit.h"
-#include "core/VornORMBase.h"
+#include "core/connection/VornORMBase.h"
 #include "platform/text/Exceptions.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"

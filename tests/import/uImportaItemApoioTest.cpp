@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/udmConexao.h"
+#include "core/connection/udmConexao.h"
 #include "import/uImportaItemApoio.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetErrors.h"

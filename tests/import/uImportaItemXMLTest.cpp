@@ -3,12 +3,12 @@
 #include <QFile>
 #include <memory>
 
-#include "core/udmConexao.h"
+#include "core/connection/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemDevolucao.h"
 #include "import/uImportaItemXML.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/udmPeca.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetProvider.h"

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "import/uImportaNFeAuxiliares.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/udmPeca.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Params.h"

@@ -14,9 +14,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/uAplicacao.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/udmPeca.h"
 #include "platform/datetime/DateTime.h"
 #include "support/ConexaoDeTeste.h"

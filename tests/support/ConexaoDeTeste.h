@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "core/udmConexaoServer.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "core/connection/udmConexaoServer.h"
 #include "support/TestDatabase.h"
 
 class ConexaoDeTeste : public ::testing::Test {

@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/ReconcileError.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "core/udmConexaoServer.h"
+#include "core/connection/ReconcileError.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "core/connection/udmConexaoServer.h"
 #include "platform/data/DataSetProvider.h"
 #include "platform/sql/SQLDataSet.h"
 #include "support/ConexaoDeTeste.h"

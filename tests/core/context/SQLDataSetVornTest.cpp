@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "core/SQLDataSetVorn.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "core/udmConexaoServer.h"
+#include "core/connection/SQLDataSetVorn.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "core/connection/udmConexaoServer.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 

@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "core/LocalServidor.h"
-#include "core/QORUtils.h"
-#include "core/uAplicacao.h"
+#include "core/context/LocalServidor.h"
+#include "core/utils/QORUtils.h"
+#include "core/context/uAplicacao.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "core/uAtualizacao.h"
+#include "core/context/uAtualizacao.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 

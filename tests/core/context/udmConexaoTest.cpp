@@ -3,9 +3,9 @@
 #include <QElapsedTimer>
 #include <memory>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "core/udmConexaoServer.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "core/connection/udmConexaoServer.h"
 #include "support/PrintQString.h"
 #include "support/TestDatabase.h"
 

@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QString>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/text/TextUtils.h"
 #include "support/ConexaoDeTeste.h"

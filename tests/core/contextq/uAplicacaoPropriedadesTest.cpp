@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "ContextoNoBanco.h"
-#include "core/uMensagemWeb.h"
+#include "core/messages/uMensagemWeb.h"
 
 namespace {
 

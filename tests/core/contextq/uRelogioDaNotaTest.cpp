@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "ContextoNoBanco.h"
-#include "core/uRelogioDaNota.h"
+#include "core/connection/uRelogioDaNota.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/NumberText.h"
 

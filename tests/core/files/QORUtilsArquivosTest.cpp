@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "core/QORUtilsArquivos.h"
+#include "core/utils/QORUtilsArquivos.h"
 
 namespace {
 

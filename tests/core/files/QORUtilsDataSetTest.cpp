@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/QORUtilsDataSet.h"
+#include "core/utils/QORUtilsDataSet.h"
 #include "platform/datetime/DateTime.h"
 #include "support/PrintQString.h"
 

@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "core/QORUtilsImagem.h"
+#include "core/utils/QORUtilsImagem.h"
 #include "platform/text/Exceptions.h"
 
 namespace {

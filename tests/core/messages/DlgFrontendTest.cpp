@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/DlgFrontend.h"
+#include "core/messages/DlgFrontend.h"
 
 TEST(DlgFrontend, FirstInterruptionWinsAndLaterMessagesAreStillQueued) {
     TDlgFrontend fila;

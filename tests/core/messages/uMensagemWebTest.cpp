@@ -4,7 +4,7 @@
 #include <QObject>
 #include <thread>
 
-#include "core/uMensagemWeb.h"
+#include "core/messages/uMensagemWeb.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/QORUtilsRest.h"
+#include "core/net/QORUtilsRest.h"
 #include "platform/data/Field.h"
 #include "platform/datetime/DateTime.h"
 

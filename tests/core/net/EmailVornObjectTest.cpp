@@ -4,7 +4,7 @@
 
 #include "LoopbackSmtpServer.h"
 #include "TestCertificate.h"
-#include "core/EmailVornObject.h"
+#include "core/net/EmailVornObject.h"
 #include "platform/net/NetSettings.h"
 
 namespace {

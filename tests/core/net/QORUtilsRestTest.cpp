@@ -4,7 +4,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "core/QORUtilsRest.h"
+#include "core/net/QORUtilsRest.h"
 #include "support/LoopbackHttpServer.h"
 
 namespace {

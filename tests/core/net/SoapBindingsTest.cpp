@@ -7,9 +7,9 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "core/soap/FiStatus.h"
-#include "core/soap/FiVenda.h"
-#include "core/soap/Human_Sms.h"
+#include "core/net/soap/FiStatus.h"
+#include "core/net/soap/FiVenda.h"
+#include "core/net/soap/Human_Sms.h"
 #include "platform/net/SoapSerializer.h"
 #include "support/LoopbackHttpServer.h"
 

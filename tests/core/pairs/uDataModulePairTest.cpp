@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "core/SQLDataSetVorn.h"
-#include "core/uDataModulePair.h"
-#include "core/uMensagemWeb.h"
+#include "core/connection/SQLDataSetVorn.h"
+#include "core/connection/uDataModulePair.h"
+#include "core/messages/uMensagemWeb.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/QORUtilsSQL.h"
+#include "core/sql/QORUtilsSQL.h"
 #include "platform/sql/SQLDataSet.h"
 #include "support/TestDatabase.h"
 

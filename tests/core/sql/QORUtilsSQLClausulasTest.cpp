@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "core/QORUtilsSQLClausulas.h"
+#include "core/sql/QORUtilsSQLClausulas.h"
 #include "platform/text/Exceptions.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <thread>
 
-#include "core/QORUtilsSQL.h"
+#include "core/sql/QORUtilsSQL.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QTableView>
 #include <memory>
 
-#include "core/QORUtilsSQL.h"
-#include "core/VornUtilsComponentes.h"
+#include "core/sql/QORUtilsSQL.h"
+#include "core/utils/VornUtilsComponentes.h"
 #include "platform/text/Exceptions.h"
 
 namespace VU = VornUtilsComponentes;

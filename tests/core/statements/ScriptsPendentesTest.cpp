@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/CatalogoScripts.h"
+#include "core/connection/CatalogoScripts.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 

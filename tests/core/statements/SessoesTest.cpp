@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTimer>
 
-#include "core/SQLMonitor.h"
+#include "core/connection/SQLMonitor.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/QORUtilsDocumentos.h"
+#include "core/utils/QORUtilsDocumentos.h"
 #include "support/PrintQString.h"
 
 TEST(QORUtilsDocumentos, ValidaCNPJ) {

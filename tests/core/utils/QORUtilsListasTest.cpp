@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/QORUtils.h"
+#include "core/utils/QORUtils.h"
 #include "platform/data/ClientDataSet.h"
 #include "support/PrintQString.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/QORUtilsNumeros.h"
+#include "core/utils/QORUtilsNumeros.h"
 #include "platform/text/Exceptions.h"
 
 TEST(QORUtilsNumeros, ArredondaValorPushesExactHalvesUp) {

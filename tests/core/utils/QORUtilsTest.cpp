@@ -2,7 +2,7 @@
 
 #include <QTemporaryDir>
 
-#include "core/QORUtils.h"
+#include "core/utils/QORUtils.h"
 #include "support/PrintQString.h"
 
 TEST(QORUtils, ConverteDataHoraXMLReadsNFeDateTimes) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/QORUtilsTexto.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "platform/text/Exceptions.h"
 #include "support/PrintQString.h"
 

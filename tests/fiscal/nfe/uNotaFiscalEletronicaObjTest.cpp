@@ -1,5 +1,5 @@
 #include "NFeTestes.h"
-#include "core/QORUtilsTexto.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 
 TEST(TNotaFiscalEletronica, NewDocumentHasDefaultsAndEveryPart) {

@@ -5,11 +5,11 @@
 #include <QStringList>
 #include <memory>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/billing/udmFaturamento2.h"
 #include "modules/billing/udmFaturamento2Server.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/data/Field.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"

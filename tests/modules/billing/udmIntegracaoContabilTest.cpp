@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <memory>
 
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/billing/udmIntegracaoContabil.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"

@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 
-#include "core/QORUtilsRest.h"
+#include "core/net/QORUtilsRest.h"
 #include "platform/data/ClientDataSet.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/NavegadorDeTeste.h"

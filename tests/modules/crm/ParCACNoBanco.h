@@ -9,11 +9,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/crm/udmCAC.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"

@@ -1,7 +1,7 @@
 // Replacement-period scheduling and the customer ownership check on the customer-service server.
 #include <nlohmann/json.hpp>
 
-#include "core/QORUtilsMensagens.h"
+#include "core/messages/QORUtilsMensagens.h"
 #include "modules/crm/udmCACServer.h"
 #include "platform/datetime/DateTime.h"
 #include "tests/modules/crm/ParCACNoBanco.h"

@@ -13,7 +13,7 @@
 #include "controls/DBEdit.h"
 #include "controls/DBComboBoxQOR.h"
 #include "controls/DatePicker.h"
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/customers/IncluirCEP.h"
 #include "modules/customers/MntCliSimplificado.h"
 #include "modules/customers/uCamposClientes.h"

@@ -6,10 +6,10 @@
 #include <QStringList>
 #include <memory>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/crm/udmCAC.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "modules/incoming/udmNotasEntradaServer.h"
 #include "platform/data/Field.h"

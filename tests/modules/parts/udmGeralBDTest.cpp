@@ -1,6 +1,6 @@
 // The part-selection pair: wiring by name in any letter case and the fields it prepares once.
 #include "PecasNoBanco.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/session/udmGeral.h"
 #include "modules/parts/udmGeralBD.h"
 #include "platform/text/Exceptions.h"
 #include "support/GatilhoDeTeste.h"

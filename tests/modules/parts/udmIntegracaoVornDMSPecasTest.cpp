@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "PecasNoBanco.h"
-#include "core/QORUtilsMensagens.h"
-#include "core/udmConexao.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/connection/udmConexao.h"
 #include "modules/parts/udmIntegracaoVornDMSPecas.h"
 #include "platform/sql/SQLConnection.h"
 #include "support/GatilhoDeTeste.h"

@@ -6,8 +6,8 @@
 
 #include "LoopbackSmtpServer.h"
 #include "PecasNoBanco.h"
-#include "core/QORUtils.h"
-#include "core/QORUtilsMensagens.h"
+#include "core/utils/QORUtils.h"
+#include "core/messages/QORUtilsMensagens.h"
 #include "modules/parts/udmPecaServer.h"
 #include "platform/sql/SQLConnection.h"
 

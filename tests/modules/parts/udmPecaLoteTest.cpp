@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "PecasNoBanco.h"
-#include "core/udmConexao.h"
+#include "core/connection/udmConexao.h"
 #include "modules/parts/FuncoesAtacado.h"
 #include "platform/data/DataPacket.h"
 #include "platform/sql/SQLConnection.h"

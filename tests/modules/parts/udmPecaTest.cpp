@@ -1,7 +1,7 @@
 // The parts pair over the demo database: wiring, the datasets the import and the registers use,
 // the register rules and the parameter look-ups.
 #include "PecasNoBanco.h"
-#include "core/QORUtilsTexto.h"
+#include "core/utils/QORUtilsTexto.h"
 #include "modules/parts/uDataSetsPeca.h"
 #include "platform/sql/SQLConnection.h"
 

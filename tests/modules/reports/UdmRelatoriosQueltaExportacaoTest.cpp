@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "core/uAplicacao.h"
-#include "modules/general/BuscaUmRegistro.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/functions/BuscaUmRegistro.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
 #include "platform/data/Field.h"
 #include "platform/datetime/DateTime.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
 #include "modules/reports/UdmRelatoriosQueltaServer.h"
 #include "platform/data/DataSetErrors.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "siblings/RAVuvev01/RAVuvev01.h"
 #include "support/ServidorFirebird.h"
 

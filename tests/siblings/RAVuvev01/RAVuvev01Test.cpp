@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/text/NumberText.h"
 #include "siblings/RAVuvev01/RAVuvev01.h"

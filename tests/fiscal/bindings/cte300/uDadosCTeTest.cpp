@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/QORUtilsDocumentos.h"
+#include "core/utils/QORUtilsDocumentos.h"
 #include "fiscal/bindings/cte300/CTeSamples.h"
 #include "fiscal/bindings/cte300/uDadosCTe.h"
 #include "support/PrintQString.h"

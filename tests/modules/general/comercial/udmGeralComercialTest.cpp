@@ -3,11 +3,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "core/QORUtils.h"
-#include "core/uAplicacao.h"
+#include "core/utils/QORUtils.h"
+#include "core/context/uAplicacao.h"
 #include "GeralNoDemo.h"
-#include "core/udmConexao.h"
-#include "modules/general/uGeralListas.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/commerce/uGeralListas.h"
 #include "support/PrintQString.h"
 
 namespace {

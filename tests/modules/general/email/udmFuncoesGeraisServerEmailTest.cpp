@@ -4,11 +4,11 @@
 #include <QTemporaryDir>
 
 #include "LoopbackSmtpServer.h"
-#include "core/QORUtils.h"
-#include "core/uAplicacao.h"
-#include "modules/general/udmFuncoesGeraisEmail.h"
-#include "modules/general/udmFuncoesGeraisServerEmail.h"
-#include "modules/general/udmGeral.h"
+#include "core/utils/QORUtils.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/email/udmFuncoesGeraisEmail.h"
+#include "modules/general/email/udmFuncoesGeraisServerEmail.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/data/ClientDataSet.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"

@@ -11,12 +11,12 @@
 #include <memory>
 #include <ostream>
 
-#include "core/QORUtilsMensagens.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmFuncoesGeraisServer.h"
-#include "modules/general/udmGeral.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/functions/udmFuncoesGeraisServer.h"
+#include "modules/general/session/udmGeral.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "FuncoesGeraisNoBanco.h"
-#include "core/QORUtilsMensagens.h"
-#include "modules/general/uBibliotecaGeral01.h"
+#include "core/messages/QORUtilsMensagens.h"
+#include "modules/general/session/uBibliotecaGeral01.h"
 #include "support/LoopbackHttpServer.h"
 
 namespace {

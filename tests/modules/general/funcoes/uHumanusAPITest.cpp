@@ -3,7 +3,7 @@
 #include <QDate>
 
 #include "FuncoesGeraisNoBanco.h"
-#include "modules/general/uHumanusAPI.h"
+#include "modules/general/reports/uHumanusAPI.h"
 #include "support/LoopbackHttpServer.h"
 
 namespace {

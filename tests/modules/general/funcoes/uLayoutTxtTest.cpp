@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "modules/general/uLayoutTxt.h"
-#include "modules/general/udmFuncoesGerais.h"
+#include "modules/general/reports/uLayoutTxt.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/text/Exceptions.h"
 #include "support/PrintQString.h"

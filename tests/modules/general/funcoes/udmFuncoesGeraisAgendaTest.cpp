@@ -15,7 +15,7 @@
 #include "FuncoesGeraisNoBanco.h"
 #include "controls/DatePicker.h"
 #include "controls/MAEdit.h"
-#include "core/QORUtils.h"
+#include "core/utils/QORUtils.h"
 
 namespace {
 

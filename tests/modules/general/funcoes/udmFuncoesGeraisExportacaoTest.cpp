@@ -11,9 +11,9 @@
 #include <QTimer>
 
 #include "FuncoesGeraisNoBanco.h"
-#include "modules/general/BuscaUmRegistro.h"
+#include "modules/general/functions/BuscaUmRegistro.h"
 #include "controls/RadioGroup.h"
-#include "modules/general/uBuscaDiretorioExportacao.h"
+#include "modules/general/reports/uBuscaDiretorioExportacao.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/ui/DialogService.h"
 

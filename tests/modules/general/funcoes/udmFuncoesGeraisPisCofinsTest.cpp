@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "FuncoesGeraisNoBanco.h"
-#include "modules/general/uArquivoAnsi.h"
+#include "modules/general/reports/uArquivoAnsi.h"
 #include "platform/datetime/DateTime.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // with workshop order 5002 on 05/02/2026, and three brake pads (item 14) of customer 505 in the
 // branch's warehouse in 02/2026.
 #include "FuncoesGeraisNoBanco.h"
-#include "core/QORUtilsSQLClausulas.h"
+#include "core/sql/QORUtilsSQLClausulas.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // vehicles: the new one bought on 10/01/2026 and in stock, the used one bought on 15/01/2026 and
 // sold on 20/02/2026 on a costed proposal.
 #include "FuncoesGeraisNoBanco.h"
-#include "core/QORUtilsSQLClausulas.h"
+#include "core/sql/QORUtilsSQLClausulas.h"
 #include "platform/datetime/DateTime.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "FuncoesGeraisNoBanco.h"
-#include "modules/general/BuscaUmRegistro.h"
+#include "modules/general/functions/BuscaUmRegistro.h"
 #include "platform/ui/DialogService.h"
 
 namespace {

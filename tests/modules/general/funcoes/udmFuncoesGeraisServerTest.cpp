@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FuncoesGeraisNoBanco.h"
-#include "core/QORUtilsMensagens.h"
+#include "core/messages/QORUtilsMensagens.h"
 
 namespace {
 

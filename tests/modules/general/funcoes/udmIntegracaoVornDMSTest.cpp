@@ -2,8 +2,8 @@
 // it hands them, each translating with its own copy of the open hook.
 #include <QPointer>
 
-#include "modules/general/udmIntegracaoVornDMSFuncoesGerais.h"
-#include "modules/general/udmIntegracaoVornDMSGeral.h"
+#include "modules/general/sales/udmIntegracaoVornDMSFuncoesGerais.h"
+#include "modules/general/sales/udmIntegracaoVornDMSGeral.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 

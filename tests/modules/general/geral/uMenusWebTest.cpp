@@ -11,11 +11,11 @@
 #include <atomic>
 #include <memory>
 
-#include "core/QORUtilsRest.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/uMenusWeb.h"
-#include "modules/general/udmGeral.h"
+#include "core/net/QORUtilsRest.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/uMenusWeb.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/text/Exceptions.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/LoopbackHttpServer.h"

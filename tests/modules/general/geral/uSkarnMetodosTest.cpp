@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "core/uAplicacao.h"
-#include "modules/general/uSkarnMetodos.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/registers/uSkarnMetodos.h"
+#include "modules/general/session/udmGeral.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PrintQString.h"

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "core/uAplicacao.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/data/Field.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"

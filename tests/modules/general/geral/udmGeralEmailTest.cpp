@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "LoopbackSmtpServer.h"
-#include "core/QORUtils.h"
-#include "core/uAplicacao.h"
-#include "modules/general/uGeralEmail.h"
-#include "modules/general/udmGeral.h"
+#include "core/utils/QORUtils.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/email/uGeralEmail.h"
+#include "modules/general/session/udmGeral.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"

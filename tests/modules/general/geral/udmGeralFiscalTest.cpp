@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/uAplicacao.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/udmGeral.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"

@@ -10,8 +10,8 @@
 
 #include "controls/DBGridQOR.h"
 #include "controls/DataSetModel.h"
-#include "core/uAplicacao.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "support/ConexaoDeTeste.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "core/uAplicacao.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/datetime/DateTime.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/LoopbackHttpServer.h"

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <memory>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/text/FormatSettings.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"

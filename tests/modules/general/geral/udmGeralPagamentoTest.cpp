@@ -10,9 +10,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "core/QORUtilsRest.h"
-#include "core/uAplicacao.h"
-#include "modules/general/udmGeral.h"
+#include "core/net/QORUtilsRest.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/udmGeral.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/NavegadorDeTeste.h"
 #include "support/PrintQString.h"

@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "controls/DataSetModel.h"
-#include "core/uAplicacao.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/datetime/DateTime.h"

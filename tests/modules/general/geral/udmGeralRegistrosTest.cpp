@@ -5,10 +5,10 @@
 #include <memory>
 #include <ostream>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/data/Field.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"

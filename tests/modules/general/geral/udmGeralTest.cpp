@@ -9,11 +9,11 @@
 #include <memory>
 #include <ostream>
 
-#include "core/QORUtils.h"
-#include "core/uAplicacao.h"
-#include "core/uRelogioDaNota.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmGeral.h"
+#include "core/utils/QORUtils.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/uRelogioDaNota.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/libs/SiblingLibrary.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/NumberText.h"

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmGeral.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/session/udmGeral.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLConnection.h"
 #include "support/ConexaoDeTeste.h"

@@ -8,10 +8,10 @@
 #include <QUrl>
 #include <mutex>
 
-#include "core/uAplicacao.h"
-#include "core/uDataLakeEnvio.h"
-#include "modules/general/udmFuncoesGeraisServer.h"
-#include "modules/general/udmFuncoesGeraisServerDataLake.h"
+#include "core/context/uAplicacao.h"
+#include "core/net/uDataLakeEnvio.h"
+#include "modules/general/functions/udmFuncoesGeraisServer.h"
+#include "modules/general/datalake/udmFuncoesGeraisServerDataLake.h"
 #include "platform/libs/SiblingLibrary.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/LoopbackHttpServer.h"

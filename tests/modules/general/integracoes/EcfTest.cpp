@@ -6,10 +6,10 @@
 #include <QJsonObject>
 #include <unistd.h>
 
-#include "core/QORUtils.h"
-#include "core/uAplicacao.h"
+#include "core/utils/QORUtils.h"
+#include "core/context/uAplicacao.h"
 #include "modules/general/funcoes/FuncoesGeraisNoBanco.h"
-#include "modules/general/udmFuncoesGeraisServerEcf.h"
+#include "modules/general/integrations/udmFuncoesGeraisServerEcf.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PrintQString.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/uAplicacao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/general/funcoes/FuncoesGeraisNoBanco.h"
-#include "modules/general/udmFuncoesGeraisServerVerificacoes.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/integrations/udmFuncoesGeraisServerVerificacoes.h"
+#include "modules/general/session/udmGeral.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"

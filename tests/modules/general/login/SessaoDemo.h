@@ -8,12 +8,12 @@
 #include <memory>
 #include <ostream>
 
-#include "core/QORUtils.h"
-#include "core/uAplicacao.h"
-#include "core/udmConexao.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
-#include "modules/general/ufrmLogin.h"
+#include "core/utils/QORUtils.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
+#include "modules/general/session/ufrmLogin.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"

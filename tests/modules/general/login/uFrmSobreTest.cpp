@@ -1,7 +1,7 @@
 #include <QLabel>
 
 #include "SessaoDemo.h"
-#include "modules/general/uFrmSobre.h"
+#include "modules/general/session/uFrmSobre.h"
 #include "platform/data/ClientDataSet.h"
 
 using SobreTest = SessaoDemo;

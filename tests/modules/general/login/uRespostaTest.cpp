@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "modules/general/uResposta.h"
+#include "modules/general/session/uResposta.h"
 #include "platform/data/ClientDataSet.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "SessaoDemo.h"
 #include "controls/DatePicker.h"
-#include "modules/general/udmGeralServicos.h"
-#include "modules/general/udmGeralSkins.h"
+#include "modules/general/session/udmGeralServicos.h"
+#include "modules/general/session/udmGeralSkins.h"
 #include "platform/data/ClientDataSet.h"
 
 using ServicosTest = SessaoDemo;

@@ -1,6 +1,6 @@
 #include "SessaoDemo.h"
-#include "modules/general/udmGeralServicos.h"
-#include "modules/general/udmSenhaFrm.h"
+#include "modules/general/session/udmGeralServicos.h"
+#include "modules/general/session/udmSenhaFrm.h"
 
 class SenhaTest : public SessaoDemo {
 protected:

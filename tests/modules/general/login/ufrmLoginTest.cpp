@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "SessaoDemo.h"
-#include "modules/general/ufrmMntSenha.h"
+#include "modules/general/session/ufrmMntSenha.h"
 #include "support/LoopbackHttpServer.h"
 
 using LoginTest = SessaoDemo;

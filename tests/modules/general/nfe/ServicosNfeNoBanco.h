@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "AutoridadeNfeLoopback.h"
-#include "modules/general/udmGeral.h"
+#include "modules/general/session/udmGeral.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PrintQString.h"

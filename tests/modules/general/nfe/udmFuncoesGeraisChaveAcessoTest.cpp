@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ServicosNfeNoBanco.h"
-#include "core/QORUtils.h"
+#include "core/utils/QORUtils.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
-#include "modules/general/udmFuncoesGerais.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
 
 namespace {
 

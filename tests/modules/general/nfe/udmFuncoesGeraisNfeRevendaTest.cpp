@@ -5,9 +5,9 @@
 #include "ServicosNfeNoBanco.h"
 #include <QDate>
 
-#include "core/QORUtils.h"
+#include "core/utils/QORUtils.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
-#include "modules/general/udmFuncoesGeraisServer.h"
+#include "modules/general/functions/udmFuncoesGeraisServer.h"
 
 namespace {
 

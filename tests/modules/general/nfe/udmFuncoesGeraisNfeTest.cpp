@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "ServicosNfeNoBanco.h"
-#include "modules/general/udmFuncoesGeraisNfe.h"
+#include "modules/general/nfe/udmFuncoesGeraisNfe.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QProcessEnvironment>
 
 #include "ServicosNfeNoBanco.h"
-#include "modules/general/udmFuncoesGeraisServerDFe.h"
+#include "modules/general/nfe/udmFuncoesGeraisServerDFe.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "ServicosNfeNoBanco.h"
-#include "modules/general/udmFuncoesGeraisServerNfe.h"
+#include "modules/general/nfe/udmFuncoesGeraisServerNfe.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QTableView>
 
 #include "../funcoes/FuncoesGeraisNoBanco.h"
-#include "modules/general/BuscaUmRegistro.h"
+#include "modules/general/functions/BuscaUmRegistro.h"
 
 namespace {
 

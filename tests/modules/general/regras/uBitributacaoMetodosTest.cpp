@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "core/QORUtilsRest.h"
-#include "core/uAplicacao.h"
-#include "modules/general/uBitributacaoMetodos.h"
-#include "modules/general/udmFuncoesGerais.h"
-#include "modules/general/udmGeral.h"
+#include "core/net/QORUtilsRest.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/taxes/uBitributacaoMetodos.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
+#include "modules/general/session/udmGeral.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PrintQString.h"

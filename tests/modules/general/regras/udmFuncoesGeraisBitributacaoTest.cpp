@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "modules/general/uBitributacaoClasses.h"
+#include "modules/general/taxes/uBitributacaoClasses.h"
 #include "platform/text/Exceptions.h"
 
 namespace {

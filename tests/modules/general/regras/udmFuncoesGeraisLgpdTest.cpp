@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "core/uAplicacao.h"
-#include "modules/general/udmFuncoesGerais.h"
+#include "core/context/uAplicacao.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
 #include "support/PrintQString.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // PIS/COFINS situation by rule, EFD record groups and models, and ICMS relief reasons by CST.
 #include <gtest/gtest.h>
 
-#include "modules/general/udmFuncoesGerais.h"
+#include "modules/general/functions/udmFuncoesGerais.h"
 #include "support/PrintQString.h"
 
 using F = TdmFuncoesGerais;

@@ -1,7 +1,7 @@
 // The special customer classification on the embedded database: the condition sets in order, the
 // credit restriction, the revision counts of the model cycle and the quoted lists.
 #include "../funcoes/FuncoesGeraisNoBanco.h"
-#include "modules/general/udmIntegracaoVornDMSFuncoesGerais.h"
+#include "modules/general/sales/udmIntegracaoVornDMSFuncoesGerais.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The customer credit check on the demo database: group 7 (customers 504 and 505) with a limit of
 // 5000 and a title of 504 overdue since 06/03/2026; the branch blocks after 30 days at the counter
 // and in the workshop.
-#include "modules/general/udmIntegracaoVornDMSFuncoesGerais.h"
-#include "modules/general/udmIntegracaoVornDMSGeral.h"
+#include "modules/general/sales/udmIntegracaoVornDMSFuncoesGerais.h"
+#include "modules/general/sales/udmIntegracaoVornDMSGeral.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"
 

@@ -1,0 +1,158 @@
+#include "core/utils/QORUtilsArquivos.h"
+
+#include <malloc.h>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtGlobal>
+#include <cerrno>
+#include <memory>
+
+#include "platform/datetime/DateTime.h"
+#include "platform/text/Exceptions.h"
+
+namespace {
+
+constexpr qint64 kLimiteLogRotativo = 500000;
+constexpr qint64 kBlocoTamanho = 128;
+constexpr int kEsperaMaximaMs = 3600000;
+
+// Appends one line; a file whose last line lacks its break gets it first, as a rewrite would.
+bool AcrescentaLinha(const QString& arquivo, const QString& linha) {
+    QFile file(arquivo);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        return false;
+    }
+    QByteArray dados = linha.toUtf8() + '\n';
+    if (file.size() > 0) {
+        file.seek(file.size() - 1);
+        if (file.read(1) != "\n") {
+            dados.prepend('\n');
+        }
+    }
+    return file.write(dados) == dados.size();
+}
+
+class TCursorOcupado {
+public:
+    TCursorOcupado() : ativo_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        if (ativo_) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        }
+    }
+    ~TCursorOcupado() {
+        if (ativo_) {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    TCursorOcupado(const TCursorOcupado&) = delete;
+    TCursorOcupado& operator=(const TCursorOcupado&) = delete;
+
+private:
+    bool ativo_;
+};
+
+// The system's code for a program that could not be started.
+int CodigoFalhaInicio(const QString& programa) {
+    const QString caminho =
+        programa.contains(QLatin1Char('/')) ? programa : QStandardPaths::findExecutable(programa);
+    const QFileInfo info(caminho);
+    if (caminho.isEmpty() || !info.exists()) {
+        return ENOENT;
+    }
+    if (!info.isExecutable() || info.isDir()) {
+        return EACCES;
+    }
+    return ENOEXEC;
+}
+
+}  // namespace
+
+QString GravaLogArquivo(const QString& Arquivo, const QString& Texto) {
+    const QString linha = QLatin1Char('[') + DateToStr(Date()) + QStringLiteral("] [") + TimeToStr(Time()) +
+                          QStringLiteral("] : ") + Texto;
+    if (!AcrescentaLinha(Arquivo, linha)) {
+        throw Exception(QStringLiteral("Cannot create file \"%1\".").arg(Arquivo));
+    }
+    return QStringLiteral("NULL");
+}
+
+void GravaLogRotativo(const QString& Arquivo, const QString& Rotulo, const QString& Texto) {
+    const QString linha = FormatDateTime(QStringLiteral("yyyy/mm/dd - hh:nn:ss:zzz"), Now()) +
+                          QStringLiteral(" : ") + Rotulo + Texto;
+    if (!AcrescentaLinha(Arquivo, linha)) {
+        qWarning("GravaLogRotativo: cannot write %s", qUtf8Printable(Arquivo));
+        return;
+    }
+    const QFileInfo info(Arquivo);
+    if ((info.size() / kBlocoTamanho) * kBlocoTamanho <= kLimiteLogRotativo) {
+        return;
+    }
+    const QString novoNome = info.absoluteDir().filePath(
+        QStringLiteral("Log") + FormatDateTime(QStringLiteral("yyyymmddhhnnsszzz"), Now()) +
+        QStringLiteral(".txt"));
+    if (!QFile::rename(Arquivo, novoNome)) {
+        qWarning("GravaLogRotativo: cannot rename %s", qUtf8Printable(Arquivo));
+    }
+}
+
+void LimpaArquivosExcedentes(const QString& Mascara, int Maximo) {
+    const QFileInfo mascara(Mascara);
+    QDir pasta = mascara.dir();
+    const QStringList nomes =
+        pasta.entryList({mascara.fileName()},
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (qsizetype i = 0; i < nomes.size() - qMax(Maximo, 0); ++i) {
+        if (!QFile::remove(pasta.filePath(nomes[i]))) {
+            qWarning("LimpaArquivosExcedentes: cannot delete %s", qUtf8Printable(pasta.filePath(nomes[i])));
+        }
+    }
+}
+
+int ExecutaEAguarda(const QString& Programa, const QStringList& Argumentos) {
+    auto processo = std::make_unique<QProcess>();
+    {
+        const TCursorOcupado cursor;
+        processo->start(Programa, Argumentos);
+        if (!processo->waitForStarted()) {
+            return CodigoFalhaInicio(Programa);
+        }
+    }
+    if (!processo->waitForFinished(kEsperaMaximaMs)) {
+        // The program outlives the wait and keeps running: its handle is let go, not killed.
+        (void)processo.release();
+    }
+    return 0;
+}
+
+void LiberaMemoria() {
+    malloc_trim(0);
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::processEvents();
+    }
+}
+
+int MemoriaUsadaKB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return 0;
+    }
+    // The size of a /proc file reads as 0: read it whole rather than up to its size.
+    for (const QByteArray& linha : status.readAll().split('\n')) {
+        if (linha.startsWith("VmRSS:")) {
+            // "VmRSS:     12345 kB"
+            return linha.mid(6).trimmed().split(' ').value(0).toInt();
+        }
+    }
+    return 0;
+}
+
+QString NomeModulo() {
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}

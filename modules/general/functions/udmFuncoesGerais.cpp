@@ -1,0 +1,433 @@
+#include "modules/general/functions/udmFuncoesGerais.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <bit>
+
+#include "core/messages/QORUtilsMensagens.h"
+#include "core/sql/QORUtilsSQLClausulas.h"
+#include "core/context/uAplicacao.h"
+#include "core/connection/udmConexao.h"
+#include "modules/general/functions/udmFuncoesGeraisServer.h"
+#include "modules/general/session/udmGeral.h"
+#include "platform/data/Params.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/TextUtils.h"
+
+TdmFuncoesGerais* dmFuncoesGerais = nullptr;
+
+namespace {
+
+constexpr int kMaxValorAuditado = 400;
+
+// What the audit and the look-ups need of the general module, in one place.
+qint64 ProximoNumeroLogCadastros() {
+    const QString tabela = QStringLiteral("GER_LOG_CADASTROS");
+    const QString campo = QStringLiteral("LOG_CADASTROS");
+    if (dmConexao->EmTransacao()) {
+        return dmGeral->BuscaProximoNumeroTran(dmConexao->SQLConnection, 1, 1, tabela, campo, 1);
+    }
+    return dmGeral->BuscaProximoNumero(1, 1, tabela, campo, 1);
+}
+
+// The audit header's time as SQL text, made again only when the time or the database kind differs
+// from the last header's: the headers of one invoice share its moment.
+QString LiteralDataHoraBanco() {
+    struct TUltimo {
+        TDateTime Momento = -1;
+        QString Banco;
+        QString Texto;
+    };
+    static TUltimo ultimo;
+    const TDateTime momento = dmGeral->DataHoraBD(false, true);
+    if (momento != ultimo.Momento || Aplicacao->BancoDados != ultimo.Banco || ultimo.Texto.isEmpty()) {
+        ultimo = {momento, Aplicacao->BancoDados, DataHoraPSql(Aplicacao->BancoDados, momento)};
+    }
+    return ultimo.Texto;
+}
+
+TJSONCallback* MensagemGeral() {
+    return dmGeral ? dmGeral->cbMensagemGeral.get() : nullptr;
+}
+
+QString Removendo(const QString& codigo, QChar removido) {
+    QString resultado;
+    resultado.reserve(codigo.size());
+    for (const QChar c : codigo) {
+        if (c != removido) {
+            resultado.append(c);
+        }
+    }
+    return resultado;
+}
+
+// The key text of the "CHAVE:" aggregates of declaracao, read from valores' current record.
+QString ChaveDosAgregados(const TClientDataSet& declaracao, const TDataSet& valores) {
+    QStringList partes;
+    for (int i = 0; i < declaracao.Aggregates.Count(); ++i) {
+        const QString nome = declaracao.Aggregates[i].Name;
+        if (!nome.contains(QStringLiteral("CHAVE:"))) {
+            continue;
+        }
+        for (const QString& parte : Copy(nome, Pos(QStringLiteral(":"), nome) + 1).split(QLatin1Char(';'))) {
+            const QString campo = Trim(parte);
+            if (campo.isEmpty()) {
+                break;
+            }
+            partes.append(valores.FieldByName(campo).AsString());
+        }
+    }
+    return partes.join(QLatin1Char('-'));
+}
+
+// Two values that are bound to give the same text: of one type and equal, doubles bit for bit
+// (0 and -0 may print apart).
+bool MesmoValor(const QVariant& a, const QVariant& b) {
+    const bool nulo = !a.isValid() || a.isNull();
+    if (nulo || !b.isValid() || b.isNull()) {
+        return nulo && (!b.isValid() || b.isNull());
+    }
+    if (a.metaType() != b.metaType()) {
+        return false;
+    }
+    if (a.metaType().id() == QMetaType::Double) {
+        return std::bit_cast<quint64>(a.toDouble()) == std::bit_cast<quint64>(b.toDouble());
+    }
+    return a == b;
+}
+
+}  // namespace
+
+TdmFuncoesGerais::TdmFuncoesGerais(QObject* owner) : TDataModuleClient(owner) {
+    CriaComponentes();
+    dmFuncoesGerais = this;
+    bPbMontaSQLMostraMarca = false;
+    FApenasConfirmaMultiSelecaoRegistros = false;
+    FTextoJanela.clear();
+    SetaConexao(Aplicacao);
+}
+
+TdmFuncoesGerais::~TdmFuncoesGerais() {
+    if (dmFuncoesGerais == this) {
+        dmFuncoesGerais = nullptr;
+    }
+}
+
+void TdmFuncoesGerais::CriaComponentes() {
+    cdsAux = ClientDataSet(QStringLiteral("cdsAux"));
+    cdsAux->PacketRecords = 20;
+    UsaHandlersPadrao(*cdsAux);
+    cdsAux2 = ClientDataSet(QStringLiteral("cdsAux2"));
+    sdsAux = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsAux"));
+    sdsAux2 = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsAux2"));
+    sdsFordAux = ClientDataSet<TSQLDataSetVorn>(QStringLiteral("sdsFordAux"));
+    cdsRateio = ClientDataSet(QStringLiteral("cdsRateio"));
+    cdsRateio->PacketRecords = 20;
+    UsaHandlersPadrao(*cdsRateio);
+    cdsFordFacil = ClientDataSet(QStringLiteral("cdsFordFacil"));
+    cdsFordSEIS = ClientDataSet(QStringLiteral("cdsFordSEIS"));
+    for (TClientDataSet* ford : {cdsFordFacil, cdsFordSEIS}) {
+        for (const char* nome : {"Empresa", "Revenda", "Contato", "Providencia"}) {
+            ford->Params.CreateParam(ftInteger, QString::fromLatin1(nome));
+        }
+        UsaHandlersPadrao(*ford);
+    }
+    cdsEnviaSMS = ClientDataSet(QStringLiteral("cdsEnviaSMS"));
+    cdsEmailSMS = ClientDataSet(QStringLiteral("cdsEmailSMS"));
+    for (TClientDataSet* sms : {cdsEnviaSMS, cdsEmailSMS}) {
+        sms->Params.CreateParam(ftInteger, QStringLiteral("Empresa"));
+        sms->Params.CreateParam(ftInteger, QStringLiteral("Revenda"));
+        UsaHandlersPadrao(*sms);
+    }
+    cdsMovtoItemSubstituido = ClientDataSet(QStringLiteral("cdsMovtoItemSubstituido"));
+    cdsMovtoCapaSubstituido = ClientDataSet(QStringLiteral("cdsMovtoCapaSubstituido"));
+    cdsCamposArquivo = ClientDataSet(QStringLiteral("cdsCamposArquivo"));
+    DtsCamposArquivo = new TDataSource(this);
+    DtsCamposArquivo->setObjectName(QStringLiteral("DtsCamposArquivo"));
+    DtsCamposArquivo->SetDataSet(cdsCamposArquivo);
+    cdsPlanilhaExcel = ClientDataSet(QStringLiteral("cdsPlanilhaExcel"));
+    cdsParametrosRel = ClientDataSet(QStringLiteral("cdsParametrosRel"));
+    cdsParametrosRel->FieldDefs.Add(QStringLiteral("NOME_CAMPO"), ftString, 50);
+    cdsParametrosRel->FieldDefs.Add(QStringLiteral("VALOR_CAMPO"), ftString, 4000);
+    cdsRelCheckListInspecao = ClientDataSet(QStringLiteral("cdsRelCheckListInspecao"));
+    cdsRelCheckListInspecao->FieldDefs.Add(QStringLiteral("ORDEM"), ftInteger);
+    cdsRelCheckListInspecao->FieldDefs.Add(QStringLiteral("DES_CHECKLIST"), ftString, 400);
+}
+
+// A library that is missing or refuses the database version ends the program, as in the general
+// module.
+void TdmFuncoesGerais::SetaConexao(QObject*) {
+    dmFuncoesGeraisServer = CriaServidorPar<TdmFuncoesGeraisServer>();
+    QString versaoDll;
+    try {
+        if (!dmFuncoesGeraisServer->CriadmServer(versaoDll)) {
+            ExibeMensagem(QStringLiteral("Versão da DLL VIVarevovEdivad01.dll ") + versaoDll +
+                              QStringLiteral(" incompatível com banco versão ") +
+                              (Aplicacao ? Aplicacao->VersaoBD : QString()),
+                          mtError, {mbOK});
+            TerminaAplicacao();
+        }
+    } catch (const Exception& e) {
+        ExibeMensagem(e.Message(), mtError, {mbOK});
+        TerminaAplicacao();
+    }
+    EmpresaA = -1;
+    RevendaA = QStringLiteral("-1");
+}
+
+// ---- change audit and error log ----
+
+void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTabela, const QString& sPfChave,
+                                         const QString& sPfTipo, int pEmpresa, int pRevenda) {
+    if (pEmpresa == -1) {
+        pEmpresa = Aplicacao->Empresa;
+    }
+    if (pRevenda == -1) {
+        pRevenda = Aplicacao->Revenda;
+    }
+    const bool exclusao = sPfTipo == QStringLiteral("E");
+    const bool inclusao = sPfTipo == QStringLiteral("I");
+    const bool atendimento = sPfTabela == QStringLiteral("OFI_ATENDIMENTO");
+    qint64 numero = 0;
+    for (int i = 0; i < DataSet.FieldCount(); ++i) {
+        const TField& campo = DataSet.Fields(i);
+        if (!campo.IsDataField()) {
+            continue;
+        }
+        QString antigo;
+        QString novo;
+        if (exclusao) {
+            antigo = campo.ValueToString(campo.OldValue());
+        } else if (inclusao) {
+            // An insert logs one field: the department of an attendance, else the first with a value.
+            if (atendimento ? campo.FieldName() != QStringLiteral("DEPARTAMENTO") : numero != 0) {
+                continue;
+            }
+            const std::optional<QVariant> valorNovo = campo.NewValue();
+            novo = valorNovo ? campo.ValueToString(*valorNovo) : QString();
+        } else {
+            const QVariant valorAntigo = campo.OldValue();
+            const std::optional<QVariant> valorNovo = campo.NewValue();
+            // Most fields of an edit keep their value: no texts are made for them.
+            if (valorNovo && MesmoValor(valorAntigo, *valorNovo)) {
+                continue;
+            }
+            antigo = campo.ValueToString(valorAntigo);
+            novo = valorNovo ? campo.ValueToString(*valorNovo) : QString();
+        }
+        if (antigo.size() > kMaxValorAuditado || novo.size() > kMaxValorAuditado || antigo == novo) {
+            continue;
+        }
+        if (numero == 0) {
+            numero = ProximoNumeroLogCadastros();
+            // Only the time literal varies in the text, and only once a second: the statement is
+            // prepared again at most that often.
+            TParams cabecalho;
+            cabecalho.CreateParam(ftLargeint, QStringLiteral("LOG_CADASTROS")).SetAsInteger(numero);
+            cabecalho.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(pEmpresa);
+            cabecalho.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(pRevenda);
+            cabecalho.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
+            cabecalho.CreateParam(ftString, QStringLiteral("TIPO_ALTERACAO")).SetAsString(sPfTipo);
+            cabecalho.CreateParam(ftString, QStringLiteral("TABELA")).SetAsString(sPfTabela);
+            dmConexao->ExecutaDML(
+                QStringLiteral(
+                    " insert into GER_LOG_CADASTROS    (LOG_CADASTROS                 ,EMPRESA           "
+                    "            ,REVENDA                       ,USUARIO                       ,DTA_ALTERACAO"
+                    "                 ,TIPO_ALTERACAO                ,TABELA)                        values"
+                    "                        ( :LOG_CADASTROS   , :EMPRESA   , :REVENDA   , :USUARIO   , ") +
+                    LiteralDataHoraBanco() + QStringLiteral("   , :TIPO_ALTERACAO   , :TABELA)"),
+                false, &cabecalho);
+        }
+        // One text for every changed field, prepared once: the values travel bound.
+        TParams valores;
+        valores.CreateParam(ftLargeint, QStringLiteral("LOG_CADASTROS")).SetAsInteger(numero);
+        valores.CreateParam(ftString, QStringLiteral("CAMPO")).SetAsString(campo.FieldName());
+        valores.CreateParam(ftString, QStringLiteral("VALOR_ANTERIOR")).SetAsString(antigo);
+        valores.CreateParam(ftString, QStringLiteral("VALOR_ATUAL")).SetAsString(novo);
+        valores.CreateParam(ftString, QStringLiteral("CONTEUDO_CHAVE")).SetAsString(sPfChave);
+        dmConexao->ExecutaDML(
+            QStringLiteral(" insert into GER_LOG_CADASTROS_ITENS    (LOG_CADASTROS, CAMPO, "
+                           "VALOR_ANTERIOR, VALOR_ATUAL, CONTEUDO_CHAVE) values (:LOG_CADASTROS, "
+                           ":CAMPO, :VALOR_ANTERIOR, :VALOR_ATUAL, :CONTEUDO_CHAVE)"),
+            false, &valores);
+    }
+}
+
+void TdmFuncoesGerais::GravaLogAlteracaoBeforePost(TDataSet& DataSet) {
+    auto* cds = qobject_cast<TClientDataSet*>(&DataSet);
+    if (!cds || cds->Aggregates.Count() == 0 || cds->Aggregates[0].Name.isEmpty()) {
+        return;
+    }
+    if (cds->State() == dsEdit || cds->State() == dsInsert) {
+        GravaLogAlteracao(*cds, cds->Aggregates[0].Name, ChaveDosAgregados(*cds, *cds),
+                          cds->State() == dsEdit ? QStringLiteral("A") : QStringLiteral("I"), -1, -1);
+    }
+}
+
+// The dataset already stands on another record after a delete: the deleted one is read back from
+// the change log, where it waits to be applied.
+void TdmFuncoesGerais::GravaLogAlteracaoAfterDelete(TDataSet& DataSet) {
+    auto* cds = qobject_cast<TClientDataSet*>(&DataSet);
+    if (!cds || cds->State() != dsBrowse || cds->Aggregates.Count() == 0 ||
+        cds->Aggregates[0].Name.isEmpty()) {
+        return;
+    }
+    TClientDataSet excluidos;
+    excluidos.OpenDelta(cds->Delta());
+    for (excluidos.Last(); !excluidos.Bof(); excluidos.Prior()) {
+        if (excluidos.UpdateStatus() == usDeleted) {
+            GravaLogAlteracao(excluidos, cds->Aggregates[0].Name, ChaveDosAgregados(*cds, excluidos),
+                              QStringLiteral("E"), -1, -1);
+            return;
+        }
+    }
+}
+
+bool TdmFuncoesGerais::GravaLogErro(int PUsuario, const QString& PFormulario, const QString& PEMessage,
+                                    const QString& PSQL, const QString& PMensagem, int PEmpresa, int PRevenda,
+                                    const QString& pVornDMS) {
+    auto textoOuNulo = [](const QString& texto) {
+        return Trim(texto).isEmpty() ? QStringLiteral("null") : QuotedStr(texto);
+    };
+    const bool semRevenda = PEmpresa < 1 || PRevenda < 1;
+    const QString empresa = semRevenda ? QStringLiteral("null") : IntToStr(PEmpresa);
+    const QString revenda = semRevenda ? QStringLiteral("null") : IntToStr(PRevenda);
+    return dmConexao->ExecutaDML(
+        QStringLiteral(
+            "insert into GER_LOG_ERRO (USUARIO,    DTA_ERRO,   FORMULARIO, EMESSAGE,   SQL,        MENSAGEM,"
+            "   EMPRESA,    REVENDA,    VORN_DMS)   values (") +
+            IntToStr(PUsuario) + QStringLiteral(", ") +
+            DataHoraPSql(Aplicacao->BancoDados, Aplicacao->DataHora(false, true)) + QStringLiteral(", ") +
+            textoOuNulo(PFormulario) + QStringLiteral(", ") + textoOuNulo(PEMessage) + QStringLiteral(", ") +
+            textoOuNulo(PSQL) + QStringLiteral(", ") + textoOuNulo(PMensagem) + QStringLiteral(", ") +
+            empresa + QStringLiteral(", ") + revenda + QStringLiteral(", ") + QuotedStr(pVornDMS) +
+            QStringLiteral(" )"),
+        false);
+}
+
+// ---- code cleaners and form helpers ----
+
+QString TdmFuncoesGerais::RetiraZeros(const QString& Codigo) {
+    qsizetype inicio = 0;
+    while (inicio < Codigo.size() - 1 && Codigo[inicio] == QLatin1Char('0')) {
+        ++inicio;
+    }
+    return Codigo.mid(inicio);
+}
+
+QString TdmFuncoesGerais::RetiraBarras(const QString& Codigo) {
+    return Removendo(Codigo, QLatin1Char('/'));
+}
+
+QString TdmFuncoesGerais::RetiraEspacos(const QString& Codigo) {
+    return Removendo(Codigo, QLatin1Char(' '));
+}
+
+QString TdmFuncoesGerais::RetiraPontos(const QString& Codigo) {
+    return Removendo(Codigo, QLatin1Char('.'));
+}
+
+QString TdmFuncoesGerais::Retiratraco(const QString& Codigo) {
+    return Removendo(Codigo, QLatin1Char('-'));
+}
+
+bool TdmFuncoesGerais::ProcuraStringEmString(const QString& pCampo, const QString& pCaracter) {
+    if (Pos(pCaracter, pCampo) == 0) {
+        return false;
+    }
+    ExibeMensagem(QStringLiteral("Campo não pode conter o(s) caracter(es) [%1].").arg(pCaracter), mtWarning,
+                  {mbOK});
+    return true;
+}
+
+// ---- utilities ----
+
+QString TdmFuncoesGerais::DateTimeToSQLDateTime(TDateTime ADateTime, TDateOpc AOpc) {
+    if (AOpc == doEndDay) {
+        ADateTime += EncodeTime(23, 59, 59, 0);
+    }
+    return DataHoraPSql(Aplicacao->BancoDados, ADateTime);
+}
+
+TDateTime TdmFuncoesGerais::StrParaData(const QString& pTexto) {
+    return EncodeDate(StrToIntDef(Copy(pTexto, 1, 4), 1980), StrToIntDef(Copy(pTexto, 6, 2), 1),
+                      StrToIntDef(Copy(pTexto, 9, 2), 1));
+}
+
+QString TdmFuncoesGerais::SQLChaveComposta(const QString& PLista, const QString& PCampos,
+                                           const QString& SeparadorCampos, const QString& SeparadorRegistros,
+                                           const QString& PFormato) {
+    return TdmFuncoesGeraisServer::SQLChaveComposta(PLista, PCampos, SeparadorCampos, SeparadorRegistros,
+                                                    PFormato);
+}
+
+QString TdmFuncoesGerais::SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa,
+                                            const QString& PCampoRevenda, int Opcao,
+                                            const QString& Separador) {
+    return TdmFuncoesGeraisServer::SQLEmpresaRevenda(PListaEmpresas, PCampoEmpresa, PCampoRevenda, Opcao,
+                                                     Separador);
+}
+
+bool TdmFuncoesGerais::VerificaMenuWeb(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai) {
+    return dmGeral->VerificaMenuWebEAbreNavegador(iPfMenu, bPfAbreNavegador, iPfMenuPai);
+}
+
+void TdmFuncoesGerais::CriaDatasetPlanilhaExcel() {
+    TClientDataSet& planilha = *cdsPlanilhaExcel;
+    planilha.Close();
+    planilha.FieldDefs.Clear();
+    planilha.IndexDefs.Clear();
+    const struct {
+        const char* nome;
+        TFieldType tipo;
+        int tamanho;
+    } campos[] = {
+        {"WORKSHEET", ftString, 100}, {"CELULA", ftString, 10},        {"VALOR", ftString, 500},
+        {"ALINHAMENTO", ftString, 3}, {"COR", ftInteger, 0},           {"NEGRITO", ftBoolean, 0},
+        {"NOME_FONTE", ftString, 50}, {"TAMANHO_FONTE", ftInteger, 0}, {"COR_FONTE", ftInteger, 0},
+        {"BORDA", ftBoolean, 0},      {"MERGE", ftBoolean, 0},         {"VERSAO_PLANILHA", ftString, 10},
+    };
+    for (const auto& campo : campos) {
+        planilha.FieldDefs.Add(QString::fromLatin1(campo.nome), campo.tipo, campo.tamanho);
+    }
+    planilha.IndexDefs.Add(QStringLiteral("CHAVE"), QStringLiteral("WORKSHEET;CELULA"), ixPrimary | ixUnique);
+    planilha.SetIndexName(QStringLiteral("CHAVE"));
+    planilha.CreateDataSet();
+}
+
+// ---- forwarders ----
+
+void TdmFuncoesGerais::VerificaVersao(const QString& pVersao, const QString& pAplicacao) {
+    const QString programa = pAplicacao.isEmpty()
+                                 ? UpperCase(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                                 : pAplicacao;
+    dmFuncoesGeraisServer->VerificaVersao(programa, pVersao);
+}
+
+QString TdmFuncoesGerais::BuscaAtributoTransacao(const QString& Transacao, const QString& Atributo,
+                                                 bool ExibirMsgErro) {
+    return dmFuncoesGeraisServer->BuscaAtributoTransacao(Transacao, Atributo, MensagemGeral(), ExibirMsgErro);
+}
+
+QString TdmFuncoesGerais::BuscaAtributoFonteFornecedora(double Fonte, const QString& Atributo,
+                                                        bool ExibirMsgErro) {
+    const int fonte = StrToInt(FloatToStr(Fonte));
+    return dmFuncoesGeraisServer->BuscaAtributoFonteFornecedora(fonte, Atributo, MensagemGeral(),
+                                                                ExibirMsgErro);
+}
+
+double TdmFuncoesGerais::BuscaPercMargemLucro(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                              const QString& pTipoTransacao, const QString& pUF,
+                                              const QString& PNCM, const QString& PItemOriginal) {
+    return dmFuncoesGeraisServer->BuscaPercMargemLucro(pEmpresa, pRevenda, pCliente, PCodTributacao,
+                                                       pTipoTransacao, pUF, PNCM, PItemOriginal);
+}
+
+void TdmFuncoesGerais::PovoaUsa4CasasDecimais() {
+    dmFuncoesGeraisServer->PovoaUsa4CasasDecimais();
+}
+
+QString TdmFuncoesGerais::VerificaEmpresaRevenda(const QString& sPfCampo, const QString& sPfEmpresaRevenda,
+                                                 int iPfMenu, int iPfUsuario) {
+    return dmFuncoesGeraisServer->VerificaEmpresaRevenda(sPfCampo, sPfEmpresaRevenda, iPfMenu, iPfUsuario);
+}
