@@ -75,9 +75,11 @@ cria_seguranca() {
     } | "$isql" -q >/dev/null
 }
 
+# A machine busy with a build and other servers starting can keep a new server from its port for
+# many seconds; the wait ends early when the server ends.
 aguarda_porta() {
-    local porta=$1 pid=$2
-    for _ in $(seq 1 100); do
+    local porta=$1 pid=$2 prazo=$((SECONDS + 90))
+    while [ "$SECONDS" -lt "$prazo" ]; do
         kill -0 "$pid" 2>/dev/null || return 1
         if (exec 3<>"/dev/tcp/127.0.0.1/$porta") 2>/dev/null; then
             return 0
@@ -106,7 +108,11 @@ inicia() {
     echo "$pid" >"$pasta/servidor.pid"
     echo "$porta" >"$pasta/porta"
     if ! aguarda_porta "$porta" "$pid"; then
-        echo "firebird-privado.sh: o servidor não abriu a porta $porta" >&2
+        if kill -0 "$pid" 2>/dev/null; then
+            echo "firebird-privado.sh: o servidor não abriu a porta $porta em 90 s" >&2
+        else
+            echo "firebird-privado.sh: o servidor terminou antes de abrir a porta $porta" >&2
+        fi
         cat "$pasta/servidor.log" "$pasta/firebird.log" 2>/dev/null >&2 || true
         kill "$pid" 2>/dev/null || true
         exit 1
