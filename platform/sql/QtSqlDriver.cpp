@@ -173,20 +173,27 @@ double ScaledNumber(double read, int scale) {
 // Firebird's type of a fixed-length text (CHAR), whose values come padded with blanks.
 constexpr int kFirebirdFixedText = 452;
 
+TQtSqlRowShape RowShapeOf(const QSqlRecord& record, bool firebird) {
+    TQtSqlRowShape shape;
+    for (int i = 0; i < record.count(); ++i) {
+        const TSQLColumnInfo& column = shape.Columns.emplace_back(ColumnOf(record.field(i), firebird));
+        // As the Oracle kind's connection does (TrimFixedChar): a fixed text loses its padding.
+        shape.Padded.push_back(firebird && (record.field(i).typeID() & ~1) == kFirebirdFixedText);
+        shape.Scales.push_back(firebird && IsFloatType(column.DataType) ? column.Scale : 0);
+    }
+    return shape;
+}
+
+// The distinct texts a connection keeps the shapes of; past it they are described afresh.
+constexpr qsizetype kRowShapesKept = 512;
+
 class TQtSqlCursor : public TSQLCursor {
 public:
-    TQtSqlCursor(QSqlQuery query, bool firebird) : query_(std::move(query)) {
-        const QSqlRecord record = query_.record();
-        for (int i = 0; i < record.count(); ++i) {
-            columns_.push_back(ColumnOf(record.field(i), firebird));
-            // As the Oracle kind's connection does (TrimFixedChar): a fixed text loses its padding.
-            padded_.push_back(firebird && (record.field(i).typeID() & ~1) == kFirebirdFixedText);
-            scales_.push_back(firebird && IsFloatType(columns_.back().DataType) ? columns_.back().Scale : 0);
-        }
-    }
+    TQtSqlCursor(QSqlQuery query, std::shared_ptr<const TQtSqlRowShape> shape)
+        : query_(std::move(query)), shape_(std::move(shape)) {}
 
-    int ColumnCount() const override { return static_cast<int>(columns_.size()); }
-    const TSQLColumnInfo& Column(int index) const override { return columns_.at(index); }
+    int ColumnCount() const override { return static_cast<int>(shape_->Columns.size()); }
+    const TSQLColumnInfo& Column(int index) const override { return shape_->Columns.at(index); }
     // A row the server fails to give is an error with the server's message, never the end of the rows.
     bool Next() override {
         if (query_.next())
@@ -204,9 +211,9 @@ public:
             return QDateTimeToDateTime(value.toDateTime());
         if (value.typeId() == QMetaType::QDate)
             return QDateToDateTime(value.toDate());
-        if (const int scale = scales_[static_cast<std::size_t>(index)]; scale > 0)
+        if (const int scale = shape_->Scales[static_cast<std::size_t>(index)]; scale > 0)
             return ScaledNumber(value.toDouble(), scale);
-        if (padded_[static_cast<std::size_t>(index)]) {
+        if (shape_->Padded[static_cast<std::size_t>(index)]) {
             QString text = value.toString();
             while (text.endsWith(QLatin1Char(' ')))
                 text.chop(1);
@@ -217,9 +224,7 @@ public:
 
 private:
     QSqlQuery query_;
-    std::vector<TSQLColumnInfo> columns_;
-    std::vector<bool> padded_;
-    std::vector<int> scales_;
+    std::shared_ptr<const TQtSqlRowShape> shape_;
 };
 
 }  // namespace
@@ -318,6 +323,7 @@ void TQtSqlDriver::Close() {
     QSqlDatabase::removeDatabase(connectionName_);
     connected_ = false;
     inTransaction_ = false;
+    rowShapes_.clear();
 }
 
 void TQtSqlDriver::StartTransaction() {
@@ -398,6 +404,8 @@ void TQtSqlDriver::Raise(const QSqlError& error, const QString& sql) const {
 int TQtSqlDriver::Execute(const QString& sql, const TParams* params) {
     if (!connected_)
         throw ESQLError(QStringLiteral("The database connection is not open"));
+    if (ChangesSchema(sql))
+        rowShapes_.clear();
     QStringList names;
     QSqlQuery query(Database());
     if (!query.prepare(ServerText(sql, params, names)))
@@ -414,9 +422,22 @@ std::unique_ptr<TSQLCursor> TQtSqlDriver::OpenCursor(const QString& sql, const T
     QStringList names;
     QSqlQuery query(Database());
     query.setForwardOnly(true);
-    if (!query.prepare(ServerText(sql, params, names)))
+    const QString text = ServerText(sql, params, names);
+    if (!query.prepare(text))
         Raise(query.lastError(), sql);
     Bind(query, names, params, Firebird());
     Run(query, sql);
-    return std::make_unique<TQtSqlCursor>(std::move(query), Firebird());
+    std::shared_ptr<const TQtSqlRowShape> shape = RowShape(text, query);
+    return std::make_unique<TQtSqlCursor>(std::move(query), std::move(shape));
+}
+
+std::shared_ptr<const TQtSqlRowShape> TQtSqlDriver::RowShape(const QString& serverText,
+                                                             const QSqlQuery& query) {
+    if (const auto kept = rowShapes_.constFind(serverText); kept != rowShapes_.cend())
+        return *kept;
+    if (rowShapes_.size() >= kRowShapesKept)
+        rowShapes_.clear();
+    auto shape = std::make_shared<const TQtSqlRowShape>(RowShapeOf(query.record(), Firebird()));
+    rowShapes_.insert(serverText, shape);
+    return shape;
 }

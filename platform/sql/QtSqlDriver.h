@@ -7,15 +7,25 @@
 // connection's row lock without a limit: a change that waits past the lock wait is cancelled and
 // fails as such a conflict.
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "platform/sql/OracleRewriter.h"
 #include "platform/sql/SQLDriver.h"
 #include "platform/sql/StatementWatchdog.h"
+
+// How the rows of one statement text read: their columns, and per column whether a fixed text loses
+// its padding and the decimals a Firebird number is rounded to.
+struct TQtSqlRowShape {
+    std::vector<TSQLColumnInfo> Columns;
+    std::vector<bool> Padded;
+    std::vector<int> Scales;
+};
 
 class TQtSqlDriver : public TSQLDriver {
 public:
@@ -49,6 +59,9 @@ private:
     // wait, and then fails as a conflict naming its table.
     void Run(QSqlQuery& query, const QString& sql);
     [[noreturn]] void Raise(const QSqlError& error, const QString& sql) const;
+    // The shape of a server text's rows, described once per connection and schema: Qt's Firebird
+    // driver asks the server's catalogue for every scaled number each time it describes a result.
+    std::shared_ptr<const TQtSqlRowShape> RowShape(const QString& serverText, const QSqlQuery& query);
 
     QString qtDriver_;
     QStringList params_;
@@ -59,4 +72,6 @@ private:
     int lockWaitMs_ = DefaultLockWaitMs;
     std::unique_ptr<TStatementWatchdog> watchdog_;
     TOracleRewriter rewriter_{TSQLDialect::Firebird};
+    // Forgotten on any DDL through the connection and on closing it.
+    QHash<QString, std::shared_ptr<const TQtSqlRowShape>> rowShapes_;
 };

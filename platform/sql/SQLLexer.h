@@ -37,3 +37,6 @@ QStringList SplitSQLStatements(const QString& script);
 
 // Replaces every ":NAME" mark by "?" and lists the names in order (a name may repeat).
 QString PositionalParams(const QString& sql, QStringList& names);
+
+// Whether the text is DDL: its first word, past blanks and comments, is CREATE, ALTER or DROP.
+bool ChangesSchema(const QString& sql);

@@ -391,36 +391,6 @@ const std::vector<int>& BindParams(TSQLiteStatement& statement, const TParams* p
     return indexes;
 }
 
-// Whether the text is DDL: its first word, past blanks and comments, is CREATE, ALTER or DROP.
-bool ChangesSchema(const QString& sql) {
-    qsizetype i = 0;
-    while (i < sql.size()) {
-        if (sql[i].isSpace()) {
-            ++i;
-        } else if (QStringView(sql).mid(i, 2) == QLatin1String("--")) {
-            i = sql.indexOf(QLatin1Char('\n'), i);
-            if (i < 0)
-                return false;
-        } else if (QStringView(sql).mid(i, 2) == QLatin1String("/*")) {
-            i = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (i < 0)
-                return false;
-            i += 2;
-        } else {
-            break;
-        }
-    }
-    qsizetype end = i;
-    while (end < sql.size() && sql[end].isLetter())
-        ++end;
-    const QStringView word = QStringView(sql).mid(i, end - i);
-    for (const char* ddl : {"CREATE", "ALTER", "DROP"}) {
-        if (word.compare(QLatin1String(ddl), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 qint64 NextSessionId() {
     static std::atomic<int> counter{0};
     const qint64 pid = QCoreApplication::applicationPid() % 100000;

@@ -111,6 +111,49 @@ TEST_F(FirebirdServerTest, ComparesAListOfColumnsWithASubquerysRows) {
     conexao->Rollback();
 }
 
+// A connection describes a statement's rows once, but a column altered through it since reads with
+// its new size and scale: a scale kept from before would round the new decimals away.
+TEST_F(FirebirdServerTest, AColumnAlteredAfterAReadReadsWithItsNewSizeAndScale) {
+    conexao->Execute(QStringLiteral("create table T_FORMATO (VALOR numeric(9, 2), NOME varchar(10))"));
+    conexao->Execute(QStringLiteral("insert into T_FORMATO (VALOR, NOME) values (80.96, 'abc')"));
+    const QString leitura = QStringLiteral("select VALOR, NOME from T_FORMATO");
+    const auto le = [&](int precisao, int escala, int tamanho, double valor) {
+        auto cursor = conexao->OpenCursor(leitura);
+        ASSERT_TRUE(cursor->Next());
+        EXPECT_EQ(cursor->Column(0).Precision, precisao);
+        EXPECT_EQ(cursor->Column(0).Scale, escala);
+        EXPECT_EQ(cursor->Column(1).Size, tamanho);
+        EXPECT_EQ(cursor->Value(0).toDouble(), valor);
+    };
+    le(9, 2, 10, 80.96);
+    le(9, 2, 10, 80.96);
+    conexao->Execute(QStringLiteral("alter table T_FORMATO alter VALOR type numeric(12, 4)"));
+    conexao->Execute(QStringLiteral("alter table T_FORMATO alter NOME type varchar(30)"));
+    conexao->Execute(QStringLiteral("update T_FORMATO set VALOR = 80.9637"));
+    le(12, 4, 30, 80.9637);
+    conexao->Close();
+    conexao->Open();
+    le(12, 4, 30, 80.9637);
+}
+
+// The server's catalogue is asked for a statement's scaled numbers once, not on every cursor: each
+// question costs the server a statement of its own.
+TEST_F(FirebirdServerTest, ReadsTheCatalogueOncePerStatementText) {
+    const QString catalogo = QStringLiteral(
+        "select coalesce(sum(R.MON$RECORD_IDX_READS + R.MON$RECORD_SEQ_READS), 0) from MON$TABLE_STATS T "
+        "join MON$RECORD_STATS R on R.MON$STAT_ID = T.MON$RECORD_STAT_ID "
+        "join MON$ATTACHMENTS A on A.MON$STAT_ID = T.MON$STAT_ID "
+        "where A.MON$ATTACHMENT_ID = CURRENT_CONNECTION and T.MON$TABLE_NAME = 'RDB$RELATION_FIELDS'");
+    conexao->Execute(QStringLiteral("create table T_CATALOGO (VALOR numeric(9, 2), TOTAL numeric(15, 4))"));
+    const QString leitura = QStringLiteral("select VALOR, TOTAL from T_CATALOGO");
+    Scalar(*conexao, leitura);
+    Scalar(*conexao, catalogo);
+    const qint64 antes = Scalar(*conexao, catalogo).toLongLong();
+    for (int i = 0; i < 10; ++i)
+        Scalar(*conexao, leitura);
+    EXPECT_EQ(Scalar(*conexao, catalogo).toLongLong(), antes);
+}
+
 // What the server refuses the embedded engine refuses too, and the reverse.
 TEST_F(FirebirdServerTest, RefusesWhatTheColumnsDoNotHold) {
     const char* recusados[] = {
