@@ -1,7 +1,7 @@
 #include "modules/parts/uComandosPeca.h"
 
-#include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
+#include "core/context/uAplicacao.h"
 #include "modules/general/session/udmGeral.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
@@ -11,6 +11,10 @@ namespace Pecas {
 namespace {
 
 const QString kSavepoint = QStringLiteral("PECA_APLICACAO");
+
+// Blocks open inside another's savepoint. A server replaces a savepoint of the same name (the earlier
+// one is gone, and releasing it fails), so each nested block's savepoint takes its depth in its name.
+int savepointsAbertos = 0;
 
 bool SqlServer() {
     return Aplicacao && Aplicacao->BancoDados == QStringLiteral("SQLSERVER");
@@ -61,6 +65,7 @@ TBlocoAplicacao::TBlocoAplicacao(TSQLConnection& conexao, const QString& nome)
     if (propria_) {
         conexao_.StartTransaction();
     } else {
+        nome_ += QLatin1Char('_') + QString::number(++savepointsAbertos);
         conexao_.ExecuteDirect(
             (SqlServer() ? QStringLiteral("SAVE TRANSACTION ") : QStringLiteral("SAVEPOINT ")) + nome_);
     }
@@ -80,7 +85,10 @@ void TBlocoAplicacao::Confirma() {
     aberto_ = false;
     if (propria_) {
         conexao_.Commit();
-    } else if (!SqlServer()) {
+        return;
+    }
+    --savepointsAbertos;
+    if (!SqlServer()) {
         conexao_.ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + nome_);
     }
 }
@@ -90,6 +98,7 @@ void TBlocoAplicacao::Desfaz() {
     if (propria_) {
         conexao_.Rollback();
     } else {
+        --savepointsAbertos;
         if (SqlServer()) {
             conexao_.ExecuteDirect(QStringLiteral("ROLLBACK TRANSACTION ") + nome_);
             return;

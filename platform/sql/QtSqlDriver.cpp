@@ -14,6 +14,7 @@
 
 #include "platform/sql/FirebirdClient.h"
 #include "platform/sql/SQLLexer.h"
+#include "platform/sql/TooLongText.h"
 
 namespace {
 
@@ -366,11 +367,11 @@ QString TQtSqlDriver::ServerText(const QString& sql, const TParams* params, QStr
     return PositionalParams(text, names);
 }
 
-void TQtSqlDriver::Run(QSqlQuery& query, const QString& sql) {
+void TQtSqlDriver::Run(QSqlQuery& query, const QString& sql, const TParams* params) {
     const QString table = watchdog_ ? WrittenTable(sql) : QString();
     if (table.isEmpty()) {
         if (!query.exec())
-            Raise(query.lastError(), sql);
+            Raise(query.lastError(), sql, params);
         return;
     }
     watchdog_->Start(std::chrono::milliseconds(lockWaitMs_));
@@ -385,15 +386,18 @@ void TQtSqlDriver::Run(QSqlQuery& query, const QString& sql) {
                 .arg(QLocale::c().toString(lockWaitMs_ / 1000.0), table),
             SQLITE_BUSY);
     }
-    Raise(query.lastError(), sql);
+    Raise(query.lastError(), sql, params);
 }
 
-// A conflict carries the embedded engine's busy code, a taken key its key code: both engines'
-// failures read alike (Busy, DuplicateKey).
-void TQtSqlDriver::Raise(const QSqlError& error, const QString& sql) const {
+// A conflict carries the embedded engine's busy code, a taken key its key code, a too-long text the
+// column's name: both engines' failures read alike (Busy, DuplicateKey).
+void TQtSqlDriver::Raise(const QSqlError& error, const QString& sql, const TParams* params) const {
     const QString message = error.text();
     if (Firebird() && message.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive))
         throw ESQLError(message, SQLITE_CONSTRAINT_PRIMARYKEY);
+    if (const QString named = Firebird() ? NameTooLongText(message, Database(), sql, params) : QString();
+        !named.isEmpty())
+        throw ESQLError(named);
     if (!Firebird() || !IsLockConflict(message))
         throw ESQLError(message);
     const QString table = WrittenTable(sql);
@@ -411,7 +415,7 @@ int TQtSqlDriver::Execute(const QString& sql, const TParams* params) {
     if (!query.prepare(ServerText(sql, params, names)))
         Raise(query.lastError(), sql);
     Bind(query, names, params, Firebird());
-    Run(query, sql);
+    Run(query, sql, params);
     // Qt's Firebird driver counts the rows of changes only.
     return Firebird() && WrittenTable(sql).isEmpty() ? 0 : query.numRowsAffected();
 }
@@ -426,7 +430,7 @@ std::unique_ptr<TSQLCursor> TQtSqlDriver::OpenCursor(const QString& sql, const T
     if (!query.prepare(text))
         Raise(query.lastError(), sql);
     Bind(query, names, params, Firebird());
-    Run(query, sql);
+    Run(query, sql, params);
     std::shared_ptr<const TQtSqlRowShape> shape = RowShape(text, query);
     return std::make_unique<TQtSqlCursor>(std::move(query), std::move(shape));
 }

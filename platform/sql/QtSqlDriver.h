@@ -2,10 +2,10 @@
 // The server kinds (Oracle, SQL Server, Firebird, DB2) over Qt SQL's driver plug-ins. Where the
 // plug-in is not installed, Open raises ESQLError. On Firebird ("QIBASE") the Oracle dialect of the
 // program is rewritten for the server's, every parameter mark carries its value's type (the server
-// cannot tell the type of "select :A from DUAL"), an empty text is stored as NULL as on Oracle, and
-// a lock conflict is an ESQLError that is Busy and names the table. The driver waits for another
-// connection's row lock without a limit: a change that waits past the lock wait is cancelled and
-// fails as such a conflict.
+// cannot tell the type of "select :A from DUAL"), an empty text is stored as NULL as on Oracle, a
+// lock conflict is an ESQLError that is Busy and names the table, and a too-long text is refused
+// naming its column. The driver waits for another connection's row lock without a limit: a change
+// that waits past the lock wait is cancelled and fails as such a conflict.
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -57,8 +57,8 @@ private:
     QString ServerText(const QString& sql, const TParams* params, QStringList& names);
     // Runs a prepared statement; a change on Firebird is cancelled once it has waited past the lock
     // wait, and then fails as a conflict naming its table.
-    void Run(QSqlQuery& query, const QString& sql);
-    [[noreturn]] void Raise(const QSqlError& error, const QString& sql) const;
+    void Run(QSqlQuery& query, const QString& sql, const TParams* params);
+    [[noreturn]] void Raise(const QSqlError& error, const QString& sql, const TParams* params = nullptr) const;
     // The shape of a server text's rows, described once per connection and schema: Qt's Firebird
     // driver asks the server's catalogue for every scaled number each time it describes a result.
     std::shared_ptr<const TQtSqlRowShape> RowShape(const QString& serverText, const QSqlQuery& query);

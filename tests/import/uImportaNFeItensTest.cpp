@@ -15,8 +15,8 @@
 
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
-#include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
+#include "core/context/uAplicacao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/ufrmImportaNFe.h"
 #include "itemdialogs/IncluiItemModal.h"
@@ -372,24 +372,45 @@ TEST_F(ItensDasAmostras, WithAPersonTheNewItemWindowRegistersTheMissingItemAndTh
                        "PEC_ITEM_ESTOQUE) where TABELA = 'PEC_ITEM_ESTOQUE'"));
     QString proposto;
     QStringList caixas;
+    bool clicando = false;
     QTimer pessoa;
+    // The person's clicks are queued, not made inside the tick: a box a click opens runs its own
+    // loop, and a tick does not come again while the one before has not returned.
+    // Whatever the person's actions raise is noted with the boxes: nothing may leave an event handler.
+    const auto anota = [&caixas](const std::function<void()>& acao) {
+        try {
+            acao();
+        } catch (const std::exception& e) {
+            caixas << QStringLiteral("raised: ") + QString::fromUtf8(e.what());
+        }
+    };
     QObject::connect(&pessoa, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* caixa = qobject_cast<QMessageBox*>(modal)) {
             caixas << caixa->text();
-            caixa->accept();
-        } else if (auto* janela = qobject_cast<TfrmIncluiItemModal*>(modal)) {
-            TDataSet& item = janela->Item();
-            proposto = item.FieldByName(QStringLiteral("ITEM_ESTOQUE_PUB")).AsString() + QLatin1Char('|') +
-                       item.FieldByName(QStringLiteral("DES_ITEM_ESTOQUE")).AsString();
-            item.FieldByName(QStringLiteral("MARCA")).SetAsString(QStringLiteral("QLT"));
-            item.FieldByName(QStringLiteral("GRUPO")).SetAsInteger(1);
-            item.FieldByName(QStringLiteral("PRECO_PUBLICO_ATUAL")).SetAsFloat(310);
-            item.FieldByName(QStringLiteral("CODIGO_TRIBUTACAO_E")).SetAsInteger(21);
-            janela->btnOkClick();
-            if (janela->isVisible()) {
-                janela->reject();
-            }
+            QMetaObject::invokeMethod(caixa, &QMessageBox::accept, Qt::QueuedConnection);
+        } else if (auto* janela = qobject_cast<TfrmIncluiItemModal*>(modal); janela && !clicando) {
+            clicando = true;
+            anota([&] {
+                TDataSet& item = janela->Item();
+                proposto = item.FieldByName(QStringLiteral("ITEM_ESTOQUE_PUB")).AsString() +
+                           QLatin1Char('|') + item.FieldByName(QStringLiteral("DES_ITEM_ESTOQUE")).AsString();
+                item.FieldByName(QStringLiteral("MARCA")).SetAsString(QStringLiteral("QLT"));
+                item.FieldByName(QStringLiteral("GRUPO")).SetAsInteger(1);
+                item.FieldByName(QStringLiteral("PRECO_PUBLICO_ATUAL")).SetAsFloat(310);
+                item.FieldByName(QStringLiteral("CODIGO_TRIBUTACAO_E")).SetAsInteger(21);
+            });
+            QMetaObject::invokeMethod(
+                janela,
+                [janela, &anota] {
+                    anota([janela] { janela->btnOkClick(); });
+                    // A save refused once is not tried again: the window is closed and the test
+                    // fails on the boxes it showed.
+                    if (janela->isVisible()) {
+                        janela->done(QDialog::Rejected);
+                    }
+                },
+                Qt::QueuedConnection);
         }
     });
     pessoa.start(20);
@@ -523,7 +544,8 @@ namespace {
 // cancelled again.
 TEST_F(ItensDasAmostras, ABatchImportedInvoicePostsIntoStockAndItsCancellationBringsTheStockBack) {
     const QString saldo = QStringLiteral(
-        "select ITEM_ESTOQUE, QTD_CONTABIL, round(VAL_ESTOQUE, 2) from PEC_ITEM_REVENDA where EMPRESA = 1 and REVENDA "
+        "select ITEM_ESTOQUE, QTD_CONTABIL, round(VAL_ESTOQUE, 2) from PEC_ITEM_REVENDA where EMPRESA = 1 "
+        "and REVENDA "
         "= 1 and ITEM_ESTOQUE between 13 and 22 order by ITEM_ESTOQUE");
     const QStringList antes = Linhas(saldo);
     ASSERT_TRUE(ImportaEmLote(QStringLiteral("nfe400-meridiano-regime-normal-10-itens.xml")).importada);
@@ -539,16 +561,18 @@ TEST_F(ItensDasAmostras, ABatchImportedInvoicePostsIntoStockAndItsCancellationBr
     };
 
     ASSERT_EQ(posta("N"), 0) << peca->sPbMensagemTran().toStdString();
-    EXPECT_EQ(Linhas(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 48213")),
-              QStringList{QStringLiteral("F")});
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 48213")),
+        QStringList{QStringLiteral("F")});
     // The first item had 10 in stock and 24 arrived.
     EXPECT_EQ(Linhas(QStringLiteral("select QTD_CONTABIL from PEC_ITEM_REVENDA where ITEM_ESTOQUE = 13")),
               QStringList{QStringLiteral("34")});
     EXPECT_NE(Linhas(saldo), antes);
 
     ASSERT_EQ(posta("C"), 0) << peca->sPbMensagemTran().toStdString();
-    EXPECT_EQ(Linhas(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 48213")),
-              QStringList{QStringLiteral("C")});
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select STATUS from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 48213")),
+        QStringList{QStringLiteral("C")});
     EXPECT_EQ(Linhas(saldo), antes);
 }
 

@@ -28,8 +28,8 @@
 #include "controls/EditNumero.h"
 #include "controls/EditSelRegistro.h"
 #include "controls/cxDBGridQOR.h"
-#include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
+#include "core/context/uAplicacao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemApoio.h"
 #include "import/uNotaJaLida.h"
@@ -623,8 +623,9 @@ TEST_F(ImportacaoNFe, ABatchRunReadsTheSavedOptionsOnceUntilItSavesThem) {
 // Closing the dialog with the focus in the file's edit runs no end-of-edit check on the closed form.
 TEST_F(ImportacaoNFe, ClosingWithTheFocusInTheFileEditChecksNothing) {
     // A file of imported goods: its check would ask about the packing value.
-    const QString importacao = QString::fromUtf8(qgetenv("QUELTA_SOURCE_DIR")) +
-                               QStringLiteral("/tests/fiscal/nfe/fixtures/nfe310-importacao-fornecedor-estrangeiro.xml");
+    const QString importacao =
+        QString::fromUtf8(qgetenv("QUELTA_SOURCE_DIR")) +
+        QStringLiteral("/tests/fiscal/nfe/fixtures/nfe310-importacao-fornecedor-estrangeiro.xml");
     {
         auto dialogo = std::make_unique<TfrmImportaNFe>();
         dialogo->show();
@@ -927,18 +928,14 @@ namespace {
 
 // Every row of every table as the connection sees it, inside a transaction of its own too; the
 // clock's times of day masked, as text and as the fraction of a stored day number (the years around
-// now), so that imports a second apart compare.
-QStringList BancoDaConexao() {
+// now), so that imports a second apart compare. Only the tables with rows are read: on the server a
+// statement per table costs a round trip each.
+QStringList BancoDaConexao(const TTestDatabase& banco) {
     static const QRegularExpression hora(
         QStringLiteral("\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?|(?<![\\d.])(4[0-9]{4})\\.\\d+(?![\\d.])"));
     TSQLConnection& conexao = *dmConexao->SQLConnection;
-    QStringList tabelas;
-    auto nomes = conexao.OpenCursor(TTestDatabase::TablesQuery());
-    while (nomes->Next()) {
-        tabelas.append(nomes->Value(0).toString());
-    }
     QStringList tudo;
-    for (const QString& tabela : tabelas) {
+    for (const QString& tabela : banco.TablesWithRows(conexao)) {
         auto linhas = conexao.OpenCursor(QStringLiteral("select * from \"%1\"").arg(tabela));
         while (linhas->Next()) {
             QStringList colunas{tabela};
@@ -970,9 +967,9 @@ TEST_F(ImportacaoNFe, ADialogBroughtBackWritesWhatANewOneWrites) {
         dialogo.edtNFe->setText(arquivo);
         dialogo.cbxViaTransporte->SetKeyValue(QStringLiteral("1"));
         dialogo.bPbTrasquel = true;
-        QStringList banco;
-        dialogo.AntesDeConfirmar = [&banco](TNotaFiscalEletronica&) {
-            banco = BancoDaConexao();
+        QStringList lido;
+        dialogo.AntesDeConfirmar = [this, &lido](TNotaFiscalEletronica&) {
+            lido = BancoDaConexao(banco);
             Abort();
         };
         try {
@@ -980,9 +977,9 @@ TEST_F(ImportacaoNFe, ADialogBroughtBackWritesWhatANewOneWrites) {
         } catch (const EAbort&) {
         }
         dialogo.reject();
-        return banco;
+        return lido;
     };
-    const QStringList antes = BancoDaConexao();
+    const QStringList antes = BancoDaConexao(banco);
     TfrmImportaNFe usado;
     const QStringList outra = importa(usado, "nfe400-vale-simples-nacional.xml");
     ASSERT_NE(outra, antes);
@@ -990,7 +987,7 @@ TEST_F(ImportacaoNFe, ADialogBroughtBackWritesWhatANewOneWrites) {
     const QStringList esperado = importa(novo, kMeridiano);
     ASSERT_NE(esperado, antes);
     ASSERT_NE(esperado, outra);
-    EXPECT_EQ(BancoDaConexao(), antes);
+    EXPECT_EQ(BancoDaConexao(banco), antes);
 
     ASSERT_TRUE(usado.Reinicia());
     EXPECT_EQ(Diferencas(esperado, importa(usado, kMeridiano)), QStringList());
@@ -1023,8 +1020,9 @@ TEST_F(ImportacaoNFe, ABatchDialogsListsFollowWhatTheRunWrites) {
     EXPECT_EQ(dialogo.cbxViaTransporte->count(), vias);
     EXPECT_EQ(lidas, 1);
 
-    daExecucao.Execute(QStringLiteral(
-        "insert into FAT_VIA_TRANSPORTE (VIA_TRANSPORTE, DES_VIA_TRANSPORTE) values (99, 'Via da execução')"));
+    daExecucao.Execute(
+        QStringLiteral("insert into FAT_VIA_TRANSPORTE (VIA_TRANSPORTE, DES_VIA_TRANSPORTE) values (99, 'Via "
+                       "da execução')"));
     ASSERT_TRUE(dialogo.Reinicia());
     EXPECT_EQ(lidas, 2);
     ASSERT_EQ(dialogo.cbxViaTransporte->count(), vias + 1);

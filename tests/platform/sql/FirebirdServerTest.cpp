@@ -168,6 +168,26 @@ TEST_F(FirebirdServerTest, RefusesWhatTheColumnsDoNotHold) {
     }
 }
 
+// A text longer than its column, refused by the server without the column's name, is named as the
+// embedded engine names it; a too-long literal keeps the server's own text.
+TEST_F(FirebirdServerTest, ATooLongTextIsRefusedNamingItsColumn) {
+    TParams p;
+    p.CreateParam(ftString, QStringLiteral("V")).SetAsString(QStringLiteral("ç").repeated(21));
+    try {
+        conexao->Execute(QStringLiteral("insert into GER_DBVERSAO (VERSAO) values (:V)"), &p);
+        ADD_FAILURE() << "taken";
+    } catch (const ESQLError& e) {
+        EXPECT_EQ(e.Message().toStdString(),
+                  "ORA-12899: value too large for column \"GER_DBVERSAO\".\"VERSAO\" (actual: 21, maximum: 20)");
+    }
+    try {
+        conexao->Execute(QStringLiteral("insert into GER_DBVERSAO (VERSAO) values ('123456789012345678901')"));
+        ADD_FAILURE() << "taken";
+    } catch (const ESQLError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("string right truncation"))) << e.Message().toStdString();
+    }
+}
+
 // A second workstation's change of a row that the first changed and committed meanwhile is refused
 // as a conflict naming the table, never applied over the first's. (A connection lives on the thread
 // that opened it: the second workstation is a thread of its own.)
