@@ -129,6 +129,9 @@ void CreateFirebirdDatabase(const QString& address, const QString& password, con
     RunStatements(connection, definitions);
     connection.Commit();
     connection.StartTransaction();
+    RunStatements(connection, FirebirdSchemaFunctionStatements());
+    connection.Commit();
+    connection.StartTransaction();
     RunStatements(connection, rows);
     connection.Commit();
     connection.Close();

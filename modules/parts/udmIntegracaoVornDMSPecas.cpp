@@ -206,15 +206,18 @@ void TdmIntegracaoVornDMSPecas::LancaEncerramento(int pEmpresa, int pRevenda, TD
     const TValores meses = {{QStringLiteral("EMPRESA"), pEmpresa},  {QStringLiteral("REVENDA"), pRevenda},
                             {QStringLiteral("ANO"), YearOf(pData)}, {QStringLiteral("MES"), MonthOf(pData)},
                             {QStringLiteral("ANO_ANT"), YearOf(anterior)}, {QStringLiteral("MES_ANT"), MonthOf(anterior)}};
+    // The cost goes in where the schema has its version row. Not as the greatest over those rows: an
+    // aggregate of the outer row's values alone belongs to the outer query on a server.
     Exec(QStringLiteral("insert into PEC_ESTOQUEINICIAL (EMPRESA, REVENDA, ITEM_ESTOQUE, ANO, MES, ") + colunas +
              QStringLiteral(", PRECO_CUSTO) select E.EMPRESA, E.REVENDA, E.ITEM_ESTOQUE, :ANO, :MES, ") +
              QString(colunas).replace(QStringLiteral(", "), QStringLiteral(", E.")).prepend(QStringLiteral("E.")) +
-             QStringLiteral(", (select max(") + prefixo +
-             QStringLiteral("custo_repos(E.EMPRESA, E.REVENDA, E.ITEM_ESTOQUE)) from GER_DBVERSAO where VERSAO is not "
-                            "null) from PEC_ESTOQUEINICIAL E where E.EMPRESA = :EMPRESA and E.REVENDA = :REVENDA and "
-                            "E.ANO = :ANO_ANT and E.MES = :MES_ANT and not exists (select 1 from PEC_ESTOQUEINICIAL N "
-                            "where N.EMPRESA = E.EMPRESA and N.REVENDA = E.REVENDA and N.ITEM_ESTOQUE = E.ITEM_ESTOQUE "
-                            "and N.ANO = :ANO and N.MES = :MES)"),
+             QStringLiteral(", case when exists (select 1 from GER_DBVERSAO where VERSAO is not null) then ") +
+             prefixo +
+             QStringLiteral("custo_repos(E.EMPRESA, E.REVENDA, E.ITEM_ESTOQUE) end from PEC_ESTOQUEINICIAL E where "
+                            "E.EMPRESA = :EMPRESA and E.REVENDA = :REVENDA and E.ANO = :ANO_ANT and E.MES = :MES_ANT "
+                            "and not exists (select 1 from PEC_ESTOQUEINICIAL N where N.EMPRESA = E.EMPRESA and "
+                            "N.REVENDA = E.REVENDA and N.ITEM_ESTOQUE = E.ITEM_ESTOQUE and N.ANO = :ANO and N.MES = "
+                            ":MES)"),
          meses);
     Exec(QStringLiteral("update PEC_ITEM_REVENDA set DEMANDA_BALCAO = 0, DEMANDA_OFICINA = 0, DEMANDA_TELEMARK = 0, "
                         "OCORRENCIA_VENDAS = 0, DEMANDA_MES = 0 where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "

@@ -23,15 +23,17 @@ int Executa(TSQLConnection& conexao, const QString& sql, Pecas::TValores valores
     return conexao.Execute(sql, &params);
 }
 
-// The engine-maker order lines the document took, each with the quantity its item left on.
+// The engine-maker order lines the document took, each with the quantity its item left on. The
+// line's codes are texts (the engine maker's own, or the stock item's number written out): the item
+// is compared as the same text, as the posting does, never the codes as numbers.
 const QString kLinhasMotor = QStringLiteral(
     "select P.PEDIDO, P.ITEM_ESTOQUE_CUMMINS, coalesce(P.QUANTIDADE_BO, 0), coalesce(P.QTD_ATENDIDA, 0), "
     "P.SITUACAO_ITEM, coalesce(I.QUANTIDADE, 0) from %1 P, FAT_MOVIMENTO_ITEM I where P.EMPRESA = :EMPRESA and "
     "P.REVENDA = :REVENDA and P.NUMERO_NOTA_SAIDA = :CONTATO and P.SERIE_NOTA_SAIDA = 'R' and "
     "P.TIPO_TRANSACAO_SAIDA = :TRANSACAO and P.CONTADOR_SAIDA = 0 and I.EMPRESA = P.EMPRESA and I.REVENDA = "
     "P.REVENDA and I.NUMERO_NOTA_FISCAL = P.NUMERO_NOTA_SAIDA and I.SERIE_NOTA_FISCAL = P.SERIE_NOTA_SAIDA and "
-    "I.TIPO_TRANSACAO = P.TIPO_TRANSACAO_SAIDA and I.CONTADOR = P.CONTADOR_SAIDA and (I.ITEM_ESTOQUE = "
-    "P.ITEM_ESTOQUE_CUMMINS or I.ITEM_ESTOQUE = P.ITEM_SUBSTITUTO_CUMMINS)");
+    "I.TIPO_TRANSACAO = P.TIPO_TRANSACAO_SAIDA and I.CONTADOR = P.CONTADOR_SAIDA and cast(I.ITEM_ESTOQUE as "
+    "varchar(30)) in (P.ITEM_ESTOQUE_CUMMINS, P.ITEM_SUBSTITUTO_CUMMINS)");
 
 }  // namespace
 

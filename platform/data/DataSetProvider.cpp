@@ -132,9 +132,11 @@ QString TDataSetProvider::Quote(const QString& name) const {
     if (!(Options & poUseQuoteChar) || name.contains(QLatin1Char('"'))) {
         return name;
     }
+    // Unquoted, a name stands for its upper-case form (the table as a statement's text writes it):
+    // quoted, it must still name that object on a server that keeps the case of quoted names.
     QStringList parts = name.split(QLatin1Char('.'));
     for (QString& part : parts) {
-        part = QLatin1Char('"') + part + QLatin1Char('"');
+        part = QLatin1Char('"') + part.toUpper() + QLatin1Char('"');
     }
     return parts.join(QLatin1Char('.'));
 }

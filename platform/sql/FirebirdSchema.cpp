@@ -362,3 +362,28 @@ QStringList FirebirdCompatibilityStatements() {
             "END"),
     };
 }
+
+QStringList FirebirdSchemaFunctionStatements() {
+    // A null figure counts as 0; an item without PIS and COFINS base takes the single-phase discount.
+    // A space parts each variable from its colon: joined, the driver would read a parameter's mark.
+    return {
+        QStringLiteral(
+            "CREATE FUNCTION CUSTO_REPOS (P_EMPRESA NUMERIC(5), P_REVENDA NUMERIC(5), P_ITEM NUMERIC(10)) "
+            "RETURNS DOUBLE PRECISION AS\n"
+            "DECLARE PRECO DOUBLE PRECISION = 0;\n"
+            "DECLARE PIS DOUBLE PRECISION = 0;\n"
+            "DECLARE COFINS DOUBLE PRECISION = 0;\n"
+            "DECLARE DESCONTO DOUBLE PRECISION = 0;\n"
+            "DECLARE MONOFASICO DOUBLE PRECISION = 0;\n"
+            "BEGIN\n"
+            "  SELECT COALESCE(I.PRECO_A_VISTA, 0), COALESCE(I.BASE_PIS, 0), COALESCE(I.BASE_COFINS, 0),\n"
+            "         COALESCE(G.PCT_DESCONTO, 0), COALESCE(G.PCT_DESC_MONOFASICAS, 0)\n"
+            "    FROM PEC_ITEM_ESTOQUE I LEFT JOIN PEC_GRUPO_DESCONTO G\n"
+            "      ON G.EMPRESA = I.EMPRESA AND G.GRUPO_DESCONTO = I.GRUPO_DESCONTO\n"
+            "   WHERE I.EMPRESA = : P_EMPRESA AND I.ITEM_ESTOQUE = : P_ITEM\n"
+            "    INTO : PRECO, : PIS, : COFINS, : DESCONTO, : MONOFASICO;\n"
+            "  IF (PIS = 0 AND COFINS = 0) THEN DESCONTO = MONOFASICO;\n"
+            "  RETURN ROUND(PRECO * (1 - DESCONTO / 100) * 100) / 100;\n"
+            "END"),
+    };
+}

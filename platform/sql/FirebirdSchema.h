@@ -28,3 +28,7 @@ QString FirebirdColumnType(const QString& oracleType);
 // USER_CONS_COLUMNS, USER_TAB_COLUMNS) and the functions Firebird lacks (ORA_SYSDATE, TO_CHAR and TO_DATE over dates, ADD_MONTHS,
 // LAST_DAY, TO_NUMBER), created under those names.
 QStringList FirebirdCompatibilityStatements();
+
+// The schema's own functions, as the embedded engine provides them (SchemaFunctions.h):
+// custo_repos. They read the tables, so they are created once the tables are committed.
+QStringList FirebirdSchemaFunctionStatements();

@@ -25,6 +25,23 @@ QString SenhaNova() {
     return senha;
 }
 
+// A test database is thrown away with its test: the server need not wait for the disk at each
+// commit, which on a busy machine costs more than the statements. The flag lives in the model's
+// header and goes with each copy. The password reaches the tool in its environment.
+void EscreveSemEsperarODisco(const QString& endereco, const QString& senha) {
+    QProcess gfix;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    ambiente.insert(QStringLiteral("ISC_PASSWORD"), senha);
+    gfix.setProcessEnvironment(ambiente);
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), endereco});
+    if (!gfix.waitForFinished(60000) || gfix.exitStatus() != QProcess::NormalExit || gfix.exitCode() != 0) {
+        gfix.kill();
+        throw Exception(QStringLiteral("gfix could not switch the synchronous writes of ") + endereco +
+                        QStringLiteral(" off: ") + QString::fromUtf8(gfix.readAllStandardError()));
+    }
+}
+
 }  // namespace
 
 TServidorFirebird& TServidorFirebird::Instancia() {
@@ -65,6 +82,7 @@ QString TServidorFirebird::NovoBanco(bool comDemo) {
     if (modelo.isEmpty()) {
         const QString arquivo = comDemo ? QStringLiteral("modelo-demo.fdb") : QStringLiteral("modelo.fdb");
         CreateFirebirdDatabase(Endereco(arquivo), senha_, DatabaseSourceFolder(), comDemo);
+        EscreveSemEsperarODisco(Endereco(arquivo), senha_);
         modelo = arquivo;
     }
     // The server has the model closed once its last connection ended: a copy of the file is a database.

@@ -14,8 +14,10 @@ protected:
     TClientDataSet& Abre(const char* nome) {
         TClientDataSet& dataSet = peca->DataSetPorNome(QString::fromLatin1(nome));
         dataSet.Close();
+        // A text: the server reads it as the number a numeric column compares it with, where a
+        // number would make a text column's values be read as numbers.
         for (int i = 0; i < dataSet.Params.Count(); ++i) {
-            dataSet.Params[i].Value = 1;
+            dataSet.Params[i].Value = QStringLiteral("1");
         }
         dataSet.Open();
         return dataSet;

@@ -309,6 +309,16 @@ TEST_F(ProviderTest, TableNameEventOverridesFromClause) {
     EXPECT_TRUE(server.Statements.value(0).startsWith("update GER_OUTRA set"));
 }
 
+TEST_F(ProviderTest, AQuotedTableNameNamesTheTableItsUnquotedTextNamed) {
+    server.Text = "select ID, NOME, VALOR, DTA, ATIVO from ger_t t where ID > :ID";
+    provider.Options = poUseQuoteChar;
+    provider.UpdateMode = upWhereKeyOnly;
+    OpenAndEditName(1, "Novo");
+    cds.ApplyUpdates(-1);
+    EXPECT_TRUE(
+        server.Statements.value(0).startsWith("update \"GER_T\" set \"NOME\" = :P1 where \"ID\" = :P2"));
+}
+
 TEST_F(ProviderTest, KeyOnlyWithoutKeyFlagsIsAnError) {
     provider.UpdateMode = upWhereKeyOnly;
     server.AfterOpen = nullptr;

@@ -11,6 +11,7 @@
 #include "SqlTestHelpers.h"
 #include "platform/data/Params.h"
 #include "support/ServidorFirebird.h"
+#include "support/TestDatabase.h"
 
 namespace {
 
@@ -90,6 +91,39 @@ TEST_F(FirebirdServerTest, OuterJoinsAndReservedColumnNames) {
               "1/2");
     EXPECT_EQ(Scalar(*conexao, QStringLiteral("select sum(RELEASE) from GER_DBVERSAO")).toStdString(), "7");
     conexao->Rollback();
+}
+
+// The schema's replacement cost answers alike on both kinds: the group's discount, the single-phase
+// one for an item without PIS and COFINS base, none without a group, 0 for an unknown item.
+TEST_F(FirebirdServerTest, TheReplacementCostFunctionAnswersAsOnTheEmbeddedEngine) {
+    TTestDatabase embutido;
+    for (TSQLConnection* banco : {conexao.get(), &embutido.Connection()}) {
+        banco->StartTransaction();
+        for (const char* sql : {
+                 "insert into PEC_GRUPO_DESCONTO (EMPRESA, GRUPO_DESCONTO, PCT_DESCONTO, "
+                 "PCT_DESC_MONOFASICAS) "
+                 "values (1, 5, 10, 20)",
+                 "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, GRUPO_DESCONTO, PRECO_A_VISTA, "
+                 "BASE_PIS, "
+                 "BASE_COFINS) values (1, 901, 5, 33.33, 1.65, 7.6)",
+                 "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, GRUPO_DESCONTO, PRECO_A_VISTA, "
+                 "BASE_PIS, "
+                 "BASE_COFINS) values (1, 902, 5, 33.33, null, 0)",
+                 "insert into PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, GRUPO_DESCONTO, PRECO_A_VISTA) values "
+                 "(1, "
+                 "903, 99, 10)",
+             }) {
+            banco->Execute(QString::fromUtf8(sql));
+        }
+        for (const auto& [item, custo] : {std::pair{901, 30.0}, {902, 26.66}, {903, 10.0}, {904, 0.0}}) {
+            EXPECT_DOUBLE_EQ(
+                ScalarValue(*banco, QStringLiteral("select custo_repos(1, 1, %1) from DUAL").arg(item))
+                    .toDouble(),
+                custo)
+                << item << (banco == conexao.get() ? " on the server" : " embedded");
+        }
+        banco->Rollback();
+    }
 }
 
 // Firebird compares one value at a time: a list of columns against a subquery's rows is asked row by row.
