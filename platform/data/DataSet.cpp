@@ -1437,3 +1437,7 @@ void TDataSet::PSStartSavepoint() {
 void TDataSet::PSEndSavepoint(bool) {
     NotSupported();
 }
+
+std::vector<QStringList> TDataSet::PSUniqueKeys(const QString&) {
+    return {};
+}

@@ -164,6 +164,8 @@ public:
     // A mark inside the open transaction; ending it keeps or undoes what ran since.
     virtual void PSStartSavepoint();
     virtual void PSEndSavepoint(bool keep);
+    // The column sets of the table's unique keys, as far as the database tells them; none here.
+    virtual std::vector<QStringList> PSUniqueKeys(const QString& table);
 
     // The stored rows as a packet (the data fields with their provider flags); changedOnly keeps
     // the rows of the change log, in its order.

@@ -325,8 +325,27 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
         dataSet.PSExecuteStatement(sql, params);
         return;
     }
-    // A change or delete must touch exactly its own row: a key that matches several rows would
-    // change them all, so the statement runs inside a savepoint and is undone unless it hit one.
+    if (!st->FindsOneRow) {
+        st->FindsOneRow = FindsOneRow(dataSet, table, fields, shape);
+    }
+    int rows = 0;
+    if (*st->FindsOneRow) {
+        // A failed statement is undone by the engine itself: no savepoint is needed.
+        rows = dataSet.PSExecuteStatement(sql, params);
+    } else {
+        rows = ExecuteUndoingExtraRows(dataSet, sql, params);
+    }
+    if (rows == 0) {
+        throw EDatabaseError(kNotFound);
+    }
+    if (rows > 1) {
+        throw EDatabaseError(kTooMany);
+    }
+}
+
+// A change or delete must touch exactly its own row: a key that matches several rows would
+// change them all, so the statement runs inside a savepoint and is undone unless it hit one.
+int TDataSetProvider::ExecuteUndoingExtraRows(TDataSet& dataSet, const QString& sql, const TParams& params) {
     dataSet.PSStartSavepoint();
     int rows = 0;
     try {
@@ -336,12 +355,35 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
         throw;
     }
     dataSet.PSEndSavepoint(rows <= 1);
-    if (rows == 0) {
-        throw EDatabaseError(kNotFound);
+    return rows;
+}
+
+// Whether the statement finds its row by every column of one of the table's unique keys, each by
+// a value: it then touches one row at most. A database that cannot tell its keys has none here.
+bool TDataSetProvider::FindsOneRow(TDataSet& dataSet, const QString& table, const TPacketFields& fields,
+                                   const QByteArray& shape) const {
+    auto keys = uniqueKeys_.find(table);
+    if (keys == uniqueKeys_.end()) {
+        std::vector<QStringList> read;
+        try {
+            read = dataSet.PSUniqueKeys(table);
+        } catch (const Exception& e) {
+            qWarning("Could not read the unique keys of %s: %s", qUtf8Printable(table), e.what());
+        }
+        keys = uniqueKeys_.insert(table, std::move(read));
     }
-    if (rows > 1) {
-        throw EDatabaseError(kTooMany);
-    }
+    auto foundByValue = [&](const QString& column) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if ((shape.at(static_cast<qsizetype>(i) + kShapeHeader) & kWhereValue) &&
+                fields[i].Name.compare(column, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return std::any_of(keys->begin(), keys->end(), [&](const QStringList& key) {
+        return std::all_of(key.begin(), key.end(), foundByValue);
+    });
 }
 
 // The refused row as the database holds it now, found by the original values of its key fields;

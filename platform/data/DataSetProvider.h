@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/data/ClientDataSet.h"
@@ -34,7 +35,11 @@ public:
     QString Name() const { return objectName(); }
     void SetName(const QString& name) { setObjectName(name); }
     TDataSet* DataSet() const { return dataSet_.data(); }
-    void SetDataSet(TDataSet* dataSet) { dataSet_ = dataSet; }
+    void SetDataSet(TDataSet* dataSet) {
+        dataSet_ = dataSet;
+        layouts_.clear();
+        uniqueKeys_.clear();
+    }
     TProviderOptions Options = 0;
     TUpdateMode UpdateMode = upWhereAll;
 
@@ -82,6 +87,7 @@ private:
         std::vector<TBind> Binds;
         TParams Params;  // one per bind: each row sets its values, and they are cleared after it
         bool InUse = false;
+        std::optional<bool> FindsOneRow;  // its where clause names a unique key by value
     };
     // The statements of one table with one list of columns (the last packet fields seen with them:
     // the packets of one dataset share theirs, found again without comparing names).
@@ -92,7 +98,12 @@ private:
     };
     std::shared_ptr<TRowStatement> RowStatement(const QString& table, const TPacketFields& fields,
                                                 const QByteArray& shape, TUpdateKind kind) const;
+    static int ExecuteUndoingExtraRows(TDataSet& dataSet, const QString& sql, const TParams& params);
+    bool FindsOneRow(TDataSet& dataSet, const QString& table, const TPacketFields& fields,
+                     const QByteArray& shape) const;
 
     QPointer<TDataSet> dataSet_;
     mutable std::vector<std::unique_ptr<TStatementLayout>> layouts_;
+    // The unique keys of the tables written, as the dataset's database tells them.
+    mutable QHash<QString, std::vector<QStringList>> uniqueKeys_;
 };

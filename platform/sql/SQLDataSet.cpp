@@ -282,3 +282,47 @@ void TSQLDataSet::PSEndSavepoint(bool keep) {
         connection.ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
     }
 }
+
+// The embedded engine tells a table's unique keys by its indexes; a partial index, or one on an
+// expression or under another collation than the plain one, is left out. The server kinds tell
+// none here, so their changes keep the savepoint.
+std::vector<QStringList> TSQLDataSet::PSUniqueKeys(const QString& table) {
+    std::vector<QStringList> keys;
+    TSQLConnection& connection = Connection();
+    if (!connection.Embedded()) {
+        return keys;
+    }
+    TParams params;
+    params.CreateParam(ftString, QStringLiteral("TABELA"), ptInput).SetAsString(table);
+    const std::unique_ptr<TSQLCursor> cursor = connection.OpenCursor(
+        QStringLiteral("select IL.NAME, II.NAME, II.COLL from pragma_index_list(:TABELA) IL, "
+                       "pragma_index_xinfo(IL.NAME) II where IL.\"unique\" = 1 and IL.PARTIAL = 0 and "
+                       "II.KEY = 1 order by IL.SEQ, II.SEQNO"),
+        &params);
+    QString index;
+    QStringList columns;
+    bool usable = false;
+    auto keep = [&] {
+        if (usable && !columns.isEmpty()) {
+            keys.push_back(columns);
+        }
+    };
+    while (cursor->Next()) {
+        const QString name = cursor->Value(0).toString();
+        if (name != index) {
+            keep();
+            index = name;
+            columns.clear();
+            usable = true;
+        }
+        const QVariant column = cursor->Value(1);
+        if (column.isNull() ||
+            cursor->Value(2).toString().compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0) {
+            usable = false;
+        } else {
+            columns << column.toString();
+        }
+    }
+    keep();
+    return keys;
+}

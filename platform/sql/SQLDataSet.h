@@ -51,6 +51,7 @@ public:
     void PSEndTransaction(bool commit) override;
     void PSStartSavepoint() override;
     void PSEndSavepoint(bool keep) override;
+    std::vector<QStringList> PSUniqueKeys(const QString& table) override;
 
 protected:
     void InternalOpen() override;

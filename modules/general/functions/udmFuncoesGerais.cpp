@@ -19,6 +19,8 @@ TdmFuncoesGerais* dmFuncoesGerais = nullptr;
 namespace {
 
 constexpr int kMaxValorAuditado = 400;
+// Bound parameters per statement stay well inside what the engine takes.
+constexpr size_t kItensLogPorComando = 50;
 
 // What the audit and the look-ups need of the general module, in one place.
 qint64 ProximoNumeroLogCadastros() {
@@ -94,6 +96,49 @@ bool MesmoValor(const QVariant& a, const QVariant& b) {
         return std::bit_cast<quint64>(a.toDouble()) == std::bit_cast<quint64>(b.toDouble());
     }
     return a == b;
+}
+
+struct TItemLog {
+    QString campo;
+    QString antigo;
+    QString novo;
+};
+
+// The changed fields of one audited change. The embedded engine takes them in statements of many
+// rows (their order kept); a server kind, or a batch the engine refused, one statement per field,
+// so each field that can be written still is.
+void GravaItensLog(qint64 numero, const QString& chave, const std::vector<TItemLog>& itens) {
+    const QString colunas = QStringLiteral(
+        " insert into GER_LOG_CADASTROS_ITENS    (LOG_CADASTROS, CAMPO, VALOR_ANTERIOR, VALOR_ATUAL, "
+        "CONTEUDO_CHAVE) values ");
+    auto grava = [&](size_t de, size_t ate) {
+        // One text per number of rows, prepared once: the values travel bound.
+        TParams valores;
+        QStringList linhas;
+        for (size_t i = de; i < ate; ++i) {
+            const QString n = QString::number(i - de + 1);
+            linhas << QStringLiteral(
+                          "(:LOG_CADASTROS%1, :CAMPO%1, :VALOR_ANTERIOR%1, :VALOR_ATUAL%1, "
+                          ":CONTEUDO_CHAVE%1)")
+                          .arg(n);
+            valores.CreateParam(ftLargeint, QStringLiteral("LOG_CADASTROS") + n).SetAsInteger(numero);
+            valores.CreateParam(ftString, QStringLiteral("CAMPO") + n).SetAsString(itens[i].campo);
+            valores.CreateParam(ftString, QStringLiteral("VALOR_ANTERIOR") + n).SetAsString(itens[i].antigo);
+            valores.CreateParam(ftString, QStringLiteral("VALOR_ATUAL") + n).SetAsString(itens[i].novo);
+            valores.CreateParam(ftString, QStringLiteral("CONTEUDO_CHAVE") + n).SetAsString(chave);
+        }
+        return dmConexao->ExecutaDML(colunas + linhas.join(QStringLiteral(", ")), false, &valores);
+    };
+    const bool variasLinhas = dmConexao->SQLConnection && dmConexao->SQLConnection->Embedded();
+    for (size_t de = 0; de < itens.size(); de += kItensLogPorComando) {
+        const size_t ate = std::min(itens.size(), de + kItensLogPorComando);
+        if (variasLinhas && ate - de > 1 && grava(de, ate)) {
+            continue;
+        }
+        for (size_t i = de; i < ate; ++i) {
+            grava(i, i + 1);
+        }
+    }
 }
 
 }  // namespace
@@ -189,6 +234,7 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
     const bool inclusao = sPfTipo == QStringLiteral("I");
     const bool atendimento = sPfTabela == QStringLiteral("OFI_ATENDIMENTO");
     qint64 numero = 0;
+    std::vector<TItemLog> itens;
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         const TField& campo = DataSet.Fields(i);
         if (!campo.IsDataField()) {
@@ -238,19 +284,9 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
                     LiteralDataHoraBanco() + QStringLiteral("   , :TIPO_ALTERACAO   , :TABELA)"),
                 false, &cabecalho);
         }
-        // One text for every changed field, prepared once: the values travel bound.
-        TParams valores;
-        valores.CreateParam(ftLargeint, QStringLiteral("LOG_CADASTROS")).SetAsInteger(numero);
-        valores.CreateParam(ftString, QStringLiteral("CAMPO")).SetAsString(campo.FieldName());
-        valores.CreateParam(ftString, QStringLiteral("VALOR_ANTERIOR")).SetAsString(antigo);
-        valores.CreateParam(ftString, QStringLiteral("VALOR_ATUAL")).SetAsString(novo);
-        valores.CreateParam(ftString, QStringLiteral("CONTEUDO_CHAVE")).SetAsString(sPfChave);
-        dmConexao->ExecutaDML(
-            QStringLiteral(" insert into GER_LOG_CADASTROS_ITENS    (LOG_CADASTROS, CAMPO, "
-                           "VALOR_ANTERIOR, VALOR_ATUAL, CONTEUDO_CHAVE) values (:LOG_CADASTROS, "
-                           ":CAMPO, :VALOR_ANTERIOR, :VALOR_ATUAL, :CONTEUDO_CHAVE)"),
-            false, &valores);
+        itens.push_back({campo.FieldName(), antigo, novo});
     }
+    GravaItensLog(numero, sPfChave, itens);
 }
 
 void TdmFuncoesGerais::GravaLogAlteracaoBeforePost(TDataSet& DataSet) {

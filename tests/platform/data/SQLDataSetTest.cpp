@@ -93,9 +93,10 @@ namespace {
 // What a field shows of itself, for comparing a reopened set's fields with a new set's.
 QString Describe(TField& f) {
     return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
-               .arg(f.Name, f.FieldName(), QString::number(static_cast<int>(f.DataType())), QString::number(f.Size),
-                    QString::number(f.Precision), f.DisplayLabel + f.DisplayFormat + f.EditMask,
-                    QString::number(f.DisplayWidth), QString::number(static_cast<int>(f.Alignment)),
+               .arg(f.Name, f.FieldName(), QString::number(static_cast<int>(f.DataType())),
+                    QString::number(f.Size), QString::number(f.Precision),
+                    f.DisplayLabel + f.DisplayFormat + f.EditMask, QString::number(f.DisplayWidth),
+                    QString::number(static_cast<int>(f.Alignment)),
                     QStringLiteral("%1%2%3%4|%5|%6%7%8%9")
                         .arg(f.Visible)
                         .arg(f.Required)
@@ -457,4 +458,64 @@ TEST_F(SQLDataSetTest, NumbersWithDecimalsReadAsWritten) {
     q.Open();
     EXPECT_EQ(q.Fields(0).AsFloat(), 80.96);
     EXPECT_EQ(q.Fields(1).AsFloat(), -1155.8425);
+}
+
+// A change found by the table's whole primary key touches one row at most, so it runs without a
+// savepoint: a refused one is still undone whole by the engine (its trigger's row with it) inside
+// the caller's transaction, and the other rows are written.
+TEST_F(SQLDataSetTest, ChangeFoundByAUniqueKeyNeedsNoSavepointAndARefusedOneLeavesNothing) {
+    if (!db.Connection().Embedded()) {
+        GTEST_SKIP() << "the server kinds keep the savepoint: their keys are not read";
+    }
+    QStringList run;
+    db.Connection().ObserveStatements([&run](TSQLRunStatement&& s) { run << QString::fromUtf8(s.Sql); });
+    db.Connection().StartTransaction();
+    db.Connection().ExecuteDirect("update GER_EMPRESA set NUMERO_FILIAIS = 3 where EMPRESA = 1");
+    db.Connection().ExecuteDirect(
+        "create trigger TR_EMPRESA_REVENDA before update on GER_EMPRESA begin "
+        "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (old.EMPRESA, 9, new.NOME); end");
+    cds.Open();
+    cds.Locate("EMPRESA", 2);
+    cds.Edit();
+    cds.FieldByName("EMPRESA").SetAsInteger(1);  // the key of another row
+    cds.Post();
+    cds.Locate("EMPRESA", 3);
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Terceira");
+    cds.Post();
+    EXPECT_EQ(cds.ApplyUpdates(-1), 1);
+    db.Connection().ObserveStatements(nullptr);
+    db.Connection().Commit();
+    EXPECT_EQ(run.filter("SAVEPOINT", Qt::CaseInsensitive), QStringList());
+    EXPECT_EQ(Names(), "Matriz,Filial,Terceira");
+    auto cursor = db.Connection().OpenCursor(
+        "select E.NUMERO_FILIAIS, R.EMPRESA, R.NOME_FANTASIA from GER_EMPRESA E, GER_REVENDA R "
+        "where E.EMPRESA = 1");
+    ASSERT_TRUE(cursor->Next());
+    EXPECT_EQ(cursor->Value(0).toInt(), 3);  // the caller's own statement stays
+    EXPECT_EQ(cursor->Value(1).toInt(), 3);
+    EXPECT_EQ(cursor->Value(2).toString(), "Terceira");
+    EXPECT_FALSE(cursor->Next());  // nothing of the refused change
+}
+
+// Only keys that pin one row by plain equality count.
+TEST_F(SQLDataSetTest, UniqueKeysAreThoseOfWholeColumnIndexes) {
+    if (!db.Connection().Embedded()) {
+        GTEST_SKIP() << "the server kinds keep the savepoint: their keys are not read";
+    }
+    db.Connection().ExecuteDirect(
+        "create table T_CHAVES (A NUMBER(5) not null, B VARCHAR2(3), C NUMBER(5), D VARCHAR2(3), "
+        "constraint PK_T_CHAVES primary key (A, B))");
+    db.Connection().ExecuteDirect("create unique index UX_T_CHAVES_C on T_CHAVES (C, A)");
+    db.Connection().ExecuteDirect("create unique index UX_T_CHAVES_PARCIAL on T_CHAVES (D) where C > 0");
+    db.Connection().ExecuteDirect("create unique index UX_T_CHAVES_EXPRESSAO on T_CHAVES (lower(D))");
+    db.Connection().ExecuteDirect("create unique index UX_T_CHAVES_NOCASE on T_CHAVES (D collate nocase)");
+    db.Connection().ExecuteDirect("create index IX_T_CHAVES_D on T_CHAVES (D)");
+    QStringList keys;
+    for (const QStringList& key : sds.PSUniqueKeys("T_CHAVES")) {
+        keys << key.join('+');
+    }
+    keys.sort();
+    EXPECT_EQ(keys.join(','), "A+B,C+A");
+    EXPECT_TRUE(sds.PSUniqueKeys("T_NENHUMA").empty());
 }

@@ -60,6 +60,38 @@ TEST_F(AuditoriaTest, ChangeLogsEachChangedFieldUnderOneHeader) {
         QStringList{QStringLiteral("1")});
 }
 
+// A change of more fields than one statement carries logs them all, in the fields' order; a field
+// the database refuses costs only its own row.
+TEST_F(AuditoriaTest, WideChangeLogsEveryFieldAndARefusedOneCostsOnlyItself) {
+    Executa(
+        QStringLiteral("create trigger TR_RECUSA_CAMPO before insert on GER_LOG_CADASTROS_ITENS when "
+                       "new.CAMPO = 'C077' begin select raise(abort, 'recusado'); end"));
+    TClientDataSet largo;
+    for (int i = 0; i < 120; ++i) {
+        largo.FieldDefs.Add(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), ftInteger);
+    }
+    largo.CreateDataSet();
+    largo.Append();
+    for (int i = 0; i < 120; ++i) {
+        largo.Fields(i).SetAsInteger(i);
+    }
+    largo.Post();
+    largo.MergeChangeLog();
+    largo.Edit();
+    QStringList esperados;
+    for (int i = 0; i < 120; ++i) {
+        largo.Fields(i).SetAsInteger(i + 1);
+        if (i != 77) {
+            esperados << QStringLiteral("C%1|%2|%3").arg(i, 3, 10, QLatin1Char('0')).arg(i).arg(i + 1);
+        }
+    }
+    funcoes->GravaLogAlteracao(largo, QStringLiteral("PEC_TESTE"), QStringLiteral("1"), QStringLiteral("A"),
+                               -1, -1);
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select CAMPO, VALOR_ANTERIOR, VALOR_ATUAL from GER_LOG_CADASTROS_ITENS order by rowid")),
+              esperados);
+}
+
 TEST_F(AuditoriaTest, ChangeWithoutDifferenceWritesNothing) {
     RegistroGravado();
     cds.Edit();
