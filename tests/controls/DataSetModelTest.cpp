@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -53,7 +54,9 @@ TEST_F(DataSetModelTest, RowsAppendedOneByOneKeepTheViewsRowsSelectionAndScroll)
         esperado << QStringLiteral("linha %1").arg(i);
         Inclui(esperado.back());
     }
-    vista.selectRow(3);
+    QApplication::processEvents();
+    vista.selectionModel()->select(modelo.index(3, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_GT(vista.verticalScrollBar()->maximum(), 5);
     vista.verticalScrollBar()->setValue(5);
     QSignalSpy reinicios(&modelo, &QAbstractItemModel::modelReset);
     QSignalSpy inclusoes(&modelo, &QAbstractItemModel::rowsInserted);
@@ -62,6 +65,7 @@ TEST_F(DataSetModelTest, RowsAppendedOneByOneKeepTheViewsRowsSelectionAndScroll)
         esperado << QStringLiteral("linha %1").arg(i);
         Inclui(esperado.back());
     }
+    QApplication::processEvents();
 
     EXPECT_EQ(reinicios.count(), 0);
     ASSERT_EQ(inclusoes.count(), 5);
