@@ -99,7 +99,8 @@ void TDataSetModel::Rolou() {
 
 void TDataSetModel::LinhaMudou() {
     TDataSet* ds = DataSet();
-    if (FLendo || !ds || !ds->Active()) {
+    // A row being inserted has no line yet: the current one is its neighbour, shown as it is.
+    if (FLendo || !ds || !ds->Active() || ds->State() == dsInsert) {
         return;
     }
     const int linha = ds->RecNo() - 1;
@@ -109,6 +110,20 @@ void TDataSetModel::LinhaMudou() {
     }
     FLinhas[linha] = LeLinhaAtual();
     emit dataChanged(index(linha, 0), index(linha, columnCount() - 1));
+}
+
+void TDataSetModel::LinhaIncluida() {
+    TDataSet* ds = DataSet();
+    const int linha = ds->RecNo() - 1;
+    if (FLendo || FCampos.isEmpty() || linha < 0 || linha > rowCount() ||
+        ds->RecordCount() != rowCount() + 1) {
+        Recarrega();
+        return;
+    }
+    beginInsertRows(QModelIndex(), linha, linha);
+    FLinhas.insert(FLinhas.begin() + linha, LeLinhaAtual());
+    endInsertRows();
+    Rolou();
 }
 
 int TDataSetModel::rowCount(const QModelIndex& pai) const {

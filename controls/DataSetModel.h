@@ -2,6 +2,8 @@
 // A table model over a dataset for the grids: one column per visible field, one row per visible
 // row of the dataset (filter and order applied). The texts are read once per change of the data,
 // so painting never moves the dataset's cursor; a Boolean field shows and edits as a check box.
+// A row posted into the view is read alone and inserted, so that a growing log costs the same per
+// line at its end as at its start and the view keeps its selection and scroll.
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -59,6 +61,7 @@ private:
     protected:
         void ActiveChanged() override { modelo_.Recarrega(); }
         void DataSetChanged() override { modelo_.Recarrega(); }
+        void RecordInserted() override { modelo_.LinhaIncluida(); }
         void DataSetScrolled() override { modelo_.Rolou(); }
         void RecordChanged(TField*) override { modelo_.LinhaMudou(); }
 
@@ -73,6 +76,7 @@ private:
     QStringList CamposVisiveis() const;
     void Rolou();
     void LinhaMudou();
+    void LinhaIncluida();
 
     TLink FLink{*this};
     QStringList FColunas;

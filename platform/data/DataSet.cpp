@@ -779,6 +779,7 @@ bool TDataSet::LessInOrder(const TRecord* a, const TRecord* b) const {
 }
 
 void TDataSet::ResyncView(const TRecord* keep) {
+    insertTold_ = false;
     view_.clear();
     for (auto& rec : store_) {
         if ((rec->Status != usDeleted || showDeleted_) && Passes(*rec)) {
@@ -1110,6 +1111,7 @@ void TDataSet::BeginInsertAppend(bool append) {
     Fire(OnNewRecord);
     modified_ = false;  // defaults alone do not make the row worth posting
     DataEvent(deDataSetChange);
+    insertTold_ = disableCount_ == 0;
     Fire(AfterInsert);
     Fire(AfterScroll);
 }
@@ -1130,11 +1132,14 @@ void TDataSet::Post() {
     DataEvent(deUpdateRecord);
     Fire(BeforePost);
     CheckRequired();
+    // Taken before the post touches the store.
+    const bool newRowTold = state_ == dsInsert && insertTold_;
+    const int rowsBefore = RecordCount();
     RunChecked([this] { InternalPost(); }, OnPostError);
     modified_ = false;
     SetState(dsBrowse);
     RowsChanged();
-    DataEvent(deDataSetChange);
+    DataEvent(newRowTold && RecordCount() == rowsBefore + 1 ? deRecordInserted : deDataSetChange);
     Fire(AfterPost);
 }
 
@@ -1339,12 +1344,15 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
 
 void TDataSet::DataEvent(TDataEvent event, TField* field) {
     // Nested rows are part of the row: they follow it even while the controls are disabled.
-    if (event == deDataSetChange || event == deDataSetScroll || event == deUpdateState ||
-        (event == deFieldChange && field && field->DataType() == ftDataSet)) {
+    if (event == deDataSetChange || event == deRecordInserted || event == deDataSetScroll ||
+        event == deUpdateState || (event == deFieldChange && field && field->DataType() == ftDataSet)) {
         const QVarLengthArray<TDataSetField*, 8> nested(nestedFields_.begin(), nestedFields_.end());
         for (TDataSetField* nestedField : nested) {
             nestedField->Sync();
         }
+    }
+    if (event == deDataSetChange || disableCount_ > 0) {
+        insertTold_ = false;
     }
     if (disableCount_ > 0) {
         if (event == deUpdateState) {

@@ -40,6 +40,9 @@ enum class TDataEvent {
     deFieldChange,
     deRecordChange,
     deDataSetChange,
+    // A posted new row took its place in the view as the current row, and nothing else changed
+    // since the controls were last told: they may add that one row instead of reading them all.
+    deRecordInserted,
     deDataSetScroll,
     deUpdateRecord,
     deUpdateState
@@ -189,7 +192,10 @@ protected:
     // Told after a post or delete changed the rows.
     virtual void RowsChanged() {}
     // Every other change to the store's rows or values bumps the version.
-    void TouchStore() { ++storeVersion_; }
+    void TouchStore() {
+        ++storeVersion_;
+        insertTold_ = false;
+    }
     quint64 StoreVersion() const { return storeVersion_; }
 
     void CheckActive() const;
@@ -309,6 +315,8 @@ private:
 
     int disableCount_ = 0;
     bool stateChangedWhileDisabled_ = false;
+    // The insert under way began with the controls told of every row, and no change came since.
+    bool insertTold_ = false;
     std::vector<TDataSource*> dataSources_;
 
 protected:

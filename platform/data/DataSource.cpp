@@ -125,10 +125,13 @@ void TDataSource::DataEvent(TDataEvent event, TField* field) {
             }
             break;
         case deDataSetChange:
+        case deRecordInserted:
         case deDataSetScroll:
             for (TDataLink* link : links) {
                 if (event == deDataSetScroll) {
                     link->DataSetScrolled();
+                } else if (event == deRecordInserted) {
+                    link->RecordInserted();
                 } else {
                     link->DataSetChanged();
                 }

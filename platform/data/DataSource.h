@@ -25,6 +25,8 @@ protected:
     virtual void ActiveChanged() {}
     virtual void EditingChanged() {}
     virtual void DataSetChanged() {}
+    // A posted new row joined the view as the current row, the others as they were.
+    virtual void RecordInserted() { DataSetChanged(); }
     virtual void DataSetScrolled() {}
     virtual void RecordChanged(TField*) {}
     virtual void UpdateData() {}

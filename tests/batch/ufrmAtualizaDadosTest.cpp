@@ -113,7 +113,10 @@ TEST_F(JanelaLote, AFolderOfEveryKindOfFileEndsEachFileInTheFolderOfItsOutcome) 
     EXPECT_EQ(linhas[9], QStringLiteral("Processo Concluído."));
     // The log grid, held back between its repaints during the walk, shows every line soon after it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return janela->grdLog->updatesEnabled(); }, 2000));
-    EXPECT_EQ(janela->grdLog->model()->rowCount(), linhas.size());
+    ASSERT_EQ(janela->grdLog->model()->rowCount(), linhas.size());
+    for (int i = 0; i < linhas.size(); ++i) {
+        EXPECT_EQ(janela->grdLog->model()->index(i, 0).data().toString(), linhas[i]) << i;
+    }
 
     // The two imported invoices stand, both marked; the refused one left nothing behind.
     EXPECT_EQ(Linhas(QStringLiteral("select NFE_CHAVE_ACESSO, STATUS from FAT_MOVIMENTO_CAPA order by 1")),
