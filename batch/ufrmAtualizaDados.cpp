@@ -49,9 +49,9 @@
 #include "controls/LarguraEmCaracteres.h"
 #include "controls/RadioGroup.h"
 #include "controls/uSelRegistro.h"
-#include "core/messages/QORUtilsMensagens.h"
-#include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/messages/QORUtilsMensagens.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/ufrmImportaNFe.h"
 #include "platform/data/Params.h"
@@ -729,8 +729,8 @@ TResultadoImportacao TfrmAtualizaDados::ImportaNotaViaTela(const QString& CodFor
     dialogo.bPbTrasquel = true;
     dialogo.AssumeTransacaoAberta = true;
     // The mark is part of the invoice's own transaction: an imported invoice always carries it.
-    dialogo.AntesDeConfirmar = [nome = QFileInfo(Caminho).fileName()](TNotaFiscalEletronica& nota) {
-        Lote::MarcaNotaLegado(nota.ChaveDeAcesso(), nome);
+    dialogo.AntesDeConfirmar = [origem = Lote::OrigemDoArquivo(Caminho)](TNotaFiscalEletronica& nota) {
+        Lote::MarcaNotaLegado(nota.ChaveDeAcesso(), origem);
     };
     try {
         dialogo.ImportaXMLPub(false);
