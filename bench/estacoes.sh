@@ -118,6 +118,7 @@ espera_fim() {
 }
 
 inicio=$EPOCHREALTIME
+# Copies still running past the bound end the rounds: new ones would find their folders held.
 status=0
 if [ $mata -eq 1 ]; then
     echo "== All started at once, killed at random moments, started again until nothing is left"
@@ -136,7 +137,7 @@ if [ $mata -eq 1 ]; then
             sleep 0.05
         done
         mortes=$((mortes + 1))
-        espera_fim $((total * 2 + 300)) || status=$?
+        espera_fim $((total * 2 + 300)) || { status=$? && break; }
     done
     echo "   $partidas rounds of starts, $mortes kills"
 else
@@ -150,7 +151,7 @@ else
             inicia "$i"
         done
         sleep 3
-        espera_fim $((total * 2 + 300)) || status=$?
+        espera_fim $((total * 2 + 300)) || { status=$? && break; }
     done
     echo "   $rodadas run(s) of every workstation"
 fi
