@@ -10,22 +10,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSysInfo>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "batch/uLogExecucao.h"
-#include "core/messages/QORUtilsMensagens.h"
-#include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/messages/QORUtilsMensagens.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemApoio.h"
 #include "import/uNotaJaLida.h"
 #include "platform/data/Params.h"
+#include "platform/sql/FirstRow.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/Exceptions.h"
-
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 
 namespace {
 
@@ -152,7 +153,32 @@ TResultadoImportacao ResultadoDaTela(bool NotaImportada, const QString& Adverten
             QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo + QStringLiteral("] ") + Erro};
 }
 
-void MarcaNotaLegado(const QString& Chave, const QString& NomeArquivo) {
+QString OrigemDoArquivo(const QString& Caminho) {
+    return (QSysInfo::machineHostName() + QLatin1Char(':') + QFileInfo(Caminho).absoluteFilePath())
+        .right(255);
+}
+
+void ReservaChave(TSQLConnection& Conexao, const QString& Chave) {
+    TParams params;
+    params.CreateParam(ftString, QStringLiteral("CHAVE")).SetAsString(Chave);
+    if (Conexao.Execute(QStringLiteral("UPDATE FAT_RESERVA_CHAVE_NFE SET IMPORTACOES = IMPORTACOES + 1 WHERE "
+                                       "NFE_CHAVE_ACESSO = :CHAVE"),
+                        &params) > 0 ||
+        InsertFirstRow(
+            Conexao,
+            QStringLiteral("INSERT INTO FAT_RESERVA_CHAVE_NFE (NFE_CHAVE_ACESSO, IMPORTACOES) VALUES "
+                           "(:CHAVE, 1)"),
+            &params)) {
+        return;
+    }
+    // Its row was made by a transaction this one cannot see, nor that one's invoice: go back and look again.
+    Conexao.RaiseConflict(
+        QStringLiteral("A chave de acesso %1 foi reservada por outra estação durante esta transação (tabela "
+                       "FAT_RESERVA_CHAVE_NFE)")
+            .arg(Chave));
+}
+
+void MarcaNotaLegado(const QString& Chave, const QString& Origem) {
     TParams params;
     params.CreateParam(ftString, QStringLiteral("CHAVE")).SetAsString(Chave);
     params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
@@ -168,7 +194,7 @@ void MarcaNotaLegado(const QString& Chave, const QString& NomeArquivo) {
             QStringLiteral("A nota fiscal de chave [%1] não foi encontrada para marcar como importada.")
                 .arg(Chave));
     }
-    params.CreateParam(ftString, QStringLiteral("ARQUIVO")).SetAsString(NomeArquivo);
+    params.CreateParam(ftString, QStringLiteral("ARQUIVO")).SetAsString(Origem);
     // The key found by the access key, then the row by its primary key: a correlated EXISTS would
     // visit every stored row.
     conexao.Execute(
@@ -356,7 +382,8 @@ void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
         }
         // Another workstation changed a row this invoice changes: it went back whole; a pause of a
         // random length keeps the two from meeting again at once.
-        QThread::msleep(QRandomGenerator::global()->bounded(Lote::kPausaConflitoMs / 4, Lote::kPausaConflitoMs));
+        QThread::msleep(
+            QRandomGenerator::global()->bounded(Lote::kPausaConflitoMs / 4, Lote::kPausaConflitoMs));
     }
 }
 
@@ -370,7 +397,8 @@ bool TProcessaLote::ConflitoComOutraEstacao() const {
     return falha != nullptr && falha->Busy() && !falha->Unwritable();
 }
 
-bool TProcessaLote::ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho, bool podeRepetir) {
+bool TProcessaLote::ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho,
+                                       bool podeRepetir) {
     // The import reports a failure of the database as it reports any other (a row not written, an
     // error text): the connection says whether it was the database's.
     dmConexao->SQLConnection->ClearStoreFault();
@@ -453,12 +481,15 @@ bool TProcessaLote::ValidaNotaLegado(TNotaFiscalEletronica& Nota, const QString&
             Lote::kOutroDestinatario, Caminho);
         return false;
     }
-    // The write lock is taken before the key is looked for, and kept until the invoice is stored:
-    // another run cannot store the same key in between.
+    // The key is taken before it is looked for, and kept until the invoice is stored: another run
+    // cannot store the same key in between (the embedded engine's write lock, a server's row lock).
     if (!dmConexao->IniciaTransacao()) {
         throw Exception(dmConexao->GetMensagemErro());
     }
     TSQLConnection& conexao = *dmConexao->SQLConnection;
+    if (!chave.isEmpty()) {
+        Lote::ReservaChave(conexao, chave);
+    }
     TParams porChave;
     porChave.CreateParam(ftString, QStringLiteral("CHAVE")).SetAsString(chave);
     if (conexao
@@ -496,7 +527,8 @@ bool TProcessaLote::ValidaNotaLegado(TNotaFiscalEletronica& Nota, const QString&
     return true;
 }
 
-bool TProcessaLote::ImportadaPorExecucaoAnterior(double Numero, const QString& Chave, const QString& Caminho) {
+bool TProcessaLote::ImportadaPorExecucaoAnterior(double Numero, const QString& Chave,
+                                                 const QString& Caminho) {
     const QString nome = NomeArquivo(Caminho);
     // A file of that name already imported makes this one another copy of the invoice.
     if (QFileInfo::exists(Lote::CaminhoPasta(Pasta, Lote::kImportados) + nome)) {
@@ -504,7 +536,7 @@ bool TProcessaLote::ImportadaPorExecucaoAnterior(double Numero, const QString& C
     }
     TParams params;
     params.CreateParam(ftString, QStringLiteral("CHAVE")).SetAsString(Chave);
-    params.CreateParam(ftString, QStringLiteral("ARQUIVO")).SetAsString(nome);
+    params.CreateParam(ftString, QStringLiteral("ARQUIVO")).SetAsString(Lote::OrigemDoArquivo(Caminho));
     auto gravada = dmConexao->SQLConnection->OpenCursor(
         QStringLiteral(
             "SELECT 1 FROM FAT_MOVIMENTO_CAPA C, FAT_PARAMETROS_IMPORTACAO_XML P WHERE "

@@ -14,6 +14,7 @@
 #include <functional>
 
 class TLogExecucao;
+class TSQLConnection;
 class TNotaFiscalEletronica;
 
 // The outcome of the import of one file: the folder it goes to and its log message.
@@ -63,9 +64,17 @@ QString TextoResumo(const QString& Entrada);
 // The folder and message of a file from the import dialog's outcome fields.
 TResultadoImportacao ResultadoDaTela(bool NotaImportada, const QString& Advertencia, const QString& Erro,
                                      const QString& NomeArquivo);
-// Marks the imported invoice of the logged-in branch with status "L" and notes the name of its file,
+// The file an invoice is stored from, as the batch notes it: this workstation's name and the file's
+// full path (their last 255 characters), so that a run tells a file of its own folder from another
+// workstation's copy of it.
+QString OrigemDoArquivo(const QString& Caminho);
+// Marks the imported invoice of the logged-in branch with status "L" and notes its file's origin,
 // by which a later run knows the file it finds still waiting; raises when none is marked.
-void MarcaNotaLegado(const QString& Chave, const QString& NomeArquivo);
+void MarcaNotaLegado(const QString& Chave, const QString& Origem);
+// Takes the access key for the invoice the open transaction is about to look for and store (see
+// FAT_RESERVA_CHAVE_NFE). Another workstation's transaction holding it makes this one wait, up to
+// the lock wait; one that took it and committed meanwhile makes it a conflict naming the table.
+void ReservaChave(TSQLConnection& Conexao, const QString& Chave);
 // A run of the full 50 files goes on in a new copy of the program, unless it moved none of them:
 // then a new copy would only meet the same files again.
 bool DeveRelancar(const TResumoLote& Resumo);

@@ -49,9 +49,9 @@
 #include "controls/LarguraEmCaracteres.h"
 #include "controls/RadioGroup.h"
 #include "controls/uSelRegistro.h"
-#include "core/messages/QORUtilsMensagens.h"
-#include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/messages/QORUtilsMensagens.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/ufrmImportaNFe.h"
 #include "platform/data/Params.h"
@@ -575,7 +575,6 @@ QStringList TfrmAtualizaDados::ArgumentosRelancamento() const {
 int TfrmAtualizaDados::Relanca() {
     try {
         Log->SalvaLogAutomatico(PastaPrograma());
-        Log->EncerraAcompanhamento();
     } catch (const std::exception& erro) {
         ExibeMensagem(QString::fromUtf8(erro.what()), mtError, {mbOK});
         return 3;
@@ -588,11 +587,26 @@ int TfrmAtualizaDados::Relanca() {
     ambiente.insert(QString::fromLatin1(kOpcoesPecas), opcoes);
     PreparaSenhaRelancamento(ambiente, Aplicacao->sPbSenhaUsuario);
     PreparaCopiaAnterior(ambiente);
-    if (const QString erro = IniciaCopia(ProgramaRelancamento, ArgumentosRelancamento(), ambiente);
-        !erro.isEmpty()) {
-        qWarning("Relaunch failed: %s", qPrintable(erro));
+    const QString erro = IniciaCopia(ProgramaRelancamento, ArgumentosRelancamento(), ambiente);
+    // The chain ends here: the run's log and its exit status say so, or the files left would wait
+    // unseen.
+    if (!erro.isEmpty()) {
+        UltimoResumo.Motivo = QStringLiteral(
+                                  "Não foi possível iniciar a próxima execução do programa [%1]: %2. "
+                                  "Os arquivos que restam na pasta de entrada não foram importados.")
+                                  .arg(ProgramaRelancamento, erro);
+        ExibeMensagem(UltimoResumo.Motivo, mtError, {mbOK});
     }
-    return 0;
+    try {
+        if (!erro.isEmpty()) {
+            Log->IncluiLinhaLog(UltimoResumo.Motivo);
+        }
+        Log->EncerraAcompanhamento();
+    } catch (const std::exception& falha) {
+        ExibeMensagem(QString::fromUtf8(falha.what()), mtError, {mbOK});
+        return 3;
+    }
+    return erro.isEmpty() ? 0 : 3;
 }
 
 // A copy relaunched by a run over more than 50 files takes that run's options over the saved ones. A
@@ -729,8 +743,8 @@ TResultadoImportacao TfrmAtualizaDados::ImportaNotaViaTela(const QString& CodFor
     dialogo.bPbTrasquel = true;
     dialogo.AssumeTransacaoAberta = true;
     // The mark is part of the invoice's own transaction: an imported invoice always carries it.
-    dialogo.AntesDeConfirmar = [nome = QFileInfo(Caminho).fileName()](TNotaFiscalEletronica& nota) {
-        Lote::MarcaNotaLegado(nota.ChaveDeAcesso(), nome);
+    dialogo.AntesDeConfirmar = [origem = Lote::OrigemDoArquivo(Caminho)](TNotaFiscalEletronica& nota) {
+        Lote::MarcaNotaLegado(nota.ChaveDeAcesso(), origem);
     };
     try {
         dialogo.ImportaXMLPub(false);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# estacoes.sh [--mata] [workstations] [invoices each]: several workstations on one database server.
+# estacoes.sh [--mata | --mesmas] [workstations] [invoices each]: several workstations on one
+# database server.
 # A private Firebird server (scripts/firebird-privado.sh) holds the demo database; each workstation is
 # a copy of the program in a folder of its own with its own input folder of distinct invoices (made
 # from the 10-item sample, a range of numbers per workstation), all started at once with
@@ -12,6 +13,9 @@
 #   - the lock conflicts the runs met and how they ended (retried, or reported naming the table).
 # With --mata the copies are killed (SIGKILL) at random moments and started again until no input
 # folder holds an XML file: the same checks show that a killed copy left nothing half-written.
+# With --mesmas every input folder holds the same invoices (the same files, as when one supplier's
+# files reach every workstation): each is stored once, by one workstation, and is a copy already
+# stored ("NfeJaExistente") for every other.
 # Default: 4 workstations x 250 invoices (minutes). QUELTA_BIN names a built bin folder to use as it
 # stands (the tests run it so on a few invoices).
 set -euo pipefail
@@ -19,10 +23,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 mata=0
-if [ "${1:-}" = "--mata" ]; then
-    mata=1
-    shift
-fi
+mesmas=0
+case "${1:-}" in
+    --mata) mata=1 && shift ;;
+    --mesmas) mesmas=1 && shift ;;
+esac
 estacoes=${1:-4}
 por_estacao=${2:-250}
 build=${QUELTA_BUILD:-$root/build}
@@ -41,6 +46,7 @@ if [ -z "${QUELTA_FB_PORTA:-}" ]; then
     trap 'rm -rf "$work"' EXIT
     args=()
     [ $mata -eq 1 ] && args+=(--mata)
+    [ $mesmas -eq 1 ] && args+=(--mesmas)
     QUELTA_TRABALHO="$work" scripts/firebird-privado.sh run "$work/fb" -- "$0" "${args[@]}" "$estacoes" "$por_estacao"
     exit $?
 fi
@@ -49,6 +55,10 @@ work=$QUELTA_TRABALHO
 export QUELTA_SENHA_DEMO="${QUELTA_SENHA_DEMO:-QUELTA2026}"
 export QT_QPA_PLATFORM=offscreen
 total=$((estacoes * por_estacao))
+# The distinct invoices, and the files that are copies of one another workstation stores.
+notas=$total
+[ $mesmas -eq 0 ] || notas=$por_estacao
+copias_esperadas=$((total - notas))
 bibliotecas=(ZURuvar01 RAVuvev01 KVPecas01 VIVarevovEdivad01 VIRedad02 KVCRM01 VornLeadsVW)
 
 echo "== The demo database on Firebird (port $QUELTA_FB_PORTA)"
@@ -75,10 +85,12 @@ for i in $(seq 1 "$estacoes"); do
     for biblioteca in "${bibliotecas[@]}"; do
         cp "$work/base/lib$biblioteca.so" "$estacao/"
     done
+    primeira=$((100000001 + i * 1000000))
+    [ $mesmas -eq 0 ] || primeira=100000001
     "$bin/quelta-gera-notas" samples/nfe400-meridiano-regime-normal-10-itens.xml "$estacao/entrada" \
-        "$por_estacao" $((100000001 + i * 1000000)) >/dev/null
+        "$por_estacao" "$primeira" >/dev/null
 done
-echo "   $estacoes workstations x $por_estacao invoices"
+echo "   $estacoes workstations x $por_estacao invoices ($notas distinct)"
 
 source "$root/bench/copias.sh"
 vivas_todas() {
@@ -106,6 +118,7 @@ espera_fim() {
 }
 
 inicio=$EPOCHREALTIME
+# Copies still running past the bound end the rounds: new ones would find their folders held.
 status=0
 if [ $mata -eq 1 ]; then
     echo "== All started at once, killed at random moments, started again until nothing is left"
@@ -124,7 +137,7 @@ if [ $mata -eq 1 ]; then
             sleep 0.05
         done
         mortes=$((mortes + 1))
-        espera_fim $((total * 2 + 300)) || status=$?
+        espera_fim $((total * 2 + 300)) || { status=$? && break; }
     done
     echo "   $partidas rounds of starts, $mortes kills"
 else
@@ -138,7 +151,7 @@ else
             inicia "$i"
         done
         sleep 3
-        espera_fim $((total * 2 + 300)) || status=$?
+        espera_fim $((total * 2 + 300)) || { status=$? && break; }
     done
     echo "   $rodadas run(s) of every workstation"
 fi
@@ -151,32 +164,53 @@ falha() {
     echo "   FAIL: $*"
     falhas=$((falhas + 1))
 }
+# Checks taken while copies still run would read a half-done run as lost invoices.
+[ "$status" -eq 0 ] || falha "copies were still running when the checks began: $(vivas_todas | wc -l) left"
+
+# explica_restantes <workstation>: why its files are still in its input folder: their lines in its
+# run logs, and the last lines its copies wrote (a copy that never reached its run says so there).
+explica_restantes() {
+    local estacao="$work/estacao$1" arquivo nome
+    find "$estacao/entrada" -maxdepth 1 -type f | sort | while read -r arquivo; do
+        nome=$(basename "$arquivo")
+        echo "     left: $nome"
+        grep -h -F "[$nome]" "$estacao"/LogAutomatico_*.log 2>/dev/null | cut -c1-300 | sed 's/^/       /' || true
+    done
+    echo "     $(find "$estacao" -maxdepth 1 -name 'LogAutomatico_*.log' | wc -l) run logs; the copies' last output lines:"
+    tail -n 15 "$estacao/saida.txt" 2>/dev/null | cut -c1-300 | sed 's/^/       /' || true
+}
 
 echo "== Where the files went"
 importados=0
+ja_existentes=0
 for i in $(seq 1 "$estacoes"); do
     entrada="$work/estacao$i/entrada"
     # A workstation that imported nothing has no folder of imported files.
     n=0
     [ ! -d "$entrada/XMLsImportados" ] || n=$(find "$entrada/XMLsImportados" -maxdepth 1 -type f | wc -l)
-    outros=$(find "$entrada" -mindepth 2 -type f -not -path '*/XMLsImportados/*' | wc -l)
+    j=0
+    [ ! -d "$entrada/NfeJaExistente" ] || j=$(find "$entrada/NfeJaExistente" -maxdepth 1 -type f | wc -l)
+    outros=$(find "$entrada" -mindepth 2 -type f -not -path '*/XMLsImportados/*' -not -path '*/NfeJaExistente/*' | wc -l)
     restantes=$(find "$entrada" -maxdepth 1 -type f | wc -l)
-    printf '   workstation %s: %s imported, %s elsewhere, %s left\n' "$i" "$n" "$outros" "$restantes"
+    printf '   workstation %s: %s imported, %s already stored, %s elsewhere, %s left\n' "$i" "$n" "$j" "$outros" "$restantes"
+    [ "$restantes" -eq 0 ] || explica_restantes "$i"
     importados=$((importados + n))
-    [ "$outros" -eq 0 ] || find "$entrada" -mindepth 2 -type f -not -path '*/XMLsImportados/*' -print -quit
+    ja_existentes=$((ja_existentes + j))
+    [ "$outros" -eq 0 ] || find "$entrada" -mindepth 2 -type f -not -path '*/XMLsImportados/*' -not -path '*/NfeJaExistente/*' -print -quit
 done
-[ "$importados" -eq "$total" ] || falha "$importados files imported, $total expected"
+[ "$importados" -eq "$notas" ] || falha "$importados files imported, $notas expected"
+[ "$ja_existentes" -eq "$copias_esperadas" ] || falha "$ja_existentes files found already stored, $copias_esperadas expected"
 
 echo "== The invoices in the database"
 find "$work"/estacao*/entrada -type f -name '*.[xX][mM][lL]' -exec grep -ohE 'Id="NFe[0-9]{44}"' {} + |
-    sed -E 's/Id="NFe([0-9]{44})"/\1/' | sort >"$work/chaves-arquivos.txt"
+    sed -E 's/Id="NFe([0-9]{44})"/\1/' | sort -u >"$work/chaves-arquivos.txt"
 consulta "select NFE_CHAVE_ACESSO from FAT_MOVIMENTO_CAPA where NFE_CHAVE_ACESSO is not null" |
     sort >"$work/chaves-banco.txt"
 registradas=$(uniq "$work/chaves-banco.txt" | join - "$work/chaves-arquivos.txt" | wc -l)
 repetidas=$(join "$work/chaves-banco.txt" "$work/chaves-arquivos.txt" | uniq -d | wc -l)
 printf '   %-34s %s\n' "keys of the files" "$(wc -l <"$work/chaves-arquivos.txt")" \
     "stored" "$registradas" "stored twice or more" "$repetidas"
-[ "$registradas" -eq "$total" ] || falha "$registradas of $total invoices stored"
+[ "$registradas" -eq "$notas" ] || falha "$registradas of $notas invoices stored"
 [ "$repetidas" -eq 0 ] || falha "$repetidas invoices stored twice"
 
 echo "== The counters"
@@ -206,4 +240,4 @@ if [ "$falhas" -gt 0 ]; then
     echo "== $falhas check(s) failed"
     exit 1
 fi
-echo "== $total stored, none twice, none lost"
+echo "== $notas stored, none twice, none lost"

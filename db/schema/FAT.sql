@@ -444,10 +444,21 @@ CREATE TABLE FAT_PARAMETROS_IMPORTACAO_XML (
     ASSOCIAR_PEDIDOS            VARCHAR2(1),
     ICMS_DESONERADO_DESC_NOTA   VARCHAR2(1),
     TAG_ITEM_XML                VARCHAR2(1),
-    -- The file the batch import stored this invoice from.
+    -- The file the batch import stored this invoice from: the workstation and the file's path.
     ARQUIVO_XML                 VARCHAR2(255),
     CONSTRAINT PK_FAT_PARAMETROS_IMPORTACAO_XML PRIMARY KEY (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL,
         SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+);
+
+-- One row per access key the batch import has taken. The invoice's transaction changes the key's row
+-- before it looks for the key: on a server, a second workstation holding the same file waits for the
+-- first one's row and, once that commits, meets a conflict and looks again, so a key the batch
+-- refuses twice is never stored twice. A key may repeat in FAT_MOVIMENTO_CAPA (another branch's
+-- invoice, the dialog's own import), so this is no unique index there.
+CREATE TABLE FAT_RESERVA_CHAVE_NFE (
+    NFE_CHAVE_ACESSO            VARCHAR2(44) NOT NULL,
+    IMPORTACOES                 NUMBER(10) NOT NULL,
+    CONSTRAINT PK_FAT_RESERVA_CHAVE_NFE PRIMARY KEY (NFE_CHAVE_ACESSO)
 );
 
 -- The invoices an item of a returned-goods invoice came from.

@@ -3,9 +3,9 @@
 # files imported by "/AUT=S"), then every row of every table of its database, column by column,
 # compared with tests/app/fixtures/banco-demo.txt (or written to output when given). The demo dates
 # some rows from today, so the run's clock starts on a fixed day; what the clock, the folder or a
-# random start still decide is masked: times of day, the run's folder and ciphertexts. A change to
-# the schema or the demo rows rewrites the fixture (give it as output) and its diff shows what the
-# change did to the demo database.
+# random start still decide is masked: times of day, the run's folder, the workstation's name and
+# ciphertexts. A change to the schema or the demo rows rewrites the fixture (give it as output) and
+# its diff shows what the change did to the demo database.
 set -euo pipefail
 unset QUELTA_LIB_DIR
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
@@ -37,7 +37,7 @@ for tabela in $(sqlite3 "$banco" "select name from sqlite_master where type = 't
 done >"$despejo"
 # A day number of the run (yesterday to tomorrow: a run across midnight, a time zone) with its time
 # of day, the same day as text, the run's folder and the ciphertexts (each takes a random start).
-sed -E -e "s#$work#WORK#g" \
+sed -E -e "s#$work#WORK#g" -e "s#'[^']*:WORK/#'ESTACAO:WORK/#g" \
     -e "s/\b($((hoje - 1))|$hoje|$((hoje + 1)))(\.[0-9]+)?(e[-+]?[0-9]+)?\b/DIA/g" \
     -e "s#\b[0-9]{2}/[0-9]{2}/$ano( [0-9]{2}:[0-9]{2}(:[0-9]{2})?)?#DATA#g" \
     -e "s#\b$ano-[0-9]{2}-[0-9]{2}([ T][0-9:.]+)?#DATA#g" \

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <future>
+#include <thread>
 
 #include "LoteDeTeste.h"
 #include "batch/uLogExecucao.h"
@@ -103,9 +105,9 @@ protected:
     // The walk over the input folder with the window's options and its import step. Listado runs once
     // the folder is listed; Importou after each file the import dialog took, also when it raised;
     // Passou after each file from the second on.
-    TResumoLote Executa() {
+    TResumoLote Executa(const QString& pasta = QString()) {
         TProcessaLote lote(log);
-        lote.Pasta = Entrada();
+        lote.Pasta = pasta.isEmpty() ? Entrada() : pasta;
         lote.Transacao = janela->edtTransacao->text();
         lote.Departamento = janela->edtDepartamento->Text();
         lote.ImportaNotaViaTela = [this](const QString& fornecedor, const QString& caminho) {
@@ -427,26 +429,35 @@ INSTANTIATE_TEST_SUITE_P(
         return QString::fromLatin1(info.param.caso).remove(QLatin1Char('-')).toStdString();
     });
 
+// What another workstation's run does with a key: takes it, then stores its invoice (under another
+// counter, as a run with other options would), in one transaction.
+void GravaComoOutraEstacao(TSQLConnection& outra, const QString& chave) {
+    Lote::ReservaChave(outra, chave);
+    outra.Execute(
+        QStringLiteral("insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                       "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, NFE_CHAVE_ACESSO) values (1, 1, "
+                       "48213, '1', 'P21', 5, '") +
+        chave + QStringLiteral("')"));
+}
 
-// Another run's write of the same key between this file's check and its import: the write lock is
-// taken before the check, so the other connection waits, and the key is stored once.
+// Another run's write of the same key between this file's check and its import: the key is taken
+// before the check, so the other connection waits, and the key is stored once.
 TEST_F(FalhasLote, TheKeyCheckAndTheInvoiceAreOneStepAnotherConnectionCannotSplit) {
     Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
     QString outraGravacao = QStringLiteral("not tried");
     janela->NovoDialogo = [&] {
-        TSQLConnection outra;
-        outra.Params << QStringLiteral("Database=") + banco.Path();
-        outra.Open();
-        outra.SetBusyTimeout(100);
+        const std::unique_ptr<TSQLConnection> outra = banco.OpenConnection();
+        outra->SetBusyTimeout(100);
         try {
-            outra.Execute(QStringLiteral(
-                              "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
-                              "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, NFE_CHAVE_ACESSO) values (1, 1, "
-                              "48213, '1', 'P21', 5, '") +
-                          kChaveMeridiano + QStringLiteral("')"));
+            outra->StartTransaction();
+            GravaComoOutraEstacao(*outra, kChaveMeridiano);
+            outra->Commit();
             outraGravacao = QStringLiteral("written");
         } catch (const ESQLError& erro) {
             outraGravacao = erro.Busy() ? QStringLiteral("waited") : erro.Message();
+        }
+        if (outra->InTransaction()) {
+            outra->Rollback();
         }
         return std::make_unique<DialogoDeTeste>();
     };
@@ -460,6 +471,34 @@ TEST_F(FalhasLote, TheKeyCheckAndTheInvoiceAreOneStepAnotherConnectionCannotSpli
     EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
 }
 
+// The same file in two workstations' folders at once: this run meets the other's invoice of the key
+// while that one is still being stored, waits for it and then finds it stored, as any copy. On a
+// server its transaction may have begun before the other's commit and not see that invoice: its take
+// of the key is then a conflict, and the invoice is looked for again.
+TEST_F(FalhasLote, AKeyAnotherWorkstationIsStoringIsFoundStoredOnceItCommits) {
+    Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
+    std::promise<void> tomada;
+    std::thread outraEstacao([&] {
+        const std::unique_ptr<TSQLConnection> outra = banco.OpenConnection();
+        outra->StartTransaction();
+        GravaComoOutraEstacao(*outra, kChaveMeridiano);
+        tomada.set_value();
+        QThread::msleep(800);
+        outra->Commit();
+    });
+    tomada.get_future().wait();
+
+    const TResumoLote resumo = Executa();
+    outraEstacao.join();
+
+    EXPECT_TRUE(resumo.Concluiu);
+    EXPECT_EQ(Texto(), QStringLiteral("0000048213/P21  ") + kChaveMeridiano +
+                           QStringLiteral("   Erro 3: XML [a-meridiano.xml] foi ignorado por já existir esta "
+                                          "chave na base de dados."));
+    EXPECT_EQ(Arquivos(QStringLiteral("NfeJaExistente")), QStringList{QStringLiteral("a-meridiano.xml")});
+    EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
+}
+
 TEST_F(FalhasLote, ARunOnAFolderAnotherRunHoldsImportsNothingAndSaysSo) {
     Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
     const int outraExecucao = ::open(QFile::encodeName(Entrada()).constData(), O_RDONLY | O_DIRECTORY);
@@ -470,8 +509,9 @@ TEST_F(FalhasLote, ARunOnAFolderAnotherRunHoldsImportsNothingAndSaysSo) {
     const TResumoLote recusada = Executa();
 
     const QString motivo = QStringLiteral("A pasta [") + Entrada() +
-                           QStringLiteral("] já está sendo importada por outra execução do programa: esta "
-                                          "execução não importou nada.");
+                           QStringLiteral(
+                               "] já está sendo importada por outra execução do programa: esta "
+                               "execução não importou nada.");
     EXPECT_FALSE(recusada.Executou);
     EXPECT_EQ(recusada.Motivo, motivo);
     EXPECT_EQ(Linhas(), QStringList{motivo});
@@ -511,7 +551,8 @@ TEST_F(FalhasLote, ALogThatCannotBeWrittenStopsTheRunAndTheNextRunMovesTheStored
         << interrompida.Motivo.toStdString();
     EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
     EXPECT_EQ(NotasDaChave(kChaveHorizonte), 0);
-    EXPECT_EQ(Arquivos(), (QStringList{QStringLiteral("a-meridiano.xml"), QStringLiteral("b-horizonte.xml")}));
+    EXPECT_EQ(Arquivos(),
+              (QStringList{QStringLiteral("a-meridiano.xml"), QStringLiteral("b-horizonte.xml")}));
 
     log.EncerraAcompanhamento();
     log.Esvazia();
@@ -545,12 +586,35 @@ TEST_F(FalhasLote, AnotherFileOfAnEarlierRunsKeyIsStillACopy) {
 
     const QStringList linhas = Linhas();
     ASSERT_EQ(linhas.size(), 2) << Texto().toStdString();
-    EXPECT_TRUE(linhas[0].endsWith(
-        QStringLiteral("Erro 3: XML [a-meridiano.xml] foi ignorado por já existir esta chave na base de dados.")));
-    EXPECT_TRUE(linhas[1].endsWith(
-        QStringLiteral("Erro 3: XML [c-copia.xml] foi ignorado por já existir esta chave na base de dados.")));
+    EXPECT_TRUE(linhas[0].endsWith(QStringLiteral(
+        "Erro 3: XML [a-meridiano.xml] foi ignorado por já existir esta chave na base de dados.")));
+    EXPECT_TRUE(linhas[1].endsWith(QStringLiteral(
+        "Erro 3: XML [c-copia.xml] foi ignorado por já existir esta chave na base de dados.")));
     EXPECT_EQ(Arquivos(QStringLiteral("NfeJaExistente")),
               (QStringList{QStringLiteral("a-meridiano.xml"), QStringLiteral("c-copia.xml")}));
+    EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
+}
+
+// Another workstation's folder holding a file of the same name and key: its run finds the invoice this
+// one stored, a copy like any other, though its own folder never imported that file.
+TEST_F(FalhasLote, TheSameFileInAnotherWorkstationsFolderIsACopy) {
+    Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
+    Executa();
+    ASSERT_EQ(Arquivos(QStringLiteral("XMLsImportados")), QStringList{QStringLiteral("a-meridiano.xml")});
+    QTemporaryDir outraEstacao;
+    QFile copia(QDir(outraEstacao.path()).filePath(QStringLiteral("a-meridiano.xml")));
+    ASSERT_TRUE(copia.open(QIODevice::WriteOnly));
+    copia.write(LeAmostra(kMeridiano));
+    copia.close();
+    log.Esvazia();
+
+    Executa(outraEstacao.path());
+
+    EXPECT_TRUE(Texto().endsWith(QStringLiteral(
+        "Erro 3: XML [a-meridiano.xml] foi ignorado por já existir esta chave na base de dados.")))
+        << Texto().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(
+        QDir(outraEstacao.path()).filePath(QStringLiteral("NfeJaExistente/a-meridiano.xml"))));
     EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
 }
 
@@ -614,7 +678,8 @@ TEST_F(FalhasLote, ControlCharactersInAFileNameStayOnTheFilesOneLogLine) {
     }
     QFile escrito(arquivoLog);
     ASSERT_TRUE(escrito.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(escrito.readAll()), linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    EXPECT_EQ(QString::fromUtf8(escrito.readAll()),
+              linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     // The files themselves keep their names.
     EXPECT_EQ(Arquivos(QStringLiteral("OutrosErros")).size(), 3);
 }
@@ -686,7 +751,8 @@ TEST_P(PastaSemGravacao, RefusesToStartWithItsReasonAndANonZeroStatus) {
         EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("A pasta [") + caminho +
                                          QStringLiteral("] não permite mover arquivos (")))
             << linhas[0].toStdString();
-        EXPECT_TRUE(linhas[0].endsWith(QStringLiteral("): a importação não foi iniciada."))) << linhas[0].toStdString();
+        EXPECT_TRUE(linhas[0].endsWith(QStringLiteral("): a importação não foi iniciada.")))
+            << linhas[0].toStdString();
         EXPECT_EQ(janela->UltimoResumo.Motivo, linhas[0]);
     }
     EXPECT_TRUE(Banco() == antes);

@@ -306,6 +306,38 @@ TEST_F(JanelaLote, FiftyFilesRelaunchTheProgramUntilTheFolderIsDoneOrNothingMove
     EXPECT_EQ(Arquivos().size(), 50);
 }
 
+// A next copy that cannot start ends the chain with the reason in the run's log and its exit status:
+// the files still in the folder are not left unseen.
+TEST_F(JanelaLote, ANextCopyThatCannotStartIsLoggedAndTheRunEndsAsFailed) {
+    for (int i = 1; i <= 51; ++i) {
+        Grava(QStringLiteral("nota%1.xml").arg(i, 2, 10, QLatin1Char('0')), QByteArray("<nada/>"));
+    }
+    GravaOpcoes();
+    auto janela = Janela({QStringLiteral("/USU=DEMO"), QStringLiteral("/AUT=S")});
+    // A program file that lost its right to run.
+    QFile semExecucao(janela->ProgramaRelancamento);
+    ASSERT_TRUE(semExecucao.open(QIODevice::WriteOnly));
+    semExecucao.close();
+    ASSERT_TRUE(semExecucao.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    janela->FormCreate();
+
+    const QString motivo = QStringLiteral("Não foi possível iniciar a próxima execução do programa [") +
+                           janela->ProgramaRelancamento +
+                           QStringLiteral(
+                               "]: Permission denied. Os arquivos que restam na pasta de "
+                               "entrada não foram importados.");
+    EXPECT_EQ(codigoSaida, 3);
+    EXPECT_EQ(janela->UltimoResumo.Motivo, motivo);
+    ASSERT_EQ(LogsAutomaticos().size(), 1);
+    QFile log(QDir(programa.path()).filePath(LogsAutomaticos().front()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList linhas =
+        QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(linhas.size(), 51);
+    EXPECT_EQ(linhas.last(), motivo);
+    EXPECT_EQ(Arquivos(), QStringList{QStringLiteral("nota51.xml")});
+}
+
 // A scheduled run over more than 50 files hands its own options to the copies it relaunches, in their
 // environment: the clerk's saved options stay as they were along the whole chain. A handed value that
 // does not convert stops the copy before it imports anything.
