@@ -23,7 +23,7 @@
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
-#include "modules/parts/udmPecaServer.h"
+#include "modules/parts/module/udmPecaServer.h"
 #include "platform/ui/ExecucaoSemPessoa.h"
 
 namespace {

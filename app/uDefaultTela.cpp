@@ -9,10 +9,10 @@
 #include <QSpinBox>
 #include <QTextEdit>
 
-#include "controls/DatePicker.h"
-#include "controls/EditNumero.h"
-#include "controls/EditSelRegistro.h"
-#include "controls/PercorrePainel.h"
+#include "controls/edits/DatePicker.h"
+#include "controls/edits/EditNumero.h"
+#include "controls/search/EditSelRegistro.h"
+#include "controls/forms/PercorrePainel.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/TextUtils.h"

@@ -14,8 +14,8 @@
 #include "modules/general/session/udmGeral.h"
 #include "modules/general/session/udmSenhaFrm.h"
 #include "modules/incoming/udmNotasEntrada.h"
-#include "modules/parts/udmGeralBD.h"
-#include "modules/parts/udmPeca.h"
+#include "modules/parts/selection/udmGeralBD.h"
+#include "modules/parts/module/udmPeca.h"
 #include "modules/reports/UdmRelatoriosQuelta.h"
 #include "modules/workshop/udmOficina.h"
 

@@ -3,7 +3,7 @@
 #include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
 #include "import/uImportaItemApoio.h"
-#include "modules/parts/udmPeca.h"
+#include "modules/parts/module/udmPeca.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "controls/EditNumero.h"
-#include "controls/EditSelRegistro.h"
+#include "controls/edits/EditNumero.h"
+#include "controls/search/EditSelRegistro.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/utils/QORUtilsNumeros.h"
 #include "core/context/uAplicacao.h"

@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 
-#include "controls/EditNumero.h"
-#include "controls/EditSelRegistro.h"
+#include "controls/edits/EditNumero.h"
+#include "controls/search/EditSelRegistro.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/sql/QORUtilsSQLClausulas.h"
 #include "core/context/uAplicacao.h"

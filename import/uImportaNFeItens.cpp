@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "controls/DBEdit.h"
-#include "controls/EditNumero.h"
+#include "controls/edits/DBEdit.h"
+#include "controls/edits/EditNumero.h"
 #include "core/context/uAplicacao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemApoio.h"
@@ -20,7 +20,7 @@
 #include "itemdialogs/IncluiItemModal.h"
 #include "itemdialogs/MntItemXML.h"
 #include "modules/incoming/udmNotasEntrada.h"
-#include "modules/parts/udmPeca.h"
+#include "modules/parts/module/udmPeca.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/text/Exceptions.h"

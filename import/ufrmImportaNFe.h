@@ -12,9 +12,9 @@
 #include <memory>
 #include <optional>
 
-#include "controls/EstadoDosControles.h"
-#include "controls/RadioGroup.h"
-#include "controls/RotuloMedido.h"
+#include "controls/forms/EstadoDosControles.h"
+#include "controls/edits/RadioGroup.h"
+#include "controls/forms/RotuloMedido.h"
 #include "platform/data/ClientDataSet.h"
 
 class QCheckBox;

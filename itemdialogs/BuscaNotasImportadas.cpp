@@ -22,9 +22,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "controls/ColunasPorCampo.h"
-#include "controls/DataSetModel.h"
-#include "controls/DatePicker.h"
+#include "controls/grids/ColunasPorCampo.h"
+#include "controls/grids/DataSetModel.h"
+#include "controls/edits/DatePicker.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/sql/QORUtilsSQLClausulas.h"
 #include "core/context/uAplicacao.h"

@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "modules/parts/uEditadoPeca.h"
+#include "modules/parts/module/uEditadoPeca.h"
 
 class QButtonGroup;
 class QGroupBox;

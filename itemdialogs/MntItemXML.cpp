@@ -9,9 +9,9 @@
 #include <QStyle>
 #include <QTableView>
 
-#include "controls/DBCheckBoxQOR.h"
-#include "controls/DBEdit.h"
-#include "controls/LegendaCaixa.h"
+#include "controls/edits/DBCheckBoxQOR.h"
+#include "controls/edits/DBEdit.h"
+#include "controls/forms/LegendaCaixa.h"
 #include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
 #include "itemdialogs/SelUmItem.h"

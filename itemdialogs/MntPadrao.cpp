@@ -31,14 +31,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "controls/ColunasPorCampo.h"
-#include "controls/DBCheckBoxQOR.h"
-#include "controls/DBDatePicker.h"
-#include "controls/DBEdit.h"
-#include "controls/DataSetModel.h"
-#include "controls/DatePicker.h"
-#include "controls/FiltroColuna.h"
-#include "controls/TeclasCadastro.h"
+#include "controls/grids/ColunasPorCampo.h"
+#include "controls/edits/DBCheckBoxQOR.h"
+#include "controls/edits/DBDatePicker.h"
+#include "controls/edits/DBEdit.h"
+#include "controls/grids/DataSetModel.h"
+#include "controls/edits/DatePicker.h"
+#include "controls/grids/FiltroColuna.h"
+#include "controls/forms/TeclasCadastro.h"
 #include "core/utils/QORUtils.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/context/uAplicacao.h"

@@ -14,12 +14,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "controls/ColunasPorCampo.h"
-#include "controls/DataSetModel.h"
+#include "controls/grids/ColunasPorCampo.h"
+#include "controls/grids/DataSetModel.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/context/uAplicacao.h"
 #include "itemdialogs/IncluiItemModal.h"
-#include "modules/parts/udmPeca.h"
+#include "modules/parts/module/udmPeca.h"
 #include "platform/data/DataSource.h"
 #include "platform/ui/DialogService.h"
 

@@ -1,7 +1,7 @@
 // The customer-service operations with rules of their own on the client side: the GM motive check,
 // the simplified-registration check, the ride request and the agenda's access rules.
 
-#include "controls/uSelRegistro.h"
+#include "controls/search/uSelRegistro.h"
 #include "core/context/uAplicacao.h"
 #include "core/messages/uMensagemWeb.h"
 #include "core/connection/udmConexao.h"

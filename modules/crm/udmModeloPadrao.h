@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "controls/uSelRegistro.h"
+#include "controls/search/uSelRegistro.h"
 #include "core/connection/uDataModulePair.h"
 
 class TdmModeloPadrao : public TDataModuleVorn {

@@ -8,8 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "controls/DBGridQOR.h"
-#include "controls/DataSetModel.h"
+#include "controls/grids/DBGridQOR.h"
+#include "controls/grids/DataSetModel.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/context/uAplicacao.h"
 #include "modules/customers/uCamposClientes.h"

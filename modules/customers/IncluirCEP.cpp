@@ -3,9 +3,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "controls/DBCheckBoxQOR.h"
-#include "controls/DBEdit.h"
-#include "controls/DBComboBoxQOR.h"
+#include "controls/edits/DBCheckBoxQOR.h"
+#include "controls/edits/DBEdit.h"
+#include "controls/edits/DBComboBoxQOR.h"
 #include "modules/customers/uCamposClientes.h"
 #include "platform/data/ClientDataSet.h"
 

@@ -12,14 +12,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "controls/DBCheckBoxQOR.h"
-#include "controls/DBComboBoxQOR.h"
-#include "controls/DBEdit.h"
-#include "controls/DBEditNumero.h"
-#include "controls/DBGridQOR.h"
-#include "controls/DataSetModel.h"
-#include "controls/EditSelRegistro.h"
-#include "controls/uSelRegistro.h"
+#include "controls/edits/DBCheckBoxQOR.h"
+#include "controls/edits/DBComboBoxQOR.h"
+#include "controls/edits/DBEdit.h"
+#include "controls/edits/DBEditNumero.h"
+#include "controls/grids/DBGridQOR.h"
+#include "controls/grids/DataSetModel.h"
+#include "controls/search/EditSelRegistro.h"
+#include "controls/search/uSelRegistro.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/utils/QORUtilsTexto.h"
 #include "core/context/uAplicacao.h"

@@ -19,8 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "controls/DBComboBoxQOR.h"
-#include "controls/DatePicker.h"
+#include "controls/edits/DBComboBoxQOR.h"
+#include "controls/edits/DatePicker.h"
 #include "core/utils/QORUtilsDocumentos.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/utils/QORUtilsTexto.h"

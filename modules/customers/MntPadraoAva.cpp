@@ -23,14 +23,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "controls/DBCheckBoxQOR.h"
-#include "controls/DBEdit.h"
-#include "controls/DBEditNumero.h"
-#include "controls/DBGridQOR.h"
-#include "controls/DataSetModel.h"
-#include "controls/DatePicker.h"
-#include "controls/EditSelRegistro.h"
-#include "controls/TeclasCadastro.h"
+#include "controls/edits/DBCheckBoxQOR.h"
+#include "controls/edits/DBEdit.h"
+#include "controls/edits/DBEditNumero.h"
+#include "controls/grids/DBGridQOR.h"
+#include "controls/grids/DataSetModel.h"
+#include "controls/edits/DatePicker.h"
+#include "controls/search/EditSelRegistro.h"
+#include "controls/forms/TeclasCadastro.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/context/uAplicacao.h"
 #include "modules/customers/uCamposClientes.h"

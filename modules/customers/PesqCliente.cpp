@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "controls/DBComboBoxQOR.h"
-#include "controls/DatePicker.h"
-#include "controls/EditNumero.h"
+#include "controls/edits/DBComboBoxQOR.h"
+#include "controls/edits/DatePicker.h"
+#include "controls/edits/EditNumero.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "modules/customers/uCamposClientes.h"
 #include "modules/customers/udmPesqClienteFrm.h"

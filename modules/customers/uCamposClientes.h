@@ -8,8 +8,8 @@
 #include <QString>
 #include <functional>
 
-#include "controls/DBComboBoxQOR.h"
-#include "controls/RadioGroup.h"
+#include "controls/edits/DBComboBoxQOR.h"
+#include "controls/edits/RadioGroup.h"
 #include "platform/data/DataSet.h"
 
 enum class TCaixa { Normal, Maiusculas, Minusculas };

@@ -12,7 +12,7 @@
 #include "core/context/uAplicacao.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "modules/incoming/udmNotasEntradaConsolidacao.h"
-#include "modules/parts/udmPeca.h"
+#include "modules/parts/module/udmPeca.h"
 #include "platform/data/Field.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/NumberText.h"

@@ -18,7 +18,7 @@
 #include "modules/general/session/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
 #include "modules/incoming/udmNotasEntradaConsolidacao.h"
-#include "modules/parts/udmPeca.h"
+#include "modules/parts/module/udmPeca.h"
 #include "modules/workshop/udmOficina.h"
 #include "platform/data/Field.h"
 #include "platform/datetime/DateTime.h"

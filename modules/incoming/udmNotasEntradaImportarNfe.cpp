@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <cmath>
 
-#include "controls/EditNumero.h"
-#include "controls/EditSelRegistro.h"
+#include "controls/edits/EditNumero.h"
+#include "controls/search/EditSelRegistro.h"
 #include "core/messages/DlgFrontend.h"
 #include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
@@ -20,7 +20,7 @@
 #include "modules/crm/udmCAC.h"
 #include "modules/incoming/uImportarNfePayload.h"
 #include "modules/incoming/udmNotasEntrada.h"
-#include "modules/parts/udmPeca.h"
+#include "modules/parts/module/udmPeca.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/Exceptions.h"

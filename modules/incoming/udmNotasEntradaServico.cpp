@@ -13,7 +13,7 @@
 #include "modules/crm/udmCAC.h"
 #include "modules/incoming/uImportarNfePayload.h"
 #include "modules/incoming/udmNotasEntrada.h"
-#include "modules/parts/udmPeca.h"
+#include "modules/parts/module/udmPeca.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLConnection.h"

@@ -10,7 +10,7 @@
 #include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
 #include "modules/general/session/udmGeral.h"
-#include "modules/parts/uComandosPeca.h"
+#include "modules/parts/module/uComandosPeca.h"
 #include "modules/workshop/udmOficinaServer.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"

@@ -4,9 +4,9 @@
 #include <QLineEdit>
 
 #include "app/uDefaultTela.h"
-#include "controls/DatePicker.h"
-#include "controls/EditNumero.h"
-#include "controls/EditSelRegistro.h"
+#include "controls/edits/DatePicker.h"
+#include "controls/edits/EditNumero.h"
+#include "controls/search/EditSelRegistro.h"
 #include "platform/datetime/DateTime.h"
 #include "support/PrintQString.h"
 

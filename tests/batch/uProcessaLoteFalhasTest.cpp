@@ -27,7 +27,7 @@
 #include "LoteDeTeste.h"
 #include "batch/uLogExecucao.h"
 #include "batch/uProcessaLote.h"
-#include "controls/EditSelRegistro.h"
+#include "controls/search/EditSelRegistro.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 
 #include "LoteDeTeste.h"
 #include "batch/uLogExecucao.h"
-#include "controls/EditSelRegistro.h"
-#include "controls/RadioGroup.h"
+#include "controls/search/EditSelRegistro.h"
+#include "controls/edits/RadioGroup.h"
 #include "platform/sql/ColumnRules.h"
 #include "platform/sql/OracleCatalog.h"
 #include "platform/sql/OracleFunctions.h"

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 
-#include "controls/AcessibilidadeSemTela.h"
+#include "controls/forms/AcessibilidadeSemTela.h"
 
 // The stand-in rests on this: without a screen nothing can turn accessibility on, so no reader ever
 // asks for a description.

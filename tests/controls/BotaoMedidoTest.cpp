@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <functional>
 
-#include "controls/BotaoMedido.h"
+#include "controls/forms/BotaoMedido.h"
 
 namespace {
 

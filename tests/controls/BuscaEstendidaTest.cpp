@@ -4,7 +4,7 @@
 
 #include <QStandardItemModel>
 
-#include "controls/BuscaEstendida.h"
+#include "controls/search/BuscaEstendida.h"
 #include "support/PrintQString.h"
 
 namespace {

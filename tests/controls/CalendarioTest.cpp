@@ -4,7 +4,7 @@
 #include <QCalendarWidget>
 #include <QTest>
 
-#include "controls/Calendario.h"
+#include "controls/edits/Calendario.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "controls/Calendario.h"
-#include "controls/DBDatePicker.h"
+#include "controls/edits/Calendario.h"
+#include "controls/edits/DBDatePicker.h"
 #include "platform/data/ClientDataSet.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"

@@ -11,9 +11,9 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "controls/DBCheckBoxQOR.h"
-#include "controls/DBGridQOR.h"
-#include "controls/DataSetModel.h"
+#include "controls/edits/DBCheckBoxQOR.h"
+#include "controls/grids/DBGridQOR.h"
+#include "controls/grids/DataSetModel.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/sql/SQLConnection.h"
 #include "support/PrintQString.h"

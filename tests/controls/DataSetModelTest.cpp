@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 
-#include "controls/DataSetModel.h"
+#include "controls/grids/DataSetModel.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "support/PrintQString.h"

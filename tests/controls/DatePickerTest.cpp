@@ -7,7 +7,7 @@
 #include <QToolButton>
 
 #include "JanelaDeTeste.h"
-#include "controls/Calendario.h"
+#include "controls/edits/Calendario.h"
 #include "platform/text/Exceptions.h"
 #include "support/PrintQString.h"
 

@@ -4,8 +4,8 @@
 #include <QTest>
 #include <QWidget>
 
-#include "controls/DBEditNumero.h"
-#include "controls/EditNumero.h"
+#include "controls/edits/DBEditNumero.h"
+#include "controls/edits/EditNumero.h"
 #include "platform/data/ClientDataSet.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"

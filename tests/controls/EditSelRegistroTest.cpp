@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "controls/EditSelRegistro.h"
-#include "controls/ufrmFindRegistro.h"
+#include "controls/search/EditSelRegistro.h"
+#include "controls/search/ufrmFindRegistro.h"
 #include "platform/sql/SQLConnection.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"

@@ -6,17 +6,17 @@
 #include <QImage>
 #include <QTest>
 
-#include "controls/DBCheckBoxQOR.h"
-#include "controls/DBComboBoxQOR.h"
-#include "controls/DBDatePicker.h"
-#include "controls/DBEditNumero.h"
-#include "controls/DBGridQOR.h"
-#include "controls/DatePicker.h"
-#include "controls/EditNumero.h"
-#include "controls/EditSelRegistro.h"
-#include "controls/MAEdit.h"
-#include "controls/cxCurrencyCalcEdit.h"
-#include "controls/cxDBGridQOR.h"
+#include "controls/edits/DBCheckBoxQOR.h"
+#include "controls/edits/DBComboBoxQOR.h"
+#include "controls/edits/DBDatePicker.h"
+#include "controls/edits/DBEditNumero.h"
+#include "controls/grids/DBGridQOR.h"
+#include "controls/edits/DatePicker.h"
+#include "controls/edits/EditNumero.h"
+#include "controls/search/EditSelRegistro.h"
+#include "controls/edits/MAEdit.h"
+#include "controls/edits/cxCurrencyCalcEdit.h"
+#include "controls/grids/cxDBGridQOR.h"
 #include "platform/data/ClientDataSet.h"
 #include "support/ScriptedDialogs.h"
 

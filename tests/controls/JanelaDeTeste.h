@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "controls/DatePicker.h"
+#include "controls/edits/DatePicker.h"
 #include "support/ScriptedDialogs.h"
 
 class JanelaDeTeste : public ::testing::Test {

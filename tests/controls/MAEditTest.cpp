@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "controls/MAEdit.h"
+#include "controls/edits/MAEdit.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 

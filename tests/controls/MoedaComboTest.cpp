@@ -3,8 +3,8 @@
 #include <QTest>
 #include <QWidget>
 
-#include "controls/DBComboBoxQOR.h"
-#include "controls/cxCurrencyCalcEdit.h"
+#include "controls/edits/DBComboBoxQOR.h"
+#include "controls/edits/cxCurrencyCalcEdit.h"
 #include "platform/data/ClientDataSet.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"

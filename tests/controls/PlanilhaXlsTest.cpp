@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "controls/PlanilhaXls.h"
+#include "controls/grids/PlanilhaXls.h"
 #include "support/PrintQString.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QGridLayout>
 
-#include "controls/RadioGroup.h"
+#include "controls/edits/RadioGroup.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "controls/RotuloMedido.h"
+#include "controls/forms/RotuloMedido.h"
 
 namespace {
 

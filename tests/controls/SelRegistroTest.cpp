@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "controls/uSelRegistro.h"
-#include "controls/ufrmFindRegistro.h"
+#include "controls/search/uSelRegistro.h"
+#include "controls/search/ufrmFindRegistro.h"
 #include "platform/sql/SQLConnection.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"

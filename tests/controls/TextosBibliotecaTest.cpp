@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <memory>
 
-#include "controls/Calendario.h"
-#include "controls/FiltroColuna.h"
+#include "controls/edits/Calendario.h"
+#include "controls/grids/FiltroColuna.h"
 #include "core/context/uAplicacao.h"
 #include "core/context/uTextosBiblioteca.h"
 #include "platform/data/ClientDataSet.h"

@@ -4,11 +4,11 @@
 
 #include <QWidget>
 
-#include "controls/DatePicker.h"
-#include "controls/EditNumero.h"
-#include "controls/VornEditORM.h"
-#include "controls/VornTabelaORM.h"
-#include "controls/cxCurrencyCalcEdit.h"
+#include "controls/edits/DatePicker.h"
+#include "controls/edits/EditNumero.h"
+#include "controls/forms/VornEditORM.h"
+#include "controls/forms/VornTabelaORM.h"
+#include "controls/edits/cxCurrencyCalcEdit.h"
 #include "core/connection/VornORMBase.h"
 #include "platform/text/Exceptions.h"
 #include "support/PrintQString.h"

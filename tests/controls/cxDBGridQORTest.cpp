@@ -8,8 +8,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "controls/cxDBGridQOR.h"
-#include "controls/cxGridDBChartView.h"
+#include "controls/grids/cxDBGridQOR.h"
+#include "controls/grids/cxGridDBChartView.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"

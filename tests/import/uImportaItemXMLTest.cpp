@@ -9,7 +9,7 @@
 #include "import/uImportaItemXML.h"
 #include "modules/general/functions/udmFuncoesGerais.h"
 #include "modules/general/session/udmGeral.h"
-#include "modules/parts/udmPeca.h"
+#include "modules/parts/module/udmPeca.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetProvider.h"
 #include "platform/data/Field.h"

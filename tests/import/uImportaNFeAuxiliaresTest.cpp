@@ -7,7 +7,7 @@
 #include "import/uImportaNFeAuxiliares.h"
 #include "modules/general/functions/udmFuncoesGerais.h"
 #include "modules/general/session/udmGeral.h"
-#include "modules/parts/udmPeca.h"
+#include "modules/parts/module/udmPeca.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Params.h"
 #include "platform/datetime/DateTime.h"

@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
-#include "controls/EditNumero.h"
-#include "controls/EditSelRegistro.h"
+#include "controls/edits/EditNumero.h"
+#include "controls/search/EditSelRegistro.h"
 #include "core/connection/udmConexao.h"
 #include "core/context/uAplicacao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
@@ -25,7 +25,7 @@
 #include "modules/general/functions/udmFuncoesGerais.h"
 #include "modules/general/session/udmGeral.h"
 #include "modules/incoming/udmNotasEntrada.h"
-#include "modules/parts/udmPeca.h"
+#include "modules/parts/module/udmPeca.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/ui/DialogService.h"

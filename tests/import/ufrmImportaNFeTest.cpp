@@ -24,10 +24,10 @@
 #include <memory>
 
 #include "app/ufrmMenu.h"
-#include "controls/BotaoMedido.h"
-#include "controls/EditNumero.h"
-#include "controls/EditSelRegistro.h"
-#include "controls/cxDBGridQOR.h"
+#include "controls/forms/BotaoMedido.h"
+#include "controls/edits/EditNumero.h"
+#include "controls/search/EditSelRegistro.h"
+#include "controls/grids/cxDBGridQOR.h"
 #include "core/connection/udmConexao.h"
 #include "core/context/uAplicacao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "ItensNoBanco.h"
-#include "controls/DatePicker.h"
+#include "controls/edits/DatePicker.h"
 #include "itemdialogs/BuscaNotasImportadas.h"
 #include "platform/data/ClientDataSet.h"
 #include "support/ConexaoDeTeste.h"

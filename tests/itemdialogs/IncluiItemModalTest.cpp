@@ -7,7 +7,7 @@
 #include <QRadioButton>
 
 #include "ItensNoBanco.h"
-#include "controls/DBEditNumero.h"
+#include "controls/edits/DBEditNumero.h"
 #include "itemdialogs/IncluiItemModal.h"
 
 namespace {

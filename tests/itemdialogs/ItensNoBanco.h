@@ -17,7 +17,7 @@
 #include "core/context/uAplicacao.h"
 #include "modules/general/functions/udmFuncoesGerais.h"
 #include "modules/general/session/udmGeral.h"
-#include "modules/parts/udmPeca.h"
+#include "modules/parts/module/udmPeca.h"
 #include "platform/datetime/DateTime.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/PrintQString.h"

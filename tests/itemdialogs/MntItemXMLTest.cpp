@@ -8,8 +8,8 @@
 #include <array>
 
 #include "ItensNoBanco.h"
-#include "controls/DBCheckBoxQOR.h"
-#include "controls/DBEdit.h"
+#include "controls/edits/DBCheckBoxQOR.h"
+#include "controls/edits/DBEdit.h"
 #include "itemdialogs/MntItemXML.h"
 #include "itemdialogs/SelUmItem.h"
 #include "platform/data/ClientDataSet.h"

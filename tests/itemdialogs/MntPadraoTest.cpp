@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "ItensNoBanco.h"
-#include "controls/DBEdit.h"
-#include "controls/FiltroColuna.h"
+#include "controls/edits/DBEdit.h"
+#include "controls/grids/FiltroColuna.h"
 #include "itemdialogs/MntPadrao.h"
 
 namespace {

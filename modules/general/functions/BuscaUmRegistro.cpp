@@ -14,9 +14,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "controls/BuscaEstendida.h"
-#include "controls/DataSetModel.h"
-#include "controls/MarcaRegistros.h"
+#include "controls/search/BuscaEstendida.h"
+#include "controls/grids/DataSetModel.h"
+#include "controls/search/MarcaRegistros.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"

@@ -14,12 +14,12 @@
 #include <QSpinBox>
 #include <QTextEdit>
 
-#include "controls/DatePicker.h"
-#include "controls/EditNumero.h"
-#include "controls/EditSelRegistro.h"
-#include "controls/MAEdit.h"
-#include "controls/PercorrePainel.h"
-#include "controls/RadioGroup.h"
+#include "controls/edits/DatePicker.h"
+#include "controls/edits/EditNumero.h"
+#include "controls/search/EditSelRegistro.h"
+#include "controls/edits/MAEdit.h"
+#include "controls/forms/PercorrePainel.h"
+#include "controls/edits/RadioGroup.h"
 #include "core/utils/QORUtils.h"
 #include "core/utils/QORUtilsArquivos.h"
 #include "core/context/uAplicacao.h"

@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <QTableView>
 
-#include "controls/cxDBGridQOR.h"
+#include "controls/grids/cxDBGridQOR.h"
 #include "core/context/uAplicacao.h"
 #include "modules/general/session/uValoresSQL.h"
 #include "modules/general/functions/udmFuncoesGeraisServer.h"

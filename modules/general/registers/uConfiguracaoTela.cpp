@@ -9,9 +9,9 @@
 #include <QSpinBox>
 #include <QTextEdit>
 
-#include "controls/DatePicker.h"
-#include "controls/EditSelRegistro.h"
-#include "controls/RadioGroup.h"
+#include "controls/edits/DatePicker.h"
+#include "controls/search/EditSelRegistro.h"
+#include "controls/edits/RadioGroup.h"
 #include "core/net/QORUtilsRest.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QTableView>
 
-#include "controls/DBGridQOR.h"
-#include "controls/DataSetModel.h"
-#include "controls/EstadoGrid.h"
+#include "controls/grids/DBGridQOR.h"
+#include "controls/grids/DataSetModel.h"
+#include "controls/grids/EstadoGrid.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"

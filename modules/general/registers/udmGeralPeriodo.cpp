@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "controls/DataSetModel.h"
-#include "controls/RadioGroup.h"
+#include "controls/grids/DataSetModel.h"
+#include "controls/edits/RadioGroup.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/net/QORUtilsRest.h"
 #include "core/context/uAplicacao.h"

@@ -14,8 +14,8 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
-#include "controls/DatePicker.h"
-#include "controls/RadioGroup.h"
+#include "controls/edits/DatePicker.h"
+#include "controls/edits/RadioGroup.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/utils/QORUtilsNumeros.h"
 #include "core/context/uAplicacao.h"

@@ -16,11 +16,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "controls/DataSetModel.h"
-#include "controls/PlanilhaXls.h"
-#include "controls/cxDBGridQOR.h"
-#include "controls/cxGridDBChartView.h"
-#include "controls/dxGridReportLink.h"
+#include "controls/grids/DataSetModel.h"
+#include "controls/grids/PlanilhaXls.h"
+#include "controls/grids/cxDBGridQOR.h"
+#include "controls/grids/cxGridDBChartView.h"
+#include "controls/grids/dxGridReportLink.h"
 #include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
 #include "modules/general/registers/uAbreNoSistema.h"

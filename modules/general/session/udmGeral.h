@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/messages/QORUtilsMensagens.h"
-#include "controls/EstadoGrid.h"
+#include "controls/grids/EstadoGrid.h"
 #include "core/connection/uDataModulePair.h"
 #include "modules/general/registers/uGerLogLgpdClasses.h"
 #include "modules/general/session/uMenusWeb.h"

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <memory>
 
-#include "controls/DatePicker.h"
+#include "controls/edits/DatePicker.h"
 #include "core/utils/QORUtils.h"
 #include "core/utils/QORUtilsImagem.h"
 #include "core/messages/QORUtilsMensagens.h"

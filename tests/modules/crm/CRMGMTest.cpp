@@ -1,5 +1,5 @@
 // GM CRM lead updates recorded by the customer-service pair.
-#include "controls/uSelRegistro.h"
+#include "controls/search/uSelRegistro.h"
 #include "modules/crm/uIVornOssGM.h"
 #include "modules/crm/udmCACServer.h"
 #include "platform/net/SoapTypes.h"

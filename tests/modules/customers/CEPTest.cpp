@@ -7,9 +7,9 @@
 #include <QTabWidget>
 
 #include "ClientesNoBanco.h"
-#include "controls/DBComboBoxQOR.h"
-#include "controls/DBEdit.h"
-#include "controls/EditSelRegistro.h"
+#include "controls/edits/DBComboBoxQOR.h"
+#include "controls/edits/DBEdit.h"
+#include "controls/search/EditSelRegistro.h"
 #include "modules/customers/BuscaCEP.h"
 #include "modules/customers/IncluirCEP.h"
 #include "modules/customers/MntCEP.h"

@@ -10,9 +10,9 @@
 #include <QTimer>
 
 #include "ClientesNoBanco.h"
-#include "controls/DBEdit.h"
-#include "controls/DBComboBoxQOR.h"
-#include "controls/DatePicker.h"
+#include "controls/edits/DBEdit.h"
+#include "controls/edits/DBComboBoxQOR.h"
+#include "controls/edits/DatePicker.h"
 #include "core/context/uAplicacao.h"
 #include "modules/customers/IncluirCEP.h"
 #include "modules/customers/MntCliSimplificado.h"

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "ClientesNoBanco.h"
-#include "controls/DBEdit.h"
-#include "controls/DBGridQOR.h"
-#include "controls/DataSetModel.h"
-#include "controls/EditSelRegistro.h"
+#include "controls/edits/DBEdit.h"
+#include "controls/grids/DBGridQOR.h"
+#include "controls/grids/DataSetModel.h"
+#include "controls/search/EditSelRegistro.h"
 #include "modules/customers/MntPadraoAva.h"
 #include "modules/customers/uCamposClientes.h"
 #include "platform/data/ClientDataSet.h"

@@ -10,9 +10,9 @@
 #include <QToolButton>
 
 #include "ClientesNoBanco.h"
-#include "controls/DBEdit.h"
-#include "controls/DBComboBoxQOR.h"
-#include "controls/EditNumero.h"
+#include "controls/edits/DBEdit.h"
+#include "controls/edits/DBComboBoxQOR.h"
+#include "controls/edits/EditNumero.h"
 #include "modules/customers/BuscaUmCliente.h"
 #include "modules/customers/MntCliSimplificado.h"
 #include "modules/customers/PesqCliente.h"

@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 
 #include "ClientesNoBanco.h"
-#include "controls/DBDatePicker.h"
-#include "controls/DBEdit.h"
+#include "controls/edits/DBDatePicker.h"
+#include "controls/edits/DBEdit.h"
 #include "modules/customers/MntPadraoAva.h"
 #include "modules/customers/uPontoEntrada.h"
 #include "platform/data/ClientDataSet.h"

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "PayloadDeAmostra.h"
-#include "controls/EditNumero.h"
-#include "controls/EditSelRegistro.h"
+#include "controls/edits/EditNumero.h"
+#include "controls/search/EditSelRegistro.h"
 #include "core/messages/DlgFrontend.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/context/uAplicacao.h"
@@ -25,7 +25,7 @@
 #include "modules/general/session/udmGeral.h"
 #include "modules/incoming/uImportarNfePayload.h"
 #include "modules/incoming/udmNotasEntrada.h"
-#include "modules/parts/udmPeca.h"
+#include "modules/parts/module/udmPeca.h"
 #include "modules/workshop/udmOficina.h"
 #include "platform/data/Field.h"
 #include "platform/datetime/DateTime.h"

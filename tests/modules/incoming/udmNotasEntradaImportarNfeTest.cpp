@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "PayloadDeAmostra.h"
-#include "controls/EditNumero.h"
-#include "controls/EditSelRegistro.h"
+#include "controls/edits/EditNumero.h"
+#include "controls/search/EditSelRegistro.h"
 #include "core/messages/DlgFrontend.h"
 #include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
@@ -26,7 +26,7 @@
 #include "modules/general/session/udmGeral.h"
 #include "modules/incoming/uImportarNfePayload.h"
 #include "modules/incoming/udmNotasEntrada.h"
-#include "modules/parts/udmPeca.h"
+#include "modules/parts/module/udmPeca.h"
 #include "platform/datetime/DateTime.h"
 #include "support/ConexaoDeTeste.h"
 #include "support/GatilhoDeTeste.h"

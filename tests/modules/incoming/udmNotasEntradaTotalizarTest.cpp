@@ -20,7 +20,7 @@
 #include "modules/general/session/udmGeral.h"
 #include "modules/incoming/uImportarNfePayload.h"
 #include "modules/incoming/udmNotasEntrada.h"
-#include "modules/parts/udmPeca.h"
+#include "modules/parts/module/udmPeca.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/text/FormatSettings.h"
 #include "support/ConexaoDeTeste.h"

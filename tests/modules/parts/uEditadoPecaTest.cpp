@@ -1,7 +1,7 @@
 // The part-code mask editor and the edited code built with it.
 #include <gtest/gtest.h>
 
-#include "modules/parts/uEditadoPeca.h"
+#include "modules/parts/module/uEditadoPeca.h"
 #include "support/PrintQString.h"
 
 namespace {

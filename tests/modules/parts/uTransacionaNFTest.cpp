@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "PecasNoBanco.h"
-#include "modules/parts/udmPecaServer.h"
+#include "modules/parts/module/udmPecaServer.h"
 #include "platform/sql/SQLConnection.h"
 #include "support/GatilhoDeTeste.h"
 

@@ -1,8 +1,8 @@
 // The part selection's computed values over the demo database: classes and replacement model, the
 // real price through policies, promotions and the average-cost fallback, and the sharing surcharge.
 #include "PecasNoBanco.h"
-#include "modules/parts/udmGeralBD.h"
-#include "modules/parts/udmGeralBDServer.h"
+#include "modules/parts/selection/udmGeralBD.h"
+#include "modules/parts/selection/udmGeralBDServer.h"
 #include "platform/sql/SQLConnection.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The part-selection pair: wiring by name in any letter case and the fields it prepares once.
 #include "PecasNoBanco.h"
 #include "modules/general/session/udmGeral.h"
-#include "modules/parts/udmGeralBD.h"
+#include "modules/parts/selection/udmGeralBD.h"
 #include "platform/text/Exceptions.h"
 #include "support/GatilhoDeTeste.h"
 

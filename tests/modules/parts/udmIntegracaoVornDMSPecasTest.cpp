@@ -7,7 +7,7 @@
 #include "PecasNoBanco.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/connection/udmConexao.h"
-#include "modules/parts/udmIntegracaoVornDMSPecas.h"
+#include "modules/parts/monthend/udmIntegracaoVornDMSPecas.h"
 #include "platform/sql/SQLConnection.h"
 #include "support/GatilhoDeTeste.h"
 

@@ -1,6 +1,6 @@
 // Counter attendance operations and invoice side postings over the demo database.
 #include "PecasNoBanco.h"
-#include "modules/parts/udmPecaServer.h"
+#include "modules/parts/module/udmPecaServer.h"
 #include "platform/sql/SQLConnection.h"
 #include "support/GatilhoDeTeste.h"
 

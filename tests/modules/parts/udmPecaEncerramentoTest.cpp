@@ -8,7 +8,7 @@
 #include "PecasNoBanco.h"
 #include "core/utils/QORUtils.h"
 #include "core/messages/QORUtilsMensagens.h"
-#include "modules/parts/udmPecaServer.h"
+#include "modules/parts/module/udmPecaServer.h"
 #include "platform/sql/SQLConnection.h"
 
 namespace {

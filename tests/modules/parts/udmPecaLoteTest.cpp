@@ -5,7 +5,7 @@
 
 #include "PecasNoBanco.h"
 #include "core/connection/udmConexao.h"
-#include "modules/parts/FuncoesAtacado.h"
+#include "modules/parts/warehouse/FuncoesAtacado.h"
 #include "platform/data/DataPacket.h"
 #include "platform/sql/SQLConnection.h"
 #include "support/GatilhoDeTeste.h"

@@ -1,7 +1,7 @@
 // Every register of the parts pair opens over the demo database, and the smaller registers'
 // defaults, numbering and flags.
 #include "PecasNoBanco.h"
-#include "modules/parts/uDataSetsPeca.h"
+#include "modules/parts/module/uDataSetsPeca.h"
 
 namespace {
 

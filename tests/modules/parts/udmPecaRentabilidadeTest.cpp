@@ -2,7 +2,7 @@
 // price of a desired profitability, the real calculation with the sale's taxes (old and new), and the
 // state held between calls.
 #include "PecasNoBanco.h"
-#include "modules/parts/udmPecaServer.h"
+#include "modules/parts/module/udmPecaServer.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/Exceptions.h"
 

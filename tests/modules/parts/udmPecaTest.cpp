@@ -2,7 +2,7 @@
 // the register rules and the parameter look-ups.
 #include "PecasNoBanco.h"
 #include "core/utils/QORUtilsTexto.h"
-#include "modules/parts/uDataSetsPeca.h"
+#include "modules/parts/module/uDataSetsPeca.h"
 #include "platform/sql/SQLConnection.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "PecasNoBanco.h"
-#include "modules/parts/uPecPedidoModel.h"
+#include "modules/parts/orders/uPecPedidoModel.h"
 #include "platform/text/Exceptions.h"
 #include "support/LoopbackHttpServer.h"
 

@@ -15,12 +15,12 @@
 #include <QTemporaryDir>
 
 #include "PecasNoBanco.h"
-#include "modules/parts/uCorreio.h"
-#include "modules/parts/udmGeralBD.h"
-#include "modules/parts/ufrmCorreio.h"
-#include "modules/parts/ufrmNovaMensagem.h"
-#include "modules/parts/ufrmOpcoesCorreio.h"
-#include "modules/parts/ufrmSelUsuario.h"
+#include "modules/parts/mail/uCorreio.h"
+#include "modules/parts/selection/udmGeralBD.h"
+#include "modules/parts/mail/ufrmCorreio.h"
+#include "modules/parts/mail/ufrmNovaMensagem.h"
+#include "modules/parts/mail/ufrmOpcoesCorreio.h"
+#include "modules/parts/mail/ufrmSelUsuario.h"
 #include "support/GatilhoDeTeste.h"
 #include "support/ScriptedDialogs.h"
 

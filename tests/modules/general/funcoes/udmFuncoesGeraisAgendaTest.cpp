@@ -13,8 +13,8 @@
 #include <QTabWidget>
 
 #include "FuncoesGeraisNoBanco.h"
-#include "controls/DatePicker.h"
-#include "controls/MAEdit.h"
+#include "controls/edits/DatePicker.h"
+#include "controls/edits/MAEdit.h"
 #include "core/utils/QORUtils.h"
 
 namespace {

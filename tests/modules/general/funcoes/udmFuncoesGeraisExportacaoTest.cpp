@@ -12,7 +12,7 @@
 
 #include "FuncoesGeraisNoBanco.h"
 #include "modules/general/functions/BuscaUmRegistro.h"
-#include "controls/RadioGroup.h"
+#include "controls/edits/RadioGroup.h"
 #include "modules/general/reports/uBuscaDiretorioExportacao.h"
 #include "platform/datetime/DateTime.h"
 #include "platform/ui/DialogService.h"

@@ -16,10 +16,10 @@
 #include <QTreeView>
 
 #include "FuncoesGeraisNoBanco.h"
-#include "controls/DesenhaCelula.h"
-#include "controls/cxDBGridQOR.h"
-#include "controls/cxGridDBChartView.h"
-#include "controls/dxGridReportLink.h"
+#include "controls/grids/DesenhaCelula.h"
+#include "controls/grids/cxDBGridQOR.h"
+#include "controls/grids/cxGridDBChartView.h"
+#include "controls/grids/dxGridReportLink.h"
 
 namespace {
 

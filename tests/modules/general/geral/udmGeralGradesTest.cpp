@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "controls/DBGridQOR.h"
-#include "controls/DataSetModel.h"
+#include "controls/grids/DBGridQOR.h"
+#include "controls/grids/DataSetModel.h"
 #include "core/context/uAplicacao.h"
 #include "modules/general/session/udmGeral.h"
 #include "platform/data/ClientDataSet.h"

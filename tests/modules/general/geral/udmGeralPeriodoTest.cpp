@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "controls/DataSetModel.h"
+#include "controls/grids/DataSetModel.h"
 #include "core/context/uAplicacao.h"
 #include "modules/general/session/udmGeral.h"
 #include "platform/data/ClientDataSet.h"

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "SessaoDemo.h"
-#include "controls/DatePicker.h"
+#include "controls/edits/DatePicker.h"
 #include "modules/general/session/udmGeralServicos.h"
 #include "modules/general/session/udmGeralSkins.h"
 #include "platform/data/ClientDataSet.h"

@@ -4,7 +4,7 @@
 #include <QListWidget>
 
 #include "../funcoes/FuncoesGeraisNoBanco.h"
-#include "controls/cxDBGridQOR.h"
+#include "controls/grids/cxDBGridQOR.h"
 
 namespace {
 

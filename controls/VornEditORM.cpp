@@ -1,3 +1,0 @@
-#include "controls/VornEditORM.h"
-
-TVornEditORM::TVornEditORM(QWidget* owner) : QLineEdit(owner) {}

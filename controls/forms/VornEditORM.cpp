@@ -1,0 +1,3 @@
+#include "controls/forms/VornEditORM.h"
+
+TVornEditORM::TVornEditORM(QWidget* owner) : QLineEdit(owner) {}
