@@ -2,10 +2,6 @@
 
 #include "platform/data/DataSet.h"
 
-namespace {
-const QString kSel = QStringLiteral("Sel");
-}
-
 void MarcaRegistrosDaLista(TDataSet& dados, const QStringList& camposChave, const QString& lista) {
     if (lista.isEmpty() || camposChave.isEmpty()) {
         return;
@@ -28,7 +24,7 @@ void MarcaRegistrosDaLista(TDataSet& dados, const QStringList& camposChave, cons
             }
             if (igual) {
                 dados.Edit();
-                dados.FieldByName(kSel).SetAsBoolean(true);
+                dados.FieldByName(kCampoSel).SetAsBoolean(true);
                 dados.Post();
                 break;
             }
@@ -41,7 +37,7 @@ void MarcaLinhas(TDataSet& dados, const QList<int>& linhas, bool valor) {
     for (const int linha : linhas) {
         dados.SetRecNo(linha);
         dados.Edit();
-        dados.FieldByName(kSel).SetAsBoolean(valor);
+        dados.FieldByName(kCampoSel).SetAsBoolean(valor);
         dados.Post();
     }
     dados.First();

@@ -7,6 +7,9 @@
 
 class TDataSet;
 
+// The name of the check field.
+inline const QString kCampoSel = QStringLiteral("Sel");
+
 // Ticks the rows whose key fields, points removed, equal one record of the list: records split
 // on ",", values on ".", double and single quotes dropped ("1.2,1.3").
 void MarcaRegistrosDaLista(TDataSet& dados, const QStringList& camposChave, const QString& lista);

@@ -21,10 +21,6 @@
 #include "platform/text/TextUtils.h"
 #include "platform/ui/DialogService.h"
 
-namespace {
-const QString kSel = QStringLiteral("Sel");
-}
-
 TfrmFindRegistro::TfrmFindRegistro(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmFindRegistro"));
     setWindowTitle(QStringLiteral("Selecione um registro"));
@@ -49,7 +45,7 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* owner) : QDialog(owner) {
     cxGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid->verticalHeader()->setDefaultSectionSize(18);
     FModelo = new TDataSetModel(this);
-    FModelo->CamposEditaveis = {kSel};
+    FModelo->CamposEditaveis = {kCampoSel};
     FFiltro = new TFiltroBuscaEstendida(this);
     FFiltro->setSourceModel(FModelo);
     cxGrid->setModel(FFiltro);
@@ -87,7 +83,7 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* owner) : QDialog(owner) {
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cxGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& indice) {
-        if (FModelo->CampoDaColuna(FFiltro->mapToSource(indice).column()) != kSel) {
+        if (FModelo->CampoDaColuna(FFiltro->mapToSource(indice).column()) != kCampoSel) {
             accept();
         }
     });
@@ -129,7 +125,7 @@ void TfrmFindRegistro::SetConexaoInativos(TSQLConnection* conexao) {
 void TfrmFindRegistro::CriaCampos(const QString& TNome, TFieldType TTipo, int TTamanho,
                                   const QString& TCampoSQL) {
     if (SelecaoMultipla && cdsConsRegistro->FieldDefs.Count() == 0) {
-        cdsConsRegistro->FieldDefs.Add(kSel, ftBoolean, 0);
+        cdsConsRegistro->FieldDefs.Add(kCampoSel, ftBoolean, 0);
     }
     cdsConsRegistro->FieldDefs.Add(TNome, TTipo, TTamanho);
     if (!TCampoSQL.isEmpty()) {
@@ -150,7 +146,7 @@ void TfrmFindRegistro::CriaCamposGrid(const QString& TituloCampo, int Index) {
 void TfrmFindRegistro::AtualizaColunas() {
     QStringList colunas = FColunasGrid;
     if (SelecaoMultipla) {
-        colunas.prepend(kSel);
+        colunas.prepend(kCampoSel);
     }
     FModelo->SetColunas(colunas);
     for (int i = 0; i < colunas.size(); ++i) {
@@ -158,7 +154,7 @@ void TfrmFindRegistro::AtualizaColunas() {
         if (!campo) {
             continue;
         }
-        if (colunas.at(i) == kSel) {
+        if (colunas.at(i) == kCampoSel) {
             campo->DisplayLabel = QStringLiteral("Sel.");
             cxGrid->setColumnWidth(i, 29);
             continue;
@@ -340,7 +336,7 @@ void TfrmFindRegistro::VaiParaLinhaVisivel(int linha) {
 }
 
 void TfrmFindRegistro::Marca(bool valor, bool doUltimo) {
-    if (!cdsConsRegistro->Active() || !cdsConsRegistro->FindField(kSel)) {
+    if (!cdsConsRegistro->Active() || !cdsConsRegistro->FindField(kCampoSel)) {
         return;
     }
     // The rows the find box shows, or every row.
