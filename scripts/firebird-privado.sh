@@ -24,12 +24,37 @@ uso() {
     exit 2
 }
 
-# A port nobody listens on at loopback.
+# The inodes of the sockets listening on the loopback port, from the kernel's socket table (a
+# connection attempt to a port in the ephemeral range can connect to itself and pass for a listener).
+ouvintes() {
+    awk -v porta="$(printf ':%04X' "$1")" \
+        '($2 == "0100007F" porta || $2 == "00000000" porta) && $4 == "0A" { print $10 }' /proc/net/tcp
+}
+
+escuta() {
+    [ -n "$(ouvintes "$1")" ]
+}
+
+# Whether the server of that pid is the one listening on the port (another program's server may have
+# taken the same port a moment before).
+servidor_escuta() {
+    local inode
+    for inode in $(ouvintes "$1"); do
+        if ls -l "/proc/$2/fd" 2>/dev/null | grep -q "socket:\[$inode\]"; then
+            return 0
+        fi
+    done
+    return 1
+}
+
+# A port nobody listens on at loopback, below the range the kernel hands out to outgoing
+# connections (such a port may be taken by a client's connection when the server binds it).
 porta_livre() {
-    local porta
+    local porta efemeras
+    efemeras=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)
     for _ in $(seq 1 50); do
-        porta=$(shuf -i 20000-59999 -n 1)
-        if ! (exec 3<>"/dev/tcp/127.0.0.1/$porta") 2>/dev/null; then
+        porta=$(shuf -i "10000-$((efemeras - 1))" -n 1)
+        if ! escuta "$porta"; then
             echo "$porta"
             return 0
         fi
@@ -81,7 +106,7 @@ aguarda_porta() {
     local porta=$1 pid=$2 prazo=$((SECONDS + 90))
     while [ "$SECONDS" -lt "$prazo" ]; do
         kill -0 "$pid" 2>/dev/null || return 1
-        if (exec 3<>"/dev/tcp/127.0.0.1/$porta") 2>/dev/null; then
+        if servidor_escuta "$porta" "$pid"; then
             return 0
         fi
         sleep 0.1
@@ -98,16 +123,20 @@ inicia() {
         echo "firebird-privado.sh: já há um servidor em $pasta" >&2
         exit 1
     fi
-    porta=${QUELTA_FB_PORTA:-$(porta_livre)}
-    configura "$pasta" "$porta"
-    ambiente "$pasta"
-    rm -f "$pasta/security3.fdb"
-    cria_seguranca "$pasta"
-    setsid "$servidor" </dev/null >"$pasta/servidor.log" 2>&1 &
-    pid=$!
-    echo "$pid" >"$pasta/servidor.pid"
-    echo "$porta" >"$pasta/porta"
-    if ! aguarda_porta "$porta" "$pid"; then
+    # A free port can be taken by another program's server before this one binds it: another port.
+    for tentativa in 1 2 3; do
+        porta=${QUELTA_FB_PORTA:-$(porta_livre)}
+        configura "$pasta" "$porta"
+        ambiente "$pasta"
+        rm -f "$pasta/security3.fdb"
+        cria_seguranca "$pasta"
+        setsid "$servidor" </dev/null >"$pasta/servidor.log" 2>&1 &
+        pid=$!
+        echo "$pid" >"$pasta/servidor.pid"
+        echo "$porta" >"$pasta/porta"
+        if aguarda_porta "$porta" "$pid"; then
+            break
+        fi
         if kill -0 "$pid" 2>/dev/null; then
             echo "firebird-privado.sh: o servidor não abriu a porta $porta em 90 s" >&2
         else
@@ -115,8 +144,11 @@ inicia() {
         fi
         cat "$pasta/servidor.log" "$pasta/firebird.log" 2>/dev/null >&2 || true
         kill "$pid" 2>/dev/null || true
-        exit 1
-    fi
+        if [ -n "${QUELTA_FB_PORTA:-}" ] || [ "$tentativa" = 3 ]; then
+            exit 1
+        fi
+        sleep 1
+    done
     # The watcher ends the server with its owner, and removes the folder of an owner that died.
     (
         while kill -0 "$dono" 2>/dev/null && kill -0 "$pid" 2>/dev/null; do

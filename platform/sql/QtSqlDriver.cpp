@@ -187,6 +187,8 @@ TQtSqlRowShape RowShapeOf(const QSqlRecord& record, bool firebird) {
 
 // The distinct texts a connection keeps the shapes of; past it they are described afresh.
 constexpr qsizetype kRowShapesKept = 512;
+// How often a change outside a transaction meets another's committed change before it gives up.
+constexpr int kAttemptsAlone = 5;
 
 class TQtSqlCursor : public TSQLCursor {
 public:
@@ -384,7 +386,7 @@ void TQtSqlDriver::Run(QSqlQuery& query, const QString& sql, const TParams* para
             QStringLiteral("Esgotou-se a espera de %1 s por um registro bloqueado por outra conexão "
                            "(tabela %2)")
                 .arg(QLocale::c().toString(lockWaitMs_ / 1000.0), table),
-            SQLITE_BUSY);
+            SQLITE_BUSY_TIMEOUT);
     }
     Raise(query.lastError(), sql, params);
 }
@@ -410,6 +412,19 @@ int TQtSqlDriver::Execute(const QString& sql, const TParams* params) {
         throw ESQLError(QStringLiteral("The database connection is not open"));
     if (ChangesSchema(sql))
         rowShapes_.clear();
+    // A change of its own transaction that met another workstation's committed change had no effect:
+    // run again, it applies over that change, as one made a moment later would.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return ExecuteOnce(sql, params);
+        } catch (const ESQLError& error) {
+            if (inTransaction_ || !Firebird() || error.EngineCode() != SQLITE_BUSY || attempt == kAttemptsAlone)
+                throw;
+        }
+    }
+}
+
+int TQtSqlDriver::ExecuteOnce(const QString& sql, const TParams* params) {
     QStringList names;
     QSqlQuery query(Database());
     if (!query.prepare(ServerText(sql, params, names)))

@@ -57,6 +57,7 @@ private:
     QString ServerText(const QString& sql, const TParams* params, QStringList& names);
     // Runs a prepared statement; a change on Firebird is cancelled once it has waited past the lock
     // wait, and then fails as a conflict naming its table.
+    int ExecuteOnce(const QString& sql, const TParams* params);
     void Run(QSqlQuery& query, const QString& sql, const TParams* params);
     [[noreturn]] void Raise(const QSqlError& error, const QString& sql, const TParams* params = nullptr) const;
     // The shape of a server text's rows, described once per connection and schema: Qt's Firebird

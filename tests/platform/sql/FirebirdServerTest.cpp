@@ -263,6 +263,37 @@ TEST_F(FirebirdServerTest, AConflictOverOneRowIsBusyAndNamesTheTable) {
               "2");
 }
 
+// A change outside a transaction that waited for another workstation's change meets it committed:
+// it applies over it (two logins of one user at once), where inside a transaction it is a conflict.
+TEST_F(FirebirdServerTest, AChangeOutsideATransactionAppliesOverTheChangeItWaitedFor) {
+    conexao->Execute(QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) "
+                                    "values (7, 7, 'SOZINHA', 'SOZINHA', 1)"));
+    const QString avanca = QStringLiteral(
+        "update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO + 1 where EMPRESA = 7 and NUMERADOR = 'SOZINHA'");
+    conexao->StartTransaction();
+    conexao->Execute(avanca);
+    std::atomic<bool> pronta{false};
+    QString falha;
+    std::thread segunda([&] {
+        auto outra = TServidorFirebird::Instancia().Conecta(endereco_);
+        pronta = true;
+        try {
+            outra->Execute(avanca);
+        } catch (const ESQLError& erro) {
+            falha = erro.Message();
+        }
+        outra->Close();
+    });
+    while (!pronta)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    conexao->Commit();
+    segunda.join();
+    EXPECT_TRUE(falha.isEmpty()) << falha.toStdString();
+    EXPECT_EQ(Scalar(*conexao, QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR where EMPRESA = 7")).toStdString(),
+              "3");
+}
+
 // A change that waits for a row another connection holds ends within the lock wait, as a conflict
 // naming the table, and its transaction's earlier changes go back with it; the holder's change stands.
 TEST_F(FirebirdServerTest, AWaitForAnotherConnectionsRowLockIsBounded) {
