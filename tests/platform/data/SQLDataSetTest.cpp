@@ -36,6 +36,19 @@ protected:
         cds.Params.CreateParam(ftInteger, "EMPRESA", ptInput).SetAsInteger(1);
     }
 
+    // Two changes to apply: the second row moved onto the first's key (refused), the third renamed.
+    void EditsARefusedKeyAndAName() {
+    cds.Open();
+    cds.Locate("EMPRESA", 2);
+    cds.Edit();
+    cds.FieldByName("EMPRESA").SetAsInteger(1);  // the key of another row
+    cds.Post();
+    cds.Locate("EMPRESA", 3);
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Terceira");
+    cds.Post();
+    }
+
     QString Names() {
         TSQLDataSet q;
         q.SetSQLConnection(&db.Connection());
@@ -357,15 +370,7 @@ TEST_F(SQLDataSetTest, ChangeThroughAPartialKeyIsRefusedAndUndone) {
 }
 
 TEST_F(SQLDataSetTest, ChangeTheDatabaseRefusesLeavesTheOtherRowsWritten) {
-    cds.Open();
-    cds.Locate("EMPRESA", 2);
-    cds.Edit();
-    cds.FieldByName("EMPRESA").SetAsInteger(1);  // the key of another row
-    cds.Post();
-    cds.Locate("EMPRESA", 3);
-    cds.Edit();
-    cds.FieldByName("NOME").SetAsString("Terceira");
-    cds.Post();
+    EditsARefusedKeyAndAName();
     EXPECT_EQ(cds.ApplyUpdates(-1), 1);
     EXPECT_EQ(cds.ChangeCount(), 1);
     EXPECT_FALSE(db.Connection().InTransaction());
@@ -474,15 +479,7 @@ TEST_F(SQLDataSetTest, ChangeFoundByAUniqueKeyNeedsNoSavepointAndARefusedOneLeav
     db.Connection().ExecuteDirect(
         "create trigger TR_EMPRESA_REVENDA before update on GER_EMPRESA begin "
         "insert into GER_REVENDA (EMPRESA, REVENDA, NOME_FANTASIA) values (old.EMPRESA, 9, new.NOME); end");
-    cds.Open();
-    cds.Locate("EMPRESA", 2);
-    cds.Edit();
-    cds.FieldByName("EMPRESA").SetAsInteger(1);  // the key of another row
-    cds.Post();
-    cds.Locate("EMPRESA", 3);
-    cds.Edit();
-    cds.FieldByName("NOME").SetAsString("Terceira");
-    cds.Post();
+    EditsARefusedKeyAndAName();
     EXPECT_EQ(cds.ApplyUpdates(-1), 1);
     db.Connection().ObserveStatements(nullptr);
     db.Connection().Commit();

@@ -22,6 +22,22 @@ protected:
     }
     void SetUp() override { conexao = TServidorFirebird::Instancia().Conecta(endereco_); }
 
+    // A counter row of its own, changed by this connection in a transaction it keeps open; gives the
+    // change, for another workstation to make too.
+    QString ContadorRetido(int empresa, const QString& nome) {
+        conexao->Execute(QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, "
+                                        "PROXIMO_NUMERO) values (%1, %1, '%2', '%2', 1)")
+                             .arg(empresa)
+                             .arg(nome));
+        const QString avanca = QStringLiteral(
+            "update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO + 1 where EMPRESA = %1 and NUMERADOR = '%2'")
+                                   .arg(empresa)
+                                   .arg(nome);
+        conexao->StartTransaction();
+        conexao->Execute(avanca);
+        return avanca;
+    }
+
     static inline QString endereco_;
     std::unique_ptr<TSQLConnection> conexao;
 };
@@ -226,12 +242,7 @@ TEST_F(FirebirdServerTest, ATooLongTextIsRefusedNamingItsColumn) {
 // as a conflict naming the table, never applied over the first's. (A connection lives on the thread
 // that opened it: the second workstation is a thread of its own.)
 TEST_F(FirebirdServerTest, AConflictOverOneRowIsBusyAndNamesTheTable) {
-    conexao->Execute(QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) "
-                                    "values (9, 9, 'TESTE', 'TESTE', 1)"));
-    const QString avanca = QStringLiteral(
-        "update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO + 1 where EMPRESA = 9 and NUMERADOR = 'TESTE'");
-    conexao->StartTransaction();
-    conexao->Execute(avanca);
+    const QString avanca = ContadorRetido(9, QStringLiteral("TESTE"));
     std::atomic<bool> pronta{false};
     bool aplicada = false;
     bool ocupada = false;
@@ -266,12 +277,7 @@ TEST_F(FirebirdServerTest, AConflictOverOneRowIsBusyAndNamesTheTable) {
 // A change outside a transaction that waited for another workstation's change meets it committed:
 // it applies over it (two logins of one user at once), where inside a transaction it is a conflict.
 TEST_F(FirebirdServerTest, AChangeOutsideATransactionAppliesOverTheChangeItWaitedFor) {
-    conexao->Execute(QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) "
-                                    "values (7, 7, 'SOZINHA', 'SOZINHA', 1)"));
-    const QString avanca = QStringLiteral(
-        "update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO + 1 where EMPRESA = 7 and NUMERADOR = 'SOZINHA'");
-    conexao->StartTransaction();
-    conexao->Execute(avanca);
+    const QString avanca = ContadorRetido(7, QStringLiteral("SOZINHA"));
     std::atomic<bool> pronta{false};
     QString falha;
     std::thread segunda([&] {
@@ -297,14 +303,7 @@ TEST_F(FirebirdServerTest, AChangeOutsideATransactionAppliesOverTheChangeItWaite
 // A change that waits for a row another connection holds ends within the lock wait, as a conflict
 // naming the table, and its transaction's earlier changes go back with it; the holder's change stands.
 TEST_F(FirebirdServerTest, AWaitForAnotherConnectionsRowLockIsBounded) {
-    conexao->Execute(
-        QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, PROXIMO_NUMERO) "
-                       "values (8, 8, 'ESPERA', 'ESPERA', 1)"));
-    const QString avanca = QStringLiteral(
-        "update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO + 1 where EMPRESA = 8 and NUMERADOR = "
-        "'ESPERA'");
-    conexao->StartTransaction();
-    conexao->Execute(avanca);
+    const QString avanca = ContadorRetido(8, QStringLiteral("ESPERA"));
     bool ocupada = false;
     QString mensagem;
     QString depois;
