@@ -469,9 +469,6 @@ TEST_F(SQLDataSetTest, NumbersWithDecimalsReadAsWritten) {
 // savepoint: a refused one is still undone whole by the engine (its trigger's row with it) inside
 // the caller's transaction, and the other rows are written.
 TEST_F(SQLDataSetTest, ChangeFoundByAUniqueKeyNeedsNoSavepointAndARefusedOneLeavesNothing) {
-    if (!db.Connection().Embedded()) {
-        GTEST_SKIP() << "the server kinds keep the savepoint: their keys are not read";
-    }
     QStringList run;
     db.Connection().ObserveStatements([&run](TSQLRunStatement&& s) { run << QString::fromUtf8(s.Sql); });
     db.Connection().StartTransaction();
@@ -497,9 +494,6 @@ TEST_F(SQLDataSetTest, ChangeFoundByAUniqueKeyNeedsNoSavepointAndARefusedOneLeav
 
 // Only keys that pin one row by plain equality count.
 TEST_F(SQLDataSetTest, UniqueKeysAreThoseOfWholeColumnIndexes) {
-    if (!db.Connection().Embedded()) {
-        GTEST_SKIP() << "the server kinds keep the savepoint: their keys are not read";
-    }
     db.Connection().ExecuteDirect(
         "create table T_CHAVES (A NUMBER(5) not null, B VARCHAR2(3), C NUMBER(5), D VARCHAR2(3), "
         "constraint PK_T_CHAVES primary key (A, B))");
