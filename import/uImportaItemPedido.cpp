@@ -336,7 +336,18 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
             "select PIP.SITUACAO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = :R "
             "and PIP.ITEM_ESTOQUE = :I order by PIP.DTA_EMISSAO");
     }
-    const QString situacao = TextoDe(sql, com({{"NF", static_cast<qint64>(t.Nota->Identificacao->nNF)}}));
+    // The import writes no order: the status is one of the run's answers (or the invoice's), keyed by
+    // the values its query takes.
+    TLista valores{{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"I", t.ItemEstoque}};
+    if (checaFornecedor) {
+        valores.push_back({"F", t.Fornecedor});
+    }
+    if (checaFornecedor && opcoes_.UsaNissanRIM) {
+        valores.push_back({"M", t.ItemSubstituido});
+        valores.push_back({"NF", static_cast<qint64>(t.Nota->Identificacao->nNF)});
+    }
+    const QVariantList linha = Registros().LinhaDe(sql, valores);
+    const QString situacao = linha.isEmpty() || linha[0].isNull() ? QString() : linha[0].toString();
     if (situacao == QLatin1String("9")) {
         status = QStringLiteral("Cancelado.");
     } else if (situacao == QLatin1String("3")) {

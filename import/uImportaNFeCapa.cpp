@@ -392,6 +392,8 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
                                     ? QStringLiteral("Não foi possível incluir o contato da nota fiscal.")
                                     : dmCAC->sPbMensagemErro);
             }
+            dmNotasEntrada->ContatoFeito(contato, campo("CLIENTE").AsInteger(),
+                                         campo("DEPARTAMENTO").AsInteger());
             capa.Edit();
             campo("CONTATO").SetAsInteger(contato);
             ImportaNFe::PostaAplicado(capa, kCapaNaoGravada);

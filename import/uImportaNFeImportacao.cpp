@@ -53,6 +53,25 @@ bool Pergunta(const QString& texto, TMsgDlgBtn respostaSemUsuario) {
     return Dialogs().ShowMessage(pergunta) == mrYes;
 }
 
+// The header posts of one invoice's transaction. Without a person every refused post raises and the
+// invoice's own transaction is then undone whole, so the posts inside it take no savepoint. The
+// contact the invoice made is known only while its transaction lasts.
+class TPostsDaNota {
+public:
+    explicit TPostsDaNota(bool inteira) : anterior_(dmNotasEntrada->TransacaoTudoOuNada) {
+        dmNotasEntrada->TransacaoTudoOuNada = inteira;
+    }
+    ~TPostsDaNota() {
+        dmNotasEntrada->TransacaoTudoOuNada = anterior_;
+        dmNotasEntrada->EsqueceContatoFeito();
+    }
+    TPostsDaNota(const TPostsDaNota&) = delete;
+    TPostsDaNota& operator=(const TPostsDaNota&) = delete;
+
+private:
+    bool anterior_;
+};
+
 // Undoes the invoice in the database and in the datasets that showed it.
 void DesfazImportacao(bool transacaoPropria) {
     TClientDataSet& capa = *dmNotasEntrada->cdsNFEntradaCon;
@@ -287,6 +306,7 @@ void TfrmImportaNFe::btnOKClick() {
     // Every value the invoice stores with the database clock is the moment it was written: the
     // clock is read once for the whole transaction, and again for what is written after it.
     std::optional<TRelogioDaNota> relogio(std::in_place);
+    const TPostsDaNota posts(transacaoPropria && Dialogs().Mode() == TDialogMode::Headless);
     try {
         ImportaNoBanco(nota);
     } catch (...) {

@@ -27,6 +27,9 @@ namespace {
 const QString kSavepoint = QStringLiteral("NOTAS_ENTRADA_POST");
 const QString kTabelaCapa = QStringLiteral("FAT_MOVIMENTO_CAPA");
 const QString kFormatoValor = QStringLiteral("###,###,##0.00");
+const QString kContatoDaCapa = QStringLiteral(
+    "select CLIENTE, DEPARTAMENTO from CAC_CONTATO where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
+    "CONTATO = :CONTATO");
 // The counter search stops below this value.
 constexpr int kLimiteContador = 99999;
 
@@ -300,16 +303,17 @@ void TdmNotasEntrada::IniciaTransacao(const TDataSet& dataSet) {
     if (!conexao->InTransaction()) {
         conexao->StartTransaction();
         transacao_.propria = true;
-    } else {
+    } else if (!TransacaoTudoOuNada) {
         conexao->ExecuteDirect(
             (SqlServer() ? QStringLiteral("SAVE TRANSACTION ") : QStringLiteral("SAVEPOINT ")) + kSavepoint);
-        transacao_.propria = false;
+        transacao_.pontoDeSalvamento = true;
     }
 }
 
 void TdmNotasEntrada::TerminaTransacao(bool confirma) {
     TSQLConnection* conexao = transacao_.conexao;
     const bool propria = transacao_.propria;
+    const bool pontoDeSalvamento = transacao_.pontoDeSalvamento;
     transacao_ = TTransacao();
     if (conexao) {
         // What was read under an ended transaction or savepoint is not kept.
@@ -324,6 +328,10 @@ void TdmNotasEntrada::TerminaTransacao(bool confirma) {
         } else {
             conexao->Rollback();
         }
+        return;
+    }
+    // Without a savepoint a refused post's rows are undone with the caller's whole transaction.
+    if (!pontoDeSalvamento) {
         return;
     }
     if (!confirma) {
@@ -342,9 +350,15 @@ void TdmNotasEntrada::TerminaTransacao(bool confirma) {
 // row returns to edit; without a user its error is the caller's.
 void TdmNotasEntrada::AplicaCapa(TDataSet& DataSet) {
     auto& cds = static_cast<TClientDataSet&>(DataSet);
+    const bool tudoOuNada =
+        transacao_.dataSet == &cds && !transacao_.propria && !transacao_.pontoDeSalvamento;
     if (AplicaNaTransacao(cds) > 0) {
         cds.Edit();
         LevantaErroAplicacao();
+        // The rules' rows stand in the caller's transaction: the caller learns of the refusal.
+        if (tudoOuNada) {
+            Abort();
+        }
     }
 }
 
@@ -677,18 +691,6 @@ bool TdmNotasEntrada::ContatoJaAtualizado(TClientDataSet& capa) {
     if (cliente.IsNull() || departamento.IsNull()) {
         return false;
     }
-    TParams chave;
-    chave.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
-    chave.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
-    chave.CreateParam(ftInteger, QStringLiteral("CONTATO")).SetAsInteger(Campo(capa, "CONTATO").AsLargeInt());
-    auto linha = dmConexao->SQLConnection->OpenCursor(
-        QStringLiteral("select CLIENTE, DEPARTAMENTO from CAC_CONTATO where EMPRESA = :EMPRESA and REVENDA = "
-                       ":REVENDA and CONTATO = :CONTATO"),
-        &chave);
-    if (!linha->Next()) {
-        // No contact: nothing to update.
-        return true;
-    }
     const auto igual = [](const QVariant& gravado, const TField& campo) {
         const int tipo = gravado.metaType().id();
         const bool numero =
@@ -696,7 +698,33 @@ bool TdmNotasEntrada::ContatoJaAtualizado(TClientDataSet& capa) {
         return numero && !gravado.isNull() && gravado.toLongLong() == campo.AsLargeInt() &&
                gravado.toDouble() == campo.AsFloat();
     };
+    TSQLConnection* conexao = dmConexao->SQLConnection;
+    const qint64 contato = Campo(capa, "CONTATO").AsLargeInt();
+    if (contatoFeito_ && contatoFeito_->contato == contato && contatoFeito_->empresa == Aplicacao->Empresa &&
+        contatoFeito_->revenda == Aplicacao->Revenda && contatoFeito_->versao >= 0 &&
+        conexao->InTransaction() && conexao->ReadVersion(kContatoDaCapa) == contatoFeito_->versao) {
+        return igual(QVariant(contatoFeito_->cliente), cliente) &&
+               igual(QVariant(contatoFeito_->departamento), departamento);
+    }
+    TParams chave;
+    chave.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
+    chave.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
+    chave.CreateParam(ftInteger, QStringLiteral("CONTATO")).SetAsInteger(contato);
+    auto linha = conexao->OpenCursor(kContatoDaCapa, &chave);
+    if (!linha->Next()) {
+        // No contact: nothing to update.
+        return true;
+    }
     return igual(linha->Value(0), cliente) && igual(linha->Value(1), departamento);
+}
+
+void TdmNotasEntrada::ContatoFeito(qint64 contato, qint64 cliente, qint64 departamento) {
+    contatoFeito_ = TContatoFeito{Aplicacao->Empresa,
+                                  Aplicacao->Revenda,
+                                  contato,
+                                  cliente,
+                                  departamento,
+                                  dmConexao->SQLConnection->ReadVersion(kContatoDaCapa)};
 }
 
 void TdmNotasEntrada::ReferenciaRemessa(TClientDataSet& capa) {
@@ -809,8 +837,7 @@ void TdmNotasEntrada::VinculaRemessa(TClientDataSet& capa) {
         QStringLiteral(
             "SELECT :EMPRESA, :REVENDA, :NRO_REQUISICAO_SERV, :NUMERO_NOTA_FISCAL, :SERIE_NOTA_FISCAL, "
             ":TIPO_TRANSACAO, :CONTADOR, :TIPO_REMESSA") +
-        (DialetoOracle(Aplicacao->BancoDados) ? QStringLiteral(" FROM DUAL\r")
-                                                          : QStringLiteral("\r")) +
+        (DialetoOracle(Aplicacao->BancoDados) ? QStringLiteral(" FROM DUAL\r") : QStringLiteral("\r")) +
         QStringLiteral(
             "WHERE  NOT EXISTS (SELECT 1 FROM OFI_NF_REMESSA_REQ_SERVTERC X WHERE X.EMPRESA = :EMPRESA "
             "AND X.REVENDA = :REVENDA AND X.NRO_REQUISICAO_SERV = :NRO_REQUISICAO_SERV AND "

@@ -42,6 +42,18 @@ public:
                            const QString& sPfTransacaoNF, int iPfContador, QString& sPfMensagem);
 
     TdmNotasEntradaServer* Servidor() const { return servidor_; }
+
+    // Set while the caller's open transaction is all or nothing: a refused header post reaches the
+    // caller as an error and the caller then undoes the whole transaction (the import of an invoice
+    // without a person). A post inside it needs no savepoint of its own then.
+    bool TransacaoTudoOuNada = false;
+
+    // The contact the caller has just made inside its open transaction, with the supplier and
+    // department it holds: until the connection writes a contact again, a header edit takes it as made
+    // instead of reading it back. The caller forgets it when its transaction ends. A server's contact
+    // is always read.
+    void ContatoFeito(qint64 contato, qint64 cliente, qint64 departamento);
+    void EsqueceContatoFeito() { contatoFeito_.reset(); }
     // The client dataset of that name, or none.
     TClientDataSet* DataSetPorNome(const QString& nome) const;
 
@@ -383,11 +395,12 @@ private:
                              TReconcileAction& action);
     void LevantaErroAplicacao();
 
-    // The transaction a header post runs in, from its first write to its apply: its own, or a
-    // savepoint inside the caller's.
+    // The transaction a header post runs in, from its first write to its apply: its own, a savepoint
+    // inside the caller's, or the caller's all-or-nothing one as it is.
     struct TTransacao {
         TSQLConnection* conexao = nullptr;
         bool propria = false;
+        bool pontoDeSalvamento = false;
         const TDataSet* dataSet = nullptr;
     };
     void IniciaTransacao(const TDataSet& dataSet);
@@ -406,6 +419,18 @@ private:
     static QVariantList ValoresDaChave(TDataSet& capa);
     const TNotasDaChave& NotasDaChave(TDataSet& capa);
     std::optional<TNotasDaChave> notasDaChave_;
+
+    // The contact ContatoFeito told of: its key, its supplier and department, and the connection's
+    // version of the contacts then.
+    struct TContatoFeito {
+        int empresa = 0;
+        int revenda = 0;
+        qint64 contato = 0;
+        qint64 cliente = 0;
+        qint64 departamento = 0;
+        qint64 versao = -1;
+    };
+    std::optional<TContatoFeito> contatoFeito_;
 
     TdmNotasEntradaServer* servidor_ = nullptr;
 };

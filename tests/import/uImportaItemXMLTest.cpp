@@ -5,6 +5,7 @@
 
 #include "core/connection/udmConexao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
+#include "import/uImportaItemApoio.h"
 #include "import/uImportaItemDevolucao.h"
 #include "import/uImportaItemXML.h"
 #include "modules/general/functions/udmFuncoesGerais.h"
@@ -337,6 +338,49 @@ TEST_F(ItemEngine, TheOrderAnInvoiceNamesIsReadOnceAndEachItemTakesItsOwnLine) {
     Executa("update PEC_ITEM_PEDIDO set SITUACAO = '1' where ITEM_ESTOQUE = 14");
     ImportaTodasContandoTextos();
     EXPECT_EQ(Coluna(2, QStringLiteral("PEDIDO")), QStringLiteral("7001"));
+}
+
+// The status of an order not found is one of the run's answers: the next invoice of the run reads it
+// no more, and reads it again once the run itself changes an order line (a server reads it always).
+TEST_F(ItemEngine, AMissingOrdersStatusFollowsWhatTheRunWrites) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    Executa(
+        "insert into PEC_ITEM_PEDIDO (EMPRESA, REVENDA, PEDIDO, ITEM_ESTOQUE, SITUACAO, DTA_EMISSAO) values "
+        "(1, 1, 7001, 13, '9', TO_DATE('01/02/2026', 'DD/MM/YYYY'))");
+    nota.Produtos.resize(2);
+    for (const auto& produto : nota.Produtos) {
+        produto->xPed = QStringLiteral("PC-2025-0318");
+    }
+    opcoes.chkAPedidos = true;
+    const TRespostasDoLote lote;
+    const int porNota = TTestDatabase::OnFirebird() ? 2 : 0;
+    const struct {
+        const char* situacao;  // the order line's status written by the run before the invoice, if any
+        const char* primeiro;
+        int leituras;
+    } notas[] = {
+        {nullptr, "Cancelado.", 2},
+        {nullptr, "Cancelado.", porNota},
+        {"3", "T.Atendido.", 2},
+        {"1", "Inexistente.", 2},
+    };
+    for (const auto& caso : notas) {
+        if (caso.situacao) {
+            dmConexao->SQLConnection->Execute(QStringLiteral("update PEC_ITEM_PEDIDO set SITUACAO = '") +
+                                              QString::fromLatin1(caso.situacao) +
+                                              QStringLiteral("' where ITEM_ESTOQUE = 13"));
+        }
+        Executa("delete from FAT_MOVIMENTO_ITEM");
+        opcoes.strPvArquivoPedidosNaoEncontrado.clear();
+        ImportaTodasContandoTextos();
+        EXPECT_EQ(Vezes("select PIP.SITUACAO"), caso.leituras) << caso.primeiro;
+        ASSERT_EQ(opcoes.strPvArquivoPedidosNaoEncontrado.size(), 2);
+        EXPECT_TRUE(opcoes.strPvArquivoPedidosNaoEncontrado[0].contains(QStringLiteral("PC-2025-0318 - ") +
+                                                                        QString::fromLatin1(caso.primeiro)))
+            << opcoes.strPvArquivoPedidosNaoEncontrado[0].toStdString();
+        EXPECT_TRUE(opcoes.strPvArquivoPedidosNaoEncontrado[1].contains(QStringLiteral("- Inexistente.")))
+            << opcoes.strPvArquivoPedidosNaoEncontrado[1].toStdString();
+    }
 }
 
 // Each missing order's line starts with the time of the note, written with the settings' separators.

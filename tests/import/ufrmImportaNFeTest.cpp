@@ -297,11 +297,42 @@ struct Falha {
     int recusa;  // the item the item step refuses, or -1
 };
 
-class FalhaInjetada : public ImportacaoNFe, public ::testing::WithParamInterface<Falha> {};
+class FalhaInjetada : public ImportacaoNFe, public ::testing::WithParamInterface<Falha> {
+protected:
+    void ConfereFalha();
+};
 
 // Whatever stage fails, nothing of the invoice stays (no open header, no contact, no options row),
 // and the same file imports on the next try instead of meeting an invoice that already exists.
 TEST_P(FalhaInjetada, LeavesTheDatabaseAsItWasAndTheSameFileImportsNext) {
+    ConfereFalha();
+}
+
+// A run without a person: its header posts take no savepoint of their own inside the invoice's
+// transaction, and a refused one still leaves nothing behind, its rules' rows undone with the invoice.
+class FalhaInjetadaSemPessoa : public FalhaInjetada {
+protected:
+    void SetUp() override {
+        FalhaInjetada::SetUp();
+        Dialogs().SetMode(TDialogMode::Headless);
+    }
+    void TearDown() override {
+        Dialogs().SetMode(TDialogMode::Scripted);
+        FalhaInjetada::TearDown();
+    }
+};
+
+TEST_P(FalhaInjetadaSemPessoa, LeavesTheDatabaseAsItWasWithoutTheHeaderSavepoints) {
+    int pontos = 0;
+    dmConexao->SQLConnection->OnTrace = [&pontos](const QString& texto) {
+        pontos += texto.contains(QLatin1String("NOTAS_ENTRADA_POST"));
+    };
+    ConfereFalha();
+    dmConexao->SQLConnection->OnTrace = nullptr;
+    EXPECT_EQ(pontos, 0);
+}
+
+void FalhaInjetada::ConfereFalha() {
     const Falha falha = GetParam();
     auto prepara = [&falha](DialogoComItens& d) {
         d.recusa = falha.recusa;
@@ -339,18 +370,21 @@ TEST_P(FalhaInjetada, LeavesTheDatabaseAsItWasAndTheSameFileImportsNext) {
     EXPECT_EQ(Conta(QStringLiteral("FAT_DADO_ADICIONAL")), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Etapas, FalhaInjetada,
-    ::testing::Values(
-        Falha{"HeaderPost", "before insert", "FAT_MOVIMENTO_CAPA", nullptr, -1},
-        Falha{"Contact", "before insert", "CAC_CONTATO", nullptr, -1},
-        Falha{"AdditionalData", "before insert", "FAT_DADO_ADICIONAL", nullptr, -1},
-        Falha{"OptionsRow", "before insert", "FAT_PARAMETROS_IMPORTACAO_XML", nullptr, -1},
-        Falha{"ThirdItemWritten", "before insert", "FAT_MOVIMENTO_ITEM", "new.ORDEM = 3", -1},
-        Falha{"ThirdItemRefused", nullptr, nullptr, nullptr, 2},
-        Falha{"HeaderTotals", "before update of CALCULAR_ICMS_ST_BRUTO", "FAT_MOVIMENTO_CAPA", nullptr, -1},
-        Falha{"StatusMark", "before update of STATUS", "FAT_MOVIMENTO_CAPA", "new.STATUS = 'L'", -1}),
-    [](const ::testing::TestParamInfo<Falha>& info) { return std::string(info.param.etapa); });
+const Falha kFalhas[] = {
+    Falha{"HeaderPost", "before insert", "FAT_MOVIMENTO_CAPA", nullptr, -1},
+    Falha{"Contact", "before insert", "CAC_CONTATO", nullptr, -1},
+    Falha{"AdditionalData", "before insert", "FAT_DADO_ADICIONAL", nullptr, -1},
+    Falha{"OptionsRow", "before insert", "FAT_PARAMETROS_IMPORTACAO_XML", nullptr, -1},
+    Falha{"ThirdItemWritten", "before insert", "FAT_MOVIMENTO_ITEM", "new.ORDEM = 3", -1},
+    Falha{"ThirdItemRefused", nullptr, nullptr, nullptr, 2},
+    Falha{"HeaderTotals", "before update of CALCULAR_ICMS_ST_BRUTO", "FAT_MOVIMENTO_CAPA", nullptr, -1},
+    Falha{"StatusMark", "before update of STATUS", "FAT_MOVIMENTO_CAPA", "new.STATUS = 'L'", -1},
+};
+const auto kNomeDaFalha = [](const ::testing::TestParamInfo<Falha>& info) {
+    return std::string(info.param.etapa);
+};
+INSTANTIATE_TEST_SUITE_P(Etapas, FalhaInjetada, ::testing::ValuesIn(kFalhas), kNomeDaFalha);
+INSTANTIATE_TEST_SUITE_P(Etapas, FalhaInjetadaSemPessoa, ::testing::ValuesIn(kFalhas), kNomeDaFalha);
 
 // The first item of the Meridiano sample made unknown: its stock item goes by another code and its
 // supplier mapping is gone, so the item engine refuses it.

@@ -471,6 +471,58 @@ TEST_F(NotasEntrada, HeaderEditBringsItsContactToTheHeader) {
     }
 }
 
+// A contact the caller has just made in its open transaction is taken as made by the header edits
+// that follow; once the connection writes a contact again it is read (a server's always is), and an
+// edit still brings it to the header.
+TEST_F(NotasEntrada, AContactJustMadeIsTakenAsMadeUntilTheConnectionWritesAContact) {
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    int lidas = 0;
+    conexao.OnTrace = [&lidas](const QString& sql) {
+        lidas += sql.startsWith(QLatin1String("select CLIENTE, DEPARTAMENTO from CAC_CONTATO where EMPRESA"));
+    };
+    conexao.StartTransaction();
+    PostaCapa(1130);
+    conexao.Execute(QStringLiteral(
+        "insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE, DEPARTAMENTO) values (1, "
+        "1, 990001, 505, 10)"));
+    notas->ContatoFeito(990001, 505, 10);
+    const bool servidor = TTestDatabase::OnFirebird();
+    const QString doContato =
+        QStringLiteral("select CLIENTE, DEPARTAMENTO from CAC_CONTATO where CONTATO = 990001");
+    const struct {
+        const char* escrita;  // the run's own write of the contact before the edit, if any
+        int departamento;
+        int lidas;
+        int lidasNoServidor;
+        const char* contato;
+    } edicoes[] = {
+        {nullptr, 10, 0, 1, "505|10"},
+        {nullptr, 20, 0, 2, "505|20"},
+        {nullptr, 20, 1, 3, "505|20"},
+        {"update CAC_CONTATO set CLIENTE = 504 where CONTATO = 990001", 20, 2, 4, "505|20"},
+    };
+    double total = 0;
+    for (const auto& edicao : edicoes) {
+        if (edicao.escrita) {
+            conexao.Execute(QString::fromLatin1(edicao.escrita));
+        }
+        Capa().Edit();
+        Capa().FieldByName(QStringLiteral("CONTATO")).SetAsInteger(990001);
+        Capa().FieldByName(QStringLiteral("DEPARTAMENTO")).SetAsInteger(edicao.departamento);
+        Capa().FieldByName(QStringLiteral("TOT_NOTA_FISCAL")).SetAsFloat(++total);
+        Capa().Post();
+        EXPECT_EQ(lidas, servidor ? edicao.lidasNoServidor : edicao.lidas) << total;
+        auto linha = conexao.OpenCursor(doContato);
+        ASSERT_TRUE(linha->Next());
+        EXPECT_EQ(linha->Value(0).toString() + QLatin1Char('|') + linha->Value(1).toString(),
+                  QString::fromLatin1(edicao.contato))
+            << total;
+    }
+    conexao.Commit();
+    notas->EsqueceContatoFeito();
+    conexao.OnTrace = nullptr;
+}
+
 // Unsound handling of the original that this pair does not repeat, one case each.
 TEST_F(NotasEntrada, PostsNeverLeaveHalfWrittenRows) {
     // A closed header's edit is refused with a message, not silently dropped.
@@ -528,6 +580,57 @@ TEST_F(NotasEntrada, RefusedApplyOfARunWithoutUserRaisesItsError) {
     // The rules' audit went with the refused row.
     EXPECT_EQ(Conta(QStringLiteral("GER_LOG_CADASTROS where TIPO_ALTERACAO = 'A'")), 0);
     Capa().Cancel();
+}
+
+// A refused header edit inside the caller's transaction: its own savepoint undoes its audit and the
+// caller goes on with its earlier row; a caller whose transaction is all or nothing gives it no
+// savepoint, gets the error and, undoing its transaction, keeps nothing of the post either.
+TEST_F(NotasEntrada, ARefusedPostInsideTheCallersTransactionLeavesNothingOfItself) {
+    PostaCapa(1110);
+    const TDialogMode anterior = Dialogs().Mode();
+    Dialogs().SetHeadlessLogFile(banco.Folder() + QStringLiteral("/logeis.txt"));
+    Dialogs().SetMode(TDialogMode::Headless);
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    int pontos = 0;
+    conexao.OnTrace = [&pontos](const QString& sql) {
+        pontos += sql.contains(QLatin1String("NOTAS_ENTRADA_POST"));
+    };
+    const auto contaNaTransacao = [&conexao](const QString& tabela) {
+        auto cursor = conexao.OpenCursor(QStringLiteral("select count(*) from ") + tabela);
+        return cursor->Next() ? cursor->Value(0).toInt() : -1;
+    };
+    const QString auditoria = QStringLiteral("GER_LOG_CADASTROS where TIPO_ALTERACAO = 'A'");
+    const QString doChamador = QStringLiteral("FAT_VIA_TRANSPORTE where VIA_TRANSPORTE = 98");
+    Executa(QStringLiteral("delete from FAT_MOVIMENTO_CAPA"));
+    for (const bool tudoOuNada : {false, true}) {
+        pontos = 0;
+        conexao.StartTransaction();
+        conexao.Execute(
+            QStringLiteral("insert into FAT_VIA_TRANSPORTE (VIA_TRANSPORTE, DES_VIA_TRANSPORTE) values (98, "
+                           "'Do chamador')"));
+        notas->TransacaoTudoOuNada = tudoOuNada;
+        Capa().Edit();
+        Capa().FieldByName(QStringLiteral("VAL_FRETE")).SetAsFloat(10);
+        EXPECT_THROW(Capa().Post(), EDatabaseError) << tudoOuNada;
+        notas->TransacaoTudoOuNada = false;
+        Capa().Cancel();
+        Capa().CancelUpdates();
+        if (tudoOuNada) {
+            EXPECT_EQ(pontos, 0);
+            EXPECT_GT(contaNaTransacao(auditoria), 0);
+            conexao.Rollback();
+            EXPECT_EQ(Conta(doChamador), 0);
+        } else {
+            EXPECT_GT(pontos, 0);
+            EXPECT_EQ(contaNaTransacao(auditoria), 0);
+            conexao.Commit();
+            EXPECT_EQ(Conta(doChamador), 1);
+            Executa(QStringLiteral("delete from ") + doChamador);
+        }
+        EXPECT_EQ(Conta(auditoria), 0) << tudoOuNada;
+    }
+    conexao.OnTrace = nullptr;
+    Dialogs().SetMode(anterior);
 }
 
 // The DL variant: a linked note's dependent rows and the note go together or not at all.
