@@ -197,6 +197,14 @@ QString ErrorText(sqlite3* db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// The engine counts its memory under a process-wide lock at every allocation and release, for
+// figures nothing here reads. Set before the engine's first use; a process that used it before
+// keeps the count.
+void ConfigureEngine() {
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(configured);
+}
+
 // A write that found its read snapshot outdated by another connection's commit fails at once,
 // without the busy wait; the statement is simply run again.
 bool IsStaleSnapshot(int rc) {
@@ -542,6 +550,7 @@ TSQLiteDriver::~TSQLiteDriver() {
 }
 
 void TSQLiteDriver::CreateDatabaseFile(const QString& path) {
+    ConfigureEngine();
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
@@ -565,6 +574,7 @@ void TSQLiteDriver::CreateDatabaseFile(const QString& path) {
 void TSQLiteDriver::Open() {
     if (db_ != nullptr)
         return;
+    ConfigureEngine();
     // SQLite would take a file of no bytes for an empty database and write into it: such a file is
     // someone else's, never one of ours (they are created with their header).
     if (const QFileInfo file(path_); file.exists() && file.size() == 0)
