@@ -199,13 +199,21 @@ bool SameName(const QString& a, const QString& b) {
     return true;
 }
 
-// A hash that names SameName holds equal share: the case bit of every character is set.
+// A hash that names SameName holds equal share (the case bit of each character set), of what
+// mostly tells the names of one list apart: their length, first character and last two, where
+// the numbered names of a statement of many rows differ. Names alike in all of those are told
+// apart by a compare.
 std::size_t NameHash(const QString& name) {
-    std::size_t hash = 14695981039346656037ULL;
-    for (const QChar c : name) {
-        hash = (hash ^ (c.unicode() | 0x20U)) * 1099511628211ULL;
+    const qsizetype size = name.size();
+    const auto folded = [&](qsizetype i) -> std::size_t {
+        return i >= 0 && i < size ? name[i].unicode() | 0x20U : 0;
+    };
+    std::size_t hash = static_cast<std::size_t>(size);
+    for (const qsizetype i : {qsizetype{0}, size - 2, size - 1}) {
+        hash = hash * 31 + folded(i);
     }
-    return hash;
+    // Spread over the low bits, which pick the slot.
+    return (hash * 0x9E3779B97F4A7C15ULL) >> 32;
 }
 
 // The first parameter of each name of a long list, found without a walk through the list: the

@@ -347,7 +347,8 @@ void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value
 enum class TBindKind { Null, Whole, Number, Text, Bytes };
 
 TBindKind BindKindOf(TFieldType type, const QVariant& value) {
-    if (value.isNull() || !value.isValid())
+    // A value of no type is null too.
+    if (value.isNull())
         return TBindKind::Null;
     switch (type) {
         case ftString:

@@ -84,9 +84,11 @@ TEST(Params, AssignValuesFromALongListFindsWhatFindParamFinds) {
         source.CreateParam(ftString, "Nome").SetAsString("primeiro");
         source.CreateParam(ftString, "NOME").SetAsString("segundo");
         source.CreateParam(ftUnknown, "AÇÃO").Value = 7;
+        source.CreateParam(ftInteger, "AXYB").SetAsInteger(1);  // alike but for a middle character
+        source.CreateParam(ftInteger, "AZYB").SetAsInteger(2);
 
         TParams target;
-        for (const char* name : {"nome", "CAMPO2", "campo39", "AÇÃO", "aÇÃo", "AçãO", "FALTA"})
+        for (const char* name : {"nome", "CAMPO2", "campo39", "AÇÃO", "aÇÃo", "AçãO", "FALTA", "azyb"})
             target.CreateParam(ftUnknown, QString::fromUtf8(name));
         target.ParamByName("FALTA").SetAsString("fica");
         target.AssignValues(source);
@@ -104,5 +106,6 @@ TEST(Params, AssignValuesFromALongListFindsWhatFindParamFinds) {
         EXPECT_EQ(target[4].AsInteger(), 7);
         EXPECT_TRUE(target[5].IsNull());
         EXPECT_EQ(target[6].AsString(), "fica");
+        EXPECT_EQ(target[7].AsInteger(), 2);
     }
 }
