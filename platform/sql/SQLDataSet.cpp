@@ -25,12 +25,27 @@ const TParams* BindList(const TParams& params) {
     return params.Count() > 0 ? &params : nullptr;
 }
 
-const QString kSavepoint = QStringLiteral("QUELTA_GRAVACAO");
-
 bool IsSQLServer(const TSQLConnection& connection) {
     return connection.DriverName.contains(QLatin1String("SQLServer"), Qt::CaseInsensitive) ||
            connection.DriverName.contains(QLatin1String("MSSQL"), Qt::CaseInsensitive);
 }
+
+// The savepoint's statements, each held in one place: the connection finds its kept statement
+// by where the text is held.
+struct TSavepointTexts {
+    QString Start;
+    QString Undo;
+};
+
+const TSavepointTexts& SavepointTexts(const TSQLConnection& connection) {
+    static const TSavepointTexts standard{QStringLiteral("SAVEPOINT QUELTA_GRAVACAO"),
+                                          QStringLiteral("ROLLBACK TO SAVEPOINT QUELTA_GRAVACAO")};
+    static const TSavepointTexts sqlServer{QStringLiteral("SAVE TRANSACTION QUELTA_GRAVACAO"),
+                                           QStringLiteral("ROLLBACK TRANSACTION QUELTA_GRAVACAO")};
+    return IsSQLServer(connection) ? sqlServer : standard;
+}
+
+const QString kReleaseSavepoint = QStringLiteral("RELEASE SAVEPOINT QUELTA_GRAVACAO");
 
 }  // namespace
 
@@ -264,9 +279,7 @@ void TSQLDataSet::PSEndTransaction(bool commit) {
 
 void TSQLDataSet::PSStartSavepoint() {
     TSQLConnection& connection = Connection();
-    connection.ExecuteDirect(
-        (IsSQLServer(connection) ? QStringLiteral("SAVE TRANSACTION ") : QStringLiteral("SAVEPOINT ")) +
-        kSavepoint);
+    connection.ExecuteDirect(SavepointTexts(connection).Start);
 }
 
 // The server kinds drop a savepoint with the transaction; the embedded engine keeps a stack of
@@ -274,12 +287,10 @@ void TSQLDataSet::PSStartSavepoint() {
 void TSQLDataSet::PSEndSavepoint(bool keep) {
     TSQLConnection& connection = Connection();
     if (!keep) {
-        connection.ExecuteDirect((IsSQLServer(connection) ? QStringLiteral("ROLLBACK TRANSACTION ")
-                                                          : QStringLiteral("ROLLBACK TO SAVEPOINT ")) +
-                                 kSavepoint);
+        connection.ExecuteDirect(SavepointTexts(connection).Undo);
     }
     if (connection.Embedded()) {
-        connection.ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
+        connection.ExecuteDirect(kReleaseSavepoint);
     }
 }
 

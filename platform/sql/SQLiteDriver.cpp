@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -18,9 +19,9 @@
 #include "platform/sql/DeclaredType.h"
 #include "platform/sql/OracleCatalog.h"
 #include "platform/sql/OracleFunctions.h"
-#include "platform/sql/SchemaFunctions.h"
 #include "platform/sql/ResultTypes.h"
 #include "platform/sql/SQLLexer.h"
+#include "platform/sql/SchemaFunctions.h"
 
 // The select list of a prepared statement as the engine describes it.
 struct TResultShape {
@@ -45,13 +46,29 @@ public:
     TSQLiteStatement& operator=(const TSQLiteStatement&) = delete;
 
     // Ready for the next use. The bindings stay: every use binds each placeholder again, and the
-    // texts they point at live in boundTexts_ until then.
+    // texts they point at stay in the statement's text blocks until then.
     void Release() { sqlite3_reset(Handle); }
 
-    // Keeps a bound text's bytes alive for the engine, which reads them in place, until the next
-    // binding or the statement's end.
-    const QByteArray& KeepText(QByteArray utf8) { return boundTexts_.emplace_back(std::move(utf8)); }
-    void ForgetTexts() { boundTexts_.clear(); }
+    // A bound text's bytes in UTF-8, kept for the engine, which reads them in place, until the
+    // next binding or the statement's end. The blocks stay from one run to the next, so a
+    // statement run again binds its texts without an allocation.
+    QByteArrayView KeepText(QStringView text) {
+        char* room = TextRoom(utf8_.requiredSpace(text.size()));
+        char* end = utf8_.appendToBuffer(room, text);
+        if (utf8_.hasError()) {
+            // A lone surrogate: written as QString::toUtf8 writes it.
+            utf8_.resetState();
+            const QByteArray utf8 = text.toUtf8();
+            std::memcpy(room, utf8.constData(), static_cast<std::size_t>(utf8.size()));
+            end = room + utf8.size();
+        }
+        textUsed_ = end - textBlocks_[textBlock_].data();
+        return {room, end};
+    }
+    void ForgetTexts() {
+        textBlock_ = 0;
+        textUsed_ = 0;
+    }
 
     // The result columns, described once and again only after the engine compiled the statement
     // anew (a schema change); valid once the statement has stepped.
@@ -151,7 +168,23 @@ private:
     std::optional<std::vector<TPlaceholder>> placeholders_;
     std::vector<QString> boundNames_;
     std::optional<std::vector<int>> boundIndexes_;
-    std::vector<QByteArray> boundTexts_;
+    // Room of at least size bytes after the texts already kept.
+    char* TextRoom(qsizetype size) {
+        while (textBlock_ < textBlocks_.size() &&
+               static_cast<qsizetype>(textBlocks_[textBlock_].size()) - textUsed_ < size) {
+            ++textBlock_;
+            textUsed_ = 0;
+        }
+        if (textBlock_ == textBlocks_.size())
+            textBlocks_.emplace_back(static_cast<std::size_t>(std::max<qsizetype>(size, TextBlockSize)));
+        return textBlocks_[textBlock_].data() + textUsed_;
+    }
+
+    static constexpr qsizetype TextBlockSize = 1024;
+    QStringEncoder utf8_{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+    std::vector<std::vector<char>> textBlocks_;
+    std::size_t textBlock_ = 0;
+    qsizetype textUsed_ = 0;
     QByteArray text_;
 };
 
@@ -162,6 +195,14 @@ constexpr int BusyRetries = 3;
 
 QString ErrorText(sqlite3* db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// The engine counts its memory under a process-wide lock at every allocation and release, for
+// figures nothing here reads. Set before the engine's first use; a process that used it before
+// keeps the count.
+void ConfigureEngine() {
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(configured);
 }
 
 // A write that found its read snapshot outdated by another connection's commit fails at once,
@@ -263,9 +304,8 @@ void BindText(TSQLiteStatement& statement, int index, const QString& text) {
         sqlite3_bind_null(statement.Handle, index);
         return;
     }
-    const QByteArray& utf8 = statement.KeepText(text.toUtf8());
-    sqlite3_bind_text(statement.Handle, index, utf8.constData(), static_cast<int>(utf8.size()),
-                      SQLITE_STATIC);
+    const QByteArrayView utf8 = statement.KeepText(text);
+    sqlite3_bind_text(statement.Handle, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
 }
 
 // Dates are day numbers; a Qt date that reached a parameter is converted to one.
@@ -307,7 +347,8 @@ void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value
 enum class TBindKind { Null, Whole, Number, Text, Bytes };
 
 TBindKind BindKindOf(TFieldType type, const QVariant& value) {
-    if (value.isNull() || !value.isValid())
+    // A value of no type is null too.
+    if (value.isNull())
         return TBindKind::Null;
     switch (type) {
         case ftString:
@@ -369,7 +410,8 @@ void BindParam(TSQLiteStatement& statement, int index, const TParam& param) {
             break;
         case TBindKind::Bytes: {
             const QByteArray bytes = param.Value.toByteArray();
-            sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()),
+                              SQLITE_TRANSIENT);
             break;
         }
     }
@@ -509,6 +551,7 @@ TSQLiteDriver::~TSQLiteDriver() {
 }
 
 void TSQLiteDriver::CreateDatabaseFile(const QString& path) {
+    ConfigureEngine();
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
@@ -532,6 +575,7 @@ void TSQLiteDriver::CreateDatabaseFile(const QString& path) {
 void TSQLiteDriver::Open() {
     if (db_ != nullptr)
         return;
+    ConfigureEngine();
     // SQLite would take a file of no bytes for an empty database and write into it: such a file is
     // someone else's, never one of ours (they are created with their header).
     if (const QFileInfo file(path_); file.exists() && file.size() == 0)
@@ -715,7 +759,7 @@ std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
         throw ESQLError(QStringLiteral("The database connection is not open"));
     // Kept by the caller's text: a text met before costs one look-up, and the rewrite it needs is
     // fixed by the text alone.
-    TCachedStatement* cached = statements_.object(sql);
+    TCachedStatement* cached = CachedStatement(sql);
     // A statement still read by an open cursor cannot serve a second caller: prepare another.
     if (cached != nullptr && cached->Statement.use_count() == 1)
         return cached->Statement;
@@ -743,9 +787,39 @@ std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
     }
     if (handle == nullptr)
         throw ESQLError(QStringLiteral("The statement is empty"));
-    if (cached == nullptr)
-        statements_.insert(sql, new TCachedStatement{statement});
+    if (cached == nullptr) {
+        auto* kept = new TCachedStatement{statement};
+        if (statements_.insert(sql, kept))
+            Remember(sql, kept);
+    }
     return statement;
+}
+
+TSQLiteDriver::TRecentText& TSQLiteDriver::RecentSlot(const QString& sql) {
+    const auto storage = reinterpret_cast<quintptr>(sql.constData());
+    return recentTexts_[(storage >> 4) % recentTexts_.size()];
+}
+
+TSQLiteDriver::TCachedStatement* TSQLiteDriver::CachedStatement(const QString& sql) {
+    const TRecentText& recent = RecentSlot(sql);
+    if (recent.Cached != nullptr && recent.Text.constData() == sql.constData() &&
+        recent.Text.size() == sql.size())
+        return recent.Cached;
+    TCachedStatement* cached = statements_.object(sql);
+    if (cached != nullptr)
+        Remember(sql, cached);
+    return cached;
+}
+
+void TSQLiteDriver::Remember(const QString& sql, TCachedStatement* cached) {
+    TRecentText& recent = RecentSlot(sql);
+    if (recent.Cached != nullptr)
+        recent.Cached->Recent = nullptr;
+    if (cached->Recent != nullptr)
+        cached->Recent->Cached = nullptr;
+    recent.Text = sql;
+    recent.Cached = cached;
+    cached->Recent = &recent;
 }
 
 // A table created or altered gets the rules of its declared columns.

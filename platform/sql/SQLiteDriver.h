@@ -7,6 +7,7 @@
 #include <QCache>
 #include <QHash>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -53,10 +54,26 @@ public:
     }
 
 private:
+    struct TCachedStatement;
+    // A text last met in this storage and its kept statement: a caller that holds its text in one
+    // place (a dataset's command, a provider's row statement) finds the statement again without
+    // the text being hashed. The text held keeps the storage from being reused for another.
+    struct TRecentText {
+        QString Text;
+        TCachedStatement* Cached = nullptr;
+    };
     struct TCachedStatement {
         std::shared_ptr<TSQLiteStatement> Statement;
+        TRecentText* Recent = nullptr;
+        ~TCachedStatement() {
+            if (Recent != nullptr)
+                Recent->Cached = nullptr;
+        }
     };
 
+    TCachedStatement* CachedStatement(const QString& sql);
+    void Remember(const QString& sql, TCachedStatement* cached);
+    TRecentText& RecentSlot(const QString& sql);
     // Refuses a text that holds more than one statement.
     std::shared_ptr<TSQLiteStatement> Prepare(const QString& sql);
     int Run(const QString& sql, const TParams* params);
@@ -66,8 +83,8 @@ private:
     std::vector<TDeclaredColumn> TableColumns(const QString& table, const char* schema = nullptr);
     void ExecutePlain(const char* sql);
     void Observe(TSQLiteStatement& statement, const std::vector<int>& indexes, const TParams* params) const;
-    static int Authorize(void* driver, int action, const char* first, const char* second, const char* database,
-                         const char* trigger);
+    static int Authorize(void* driver, int action, const char* first, const char* second,
+                         const char* database, const char* trigger);
     int TableNumber(const char* table);
     void NoteWrites(const TSQLiteStatement& statement);
     [[noreturn]] void RaiseError() const;
@@ -78,6 +95,8 @@ private:
     qint64 sessionId_ = 0;
     TSQLStatementCounts counts_;
     TOracleRewriter rewriter_;
+    // Before the cache, whose statements point back at their slots as long as they live.
+    std::array<TRecentText, 64> recentTexts_;
     QCache<QString, TCachedStatement> statements_;
     QHash<QString, std::vector<TDeclaredColumn>> tableColumns_;
     std::function<void(TSQLRunStatement&&)> observer_;

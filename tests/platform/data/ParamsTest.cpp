@@ -72,3 +72,40 @@ TEST(Params, FindParamIgnoresOnlyTheCaseOfAsciiLetters) {
         EXPECT_EQ(found, c.Index < 0 ? nullptr : &params[c.Index]);
     }
 }
+
+// A long list is copied from by a table of its names: the same matches as a search, the first of
+// two names that differ only in case winning, for lists of any length.
+TEST(Params, AssignValuesFromALongListFindsWhatFindParamFinds) {
+    for (const int filler : {0, 3, 40}) {
+        SCOPED_TRACE(filler);
+        TParams source;
+        for (int i = 0; i < filler; ++i)
+            source.CreateParam(ftInteger, QStringLiteral("CAMPO%1").arg(i)).SetAsInteger(i);
+        source.CreateParam(ftString, "Nome").SetAsString("primeiro");
+        source.CreateParam(ftString, "NOME").SetAsString("segundo");
+        source.CreateParam(ftUnknown, "AÇÃO").Value = 7;
+        source.CreateParam(ftInteger, "AXYB").SetAsInteger(1);  // alike but for a middle character
+        source.CreateParam(ftInteger, "AZYB").SetAsInteger(2);
+
+        TParams target;
+        for (const char* name : {"nome", "CAMPO2", "campo39", "AÇÃO", "aÇÃo", "AçãO", "FALTA", "azyb"})
+            target.CreateParam(ftUnknown, QString::fromUtf8(name));
+        target.ParamByName("FALTA").SetAsString("fica");
+        target.AssignValues(source);
+
+        EXPECT_EQ(target[0].AsString(), "primeiro");
+        EXPECT_EQ(target[0].DataType, ftString);
+        EXPECT_EQ(target[1].IsNull(), filler <= 2);
+        EXPECT_EQ(target[2].IsNull(), filler <= 39);
+        if (filler > 2) {
+            EXPECT_EQ(target[1].AsInteger(), 2);
+            EXPECT_EQ(target[1].DataType, ftInteger);
+        }
+        EXPECT_EQ(target[3].AsInteger(), 7);
+        EXPECT_EQ(target[3].DataType, ftUnknown);  // an untyped source keeps the target's type
+        EXPECT_EQ(target[4].AsInteger(), 7);
+        EXPECT_TRUE(target[5].IsNull());
+        EXPECT_EQ(target[6].AsString(), "fica");
+        EXPECT_EQ(target[7].AsInteger(), 2);
+    }
+}

@@ -164,6 +164,29 @@ TEST_F(SQLConnectionTest, AKeptStatementStoresEachRunsOwnTexts) {
               QStringLiteral("1"));
 }
 
+// Texts of a run are kept side by side, past the room of one block, and bound as the text's own
+// UTF-8 (a lone surrogate as '?'), run after run.
+TEST_F(SQLConnectionTest, TextsOfEveryLengthBindTheirOwnBytes) {
+    const QString sql = QStringLiteral("select :A || '|' || :B || '|' || :C from DUAL");
+    const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    const struct {
+        QString A, B, C;
+        QString Expected;
+    } runs[] = {
+        {QString(700, u'x'), QString(2000, u'ç'), lone, QString(700, u'x') + u'|' + QString(2000, u'ç') + "|a?b"},
+        {QStringLiteral("€"), lone, QString(1500, u'y'), QStringLiteral("€|a?b|") + QString(1500, u'y')},
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1|2|3")},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Expected.left(10).toStdString());
+        TParams params;
+        params.CreateParam(ftString, QStringLiteral("A")).SetAsString(run.A);
+        params.CreateParam(ftString, QStringLiteral("B")).SetAsString(run.B);
+        params.CreateParam(ftString, QStringLiteral("C")).SetAsString(run.C);
+        EXPECT_EQ(Scalar(db, sql, &params), run.Expected);
+    }
+}
+
 TEST_F(SQLConnectionTest, RowsAffectedAreTheStatementsOwn) {
     EXPECT_EQ(db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (1), (2)")), 2);
     EXPECT_EQ(db.ExecuteDirect(QStringLiteral("create table T_NOVA (A NUMBER(1))")), 0);
@@ -391,6 +414,21 @@ TEST_F(SQLConnectionTest, StatementCountsTellRunsFromCompiles) {
     EXPECT_EQ(after.Prepared - before.Prepared, 2);
     db.Close();
     EXPECT_EQ(db.StatementCounts().Executed, 0);
+}
+
+// A text found again by where it is held still runs as the text it is now: one changed in place
+// runs anew, and one whose kept statement was pushed out of the cache is compiled again.
+TEST_F(SQLConnectionTest, AKeptStatementFollowsItsTextWhereverItIsHeld) {
+    QString sql = QString::fromLatin1("select 1 from DUAL");
+    EXPECT_EQ(Scalar(db, sql), QStringLiteral("1"));
+    sql[7] = QLatin1Char('2');
+    EXPECT_EQ(Scalar(db, sql), QStringLiteral("2"));
+    EXPECT_EQ(Scalar(db, sql), QStringLiteral("2"));
+    const TSQLStatementCounts before = db.StatementCounts();
+    for (int i = 0; i < 300; ++i)
+        Scalar(db, QStringLiteral("select %1 from DUAL").arg(i + 10));
+    EXPECT_EQ(Scalar(db, sql), QStringLiteral("2"));
+    EXPECT_EQ(db.StatementCounts().Prepared - before.Prepared, 301);
 }
 
 // An observer gets each run with its compiled text and its own values as given; EngineValue gives
