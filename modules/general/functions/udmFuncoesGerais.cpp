@@ -252,9 +252,13 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
             const std::optional<QVariant> valorNovo = campo.NewValue();
             novo = valorNovo ? campo.ValueToString(*valorNovo) : QString();
         } else {
+            // Most fields of an edit of a wide row are not even assigned: only the others are read.
+            if (!DataSet.MayHaveChanged(campo)) {
+                continue;
+            }
             const QVariant valorAntigo = campo.OldValue();
             const std::optional<QVariant> valorNovo = campo.NewValue();
-            // Most fields of an edit keep their value: no texts are made for them.
+            // An assigned field may keep its value: no texts are made for it.
             if (valorNovo && MesmoValor(valorAntigo, *valorNovo)) {
                 continue;
             }
