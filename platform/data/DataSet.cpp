@@ -599,6 +599,9 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
     }
     modified_ = true;
     if (field.IsDataField()) {
+        if (static_cast<size_t>(field.slot_) < editAssigned_.size()) {
+            editAssigned_[field.slot_] = true;
+        }
         CalculateFields(*editBuffer_);
     }
     if (field.OnChange) {
@@ -634,6 +637,15 @@ std::optional<QVariant> TDataSet::GetNewValue(const TField& field) const {
         return std::nullopt;
     }
     return GetFieldValue(field);
+}
+
+bool TDataSet::MayHaveChanged(const TField& field) const {
+    if (state_ != dsEdit || reconcile_ || overrideRecord_ || !editTarget_ || !field.IsDataField() ||
+        editTarget_->Status != usUnmodified) {
+        return true;
+    }
+    const auto slot = static_cast<size_t>(field.slot_);
+    return slot >= editAssigned_.size() || editAssigned_[slot];
 }
 
 std::optional<QVariant> TDataSet::GetCurValue(const TField& field) const {
@@ -1067,6 +1079,7 @@ void TDataSet::Edit() {
         [this] {
             editTarget_ = CurrentRecord();
             editBuffer_ = std::make_unique<TRecord>(*editTarget_);
+            editAssigned_.assign(editBuffer_->Values.size(), false);
         },
         OnEditError);
     modified_ = false;

@@ -121,6 +121,10 @@ public:
     void AppendRecord(const QVariantList& values);
     void CheckBrowseMode();  // posts a modified row, cancels an untouched one
     bool Modified() const { return modified_; }
+    // False only when the pending edit surely leaves the data field as its OldValue: not assigned
+    // since Edit, on a row with no earlier change waiting in the log. An audit of a wide row
+    // compares just the fields this lets through.
+    bool MayHaveChanged(const TField& field) const;
     virtual bool CanModify() const { return !ReadOnly; }
     bool ReadOnly = false;
     // String values lose their trailing blanks unless set.
@@ -299,6 +303,7 @@ private:
 
     std::unique_ptr<TRecord> editBuffer_;
     TRecord* editTarget_ = nullptr;    // the stored row being edited
+    std::vector<bool> editAssigned_;   // by slot: data fields assigned since Edit
     TRecord* insertBefore_ = nullptr;  // where an inserted row goes (null: at the end)
     bool modified_ = false;
     TRecord* overrideRecord_ = nullptr;  // row read while calculating or filtering

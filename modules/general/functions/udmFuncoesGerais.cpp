@@ -104,30 +104,59 @@ struct TItemLog {
     QString novo;
 };
 
+// The names of the bound values of a statement's rows, row by row, and the statement of each
+// number of rows: both made once, the values travel bound.
+struct TLinhaItensLog {
+    QString log, campo, anterior, atual, chave;
+};
+
+const TLinhaItensLog& NomesDaLinha(size_t linha) {
+    static const std::vector<TLinhaItensLog> nomes = [] {
+        std::vector<TLinhaItensLog> todos;
+        for (size_t i = 1; i <= kItensLogPorComando; ++i) {
+            const QString n = QString::number(i);
+            todos.push_back({QStringLiteral("LOG_CADASTROS") + n, QStringLiteral("CAMPO") + n,
+                             QStringLiteral("VALOR_ANTERIOR") + n, QStringLiteral("VALOR_ATUAL") + n,
+                             QStringLiteral("CONTEUDO_CHAVE") + n});
+        }
+        return todos;
+    }();
+    return nomes[linha];
+}
+
+const QString& ComandoItensLog(size_t linhas) {
+    static std::vector<QString> comandos(kItensLogPorComando + 1);
+    QString& comando = comandos[linhas];
+    if (comando.isEmpty()) {
+        QStringList valores;
+        for (size_t i = 0; i < linhas; ++i) {
+            const TLinhaItensLog& nome = NomesDaLinha(i);
+            valores << QStringLiteral("(:%1, :%2, :%3, :%4, :%5)")
+                           .arg(nome.log, nome.campo, nome.anterior, nome.atual, nome.chave);
+        }
+        comando = QStringLiteral(
+                      " insert into GER_LOG_CADASTROS_ITENS    (LOG_CADASTROS, CAMPO, VALOR_ANTERIOR, "
+                      "VALOR_ATUAL, CONTEUDO_CHAVE) values ") +
+                  valores.join(QStringLiteral(", "));
+    }
+    return comando;
+}
+
 // The changed fields of one audited change. The embedded engine takes them in statements of many
 // rows (their order kept); a server kind, or a batch the engine refused, one statement per field,
 // so each field that can be written still is.
 void GravaItensLog(qint64 numero, const QString& chave, const std::vector<TItemLog>& itens) {
-    const QString colunas = QStringLiteral(
-        " insert into GER_LOG_CADASTROS_ITENS    (LOG_CADASTROS, CAMPO, VALOR_ANTERIOR, VALOR_ATUAL, "
-        "CONTEUDO_CHAVE) values ");
     auto grava = [&](size_t de, size_t ate) {
-        // One text per number of rows, prepared once: the values travel bound.
         TParams valores;
-        QStringList linhas;
         for (size_t i = de; i < ate; ++i) {
-            const QString n = QString::number(i - de + 1);
-            linhas << QStringLiteral(
-                          "(:LOG_CADASTROS%1, :CAMPO%1, :VALOR_ANTERIOR%1, :VALOR_ATUAL%1, "
-                          ":CONTEUDO_CHAVE%1)")
-                          .arg(n);
-            valores.CreateParam(ftLargeint, QStringLiteral("LOG_CADASTROS") + n).SetAsInteger(numero);
-            valores.CreateParam(ftString, QStringLiteral("CAMPO") + n).SetAsString(itens[i].campo);
-            valores.CreateParam(ftString, QStringLiteral("VALOR_ANTERIOR") + n).SetAsString(itens[i].antigo);
-            valores.CreateParam(ftString, QStringLiteral("VALOR_ATUAL") + n).SetAsString(itens[i].novo);
-            valores.CreateParam(ftString, QStringLiteral("CONTEUDO_CHAVE") + n).SetAsString(chave);
+            const TLinhaItensLog& nome = NomesDaLinha(i - de);
+            valores.CreateParam(ftLargeint, nome.log).SetAsInteger(numero);
+            valores.CreateParam(ftString, nome.campo).SetAsString(itens[i].campo);
+            valores.CreateParam(ftString, nome.anterior).SetAsString(itens[i].antigo);
+            valores.CreateParam(ftString, nome.atual).SetAsString(itens[i].novo);
+            valores.CreateParam(ftString, nome.chave).SetAsString(chave);
         }
-        return dmConexao->ExecutaDML(colunas + linhas.join(QStringLiteral(", ")), false, &valores);
+        return dmConexao->ExecutaDML(ComandoItensLog(ate - de), false, &valores);
     };
     const bool variasLinhas = dmConexao->SQLConnection && dmConexao->SQLConnection->Embedded();
     for (size_t de = 0; de < itens.size(); de += kItensLogPorComando) {
@@ -252,9 +281,13 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
             const std::optional<QVariant> valorNovo = campo.NewValue();
             novo = valorNovo ? campo.ValueToString(*valorNovo) : QString();
         } else {
+            // Most fields of an edit of a wide row are not even assigned: only the others are read.
+            if (!DataSet.MayHaveChanged(campo)) {
+                continue;
+            }
             const QVariant valorAntigo = campo.OldValue();
             const std::optional<QVariant> valorNovo = campo.NewValue();
-            // Most fields of an edit keep their value: no texts are made for them.
+            // An assigned field may keep its value: no texts are made for it.
             if (valorNovo && MesmoValor(valorAntigo, *valorNovo)) {
                 continue;
             }

@@ -40,6 +40,34 @@ TEST(ClientDataSet, ChangeLogStatusesAndCount) {
     EXPECT_EQ(cds.ChangeCount(), 3);
 }
 
+// Only an assignment since Edit can make a field differ from its old value, unless the row already
+// waits in the log with an earlier change; outside an edit nothing is ruled out.
+TEST(ClientDataSet, MayHaveChangedFollowsTheEditsAssignments) {
+    TClientDataSet cds;
+    FillSample(cds);
+    TField& nome = cds.FieldByName("NOME");
+    TField& valor = cds.FieldByName("VALOR");
+    EXPECT_TRUE(cds.MayHaveChanged(nome));  // browsing
+    cds.Edit();
+    EXPECT_FALSE(cds.MayHaveChanged(nome));
+    nome.SetAsString("Ana");  // the same value is still an assignment
+    EXPECT_TRUE(cds.MayHaveChanged(nome));
+    EXPECT_FALSE(cds.MayHaveChanged(valor));
+    nome.SetAsString("Ana Maria");
+    cds.Post();
+    cds.Edit();  // the row now holds a logged change: its old values are the ones read
+    EXPECT_TRUE(cds.MayHaveChanged(nome));
+    EXPECT_TRUE(cds.MayHaveChanged(valor));
+    cds.Cancel();
+    cds.MergeChangeLog();
+    cds.Edit();
+    EXPECT_FALSE(cds.MayHaveChanged(nome));
+    cds.Cancel();
+    cds.Append();
+    EXPECT_TRUE(cds.MayHaveChanged(valor));
+    cds.Cancel();
+}
+
 TEST(ClientDataSet, CancelUpdatesBringsEverythingBack) {
     TClientDataSet cds;
     FillSample(cds);

@@ -92,6 +92,22 @@ TEST_F(AuditoriaTest, WideChangeLogsEveryFieldAndARefusedOneCostsOnlyItself) {
               esperados);
 }
 
+// A row edited again before its change was applied is judged against the values as read: a field
+// changed by the first edit and not touched by the second is still logged.
+TEST_F(AuditoriaTest, SecondEditBeforeTheApplyLogsTheFirstEditsChangesToo) {
+    RegistroGravado();
+    cds.Edit();
+    cds.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Vela"));
+    cds.Post();
+    cds.Edit();
+    cds.FieldByName(QStringLiteral("OBS")).SetAsString(QStringLiteral("y"));
+    funcoes->GravaLogAlteracao(cds, QStringLiteral("PEC_TESTE"), QStringLiteral("1"), QStringLiteral("A"), -1,
+                               -1);
+    const int numero = Numero();
+    EXPECT_EQ(Itens(), (QStringList{QStringLiteral("%1|NOME|Filtro|Vela|1").arg(numero),
+                                    QStringLiteral("%1|OBS|x|y|1").arg(numero)}));
+}
+
 TEST_F(AuditoriaTest, ChangeWithoutDifferenceWritesNothing) {
     RegistroGravado();
     cds.Edit();
