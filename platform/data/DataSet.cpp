@@ -80,6 +80,17 @@ bool DescribesFields(const TFieldDefs& defs, const TPacketFields& fields) {
     return true;
 }
 
+// Whether a kept description still tells a field of its definition.
+bool Describes(const TPacketField& p, const TFieldDef& def, const TField* f) {
+    const bool same = f ? p.DataType == f->DataType() && p.Size == f->Size && p.Required == f->Required &&
+                              p.ProviderFlags == f->ProviderFlags
+                        : p.DataType == def.DataType && p.Size == def.Size && p.Required == def.Required &&
+                              p.ProviderFlags == def.ProviderFlags;
+    // The kept names share their texts with the definitions they were made from.
+    return same && p.Precision == def.Precision &&
+           (p.Name.constData() == def.Name.constData() ? p.Name.size() == def.Name.size() : p.Name == def.Name);
+}
+
 // Below this many fields a plain scan finds a name as fast as the table.
 constexpr size_t kNameIndexFrom = 8;
 
@@ -252,41 +263,36 @@ void TDataSet::LoadPacket(const TDataPacket& packet, bool applyFlags) {
 
 const TPacketFields& TDataSet::PacketFields() const {
     const int count = FieldDefs.Count();
-    // Fields mostly stand in the order of their columns; any other order is looked up once.
-    bool inOrder = static_cast<int>(fields_.size()) >= count;
-    for (int i = 0; inOrder && i < count; ++i) {
-        inOrder = fields_[i]->IsDataField() && fields_[i]->slot_ == i;
+    const size_t width = static_cast<size_t>(count);
+    const TPacketFields& kept = packetFields_;  // read without taking a list of its own
+    // Fields mostly stand in the order of their columns and as they were described last: one
+    // pass over both tells so.
+    if (kept.size() == width && fields_.size() >= width) {
+        size_t i = 0;
+        while (i < width && fields_[i]->IsDataField() && fields_[i]->slot_ == static_cast<int>(i) &&
+               Describes(kept[i], FieldDefs[static_cast<int>(i)], fields_[i].get())) {
+            ++i;
+        }
+        if (i == width) {
+            return kept;
+        }
     }
-    std::vector<const TField*> bySlot;
-    if (!inOrder) {
-        bySlot.assign(count, nullptr);
-        for (const auto& f : fields_) {
-            if (f->IsDataField() && f->slot_ >= 0 && f->slot_ < count) {
-                bySlot[f->slot_] = f.get();
-            }
+    std::vector<const TField*> bySlot(width, nullptr);
+    for (const auto& f : fields_) {
+        if (f->IsDataField() && f->slot_ >= 0 && f->slot_ < count) {
+            bySlot[f->slot_] = f.get();
         }
     }
     // A field's own type, size, requirement and flags win over its definition's.
-    const auto describes = [&](const TPacketField& p, int i) {
-        const TFieldDef& def = FieldDefs[i];
-        const TField* f = inOrder ? fields_[i].get() : bySlot[i];
-        const bool same = f ? p.DataType == f->DataType() && p.Size == f->Size && p.Required == f->Required &&
-                                  p.ProviderFlags == f->ProviderFlags
-                            : p.DataType == def.DataType && p.Size == def.Size &&
-                                  p.Required == def.Required && p.ProviderFlags == def.ProviderFlags;
-        return same && p.Precision == def.Precision &&
-               (p.Name.constData() == def.Name.constData() || p.Name == def.Name);
-    };
-    const TPacketFields& kept = packetFields_;  // read without taking a list of its own
-    bool same = kept.size() == static_cast<size_t>(count);
-    for (int i = 0; same && i < count; ++i) {
-        same = describes(kept[static_cast<size_t>(i)], i);
+    bool same = kept.size() == width;
+    for (size_t i = 0; same && i < width; ++i) {
+        same = Describes(kept[i], FieldDefs[static_cast<int>(i)], bySlot[i]);
     }
     if (!same) {
-        std::vector<TPacketField> made(count);
-        for (int i = 0; i < count; ++i) {
-            const TFieldDef& def = FieldDefs[i];
-            const TField* f = inOrder ? fields_[i].get() : bySlot[i];
+        std::vector<TPacketField> made(width);
+        for (size_t i = 0; i < width; ++i) {
+            const TFieldDef& def = FieldDefs[static_cast<int>(i)];
+            const TField* f = bySlot[i];
             made[i] = {
                 def.Name,      f ? f->DataType() : def.DataType, f ? f->Size : def.Size,
                 def.Precision, f ? f->Required : def.Required,   f ? f->ProviderFlags : def.ProviderFlags};
@@ -462,12 +468,17 @@ void TDataSet::BindFields() {
 // The spare fields serve when the defs name the same columns, in the same order, of the same
 // types and sizes: then each field is what a new one would be.
 bool TDataSet::TakeSpareFields() {
-    const int count = FieldDefs.Count();
+    const TFieldDefs& defs = FieldDefs;
+    const int count = defs.Count();
     bool same = count > 0 && spareFields_.size() == static_cast<size_t>(count);
     for (int i = 0; same && i < count; ++i) {
-        const TFieldDef& def = FieldDefs[i];
+        const TFieldDef& def = defs[i];
         const TField& field = *spareFields_[static_cast<size_t>(i)];
-        same = def.DataType == field.DataType() && def.Size == field.Size && def.Name == field.FieldName();
+        // Defs kept from the last open share their names' texts with the fields made from them.
+        same = def.DataType == field.DataType() && def.Size == field.Size &&
+               (def.Name.constData() == field.FieldName().constData()
+                    ? def.Name.size() == field.FieldName().size()
+                    : def.Name == field.FieldName());
     }
     if (!same) {
         spareFields_.clear();
@@ -480,7 +491,7 @@ bool TDataSet::TakeSpareFields() {
     spareNameIndex_.clear();
     const QString owner = Name();
     for (int i = 0; i < count; ++i) {
-        const TFieldDef& def = FieldDefs[i];
+        const TFieldDef& def = defs[i];
         TField& field = *fields_[static_cast<size_t>(i)];
         field.Renew(owner);
         field.Precision = def.Precision;

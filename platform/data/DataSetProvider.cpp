@@ -18,11 +18,6 @@ inline const QVariant& ValueAt(const QVariantList& values, int i) {
     return i < values.size() ? values.at(i) : kNull;
 }
 
-// Most values of a wide row are unset: those are told without a call.
-inline bool IsNullValue(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-
 // A null and a value compare as different.
 bool Changed(const TDataRow& row, int i) {
     return CompareFieldValues(ValueAt(row.Values, i), ValueAt(row.Original, i)) != 0;

@@ -9,19 +9,27 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/FieldCompare.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
 
 namespace {
 
+// A value's type without the library call: 0 when unset (or of a type not yet registered, which
+// is none of the built-in types asked about here).
+int TypeOf(const QVariant& v) {
+    const auto* type = v.data_ptr().typeInterface();
+    return type ? type->typeId.loadRelaxed() : 0;
+}
+
 bool IsText(const QVariant& v) {
-    return v.typeId() == QMetaType::QString;
+    return TypeOf(v) == QMetaType::QString;
 }
 
 // A number already of the kind the field stores: doubles for floats and dates, 64-bit integers
 // for whole numbers, as code mostly sets them.
 bool InStoredForm(const QVariant& value, TFieldType type) {
-    switch (value.typeId()) {
+    switch (TypeOf(value)) {
         case QMetaType::Double:
             return IsFloatType(type) || IsDateTimeType(type);
         case QMetaType::LongLong:
@@ -75,18 +83,29 @@ TField::TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TField
     }
 }
 
+// Most fields of a set read again were left as they were made: those are passed by in one test.
+bool TField::AsMade() const {
+    return DisplayLabel.isNull() && DisplayFormat.isNull() && EditMask.isNull() && DisplayWidth == 0 &&
+           Alignment == (IsNumericType(dataType_) ? taRightJustify : taLeftJustify) && Visible && !ReadOnly &&
+           ProviderFlags == (pfInUpdate | pfInWhere) && ConstraintErrorMessage.isNull() &&
+           LookupDataSet.isNull() && KeyFields.isNull() && LookupKeyFields.isNull() &&
+           LookupResultField.isNull() && !OnChange && !OnValidate && !OnGetText && !OnSetText;
+}
+
 void TField::Renew(const QString& owner) {
     if (!IsComponentName(Name, owner, fieldName_)) {
         Name = ComponentName(owner, fieldName_);
     }
-    Precision = 0;
+    slot_ = -1;
+    if (AsMade()) {
+        return;
+    }
     DisplayLabel.clear();
     DisplayFormat.clear();
     EditMask.clear();
     DisplayWidth = 0;
     Alignment = IsNumericType(dataType_) ? taRightJustify : taLeftJustify;
     Visible = true;
-    Required = false;
     ReadOnly = false;
     ProviderFlags = pfInUpdate | pfInWhere;
     ConstraintErrorMessage.clear();
@@ -98,7 +117,6 @@ void TField::Renew(const QString& owner) {
     OnValidate = nullptr;
     OnGetText = nullptr;
     OnSetText = nullptr;
-    slot_ = -1;
 }
 
 int TField::Index() const {
@@ -111,7 +129,7 @@ int TField::Index() const {
 }
 
 QVariant TField::Normalize(const QVariant& value) const {
-    if (!value.isValid() || value.isNull()) {
+    if (IsNullValue(value)) {
         return QVariant();
     }
     if (InStoredForm(value, dataType_)) {

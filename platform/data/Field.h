@@ -117,8 +117,10 @@ private:
     friend class TDataSet;
     QString GetText(bool displayText) const;
     // Back to the state the constructor gives, for a dataset (named owner) that opens the same
-    // columns again.
+    // columns again; precision and requirement are the definition's, which the caller gives.
     void Renew(const QString& owner);
+    // Nothing a user may set was changed since the field was made or renewed.
+    bool AsMade() const;
 
     TDataSet* dataSet_;
     QString fieldName_;

@@ -29,8 +29,8 @@ int Sign(T a, T b) {
 }  // namespace
 
 int CompareFieldValues(const QVariant& a, const QVariant& b, bool caseInsensitive) {
-    const bool an = a.isNull();
-    const bool bn = b.isNull();
+    const bool an = IsNullValue(a);
+    const bool bn = IsNullValue(b);
     if (an || bn) {
         return an == bn ? 0 : (an ? -1 : 1);
     }

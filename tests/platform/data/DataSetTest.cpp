@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/data/DataSource.h"
+#include "platform/data/FieldCompare.h"
 #include "platform/data/FieldDataLink.h"
 #include "platform/data/SampleData.h"
 #include "platform/text/FormatSettings.h"
@@ -710,4 +711,27 @@ TEST(DataSet, OnPostErrorDecidesWhatAFailedPostDoes) {
     cds.Post();
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(Column(cds, "ID"), "1,2");
+}
+
+// The quick null test agrees with QVariant's own on every kind a row or a parameter holds.
+TEST(DataSet, QuickNullTestAgreesWithTheVariants) {
+    QObject object;
+    const QVariant values[] = {QVariant(),
+                               QVariant(QMetaType::fromType<double>()),
+                               QVariant(QMetaType::fromType<QString>()),
+                               QVariant(QMetaType::fromType<qlonglong>()),
+                               QVariant(0.0),
+                               QVariant(qlonglong(0)),
+                               QVariant(QString()),
+                               QVariant(QString("x")),
+                               QVariant(QByteArray()),
+                               QVariant(false),
+                               QVariant::fromValue(nullptr),
+                               QVariant::fromValue(static_cast<QObject*>(nullptr)),
+                               QVariant::fromValue(&object),
+                               QVariant::fromValue(TDataPacket())};
+    for (const QVariant& v : values) {
+        SCOPED_TRACE(v.metaType().name() ? v.metaType().name() : "invalid");
+        EXPECT_EQ(IsNullValue(v), !v.isValid() || v.isNull());
+    }
 }

@@ -188,6 +188,46 @@ TEST_F(SQLDataSetTest, AReopenedSetHasFieldsAsNew) {
     }
 }
 
+// A field left as it was made is taken up again as it stands: one changed in a single way only
+// must still come back as new.
+TEST_F(SQLDataSetTest, AReopenedFieldChangedInOneWayOnlyIsAsNew) {
+    TSQLDataSet other;
+    const std::function<void(TField&)> changes[] = {
+        [](TField& f) { f.DisplayLabel = "r"; },
+        [](TField& f) { f.DisplayFormat = "0"; },
+        [](TField& f) { f.EditMask = "9"; },
+        [](TField& f) { f.DisplayWidth = 3; },
+        [](TField& f) { f.Alignment = taCenter; },
+        [](TField& f) { f.Visible = false; },
+        [](TField& f) { f.Required = true; },
+        [](TField& f) { f.ReadOnly = true; },
+        [](TField& f) { f.Precision = 4; },
+        [](TField& f) { f.ProviderFlags |= pfInKey; },
+        [](TField& f) { f.ConstraintErrorMessage = "x"; },
+        [&other](TField& f) { f.LookupDataSet = &other; },
+        [](TField& f) { f.KeyFields = "K"; },
+        [](TField& f) { f.LookupKeyFields = "K"; },
+        [](TField& f) { f.LookupResultField = "K"; },
+        [](TField& f) { f.OnChange = [](TField&) {}; },
+        [](TField& f) { f.OnValidate = [](TField&) {}; },
+        [](TField& f) { f.OnGetText = [](TField&, QString& out, bool) { out = "mudado"; }; },
+        [](TField& f) { f.OnSetText = [](TField&, const QString&) {}; },
+        [](TField& f) { f.Name = "outro"; },
+    };
+    sds.SetName("sdsEmpresa");
+    sds.SetCommandText("select EMPRESA, NOME from GER_EMPRESA order by EMPRESA");
+    sds.Open();
+    const QStringList fresh = DescribeAll(sds);
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        changes[i](sds.Fields(0));
+        changes[i](sds.Fields(1));
+        sds.Close();
+        sds.Open();
+        EXPECT_EQ(DescribeAll(sds), fresh);
+    }
+}
+
 TEST_F(SQLDataSetTest, BeforeOpenMayRewriteTextAndClearParams) {
     sds.BeforeOpen = [this](TDataSet&) {
         const QString value = sds.Params.ParamByName("EMPRESA").AsString();
