@@ -83,22 +83,9 @@ TField::TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TField
     }
 }
 
-// Most fields of a set read again were left as they were made: those are passed by in one test.
-bool TField::AsMade() const {
-    return DisplayLabel.isNull() && DisplayFormat.isNull() && EditMask.isNull() && DisplayWidth == 0 &&
-           Alignment == (IsNumericType(dataType_) ? taRightJustify : taLeftJustify) && Visible && !ReadOnly &&
-           ProviderFlags == (pfInUpdate | pfInWhere) && ConstraintErrorMessage.isNull() &&
-           LookupDataSet.isNull() && KeyFields.isNull() && LookupKeyFields.isNull() &&
-           LookupResultField.isNull() && !OnChange && !OnValidate && !OnGetText && !OnSetText;
-}
-
 void TField::Renew(const QString& owner) {
     if (!IsComponentName(Name, owner, fieldName_)) {
         Name = ComponentName(owner, fieldName_);
-    }
-    slot_ = -1;
-    if (AsMade()) {
-        return;
     }
     DisplayLabel.clear();
     DisplayFormat.clear();
@@ -117,6 +104,7 @@ void TField::Renew(const QString& owner) {
     OnValidate = nullptr;
     OnGetText = nullptr;
     OnSetText = nullptr;
+    slot_ = -1;
 }
 
 int TField::Index() const {

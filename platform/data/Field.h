@@ -119,8 +119,6 @@ private:
     // Back to the state the constructor gives, for a dataset (named owner) that opens the same
     // columns again; precision and requirement are the definition's, which the caller gives.
     void Renew(const QString& owner);
-    // Nothing a user may set was changed since the field was made or renewed.
-    bool AsMade() const;
 
     TDataSet* dataSet_;
     QString fieldName_;
