@@ -6,6 +6,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/FieldCompare.h"
 #include "platform/data/FilterExpression.h"
+#include "platform/data/NameIndex.h"
 #include "platform/text/TextUtils.h"
 
 namespace {
@@ -53,14 +54,13 @@ std::unique_ptr<TField> MakeField(TDataSet& dataSet, const QString& name, TField
     return std::make_unique<TField>(dataSet, name, type, kind, size);
 }
 
-// A hash of the name that names SameText holds equal share: setting the case bit of every
-// character folds the ASCII letters (and only shares a few hashes more among other characters).
-size_t FoldedNameHash(const QString& name) {
-    size_t h = 14695981039346656037ull;
-    for (const QChar c : name) {
-        h = (h ^ (c.unicode() | 0x20u)) * 1099511628211ull;
-    }
-    return h;
+// Names are mostly asked for as they were written: the plain comparison settles those.
+bool SameFieldName(const QString& a, const QString& b) {
+    return a == b || (a.size() == b.size() && SameText(a, b));
+}
+
+auto FieldNameAt(const std::vector<std::unique_ptr<TField>>& fields) {
+    return [&fields](size_t i) -> const QString& { return fields[i]->FieldName(); };
 }
 
 // Whether the defs are those of the packet's fields already (a set that opens the same columns
@@ -88,7 +88,8 @@ bool Describes(const TPacketField& p, const TFieldDef& def, const TField* f) {
                               p.ProviderFlags == def.ProviderFlags;
     // The kept names share their texts with the definitions they were made from.
     return same && p.Precision == def.Precision &&
-           (p.Name.constData() == def.Name.constData() ? p.Name.size() == def.Name.size() : p.Name == def.Name);
+           (p.Name.constData() == def.Name.constData() ? p.Name.size() == def.Name.size()
+                                                       : p.Name == def.Name);
 }
 
 // Below this many fields a plain scan finds a name as fast as the table.
@@ -341,41 +342,13 @@ TField* TDataSet::FindField(const QString& name) const {
     if (nameIndex_.empty()) {
         BuildNameIndex();
     }
-    const size_t mask = nameIndex_.size() - 1;
-    for (size_t at = FoldedNameHash(name) & mask;; at = (at + 1) & mask) {
-        const int entry = nameIndex_[at];
-        if (entry == 0) {
-            return nullptr;
-        }
-        TField* f = fields_[entry - 1].get();
-        // Names are mostly asked for as they were written: the plain comparison settles those.
-        if (f->FieldName() == name ||
-            (f->FieldName().size() == name.size() && SameText(f->FieldName(), name))) {
-            return f;
-        }
-    }
+    const int at = FindInNameIndex(nameIndex_, name, FieldNameAt(fields_), SameFieldName);
+    return at < 0 ? nullptr : fields_[static_cast<size_t>(at)].get();
 }
 
 // A name that repeats (two columns of one name in a query) keeps its first field.
 void TDataSet::BuildNameIndex() const {
-    size_t size = 16;
-    while (size < fields_.size() * 2) {
-        size *= 2;
-    }
-    nameIndex_.assign(size, 0);
-    const size_t mask = size - 1;
-    for (size_t i = 0; i < fields_.size(); ++i) {
-        const QString& name = fields_[i]->FieldName();
-        size_t at = FoldedNameHash(name) & mask;
-        bool repeated = false;
-        while (nameIndex_[at] != 0 && !repeated) {
-            repeated = SameText(fields_[nameIndex_[at] - 1]->FieldName(), name);
-            at = repeated ? at : (at + 1) & mask;
-        }
-        if (!repeated) {
-            nameIndex_[at] = static_cast<int>(i) + 1;
-        }
-    }
+    nameIndex_ = MakeNameIndex(fields_.size(), FieldNameAt(fields_), SameFieldName);
 }
 
 TField& TDataSet::FieldByName(const QString& name) const {

@@ -1,8 +1,7 @@
 #include "platform/data/Params.h"
 
-#include <optional>
-
 #include "platform/data/DataSetErrors.h"
+#include "platform/data/NameIndex.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
 
@@ -199,66 +198,6 @@ bool SameName(const QString& a, const QString& b) {
     return true;
 }
 
-// A hash that names SameName holds equal share (the case bit of each character set), of what
-// mostly tells the names of one list apart: their length, first character and last two, where
-// the numbered names of a statement of many rows differ. Names alike in all of those are told
-// apart by a compare.
-std::size_t NameHash(const QString& name) {
-    const qsizetype size = name.size();
-    const auto folded = [&](qsizetype i) -> std::size_t {
-        return i >= 0 && i < size ? name[i].unicode() | 0x20U : 0;
-    };
-    std::size_t hash = static_cast<std::size_t>(size);
-    for (const qsizetype i : {qsizetype{0}, size - 2, size - 1}) {
-        hash = hash * 31 + folded(i);
-    }
-    // Spread over the low bits, which pick the slot.
-    return (hash * 0x9E3779B97F4A7C15ULL) >> 32;
-}
-
-// The first parameter of each name of a long list, found without a walk through the list: the
-// values of a statement of many rows are copied in one pass instead of a search per name.
-class TNameIndex {
-public:
-    explicit TNameIndex(const TParams& params) : params_(params) {
-        std::size_t size = 16;
-        while (size < 2 * static_cast<std::size_t>(params.Count())) {
-            size *= 2;
-        }
-        slots_.assign(size, -1);
-        for (int i = 0; i < params.Count(); ++i) {
-            int& slot = slots_[Place(params[i].Name)];
-            if (slot < 0) {
-                slot = i;
-            }
-        }
-    }
-
-    const TParam* Find(const QString& name) const {
-        const int found = slots_[Place(name)];
-        return found < 0 ? nullptr : &params_[found];
-    }
-
-private:
-    // The slot of the name's first parameter, or the free slot where it would go.
-    std::size_t Place(const QString& name) const {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = NameHash(name) & mask;; i = (i + 1) & mask) {
-            const int slot = slots_[i];
-            if (slot < 0) {
-                return i;
-            }
-            const QString& other = params_[slot].Name;
-            if (other.size() == name.size() && SameName(other, name)) {
-                return i;
-            }
-        }
-    }
-
-    const TParams& params_;
-    std::vector<int> slots_;
-};
-
 }  // namespace
 
 TParam* TParams::FindParam(const QString& name) const {
@@ -284,13 +223,25 @@ void TParams::Clear() {
 }
 
 void TParams::AssignValues(const TParams& source) {
+    // The values of a statement of many rows are copied in one pass instead of a search per name.
     constexpr int FewParams = 8;
-    std::optional<TNameIndex> index;
+    const auto nameAt = [&source](size_t i) -> const QString& { return source[static_cast<int>(i)].Name; };
+    const auto same = [](const QString& a, const QString& b) {
+        return a.size() == b.size() && SameName(a, b);
+    };
+    std::vector<int> index;
     if (source.Count() > FewParams && Count() > 1) {
-        index.emplace(source);
+        index = MakeNameIndex(static_cast<size_t>(source.Count()), nameAt, same);
     }
+    const auto find = [&](const QString& name) -> const TParam* {
+        if (index.empty()) {
+            return source.FindParam(name);
+        }
+        const int at = FindInNameIndex(index, name, nameAt, same);
+        return at < 0 ? nullptr : &source[at];
+    };
     for (const auto& p : items_) {
-        if (const TParam* s = index ? index->Find(p->Name) : source.FindParam(p->Name)) {
+        if (const TParam* s = find(p->Name)) {
             p->Value = s->Value;
             if (s->DataType != ftUnknown) {
                 p->DataType = s->DataType;
