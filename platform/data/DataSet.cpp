@@ -262,7 +262,33 @@ void TDataSet::LoadPacket(const TDataPacket& packet, bool applyFlags) {
     flagsFromPacket_ = applyFlags;
 }
 
+bool TDataSet::PacketFieldsHold() const {
+    if (describedDefs_ != FieldDefs.Stamp() || describedFieldsStamp_ != fieldsStamp_) {
+        return false;
+    }
+    return std::all_of(describedFields_.begin(), describedFields_.end(), [](const TDescribedField& d) {
+        return d.Field->Size == d.Size && d.Field->Required == d.Required &&
+               d.Field->ProviderFlags == d.ProviderFlags;
+    });
+}
+
 const TPacketFields& TDataSet::PacketFields() const {
+    if (PacketFieldsHold()) {
+        return packetFields_;
+    }
+    DescribePacketFields();
+    describedFields_.clear();
+    for (const auto& f : fields_) {
+        if (f->IsDataField() && f->slot_ >= 0 && f->slot_ < FieldDefs.Count()) {
+            describedFields_.push_back({f.get(), f->Size, f->Required, f->ProviderFlags});
+        }
+    }
+    describedDefs_ = FieldDefs.Stamp();
+    describedFieldsStamp_ = fieldsStamp_;
+    return packetFields_;
+}
+
+void TDataSet::DescribePacketFields() const {
     const int count = FieldDefs.Count();
     const size_t width = static_cast<size_t>(count);
     const TPacketFields& kept = packetFields_;  // read without taking a list of its own
@@ -275,7 +301,7 @@ const TPacketFields& TDataSet::PacketFields() const {
             ++i;
         }
         if (i == width) {
-            return kept;
+            return;
         }
     }
     std::vector<const TField*> bySlot(width, nullptr);
@@ -300,7 +326,6 @@ const TPacketFields& TDataSet::PacketFields() const {
         }
         packetFields_ = std::move(made);
     }
-    return packetFields_;
 }
 
 TDataPacket TDataSet::MakePacket(bool changedOnly) const {
@@ -323,11 +348,8 @@ TDataPacket TDataSet::MakePacket(bool changedOnly) const {
 
 // ---- fields ----
 
-TField& TDataSet::Fields(int index) const {
-    if (index < 0 || index >= FieldCount()) {
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    }
-    return *fields_[index];
+void TDataSet::FieldIndexError(int index) {
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
 TField* TDataSet::FindField(const QString& name) const {
@@ -366,6 +388,7 @@ TField& TDataSet::AddField(const QString& fieldName, TFieldType dataType, TField
     }
     fields_.push_back(MakeField(*this, fieldName, dataType, kind, size));
     nameIndex_.clear();
+    ++fieldsStamp_;
     return *fields_.back();
 }
 
@@ -374,12 +397,14 @@ void TDataSet::ClearFields() {
     nestedFields_.clear();
     fields_.clear();
     nameIndex_.clear();
+    ++fieldsStamp_;
     sortFields_.clear();
     rangeFields_.clear();
     defaultFields_ = false;
 }
 
 void TDataSet::BindFields() {
+    ++fieldsStamp_;
     const bool madeNow = fields_.empty();
     if (!madeNow) {
         spareFields_.clear();
@@ -388,6 +413,7 @@ void TDataSet::BindFields() {
         defaultFields_ = true;
     } else {
         nameIndex_.clear();
+        fieldsOwner_ = Name();
         fields_.reserve(FieldDefs.Count());
         for (int i = 0; i < FieldDefs.Count(); ++i) {
             const TFieldDef& def = FieldDefs[i];
@@ -463,13 +489,17 @@ bool TDataSet::TakeSpareFields() {
     nameIndex_ = std::move(spareNameIndex_);
     spareNameIndex_.clear();
     const QString owner = Name();
+    // A name set again has a text of its own even when it reads the same.
+    const bool sameOwner =
+        owner.constData() == fieldsOwner_.constData() && owner.size() == fieldsOwner_.size();
     for (int i = 0; i < count; ++i) {
         const TFieldDef& def = defs[i];
         TField& field = *fields_[static_cast<size_t>(i)];
-        field.Renew(owner);
+        field.Renew(owner, sameOwner);
         field.Precision = def.Precision;
         field.Required = def.Required;
     }
+    fieldsOwner_ = owner;
     return true;
 }
 
@@ -492,6 +522,7 @@ void TDataSet::FreeDefaultFields() {
         }
         fields_.clear();
         nameIndex_.clear();
+        ++fieldsStamp_;
         defaultFields_ = false;
     }
 }
@@ -559,6 +590,19 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
             field.Normalize(value);
         return;
     }
+    QVariant& cell = WritableCell(field);
+    StoreInCell(field, cell, field.Normalize(value));
+}
+
+void TDataSet::SetStoredValue(TField& field, QVariant value) {
+    if (reconcile_ || (state_ == dsCalcFields && overrideRecord_)) {
+        SetFieldValue(field, value);
+        return;
+    }
+    StoreInCell(field, WritableCell(field), std::move(value));
+}
+
+QVariant& TDataSet::WritableCell(TField& field) {
     if ((state_ != dsEdit && state_ != dsInsert) || !editBuffer_) {
         Fail(QStringLiteral("Dataset not in edit or insert mode"));
     }
@@ -569,9 +613,12 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
     if (field.slot_ < 0 || field.slot_ >= list.size()) {
         Fail(QStringLiteral("Field '%1' not found").arg(field.FieldName()));
     }
-    QVariant normalized = field.Normalize(value);
+    return list[field.slot_];
+}
+
+void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant value) {
     if (field.OnValidate) {
-        const QVariant previous = std::exchange(list[field.slot_], std::move(normalized));
+        const QVariant previous = std::exchange(cell, std::move(value));
         try {
             field.OnValidate(field);
         } catch (...) {
@@ -579,7 +626,7 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
             throw;
         }
     } else {
-        list[field.slot_] = std::move(normalized);
+        cell = std::move(value);
     }
     modified_ = true;
     if (field.IsDataField()) {
@@ -1362,6 +1409,10 @@ void TDataSet::DataEvent(TDataEvent event, TField* field) {
     // Sets filled by code mostly have sources that nobody listens to: those are passed by.
     if (std::none_of(dataSources_.begin(), dataSources_.end(),
                      [event](const TDataSource* source) { return source->Listens(event); })) {
+        return;
+    }
+    if (dataSources_.size() == 1) {
+        dataSources_.front()->DataEvent(event, field);
         return;
     }
     // A copy without the heap: a handler may link or unlink sources while they are told.

@@ -105,7 +105,12 @@ public:
     // which must all be found in the opened data).
     TFieldDefs FieldDefs;
     int FieldCount() const { return static_cast<int>(fields_.size()); }
-    TField& Fields(int index) const;
+    TField& Fields(int index) const {
+        if (static_cast<size_t>(index) >= fields_.size()) {
+            FieldIndexError(index);
+        }
+        return *fields_[static_cast<size_t>(index)];
+    }
     TField& FieldByName(const QString& name) const;  // raises "Field 'X' not found"
     TField* FindField(const QString& name) const;
     TField& AddField(const QString& fieldName, TFieldType dataType, TFieldKind kind = fkData, int size = 0);
@@ -242,6 +247,13 @@ private:
 
     QVariant GetFieldValue(const TField& field) const;
     void SetFieldValue(TField& field, const QVariant& value);
+    // A value already in the field's stored form (typed writes): the same checks and events as
+    // SetFieldValue without turning the value over again.
+    void SetStoredValue(TField& field, QVariant value);
+    // The cell of the row being edited a field writes; raises when the field cannot be written.
+    QVariant& WritableCell(TField& field);
+    void StoreInCell(TField& field, QVariant& cell, QVariant value);
+    [[noreturn]] static void FieldIndexError(int index);
     QVariant GetOldValue(const TField& field) const;
     std::optional<QVariant> GetNewValue(const TField& field) const;
     std::optional<QVariant> GetCurValue(const TField& field) const;
@@ -251,6 +263,10 @@ private:
     void BindFields();
     // The packet field descriptions of the data fields, made again only when a field changed.
     const TPacketFields& PacketFields() const;
+    void DescribePacketFields() const;
+    // Whether the descriptions kept by the last PacketFields still hold: the same definitions,
+    // the same fields, and no field's size, requirement or flags set differently since.
+    bool PacketFieldsHold() const;
     bool TakeSpareFields();
     void FreeDefaultFields();
     void BuildNameIndex() const;
@@ -284,8 +300,22 @@ private:
     // reads the same columns; never seen from outside.
     std::vector<std::unique_ptr<TField>> spareFields_;
     std::vector<int> spareNameIndex_;
+    QString fieldsOwner_;  // the name the default fields' names were made from
     std::vector<TDataSetField*> nestedFields_;
     mutable TPacketFields packetFields_;
+    // What packetFields_ was made from: the definitions' stamp, the fields' and each data
+    // field's settings as they stood.
+    struct TDescribedField {
+        const TField* Field;
+        int Size;
+        bool Required;
+        TProviderFlags ProviderFlags;
+    };
+    mutable std::vector<TDescribedField> describedFields_;
+    mutable quint64 describedDefs_ = 0;
+    mutable quint64 describedFieldsStamp_ = 0;
+    // Taken anew whenever the field list or a field's column changes.
+    quint64 fieldsStamp_ = 1;
     bool defaultFields_ = false;
     bool flagsFromPacket_ = false;
     int calcCount_ = 0;

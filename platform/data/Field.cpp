@@ -66,7 +66,8 @@ bool IsComponentName(const QString& name, const QString& owner, const QString& f
     const auto sameAt = [&name](qsizetype at, const QString& part) {
         return std::memcmp(name.constData() + at, part.constData(), part.size() * sizeof(QChar)) == 0;
     };
-    return name.size() == owner.size() + fieldName.size() && sameAt(0, owner) && sameAt(owner.size(), fieldName);
+    return name.size() == owner.size() + fieldName.size() && sameAt(0, owner) &&
+           sameAt(owner.size(), fieldName);
 }
 
 }  // namespace
@@ -78,14 +79,18 @@ TField::TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TField
       fieldName_(std::move(fieldName)),
       dataType_(dataType),
       kind_(kind) {
+    madeName_ = Name;
     if (IsNumericType(dataType)) {
         Alignment = taRightJustify;
     }
 }
 
-void TField::Renew(const QString& owner) {
-    if (!IsComponentName(Name, owner, fieldName_)) {
+void TField::Renew(const QString& owner, bool sameOwner) {
+    const bool asMade =
+        sameOwner && Name.constData() == madeName_.constData() && Name.size() == madeName_.size();
+    if (!asMade && !IsComponentName(Name, owner, fieldName_)) {
         Name = ComponentName(owner, fieldName_);
+        madeName_ = Name;
     }
     DisplayLabel.clear();
     DisplayFormat.clear();
@@ -96,14 +101,19 @@ void TField::Renew(const QString& owner) {
     ReadOnly = false;
     ProviderFlags = pfInUpdate | pfInWhere;
     ConstraintErrorMessage.clear();
-    LookupDataSet.clear();
+    // Mostly unset: a test costs less than resetting what is already empty.
+    if (!LookupDataSet.isNull()) {
+        LookupDataSet.clear();
+    }
     KeyFields.clear();
     LookupKeyFields.clear();
     LookupResultField.clear();
-    OnChange = nullptr;
-    OnValidate = nullptr;
-    OnGetText = nullptr;
-    OnSetText = nullptr;
+    if (OnChange || OnValidate || OnGetText || OnSetText) {
+        OnChange = nullptr;
+        OnValidate = nullptr;
+        OnGetText = nullptr;
+        OnSetText = nullptr;
+    }
     slot_ = -1;
 }
 
@@ -140,17 +150,7 @@ QVariant TField::Normalize(const QVariant& value) const {
             } else if (value.typeId() == QMetaType::QByteArray) {
                 out = QString::fromUtf8(value.toByteArray());
             }
-            if (dataType_ != ftMemo && dataType_ != ftWideMemo) {
-                if (!dataSet_->DisableStringTrim) {
-                    while (out.endsWith(QLatin1Char(' '))) {
-                        out.chop(1);
-                    }
-                }
-                if (Size > 0 && out.size() > Size) {
-                    out.truncate(Size);
-                }
-            }
-            return out.isEmpty() ? QVariant() : QVariant(out);
+            return StoredText(std::move(out));
         }
         case ftSmallint:
         case ftInteger:
@@ -197,6 +197,22 @@ QVariant TField::Normalize(const QVariant& value) const {
     return value;
 }
 
+QVariant TField::StoredText(QString text) const {
+    if (dataType_ != ftMemo && dataType_ != ftWideMemo) {
+        if (!dataSet_->DisableStringTrim) {
+            qsizetype end = text.size();
+            while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) {
+                --end;
+            }
+            text.truncate(end);
+        }
+        if (Size > 0 && text.size() > Size) {
+            text.truncate(Size);
+        }
+    }
+    return text.isEmpty() ? QVariant() : QVariant(std::move(text));
+}
+
 QString TField::ValueToString(const QVariant& v) const {
     if (!v.isValid() || v.isNull()) {
         return QString();
@@ -241,8 +257,30 @@ QString TField::AsString() const {
     return ValueToString(Value());
 }
 
+// The typed writes store a value of the field's own kind as it comes; any other goes through
+// Normalize.
 void TField::SetAsString(const QString& value) {
-    SetValue(value);
+    if (IsStringType(dataType_)) {
+        dataSet_->SetStoredValue(*this, StoredText(value));
+    } else {
+        SetValue(value);
+    }
+}
+
+void TField::SetAsInteger(qint64 value) {
+    if (IsIntegerType(dataType_)) {
+        dataSet_->SetStoredValue(*this, QVariant(value));
+    } else {
+        SetValue(value);
+    }
+}
+
+void TField::SetAsFloat(double value) {
+    if (IsFloatType(dataType_) || IsDateTimeType(dataType_)) {
+        dataSet_->SetStoredValue(*this, QVariant(value));
+    } else {
+        SetValue(value);
+    }
 }
 
 qint64 VariantAsLargeInt(const QVariant& v) {

@@ -80,11 +80,11 @@ public:
     void SetAsString(const QString& value);
     int AsInteger() const { return static_cast<int>(AsLargeInt()); }
     qint64 AsLargeInt() const;
-    void SetAsInteger(qint64 value) { SetValue(value); }
+    void SetAsInteger(qint64 value);
     double AsFloat() const;
-    void SetAsFloat(double value) { SetValue(value); }
+    void SetAsFloat(double value);
     TDateTime AsDateTime() const;
-    void SetAsDateTime(TDateTime value) { SetValue(value); }
+    void SetAsDateTime(TDateTime value) { SetAsFloat(value); }
     bool AsBoolean() const;
     void SetAsBoolean(bool value) { SetValue(value); }
     QByteArray AsBytes() const;
@@ -116,12 +116,17 @@ public:
 private:
     friend class TDataSet;
     QString GetText(bool displayText) const;
+    // A text as a field of a text type stores it: trailing blanks off (unless the dataset keeps
+    // them) and cut to Size, but for memos; empty is null.
+    QVariant StoredText(QString text) const;
     // Back to the state the constructor gives, for a dataset (named owner) that opens the same
     // columns again; precision and requirement are the definition's, which the caller gives.
-    void Renew(const QString& owner);
+    // sameOwner: the owner's name is the very text the field's name was last made from.
+    void Renew(const QString& owner, bool sameOwner);
 
     TDataSet* dataSet_;
     QString fieldName_;
+    QString madeName_;  // Name as made last: shares its text while nobody set Name since
     TFieldType dataType_;
     TFieldKind kind_;
     int slot_ = -1;  // column of the row store (data) or of the calculated values (others)

@@ -1,5 +1,7 @@
 #include "platform/data/FieldDefs.h"
 
+#include <atomic>
+
 #include "platform/data/DataSetErrors.h"
 #include "platform/text/TextUtils.h"
 
@@ -15,7 +17,24 @@ TFieldDef& TFieldDefs::Add(const QString& name, TFieldType dataType, int size, b
     return def;
 }
 
+quint64 TFieldDefs::NewStamp() {
+    static std::atomic<quint64> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+TFieldDefs& TFieldDefs::operator=(const TFieldDefs& other) {
+    items_ = other.items_;
+    stamp_ = NewStamp();
+    return *this;
+}
+
+void TFieldDefs::Clear() {
+    items_.clear();
+    stamp_ = NewStamp();
+}
+
 TFieldDef& TFieldDefs::AddFieldDef() {
+    stamp_ = NewStamp();
     items_.emplace_back();
     return items_.back();
 }

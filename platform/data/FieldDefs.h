@@ -22,16 +22,25 @@ public:
 
 class TFieldDefs {
 public:
+    TFieldDefs() = default;
+    TFieldDefs(const TFieldDefs& other) : items_(other.items_) {}
+    TFieldDefs& operator=(const TFieldDefs& other);
+
     TFieldDef& Add(const QString& name, TFieldType dataType, int size = 0, bool required = false);
     TFieldDef& AddFieldDef();
-    void Clear() { items_.clear(); }
+    void Clear();
     int Count() const { return static_cast<int>(items_.size()); }
-    TFieldDef& operator[](int index) { return items_.at(index); }
     const TFieldDef& operator[](int index) const { return items_.at(index); }
     // Case-insensitive; -1 when absent.
     int IndexOf(const QString& name) const;
     const TFieldDef* Find(const QString& name) const;
+    // Taken anew, unique in the process, whenever definitions are added, cleared or assigned:
+    // what was made from the definitions holds while the stamp stays.
+    quint64 Stamp() const { return stamp_; }
 
 private:
     std::vector<TFieldDef> items_;
+    quint64 stamp_ = NewStamp();
+
+    static quint64 NewStamp();
 };

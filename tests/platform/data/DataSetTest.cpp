@@ -189,6 +189,79 @@ TEST(DataSet, TypedValuesRoundTripWithNullAndOldValues) {
     EXPECT_EQ(cds.FieldByName("F9").OldValue(), QVariant(QStringLiteral("Ab")));  // still as read
 }
 
+// The typed setters store a value of the field's own kind without turning it over: whatever the
+// field's type, each must leave what SetValue leaves for the same value.
+TEST(DataSet, TypedSettersStoreWhatSetValueStores) {
+    const TFieldType types[] = {ftSmallint, ftInteger, ftLargeint, ftFloat,  ftCurrency, ftBCD,
+                                ftDate,     ftTime,    ftDateTime, ftString, ftMemo,     ftBoolean};
+    const QString texts[] = {"", "  ", "12", "abc  ", "3,75", " x ", "123456789"};
+    const double numbers[] = {0.0, -2.5, 7.0, 45000.75, 1e15};
+    const qint64 integers[] = {0, -1, 42, 9007199254740993};
+    TFormatSettingsGuard guard;
+    TClientDataSet cds;
+    for (size_t i = 0; i < std::size(types); ++i) {
+        cds.FieldDefs.Add(QStringLiteral("F%1").arg(i), types[i], types[i] == ftString ? 6 : 0);
+    }
+    cds.CreateDataSet();
+    cds.Append();
+    // What the setter stores, or the error it raises.
+    const auto stored = [&cds](TField& f, const std::function<void(TField&)>& set) {
+        f.Clear();
+        try {
+            set(f);
+        } catch (const std::exception&) {
+            return QVariant(QStringLiteral("<raised>"));
+        }
+        return f.Value();
+    };
+    for (int i = 0; i < cds.FieldCount(); ++i) {
+        TField& f = cds.Fields(i);
+        SCOPED_TRACE(static_cast<int>(f.DataType()));
+        for (const QString& text : texts) {
+            EXPECT_EQ(stored(f, [&text](TField& x) { x.SetAsString(text); }),
+                      stored(f, [&text](TField& x) { x.SetValue(text); }))
+                << text.toStdString();
+        }
+        for (double number : numbers) {
+            EXPECT_EQ(stored(f, [number](TField& x) { x.SetAsFloat(number); }),
+                      stored(f, [number](TField& x) { x.SetValue(number); }))
+                << number;
+            EXPECT_EQ(stored(f, [number](TField& x) { x.SetAsDateTime(number); }),
+                      stored(f, [number](TField& x) { x.SetValue(number); }))
+                << number;
+        }
+        for (qint64 integer : integers) {
+            EXPECT_EQ(stored(f, [integer](TField& x) { x.SetAsInteger(integer); }),
+                      stored(f, [integer](TField& x) { x.SetValue(integer); }))
+                << integer;
+        }
+    }
+    cds.DisableStringTrim = true;
+    cds.FieldByName("F9").SetAsString("ab  ");
+    EXPECT_EQ(cds.FieldByName("F9").Value(), QVariant(QStringLiteral("ab  ")));
+    cds.Cancel();
+    // A typed write is checked and told as any other.
+    EXPECT_THROW(cds.FieldByName("F3").SetAsFloat(1), EDatabaseError);  // not editing
+    cds.Edit();
+    TField& valor = cds.FieldByName("F3");
+    QStringList log;
+    valor.OnValidate = [&log](TField& f) {
+        log << "validate " + f.AsString();
+        if (f.AsFloat() < 0) {
+            throw EDatabaseError("negativo");
+        }
+    };
+    valor.OnChange = [&log](TField& f) { log << "change " + f.AsString(); };
+    valor.SetAsFloat(2.5);
+    EXPECT_THROW(valor.SetAsFloat(-1), EDatabaseError);
+    EXPECT_EQ(valor.AsFloat(), 2.5);
+    EXPECT_EQ(log.join('|'), "validate 2,5|change 2,5|validate -1");
+    EXPECT_TRUE(cds.Modified());
+    valor.ReadOnly = true;
+    EXPECT_THROW(valor.SetAsFloat(3), EDatabaseError);
+    cds.Cancel();
+}
+
 TEST(DataSet, BadNumberTextRaisesAndKeepsValue) {
     TClientDataSet cds;
     FillSample(cds);
@@ -586,6 +659,54 @@ TEST(DataSet, APacketsChangedFieldListIsItsOwn) {
     other.SetData(changed);
     EXPECT_EQ(Column(other, "APELIDO"), "Ana,bruno,Carla,Davi");
     EXPECT_EQ(Column(other, "EXTRA"), ",,,");
+}
+
+// A set's packets keep their field descriptions only while nothing they tell changed: a field's
+// size, requirement or flags set after a packet was made, other definitions, or other fields.
+TEST(DataSet, PacketDescriptionsFollowTheFieldsAndDefinitions) {
+    TClientDataSet cds;
+    FillSample(cds);
+    const TDataPacket first = cds.Data();
+    EXPECT_TRUE(cds.Data().Fields.SharesWith(first.Fields));
+    const auto described = [&cds](int i) { return cds.Data().Fields[static_cast<size_t>(i)]; };
+    cds.FieldByName("NOME").ProviderFlags = pfInUpdate | pfInKey;
+    EXPECT_EQ(described(1).ProviderFlags, pfInUpdate | pfInKey);
+    cds.FieldByName("VALOR").Required = true;
+    EXPECT_TRUE(described(2).Required);
+    cds.FieldByName("ATIVO").Size = 3;
+    EXPECT_EQ(described(4).Size, 3);
+    EXPECT_EQ(first.Fields[1].ProviderFlags, pfInUpdate | pfInWhere);  // a packet made keeps its own
+    const TDataPacket changed = cds.Data();
+    EXPECT_TRUE(cds.Data().Fields.SharesWith(changed.Fields));
+
+    // Definitions of the same count and types under other names, then fields of one's own.
+    cds.Close();
+    cds.FieldDefs.Clear();
+    for (const char* name : {"A", "B", "C", "D", "E"}) {
+        cds.FieldDefs.Add(name, ftInteger);
+    }
+    cds.CreateDataSet();
+    EXPECT_EQ(described(3).Name, "D");
+    EXPECT_EQ(described(3).DataType, ftInteger);
+    TFieldDefs copied = cds.FieldDefs;
+    cds.Close();
+    cds.AddField("E", ftInteger).ProviderFlags = pfHidden;
+    cds.AddField("A", ftInteger);
+    cds.AddField("B", ftInteger);
+    cds.AddField("C", ftInteger);
+    cds.AddField("D", ftInteger);
+    cds.CreateDataSet();
+    EXPECT_EQ(described(4).ProviderFlags, pfHidden);
+    EXPECT_EQ(described(0).ProviderFlags, pfInUpdate | pfInWhere);
+    cds.Close();
+    cds.ClearFields();
+    copied.Clear();
+    copied.Add("Z", ftString, 4);
+    cds.FieldDefs = copied;
+    cds.CreateDataSet();
+    ASSERT_EQ(cds.Data().Fields.size(), 1u);
+    EXPECT_EQ(described(0).Name, "Z");
+    EXPECT_EQ(described(0).Size, 4);
 }
 
 TEST(DataSet, ADataFieldWrittenWhileCalculatingShowsItsValueWithoutEditing) {
