@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/data/DataSetProvider.h"
 #include "platform/data/FieldCompare.h"
@@ -271,7 +272,7 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
     std::vector<int> column(FieldDefs.Count(), -1);
     for (int i = 0; i < FieldDefs.Count() && !result.Errors.empty(); ++i) {
         for (size_t j = 0; j < result.Fields.size(); ++j) {
-            if (result.Fields[j].Name.compare(FieldDefs[i].Name, Qt::CaseInsensitive) == 0) {
+            if (result.Fields[j].Name.compare(std::as_const(FieldDefs)[i].Name, Qt::CaseInsensitive) == 0) {
                 column[i] = static_cast<int>(j);
             }
         }

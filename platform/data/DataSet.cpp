@@ -2,6 +2,7 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <utility>
 
 #include "platform/data/DataSource.h"
 #include "platform/data/FieldCompare.h"
@@ -416,7 +417,7 @@ void TDataSet::BindFields() {
         fieldsOwner_ = Name();
         fields_.reserve(FieldDefs.Count());
         for (int i = 0; i < FieldDefs.Count(); ++i) {
-            const TFieldDef& def = FieldDefs[i];
+            const TFieldDef& def = std::as_const(FieldDefs)[i];
             fields_.push_back(MakeField(*this, def.Name, def.DataType, fkData, def.Size));
             fields_.back()->Precision = def.Precision;
             fields_.back()->Required = def.Required;
@@ -429,15 +430,15 @@ void TDataSet::BindFields() {
         if (f->IsDataField()) {
             // Fields mostly stand in the order of their definitions: a wide set binds in one pass.
             const int index = static_cast<int>(i);
-            f->slot_ =
-                madeNow || (index < FieldDefs.Count() && SameText(FieldDefs[index].Name, f->FieldName()))
-                    ? index
-                    : FieldDefs.IndexOf(f->FieldName());
+            f->slot_ = madeNow || (index < FieldDefs.Count() &&
+                                   SameText(std::as_const(FieldDefs)[index].Name, f->FieldName()))
+                           ? index
+                           : FieldDefs.IndexOf(f->FieldName());
             if (f->slot_ < 0) {
                 Fail(QStringLiteral("Field '%1' not found").arg(f->FieldName()));
             }
             if (defaultFields_ || flagsFromPacket_) {
-                f->ProviderFlags = FieldDefs[f->slot_].ProviderFlags;
+                f->ProviderFlags = std::as_const(FieldDefs)[f->slot_].ProviderFlags;
             }
         } else {
             f->slot_ = calcCount_++;
@@ -633,7 +634,9 @@ void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant value) {
         if (static_cast<size_t>(field.slot_) < editAssigned_.size()) {
             editAssigned_[field.slot_] = true;
         }
-        CalculateFields(*editBuffer_);
+        if (hasCalc_) {
+            CalculateFields(*editBuffer_);
+        }
     }
     if (field.OnChange) {
         field.OnChange(field);
@@ -1162,7 +1165,7 @@ void TDataSet::BeginInsertAppend(bool append) {
 
 void TDataSet::CheckRequired() const {
     for (const auto& f : fields_) {
-        if (f->IsDataField() && f->Required && RecordValue(*editBuffer_, *f).isNull()) {
+        if (f->Required && f->IsDataField() && RecordValue(*editBuffer_, *f).isNull()) {
             Fail(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
         }
     }

@@ -30,6 +30,11 @@ public:
     TFieldDef& AddFieldDef();
     void Clear();
     int Count() const { return static_cast<int>(items_.size()); }
+    // A definition reached for writing may change: what was made from the definitions is made again.
+    TFieldDef& operator[](int index) {
+        stamp_ = NewStamp();
+        return items_.at(index);
+    }
     const TFieldDef& operator[](int index) const { return items_.at(index); }
     // Case-insensitive; -1 when absent.
     int IndexOf(const QString& name) const;

@@ -676,6 +676,8 @@ TEST(DataSet, PacketDescriptionsFollowTheFieldsAndDefinitions) {
     cds.FieldByName("ATIVO").Size = 3;
     EXPECT_EQ(described(4).Size, 3);
     EXPECT_EQ(first.Fields[1].ProviderFlags, pfInUpdate | pfInWhere);  // a packet made keeps its own
+    cds.FieldDefs[2].Precision = 3;
+    EXPECT_EQ(described(2).Precision, 3);
     const TDataPacket changed = cds.Data();
     EXPECT_TRUE(cds.Data().Fields.SharesWith(changed.Fields));
 
