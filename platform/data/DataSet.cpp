@@ -263,14 +263,22 @@ void TDataSet::LoadPacket(const TDataPacket& packet, bool applyFlags) {
     flagsFromPacket_ = applyFlags;
 }
 
+// The same field objects in the same order over definitions of the same stamp are bound to the
+// same columns again: a set reopened on its spare fields keeps its descriptions.
 bool TDataSet::PacketFieldsHold() const {
-    if (describedDefs_ != FieldDefs.Stamp() || describedFieldsStamp_ != fieldsStamp_) {
+    if (describedDefs_ != FieldDefs.Stamp() || describedFieldsStamp_ != fieldsStamp_ ||
+        describedFields_.size() != fields_.size()) {
         return false;
     }
-    return std::all_of(describedFields_.begin(), describedFields_.end(), [](const TDescribedField& d) {
-        return d.Field->Size == d.Size && d.Field->Required == d.Required &&
-               d.Field->ProviderFlags == d.ProviderFlags;
-    });
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const TDescribedField& d = describedFields_[i];
+        const TField* f = fields_[i].get();
+        if (d.Field != f || f->Size != d.Size || f->Required != d.Required ||
+            f->ProviderFlags != d.ProviderFlags) {
+            return false;
+        }
+    }
+    return true;
 }
 
 const TPacketFields& TDataSet::PacketFields() const {
@@ -279,10 +287,9 @@ const TPacketFields& TDataSet::PacketFields() const {
     }
     DescribePacketFields();
     describedFields_.clear();
+    describedFields_.reserve(fields_.size());
     for (const auto& f : fields_) {
-        if (f->IsDataField() && f->slot_ >= 0 && f->slot_ < FieldDefs.Count()) {
-            describedFields_.push_back({f.get(), f->Size, f->Required, f->ProviderFlags});
-        }
+        describedFields_.push_back({f.get(), f->Size, f->Required, f->ProviderFlags});
     }
     describedDefs_ = FieldDefs.Stamp();
     describedFieldsStamp_ = fieldsStamp_;
@@ -405,7 +412,6 @@ void TDataSet::ClearFields() {
 }
 
 void TDataSet::BindFields() {
-    ++fieldsStamp_;
     const bool madeNow = fields_.empty();
     if (!madeNow) {
         spareFields_.clear();
@@ -414,6 +420,7 @@ void TDataSet::BindFields() {
         defaultFields_ = true;
     } else {
         nameIndex_.clear();
+        ++fieldsStamp_;
         fieldsOwner_ = Name();
         fields_.reserve(FieldDefs.Count());
         for (int i = 0; i < FieldDefs.Count(); ++i) {
@@ -523,7 +530,6 @@ void TDataSet::FreeDefaultFields() {
         }
         fields_.clear();
         nameIndex_.clear();
-        ++fieldsStamp_;
         defaultFields_ = false;
     }
 }

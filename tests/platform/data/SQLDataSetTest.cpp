@@ -161,6 +161,7 @@ TEST_F(SQLDataSetTest, AReopenedSetHasFieldsAsNew) {
         fresh.SetCommandText(text);
         fresh.Open();
         EXPECT_EQ(DescribeAll(q), DescribeAll(fresh));
+        EXPECT_EQ(q.MakePacket(false).Fields, fresh.MakePacket(false).Fields);
         EXPECT_EQ(q.FindField("nome"), &q.Fields(text.startsWith("select NOME") ? 0 : 1));
         for (int i = 0; i < q.FieldCount(); ++i) {
             TField& f = q.Fields(i);
@@ -182,6 +183,7 @@ TEST_F(SQLDataSetTest, AReopenedSetHasFieldsAsNew) {
             f.OnSetText = [](TField&, const QString&) {};
             f.Name = QString(q.Name().size(), QLatin1Char('x')) + f.FieldName();
         }
+        ASSERT_EQ(q.MakePacket(false).Fields[0].ProviderFlags, pfHidden);  // described as changed
         q.Close();
         EXPECT_EQ(q.FieldCount(), 0);
         EXPECT_EQ(q.FindField("NOME"), nullptr);
