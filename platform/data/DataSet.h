@@ -303,8 +303,8 @@ private:
     QString fieldsOwner_;  // the name the default fields' names were made from
     std::vector<TDataSetField*> nestedFields_;
     mutable TPacketFields packetFields_;
-    // What packetFields_ was made from: the definitions' stamp, the fields' and each data
-    // field's settings as they stood.
+    // What packetFields_ was made from: the definitions' stamp, the fields' stamp, and every
+    // field in order with its settings as they stood.
     struct TDescribedField {
         const TField* Field;
         int Size;
@@ -314,7 +314,7 @@ private:
     mutable std::vector<TDescribedField> describedFields_;
     mutable quint64 describedDefs_ = 0;
     mutable quint64 describedFieldsStamp_ = 0;
-    // Taken anew whenever the field list or a field's column changes.
+    // Taken anew whenever fields are made: a kept address then no longer stands for its field.
     quint64 fieldsStamp_ = 1;
     bool defaultFields_ = false;
     bool flagsFromPacket_ = false;
