@@ -322,11 +322,12 @@ TEST_F(SQLDataSetTest, StatementsReusedAcrossShapesBindEachRowsOwnValues) {
     EXPECT_EQ(Names(), "Sede,Filial 2,Outra 3");
     TSQLDataSet branches;
     branches.SetSQLConnection(&db.Connection());
-    branches.SetCommandText(
-        "select group_concat(NUMERO_FILIAIS) from "
-        "(select NUMERO_FILIAIS from GER_EMPRESA order by EMPRESA)");
-    branches.Open();
-    EXPECT_EQ(branches.Fields(0).AsString(), "8,6,9");
+    branches.SetCommandText("select NUMERO_FILIAIS from GER_EMPRESA order by EMPRESA");
+    QStringList read;
+    for (branches.Open(); !branches.Eof(); branches.Next()) {
+        read << branches.Fields(0).AsString();
+    }
+    EXPECT_EQ(read.join(','), "8,6,9");
 }
 
 // The table is asked for once per applied row; a new text names a new one.
