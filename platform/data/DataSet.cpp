@@ -1479,6 +1479,10 @@ int TDataSet::PSExecuteStatement(const QString&, const TParams&) {
     NotSupported();
 }
 
+int TDataSet::PSExecuteStatement(const QString& sql, const TParams& params, TParamValues values) {
+    return PSExecuteStatement(sql, WithValues(params, values));
+}
+
 int TDataSet::PSExecuteStatement(const QString&, const TParams&, TDataPacket&) {
     NotSupported();
 }

@@ -167,6 +167,8 @@ public:
     virtual void PSSetCommandText(const QString& text);
     virtual QString PSGetTableName() const;  // first table of the FROM clause
     virtual int PSExecuteStatement(const QString& sql, const TParams& params);  // rows affected
+    // The same with the params' values taken from values, by position; by default through a copy.
+    virtual int PSExecuteStatement(const QString& sql, const TParams& params, TParamValues values);
     // Runs a query; its rows come back in resultSet. Returns the number of rows.
     virtual int PSExecuteStatement(const QString& sql, const TParams& params, TDataPacket& resultSet);
     virtual void PSExecute();

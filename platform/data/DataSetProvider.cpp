@@ -1,5 +1,6 @@
 #include "platform/data/DataSetProvider.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <optional>
 
@@ -241,15 +242,20 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
     codes[1] = (Options & poUseQuoteChar) ? 1 : 0;
     bool writes = false;
     bool finds = false;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const TPacketField& f = fields[i];
+    // Held in locals: the codes are stored as chars, which may alias whatever the loop reads.
+    const size_t count = fields.size();
+    const TPacketField* const field = count > 0 ? &fields[0] : nullptr;
+    const QVariant* const rowValues = row.Values.constData();
+    const size_t valueCount = static_cast<size_t>(row.Values.size());
+    for (size_t i = 0; i < count; ++i) {
+        const TPacketField& f = field[i];
         const int slot = static_cast<int>(i);
         if (!IsColumn(f)) {
             continue;
         }
         char code = 0;
         if (kind == ukInsert) {
-            if ((f.ProviderFlags & pfInUpdate) && !IsNullValue(ValueAt(row.Values, slot))) {
+            if ((f.ProviderFlags & pfInUpdate) && i < valueCount && !IsNullValue(rowValues[i])) {
                 code = kWrite;
             }
         } else {
@@ -290,34 +296,33 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
 
     const std::shared_ptr<TRowStatement> st = RowStatement(table, fields, shape, kind);
     const QString& sql = st->Sql;
-    // The kept parameters are bound again; a row of the same shape written from inside this
-    // statement's run (a database hook) binds a copy of them instead.
+    // The kept parameters take this row's types; a row of the same shape written from inside this
+    // statement's run (a database hook) types a copy of them instead.
     std::optional<TParams> copy;
     if (st->InUse) {
         copy.emplace(st->Params);
     }
     TParams& params = copy ? *copy : st->Params;
-    struct TRelease {
+    struct TInUse {
         TRowStatement* st;
         bool kept;
-        ~TRelease() {
+        ~TInUse() {
             if (kept) {
-                for (int i = 0; i < st->Params.Count(); ++i) {
-                    st->Params[i].Value = QVariant();  // no row's values are held past its run
-                }
                 st->InUse = false;
             }
         }
-    } release{st.get(), !copy};
+    } inUse{st.get(), !copy};
     st->InUse = true;
+    // The values go to the engine from the row itself, by position.
+    QVarLengthArray<const QVariant*, 128> values(static_cast<qsizetype>(st->Binds.size()));
     for (size_t i = 0; i < st->Binds.size(); ++i) {
         const TBind& b = st->Binds[i];
-        TParam& param = params[static_cast<int>(i)];
-        param.DataType = fields[b.Slot].DataType;
-        param.Value = ValueAt(b.Original ? row.Original : row.Values, b.Slot);
+        params[static_cast<int>(i)].DataType = fields[b.Slot].DataType;
+        values[static_cast<qsizetype>(i)] = &ValueAt(b.Original ? row.Original : row.Values, b.Slot);
     }
+    const TParamValues bound(values.constData(), static_cast<size_t>(values.size()));
     if (kind == ukInsert) {
-        dataSet.PSExecuteStatement(sql, params);
+        dataSet.PSExecuteStatement(sql, params, bound);
         return;
     }
     if (!st->FindsOneRow) {
@@ -326,9 +331,9 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
     int rows = 0;
     if (*st->FindsOneRow) {
         // A failed statement is undone by the engine itself: no savepoint is needed.
-        rows = dataSet.PSExecuteStatement(sql, params);
+        rows = dataSet.PSExecuteStatement(sql, params, bound);
     } else {
-        rows = ExecuteUndoingExtraRows(dataSet, sql, params);
+        rows = ExecuteUndoingExtraRows(dataSet, sql, params, bound);
     }
     if (rows == 0) {
         throw EDatabaseError(kNotFound);
@@ -340,11 +345,12 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
 
 // A change or delete must touch exactly its own row: a key that matches several rows would
 // change them all, so the statement runs inside a savepoint and is undone unless it hit one.
-int TDataSetProvider::ExecuteUndoingExtraRows(TDataSet& dataSet, const QString& sql, const TParams& params) {
+int TDataSetProvider::ExecuteUndoingExtraRows(TDataSet& dataSet, const QString& sql, const TParams& params,
+                                              TParamValues values) {
     dataSet.PSStartSavepoint();
     int rows = 0;
     try {
-        rows = dataSet.PSExecuteStatement(sql, params);
+        rows = dataSet.PSExecuteStatement(sql, params, values);
     } catch (...) {
         UndoQuietly(dataSet);
         throw;

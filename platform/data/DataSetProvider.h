@@ -85,7 +85,9 @@ private:
     struct TRowStatement {
         QString Sql;
         std::vector<TBind> Binds;
-        TParams Params;  // one per bind: each row sets its values, and they are cleared after it
+        // One per bind, named as its placeholder and typed by its field; they hold no values: a row's
+        // are bound where the row holds them.
+        TParams Params;
         bool InUse = false;
         std::optional<bool> FindsOneRow;  // its where clause names a unique key by value
     };
@@ -98,7 +100,8 @@ private:
     };
     std::shared_ptr<TRowStatement> RowStatement(const QString& table, const TPacketFields& fields,
                                                 const QByteArray& shape, TUpdateKind kind) const;
-    static int ExecuteUndoingExtraRows(TDataSet& dataSet, const QString& sql, const TParams& params);
+    static int ExecuteUndoingExtraRows(TDataSet& dataSet, const QString& sql, const TParams& params,
+                                       TParamValues values);
     bool FindsOneRow(TDataSet& dataSet, const QString& table, const TPacketFields& fields,
                      const QByteArray& shape) const;
 

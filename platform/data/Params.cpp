@@ -249,3 +249,11 @@ void TParams::AssignValues(const TParams& source) {
         }
     }
 }
+
+TParams WithValues(const TParams& params, TParamValues values) {
+    TParams copy(params);
+    for (int i = 0; i < copy.Count() && static_cast<std::size_t>(i) < values.size(); ++i) {
+        copy[i].Value = *values[static_cast<std::size_t>(i)];
+    }
+    return copy;
+}

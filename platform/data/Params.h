@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/data/FieldType.h"
@@ -77,3 +78,11 @@ private:
     [[noreturn]] static void OutOfBounds(int index);
     std::vector<std::unique_ptr<TParam>> items_;
 };
+
+// Values that stand in for a parameter list's own, one per parameter and in its order, read where
+// their owner holds them: a provider binds its rows' values without copying them into parameters.
+// Empty: the parameters' own values.
+using TParamValues = std::span<const QVariant* const>;
+
+// The params holding these values in place of their own, for a caller that needs whole parameters.
+TParams WithValues(const TParams& params, TParamValues values);

@@ -407,7 +407,11 @@ void TQtSqlDriver::Raise(const QSqlError& error, const QString& sql, const TPara
                     SQLITE_BUSY);
 }
 
-int TQtSqlDriver::Execute(const QString& sql, const TParams* params) {
+int TQtSqlDriver::Execute(const QString& sql, const TParams* params, TParamValues values) {
+    if (!values.empty()) {
+        const TParams bound = WithValues(*params, values);
+        return Execute(sql, &bound, {});
+    }
     if (!connected_)
         throw ESQLError(QStringLiteral("The database connection is not open"));
     if (ChangesSchema(sql))

@@ -42,7 +42,7 @@ public:
     void Rollback() override;
     bool InTransaction() const override { return inTransaction_; }
 
-    int Execute(const QString& sql, const TParams* params) override;
+    int Execute(const QString& sql, const TParams* params, TParamValues values = {}) override;
     std::unique_ptr<TSQLCursor> OpenCursor(const QString& sql, const TParams* params) override;
     qint64 SessionId() const override { return sessionId_; }
     void SetLockWait(int milliseconds) override { lockWaitMs_ = milliseconds; }

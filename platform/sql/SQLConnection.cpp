@@ -162,9 +162,17 @@ bool TSQLConnection::Embedded() const {
 }
 
 int TSQLConnection::Execute(const QString& sql, const TParams* params) {
+    return Execute(sql, params, {});
+}
+
+int TSQLConnection::Execute(const QString& sql, const TParams* params, TParamValues values) {
+    if (!values.empty() && (params == nullptr || static_cast<std::size_t>(params->Count()) != values.size()))
+        throw ESQLError(QStringLiteral("%1 values given for %2 parameters")
+                            .arg(values.size())
+                            .arg(params == nullptr ? 0 : params->Count()));
     if (OnTrace)
         OnTrace(sql);
-    return Noting([&] { return Driver().Execute(sql, params); });
+    return Noting([&] { return Driver().Execute(sql, params, values); });
 }
 
 int TSQLConnection::ExecuteDirect(const QString& sql) {

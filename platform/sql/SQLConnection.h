@@ -109,6 +109,8 @@ public:
 
     // Statements with bound parameters (":NAME" marks); both raise ESQLError.
     int Execute(const QString& sql, const TParams* params = nullptr);  // rows affected
+    // The params' values taken from values instead, one per parameter in its order.
+    int Execute(const QString& sql, const TParams* params, TParamValues values);
     int ExecuteDirect(const QString& sql);
     std::unique_ptr<TSQLCursor> OpenCursor(const QString& sql, const TParams* params = nullptr);
 

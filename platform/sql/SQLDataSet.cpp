@@ -256,6 +256,10 @@ int TSQLDataSet::PSExecuteStatement(const QString& sql, const TParams& params) {
     return Connection().Execute(sql, BindList(params));
 }
 
+int TSQLDataSet::PSExecuteStatement(const QString& sql, const TParams& params, TParamValues values) {
+    return Connection().Execute(sql, BindList(params), values);
+}
+
 int TSQLDataSet::PSExecuteStatement(const QString& sql, const TParams& params, TDataPacket& resultSet) {
     resultSet = ReadPacket(sql, params);
     return static_cast<int>(resultSet.Rows.size());

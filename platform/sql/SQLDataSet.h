@@ -44,6 +44,7 @@ public:
     QString PSGetCommandText() const override { return commandText_; }
     void PSSetCommandText(const QString& text) override { SetCommandText(text); }
     int PSExecuteStatement(const QString& sql, const TParams& params) override;
+    int PSExecuteStatement(const QString& sql, const TParams& params, TParamValues values) override;
     int PSExecuteStatement(const QString& sql, const TParams& params, TDataPacket& resultSet) override;
     void PSExecute() override { ExecSQL(); }
     bool PSInTransaction() const override;

@@ -22,7 +22,8 @@ public:
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
 
-    virtual int Execute(const QString& sql, const TParams* params) = 0;
+    // values, when given, hold the params' values by position (one per parameter).
+    virtual int Execute(const QString& sql, const TParams* params, TParamValues values = {}) = 0;
     virtual std::unique_ptr<TSQLCursor> OpenCursor(const QString& sql, const TParams* params) = 0;
     virtual qint64 SessionId() const = 0;
     virtual TSQLStatementCounts StatementCounts() const { return {}; }

@@ -181,8 +181,9 @@ bool ChangesSchema(const QString& sql) {
     while (end < sql.size() && sql[end].isLetter())
         ++end;
     const QStringView word = QStringView(sql).mid(i, end - i);
-    for (const char* ddl : {"CREATE", "ALTER", "DROP"}) {
-        if (word.compare(QLatin1String(ddl), Qt::CaseInsensitive) == 0)
+    for (const QLatin1String ddl : {QLatin1String("CREATE"), QLatin1String("ALTER"), QLatin1String("DROP")}) {
+        // Most statements start with a word of another length: no compare for them.
+        if (word.size() == ddl.size() && word.compare(ddl, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/data/FieldCompare.h"
 #include "platform/sql/ColumnRules.h"
 #include "platform/sql/DeclaredType.h"
 #include "platform/sql/OracleCatalog.h"
@@ -348,7 +349,7 @@ enum class TBindKind { Null, Whole, Number, Text, Bytes };
 
 TBindKind BindKindOf(TFieldType type, const QVariant& value) {
     // A value of no type is null too.
-    if (value.isNull())
+    if (IsNullValue(value))
         return TBindKind::Null;
     switch (type) {
         case ftString:
@@ -393,23 +394,23 @@ TBindKind BindKindOf(TFieldType type, const QVariant& value) {
     }
 }
 
-void BindParam(TSQLiteStatement& statement, int index, const TParam& param) {
+void BindParam(TSQLiteStatement& statement, int index, TFieldType type, const QVariant& value) {
     sqlite3_stmt* stmt = statement.Handle;
-    switch (BindKindOf(param.DataType, param.Value)) {
+    switch (BindKindOf(type, value)) {
         case TBindKind::Null:
             sqlite3_bind_null(stmt, index);
             break;
         case TBindKind::Whole:
-            sqlite3_bind_int64(stmt, index, WholeNumber(param.Value));
+            sqlite3_bind_int64(stmt, index, WholeNumber(value));
             break;
         case TBindKind::Number:
-            sqlite3_bind_double(stmt, index, DayNumber(param.Value));
+            sqlite3_bind_double(stmt, index, DayNumber(value));
             break;
         case TBindKind::Text:
-            BindTextValue(statement, index, param.Value);
+            BindTextValue(statement, index, value);
             break;
         case TBindKind::Bytes: {
-            const QByteArray bytes = param.Value.toByteArray();
+            const QByteArray bytes = value.toByteArray();
             sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()),
                               SQLITE_TRANSIENT);
             break;
@@ -417,8 +418,13 @@ void BindParam(TSQLiteStatement& statement, int index, const TParam& param) {
     }
 }
 
+// The value of the parameter at index: its own, or the one values hold for it.
+const QVariant& ValueOf(const TParams& params, TParamValues values, int index) {
+    return values.empty() ? params[index].Value : *values[static_cast<std::size_t>(index)];
+}
+
 // The index in params of each placeholder's value, as bound.
-const std::vector<int>& BindParams(TSQLiteStatement& statement, const TParams* params) {
+const std::vector<int>& BindParams(TSQLiteStatement& statement, const TParams* params, TParamValues values) {
     statement.ForgetTexts();
     const std::vector<int>& indexes = statement.ParamIndexes(params);
     for (std::size_t i = 0; i < indexes.size(); ++i) {
@@ -428,7 +434,8 @@ const std::vector<int>& BindParams(TSQLiteStatement& statement, const TParams* p
             throw ESQLError(QStringLiteral("No value for parameter '%1'")
                                 .arg(placeholder.Named ? placeholder.Name : QString::number(position)));
         }
-        BindParam(statement, position, (*params)[indexes[i]]);
+        const int index = indexes[i];
+        BindParam(statement, position, (*params)[index].DataType, ValueOf(*params, values, index));
     }
     return indexes;
 }
@@ -644,9 +651,9 @@ bool TSQLiteDriver::InTransaction() const {
     return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
 }
 
-int TSQLiteDriver::Execute(const QString& sql, const TParams* params) {
+int TSQLiteDriver::Execute(const QString& sql, const TParams* params, TParamValues values) {
     if (!ChangesSchema(sql))
-        return Run(sql, params);
+        return Run(sql, params, values);
     ++schemaVersion_;
     tableColumns_.clear();
     const TTableChange change = TableChangedBy(sql);
@@ -655,7 +662,7 @@ int TSQLiteDriver::Execute(const QString& sql, const TParams* params) {
     if (change.Altered)
         ExecutePlainAll(DropColumnRuleStatements(change.Table));
     try {
-        const int changes = Run(sql, params);
+        const int changes = Run(sql, params, values);
         InstallColumnRules(change);
         return changes;
     } catch (const ESQLError&) {
@@ -665,12 +672,12 @@ int TSQLiteDriver::Execute(const QString& sql, const TParams* params) {
     }
 }
 
-int TSQLiteDriver::Run(const QString& sql, const TParams* params) {
+int TSQLiteDriver::Run(const QString& sql, const TParams* params, TParamValues values) {
     const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
     sqlite3_stmt* stmt = statement->Handle;
-    const std::vector<int>& indexes = BindParams(*statement, params);
+    const std::vector<int>& indexes = BindParams(*statement, params, values);
     if (observer_)
-        Observe(*statement, indexes, params);
+        Observe(*statement, indexes, params, values);
     NoteWrites(*statement);
     ++counts_.Executed;
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
@@ -697,13 +704,13 @@ std::unique_ptr<TSQLCursor> TSQLiteDriver::OpenCursor(const QString& sql, const 
     std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
     const std::vector<int>* indexes = nullptr;
     try {
-        indexes = &BindParams(*statement, params);
+        indexes = &BindParams(*statement, params, {});
     } catch (...) {
         statement->Release();
         throw;
     }
     if (observer_)
-        Observe(*statement, *indexes, params);
+        Observe(*statement, *indexes, params, {});
     NoteWrites(*statement);
     ++counts_.Executed;
     auto cursor = std::make_unique<TSQLiteCursor>(db_, statement);
@@ -866,12 +873,12 @@ std::vector<TDeclaredColumn> TSQLiteDriver::TableColumns(const QString& table, c
 }
 
 void TSQLiteDriver::Observe(TSQLiteStatement& statement, const std::vector<int>& indexes,
-                            const TParams* params) const {
+                            const TParams* params, TParamValues values) const {
     TSQLRunStatement run{statement.Text(), {}};
     run.Values.reserve(indexes.size());
     for (const int index : indexes) {
         const TParam& param = (*params)[index];
-        run.Values.push_back({param.DataType, param.Value});
+        run.Values.push_back({param.DataType, ValueOf(*params, values, index)});
     }
     observer_(std::move(run));
 }

@@ -40,7 +40,7 @@ public:
     void Rollback() override;
     bool InTransaction() const override;
 
-    int Execute(const QString& sql, const TParams* params) override;
+    int Execute(const QString& sql, const TParams* params, TParamValues values = {}) override;
     std::unique_ptr<TSQLCursor> OpenCursor(const QString& sql, const TParams* params) override;
     qint64 SessionId() const override { return sessionId_; }
     TSQLStatementCounts StatementCounts() const override { return counts_; }
@@ -76,13 +76,14 @@ private:
     TRecentText& RecentSlot(const QString& sql);
     // Refuses a text that holds more than one statement.
     std::shared_ptr<TSQLiteStatement> Prepare(const QString& sql);
-    int Run(const QString& sql, const TParams* params);
+    int Run(const QString& sql, const TParams* params, TParamValues values);
     void InstallColumnRules(const TTableChange& change);
     void ExecutePlainAll(const QStringList& statements);
     // Declared columns of a table or view: of the one the name finds (cached), or of the schema given.
     std::vector<TDeclaredColumn> TableColumns(const QString& table, const char* schema = nullptr);
     void ExecutePlain(const char* sql);
-    void Observe(TSQLiteStatement& statement, const std::vector<int>& indexes, const TParams* params) const;
+    void Observe(TSQLiteStatement& statement, const std::vector<int>& indexes, const TParams* params,
+                 TParamValues values) const;
     static int Authorize(void* driver, int action, const char* first, const char* second,
                          const char* database, const char* trigger);
     int TableNumber(const char* table);

@@ -292,6 +292,46 @@ TEST_F(SQLDataSetTest, RowsOfOneShapeReuseTheCompiledStatementAndUnchangedRowsRu
     EXPECT_EQ(Names(), "Sede,Loja,Outra");
 }
 
+// Rows of changing shapes, some met before, each write their own values to their own columns and
+// find their row by its own original values (a null one as null).
+TEST_F(SQLDataSetTest, StatementsReusedAcrossShapesBindEachRowsOwnValues) {
+    dsp.UpdateMode = upWhereAll;
+    sds.AfterOpen = nullptr;  // every field in the where clause
+    db.Connection().ExecuteDirect("update GER_EMPRESA set NUMERO_FILIAIS = 5 where EMPRESA = 2");
+    cds.Open();
+    struct TEdit {
+        int Company;
+        const char* Name;  // null: left as it is
+        int Branches;      // -1: left as it is
+    };
+    const TEdit edits[] = {
+        {1, "Sede", -1},     {2, nullptr, 6}, {3, "Loja", 7},
+        {2, "Filial 2", -1}, {1, nullptr, 8}, {3, "Outra 3", 9},
+    };
+    for (const TEdit& edit : edits) {
+        SCOPED_TRACE(edit.Company);
+        ASSERT_TRUE(cds.Locate("EMPRESA", edit.Company));
+        cds.Edit();
+        if (edit.Name) {
+            cds.FieldByName("NOME").SetAsString(edit.Name);
+        }
+        if (edit.Branches >= 0) {
+            cds.FieldByName("NUMERO_FILIAIS").SetAsInteger(edit.Branches);
+        }
+        cds.Post();
+        ASSERT_EQ(cds.ApplyUpdates(0), 0);
+    }
+    EXPECT_EQ(Names(), "Sede,Filial 2,Outra 3");
+    TSQLDataSet branches;
+    branches.SetSQLConnection(&db.Connection());
+    branches.SetCommandText("select NUMERO_FILIAIS from GER_EMPRESA order by EMPRESA");
+    QStringList read;
+    for (branches.Open(); !branches.Eof(); branches.Next()) {
+        read << branches.Fields(0).AsString();
+    }
+    EXPECT_EQ(read.join(','), "8,6,9");
+}
+
 // The table is asked for once per applied row; a new text names a new one.
 TEST_F(SQLDataSetTest, TableNameFollowsTheText) {
     EXPECT_EQ(sds.PSGetTableName(), "GER_EMPRESA");

@@ -466,6 +466,49 @@ TEST_F(SQLConnectionTest, AnObserverSeesEachRunWithTheValuesTheEngineGot) {
               QStringLiteral("2"));
 }
 
+// Values given by position stand in for the params' own, bound by the params' types; the observer
+// sees them as given, and a list that does not match the params is refused before anything runs.
+TEST_F(SQLConnectionTest, ValuesGivenByPositionStandInForTheParamsOwn) {
+    std::vector<TSQLRunStatement> runs;
+    db.ObserveStatements([&](TSQLRunStatement&& run) { runs.push_back(std::move(run)); });
+    TParams params;
+    params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).Value = 1;  // never bound: values stand in
+    params.CreateParam(ftString, QStringLiteral("NOME")).Value = QStringLiteral("própria");
+    params.CreateParam(ftDateTime, QStringLiteral("DATA"));
+    const QString sql = QStringLiteral(
+        "insert into GER_EMPRESA (EMPRESA, NOME, ULTIMA_BUSCA_SCRIPT) values (:EMPRESA, :NOME, :DATA)");
+    const QVariant company(QStringLiteral("21"));  // a text given to an integer parameter
+    const QVariant name(42);                       // a number given to a text parameter
+    const QVariant date(EncodeDateTime(2024, 3, 15, 0, 0, 0, 0));
+    const QVariant none;
+    const QVariant* row[] = {&company, &name, &date};
+    EXPECT_EQ(db.Execute(sql, &params, row), 1);
+    const QVariant company2(22);
+    const QVariant* nulls[] = {&company2, &none, &none};
+    EXPECT_EQ(db.Execute(sql, &params, nulls), 1);
+    db.ObserveStatements(nullptr);
+
+    EXPECT_EQ(
+        Scalar(db, QStringLiteral("select NOME || '/' || typeof(NOME) from GER_EMPRESA where EMPRESA = 21")),
+        QStringLiteral("42/text"));
+    EXPECT_EQ(
+        Scalar(db, QStringLiteral("select count(*) from GER_EMPRESA where EMPRESA = 22 and NOME is null "
+                                  "and ULTIMA_BUSCA_SCRIPT is null")),
+        QStringLiteral("1"));
+    EXPECT_EQ(Scalar(db, QStringLiteral("select count(*) from GER_EMPRESA where EMPRESA = 1")),
+              QStringLiteral("0"));
+    ASSERT_EQ(runs.size(), 2u);
+    ASSERT_EQ(runs[0].Values.size(), 3u);
+    EXPECT_EQ(EngineValue(runs[0].Values[0]), QVariant(qint64{21}));
+    EXPECT_EQ(EngineValue(runs[0].Values[2]), date);
+    EXPECT_EQ(params[1].Value, QVariant(QStringLiteral("própria")));  // the params are left as they were
+
+    const QVariant* tooFew[] = {&company2, &none};
+    EXPECT_THROW(db.Execute(sql, &params, tooFew), ESQLError);
+    EXPECT_THROW(db.Execute(sql, nullptr, row), ESQLError);
+    EXPECT_EQ(CountCompanies(db), 2);
+}
+
 // A query's read version moves with a write of a table it reads, a trigger's write included, and
 // with a schema change; not with a write elsewhere or a read.
 TEST_F(SQLConnectionTest, AReadVersionMovesOnlyWithAWriteOfATableTheQueryReads) {
