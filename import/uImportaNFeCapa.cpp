@@ -188,11 +188,11 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
         campo("EMPRESA").SetAsInteger(Aplicacao->Empresa);
         campo("REVENDA").SetAsInteger(Aplicacao->Revenda);
         if (bPbGerarPreNota) {
-            iPvNumeroPreNF =
-                dmCAC->NovoContato(QStringLiteral("F"), QStringLiteral("NOTA FISCAL ENTRADA"),
-                                   QStringLiteral("P"), QStringLiteral("E"), edtDepartamento->Text().toInt(),
-                                   Tipo_Contato, Sub_Tipo_Contato, Aplicacao->Usuario, Aplicacao->Usuario,
-                                   fornecedor, Forma_Contato, Origem_Trafego, 0, QString(), QString(), 0, 0);
+            iPvNumeroPreNF = dmCAC->NovoContatoSemReler(
+                QStringLiteral("F"), QStringLiteral("NOTA FISCAL ENTRADA"), QStringLiteral("P"),
+                QStringLiteral("E"), edtDepartamento->Text().toInt(), Tipo_Contato, Sub_Tipo_Contato,
+                Aplicacao->Usuario, Aplicacao->Usuario, fornecedor, Forma_Contato, Origem_Trafego, 0,
+                QString(), QString(), 0, 0);
             iPbNumeroPreNF = iPvNumeroPreNF;
             sPvSeriePreNF = QStringLiteral("EP");
             iPvContadorPreNF = 0;
@@ -375,14 +375,7 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
             auto parametro = [&parametros](int coluna) {
                 return parametros.empty() ? 0 : parametros.front().value(coluna).toInt();
             };
-            TClientDataSet& incluiContato = *dmCAC->cdsIncluiContato;
-            incluiContato.Close();
-            for (const char* nome : {"EMPRESA", "REVENDA", "CONTATO"}) {
-                if (TParam* p = incluiContato.Params.FindParam(QString::fromLatin1(nome))) {
-                    p->SetAsInteger(0);
-                }
-            }
-            contato = dmCAC->NovoContato(
+            contato = dmCAC->NovoContatoSemReler(
                 QStringLiteral("F"), QStringLiteral("DIGITACAO NF ENTRADA"), QStringLiteral("P"),
                 QStringLiteral("E"), campo("DEPARTAMENTO").AsInteger(), parametro(kTipo), parametro(kSubTipo),
                 Aplicacao->Usuario, Aplicacao->Usuario, campo("CLIENTE").AsInteger(), parametro(kForma),

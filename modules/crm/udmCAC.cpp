@@ -540,14 +540,38 @@ int TdmCAC::NovoContato(const QString& Situacao, const QString& Des_Contato, con
                         int Encaminhado, int Cliente, int Forma, int Origem_Trafego, int Empresa, int Revenda,
                         int ContatoOrigem, TDateTime DataHoraContato, const QString& TipoAtendimento,
                         const QString& TipoTrafego, int Ano_Agenda, int Mes_Agenda) {
-    const int contato = dmCACServer_->NovoContato(
+    const int contato =
+        GravaNovoContato(Situacao, Des_Contato, Ativo_Passivo, Origem, Departamento, Tipo, Sub_Tipo, Usuario,
+                         Encaminhado, Cliente, Forma, Origem_Trafego, Empresa, Revenda, ContatoOrigem,
+                         DataHoraContato, TipoAtendimento, TipoTrafego, Ano_Agenda, Mes_Agenda);
+    // The row is read back where it was written: the company and branch of the call.
+    AbreIncluiContato(Empresa, Revenda, contato);
+    return contato;
+}
+
+int TdmCAC::NovoContatoSemReler(const QString& Situacao, const QString& Des_Contato,
+                                const QString& Ativo_Passivo, const QString& Origem, int Departamento,
+                                int Tipo, int Sub_Tipo, int Usuario, int Encaminhado, int Cliente, int Forma,
+                                int Origem_Trafego, TDateTime DataHoraContato, const QString& TipoAtendimento,
+                                const QString& TipoTrafego, int Ano_Agenda, int Mes_Agenda) {
+    cdsIncluiContato->Close();
+    return GravaNovoContato(Situacao, Des_Contato, Ativo_Passivo, Origem, Departamento, Tipo, Sub_Tipo,
+                            Usuario, Encaminhado, Cliente, Forma, Origem_Trafego, Aplicacao->Empresa,
+                            Aplicacao->Revenda, 0, DataHoraContato, TipoAtendimento, TipoTrafego, Ano_Agenda,
+                            Mes_Agenda);
+}
+
+int TdmCAC::GravaNovoContato(const QString& Situacao, const QString& Des_Contato,
+                             const QString& Ativo_Passivo, const QString& Origem, int Departamento, int Tipo,
+                             int Sub_Tipo, int Usuario, int Encaminhado, int Cliente, int Forma,
+                             int Origem_Trafego, int Empresa, int Revenda, int ContatoOrigem,
+                             TDateTime DataHoraContato, const QString& TipoAtendimento,
+                             const QString& TipoTrafego, int Ano_Agenda, int Mes_Agenda) {
+    return dmCACServer_->NovoContato(
         Situacao, Des_Contato, Ativo_Passivo, Origem, Departamento, Tipo, Sub_Tipo, Usuario, Encaminhado,
         Cliente, Forma, Origem_Trafego, Empresa, Revenda, ContatoOrigem,
         dmGeral ? dmGeral->cbMensagemGeral.get() : nullptr, DateTimeToStr(DataHoraContato), TipoAtendimento,
         TipoTrafego, Ano_Agenda, Mes_Agenda);
-    // The row is read back where it was written: the company and branch of the call.
-    AbreIncluiContato(Empresa, Revenda, contato);
-    return contato;
 }
 
 void TdmCAC::AbreIncluiContato(int Empresa, int Revenda, int Contato) {

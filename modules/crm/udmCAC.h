@@ -29,6 +29,13 @@ public:
                     int Encaminhado, int Cliente, int Forma, int Origem_Trafego, TDateTime DataHoraContato,
                     const QString& TipoAtendimento, const QString& TipoTrafego, int Ano_Agenda,
                     int Mes_Agenda);
+    // The session's form for callers that need only the number: the row is not read back, and
+    // cdsIncluiContato is left closed.
+    int NovoContatoSemReler(const QString& Situacao, const QString& Des_Contato, const QString& Ativo_Passivo,
+                            const QString& Origem, int Departamento, int Tipo, int Sub_Tipo, int Usuario,
+                            int Encaminhado, int Cliente, int Forma, int Origem_Trafego,
+                            TDateTime DataHoraContato, const QString& TipoAtendimento,
+                            const QString& TipoTrafego, int Ano_Agenda, int Mes_Agenda);
     // The full form: afterwards cdsIncluiContato shows the new row of that company and branch (no
     // row when the result is 0).
     int NovoContato(const QString& Situacao, const QString& Des_Contato, const QString& Ativo_Passivo,
@@ -247,6 +254,13 @@ private:
     void LigaDetalhe(TClientDataSet& mestre, TClientDataSet& detalhe, const QStringList& campos,
                      bool soQuandoMuda);
     void AbreIncluiContato(int Empresa, int Revenda, int Contato);
+    // The server's contact, not read back.
+    int GravaNovoContato(const QString& Situacao, const QString& Des_Contato, const QString& Ativo_Passivo,
+                         const QString& Origem, int Departamento, int Tipo, int Sub_Tipo, int Usuario,
+                         int Encaminhado, int Cliente, int Forma, int Origem_Trafego, int Empresa,
+                         int Revenda, int ContatoOrigem, TDateTime DataHoraContato,
+                         const QString& TipoAtendimento, const QString& TipoTrafego, int Ano_Agenda,
+                         int Mes_Agenda);
 
     TdmCACServer* dmCACServer_ = nullptr;
     int iPvEmpresa = -1;

@@ -522,11 +522,7 @@ void TdmNotasEntrada::RegrasCapa(TClientDataSet& posting, TClientDataSet& capa, 
         if (inserindo) {
             if (imprime_nota) {
                 if (Campo(capa, "CONTATO").IsNull()) {
-                    for (const char* nome : {"EMPRESA", "REVENDA", "CONTATO"}) {
-                        dmCAC->cdsIncluiContato->Params.ParamByName(QString::fromLatin1(nome))
-                            .SetAsInteger(0);
-                    }
-                    const int contato = dmCAC->NovoContato(
+                    const int contato = dmCAC->NovoContatoSemReler(
                         QStringLiteral("F"), QStringLiteral("NOTA FISCAL ENTRADA"), QStringLiteral("P"),
                         QStringLiteral("E"), Campo(capa, "DEPARTAMENTO").AsInteger(), Tipo_Contato,
                         Sub_Tipo_Contato, Aplicacao->Usuario, Aplicacao->Usuario,

@@ -161,12 +161,12 @@ void TImportacaoNfePayload::Executa() {
     try {
         if (payload_.ImprimeNFImportados) {
             // The pre-note is numbered by a contact of its own, which goes with the rest of the import.
-            nota_.Identificacao->nNF = dmCAC->NovoContato(
+            nota_.Identificacao->nNF = dmCAC->NovoContatoSemReler(
                 QStringLiteral("F"), QStringLiteral("NOTA FISCAL ENTRADA"), QStringLiteral("P"),
                 QStringLiteral("E"), Trim(payload_.Departamento).toInt(), modulo_.Tipo_Contato,
                 modulo_.Sub_Tipo_Contato, Aplicacao->Usuario, Aplicacao->Usuario,
-                Trim(payload_.CodFornecedor).toInt(), modulo_.Forma_Contato, modulo_.Origem_Trafego, 0, QString(),
-                QString(), 0, 0);
+                Trim(payload_.CodFornecedor).toInt(), modulo_.Forma_Contato, modulo_.Origem_Trafego, 0,
+                QString(), QString(), 0, 0);
             serie_ = QStringLiteral("EP");
         }
         if (payload_.GerarPreNota || TrataNumeroRepetido()) {

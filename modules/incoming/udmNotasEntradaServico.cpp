@@ -306,10 +306,11 @@ void TdmNotasEntrada::IncluirCondicoesPagamento(TImportarNfePayload& payload) {
     TTransacaoPropria transacao;
     int numeroContato = capa.FieldByName(QStringLiteral("CONTATO")).AsInteger();
     if (numeroContato == 0) {
-        numeroContato = dmCAC->NovoContato(
-            QStringLiteral("F"), QStringLiteral("DIGITACAO NF ENTRADA"), QStringLiteral("P"), QStringLiteral("E"),
-            Trim(payload.Departamento).toInt(), contato[0], contato[1], Aplicacao->Usuario, Aplicacao->Usuario,
-            Trim(payload.CodFornecedor).toInt(), contato[2], contato[3], 0, QString(), QString(), 0, 0);
+        numeroContato = dmCAC->NovoContatoSemReler(
+            QStringLiteral("F"), QStringLiteral("DIGITACAO NF ENTRADA"), QStringLiteral("P"),
+            QStringLiteral("E"), Trim(payload.Departamento).toInt(), contato[0], contato[1],
+            Aplicacao->Usuario, Aplicacao->Usuario, Trim(payload.CodFornecedor).toInt(), contato[2],
+            contato[3], 0, QString(), QString(), 0, 0);
         const TValores chave{{"C", numeroContato},
                              {"E", Aplicacao->Empresa},
                              {"R", Aplicacao->Revenda},

@@ -27,10 +27,10 @@ const QString kCondicao = QStringLiteral(
 // lock first, so the value is this drawer's alone. Empty when the counter has no row (Firebird
 // answers a singleton change that matched nothing with a row of nulls).
 std::optional<qint64> AvancaLinha(TSQLConnection& conexao, const TParams& params) {
-    auto cursor = conexao.OpenCursor(
+    static const QString comando =
         QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = NVL(PROXIMO_NUMERO, 1) + :INCREMENTO") +
-            kCondicao + QStringLiteral(" returning PROXIMO_NUMERO"),
-        &params);
+        kCondicao + QStringLiteral(" returning PROXIMO_NUMERO");
+    auto cursor = conexao.OpenCursor(comando, &params);
     if (!cursor->Next() || cursor->Value(0).isNull()) {
         return std::nullopt;
     }

@@ -32,20 +32,12 @@ qint64 ProximoNumeroLogCadastros() {
     return dmGeral->BuscaProximoNumero(1, 1, tabela, campo, 1);
 }
 
-// The audit header's time as SQL text, made again only when the time or the database kind differs
-// from the last header's: the headers of one invoice share its moment.
-QString LiteralDataHoraBanco() {
-    struct TUltimo {
-        TDateTime Momento = -1;
-        QString Banco;
-        QString Texto;
-    };
-    static TUltimo ultimo;
-    const TDateTime momento = dmGeral->DataHoraBD(false, true);
-    if (momento != ultimo.Momento || Aplicacao->BancoDados != ultimo.Banco || ultimo.Texto.isEmpty()) {
-        ultimo = {momento, Aplicacao->BancoDados, DataHoraPSql(Aplicacao->BancoDados, momento)};
-    }
-    return ultimo.Texto;
+// The audit header's time, to the second as the database kind's time literal took it; bound as a
+// value, so the header's statement is the same for every moment and prepared once.
+TDateTime HoraDoCabecalhoLog() {
+    int ano, mes, dia, hora, minuto, segundo, milesimo;
+    DecodeDateTime(dmGeral->DataHoraBD(false, true), ano, mes, dia, hora, minuto, segundo, milesimo);
+    return EncodeDateTime(ano, mes, dia, hora, minuto, segundo, 0);
 }
 
 TJSONCallback* MensagemGeral() {
@@ -299,13 +291,13 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
         }
         if (numero == 0) {
             numero = ProximoNumeroLogCadastros();
-            // Only the time literal varies in the text, and only once a second: the statement is
-            // prepared again at most that often.
             TParams cabecalho;
             cabecalho.CreateParam(ftLargeint, QStringLiteral("LOG_CADASTROS")).SetAsInteger(numero);
             cabecalho.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(pEmpresa);
             cabecalho.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(pRevenda);
             cabecalho.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
+            cabecalho.CreateParam(ftDateTime, QStringLiteral("DTA_ALTERACAO"))
+                .SetAsDateTime(HoraDoCabecalhoLog());
             cabecalho.CreateParam(ftString, QStringLiteral("TIPO_ALTERACAO")).SetAsString(sPfTipo);
             cabecalho.CreateParam(ftString, QStringLiteral("TABELA")).SetAsString(sPfTabela);
             dmConexao->ExecutaDML(
@@ -313,8 +305,8 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
                     " insert into GER_LOG_CADASTROS    (LOG_CADASTROS                 ,EMPRESA           "
                     "            ,REVENDA                       ,USUARIO                       ,DTA_ALTERACAO"
                     "                 ,TIPO_ALTERACAO                ,TABELA)                        values"
-                    "                        ( :LOG_CADASTROS   , :EMPRESA   , :REVENDA   , :USUARIO   , ") +
-                    LiteralDataHoraBanco() + QStringLiteral("   , :TIPO_ALTERACAO   , :TABELA)"),
+                    "                        ( :LOG_CADASTROS   , :EMPRESA   , :REVENDA   , :USUARIO   , "
+                    ":DTA_ALTERACAO   , :TIPO_ALTERACAO   , :TABELA)"),
                 false, &cabecalho);
         }
         itens.push_back({campo.FieldName(), antigo, novo});

@@ -7,14 +7,16 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTimer>
+#include <optional>
 
-#include "core/utils/QORUtilsDocumentos.h"
-#include "core/net/QORUtilsRest.h"
-#include "core/sql/QORUtilsSQLClausulas.h"
 #include "core/connection/SQLDataSetVorn.h"
+#include "core/connection/uRelogioDaNota.h"
+#include "core/connection/udmConexao.h"
 #include "core/context/uAplicacao.h"
 #include "core/messages/uMensagemWeb.h"
-#include "core/connection/udmConexao.h"
+#include "core/net/QORUtilsRest.h"
+#include "core/sql/QORUtilsSQLClausulas.h"
+#include "core/utils/QORUtilsDocumentos.h"
 #include "modules/general/registers/uRegistroAuditado.h"
 #include "modules/general/registers/uSkarnMetodos.h"
 #include "modules/general/session/ufrmMsgErro.h"
@@ -48,6 +50,27 @@ QString DriverDaFamilia(const QString& bancoDados, bool primeira) {
         return primeira ? QStringLiteral("dbexpsda40.dll") : QStringLiteral("dbxmss30.dll");
     }
     return QString();
+}
+
+bool MesmosFormatos(const TFormatSettings& a, const TFormatSettings& b) {
+    return a.DateSeparator == b.DateSeparator && a.TimeSeparator == b.TimeSeparator &&
+           a.ShortDateFormat == b.ShortDateFormat && a.LongDateFormat == b.LongDateFormat &&
+           a.ShortTimeFormat == b.ShortTimeFormat && a.LongTimeFormat == b.LongTimeFormat;
+}
+
+// The moment as the server hands it over, through its text (whole seconds); the last one is kept,
+// as the reads of one invoice all give its moment.
+TDateTime MomentoPeloTexto(TDateTime momento) {
+    struct TUltimo {
+        TDateTime Momento = 0;
+        TFormatSettings Formatos;
+        TDateTime Valor = 0;
+    };
+    static std::optional<TUltimo> ultimo;
+    if (!ultimo || ultimo->Momento != momento || !MesmosFormatos(ultimo->Formatos, FormatSettings())) {
+        ultimo = TUltimo{momento, FormatSettings(), StrToDateTime(DateTimeToStr(momento))};
+    }
+    return ultimo->Valor;
 }
 
 const QString kMenuSomenteWeb = QStringLiteral(
@@ -526,6 +549,10 @@ TDateTime TdmGeral::DataBD() {
 }
 
 TDateTime TdmGeral::DataHoraBD(bool DataBanco, bool FusoHorario) {
+    // Within an invoice the server answers with the invoice's moment, as the program's own clock.
+    if (TRelogioDaNota::Ativo()) {
+        return MomentoPeloTexto(Aplicacao->DataHora(DataBanco, FusoHorario));
+    }
     return StrToDateTime(dmGeralServer_->DataHoraBD(DataBanco, FusoHorario));
 }
 

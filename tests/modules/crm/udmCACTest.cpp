@@ -197,6 +197,22 @@ TEST_F(ContatoCAC, TheCompanyFormReadsTheRowBackFromTheBranchItWasWrittenIn) {
     EXPECT_EQ(dm.cdsIncluiContato->FieldByName(QStringLiteral("REVENDA")).AsInteger(), 2);
 }
 
+TEST_F(ContatoCAC, TheNumberOnlyFormWritesTheContactWithoutReadingItBack) {
+    TdmCAC& dm = CriaCAC();
+    ASSERT_EQ(ContatoDeVisita(dm, QStringLiteral("Visita")), 1);
+    ASSERT_TRUE(dm.cdsIncluiContato->Active());
+
+    const int contato = dm.NovoContatoSemReler(QStringLiteral("F"), QStringLiteral("NOTA FISCAL ENTRADA"),
+                                               QStringLiteral("P"), QStringLiteral("E"), 10, 1, 1, 7, 7, 500,
+                                               2, 3, 0, QString(), QString(), 0, 0);
+
+    EXPECT_EQ(contato, 2);
+    EXPECT_FALSE(dm.cdsIncluiContato->Active());
+    EXPECT_EQ(Linhas(QStringLiteral("select EMPRESA, REVENDA, DES_CONTATO, CLIENTE from CAC_CONTATO where "
+                                    "CONTATO = 2")),
+              QStringList{QStringLiteral("1|1|NOTA FISCAL ENTRADA|500")});
+}
+
 TEST_F(ContatoCAC, RefreshesThePhonesOfTheCustomersOtherOpenContactsOnly) {
     Executa(QStringLiteral(
         "insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, SITUACAO, CLIENTE, TELEFONE_1) values "

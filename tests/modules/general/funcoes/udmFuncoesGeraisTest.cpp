@@ -222,6 +222,28 @@ TEST_F(AuditoriaTest, EachHeaderCarriesTheTimeOfItsOwnClockRead) {
                      QStringLiteral("10/01/2023")}));
 }
 
+// The time of day goes with the date, to the second of the clock's read.
+TEST_F(AuditoriaTest, TheHeaderTimeIsTheClockReadToTheSecond) {
+    RegistroGravado();
+    auto texto = [](TDateTime momento) {
+        return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), momento, TFormatSettings());
+    };
+    const QString antes = texto(dmGeral->DataHoraBD(false, true));
+    funcoes->GravaLogAlteracao(cds, QStringLiteral("PEC_TESTE"), QStringLiteral("1"), QStringLiteral("E"), -1,
+                               -1);
+    const QString depois = texto(dmGeral->DataHoraBD(false, true));
+
+    const QString gravada =
+        Linhas(
+            QStringLiteral("select TO_CHAR(DTA_ALTERACAO, 'DD/MM/YYYY HH24:MI:SS') from GER_LOG_CADASTROS"))
+            .value(0);
+    EXPECT_TRUE(gravada == antes || gravada == depois) << gravada.toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("select count(*) from GER_LOG_CADASTROS where DTA_ALTERACAO = "
+                                    "TO_DATE('%1', 'DD/MM/YYYY HH24:MI:SS')")
+                         .arg(gravada)),
+              QStringList{QStringLiteral("1")});
+}
+
 TEST_F(AuditoriaTest, GenericHandlersReadTableAndKeyFromTheAggregates) {
     cds.Aggregates.Add().Name = QStringLiteral("PEC_TESTE");
     cds.Aggregates.Add().Name = QStringLiteral("CHAVE:CODIGO; NOME;;OBS");

@@ -6,13 +6,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <ostream>
 
-#include "core/utils/QORUtils.h"
-#include "core/context/uAplicacao.h"
 #include "core/connection/uRelogioDaNota.h"
 #include "core/connection/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/utils/QORUtils.h"
 #include "modules/general/session/udmGeral.h"
 #include "platform/libs/SiblingLibrary.h"
 #include "platform/sql/SQLConnection.h"
@@ -193,6 +194,13 @@ TEST_F(ParGeral, WithinAnInvoiceTheLibraryClockGivesTheInvoicesMoment) {
     EXPECT_NEAR(dm.DataHoraBD(false, true), EncodeDate(2023, 12, 29) + Frac(servidor + 2.0 / 24),
                 0.5 / 86400);
     EXPECT_EQ(dmConexao->SQLConnection->StatementCounts().Executed, antes);
+    // Exactly the server's text read back, also once the time format changes.
+    EXPECT_EQ(dm.DataHoraBD(true, false), StrToDateTime(dm.Servidor()->DataHoraBD(true, false)));
+    const TFormatSettingsGuard formatos;
+    FormatSettings().LongTimeFormat = QStringLiteral("hh:nn");
+    EXPECT_EQ(dm.DataHoraBD(true, false), StrToDateTime(dm.Servidor()->DataHoraBD(true, false)));
+    const double minutos = Frac(dm.DataHoraBD(true, false)) * 1440;
+    EXPECT_NEAR(minutos, std::round(minutos), 1e-6);
 }
 
 // Two reports arrive inside one server call; both are written and shown once the call returned.
