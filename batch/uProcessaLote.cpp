@@ -184,14 +184,15 @@ QString OrigemDoArquivo(const QString& Caminho) {
 void ReservaChave(TSQLConnection& Conexao, const QString& Chave) {
     TParams params;
     params.CreateParam(ftString, QStringLiteral("CHAVE")).SetAsString(Chave);
-    if (Conexao.Execute(QStringLiteral("UPDATE FAT_RESERVA_CHAVE_NFE SET IMPORTACOES = IMPORTACOES + 1 WHERE "
-                                       "NFE_CHAVE_ACESSO = :CHAVE"),
-                        &params) > 0 ||
-        InsertFirstRow(
+    // A new key, the common case, takes one statement; a key taken before counts one import more.
+    if (InsertFirstRow(
             Conexao,
             QStringLiteral("INSERT INTO FAT_RESERVA_CHAVE_NFE (NFE_CHAVE_ACESSO, IMPORTACOES) VALUES "
                            "(:CHAVE, 1)"),
-            &params)) {
+            &params) ||
+        Conexao.Execute(QStringLiteral("UPDATE FAT_RESERVA_CHAVE_NFE SET IMPORTACOES = IMPORTACOES + 1 WHERE "
+                                       "NFE_CHAVE_ACESSO = :CHAVE"),
+                        &params) > 0) {
         return;
     }
     // Its row was made by a transaction this one cannot see, nor that one's invoice: go back and look again.
