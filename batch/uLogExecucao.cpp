@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTime>
+#include <algorithm>
 
-#include "core/utils/QORUtilsTexto.h"
 #include "core/context/uAplicacao.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
@@ -16,6 +16,10 @@ namespace {
 constexpr int kTamanhoLinha = 2000;
 
 QString ControlesEscapados(const QString& Texto) {
+    const auto controle = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    if (std::none_of(Texto.cbegin(), Texto.cend(), controle)) {
+        return Texto;
+    }
     QString texto;
     texto.reserve(Texto.size());
     for (const QChar c : Texto) {
@@ -192,8 +196,9 @@ QString TLogExecucao::CaminhoLogAutomatico(const QString& Pasta) {
 
 QString TLogExecucao::LinhaResultado(double NumeroNota, const QString& Transacao, const QString& Chave,
                                      const QString& Mensagem) {
-    return CompletaCampo(QString::number(NumeroNota, 'g', 17), QStringLiteral("N"), 10) +
-           QStringLiteral("/") +
-           CompletaCampo(QString(Transacao).remove(QLatin1Char('\'')), QStringLiteral("A"), 5) +
-           CompletaCampo(Chave, QStringLiteral("A"), 47) + ControlesEscapados(Mensagem);
+    // Each field cut to its width, or filled: the number with zeros on the left, the texts with blanks.
+    return QString::number(NumeroNota, 'g', 17).rightJustified(10, QLatin1Char('0'), true) +
+           QLatin1Char('/') +
+           QString(Transacao).remove(QLatin1Char('\'')).leftJustified(5, QLatin1Char(' '), true) +
+           Chave.leftJustified(47, QLatin1Char(' '), true) + ControlesEscapados(Mensagem);
 }

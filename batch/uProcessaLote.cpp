@@ -1,6 +1,8 @@
 #include "batch/uProcessaLote.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -30,8 +33,9 @@
 
 namespace {
 
+// The walk's paths are its folder's with a file name: what follows the last separator.
 QString NomeArquivo(const QString& Caminho) {
-    return QFileInfo(Caminho).fileName();
+    return Caminho.mid(Caminho.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 // A run that stops before its files leaves the window's progress as it was.
@@ -104,13 +108,32 @@ QString CaminhoPasta(const QString& Entrada, const QString& Nome) {
     return pasta + Nome + QLatin1Char('/');
 }
 
+// Each walk lists the whole folder: an entry's kind comes from the listing itself, and only a link,
+// or an entry of a file system that does not say, is looked up.
 QStringList ArquivosXML(const QString& Pasta) {
-    QDir pasta(Pasta);
-    pasta.setNameFilters({QStringLiteral("*.xml")});
-    pasta.setFilter(QDir::Files);
-    // Invoices often come as ".XML"; the name order makes runs repeatable.
-    pasta.setSorting(QDir::Name);
-    return pasta.entryList();
+    QStringList nomes;
+    DIR* pasta = ::opendir(QFile::encodeName(Pasta).constData());
+    if (pasta == nullptr) {
+        return nomes;
+    }
+    while (const dirent* entrada = ::readdir(pasta)) {
+        const char* nome = entrada->d_name;
+        const std::size_t tamanho = std::strlen(nome);
+        // Invoices often come as ".XML"; a hidden file is none of the run's.
+        if (nome[0] == '.' || tamanho < 4 || ::strcasecmp(nome + tamanho - 4, ".xml") != 0) {
+            continue;
+        }
+        const bool arquivo =
+            entrada->d_type == DT_REG || ((entrada->d_type == DT_LNK || entrada->d_type == DT_UNKNOWN) &&
+                                          QFileInfo(QDir(Pasta).filePath(QFile::decodeName(nome))).isFile());
+        if (arquivo) {
+            nomes.append(QFile::decodeName(nome));
+        }
+    }
+    ::closedir(pasta);
+    // The name order makes runs repeatable.
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
 }
 
 QString TextoResumo(const QString& Entrada) {
@@ -161,14 +184,15 @@ QString OrigemDoArquivo(const QString& Caminho) {
 void ReservaChave(TSQLConnection& Conexao, const QString& Chave) {
     TParams params;
     params.CreateParam(ftString, QStringLiteral("CHAVE")).SetAsString(Chave);
-    if (Conexao.Execute(QStringLiteral("UPDATE FAT_RESERVA_CHAVE_NFE SET IMPORTACOES = IMPORTACOES + 1 WHERE "
-                                       "NFE_CHAVE_ACESSO = :CHAVE"),
-                        &params) > 0 ||
-        InsertFirstRow(
+    // A new key, the common case, takes one statement; a key taken before counts one import more.
+    if (InsertFirstRow(
             Conexao,
             QStringLiteral("INSERT INTO FAT_RESERVA_CHAVE_NFE (NFE_CHAVE_ACESSO, IMPORTACOES) VALUES "
                            "(:CHAVE, 1)"),
-            &params)) {
+            &params) ||
+        Conexao.Execute(QStringLiteral("UPDATE FAT_RESERVA_CHAVE_NFE SET IMPORTACOES = IMPORTACOES + 1 WHERE "
+                                       "NFE_CHAVE_ACESSO = :CHAVE"),
+                        &params) > 0) {
         return;
     }
     // Its row was made by a transaction this one cannot see, nor that one's invoice: go back and look again.
@@ -343,23 +367,25 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
 
 void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
     QFile arquivo(Caminho);
-    const QString naoImportou =
-        QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo(Caminho) + QStringLiteral("] ");
+    const auto naoImportou = [&Caminho] {
+        return QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo(Caminho) + QStringLiteral("] ");
+    };
     if (!arquivo.open(QIODevice::ReadOnly)) {
         RegistraResultado(0, QString(),
-                          naoImportou + QStringLiteral("porque o arquivo não pôde ser aberto: ") +
+                          naoImportou() + QStringLiteral("porque o arquivo não pôde ser aberto: ") +
                               arquivo.errorString() + QStringLiteral("."),
                           Lote::kOutrosErros, Caminho);
         return;
     }
     if (arquivo.size() > Lote::kTamanhoMaximoXML) {
         arquivo.close();
-        RegistraResultado(0, QString(),
-                          naoImportou + QStringLiteral("porque o arquivo tem %1 bytes, acima do limite de %2 "
-                                                       "bytes de um XML de NF-e.")
-                                            .arg(arquivo.size())
-                                            .arg(Lote::kTamanhoMaximoXML),
-                          Lote::kOutrosErros, Caminho);
+        RegistraResultado(
+            0, QString(),
+            naoImportou() + QStringLiteral("porque o arquivo tem %1 bytes, acima do limite de %2 "
+                                           "bytes de um XML de NF-e.")
+                                .arg(arquivo.size())
+                                .arg(Lote::kTamanhoMaximoXML),
+            Lote::kOutrosErros, Caminho);
         return;
     }
     const QByteArray conteudo = arquivo.readAll();
@@ -371,7 +397,7 @@ void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
         if (XMLToNotaFiscal(conteudo, nota, erroLeitura)) {
             RegistraResultado(
                 0, QString(),
-                naoImportou + (erroLeitura.isEmpty() ? QStringLiteral("Erro ao montar Nota") : erroLeitura),
+                naoImportou() + (erroLeitura.isEmpty() ? QStringLiteral("Erro ao montar Nota") : erroLeitura),
                 Lote::kOutrosErros, Caminho);
             return;
         }

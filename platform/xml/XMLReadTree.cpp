@@ -362,7 +362,7 @@ const char* TXMLReadTree::Elements(const char* p) {
     return p;
 }
 
-const char* TXMLReadTree::StartTag(const char* p, TXMLReadElement*& open) {
+[[gnu::always_inline]] inline const char* TXMLReadTree::StartTag(const char* p, TXMLReadElement*& open) {
     const char* name = p + 1;
     if (name >= end_ || !Is(*name, NameStart)) {
         return nullptr;
@@ -401,7 +401,7 @@ const char* TXMLReadTree::StartTag(const char* p, TXMLReadElement*& open) {
 }
 
 // The open element's end: its very name, blanks, '>'.
-const char* TXMLReadTree::EndTag(const char* p, TXMLReadElement*& open) {
+[[gnu::always_inline]] inline const char* TXMLReadTree::EndTag(const char* p, TXMLReadElement*& open) {
     p += 2;
     const std::string_view name = open->name;
     if (static_cast<size_t>(end_ - p) < name.size() + 1) {
@@ -488,7 +488,7 @@ const char* TXMLReadTree::Attributes(const char* p, TXMLReadElement& element) {
 
 // Text up to the next markup; text of blanks only is not kept. Most texts are an indentation or a
 // short value, walked byte by byte; a long one (a certificate, a note) is searched by the C library.
-const char* TXMLReadTree::Text(const char* p, TXMLReadElement& open) {
+[[gnu::always_inline]] inline const char* TXMLReadTree::Text(const char* p, TXMLReadElement& open) {
     const char* begin = p;
     p = SkipBlanks(p, end_);
     if (p < end_ && *p == '<') {

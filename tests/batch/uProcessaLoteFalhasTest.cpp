@@ -471,6 +471,22 @@ TEST_F(FalhasLote, TheKeyCheckAndTheInvoiceAreOneStepAnotherConnectionCannotSpli
     EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
 }
 
+// A key is taken by one row that counts the imports which took it: a new key, then the same key again
+// in a later transaction.
+TEST_F(FalhasLote, AKeyTakenAgainCountsOneImportMoreOnItsOneRow) {
+    const QString chave = QStringLiteral("35250199999999000199550010000000011000000010");
+    const QString daChave =
+        QStringLiteral("FAT_RESERVA_CHAVE_NFE where NFE_CHAVE_ACESSO = '") + chave + QStringLiteral("'");
+    const std::unique_ptr<TSQLConnection> outra = banco.OpenConnection();
+    for (int vez = 1; vez <= 2; ++vez) {
+        outra->StartTransaction();
+        Lote::ReservaChave(*outra, chave);
+        outra->Commit();
+        EXPECT_EQ(Conta(daChave), 1);
+        EXPECT_EQ(Conta(daChave + QStringLiteral(" and IMPORTACOES = ") + QString::number(vez)), 1);
+    }
+}
+
 // The same file in two workstations' folders at once: this run meets the other's invoice of the key
 // while that one is still being stored, waits for it and then finds it stored, as any copy. On a
 // server its transaction may have begun before the other's commit and not see that invoice: its take
