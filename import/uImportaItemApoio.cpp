@@ -246,7 +246,7 @@ TField& TCamposLembrados::Campo(const TDataSet& dataSet, TNomeDeCampo nome) {
     }
     if (!campo) {
         campo = &dataSet.FieldByName(QString::fromLatin1(nome.Texto()));
-        lembrado.lugar = campo->Index();
+        lembrado.lugar = Lugar(dataSet, *campo);
     }
     lembrado.campo = campo;
     lembrado.nomeDoCampo = campo->FieldName();
@@ -266,6 +266,19 @@ bool TCamposLembrados::Vale(const TDataSet& dataSet, const TLembrado& lembrado) 
         return true;
     }
     return atual == QLatin1StringView(lembrado.nome);
+}
+
+// The places of all the set's fields are taken in one pass whenever one is not known.
+int TCamposLembrados::Lugar(const TDataSet& dataSet, const TField& campo) {
+    const auto achado = lugares_.constFind(&campo);
+    if (achado != lugares_.cend() && *achado < dataSet.FieldCount() && &dataSet.Fields(*achado) == &campo) {
+        return *achado;
+    }
+    lugares_.clear();
+    for (int i = 0; i < dataSet.FieldCount(); ++i) {
+        lugares_.insert(&dataSet.Fields(i), i);
+    }
+    return lugares_.value(&campo, -1);
 }
 
 TCamposLembrados::TLembrado& TCamposLembrados::Lembrado(TNomeDeCampo nome) {

@@ -62,9 +62,11 @@ private:
     };
     TLembrado& Lembrado(TNomeDeCampo nome);
     static bool Vale(const TDataSet& dataSet, const TLembrado& lembrado);
+    int Lugar(const TDataSet& dataSet, const TField& campo);
     // Open addressing by the name's hash; at most half full.
     std::vector<TLembrado> tabela_ = std::vector<TLembrado>(128);
     std::size_t usados_ = 0;
+    QHash<const TField*, int> lugares_;
 };
 
 // While it lives, the items of one invoice are imported: the general library keeps its tax
