@@ -1,7 +1,7 @@
 #include "import/uImportaItemApoio.h"
 
 #include <QStringList>
-#include <QVarLengthArray>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -97,86 +97,94 @@ TSQLConnection& Conexao() {
     return conexao;
 }
 
-// A key of bytes. A name or a text says its length; a value
-// gives its type, whether it is null and, unless null, its bits (numbers) or its text. Each type and
-// mark has one layout, so that no part runs into the next one's and no two lists share a key.
-class TChave {
-public:
-    void Nome(const char* nome) {
-        const std::size_t n = std::strlen(nome);
-        Bruto(&n, sizeof n);
-        Bruto(nome, n);
-    }
-    void Texto(QStringView texto) {
-        const qint64 n = texto.size();
-        Bruto(&n, sizeof n);
-        Bruto(texto.data(), static_cast<std::size_t>(n) * sizeof(QChar));
-    }
-    void Valor(const QVariant& valor) {
-        const int tipo = valor.typeId();
-        // The type, the mark and the bits go in with one append.
-        char partes[sizeof tipo + 1 + sizeof(quint64)];
-        std::memcpy(partes, &tipo, sizeof tipo);
-        partes[sizeof tipo] = valor.isNull() ? 'N' : 'V';
-        if (partes[sizeof tipo] == 'N') {
-            Bruto(partes, sizeof tipo + 1);
-            return;
-        }
-        quint64 n = 0;
-        switch (tipo) {
-            case QMetaType::Int:
-                n = static_cast<quint64>(static_cast<qint64>(*static_cast<const int*>(valor.constData())));
-                break;
-            case QMetaType::LongLong:
-                n = static_cast<quint64>(*static_cast<const qint64*>(valor.constData()));
-                break;
-            case QMetaType::Bool:
-                n = *static_cast<const bool*>(valor.constData()) ? 1 : 0;
-                break;
-            case QMetaType::Double:
-                std::memcpy(&n, valor.constData(), sizeof n);
-                break;
-            case QMetaType::QString:
-                Bruto(partes, sizeof tipo + 1);
-                Texto(*static_cast<const QString*>(valor.constData()));
-                return;
-            default:
-                Bruto(partes, sizeof tipo + 1);
-                Texto(valor.toString());
-                return;
-        }
-        std::memcpy(partes + sizeof tipo + 1, &n, sizeof n);
-        Bruto(partes, sizeof partes);
-    }
-    QByteArray Bytes() const { return QByteArray(bytes_.constData(), bytes_.size()); }
-
-private:
-    void Bruto(const void* dados, std::size_t n) {
-        bytes_.append(static_cast<const char*>(dados), static_cast<qsizetype>(n));
-    }
-    // Built on the stack, copied once.
-    QVarLengthArray<char, 512> bytes_;
-};
-
-// A query's values as one key.
-QByteArray ChaveDosValores(const TLista& parametros) {
-    TChave chave;
-    for (const auto& [nome, valor] : parametros) {
-        chave.Nome(nome);
-        chave.Valor(valor);
-    }
-    return chave.Bytes();
+// Hashes and comparisons of the values a look-up is asked with: by type, whether null, and unless
+// null the bits (numbers) or the text, so that values bound alike are the same question.
+std::size_t Mistura(std::size_t hash, std::size_t parte) {
+    return (hash ^ parte) * 0x100000001B3ull + (hash >> 29);
 }
 
-// A query and its values as one key.
-QByteArray ChaveDaConsulta(const QString& sql, const TLista& parametros) {
-    TChave chave;
-    chave.Texto(sql);
-    for (const auto& [nome, valor] : parametros) {
-        chave.Nome(nome);
-        chave.Valor(valor);
+std::size_t HashDoNome(const char* nome) {
+    std::size_t hash = 0xCBF29CE484222325ull;
+    for (; *nome; ++nome) {
+        hash = (hash ^ static_cast<unsigned char>(*nome)) * 0x100000001B3ull;
     }
-    return chave.Bytes();
+    return hash;
+}
+
+std::size_t HashDoValor(const QVariant& valor) {
+    const int tipo = valor.typeId();
+    if (valor.isNull()) {
+        return Mistura(static_cast<std::size_t>(tipo), 'N');
+    }
+    std::size_t bits = 0;
+    switch (tipo) {
+        case QMetaType::Int:
+            bits = static_cast<std::size_t>(*static_cast<const int*>(valor.constData()));
+            break;
+        case QMetaType::LongLong:
+            bits = static_cast<std::size_t>(*static_cast<const qint64*>(valor.constData()));
+            break;
+        case QMetaType::Bool:
+            bits = *static_cast<const bool*>(valor.constData()) ? 1 : 0;
+            break;
+        case QMetaType::Double:
+            std::memcpy(&bits, valor.constData(), sizeof(double));
+            break;
+        case QMetaType::QString:
+            bits = qHash(*static_cast<const QString*>(valor.constData()));
+            break;
+        default:
+            bits = qHash(valor.toString());
+    }
+    return Mistura(static_cast<std::size_t>(tipo), bits);
+}
+
+bool MesmoValor(const QVariant& a, const QVariant& b) {
+    const int tipo = a.typeId();
+    if (tipo != b.typeId() || a.isNull() != b.isNull()) {
+        return false;
+    }
+    if (a.isNull()) {
+        return true;
+    }
+    switch (tipo) {
+        case QMetaType::Int:
+            return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
+        case QMetaType::LongLong:
+            return *static_cast<const qint64*>(a.constData()) == *static_cast<const qint64*>(b.constData());
+        case QMetaType::Bool:
+            return *static_cast<const bool*>(a.constData()) == *static_cast<const bool*>(b.constData());
+        case QMetaType::Double:
+            return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
+        case QMetaType::QString:
+            return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+        default:
+            return a.toString() == b.toString();
+    }
+}
+
+bool MesmoNome(const char* a, const char* b) {
+    return a == b || std::strcmp(a, b) == 0;
+}
+
+std::size_t HashDosValores(const TLista& parametros) {
+    std::size_t hash = parametros.size();
+    for (const auto& [nome, valor] : parametros) {
+        hash = Mistura(Mistura(hash, HashDoNome(nome)), HashDoValor(valor));
+    }
+    return hash;
+}
+
+bool MesmosValores(const TLista& a, const TLista& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!MesmoNome(a[i].first, b[i].first) || !MesmoValor(a[i].second, b[i].second)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The rows of a query, no more than limite of them.
@@ -223,26 +231,41 @@ int Executa(const QString& sql, const TLista& parametros) {
     return Conexao().Execute(sql, params.Count() > 0 ? &params : nullptr);
 }
 
-TField& TCamposLembrados::Campo(const TDataSet& dataSet, const char* nome) {
-    const auto achado = campos_.constFind(nome);
-    // The place is checked before the field is touched: a field of a closed set is gone.
-    if (achado != campos_.cend() && achado->indice >= 0 && achado->indice < dataSet.FieldCount() &&
-        &dataSet.Fields(achado->indice) == achado->campo && MesmoNome(*achado, nome)) {
-        return *achado->campo;
+TField& TCamposLembrados::Campo(const TDataSet& dataSet, TNomeDeCampo nome) {
+    TLembrado& lembrado = Lembrado(nome);
+    if (lembrado.campo && Vale(dataSet, lembrado)) {
+        return *lembrado.campo;
     }
-    TField& campo = dataSet.FieldByName(QString::fromLatin1(nome));
-    campos_.insert(nome, {&campo, Lugar(dataSet, campo), campo.FieldName()});
-    return campo;
+    // A set opened again mostly holds the same columns: the name is first looked for at its place.
+    TField* campo = nullptr;
+    if (lembrado.lugar >= 0 && lembrado.lugar < dataSet.FieldCount()) {
+        TField& noLugar = dataSet.Fields(lembrado.lugar);
+        if (noLugar.FieldName() == QLatin1StringView(nome.Texto())) {
+            campo = &noLugar;
+        }
+    }
+    if (!campo) {
+        campo = &dataSet.FieldByName(QString::fromLatin1(nome.Texto()));
+        lembrado.lugar = Lugar(dataSet, *campo);
+    }
+    lembrado.campo = campo;
+    lembrado.nomeDoCampo = campo->FieldName();
+    return *campo;
 }
 
-// The field still holds the name text it had when it was remembered (the kept copy keeps that text
-// alive, so no other can take its place): the same name without comparing it.
-bool TCamposLembrados::MesmoNome(const TLembrado& lembrado, const char* nome) {
+// The remembered field is still the set's at its place, under the name text it had when it was
+// found (the kept copy keeps that text alive, so no other can take its storage): no name compared.
+bool TCamposLembrados::Vale(const TDataSet& dataSet, const TLembrado& lembrado) {
+    // The place is checked before the field is touched: a field of a closed set is gone.
+    if (lembrado.lugar >= dataSet.FieldCount() || &dataSet.Fields(lembrado.lugar) != lembrado.campo) {
+        return false;
+    }
     const QString& atual = lembrado.campo->FieldName();
-    if (atual.constData() == lembrado.nome.constData() && atual.size() == lembrado.nome.size()) {
+    if (atual.constData() == lembrado.nomeDoCampo.constData() &&
+        atual.size() == lembrado.nomeDoCampo.size()) {
         return true;
     }
-    return atual == QLatin1StringView(nome);
+    return atual == QLatin1StringView(lembrado.nome);
 }
 
 // The places of all the set's fields are taken in one pass whenever one is not known.
@@ -258,6 +281,46 @@ int TCamposLembrados::Lugar(const TDataSet& dataSet, const TField& campo) {
     return lugares_.value(&campo, -1);
 }
 
+TCamposLembrados::TLembrado& TCamposLembrados::Lembrado(TNomeDeCampo nome) {
+    const std::size_t mascara = tabela_.size() - 1;
+    for (std::size_t i = nome.Codigo() & mascara;; i = (i + 1) & mascara) {
+        TLembrado& lembrado = tabela_[i];
+        if (lembrado.nome == nome.Texto()) {
+            return lembrado;
+        }
+        if (!lembrado.nome) {
+            break;
+        }
+        // The same literal may live at another address in another unit.
+        if (lembrado.codigo == nome.Codigo() && std::strcmp(lembrado.nome, nome.Texto()) == 0) {
+            return lembrado;
+        }
+    }
+    if (2 * (usados_ + 1) > tabela_.size()) {
+        std::vector<TLembrado> antiga(tabela_.size() * 2);
+        antiga.swap(tabela_);
+        const std::size_t nova = tabela_.size() - 1;
+        for (TLembrado& lembrado : antiga) {
+            if (lembrado.nome) {
+                std::size_t i = lembrado.codigo & nova;
+                while (tabela_[i].nome) {
+                    i = (i + 1) & nova;
+                }
+                tabela_[i] = std::move(lembrado);
+            }
+        }
+    }
+    const std::size_t nova = tabela_.size() - 1;
+    std::size_t i = nome.Codigo() & nova;
+    while (tabela_[i].nome) {
+        i = (i + 1) & nova;
+    }
+    ++usados_;
+    tabela_[i].nome = nome.Texto();
+    tabela_[i].codigo = nome.Codigo();
+    return tabela_[i];
+}
+
 TItensDaNota::TItensDaNota() {
     dmGeral->NotaEmImportacao(true);
 }
@@ -267,20 +330,18 @@ TItensDaNota::~TItensDaNota() {
 }
 
 void TConsultasDaNota::Esquece() {
-    linhas_.clear();
+    linhas_.Esquece();
     respostas_.clear();
 }
 
 const TListaLinhas& TConsultasDaNota::Busca(const QString& sql, const TLista& parametros) {
-    if (TRespostasDoLote* lote = TRespostasDoLote::Atual()) {
-        return lote->Linhas(sql, parametros);
+    TRespostasGuardadas::TResposta& resposta = linhas_.Resposta(sql, parametros);
+    if (resposta.Versao < 0) {
+        TRespostasDoLote* lote = TRespostasDoLote::Atual();
+        resposta.Linhas = lote ? lote->Linhas(sql, parametros) : ::LinhasDe(sql, parametros);
+        resposta.Versao = 0;
     }
-    const QByteArray chave = ChaveDaConsulta(sql, parametros);
-    auto achado = linhas_.find(chave);
-    if (achado == linhas_.end()) {
-        achado = linhas_.insert(chave, ::LinhasDe(sql, parametros));
-    }
-    return *achado;
+    return resposta.Linhas;
 }
 
 namespace {
@@ -306,7 +367,7 @@ TRespostasDoLote* TRespostasDoLote::Atual() {
     return respostasDoLote;
 }
 
-TRespostasDoLote::TRespostasDoTexto& TRespostasDoLote::DoTexto(const QString& sql) {
+TRespostasGuardadas::TRespostasDoTexto& TRespostasGuardadas::DoTexto(const QString& sql) {
     const auto apelido = apelidos_.constFind(sql.constData());
     if (apelido != apelidos_.cend()) {
         return *apelido->Respostas;
@@ -323,9 +384,25 @@ TRespostasDoLote::TRespostasDoTexto& TRespostasDoLote::DoTexto(const QString& sq
     return *respostas;
 }
 
+TRespostasGuardadas::TResposta& TRespostasGuardadas::Resposta(const QString& sql, const TLista& parametros) {
+    TRespostasDoTexto& respostas = DoTexto(sql);
+    const std::size_t hash = HashDosValores(parametros);
+    for (auto [achada, fim] = respostas.equal_range(hash); achada != fim; ++achada) {
+        if (MesmosValores(achada->second.Valores, parametros)) {
+            return achada->second.Resposta;
+        }
+    }
+    return respostas.emplace(hash, TGuardada{parametros, {}})->second.Resposta;
+}
+
+void TRespostasGuardadas::Esquece() {
+    apelidos_.clear();
+    textos_.clear();
+}
+
 const TListaLinhas& TRespostasDoLote::Linhas(const QString& sql, const TLista& parametros) {
     const qint64 versao = Conexao().ReadVersion(sql);
-    TResposta& resposta = DoTexto(sql)[ChaveDosValores(parametros)];
+    TRespostasGuardadas::TResposta& resposta = respostas_.Resposta(sql, parametros);
     if (versao < 0 || resposta.Versao != versao) {
         resposta.Linhas = ::LinhasDe(sql, parametros);
         resposta.Versao = versao;
@@ -361,15 +438,18 @@ QVariantList TConsultasDaNota::LinhaDe(const QString& sql, const TLista& paramet
 
 QVariantList TConsultasDaNota::Resposta(const char* nome, const QVariantList& valores,
                                         const std::function<QVariantList()>& calcula) {
-    TChave chave;
-    chave.Nome(nome);
+    std::size_t hash = HashDoNome(nome);
     for (const QVariant& valor : valores) {
-        chave.Valor(valor);
+        hash = Mistura(hash, HashDoValor(valor));
     }
-    const QByteArray bytes = chave.Bytes();
-    auto achado = respostas_.constFind(bytes);
-    if (achado == respostas_.cend()) {
-        achado = respostas_.insert(bytes, calcula());
+    for (auto [achada, fim] = respostas_.equal_range(hash); achada != fim; ++achada) {
+        const TCalculada& calculada = achada->second;
+        if (MesmoNome(calculada.Nome, nome) && calculada.Valores.size() == valores.size() &&
+            std::equal(valores.cbegin(), valores.cend(), calculada.Valores.cbegin(), MesmoValor)) {
+            return calculada.Resposta;
+        }
     }
-    return *achado;
+    QVariantList resposta = calcula();
+    respostas_.emplace(hash, TCalculada{nome, valores, resposta});
+    return resposta;
 }

@@ -25,22 +25,47 @@ int Executa(const QString& sql, const TLista& parametros);
 class TDataSet;
 class TField;
 
-// Fields of a dataset by literal name, each found once while the set's fields stand: a remembered
-// field whose place in the set now holds another object or name (the set was reopened) is found
-// again by its name.
+// A field's name as the code writes it, a literal: its hash is worked out when the code is compiled,
+// so that finding what was remembered of it hashes nothing.
+class TNomeDeCampo {
+public:
+    consteval TNomeDeCampo(const char* nome) : nome_(nome), hash_(Hash(nome)) {}
+    const char* Texto() const { return nome_; }
+    quint32 Codigo() const { return hash_; }
+
+private:
+    static consteval quint32 Hash(const char* nome) {
+        quint32 hash = 2166136261u;
+        for (; *nome; ++nome) {
+            hash = (hash ^ static_cast<unsigned char>(*nome)) * 16777619u;
+        }
+        return hash;
+    }
+    const char* nome_;
+    quint32 hash_;
+};
+
+// Fields of a dataset by literal name, each found once while the set's fields stand. A remembered
+// field is used only while its place in the set still holds it under its name; a reopened set
+// mostly has the same name at the same place, taken from there, else it is found again by name.
 class TCamposLembrados {
 public:
-    TField& Campo(const TDataSet& dataSet, const char* nome);
+    TField& Campo(const TDataSet& dataSet, TNomeDeCampo nome);
 
 private:
     struct TLembrado {
+        const char* nome = nullptr;
+        quint32 codigo = 0;
         TField* campo = nullptr;
-        int indice = -1;
-        QString nome;  // the field's own name text when it was found
+        int lugar = -1;
+        QString nomeDoCampo;  // the field's own name text when it was found
     };
-    static bool MesmoNome(const TLembrado& lembrado, const char* nome);
+    TLembrado& Lembrado(TNomeDeCampo nome);
+    static bool Vale(const TDataSet& dataSet, const TLembrado& lembrado);
     int Lugar(const TDataSet& dataSet, const TField& campo);
-    QHash<const char*, TLembrado> campos_;
+    // Open addressing by the name's hash; at most half full.
+    std::vector<TLembrado> tabela_ = std::vector<TLembrado>(128);
+    std::size_t usados_ = 0;
     QHash<const TField*, int> lugares_;
 };
 
@@ -52,6 +77,40 @@ public:
     ~TItensDaNota();
     TItensDaNota(const TItensDaNota&) = delete;
     TItensDaNota& operator=(const TItensDaNota&) = delete;
+};
+
+// Kept rows of queries, by their text and the values bound to it. A text is found by its storage
+// first (most are the same literal every time); its values by a hash of themselves, told apart as
+// they are bound (type, null, then bits or text): no key is built as a text.
+class TRespostasGuardadas {
+public:
+    struct TResposta {
+        qint64 Versao = -1;  // -1: not read yet, or not to be trusted
+        TListaLinhas Linhas;
+    };
+    // The answer kept for the text and values, made empty on its first asking; it stays where it
+    // is until Esquece.
+    TResposta& Resposta(const QString& sql, const TLista& parametros);
+    void Esquece();
+
+private:
+    struct TGuardada {
+        TLista Valores;
+        TResposta Resposta;
+    };
+    using TRespostasDoTexto = std::unordered_multimap<std::size_t, TGuardada>;
+    // Where a text's answers stand; the text kept here holds its storage, so that no other text
+    // can come to live at the same address while the entry stands.
+    struct TApelido {
+        QString Sql;
+        TRespostasDoTexto* Respostas = nullptr;
+    };
+    TRespostasDoTexto& DoTexto(const QString& sql);
+
+    std::unordered_map<QString, std::unique_ptr<TRespostasDoTexto>> textos_;
+    // Most texts are the same string every time: found by their storage, their content is neither
+    // hashed nor compared again.
+    QHash<const QChar*, TApelido> apelidos_;
 };
 
 // The answers of a batch run's look-ups over registers that stand for the whole run (transaction
@@ -77,24 +136,7 @@ public:
     void Toma(const void* dono, const QString& sql);
 
 private:
-    struct TResposta {
-        qint64 Versao = -1;
-        TListaLinhas Linhas;
-    };
-    // The answers to one query text, by its values.
-    using TRespostasDoTexto = QHash<QByteArray, TResposta>;
-    // Where a text's answers stand; the text kept here holds its storage, so that no other text
-    // can come to live at the same address while the entry stands.
-    struct TApelido {
-        QString Sql;
-        TRespostasDoTexto* Respostas = nullptr;
-    };
-    TRespostasDoTexto& DoTexto(const QString& sql);
-
-    std::unordered_map<QString, std::unique_ptr<TRespostasDoTexto>> textos_;
-    // Most texts are the same string every time: found by their storage, their content is neither
-    // hashed nor compared again.
-    QHash<const QChar*, TApelido> apelidos_;
+    TRespostasGuardadas respostas_;
     // What each holder took: the query and its version then.
     QHash<const void*, std::pair<QString, qint64>> tomadas_;
     TRespostasDoLote* anterior_;
@@ -107,8 +149,8 @@ TListaLinhas LinhasDoLote(const QString& sql, const TLista& parametros);
 // codes, CFOPs and their references, sources, units, the parts parameters and the partner's
 // category. The invoice is written in one transaction on one connection and only this program
 // writes, so those rows stand still while it runs and a question asked again gets the first
-// answer. Emptied at each invoice's first item; during a batch run the rows come from the run's
-// answers.
+// answer. Emptied at each invoice's first item; during a batch run a query's first asking in the
+// invoice takes the run's answer.
 class TConsultasDaNota {
 public:
     void Esquece();
@@ -123,6 +165,11 @@ private:
     // The kept rows of a query, read on its first asking.
     const TListaLinhas& Busca(const QString& sql, const TLista& parametros);
 
-    QHash<QByteArray, TListaLinhas> linhas_;
-    QHash<QByteArray, QVariantList> respostas_;
+    struct TCalculada {
+        const char* Nome = nullptr;
+        QVariantList Valores;
+        QVariantList Resposta;
+    };
+    TRespostasGuardadas linhas_;
+    std::unordered_multimap<std::size_t, TCalculada> respostas_;
 };

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <optional>
 
-#include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
+#include "core/context/uAplicacao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemApoio.h"
 #include "import/uImportaItemMapeamento.h"
@@ -34,6 +34,14 @@ std::optional<qint64> NumeroDoPedido(const QString& texto) {
     const qint64 inteiro = limpo.toLongLong(&ok);
     if (ok) {
         return inteiro;
+    }
+    // Only these characters can make a whole number as a text is read (infinities and NaN are
+    // refused below anyway); an order code with letters needs no reading.
+    const bool numerico = std::all_of(limpo.cbegin(), limpo.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E';
+    });
+    if (!numerico) {
+        return std::nullopt;
     }
     const double numero = limpo.toDouble(&ok);
     constexpr double limite = 9.2e18;  // inside the range of a 64-bit whole number
@@ -209,47 +217,57 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
                      : opcoes_.rgBaixaPedido == 2 ? QStringLiteral("PIP.PEDIDO_DIMS")
                                                   : QStringLiteral("PIP.PEDIDO_MONTADORA");
         }
-        const QString nissan = QStringLiteral(
-            " and (PIP.PEDIDO_MONTADORA = :P or PIP.PEDIDO_DSH = :P or PIP.CD_PEDIDO_OV_RIM = :P)"
-            " and PIP.ITEM_ESTOQUE in (:I, :M)");
-        QString sql;
-        if ((checaFornecedor || zorvek) && opcoes_.UsaNissanRIM) {
-            pedidoXML = ImportaNFe::ExtraiNumeroPedido(t.Prod->infAdProd);
-            sql = QStringLiteral(
-                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
-                      "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where "
-                      "PIP.EMPRESA = :E and PIP.REVENDA = :R") +
-                  Situacoes() + nissan + QStringLiteral(" and PPE.CLIENTE = :F order by PPE.DTA_EMISSAO");
-        } else if (checaFornecedor || zorvek) {
-            sql = QStringLiteral(
-                      "select PIP.ITEM_ESTOQUE, PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on "
-                      "(PPE.EMPRESA = PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) "
-                      "where PIP.EMPRESA = :E and PIP.REVENDA = :R") +
-                  Situacoes() + QStringLiteral(" and ") + coluna + QStringLiteral(" = :P") +
-                  (zorvek ? QString() : QStringLiteral(" and PPE.CLIENTE = :F")) +
-                  QStringLiteral(" order by PIP.DTA_EMISSAO");
-        } else if (opcoes_.UsaNissanRIM) {
-            pedidoXML = ImportaNFe::ExtraiNumeroPedido(t.Prod->infAdProd);
-            sql = QStringLiteral(
-                      "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = "
-                      ":R") +
-                  Situacoes() + nissan + QStringLiteral(" order by PIP.DTA_EMISSAO");
-        } else {
-            sql =
-                QStringLiteral(
-                    "select PIP.ITEM_ESTOQUE, PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and "
-                    "PIP.REVENDA = :R") +
-                Situacoes() + QStringLiteral(" and ") + coluna + QStringLiteral(" = :P") +
-                QStringLiteral(" order by PIP.DTA_EMISSAO");
+        // The order column holds numbers: a text that is no whole number finds no order there, and
+        // asks nothing.
+        std::optional<qint64> numero;
+        if (!opcoes_.UsaNissanRIM && coluna == QLatin1String("PIP.PEDIDO")) {
+            numero = NumeroDoPedido(pedidoXML);
         }
-        // The RIM look-ups compare text columns; the others the column chosen above, a number
-        // column only with a text that is a whole number.
-        if (opcoes_.UsaNissanRIM) {
-            encontrado = TextoDe(sql, com({{"P", pedidoXML}}));
-        } else if (coluna != QLatin1String("PIP.PEDIDO")) {
-            encontrado = PedidoDoItem(sql, pedidoXML, t);
-        } else if (const std::optional<qint64> numero = NumeroDoPedido(pedidoXML)) {
-            encontrado = PedidoDoItem(sql, *numero, t);
+        if (opcoes_.UsaNissanRIM || coluna != QLatin1String("PIP.PEDIDO") || numero) {
+            const QString nissan = QStringLiteral(
+                " and (PIP.PEDIDO_MONTADORA = :P or PIP.PEDIDO_DSH = :P or PIP.CD_PEDIDO_OV_RIM = :P)"
+                " and PIP.ITEM_ESTOQUE in (:I, :M)");
+            QString sql;
+            if ((checaFornecedor || zorvek) && opcoes_.UsaNissanRIM) {
+                pedidoXML = ImportaNFe::ExtraiNumeroPedido(t.Prod->infAdProd);
+                sql = QStringLiteral(
+                          "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on (PPE.EMPRESA = "
+                          "PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = PIP.PEDIDO) where "
+                          "PIP.EMPRESA = :E and PIP.REVENDA = :R") +
+                      Situacoes() + nissan + QStringLiteral(" and PPE.CLIENTE = :F order by PPE.DTA_EMISSAO");
+            } else if (checaFornecedor || zorvek) {
+                sql =
+                    QStringLiteral(
+                        "select PIP.ITEM_ESTOQUE, PIP.PEDIDO from PEC_ITEM_PEDIDO PIP join PEC_PEDIDO PPE on "
+                        "(PPE.EMPRESA = PIP.EMPRESA and PPE.REVENDA = PIP.REVENDA and PPE.PEDIDO = "
+                        "PIP.PEDIDO) "
+                        "where PIP.EMPRESA = :E and PIP.REVENDA = :R") +
+                    Situacoes() + QStringLiteral(" and ") + coluna + QStringLiteral(" = :P") +
+                    (zorvek ? QString() : QStringLiteral(" and PPE.CLIENTE = :F")) +
+                    QStringLiteral(" order by PIP.DTA_EMISSAO");
+            } else if (opcoes_.UsaNissanRIM) {
+                pedidoXML = ImportaNFe::ExtraiNumeroPedido(t.Prod->infAdProd);
+                sql =
+                    QStringLiteral(
+                        "select PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = :E and PIP.REVENDA = "
+                        ":R") +
+                    Situacoes() + nissan + QStringLiteral(" order by PIP.DTA_EMISSAO");
+            } else {
+                sql = QStringLiteral(
+                          "select PIP.ITEM_ESTOQUE, PIP.PEDIDO from PEC_ITEM_PEDIDO PIP where PIP.EMPRESA = "
+                          ":E and "
+                          "PIP.REVENDA = :R") +
+                      Situacoes() + QStringLiteral(" and ") + coluna + QStringLiteral(" = :P") +
+                      QStringLiteral(" order by PIP.DTA_EMISSAO");
+            }
+            // The RIM look-ups compare text columns; the others the column chosen above.
+            if (opcoes_.UsaNissanRIM) {
+                encontrado = TextoDe(sql, com({{"P", pedidoXML}}));
+            } else if (coluna != QLatin1String("PIP.PEDIDO")) {
+                encontrado = PedidoDoItem(sql, pedidoXML, t);
+            } else {
+                encontrado = PedidoDoItem(sql, *numero, t);
+            }
         }
     } else if (opcoes_.chkAPedidos) {
         // The fallback by stock item: only for an item the XML gives no order for.

@@ -2,22 +2,25 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <optional>
 
-#include "core/utils/QORUtilsNumeros.h"
-#include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
+#include "core/context/uAplicacao.h"
+#include "core/utils/QORUtilsNumeros.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemApoio.h"
 #include "import/uImportaItemDevolucao.h"
 #include "import/uImportaItemMapeamento.h"
 #include "import/uImportaItemTrabalho.h"
 #include "import/uImportaNFeAuxiliares.h"
-#include "modules/general/taxes/uReferenciaFiscal.h"
 #include "modules/general/functions/udmFuncoesGerais.h"
 #include "modules/general/session/udmGeral.h"
+#include "modules/general/taxes/uReferenciaFiscal.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/text/FormatSettings.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
 #include "platform/ui/DialogService.h"
@@ -54,6 +57,25 @@ double Real(const QString& texto) {
     double valor = 0;
     const auto [fim, erro] = std::from_chars(bytes, bytes + tamanho, valor);
     return erro == std::errc() && fim == bytes + tamanho ? valor : texto.toDouble();
+}
+
+// The base percentage as the pattern "##0.000000" writes it, read back. Most items of a run share
+// one base: the last one is kept with the separator it was written with.
+double BaseComparada(double pctBase) {
+    struct TUltima {
+        double Base = 0;
+        QChar Separador;
+        std::optional<double> Valor;
+    };
+    thread_local TUltima ultima;
+    const QChar separador = FormatSettings().DecimalSeparator;
+    if (!ultima.Valor || ultima.Separador != separador ||
+        std::memcmp(&ultima.Base, &pctBase, sizeof pctBase) != 0) {
+        const QString texto = StringReplace(FormatFloat(QStringLiteral("##0.000000"), pctBase),
+                                            QStringLiteral(","), QStringLiteral("."), {});
+        ultima = {pctBase, separador, Real(texto)};
+    }
+    return *ultima.Valor;
 }
 
 }  // namespace
@@ -114,8 +136,14 @@ TPrimeiraLinha TImportaItemXML::LeituraDaNota() const {
     };
 }
 
-TField& TImportaItemXML::Campo(const char* nome) const {
+TField& TImportaItemXML::Campo(TNomeDeCampo nome) const {
     return opcoes_.CamposDoItem.Campo(item_, nome);
+}
+
+void TImportaItemXML::Limpa(std::initializer_list<TNomeDeCampo> nomes) const {
+    for (const TNomeDeCampo nome : nomes) {
+        Campo(nome).Clear();
+    }
 }
 
 void TImportaItemXML::Erro(const QString& texto) {
@@ -173,6 +201,10 @@ bool TImportaItemXML::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
     if (Indice == 0 || opcoes_.Consultas.Nota != &Nota) {
         opcoes_.Consultas.Nota = &Nota;
         Registros().Esquece();
+        const QString& fisco = Nota.infAdFisco;
+        opcoes_.Consultas.FiscoComRegimeEspecial =
+            fisco.contains(QStringLiteral("43.708/03")) || fisco.contains(QStringLiteral("43.708.03")) ||
+            fisco.contains(QStringLiteral("43/708/03")) || fisco.contains(QStringLiteral("4370803"));
     }
 
     // Stage 1.
@@ -449,16 +481,13 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
                                "EMPRESA = :E and CODIGO_TRIBUTACAO = :C"),
                 {{"E", Aplicacao->Empresa}, {"C", t.TributacaoCadastro}});
         } else {
-            // The base is compared as the pattern "##0.000000" writes it.
-            const QString base = StringReplace(FormatFloat(QStringLiteral("##0.000000"), pctBase),
-                                               QStringLiteral(","), QStringLiteral("."), {});
             candidatos = Registros().LinhasDe(
                 QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
                                "EMPRESA = :E and ORIGEM = :O and CODIGO_CST = :CST and BASE_ICM = :B"),
                 {{"E", Aplicacao->Empresa},
                  {"O", StrToIntDef(icms.orig, 0)},
                  {"CST", cst},
-                 {"B", Real(base)}});
+                 {"B", BaseComparada(pctBase)}});
         }
         bool semCandidato = false;
         bool aliquotaConfere = false;
@@ -607,10 +636,7 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
     };
     Campo("VAL_CUSTO_MEDIO").SetAsFloat(custoOrigem(1) * quantidade);
     Campo("VAL_CUSTO_MEDIO_SEM_ICMSRET").SetAsFloat(custoOrigem(2) * quantidade);
-    const QString fisco = t.Nota->infAdFisco;
-    if (fisco.contains(QStringLiteral("43.708/03")) || fisco.contains(QStringLiteral("43.708.03")) ||
-        fisco.contains(QStringLiteral("43/708/03")) || fisco.contains(QStringLiteral("4370803")) ||
-        opcoes_.chkRegimeEspecialST) {
+    if (opcoes_.Consultas.FiscoComRegimeEspecial || opcoes_.chkRegimeEspecialST) {
         Campo("DESCONTO_ICMS_RETIDO").SetAsFloat(icms.vICMSST);
         const double desconto = Campo("VAL_DESCONTO").AsFloat();
         Campo("VAL_DESCONTO").SetAsFloat(desconto > icms.vICMSST ? desconto - icms.vICMSST : 0);
@@ -759,10 +785,7 @@ void TImportaItemXML::ColocacaoICMS(TTrabalho& t) {
         Campo("VAL_ICMS").SetAsFloat(icms.vICMS);
     };
     auto semRegular = [&] {
-        for (const char* nome :
-             {"BASE_ICMS", "ALIQUOTA_ICMS", "VAL_ICMS", "BASE_ICMS_FSEE", "VAL_ICMS_FRETE_SEGURO"}) {
-            Campo(nome).Clear();
-        }
+        Limpa({"BASE_ICMS", "ALIQUOTA_ICMS", "VAL_ICMS", "BASE_ICMS_FSEE", "VAL_ICMS_FRETE_SEGURO"});
     };
     auto outros = [&] {
         Campo("BASE_ICMS_AUX_OUTROS").SetAsFloat(icms.vBC);
@@ -783,10 +806,7 @@ void TImportaItemXML::ColocacaoICMS(TTrabalho& t) {
                 icms.vBCST > 0)) {
         if (cst == QLatin1String("00")) {
             regular();
-            for (const char* nome :
-                 {"BASE_ICMS_AUX_OUTROS", "ALIQ_ICMS_AUX_OUTROS", "VALOR_ICMS_AUX_OUTROS"}) {
-                Campo(nome).Clear();
-            }
+            Limpa({"BASE_ICMS_AUX_OUTROS", "ALIQ_ICMS_AUX_OUTROS", "VALOR_ICMS_AUX_OUTROS"});
         } else if (cst == QLatin1String("20")) {
             regular();
             Campo("VAL_OUTROS").SetAsFloat(t.Prod->vProd - t.Prod->vDesc - icms.vBC);
@@ -937,10 +957,7 @@ void TImportaItemXML::IdentidadeFiscal(TTrabalho& t) {
         opcoes_.bPbItemComTrocaTributacao = true;
     }
     if (tipoB == 3) {
-        for (const char* nome :
-             {"BASE_ICMS", "ALIQUOTA_ICMS", "VAL_ICMS", "BASE_ICMS_FSEE", "VAL_ICMS_FRETE_SEGURO"}) {
-            Campo(nome).Clear();
-        }
+        Limpa({"BASE_ICMS", "ALIQUOTA_ICMS", "VAL_ICMS", "BASE_ICMS_FSEE", "VAL_ICMS_FRETE_SEGURO"});
     }
     if (tipoB != 1 || substituicao != QLatin1String("N")) {
         Campo("VAL_BC_FCP_OUTROS").SetAsFloat(icms.vBCFCP);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -133,6 +134,8 @@ struct TOpcoesItemXML {
     struct TConsultasAbertas {
         const TNotaFiscalEletronica* Nota = nullptr;
         TConsultasDaNota Respostas;
+        // The invoice's note to the fisco names the special regime's decree.
+        bool FiscoComRegimeEspecial = false;
     } Consultas;
 
     // The windows the engine opens with a user. The new-item dialog gets the proposed values and
@@ -192,7 +195,8 @@ private:
 
     // The invoice's answers of the registers that the import never writes.
     TConsultasDaNota& Registros() const { return opcoes_.Consultas.Respostas; }
-    TField& Campo(const char* nome) const;
+    TField& Campo(TNomeDeCampo nome) const;
+    void Limpa(std::initializer_list<TNomeDeCampo> nomes) const;
     TPrimeiraLinha LeituraDaNota() const;
     double MargemLucro(TTrabalho& t) const;
     QString UnidadeSefaz(const QString& unidade) const;

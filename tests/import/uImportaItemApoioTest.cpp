@@ -150,6 +150,17 @@ TEST_F(ConsultasDoMotor, AnswersAreKeptByTextAndValuesUntilForgotten) {
     consultas.LinhaDe(sql, {{"F", 2}});
     consultas.LinhaDe(sql, {{"F", QStringLiteral("1")}});
     EXPECT_EQ(lidas, 3);
+    // So is the same number of another type, or under another name; the same text held in another
+    // string is the same question.
+    consultas.LinhaDe(sql, {{"F", 1.0}});
+    consultas.LinhaDe(sql, {{"F", qlonglong(1)}});
+    consultas.LinhaDe(sql, {{"F", 1}, {"G", 1}});
+    EXPECT_EQ(lidas, 6);
+    const QString copia = QString::fromLatin1(sql.toLatin1());
+    ASSERT_NE(copia.constData(), sql.constData());
+    EXPECT_EQ(consultas.LinhaDe(copia, {{"F", 1}}), primeira);
+    EXPECT_EQ(consultas.LinhaDe(sql, {{"F", 1.0}}), primeira);
+    EXPECT_EQ(lidas, 6);
 
     int calculos = 0;
     auto calcula = [&calculos] { return QVariantList{++calculos}; };
@@ -173,7 +184,7 @@ TEST_F(ConsultasDoMotor, AnswersAreKeptByTextAndValuesUntilForgotten) {
 
     consultas.Esquece();
     consultas.LinhaDe(sql, {{"F", 1}});
-    EXPECT_EQ(lidas, 4);
+    EXPECT_EQ(lidas, 7);
     EXPECT_EQ(consultas.Resposta("Margem", {1, QStringLiteral("SP")}, calcula), QVariantList{8});
     dmConexao->SQLConnection->OnTrace = nullptr;
 }
@@ -232,6 +243,9 @@ TEST(CamposLembrados, AFieldIsFoundAgainWhenTheSetWasReopenedWithOtherColumns) {
     TField& b = campos.Campo(conjunto, "B");
     EXPECT_EQ(&b, &conjunto.FieldByName(QStringLiteral("B")));
     EXPECT_EQ(&campos.Campo(conjunto, "B"), &b);
+    // The same name spelled at another address is the same field.
+    static constexpr char outroB[] = "B";
+    EXPECT_EQ(&campos.Campo(conjunto, outroB), &b);
 
     for (const auto& colunas :
          {std::initializer_list<const char*>{"B", "A", "C"}, {"X", "B"}, {"A", "C", "B"}}) {

@@ -295,6 +295,7 @@ TEST_F(ItemEngine, TheXmlsOrderTextFindsANumberedOrderOnlyAsAWholeNumber) {
         {"+318", "318"},     {"318.0", "318"},
         {"318.5", "<null>"}, {"PC-2025-0318", "<null>"},
         {"0x13E", "<null>"}, {"99999999999999999999", "<null>"},
+        {"3.18e2", "318"},   {"inf", "<null>"},
     };
     for (const auto& caso : casos) {
         Executa("delete from FAT_MOVIMENTO_ITEM");
