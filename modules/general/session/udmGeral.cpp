@@ -58,15 +58,15 @@ bool MesmosFormatos(const TFormatSettings& a, const TFormatSettings& b) {
            a.ShortTimeFormat == b.ShortTimeFormat && a.LongTimeFormat == b.LongTimeFormat;
 }
 
-// The moment as the server hands it over, through its text (whole seconds); the last one is kept,
-// as the reads of one invoice all give its moment.
+// The moment as the server hands it over, through its text (whole seconds); the last one is kept
+// per thread, as the reads of one invoice all give its moment.
 TDateTime MomentoPeloTexto(TDateTime momento) {
     struct TUltimo {
         TDateTime Momento = 0;
         TFormatSettings Formatos;
         TDateTime Valor = 0;
     };
-    static std::optional<TUltimo> ultimo;
+    thread_local std::optional<TUltimo> ultimo;
     if (!ultimo || ultimo->Momento != momento || !MesmosFormatos(ultimo->Formatos, FormatSettings())) {
         ultimo = TUltimo{momento, FormatSettings(), StrToDateTime(DateTimeToStr(momento))};
     }
