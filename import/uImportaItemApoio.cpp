@@ -10,6 +10,7 @@
 #include "modules/general/session/udmGeral.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldCompare.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/sql/SQLDataSet.h"
 
@@ -113,7 +114,7 @@ std::size_t HashDoNome(const char* nome) {
 
 std::size_t HashDoValor(const QVariant& valor) {
     const int tipo = valor.typeId();
-    if (valor.isNull()) {
+    if (IsNullValue(valor)) {
         return Mistura(static_cast<std::size_t>(tipo), 'N');
     }
     std::size_t bits = 0;
@@ -141,10 +142,10 @@ std::size_t HashDoValor(const QVariant& valor) {
 
 bool MesmoValor(const QVariant& a, const QVariant& b) {
     const int tipo = a.typeId();
-    if (tipo != b.typeId() || a.isNull() != b.isNull()) {
+    if (tipo != b.typeId() || IsNullValue(a) != IsNullValue(b)) {
         return false;
     }
-    if (a.isNull()) {
+    if (IsNullValue(a)) {
         return true;
     }
     switch (tipo) {
