@@ -331,15 +331,20 @@ TItensDaNota::~TItensDaNota() {
 }
 
 void TConsultasDaNota::Esquece() {
+    thread_local qint64 notas = 0;
+    nota_ = ++notas;
     linhas_.Esquece();
-    respostas_.clear();
+    respostas_.Esquece();
 }
 
+// During a run the run's answer is the invoice's: a second layer would only ask twice.
 const TListaLinhas& TConsultasDaNota::Busca(const QString& sql, const TLista& parametros) {
+    if (TRespostasDoLote* lote = TRespostasDoLote::Atual()) {
+        return lote->Linhas(sql, parametros, nota_);
+    }
     TRespostasGuardadas::TResposta& resposta = linhas_.Resposta(sql, parametros);
     if (resposta.Versao < 0) {
-        TRespostasDoLote* lote = TRespostasDoLote::Atual();
-        resposta.Linhas = lote ? lote->Linhas(sql, parametros) : ::LinhasDe(sql, parametros);
+        resposta.Linhas = ::LinhasDe(sql, parametros);
         resposta.Versao = 0;
     }
     return resposta.Linhas;
@@ -401,14 +406,39 @@ void TRespostasGuardadas::Esquece() {
     textos_.clear();
 }
 
-const TListaLinhas& TRespostasDoLote::Linhas(const QString& sql, const TLista& parametros) {
-    const qint64 versao = Conexao().ReadVersion(sql);
+const TListaLinhas& TRespostasDoLote::Linhas(const QString& sql, const TLista& parametros, qint64 nota) {
     TRespostasGuardadas::TResposta& resposta = respostas_.Resposta(sql, parametros);
+    if (nota != 0 && resposta.Nota == nota) {
+        return resposta.Linhas;
+    }
+    const qint64 versao = Conexao().ReadVersion(sql);
     if (versao < 0 || resposta.Versao != versao) {
         resposta.Linhas = ::LinhasDe(sql, parametros);
         resposta.Versao = versao;
     }
+    resposta.Nota = nota;
     return resposta.Linhas;
+}
+
+QVariantList TRespostasDoLote::Resposta(const char* nome, const QVariantList& valores, const QString& leituras,
+                                        qint64 nota, const std::function<QVariantList()>& calcula) {
+    TRespostasCalculadas::TCalculada* calculada = calculadas_.Procura(nome, valores);
+    if (calculada && nota != 0 && calculada->Nota == nota) {
+        return calculada->Resposta;
+    }
+    // Taken before the work: what it reads is as it was then.
+    const qint64 versao = Conexao().ReadVersion(leituras);
+    if (!calculada || versao < 0 || calculada->Versao != versao) {
+        QVariantList resposta = calcula();
+        if (calculada) {
+            calculada->Resposta = std::move(resposta);
+        } else {
+            calculada = &calculadas_.Guarda(nome, valores, std::move(resposta));
+        }
+        calculada->Versao = versao;
+    }
+    calculada->Nota = nota;
+    return calculada->Resposta;
 }
 
 bool TRespostasDoLote::Vigentes(const void* dono, const QString& sql) const {
@@ -439,18 +469,45 @@ QVariantList TConsultasDaNota::LinhaDe(const QString& sql, const TLista& paramet
 
 QVariantList TConsultasDaNota::Resposta(const char* nome, const QVariantList& valores,
                                         const std::function<QVariantList()>& calcula) {
+    if (const TRespostasCalculadas::TCalculada* calculada = respostas_.Procura(nome, valores)) {
+        return calculada->Resposta;
+    }
+    return respostas_.Guarda(nome, valores, calcula()).Resposta;
+}
+
+QVariantList TConsultasDaNota::Resposta(const char* nome, const QVariantList& valores, const QString& leituras,
+                                        const std::function<QVariantList()>& calcula) {
+    if (TRespostasDoLote* lote = TRespostasDoLote::Atual()) {
+        return lote->Resposta(nome, valores, leituras, nota_, calcula);
+    }
+    return Resposta(nome, valores, calcula);
+}
+
+namespace {
+
+std::size_t HashDaCalculada(const char* nome, const QVariantList& valores) {
     std::size_t hash = HashDoNome(nome);
     for (const QVariant& valor : valores) {
         hash = Mistura(hash, HashDoValor(valor));
     }
-    for (auto [achada, fim] = respostas_.equal_range(hash); achada != fim; ++achada) {
-        const TCalculada& calculada = achada->second;
+    return hash;
+}
+
+}  // namespace
+
+TRespostasCalculadas::TCalculada* TRespostasCalculadas::Procura(const char* nome, const QVariantList& valores) {
+    for (auto [achada, fim] = calculadas_.equal_range(HashDaCalculada(nome, valores)); achada != fim; ++achada) {
+        TCalculada& calculada = achada->second;
         if (MesmoNome(calculada.Nome, nome) && calculada.Valores.size() == valores.size() &&
             std::equal(valores.cbegin(), valores.cend(), calculada.Valores.cbegin(), MesmoValor)) {
-            return calculada.Resposta;
+            return &calculada;
         }
     }
-    QVariantList resposta = calcula();
-    respostas_.emplace(hash, TCalculada{nome, valores, resposta});
-    return resposta;
+    return nullptr;
+}
+
+TRespostasCalculadas::TCalculada& TRespostasCalculadas::Guarda(const char* nome, const QVariantList& valores,
+                                                               QVariantList resposta) {
+    return calculadas_.emplace(HashDaCalculada(nome, valores), TCalculada{nome, valores, std::move(resposta)})
+        ->second;
 }

@@ -86,6 +86,7 @@ class TRespostasGuardadas {
 public:
     struct TResposta {
         qint64 Versao = -1;  // -1: not read yet, or not to be trusted
+        qint64 Nota = 0;     // the invoice that last asked for it (0: none)
         TListaLinhas Linhas;
     };
     // The answer kept for the text and values, made empty on its first asking; it stays where it
@@ -113,6 +114,25 @@ private:
     QHash<const QChar*, TApelido> apelidos_;
 };
 
+// Worked-out answers, by a name (a literal) and the values they depend on.
+class TRespostasCalculadas {
+public:
+    struct TCalculada {
+        const char* Nome = nullptr;
+        QVariantList Valores;
+        QVariantList Resposta;
+        qint64 Versao = -1;  // the read version it was worked out under; -1 when none can tell
+        qint64 Nota = 0;     // the invoice that last asked for it (0: none)
+    };
+    // The answer kept for the name and values, or null; Guarda keeps one not kept yet.
+    TCalculada* Procura(const char* nome, const QVariantList& valores);
+    TCalculada& Guarda(const char* nome, const QVariantList& valores, QVariantList resposta);
+    void Esquece() { calculadas_.clear(); }
+
+private:
+    std::unordered_multimap<std::size_t, TCalculada> calculadas_;
+};
+
 // The answers of a batch run's look-ups over registers that stand for the whole run (transaction
 // types, transport means, the branch's and the parts' parameters, tax codes, CFOPs and their
 // references): each is read once per run and read again when the run itself writes a table its
@@ -127,8 +147,16 @@ public:
     // The run's answers; null outside a run.
     static TRespostasDoLote* Atual();
 
-    // The rows of the query, kept while the connection writes no table it reads.
-    const TListaLinhas& Linhas(const QString& sql, const TLista& parametros);
+    // The rows of the query, kept while the connection writes no table it reads. Nota, when not 0,
+    // is the invoice asking: the registers stand still while one invoice is written, so an answer
+    // that invoice already had is not checked again.
+    const TListaLinhas& Linhas(const QString& sql, const TLista& parametros, qint64 nota = 0);
+
+    // A worked-out answer, kept for the run while the connection writes none of the tables that the
+    // query leituras reads (a text naming every register the work reads; it is never run). Nota as
+    // for Linhas. A failure is not kept.
+    QVariantList Resposta(const char* nome, const QVariantList& valores, const QString& leituras, qint64 nota,
+                          const std::function<QVariantList()>& calcula);
 
     // Whether the rows a holder took from a query in this run, as Toma noted, still stand: the run
     // has written no table the query reads since.
@@ -137,6 +165,7 @@ public:
 
 private:
     TRespostasGuardadas respostas_;
+    TRespostasCalculadas calculadas_;
     // What each holder took: the query and its version then.
     QHash<const void*, std::pair<QString, qint64>> tomadas_;
     TRespostasDoLote* anterior_;
@@ -149,8 +178,8 @@ TListaLinhas LinhasDoLote(const QString& sql, const TLista& parametros);
 // codes, CFOPs and their references, sources, units, the parts parameters and the partner's
 // category. The invoice is written in one transaction on one connection and only this program
 // writes, so those rows stand still while it runs and a question asked again gets the first
-// answer. Emptied at each invoice's first item; during a batch run a query's first asking in the
-// invoice takes the run's answer.
+// answer. Esquece starts the next invoice. During a batch run the rows are the run's answers,
+// checked once per invoice.
 class TConsultasDaNota {
 public:
     void Esquece();
@@ -160,16 +189,16 @@ public:
     // not kept.
     QVariantList Resposta(const char* nome, const QVariantList& valores,
                           const std::function<QVariantList()>& calcula);
+    // The same, over registers only: during a batch run the answer serves the run's next invoices
+    // while the run writes none of the tables the query leituras reads.
+    QVariantList Resposta(const char* nome, const QVariantList& valores, const QString& leituras,
+                          const std::function<QVariantList()>& calcula);
 
 private:
     // The kept rows of a query, read on its first asking.
     const TListaLinhas& Busca(const QString& sql, const TLista& parametros);
 
-    struct TCalculada {
-        const char* Nome = nullptr;
-        QVariantList Valores;
-        QVariantList Resposta;
-    };
     TRespostasGuardadas linhas_;
-    std::unordered_multimap<std::size_t, TCalculada> respostas_;
+    TRespostasCalculadas respostas_;
+    qint64 nota_ = 0;  // this invoice's number among the process's, once Esquece gave one
 };

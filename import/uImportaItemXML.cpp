@@ -461,8 +461,9 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
     auto cfopDe = [&](int tributacao) {
         return Registros()
             .Resposta("RetornaCFO",
-                      {Aplicacao->Empresa, Aplicacao->Revenda, uf, opcoes_.TipoTransacao, t.Fornecedor,
-                       tributacao, t.NCMCadastro},
+                      {Aplicacao->Empresa, Aplicacao->Revenda, Aplicacao->UFRevenda, uf, opcoes_.TipoTransacao,
+                       t.Fornecedor, tributacao, t.NCMCadastro},
+                      TdmGeral::LeiturasRetornaCFO(),
                       [&] {
                           return QVariantList{dmGeral->RetornaCFO(
                               Aplicacao->Empresa, Aplicacao->Revenda, uf, opcoes_.TipoTransacao, t.Fornecedor,
@@ -663,6 +664,7 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
             "RetornaPctPisPctCofins",
             {Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.UFFornecedor, opcoes_.TipoTransacao,
              t.Fornecedor, t.Tributacao, t.NCMCadastro},
+            LeiturasPctPisCofinsNCM(),
             [&] {
                 double pct[4] = {0, 0, 0, 0};
                 PctPisCofinsNCM(LeituraDaNota(), Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.UFFornecedor,
@@ -723,6 +725,7 @@ double TImportaItemXML::MargemLucro(TTrabalho& t) const {
         .Resposta("BuscaPercMargemLucro",
                   {Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor, t.Tributacao, opcoes_.TipoTransacao,
                    opcoes_.UFFornecedor, t.NCMCadastro, t.ItemFabrica},
+                  LeiturasPercMargemLucro(),
                   [&] {
                       return QVariantList{PercMargemLucro(
                           LeituraDaNota(), Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor, t.Tributacao,
@@ -854,6 +857,7 @@ void TImportaItemXML::TributacaoOperacao(TTrabalho& t) {
                        .Resposta("RetornaCodTributacao",
                                  {Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.TipoTransacao, t.Tributacao,
                                   t.Fornecedor, t.NCMCadastro},
+                                 TdmGeral::LeiturasRetornaCodTributacao(),
                                  [&] {
                                      return QVariantList{dmGeral->RetornaCodTributacao(
                                          Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.TipoTransacao,

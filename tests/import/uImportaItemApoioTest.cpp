@@ -222,6 +222,61 @@ TEST_F(ConsultasDoMotor, TheRunsAnswersFollowWhatTheRunWrites) {
     dmConexao->SQLConnection->OnTrace = nullptr;
 }
 
+// During a run a worked-out answer serves the run's next invoices and is worked out again once the
+// run writes a table its reads name; one invoice keeps the answer it had, as it keeps a query's rows.
+// A server cannot tell what was written: there the answer is worked out once per invoice.
+TEST_F(ConsultasDoMotor, TheRunsWorkedOutAnswersFollowWhatTheRunWrites) {
+    const QString leituras = QStringLiteral("select 1 from FAT_REF_CODIGO_FISCAL, FAT_CLIENTE");
+    const QString sql = QStringLiteral("select CATEGORIA from FAT_CLIENTE where CLIENTE = :C");
+    int lidas = 0;
+    dmConexao->SQLConnection->OnTrace = [&lidas, &sql](const QString& texto) { lidas += texto == sql; };
+    const TRespostasDoLote lote;
+    TConsultasDaNota nota;
+    int calculos = 0;
+    const auto calcula = [&calculos] { return QVariantList{++calculos}; };
+    const bool servidor = TTestDatabase::OnFirebird();
+    const struct {
+        const char* escrita;  // written by the run before the asking, if anything
+        bool novaNota;
+        int calculo;  // the answer: the number of the work that gave it
+        int leituras;  // reads of the query so far
+    } passos[] = {
+        {nullptr, true, 1, 1},
+        {nullptr, false, 1, 1},
+        {nullptr, true, servidor ? 2 : 1, servidor ? 2 : 1},
+        {"insert into FAT_FONTE (FONTE, TIPO_FONTE) values (92, 'X')", true, servidor ? 3 : 1, servidor ? 3 : 1},
+        // Written mid-invoice: the invoice keeps what it had, the next one sees it.
+        {"update FAT_CLIENTE set CATEGORIA = 2 where CLIENTE = 505", false, servidor ? 3 : 1, servidor ? 3 : 1},
+        {nullptr, true, servidor ? 4 : 2, servidor ? 4 : 2},
+        {"insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, CATEGORIA, CODIGO_TRIBUTACAO_ORI, TIPO_TRANSACAO, "
+         "UF) values (1, 1, 7, 0, 'E01', 'SP')",
+         true, servidor ? 5 : 3, servidor ? 5 : 2},
+    };
+    QVariant categoria;
+    for (const auto& passo : passos) {
+        if (passo.escrita) {
+            dmConexao->SQLConnection->Execute(QString::fromLatin1(passo.escrita));
+        }
+        if (passo.novaNota) {
+            nota.Esquece();
+            categoria = nota.LinhaDe(sql, {{"C", 505}}).value(0);
+        }
+        SCOPED_TRACE(passo.calculo);
+        EXPECT_EQ(nota.Resposta("Margem", {1, QStringLiteral("SP")}, leituras, calcula),
+                  QVariantList{passo.calculo});
+        EXPECT_EQ(nota.LinhaDe(sql, {{"C", 505}}).value(0), categoria);
+        EXPECT_EQ(lidas, passo.leituras);
+    }
+    EXPECT_EQ(categoria, QVariant(2));
+    // Other values are another answer; a failure is not kept.
+    const int feitos = calculos;
+    EXPECT_EQ(nota.Resposta("Margem", {1, QStringLiteral("RJ")}, leituras, calcula), QVariantList{feitos + 1});
+    EXPECT_THROW(nota.Resposta("Falha", {}, leituras, []() -> QVariantList { throw Exception(QStringLiteral("x")); }),
+                 Exception);
+    EXPECT_EQ(nota.Resposta("Falha", {}, leituras, calcula), QVariantList{feitos + 2});
+    dmConexao->SQLConnection->OnTrace = nullptr;
+}
+
 }  // namespace
 
 namespace {

@@ -532,6 +532,51 @@ TEST_F(ItemEngine, FiscalReferencesShareTheirRowsWithinAnInvoiceAndReadThemAfres
     EXPECT_EQ(Coluna(2, QStringLiteral("PCT_MARGEM_LUCRO_ITEM")), QStringLiteral("55"));
 }
 
+// In a batch run the tax answers of one invoice serve the next, and each follows what the run writes
+// to a register it reads: the CFOP and the PIS/COFINS of the NCM reference, the CFOP reference's
+// margin and the partner's category.
+TEST_F(ItemEngine, TheRunsTaxAnswersFollowWhatTheRunWrites) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    nota.Produtos.resize(2);
+    opcoes.rdgImportaMVA = 1;
+    for (const char* sql :
+         {"insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, CATEGORIA, CODIGO_TRIBUTACAO_ORI, TIPO_TRANSACAO, "
+          "UF, PCT_MARGEM_LUCRO_CFOP, CODFISCAL_OPERACAO, CODIGO_TRIBUTACAO) values (1, 1, 1, 110, 'E01', 'SP', "
+          "40, 1403, 110)",
+          "insert into FAT_REF_CODIGO_FISCAL (EMPRESA, REVENDA, CATEGORIA, CODIGO_TRIBUTACAO_ORI, TIPO_TRANSACAO, "
+          "UF, PCT_MARGEM_LUCRO_CFOP, CODFISCAL_OPERACAO, CODIGO_TRIBUTACAO) values (1, 1, 2, 110, 'E01', 'SP', "
+          "55, 1403, 110)"}) {
+        Executa(QString::fromLatin1(sql));
+    }
+    const TRespostasDoLote lote;
+    const struct {
+        const char* escrita;  // written by the run before the invoice, if anything
+        const char* coluna;   // of the item ORDEM
+        int ordem;
+        const char* valor;
+    } notas[] = {
+        {nullptr, "CODFISCAL_OPERACAO", 1, "1102"},
+        {nullptr, "PCT_MARGEM_LUCRO_ITEM", 2, "40"},
+        {"update FAT_REF_NCM_COD_TRIB set CODFISCAL_OPERACAO = 1403 where COD_TRIBUTACAO_ORI = 100",
+         "CODFISCAL_OPERACAO", 1, "1403"},
+        {"update FAT_REF_NCM_COD_TRIB set PCT_PIS = 2.1, PCT_BASE_PIS = 50, PCT_COFINS = 7.6, PCT_BASE_COFINS = 100",
+         "BASE_PIS, PCT_PIS, VAL_PIS", 1, "224.88|2.1|4.72"},
+        {"update FAT_REF_CODIGO_FISCAL set PCT_MARGEM_LUCRO_CFOP = 45 where CATEGORIA = 1",
+         "PCT_MARGEM_LUCRO_ITEM", 2, "45"},
+        {"update FAT_CLIENTE set CATEGORIA = 2 where CLIENTE = 505", "PCT_MARGEM_LUCRO_ITEM", 2, "55"},
+    };
+    for (const auto& caso : notas) {
+        if (caso.escrita) {
+            dmConexao->SQLConnection->Execute(QString::fromLatin1(caso.escrita));
+        }
+        Executa("delete from FAT_MOVIMENTO_ITEM");
+        ImportaTodasContandoTextos();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(Coluna(caso.ordem, QString::fromLatin1(caso.coluna)), QString::fromLatin1(caso.valor))
+            << (caso.escrita ? caso.escrita : caso.coluna);
+    }
+}
+
 // The supplier's own conversion unit of the stock item stands over the register's; without it a
 // unit that matches neither is refused.
 TEST_F(ItemEngine, TheSuppliersConversionUnitStandsOverTheRegisters) {

@@ -442,6 +442,17 @@ int TdmGeral::RetornaCFO(int Empresa, int Revenda, const QString& UF, const QStr
                                       UFForaMunicipio, NCM, PIndicadorPresenca, EndClienteEmissaoNF);
 }
 
+const QString& TdmGeral::LeiturasRetornaCFO() {
+    static const QString leituras = QStringLiteral(
+        "select 1 from FAT_CLIENTE, FAT_REF_NCM_COD_TRIB, FAT_REF_CODIGO_FISCAL, GER_CODIGO_TRIBUTACAO");
+    return leituras;
+}
+
+const QString& TdmGeral::LeiturasRetornaCodTributacao() {
+    static const QString leituras = QStringLiteral("select 1 from GER_CODIGO_TRIBUTACAO");
+    return leituras;
+}
+
 void TdmGeral::NotaEmImportacao(bool emCurso) {
     dmGeralServer_->NotaEmImportacao(emCurso);
 }

@@ -109,6 +109,10 @@ public:
     void LoteEmImportacao(bool emCurso);
     int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
                              int pCodCliente, const QString& NCM, int PIndicadorPresenca);
+    // Queries over every register RetornaCFO and RetornaCodTributacao read, as the general library
+    // tells (never run): their read version moves whenever the connection writes one of them.
+    static const QString& LeiturasRetornaCFO();
+    static const QString& LeiturasRetornaCodTributacao();
     int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
                              QString& vCodBeneficioFiscal, int pCodCliente, const QString& NCM,
                              int PIndicadorPresenca);

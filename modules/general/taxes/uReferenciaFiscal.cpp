@@ -118,3 +118,14 @@ void PctPisCofinsNCM(const TPrimeiraLinha& primeiraLinha, int empresa, int reven
     basePis = referencia[2].toDouble();
     baseCofins = referencia[3].toDouble();
 }
+
+const QString& LeiturasPercMargemLucro() {
+    static const QString leituras = QStringLiteral(
+        "select 1 from FAT_CLIENTE, FAT_REF_CODIGO_FISCAL, FAT_REF_NCM_COD_TRIB, FAT_IMPOSTO_NCM_NBS");
+    return leituras;
+}
+
+const QString& LeiturasPctPisCofinsNCM() {
+    static const QString leituras = QStringLiteral("select 1 from FAT_CLIENTE, FAT_REF_NCM_COD_TRIB");
+    return leituras;
+}

@@ -27,3 +27,8 @@ void PctPisCofinsNCM(const TPrimeiraLinha& primeiraLinha, int empresa, int reven
                      const QString& tipoTransacao, int cliente, int tributacao, const QString& tipoItem,
                      const QString& ufForaMunicipio, const QString& ncm, double& pctPis, double& pctCofins,
                      double& basePis, double& baseCofins);
+
+// Queries over every register PercMargemLucro and PctPisCofinsNCM read (never run): their read
+// version moves whenever the connection writes one of them.
+const QString& LeiturasPercMargemLucro();
+const QString& LeiturasPctPisCofinsNCM();
