@@ -123,8 +123,19 @@ QString LimpaCodigoItem(const TOpcoesItemXML& opcoes, const QString& codigo, boo
     return resultado;
 }
 
+namespace {
+
+// The item dataset is a data module's, which outlives each invoice's dialog: the fields found for
+// one invoice serve the next while each is still the set's, under its name.
+TCamposLembrados& CamposDoItem() {
+    thread_local TCamposLembrados campos;
+    return campos;
+}
+
+}  // namespace
+
 TImportaItemXML::TImportaItemXML(TOpcoesItemXML& opcoes, TClientDataSet& cdsNFEntradaItem)
-    : opcoes_(opcoes), item_(cdsNFEntradaItem) {}
+    : opcoes_(opcoes), item_(cdsNFEntradaItem), campos_(CamposDoItem()) {}
 
 TImportaItemXML::~TImportaItemXML() = default;
 
@@ -137,7 +148,7 @@ TPrimeiraLinha TImportaItemXML::LeituraDaNota() const {
 }
 
 TField& TImportaItemXML::Campo(TNomeDeCampo nome) const {
-    return opcoes_.CamposDoItem.Campo(item_, nome);
+    return campos_.Campo(item_, nome);
 }
 
 void TImportaItemXML::Limpa(std::initializer_list<TNomeDeCampo> nomes) const {

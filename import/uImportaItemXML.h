@@ -127,9 +127,6 @@ struct TOpcoesItemXML {
         bool Valida = false;
     } TransacaoLida;
 
-    // The item dataset's fields the engine writes.
-    TCamposLembrados CamposDoItem;
-
     // The register look-ups of the invoice being imported (Consultas.Nota), asked once each.
     struct TConsultasAbertas {
         const TNotaFiscalEletronica* Nota = nullptr;
@@ -203,4 +200,5 @@ private:
 
     TOpcoesItemXML& opcoes_;
     TClientDataSet& item_;
+    TCamposLembrados& campos_;  // the item dataset's fields the engine writes
 };

@@ -76,6 +76,10 @@ protected:
         itens->FetchParams();
         itens->AfterPost = [](TDataSet& d) { static_cast<TClientDataSet&>(d).ApplyUpdates(0); };
         devolucoes = CriaListaDevolucao();
+        Opcoes();
+    }
+    // The options of an invoice's dialog in a batch.
+    void Opcoes() {
         opcoes.bPbTrasquel = true;
         opcoes.sPbSerie = QStringLiteral("1");
         opcoes.iPbContador = 1;
@@ -575,6 +579,31 @@ TEST_F(ItemEngine, TheRunsTaxAnswersFollowWhatTheRunWrites) {
         EXPECT_EQ(Coluna(caso.ordem, QString::fromLatin1(caso.coluna)), QString::fromLatin1(caso.valor))
             << (caso.escrita ? caso.escrita : caso.coluna);
     }
+}
+
+// The item set's fields found for one invoice's engine serve the next invoice's, and a set built anew
+// in between is written as the first was.
+TEST_F(ItemEngine, ASetBuiltAnewBetweenInvoicesIsWrittenAsTheFirst) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    nota.Produtos.resize(3);
+    const QString colunas = QStringLiteral(
+        "select ORDEM, ITEM_ESTOQUE, CODFISCAL_OPERACAO, CODTRIBUTACAO_ITEM, QUANTIDADE, BASE_ICMS, VAL_ICMS, "
+        "NCM, XPROD_XML, CALCULADO from FAT_MOVIMENTO_ITEM order by ORDEM");
+    ImportaTodasContandoTextos();
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList primeira = Linhas(colunas);
+    ASSERT_EQ(primeira.size(), 3);
+    Executa("delete from FAT_MOVIMENTO_ITEM");
+
+    itens = std::make_unique<TClientDataSet>();
+    itens->SetProvider(dsp.get());
+    itens->FetchParams();
+    itens->AfterPost = [](TDataSet& d) { static_cast<TClientDataSet&>(d).ApplyUpdates(0); };
+    opcoes = TOpcoesItemXML{};
+    Opcoes();
+    ImportaTodasContandoTextos();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Linhas(colunas), primeira);
 }
 
 // The supplier's own conversion unit of the stock item stands over the register's; without it a
