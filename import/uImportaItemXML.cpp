@@ -350,16 +350,21 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
                                   QStringLiteral(
                                       ", PEC.ITEM_ESTOQUE_SUBSTITUTO from PEC_ITEM_ESTOQUE PEC where "
                                       "PEC.EMPRESA = :E and PEC.ITEM_ESTOQUE_PUB = :C");
-    const TListaLinhas proprias = LinhasDe(
-        direto,
-        {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"F", t.Fornecedor}, {"C", t.CodigoItem}});
+    // During a batch run the rows are the run's answers: a run imports the same items again and
+    // again, and any write of the run to a table the query reads (a GTIN, a branch record) has them
+    // read again, within an invoice too.
+    const auto registro = [&t](const QString& sql, const QString& codigo) {
+        return LinhasDoLote(
+            sql, {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"F", t.Fornecedor}, {"C", codigo}});
+    };
+    const TListaLinhas proprias = registro(direto, t.CodigoItem);
     QVariantList linha;
     for (const QVariantList& propria : proprias) {
         if (!propria[12].isNull()) {
-            linha = LinhaDe(substituto, {{"E", Aplicacao->Empresa},
-                                         {"R", Aplicacao->Revenda},
-                                         {"F", t.Fornecedor},
-                                         {"C", t.CodigoItem}});
+            const TListaLinhas substitutos = registro(substituto, t.CodigoItem);
+            if (!substitutos.empty()) {
+                linha = substitutos.front();
+            }
             break;
         }
     }
@@ -370,10 +375,9 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
         // Codes with a colour suffix: the register holds the first ten characters. The cut code
         // stands only when it is found, so a missing item is reported as the XML named it.
         const QString semCor = Copy(t.CodigoItem, 1, 10);
-        linha = LinhaDe(
-            direto,
-            {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"F", t.Fornecedor}, {"C", semCor}});
-        if (!linha.isEmpty()) {
+        const TListaLinhas semCorLinhas = registro(direto, semCor);
+        if (!semCorLinhas.empty()) {
+            linha = semCorLinhas.front();
             t.CodigoItem = semCor;
         }
     }

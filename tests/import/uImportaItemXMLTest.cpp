@@ -581,6 +581,56 @@ TEST_F(ItemEngine, TheRunsTaxAnswersFollowWhatTheRunWrites) {
     }
 }
 
+// During a batch run an item's register row serves the run's next invoices, and is read again once
+// the run writes a table its query reads, within an invoice too: a second line of the same item sees
+// the GTIN the first line wrote (a server reads it always).
+TEST_F(ItemEngine, TheRunsStockItemRowsFollowWhatTheRunWrites) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    nota.Produtos.resize(2);
+    opcoes.rdgBuscaNCM = 1;
+    opcoes.bPvOpcaoNaoAtualizarGTINviaXML = true;
+    const TRespostasDoLote lote;
+    const auto importa = [this] {
+        Executa("delete from FAT_MOVIMENTO_ITEM");
+        ImportaTodasContandoTextos();
+    };
+    importa();
+    ASSERT_FALSE(HasFatalFailure());
+    const int sempre = TTestDatabase::OnFirebird() ? 2 : 0;
+    const struct {
+        const char* escrita;  // written by the run before the invoice, if anything
+        int leituras;
+        const char* ncm;  // of the first item
+    } notas[] = {
+        {nullptr, sempre, "84212300"},
+        {"update PEC_ITEM_ESTOQUE set POSICAO_FISCAL = '40169300' where ITEM_ESTOQUE = 13", 2, "40169300"},
+        {nullptr, sempre, "40169300"},
+    };
+    for (const auto& caso : notas) {
+        if (caso.escrita) {
+            dmConexao->SQLConnection->Execute(QString::fromLatin1(caso.escrita));
+        }
+        importa();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(Vezes("PEC.ITEM_ESTOQUE_PUB = :C"), caso.leituras) << (caso.escrita ? caso.escrita : "");
+        EXPECT_EQ(Coluna(1, QStringLiteral("NCM")), QString::fromLatin1(caso.ncm));
+    }
+
+    dmConexao->SQLConnection->Execute(
+        QStringLiteral("update PEC_ITEM_ESTOQUE set COD_EAN_GTIN = '111', COD_EAN_TRIB_GTIN = '222' where "
+                       "ITEM_ESTOQUE = 13"));
+    opcoes.bPvOpcaoNaoAtualizarGTINviaXML = false;
+    nota.Produtos[1]->cProd = nota.Produtos[0]->cProd;
+    nota.Produtos[0]->cEAN = QStringLiteral("333");
+    nota.Produtos[1]->cEAN = QStringLiteral("111");
+    nota.Produtos[0]->cEANTrib = nota.Produtos[1]->cEANTrib = QStringLiteral("222");
+    importa();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select COD_EAN_GTIN, COD_EAN_TRIB_GTIN from PEC_ITEM_ESTOQUE where ITEM_ESTOQUE = 13")),
+              QStringList{QStringLiteral("111|222")});
+}
+
 // The item set's fields found for one invoice's engine serve the next invoice's, and a set built anew
 // in between is written as the first was.
 TEST_F(ItemEngine, ASetBuiltAnewBetweenInvoicesIsWrittenAsTheFirst) {
