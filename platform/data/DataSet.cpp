@@ -103,6 +103,7 @@ TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
 TDataSet::~TDataSet() {
     for (TDataSource* source : dataSources_) {
         source->dataSet_ = nullptr;
+        source->countedListening_ = false;
     }
 }
 
@@ -647,8 +648,9 @@ void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant value) {
     if (field.OnChange) {
         field.OnChange(field);
     }
-    // A set filled by code mostly has no source and no nested rows to tell of each value.
-    if (!dataSources_.empty() || field.DataType() == ftDataSet) {
+    // A set filled by code mostly has no source that shows its values and no nested rows to
+    // tell of each value.
+    if (dataListeners_ > 0 || field.DataType() == ftDataSet) {
         DataEvent(deFieldChange, &field);
     }
 }

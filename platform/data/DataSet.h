@@ -355,6 +355,7 @@ private:
     // The insert under way began with the controls told of every row, and no change came since.
     bool insertTold_ = false;
     std::vector<TDataSource*> dataSources_;
+    int dataListeners_ = 0;  // of the sources, those that show the values (a link or a data handler)
 
 protected:
     // Sorting by fields other than IndexFieldNames (the current index of a client dataset).

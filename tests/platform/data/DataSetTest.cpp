@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "platform/data/DataSource.h"
 #include "platform/data/FieldCompare.h"
 #include "platform/data/FieldDataLink.h"
@@ -742,7 +745,7 @@ TEST(DataSet, ControlsDisabledHoldBackNotifications) {
     TDataSource source;
     int dataChanges = 0;
     int stateChanges = 0;
-    source.OnDataChange = [&dataChanges](TDataSource&, TField*) { ++dataChanges; };
+    source.SetOnDataChange([&dataChanges](TDataSource&, TField*) { ++dataChanges; });
     source.OnStateChange = [&stateChanges](TDataSource&) { ++stateChanges; };
     source.SetDataSet(&cds);
     stateChanges = 0;
@@ -772,7 +775,7 @@ TEST(DataSource, DestroyingTheSourceRunsNoHandlerAndEmptiesItsLinks) {
     {
         TDataSource source;
         source.OnStateChange = [&calls](TDataSource&) { calls << "state"; };
-        source.OnDataChange = [&calls](TDataSource&, TField*) { calls << "data"; };
+        source.SetOnDataChange([&calls](TDataSource&, TField*) { calls << "data"; });
         source.OnUpdateData = [&calls](TDataSource&) { calls << "update"; };
         source.SetDataSet(&cds);
         link.SetDataSource(&source);
@@ -783,6 +786,104 @@ TEST(DataSource, DestroyingTheSourceRunsNoHandlerAndEmptiesItsLinks) {
     EXPECT_EQ(link.DataSource(), nullptr);
     cds.Next();  // the dataset no longer knows the source
     EXPECT_EQ(calls.join('|'), "link off");
+}
+
+namespace {
+// A control that only counts the values written into the row it shows.
+struct TWriteWatch : TDataLink {
+    int writes = 0;
+    void RecordChanged(TField* field) override { writes += field ? 1 : 0; }
+};
+}  // namespace
+
+// A write is told to every source that shows the dataset's values, however the source came to
+// show them or stopped, and to no other; a dataset that counted a source wrongly would pass the
+// write by.
+TEST(DataSource, FieldWritesReachTheSourcesThatShowValues) {
+    TClientDataSet cds;
+    FillSample(cds);
+    TClientDataSet other;
+    FillSample(other);
+    auto source = std::make_unique<TDataSource>();
+    TDataSource second;
+    TWriteWatch watch;
+    int handled = 0;
+    int handledBySecond = 0;
+    const auto handler = [&handled](TDataSource&, TField* field) { handled += field ? 1 : 0; };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int handled;
+        int watched;
+        int handledBySecond;
+    };
+    const Step steps[] = {
+        {"handler set before the dataset",
+         [&] {
+             source->SetOnDataChange(handler);
+             source->SetDataSet(&cds);
+         },
+         1, 0, 0},
+        {"handler cleared", [&] { source->SetOnDataChange(nullptr); }, 0, 0, 0},
+        {"a link joins", [&] { watch.SetDataSource(source.get()); }, 0, 1, 0},
+        {"source disabled", [&] { source->SetEnabled(false); }, 0, 0, 0},
+        {"enabled with the handler again",
+         [&] {
+             source->SetEnabled(true);
+             source->SetOnDataChange(handler);
+         },
+         1, 1, 0},
+        {"the link leaves, the handler stays", [&] { watch.SetDataSource(nullptr); }, 1, 0, 0},
+        {"moved to another dataset", [&] { source->SetDataSet(&other); }, 0, 0, 0},
+        {"back on the dataset", [&] { source->SetDataSet(&cds); }, 1, 0, 0},
+        {"a second source shows the values",
+         [&] {
+             second.SetOnDataChange([&handledBySecond](TDataSource&, TField* f) { handledBySecond += f ? 1 : 0; });
+             second.SetDataSet(&cds);
+         },
+         1, 0, 1},
+        {"the first source destroyed", [&] { source.reset(); }, 0, 0, 1},
+        {"the second disabled twice and enabled once",
+         [&] {
+             second.SetEnabled(false);
+             second.SetEnabled(false);
+             second.SetEnabled(true);
+         },
+         0, 0, 1},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        handled = handledBySecond = watch.writes = 0;
+        cds.Edit();
+        cds.FieldByName("NOME").SetAsString(QStringLiteral("x"));
+        cds.Cancel();
+        EXPECT_EQ(handled, step.handled) << step.what;
+        EXPECT_EQ(watch.writes, step.watched) << step.what;
+        EXPECT_EQ(handledBySecond, step.handledBySecond) << step.what;
+    }
+}
+
+// A source outliving its dataset forgets it: setting it up again touches nothing gone.
+TEST(DataSource, SourceOutlivingItsDatasetIsSetUpAgainSafely) {
+    TDataSource source;
+    {
+        TClientDataSet cds;
+        FillSample(cds);
+        source.SetOnDataChange([](TDataSource&, TField*) {});
+        source.SetDataSet(&cds);
+    }
+    EXPECT_EQ(source.DataSet(), nullptr);
+    source.SetOnDataChange(nullptr);
+    source.SetEnabled(false);
+    TClientDataSet next;
+    FillSample(next);
+    int handled = 0;
+    source.SetEnabled(true);
+    source.SetOnDataChange([&handled](TDataSource&, TField* f) { handled += f ? 1 : 0; });
+    source.SetDataSet(&next);
+    next.Edit();
+    next.FieldByName("NOME").SetAsString(QStringLiteral("y"));
+    EXPECT_EQ(handled, 1);
 }
 
 TEST(DataSet, FieldEvents) {
