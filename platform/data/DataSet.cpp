@@ -551,6 +551,14 @@ std::vector<TField*> TDataSet::ResolveFields(const QString& names) const {
     if (names.isEmpty()) {
         return out;
     }
+    // Searches mostly name one field: no list of parts for it.
+    if (!names.contains(QLatin1Char(';'))) {
+        const QString name = names.trimmed();
+        if (!name.isEmpty()) {
+            out.push_back(&FieldByName(name));
+        }
+        return out;
+    }
     for (const QString& name : SplitFieldNames(names)) {
         out.push_back(&FieldByName(name));
     }
@@ -577,8 +585,13 @@ TDataSet::TRecord* TDataSet::ActiveRecord() const {
 }
 
 QVariant TDataSet::RecordValue(const TRecord& rec, const TField& field) const {
+    return RecordCell(rec, field);
+}
+
+const QVariant& TDataSet::RecordCell(const TRecord& rec, const TField& field) const {
+    static const QVariant none;
     const QVariantList& list = field.IsDataField() ? rec.Values : rec.Calc;
-    return field.slot_ >= 0 && field.slot_ < list.size() ? list[field.slot_] : QVariant();
+    return field.slot_ >= 0 && field.slot_ < list.size() ? list.at(field.slot_) : none;
 }
 
 QVariant TDataSet::GetFieldValue(const TField& field) const {
@@ -1173,7 +1186,7 @@ void TDataSet::BeginInsertAppend(bool append) {
 
 void TDataSet::CheckRequired() const {
     for (const auto& f : fields_) {
-        if (f->Required && f->IsDataField() && RecordValue(*editBuffer_, *f).isNull()) {
+        if (f->Required && f->IsDataField() && RecordCell(*editBuffer_, *f).isNull()) {
             Fail(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
         }
     }
@@ -1328,27 +1341,44 @@ QVariantList TDataSet::KeyValueList(const QVariant& keyValues, int count) const 
     return list;
 }
 
-bool TDataSet::Matches(const TRecord& rec, const std::vector<TField*>& fields, const QVariantList& values,
+// Taken to the field's form only when a row holds a value to compare: a key the field cannot
+// take raises then, as it did row by row, and not over an empty set.
+struct TDataSet::TSearchKey {
+    QVariant Value;
+    bool Prepared = false;
+    QString Text;     // a text field's key
+    QVariant Stored;  // another field's key, in the field's stored form
+};
+
+bool TDataSet::Matches(const TRecord& rec, const std::vector<TField*>& fields, std::vector<TSearchKey>& keys,
                        TLocateOptions options) const {
     const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (size_t i = 0; i < fields.size(); ++i) {
         const TField& f = *fields[i];
-        const QVariant fv = RecordValue(rec, f);
-        const QVariant& kv = values[static_cast<int>(i)];
-        if (kv.isNull() || fv.isNull()) {
-            if (kv.isNull() != fv.isNull()) {
+        const QVariant& fv = RecordCell(rec, f);
+        TSearchKey& key = keys[i];
+        if (key.Value.isNull() || fv.isNull()) {
+            if (key.Value.isNull() != fv.isNull()) {
                 return false;
             }
             continue;
         }
-        if (IsStringType(f.DataType())) {
+        const bool text = IsStringType(f.DataType());
+        if (!key.Prepared) {
+            if (text) {
+                key.Text = key.Value.toString();
+            } else {
+                key.Stored = f.Normalize(key.Value);
+            }
+            key.Prepared = true;
+        }
+        if (text) {
             const QString a = fv.toString();
-            const QString b = kv.toString();
-            const bool ok = (options & loPartialKey) ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
+            const bool ok = (options & loPartialKey) ? a.startsWith(key.Text, cs) : a.compare(key.Text, cs) == 0;
             if (!ok) {
                 return false;
             }
-        } else if (CompareFieldValues(fv, f.Normalize(kv)) != 0) {
+        } else if (CompareFieldValues(fv, key.Stored) != 0) {
             return false;
         }
     }
@@ -1357,8 +1387,12 @@ bool TDataSet::Matches(const TRecord& rec, const std::vector<TField*>& fields, c
 
 int TDataSet::FindRow(const std::vector<TField*>& fields, const QVariantList& values,
                       TLocateOptions options) const {
+    std::vector<TSearchKey> keys(fields.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        keys[i].Value = values[static_cast<int>(i)];
+    }
     for (size_t i = 0; i < view_.size(); ++i) {
-        if (Matches(*view_[i], fields, values, options)) {
+        if (Matches(*view_[i], fields, keys, options)) {
             return static_cast<int>(i);
         }
     }

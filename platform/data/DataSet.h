@@ -280,10 +280,14 @@ private:
     void InternalDelete();
     void RunChecked(const std::function<void()>& op, const TDataSetErrorEvent& onError);
     bool Passes(TRecord& rec);
-    bool Matches(const TRecord& rec, const std::vector<TField*>& fields, const QVariantList& values,
+    // A searched value, taken to the field's form when a row is first compared with it.
+    struct TSearchKey;
+    bool Matches(const TRecord& rec, const std::vector<TField*>& fields, std::vector<TSearchKey>& keys,
                  TLocateOptions options) const;
     QVariantList KeyValueList(const QVariant& keyValues, int count) const;
     int FindRow(const std::vector<TField*>& fields, const QVariantList& values, TLocateOptions options) const;
+    // The row's value itself, without a copy; null for a slot the row lacks.
+    const QVariant& RecordCell(const TRecord& rec, const TField& field) const;
     void PlaceInView(TRecord* rec, bool isNew);
     bool LessInOrder(const TRecord* a, const TRecord* b) const;
     void CheckRequired() const;

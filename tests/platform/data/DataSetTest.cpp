@@ -410,6 +410,13 @@ TEST(DataSet, LocateCases) {
         {"NOME;ATIVO", QVariantList{QStringLiteral("Carla"), QStringLiteral("N")}, 0, 0},
         {"ATIVO", QVariant(), 0, 4},
         {"VALOR", 200, 0, 2},
+        // The key is taken to the field's form once and compared with every row after.
+        {"ID", QStringLiteral("4"), 0, 4},
+        {"VALOR", 1000, 0, 4},
+        {"DTA", QDate(2023, 3, 16), 0, 2},
+        {"NOME", QVariantList{QStringLiteral("davi")}, loCaseInsensitive, 4},
+        {" ID ", 3, 0, 3},
+        {"ATIVO; NOME ", QVariantList{QVariant(), QStringLiteral("Davi")}, 0, 4},
     };
     TClientDataSet cds;
     FillSample(cds);
@@ -423,6 +430,22 @@ TEST(DataSet, LocateCases) {
             EXPECT_EQ(cds.RecNo(), 1) << "a failed Locate does not move";
         }
     }
+}
+
+// A key the field cannot take raises as soon as a row holds a value to compare it with, and
+// only then.
+TEST(DataSet, KeyTheFieldCannotTakeRaisesOnlyAgainstAValue) {
+    TClientDataSet cds;
+    FillSample(cds);
+    EXPECT_ANY_THROW(cds.Locate("ID", QStringLiteral("abc")));
+    EXPECT_ANY_THROW(cds.Lookup("DTA", QStringLiteral("abc"), "ID"));
+    TClientDataSet empty;
+    DefineSample(empty);
+    empty.CreateDataSet();
+    EXPECT_FALSE(empty.Locate("ID", QStringLiteral("abc")));
+    empty.AppendRecord({5, QStringLiteral("sem valor")});
+    EXPECT_FALSE(empty.Locate("VALOR", QStringLiteral("abc")));
+    EXPECT_TRUE(empty.Lookup("DTA", QStringLiteral("abc"), "NOME").isNull());
 }
 
 TEST(DataSet, LookupDoesNotMove) {
