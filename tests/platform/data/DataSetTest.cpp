@@ -72,11 +72,21 @@ TEST(DataSet, WideSetFindsFieldsAsTheNameComparisonDoes) {
         names << QStringLiteral("COL%1").arg(i);
     }
     names << "col5" << QString::fromUtf8("AÇÃO");  // a query may bring two columns of one name
+    // Long names, told apart or found whatever the case of any of their characters.
+    const QStringList longNames = {"VAL_BASE_ICMS_ST", "VAL_BASE_ICMS_SU", "VALOR_TOTAL_X", "VALOR_TOTAL_Y",
+                                   "PERC_REDUCAO_BASE_ICMS", "PERC_REDUCAO_BASE_ICMZ"};
+    names << longNames;
     TClientDataSet cds;
     cds.SetData(packet(names));
     for (int i = 0; i < 38; ++i) {
         EXPECT_EQ(cds.FindField(QStringLiteral("Col%1").arg(i)), &cds.Fields(i)) << i;
     }
+    for (int i = 0; i < longNames.size(); ++i) {
+        EXPECT_EQ(cds.FindField(longNames[i].toLower()), &cds.Fields(40 + i)) << longNames[i].toStdString();
+        EXPECT_EQ(cds.FindField(longNames[i]), &cds.Fields(40 + i)) << longNames[i].toStdString();
+    }
+    EXPECT_EQ(cds.FindField("VAL_BASE_ICMS_S"), nullptr);
+    EXPECT_EQ(cds.FindField("VALOR_TOTAL_Z"), nullptr);
     EXPECT_EQ(cds.FindField("COL5"), &cds.Fields(5));
     EXPECT_EQ(cds.FindField(QString::fromUtf8("aÇÃo")), &cds.Fields(39));
     EXPECT_EQ(cds.FindField(QString::fromUtf8("AçãO")), nullptr);
