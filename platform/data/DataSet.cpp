@@ -615,7 +615,7 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
     StoreInCell(field, cell, field.Normalize(value));
 }
 
-void TDataSet::SetStoredValue(TField& field, QVariant value) {
+void TDataSet::SetStoredValue(TField& field, QVariant&& value) {
     if (reconcile_ || (state_ == dsCalcFields && overrideRecord_)) {
         SetFieldValue(field, value);
         return;
@@ -637,7 +637,7 @@ QVariant& TDataSet::WritableCell(TField& field) {
     return list[field.slot_];
 }
 
-void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant value) {
+void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant&& value) {
     if (field.OnValidate) {
         const QVariant previous = std::exchange(cell, std::move(value));
         try {
@@ -647,7 +647,7 @@ void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant value) {
             throw;
         }
     } else {
-        cell = std::move(value);
+        cell.swap(value);  // the value replaced goes with the writer's temporary
     }
     modified_ = true;
     if (field.IsDataField()) {

@@ -251,10 +251,10 @@ private:
     void SetFieldValue(TField& field, const QVariant& value);
     // A value already in the field's stored form (typed writes): the same checks and events as
     // SetFieldValue without turning the value over again.
-    void SetStoredValue(TField& field, QVariant value);
+    void SetStoredValue(TField& field, QVariant&& value);
     // The cell of the row being edited a field writes; raises when the field cannot be written.
     QVariant& WritableCell(TField& field);
-    void StoreInCell(TField& field, QVariant& cell, QVariant value);
+    void StoreInCell(TField& field, QVariant& cell, QVariant&& value);
     [[noreturn]] static void FieldIndexError(int index);
     QVariant GetOldValue(const TField& field) const;
     std::optional<QVariant> GetNewValue(const TField& field) const;
