@@ -478,15 +478,25 @@ void TDataSet::BindFields() {
 bool TDataSet::TakeSpareFields() {
     const TFieldDefs& defs = FieldDefs;
     const int count = defs.Count();
+    const QString owner = Name();
+    // A name set again has a text of its own even when it reads the same.
+    const bool sameOwner =
+        owner.constData() == fieldsOwner_.constData() && owner.size() == fieldsOwner_.size();
     bool same = count > 0 && spareFields_.size() == static_cast<size_t>(count);
+    // Each field is made new as it is found to serve: one that does not sends them all away.
     for (int i = 0; same && i < count; ++i) {
         const TFieldDef& def = defs[i];
-        const TField& field = *spareFields_[static_cast<size_t>(i)];
+        TField& field = *spareFields_[static_cast<size_t>(i)];
         // Defs kept from the last open share their names' texts with the fields made from them.
         same = def.DataType == field.DataType() && def.Size == field.Size &&
                (def.Name.constData() == field.FieldName().constData()
                     ? def.Name.size() == field.FieldName().size()
                     : def.Name == field.FieldName());
+        if (same) {
+            field.Renew(owner, sameOwner);
+            field.Precision = def.Precision;
+            field.Required = def.Required;
+        }
     }
     if (!same) {
         spareFields_.clear();
@@ -497,17 +507,6 @@ bool TDataSet::TakeSpareFields() {
     spareFields_.clear();
     nameIndex_ = std::move(spareNameIndex_);
     spareNameIndex_.clear();
-    const QString owner = Name();
-    // A name set again has a text of its own even when it reads the same.
-    const bool sameOwner =
-        owner.constData() == fieldsOwner_.constData() && owner.size() == fieldsOwner_.size();
-    for (int i = 0; i < count; ++i) {
-        const TFieldDef& def = defs[i];
-        TField& field = *fields_[static_cast<size_t>(i)];
-        field.Renew(owner, sameOwner);
-        field.Precision = def.Precision;
-        field.Required = def.Required;
-    }
     fieldsOwner_ = owner;
     return true;
 }
