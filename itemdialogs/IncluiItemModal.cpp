@@ -301,7 +301,7 @@ TfrmIncluiItemModal::TfrmIncluiItemModal(QWidget* owner) : QDialog(owner) {
 
     edtGrupo->installEventFilter(this);
     edtGrupoDesconto->installEventFilter(this);
-    dtsCadastro->OnDataChange = [this](TDataSource&, TField* campo) {
+    dtsCadastro->SetOnDataChange([this](TDataSource&, TField* campo) {
         if (!campo || campo->FieldName() == QStringLiteral("MARCA")) {
             dtsMarcaDataChange();
         }
@@ -311,12 +311,12 @@ TfrmIncluiItemModal::TfrmIncluiItemModal(QWidget* owner) : QDialog(owner) {
                 rgpOrigemPeca->button(origemPeca == QStringLiteral("I") ? 1 : 0)->setChecked(true);
             }
         }
-    };
+    });
     FormCreate();
 }
 
 TfrmIncluiItemModal::~TfrmIncluiItemModal() {
-    dtsCadastro->OnDataChange = nullptr;
+    dtsCadastro->SetOnDataChange(nullptr);
     // The shared group list goes back to every brand.
     if (dmPeca) {
         dmPeca->cdsGrupo->SetFilter(QString());

@@ -120,12 +120,12 @@ TfrmMntItemXML::TfrmMntItemXML(QWidget* owner, bool web) : TfrmMntPadrao(owner, 
         navCadastro->Botao(botao)->hide();
     }
     dtsCadastro->OnStateChange = nullptr;
-    dtsCadastro->OnDataChange = [this](TDataSource&, TField*) { dtsCadastroDataChange(); };
+    dtsCadastro->SetOnDataChange([this](TDataSource&, TField*) { dtsCadastroDataChange(); });
     FormCreate();
 }
 
 TfrmMntItemXML::~TfrmMntItemXML() {
-    dtsCadastro->OnDataChange = nullptr;
+    dtsCadastro->SetOnDataChange(nullptr);
 }
 
 int TfrmMntItemXML::Executa() {

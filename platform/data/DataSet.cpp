@@ -103,6 +103,7 @@ TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
 TDataSet::~TDataSet() {
     for (TDataSource* source : dataSources_) {
         source->dataSet_ = nullptr;
+        source->countedListening_ = false;
     }
 }
 
@@ -477,15 +478,25 @@ void TDataSet::BindFields() {
 bool TDataSet::TakeSpareFields() {
     const TFieldDefs& defs = FieldDefs;
     const int count = defs.Count();
+    const QString owner = Name();
+    // A name set again has a text of its own even when it reads the same.
+    const bool sameOwner =
+        owner.constData() == fieldsOwner_.constData() && owner.size() == fieldsOwner_.size();
     bool same = count > 0 && spareFields_.size() == static_cast<size_t>(count);
+    // Each field is made new as it is found to serve: one that does not sends them all away.
     for (int i = 0; same && i < count; ++i) {
         const TFieldDef& def = defs[i];
-        const TField& field = *spareFields_[static_cast<size_t>(i)];
+        TField& field = *spareFields_[static_cast<size_t>(i)];
         // Defs kept from the last open share their names' texts with the fields made from them.
         same = def.DataType == field.DataType() && def.Size == field.Size &&
                (def.Name.constData() == field.FieldName().constData()
                     ? def.Name.size() == field.FieldName().size()
                     : def.Name == field.FieldName());
+        if (same) {
+            field.Renew(owner, sameOwner);
+            field.Precision = def.Precision;
+            field.Required = def.Required;
+        }
     }
     if (!same) {
         spareFields_.clear();
@@ -496,17 +507,6 @@ bool TDataSet::TakeSpareFields() {
     spareFields_.clear();
     nameIndex_ = std::move(spareNameIndex_);
     spareNameIndex_.clear();
-    const QString owner = Name();
-    // A name set again has a text of its own even when it reads the same.
-    const bool sameOwner =
-        owner.constData() == fieldsOwner_.constData() && owner.size() == fieldsOwner_.size();
-    for (int i = 0; i < count; ++i) {
-        const TFieldDef& def = defs[i];
-        TField& field = *fields_[static_cast<size_t>(i)];
-        field.Renew(owner, sameOwner);
-        field.Precision = def.Precision;
-        field.Required = def.Required;
-    }
     fieldsOwner_ = owner;
     return true;
 }
@@ -550,6 +550,14 @@ std::vector<TField*> TDataSet::ResolveFields(const QString& names) const {
     if (names.isEmpty()) {
         return out;
     }
+    // Searches mostly name one field: no list of parts for it.
+    if (!names.contains(QLatin1Char(';'))) {
+        const QString name = names.trimmed();
+        if (!name.isEmpty()) {
+            out.push_back(&FieldByName(name));
+        }
+        return out;
+    }
     for (const QString& name : SplitFieldNames(names)) {
         out.push_back(&FieldByName(name));
     }
@@ -576,8 +584,13 @@ TDataSet::TRecord* TDataSet::ActiveRecord() const {
 }
 
 QVariant TDataSet::RecordValue(const TRecord& rec, const TField& field) const {
+    return RecordCell(rec, field);
+}
+
+const QVariant& TDataSet::RecordCell(const TRecord& rec, const TField& field) const {
+    static const QVariant none;
     const QVariantList& list = field.IsDataField() ? rec.Values : rec.Calc;
-    return field.slot_ >= 0 && field.slot_ < list.size() ? list[field.slot_] : QVariant();
+    return field.slot_ >= 0 && field.slot_ < list.size() ? list.at(field.slot_) : none;
 }
 
 QVariant TDataSet::GetFieldValue(const TField& field) const {
@@ -601,7 +614,7 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
     StoreInCell(field, cell, field.Normalize(value));
 }
 
-void TDataSet::SetStoredValue(TField& field, QVariant value) {
+void TDataSet::SetStoredValue(TField& field, QVariant&& value) {
     if (reconcile_ || (state_ == dsCalcFields && overrideRecord_)) {
         SetFieldValue(field, value);
         return;
@@ -623,7 +636,7 @@ QVariant& TDataSet::WritableCell(TField& field) {
     return list[field.slot_];
 }
 
-void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant value) {
+void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant&& value) {
     if (field.OnValidate) {
         const QVariant previous = std::exchange(cell, std::move(value));
         try {
@@ -633,7 +646,7 @@ void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant value) {
             throw;
         }
     } else {
-        cell = std::move(value);
+        cell.swap(value);  // the value replaced goes with the writer's temporary
     }
     modified_ = true;
     if (field.IsDataField()) {
@@ -647,8 +660,9 @@ void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant value) {
     if (field.OnChange) {
         field.OnChange(field);
     }
-    // A set filled by code mostly has no source and no nested rows to tell of each value.
-    if (!dataSources_.empty() || field.DataType() == ftDataSet) {
+    // A set filled by code mostly has no source that shows its values and no nested rows to
+    // tell of each value.
+    if (dataListeners_ > 0 || field.DataType() == ftDataSet) {
         DataEvent(deFieldChange, &field);
     }
 }
@@ -1171,7 +1185,7 @@ void TDataSet::BeginInsertAppend(bool append) {
 
 void TDataSet::CheckRequired() const {
     for (const auto& f : fields_) {
-        if (f->Required && f->IsDataField() && RecordValue(*editBuffer_, *f).isNull()) {
+        if (f->Required && f->IsDataField() && RecordCell(*editBuffer_, *f).isNull()) {
             Fail(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
         }
     }
@@ -1326,27 +1340,44 @@ QVariantList TDataSet::KeyValueList(const QVariant& keyValues, int count) const 
     return list;
 }
 
-bool TDataSet::Matches(const TRecord& rec, const std::vector<TField*>& fields, const QVariantList& values,
+// Taken to the field's form only when a row holds a value to compare: a key the field cannot
+// take raises then, as it did row by row, and not over an empty set.
+struct TDataSet::TSearchKey {
+    QVariant Value;
+    bool Prepared = false;
+    QString Text;     // a text field's key
+    QVariant Stored;  // another field's key, in the field's stored form
+};
+
+bool TDataSet::Matches(const TRecord& rec, const std::vector<TField*>& fields, std::vector<TSearchKey>& keys,
                        TLocateOptions options) const {
     const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (size_t i = 0; i < fields.size(); ++i) {
         const TField& f = *fields[i];
-        const QVariant fv = RecordValue(rec, f);
-        const QVariant& kv = values[static_cast<int>(i)];
-        if (kv.isNull() || fv.isNull()) {
-            if (kv.isNull() != fv.isNull()) {
+        const QVariant& fv = RecordCell(rec, f);
+        TSearchKey& key = keys[i];
+        if (key.Value.isNull() || fv.isNull()) {
+            if (key.Value.isNull() != fv.isNull()) {
                 return false;
             }
             continue;
         }
-        if (IsStringType(f.DataType())) {
+        const bool text = IsStringType(f.DataType());
+        if (!key.Prepared) {
+            if (text) {
+                key.Text = key.Value.toString();
+            } else {
+                key.Stored = f.Normalize(key.Value);
+            }
+            key.Prepared = true;
+        }
+        if (text) {
             const QString a = fv.toString();
-            const QString b = kv.toString();
-            const bool ok = (options & loPartialKey) ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
+            const bool ok = (options & loPartialKey) ? a.startsWith(key.Text, cs) : a.compare(key.Text, cs) == 0;
             if (!ok) {
                 return false;
             }
-        } else if (CompareFieldValues(fv, f.Normalize(kv)) != 0) {
+        } else if (CompareFieldValues(fv, key.Stored) != 0) {
             return false;
         }
     }
@@ -1355,8 +1386,12 @@ bool TDataSet::Matches(const TRecord& rec, const std::vector<TField*>& fields, c
 
 int TDataSet::FindRow(const std::vector<TField*>& fields, const QVariantList& values,
                       TLocateOptions options) const {
+    std::vector<TSearchKey> keys(fields.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        keys[i].Value = values[static_cast<int>(i)];
+    }
     for (size_t i = 0; i < view_.size(); ++i) {
-        if (Matches(*view_[i], fields, values, options)) {
+        if (Matches(*view_[i], fields, keys, options)) {
             return static_cast<int>(i);
         }
     }

@@ -251,10 +251,10 @@ private:
     void SetFieldValue(TField& field, const QVariant& value);
     // A value already in the field's stored form (typed writes): the same checks and events as
     // SetFieldValue without turning the value over again.
-    void SetStoredValue(TField& field, QVariant value);
+    void SetStoredValue(TField& field, QVariant&& value);
     // The cell of the row being edited a field writes; raises when the field cannot be written.
     QVariant& WritableCell(TField& field);
-    void StoreInCell(TField& field, QVariant& cell, QVariant value);
+    void StoreInCell(TField& field, QVariant& cell, QVariant&& value);
     [[noreturn]] static void FieldIndexError(int index);
     QVariant GetOldValue(const TField& field) const;
     std::optional<QVariant> GetNewValue(const TField& field) const;
@@ -280,10 +280,14 @@ private:
     void InternalDelete();
     void RunChecked(const std::function<void()>& op, const TDataSetErrorEvent& onError);
     bool Passes(TRecord& rec);
-    bool Matches(const TRecord& rec, const std::vector<TField*>& fields, const QVariantList& values,
+    // A searched value, taken to the field's form when a row is first compared with it.
+    struct TSearchKey;
+    bool Matches(const TRecord& rec, const std::vector<TField*>& fields, std::vector<TSearchKey>& keys,
                  TLocateOptions options) const;
     QVariantList KeyValueList(const QVariant& keyValues, int count) const;
     int FindRow(const std::vector<TField*>& fields, const QVariantList& values, TLocateOptions options) const;
+    // The row's value itself, without a copy; null for a slot the row lacks.
+    const QVariant& RecordCell(const TRecord& rec, const TField& field) const;
     void PlaceInView(TRecord* rec, bool isNew);
     bool LessInOrder(const TRecord* a, const TRecord* b) const;
     void CheckRequired() const;
@@ -355,6 +359,7 @@ private:
     // The insert under way began with the controls told of every row, and no change came since.
     bool insertTold_ = false;
     std::vector<TDataSource*> dataSources_;
+    int dataListeners_ = 0;  // of the sources, those that show the values (a link or a data handler)
 
 protected:
     // Sorting by fields other than IndexFieldNames (the current index of a client dataset).

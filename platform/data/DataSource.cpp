@@ -14,10 +14,12 @@ void TDataLink::SetDataSource(TDataSource* source) {
     if (source_) {
         auto& links = source_->links_;
         links.erase(std::remove(links.begin(), links.end(), this), links.end());
+        source_->CountListening();
     }
     source_ = source;
     if (source_) {
         source_->links_.push_back(this);
+        source_->CountListening();
     }
     ActiveChanged();
 }
@@ -58,6 +60,10 @@ TDataSource::~TDataSource() {
 
 void TDataSource::Unlink() {
     if (dataSet_) {
+        if (countedListening_) {
+            --dataSet_->dataListeners_;
+            countedListening_ = false;
+        }
         auto& sources = dataSet_->dataSources_;
         sources.erase(std::remove(sources.begin(), sources.end(), this), sources.end());
         dataSet_ = nullptr;
@@ -72,6 +78,7 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
     dataSet_ = dataSet;
     if (dataSet_) {
         dataSet_->dataSources_.push_back(this);
+        CountListening();
     }
     lastState_ = State();
     const std::vector<TDataLink*> links = links_;
@@ -83,8 +90,26 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
     }
 }
 
+void TDataSource::SetEnabled(bool value) {
+    enabled_ = value;
+    CountListening();
+}
+
+void TDataSource::SetOnDataChange(std::function<void(TDataSource&, TField*)> handler) {
+    onDataChange_ = std::move(handler);
+    CountListening();
+}
+
+void TDataSource::CountListening() {
+    const bool listening = dataSet_ && Listens(deFieldChange);
+    if (listening != countedListening_) {
+        countedListening_ = listening;
+        dataSet_->dataListeners_ += listening ? 1 : -1;
+    }
+}
+
 void TDataSource::DataEvent(TDataEvent event, TField* field) {
-    if (!Enabled) {
+    if (!enabled_) {
         return;
     }
     const QVarLengthArray<TDataLink*, 8> links(links_.begin(), links_.end());
@@ -120,8 +145,8 @@ void TDataSource::DataEvent(TDataEvent event, TField* field) {
             for (TDataLink* link : links) {
                 link->RecordChanged(field);
             }
-            if (OnDataChange) {
-                OnDataChange(*this, field);
+            if (onDataChange_) {
+                onDataChange_(*this, field);
             }
             break;
         case deDataSetChange:
@@ -136,8 +161,8 @@ void TDataSource::DataEvent(TDataEvent event, TField* field) {
                     link->DataSetChanged();
                 }
             }
-            if (OnDataChange) {
-                OnDataChange(*this, nullptr);
+            if (onDataChange_) {
+                onDataChange_(*this, nullptr);
             }
             break;
     }

@@ -62,10 +62,13 @@ public:
     TDataSet* DataSet() const { return dataSet_; }
     void SetDataSet(TDataSet* dataSet);
     TDataSetState State() const { return dataSet_ ? dataSet_->State() : dsInactive; }
-    bool Enabled = true;
+    // A disabled source tells nothing but its state. Set through here, as the data handler is:
+    // the dataset counts the sources that show its values to pass each write by when none does.
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    void SetOnDataChange(std::function<void(TDataSource&, TField*)> handler);  // null field: row or dataset changed
 
     std::function<void(TDataSource&)> OnStateChange;
-    std::function<void(TDataSource&, TField*)> OnDataChange;  // null field: row or dataset changed
     std::function<void(TDataSource&)> OnUpdateData;
 
 private:
@@ -73,18 +76,23 @@ private:
     friend class TDataLink;
     // Whether telling it the event does anything: a state change is always noted.
     bool Listens(TDataEvent event) const {
-        if (!Enabled) {
+        if (!enabled_) {
             return false;
         }
         if (event == deUpdateState) {
             return true;
         }
-        return !links_.empty() || (event == deUpdateRecord ? bool(OnUpdateData) : bool(OnDataChange));
+        return !links_.empty() || (event == deUpdateRecord ? bool(OnUpdateData) : bool(onDataChange_));
     }
+    // Brings the dataset's count of sources that show its values up to date with this one.
+    void CountListening();
     void DataEvent(TDataEvent event, TField* field);
     void Unlink();  // leaves the dataset without telling anyone
 
     TDataSet* dataSet_ = nullptr;
     TDataSetState lastState_ = dsInactive;
     std::vector<TDataLink*> links_;
+    std::function<void(TDataSource&, TField*)> onDataChange_;
+    bool enabled_ = true;
+    bool countedListening_ = false;  // counted in dataSet_'s sources that show its values
 };

@@ -7,14 +7,30 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
+// Four characters a step: the case bits set at once, the high bits folded into the low ones the
+// table takes at the end.
 inline std::size_t FoldedNameHash(const QString& name) {
-    std::size_t h = 14695981039346656037ull;
-    for (const QChar c : name) {
-        h = (h ^ (c.unicode() | 0x20u)) * 1099511628211ull;
+    constexpr std::uint64_t kPrime = 1099511628211ull;
+    std::uint64_t h = 14695981039346656037ull;
+    const QChar* chars = name.constData();
+    const qsizetype size = name.size();
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, chars + i, sizeof four);
+        h = (h ^ (four | 0x0020002000200020ull)) * kPrime;
     }
-    return h;
+    for (; i < size; ++i) {
+        h = (h ^ (chars[i].unicode() | 0x20u)) * kPrime;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
 }
 
 // nameAt(i) gives the i-th name of the list; same(a, b) tells whether two names are one.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "platform/data/DataSource.h"
 #include "platform/data/FieldCompare.h"
 #include "platform/data/FieldDataLink.h"
@@ -69,11 +72,21 @@ TEST(DataSet, WideSetFindsFieldsAsTheNameComparisonDoes) {
         names << QStringLiteral("COL%1").arg(i);
     }
     names << "col5" << QString::fromUtf8("AÇÃO");  // a query may bring two columns of one name
+    // Long names, told apart or found whatever the case of any of their characters.
+    const QStringList longNames = {"VAL_BASE_ICMS_ST", "VAL_BASE_ICMS_SU", "VALOR_TOTAL_X", "VALOR_TOTAL_Y",
+                                   "PERC_REDUCAO_BASE_ICMS", "PERC_REDUCAO_BASE_ICMZ"};
+    names << longNames;
     TClientDataSet cds;
     cds.SetData(packet(names));
     for (int i = 0; i < 38; ++i) {
         EXPECT_EQ(cds.FindField(QStringLiteral("Col%1").arg(i)), &cds.Fields(i)) << i;
     }
+    for (int i = 0; i < longNames.size(); ++i) {
+        EXPECT_EQ(cds.FindField(longNames[i].toLower()), &cds.Fields(40 + i)) << longNames[i].toStdString();
+        EXPECT_EQ(cds.FindField(longNames[i]), &cds.Fields(40 + i)) << longNames[i].toStdString();
+    }
+    EXPECT_EQ(cds.FindField("VAL_BASE_ICMS_S"), nullptr);
+    EXPECT_EQ(cds.FindField("VALOR_TOTAL_Z"), nullptr);
     EXPECT_EQ(cds.FindField("COL5"), &cds.Fields(5));
     EXPECT_EQ(cds.FindField(QString::fromUtf8("aÇÃo")), &cds.Fields(39));
     EXPECT_EQ(cds.FindField(QString::fromUtf8("AçãO")), nullptr);
@@ -407,6 +420,13 @@ TEST(DataSet, LocateCases) {
         {"NOME;ATIVO", QVariantList{QStringLiteral("Carla"), QStringLiteral("N")}, 0, 0},
         {"ATIVO", QVariant(), 0, 4},
         {"VALOR", 200, 0, 2},
+        // The key is taken to the field's form once and compared with every row after.
+        {"ID", QStringLiteral("4"), 0, 4},
+        {"VALOR", 1000, 0, 4},
+        {"DTA", QDate(2023, 3, 16), 0, 2},
+        {"NOME", QVariantList{QStringLiteral("davi")}, loCaseInsensitive, 4},
+        {" ID ", 3, 0, 3},
+        {"ATIVO; NOME ", QVariantList{QVariant(), QStringLiteral("Davi")}, 0, 4},
     };
     TClientDataSet cds;
     FillSample(cds);
@@ -420,6 +440,22 @@ TEST(DataSet, LocateCases) {
             EXPECT_EQ(cds.RecNo(), 1) << "a failed Locate does not move";
         }
     }
+}
+
+// A key the field cannot take raises as soon as a row holds a value to compare it with, and
+// only then.
+TEST(DataSet, KeyTheFieldCannotTakeRaisesOnlyAgainstAValue) {
+    TClientDataSet cds;
+    FillSample(cds);
+    EXPECT_ANY_THROW(cds.Locate("ID", QStringLiteral("abc")));
+    EXPECT_ANY_THROW(cds.Lookup("DTA", QStringLiteral("abc"), "ID"));
+    TClientDataSet empty;
+    DefineSample(empty);
+    empty.CreateDataSet();
+    EXPECT_FALSE(empty.Locate("ID", QStringLiteral("abc")));
+    empty.AppendRecord({5, QStringLiteral("sem valor")});
+    EXPECT_FALSE(empty.Locate("VALOR", QStringLiteral("abc")));
+    EXPECT_TRUE(empty.Lookup("DTA", QStringLiteral("abc"), "NOME").isNull());
 }
 
 TEST(DataSet, LookupDoesNotMove) {
@@ -742,7 +778,7 @@ TEST(DataSet, ControlsDisabledHoldBackNotifications) {
     TDataSource source;
     int dataChanges = 0;
     int stateChanges = 0;
-    source.OnDataChange = [&dataChanges](TDataSource&, TField*) { ++dataChanges; };
+    source.SetOnDataChange([&dataChanges](TDataSource&, TField*) { ++dataChanges; });
     source.OnStateChange = [&stateChanges](TDataSource&) { ++stateChanges; };
     source.SetDataSet(&cds);
     stateChanges = 0;
@@ -772,7 +808,7 @@ TEST(DataSource, DestroyingTheSourceRunsNoHandlerAndEmptiesItsLinks) {
     {
         TDataSource source;
         source.OnStateChange = [&calls](TDataSource&) { calls << "state"; };
-        source.OnDataChange = [&calls](TDataSource&, TField*) { calls << "data"; };
+        source.SetOnDataChange([&calls](TDataSource&, TField*) { calls << "data"; });
         source.OnUpdateData = [&calls](TDataSource&) { calls << "update"; };
         source.SetDataSet(&cds);
         link.SetDataSource(&source);
@@ -783,6 +819,104 @@ TEST(DataSource, DestroyingTheSourceRunsNoHandlerAndEmptiesItsLinks) {
     EXPECT_EQ(link.DataSource(), nullptr);
     cds.Next();  // the dataset no longer knows the source
     EXPECT_EQ(calls.join('|'), "link off");
+}
+
+namespace {
+// A control that only counts the values written into the row it shows.
+struct TWriteWatch : TDataLink {
+    int writes = 0;
+    void RecordChanged(TField* field) override { writes += field ? 1 : 0; }
+};
+}  // namespace
+
+// A write is told to every source that shows the dataset's values, however the source came to
+// show them or stopped, and to no other; a dataset that counted a source wrongly would pass the
+// write by.
+TEST(DataSource, FieldWritesReachTheSourcesThatShowValues) {
+    TClientDataSet cds;
+    FillSample(cds);
+    TClientDataSet other;
+    FillSample(other);
+    auto source = std::make_unique<TDataSource>();
+    TDataSource second;
+    TWriteWatch watch;
+    int handled = 0;
+    int handledBySecond = 0;
+    const auto handler = [&handled](TDataSource&, TField* field) { handled += field ? 1 : 0; };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int handled;
+        int watched;
+        int handledBySecond;
+    };
+    const Step steps[] = {
+        {"handler set before the dataset",
+         [&] {
+             source->SetOnDataChange(handler);
+             source->SetDataSet(&cds);
+         },
+         1, 0, 0},
+        {"handler cleared", [&] { source->SetOnDataChange(nullptr); }, 0, 0, 0},
+        {"a link joins", [&] { watch.SetDataSource(source.get()); }, 0, 1, 0},
+        {"source disabled", [&] { source->SetEnabled(false); }, 0, 0, 0},
+        {"enabled with the handler again",
+         [&] {
+             source->SetEnabled(true);
+             source->SetOnDataChange(handler);
+         },
+         1, 1, 0},
+        {"the link leaves, the handler stays", [&] { watch.SetDataSource(nullptr); }, 1, 0, 0},
+        {"moved to another dataset", [&] { source->SetDataSet(&other); }, 0, 0, 0},
+        {"back on the dataset", [&] { source->SetDataSet(&cds); }, 1, 0, 0},
+        {"a second source shows the values",
+         [&] {
+             second.SetOnDataChange([&handledBySecond](TDataSource&, TField* f) { handledBySecond += f ? 1 : 0; });
+             second.SetDataSet(&cds);
+         },
+         1, 0, 1},
+        {"the first source destroyed", [&] { source.reset(); }, 0, 0, 1},
+        {"the second disabled twice and enabled once",
+         [&] {
+             second.SetEnabled(false);
+             second.SetEnabled(false);
+             second.SetEnabled(true);
+         },
+         0, 0, 1},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        handled = handledBySecond = watch.writes = 0;
+        cds.Edit();
+        cds.FieldByName("NOME").SetAsString(QStringLiteral("x"));
+        cds.Cancel();
+        EXPECT_EQ(handled, step.handled) << step.what;
+        EXPECT_EQ(watch.writes, step.watched) << step.what;
+        EXPECT_EQ(handledBySecond, step.handledBySecond) << step.what;
+    }
+}
+
+// A source outliving its dataset forgets it: setting it up again touches nothing gone.
+TEST(DataSource, SourceOutlivingItsDatasetIsSetUpAgainSafely) {
+    TDataSource source;
+    {
+        TClientDataSet cds;
+        FillSample(cds);
+        source.SetOnDataChange([](TDataSource&, TField*) {});
+        source.SetDataSet(&cds);
+    }
+    EXPECT_EQ(source.DataSet(), nullptr);
+    source.SetOnDataChange(nullptr);
+    source.SetEnabled(false);
+    TClientDataSet next;
+    FillSample(next);
+    int handled = 0;
+    source.SetEnabled(true);
+    source.SetOnDataChange([&handled](TDataSource&, TField* f) { handled += f ? 1 : 0; });
+    source.SetDataSet(&next);
+    next.Edit();
+    next.FieldByName("NOME").SetAsString(QStringLiteral("y"));
+    EXPECT_EQ(handled, 1);
 }
 
 TEST(DataSet, FieldEvents) {

@@ -204,6 +204,7 @@ TEST_F(SQLDataSetTest, AReopenedFieldChangedInOneWayOnlyIsAsNew) {
         [](TField& f) { f.Required = true; },
         [](TField& f) { f.ReadOnly = true; },
         [](TField& f) { f.Precision = 4; },
+        [](TField& f) { f.Size = 99; },
         [](TField& f) { f.ProviderFlags |= pfInKey; },
         [](TField& f) { f.ConstraintErrorMessage = "x"; },
         [&other](TField& f) { f.LookupDataSet = &other; },
