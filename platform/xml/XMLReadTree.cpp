@@ -11,7 +11,8 @@ constexpr std::string_view NoNamespace;
 
 // The tokenizer's classes of bytes: the blanks of XML, the ASCII name characters, and what ends or
 // needs decoding in a text (a NUL, which the document would take for the end, is left to it).
-enum : unsigned char { Blank = 1, NameStart = 2, NameChar = 4, TextSpecial = 8 };
+// A local name's characters are the name characters but the colon.
+enum : unsigned char { Blank = 1, NameStart = 2, NameChar = 4, TextSpecial = 8, LocalNameChar = 16 };
 
 constexpr std::array<unsigned char, 256> Classes = [] {
     std::array<unsigned char, 256> classes{};
@@ -25,6 +26,9 @@ constexpr std::array<unsigned char, 256> Classes = [] {
         if ((c >= '0' && c <= '9') || c == '.' || c == '-') {
             classes[c] |= NameChar;
         }
+        if ((classes[c] & NameChar) != 0 && c != ':') {
+            classes[c] |= LocalNameChar;
+        }
     }
     for (const unsigned char c : {'<', '&', '\r', '\0'}) {
         classes[c] |= TextSpecial;
@@ -36,11 +40,55 @@ bool Is(char c, unsigned char kind) {
     return (Classes[static_cast<unsigned char>(c)] & kind) != 0;
 }
 
+// Sixteen bytes at a time, in the compiler's portable vectors (SSE2 on x86-64): a comparison makes
+// each byte all ones or zero, exactly, so any byte may follow a match.
+using TBytes = unsigned char __attribute__((vector_size(16)));
+
+constexpr std::ptrdiff_t BlockSize = sizeof(TBytes);
+
+TBytes Block(const char* p) {
+    TBytes block;
+    std::memcpy(&block, p, sizeof block);
+    return block;
+}
+
+TBytes Marks(TBytes block, unsigned char c) {
+    return reinterpret_cast<TBytes>(block == c);
+}
+
+// The position of the first marked byte in the block, BlockSize when none is.
+std::ptrdiff_t FirstMark(TBytes marks) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &marks, sizeof halves);
+    if (halves[0] != 0) {
+        return std::countr_zero(halves[0]) / 8;
+    }
+    return halves[1] != 0 ? 8 + std::countr_zero(halves[1]) / 8 : BlockSize;
+}
+
 const char* SkipBlanks(const char* p, const char* end) {
     while (p < end && Is(*p, Blank)) {
         ++p;
     }
     return p;
+}
+
+// Blanks from a blank on, as an indentation has them: a line end, then spaces taken a word at a time.
+[[gnu::noinline]] const char* SkipIndentation(const char* p, const char* end) {
+    if (*p == '\n') {
+        ++p;
+    }
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t other = word ^ 0x2020202020202020ULL;
+        if (other != 0) {
+            p += std::countr_zero(other) / 8;
+            return Is(*p, Blank) ? SkipBlanks(p, end) : p;
+        }
+        p += 8;
+    }
+    return SkipBlanks(p, end);
 }
 
 const char* SkipName(const char* p, const char* end) {
@@ -50,24 +98,31 @@ const char* SkipName(const char* p, const char* end) {
     return p;
 }
 
-// A word's bytes equal to c, each marked by its high bit; only the lowest mark is sure, which is all
-// that a search needs.
-std::uint64_t Equal(std::uint64_t word, unsigned char c) {
-    const std::uint64_t x = word ^ (0x0101010101010101ULL * c);
-    return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+// A name from its first character: its end, and where its local part begins, after its first colon
+// (0 without one). The text's last byte is no name character (Parse makes sure of it), so the walk
+// stops inside the text without looking for its end.
+[[gnu::noinline]] const char* SkipQualifiedName(const char* name, unsigned& localStart) {
+    const char* p = name;
+    while (Is(*p, LocalNameChar)) {
+        ++p;
+    }
+    localStart = 0;
+    if (*p == ':') {
+        localStart = static_cast<unsigned>(p + 1 - name);
+        for (++p; Is(*p, NameChar); ++p) {
+        }
+    }
+    return p;
 }
 
-// The first byte of text that ends it or needs decoding ('<', '&', CR, NUL), or end: eight bytes at a
-// time while eight are left.
+// The first byte of text that ends it or needs decoding ('<', '&', CR, NUL), or end.
 const char* SkipPlain(const char* p, const char* end) {
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        const std::uint64_t marks = Equal(word, '<') | Equal(word, '&') | Equal(word, '\r') | Equal(word, 0);
-        if (marks != 0) {
-            return p + std::countr_zero(marks) / 8;
+    for (; end - p >= BlockSize; p += BlockSize) {
+        const TBytes block = Block(p);
+        const TBytes marks = Marks(block, '<') | Marks(block, '&') | Marks(block, '\r') | Marks(block, 0);
+        if (const std::ptrdiff_t i = FirstMark(marks); i < BlockSize) {
+            return p + i;
         }
-        p += 8;
     }
     while (p < end && !Is(*p, TextSpecial)) {
         ++p;
@@ -77,16 +132,14 @@ const char* SkipPlain(const char* p, const char* end) {
 
 // The same in an attribute's value: up to its quote, or to what it may not hold or must decode.
 const char* SkipPlainValue(const char* p, const char* end, char quote) {
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        const std::uint64_t marks = Equal(word, static_cast<unsigned char>(quote)) | Equal(word, '<') |
-                                    Equal(word, '&') | Equal(word, '\r') | Equal(word, '\n') |
-                                    Equal(word, '\t') | Equal(word, 0);
-        if (marks != 0) {
-            return p + std::countr_zero(marks) / 8;
+    for (; end - p >= BlockSize; p += BlockSize) {
+        const TBytes block = Block(p);
+        const TBytes marks = Marks(block, static_cast<unsigned char>(quote)) | Marks(block, '<') |
+                             Marks(block, '&') | Marks(block, '\r') | Marks(block, '\n') |
+                             Marks(block, '\t') | Marks(block, 0);
+        if (const std::ptrdiff_t i = FirstMark(marks); i < BlockSize) {
+            return p + i;
         }
-        p += 8;
     }
     while (p < end && *p != quote && *p != '<' && *p != '&' && *p != '\r' && *p != '\n' && *p != '\t' &&
            *p != '\0') {
@@ -252,6 +305,12 @@ bool TXMLReadTree::Parse(QByteArray text) {
     text_ = std::move(text);
     const char* p = text_.constData();
     end_ = p + text_.size();
+    // A well-formed text ends in markup or blanks; with no name character last, the walks of names
+    // need not look for the end.
+    if (p == end_ || Is(end_[-1], NameChar)) {
+        Clear();
+        return false;
+    }
     if (Starts(p, "\xEF\xBB\xBF")) {
         p += 3;
     }
@@ -340,8 +399,8 @@ const char* TXMLReadTree::Elements(const char* p) {
         }
         if (*p != '<') {
             // Indentation between tags is the commonest text of all, and is not kept.
-            const char* q = SkipBlanks(p, end_);
-            p = q < end_ && *q == '<' ? q : Text(p, *open);
+            const char* q = Is(*p, Blank) ? SkipIndentation(p, end_) : p;
+            p = q < end_ && *q == '<' ? q : Text(p, q, *open);
         } else if (end_ - p < 2) {
             return nullptr;
         } else if (Is(p[1], NameStart)) {
@@ -367,14 +426,8 @@ const char* TXMLReadTree::Elements(const char* p) {
     if (name >= end_ || !Is(*name, NameStart)) {
         return nullptr;
     }
-    // The name, and where its local part begins: after its first colon.
-    const char* colon = nullptr;
-    for (++p; p < end_ && Is(*p, NameChar); ++p) {
-        if (*p == ':' && colon == nullptr) {
-            colon = p;
-        }
-    }
-    const unsigned localStart = colon == nullptr ? 0 : static_cast<unsigned>(colon + 1 - name);
+    unsigned localStart;
+    p = SkipQualifiedName(name, localStart);
     TXMLReadElement* element =
         NewElement(open, std::string_view(name, static_cast<size_t>(p - name)), localStart);
     if (p < end_ && Is(*p, Blank)) {
@@ -486,14 +539,10 @@ const char* TXMLReadTree::Attributes(const char* p, TXMLReadElement& element) {
     }
 }
 
-// Text up to the next markup; text of blanks only is not kept. Most texts are an indentation or a
-// short value, walked byte by byte; a long one (a certificate, a note) is searched by the C library.
-[[gnu::always_inline]] inline const char* TXMLReadTree::Text(const char* p, TXMLReadElement& open) {
-    const char* begin = p;
-    p = SkipBlanks(p, end_);
-    if (p < end_ && *p == '<') {
-        return p;
-    }
+// Text up to the next markup; text of blanks only is not kept. Most texts are a short value, searched
+// a block at a time; a long one (a certificate, a note) is searched by the C library.
+[[gnu::always_inline]] inline const char* TXMLReadTree::Text(const char* begin, const char* p,
+                                                             TXMLReadElement& open) {
     const char* shortEnd = end_ - p > 64 ? p + 64 : end_;
     p = SkipPlain(p, shortEnd);
     bool plain = true;

@@ -91,19 +91,20 @@ private:
 
     public:
         T* New() {
-            if (blocks_.empty() || blocks_.back().used == blocks_.back().size) {
-                const size_t size =
-                    blocks_.empty() ? FirstBlock : std::min(blocks_.back().size * 2, LastBlock);
-                blocks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[size * sizeof(T)]), size, 0});
+            if (next_ == limit_) {
+                Grow();
             }
-            TBlock& block = blocks_.back();
-            return new (block.memory.get() + block.used++ * sizeof(T)) T;
+            return new (std::exchange(next_, next_ + sizeof(T))) T;
         }
         template <class TPredicate>
         const T* Find(TPredicate predicate) const {
             for (const TBlock& block : blocks_) {
                 const T* items = reinterpret_cast<const T*>(block.memory.get());
-                for (size_t i = 0; i < block.used; ++i) {
+                // Every block is full but the last.
+                const size_t used = &block == &blocks_.back()
+                                        ? static_cast<size_t>(next_ - block.memory.get()) / sizeof(T)
+                                        : block.size;
+                for (size_t i = 0; i < used; ++i) {
                     if (predicate(items[i])) {
                         return &items[i];
                     }
@@ -111,7 +112,10 @@ private:
             }
             return nullptr;
         }
-        void Clear() { blocks_.clear(); }
+        void Clear() {
+            blocks_.clear();
+            next_ = limit_ = nullptr;
+        }
 
     private:
         static constexpr size_t FirstBlock = 1024 / sizeof(T);
@@ -119,9 +123,16 @@ private:
         struct TBlock {
             std::unique_ptr<std::byte[]> memory;
             size_t size;
-            size_t used;
         };
+        void Grow() {
+            const size_t size = blocks_.empty() ? FirstBlock : std::min(blocks_.back().size * 2, LastBlock);
+            blocks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[size * sizeof(T)]), size});
+            next_ = blocks_.back().memory.get();
+            limit_ = next_ + size * sizeof(T);
+        }
         std::vector<TBlock> blocks_;
+        std::byte* next_ = nullptr;  // the next item's place in the last block, up to its limit
+        std::byte* limit_ = nullptr;
     };
 
     TXMLReadElement* NewElement(TXMLReadElement* parent, std::string_view name, unsigned localStart);
@@ -142,7 +153,8 @@ private:
     const char* StartTag(const char* p, TXMLReadElement*& open);
     const char* EndTag(const char* p, TXMLReadElement*& open);
     const char* Attributes(const char* p, TXMLReadElement& element);
-    const char* Text(const char* p, TXMLReadElement& open);
+    // The text from begin; p is its first byte after its leading blanks, not a '<'.
+    const char* Text(const char* begin, const char* p, TXMLReadElement& open);
     const char* CharacterData(const char* p, TXMLReadElement& open);
     // A value with its references and line ends decoded (and, in an attribute, its blanks made
     // spaces), in the tree's storage; false for a reference the tokenizer leaves to the document.

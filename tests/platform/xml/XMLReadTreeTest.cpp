@@ -117,6 +117,7 @@ TEST(XMLReadTree, LeavesToTheDocumentWhatItDoesNotTake) {
         "<!DOCTYPE a><a/>",
         "<a><!DOCTYPE a></a>",
         "<a/>x",
+        "<a/>\n<!-- c -->x1",
         "<a/><b/>",
         "x<a/>",
         "",
@@ -134,6 +135,49 @@ TEST(XMLReadTree, LeavesToTheDocumentWhatItDoesNotTake) {
         TXMLReadTree arvore;
         EXPECT_FALSE(arvore.Parse(QByteArray(caso.data(), static_cast<qsizetype>(caso.size()))));
         EXPECT_EQ(arvore.Root(), nullptr);
+    }
+}
+
+// The tokenizer takes its bytes several at a time: a blank, a name's end, a colon, a reference or a
+// line end is read alike wherever it falls among them.
+TEST(XMLReadTree, ReadsAlikeAtEveryPositionOfTheBytesItTakesAtOnce) {
+    const char* corpos[] = {
+        "\n <b>1</b>\n  <c>2</c>\n</a>",
+        "\r\n\t<b>1</b>\r\n \t <c/>\n\n                    <d>3</d>\n</a>",
+        "<nome-longo.do_elemento-9>x</nome-longo.do_elemento-9 ></a>",
+        "<p:qualificado xmlns:p=\"urn:p\"><p:filho-comprido>1</p:filho-comprido></p:qualificado></a>",
+        "<b>um texto longo o bastante para mais de um bloco &amp; depois\r\nmais &#233; fim</b></a>",
+        "<b x=\"um valor longo o bastante para mais de um bloco &lt; e\tdepois\r\n\" y='z'/></a>",
+        "<b><![CDATA[dados <com> marcas]]></b>   \n   </a>",
+    };
+    for (const char* corpo : corpos) {
+        for (int deslocamento = 0; deslocamento < 32; ++deslocamento) {
+            const QByteArray texto = "<a" + QByteArray(deslocamento, ' ') + ">" + corpo;
+            SCOPED_TRACE(texto.toStdString());
+            TXMLReadTree arvore;
+            ASSERT_TRUE(arvore.Parse(texto));
+            EXPECT_EQ(DaArvore(arvore), DoDocumento(texto));
+        }
+    }
+}
+
+// The first element in document order that satisfies a predicate, from any of the tree's blocks.
+TEST(XMLReadTree, FindsTheFirstElementThatSatisfiesAPredicate) {
+    for (const int filhos : {1, 10, 11, 12, 93, 500}) {
+        SCOPED_TRACE(filhos);
+        QByteArray texto = "<a>";
+        for (int i = 0; i < filhos; ++i) {
+            texto += "<b>" + QByteArray::number(i) + "</b>";
+        }
+        texto += "</a>";
+        TXMLReadTree arvore;
+        ASSERT_TRUE(arvore.Parse(texto));
+        const std::string ultimo = std::to_string(filhos - 1);
+        const TXMLReadElement* achado =
+            arvore.Find([&](const TXMLReadElement& e) { return e.text == ultimo; });
+        ASSERT_NE(achado, nullptr);
+        EXPECT_EQ(achado->nextSibling, nullptr);
+        EXPECT_EQ(arvore.Find([](const TXMLReadElement& e) { return e.name == "c"; }), nullptr);
     }
 }
 
