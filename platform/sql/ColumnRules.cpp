@@ -346,6 +346,8 @@ TTableChange TableChangedBy(const QString& sql) {
     } else if (at("ALTER")) {
         change.Altered = true;
         ++i;
+    } else if (at("DROP")) {
+        ++i;
     } else {
         return {};
     }
@@ -353,7 +355,7 @@ TTableChange TableChangedBy(const QString& sql) {
         return {};
     ++i;
     if (at("IF"))
-        i += 3;  // IF NOT EXISTS
+        i += words[0].IsWord("DROP") ? 2 : 3;  // IF EXISTS, IF NOT EXISTS
     if (i >= words.size())
         return {};
     change.Table = NameOf(words[i++]);
@@ -370,8 +372,10 @@ TTableChange TableChangedBy(const QString& sql) {
 
 QStringList DropColumnRuleStatements(const QString& table) {
     const QString upper = table.toUpper();
+    // The view takes its rounding trigger with it.
     return {QStringLiteral("DROP TRIGGER IF EXISTS ") + Quoted(QStringLiteral("ORA_RULES_I_") + upper),
-            QStringLiteral("DROP TRIGGER IF EXISTS ") + Quoted(QStringLiteral("ORA_RULES_U_") + upper)};
+            QStringLiteral("DROP TRIGGER IF EXISTS ") + Quoted(QStringLiteral("ORA_RULES_U_") + upper),
+            QStringLiteral("DROP VIEW IF EXISTS ") + Quoted(QStringLiteral("ORA_RULES_V_") + upper)};
 }
 
 QStringList ColumnRuleStatements(const QString& table, const std::vector<TDeclaredColumn>& columns,
@@ -427,19 +431,31 @@ QStringList ColumnRuleStatements(const QString& table, const std::vector<TDeclar
                      QStringLiteral(", ") + values.mid(first, RulesPerCall).join(QStringLiteral(", ")) +
                      QLatin1Char(')');
     }
-    // The rounding runs only when a value holds more decimals than its column keeps.
-    const QString body =
-        rounded.isEmpty()
-            ? QStringLiteral(" BEGIN SELECT ") + calls.join(QStringLiteral(", ")) + QStringLiteral("; END")
-            : QStringLiteral(" WHEN ") + calls.join(QStringLiteral(" | ")) +
-                  QStringLiteral(" BEGIN UPDATE ") + Quoted(table) + QStringLiteral(" SET ") +
-                  rounded.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = NEW.rowid; END");
+    const QString create =
+        temporary ? QStringLiteral("CREATE TEMP TRIGGER ") : QStringLiteral("CREATE TRIGGER ");
+    // The rounding runs only when a value holds more decimals than its column keeps. The engine
+    // zeroes a trigger's whole frame at each firing, and the rounding UPDATE needs two registers a
+    // column: it lives in the trigger of a one-column view, whose frame is made only for a row
+    // that needs it, so that the rules' own triggers stay as small as their call.
+    const QString rounding = Quoted(QStringLiteral("ORA_RULES_V_") + upper);
+    QString body;
+    if (rounded.isEmpty()) {
+        body = QStringLiteral(" BEGIN SELECT ") + calls.join(QStringLiteral(", ")) + QStringLiteral("; END");
+    } else {
+        statements << (temporary ? QStringLiteral("CREATE TEMP VIEW ") : QStringLiteral("CREATE VIEW ")) +
+                          rounding + QStringLiteral(" AS SELECT NULL AS ROW_ID");
+        statements << create + Quoted(QStringLiteral("ORA_RULES_R_") + upper) +
+                          QStringLiteral(" INSTEAD OF INSERT ON ") + rounding +
+                          QStringLiteral(" BEGIN UPDATE ") + Quoted(table) + QStringLiteral(" SET ") +
+                          rounded.join(QStringLiteral(", ")) +
+                          QStringLiteral(" WHERE rowid = NEW.ROW_ID; END");
+        body = QStringLiteral(" WHEN ") + calls.join(QStringLiteral(" | ")) +
+               QStringLiteral(" BEGIN INSERT INTO ") + rounding + QStringLiteral(" VALUES (NEW.rowid); END");
+    }
     // With every column checked, any update is one to check.
     const QString updated = checked.size() == static_cast<qsizetype>(columns.size())
                                 ? QString()
                                 : QStringLiteral(" OF ") + checked.join(QStringLiteral(", "));
-    const QString create =
-        temporary ? QStringLiteral("CREATE TEMP TRIGGER ") : QStringLiteral("CREATE TRIGGER ");
     statements << create + Quoted(QStringLiteral("ORA_RULES_I_") + upper) +
                       QStringLiteral(" AFTER INSERT ON ") + Quoted(table) + body;
     statements << create + Quoted(QStringLiteral("ORA_RULES_U_") + upper) + QStringLiteral(" AFTER UPDATE") +

@@ -4,8 +4,9 @@
 // with more integer digits than its NUMBER(p,s) allows. More decimals than s are rounded away and
 // the rounded value is stored, as the server does. Each table gets triggers made from its
 // declared column types when it is created or altered: one ORA_RULES call checks a whole row and
-// tells whether a value needs rounding, so that the rounding UPDATE runs only then. The engine
-// parses every trigger at each open, which keeps their text short.
+// tells whether a value needs rounding, so that the rounding UPDATE runs only then (through a
+// one-column view of the table's rules). The engine parses every trigger at each open, which keeps
+// their text short.
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,8 @@ struct sqlite3;
 // before ORA_RULES still call them.
 void RegisterColumnRuleFunctions(sqlite3* db);
 
-// The table a CREATE TABLE or ALTER TABLE text defines; Table is empty for any other text.
+// The table a CREATE TABLE or ALTER TABLE text defines, or a DROP TABLE text removes (whose rules,
+// those of no columns, leave nothing behind); Table is empty for any other text.
 struct TTableChange {
     QString Table;    // as the text names it
     QString Renamed;  // ALTER TABLE ... RENAME TO: the new name

@@ -152,6 +152,31 @@ TEST_F(ColumnRulesTest, AWideTableIsCheckedAndRoundedInEveryColumn) {
                              "maximum: 2)"));
 }
 
+// A dropped table leaves none of its rules behind: a leftover naming it would refuse the renaming
+// of any other table, and the table made again under its name gets its rules afresh.
+TEST_F(ColumnRulesTest, ADroppedTableTakesItsRulesWithIt) {
+    const char* creates[] = {"create table T_IDA (B NUMBER(3,1))", "create temp table T_IDA (B NUMBER(3,1))"};
+    db.ExecuteDirect(QStringLiteral("create table T_FICA (A VARCHAR2(3))"));
+    for (const char* create : creates) {
+        SCOPED_TRACE(create);
+        for (int round = 0; round < 2; ++round) {
+            db.ExecuteDirect(QString::fromLatin1(create));
+            db.ExecuteDirect(QStringLiteral("insert into T_IDA (B) values (12.34)"));
+            EXPECT_EQ(Scalar(db, QStringLiteral("select B from T_IDA")), QStringLiteral("12.3"));
+            EXPECT_TRUE(
+                ErrorOf(QStringLiteral("update T_IDA set B = 123")).startsWith(QStringLiteral("ORA-01438")));
+            db.ExecuteDirect(QStringLiteral("drop table if exists T_IDA"));
+        }
+        EXPECT_EQ(Scalar(db, QStringLiteral("select count(*) from (select name from sqlite_master union all "
+                                            "select name from sqlite_temp_master) where name like '%T_IDA'")),
+                  QStringLiteral("0"));
+        db.ExecuteDirect(QStringLiteral("alter table T_FICA rename to T_FICOU"));
+        db.ExecuteDirect(QStringLiteral("alter table T_FICOU rename to T_FICA"));
+    }
+    EXPECT_TRUE(ErrorOf(QStringLiteral("insert into T_FICA (A) values ('abcd')"))
+                    .startsWith(QStringLiteral("ORA-12899")));
+}
+
 // Databases made before the rules took one call per row keep their triggers, which call the
 // functions of one column each.
 TEST_F(ColumnRulesTest, RulesOfTheEarlierFormStillRefuseAndRound) {
