@@ -2,6 +2,7 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "platform/data/FieldCompare.h"
@@ -19,9 +20,40 @@ inline const QVariant& ValueAt(const QVariantList& values, int i) {
     return i < values.size() ? values.at(i) : kNull;
 }
 
-// A null and a value compare as different.
+template <typename T>
+bool Differ(const QVariant& a, const QVariant& b) {
+    const T& x = *static_cast<const T*>(a.constData());
+    const T& y = *static_cast<const T*>(b.constData());
+    return x < y || y < x;
+}
+
+// A null and a value compare as different. Two values of one common type are compared where they
+// are held; the others as CompareFieldValues orders them.
 bool Changed(const TDataRow& row, int i) {
-    return CompareFieldValues(ValueAt(row.Values, i), ValueAt(row.Original, i)) != 0;
+    const QVariant& now = ValueAt(row.Values, i);
+    const QVariant& before = ValueAt(row.Original, i);
+    const bool nowNull = IsNullValue(now);
+    const bool beforeNull = IsNullValue(before);
+    if (nowNull || beforeNull) {
+        return nowNull != beforeNull;
+    }
+    const int type = now.typeId();
+    if (type == before.typeId()) {
+        switch (type) {
+            case QMetaType::Int:
+                return Differ<int>(now, before);
+            case QMetaType::LongLong:
+                return Differ<qlonglong>(now, before);
+            case QMetaType::Double:
+                return Differ<double>(now, before);
+            case QMetaType::QString:
+                return *static_cast<const QString*>(now.constData()) !=
+                       *static_cast<const QString*>(before.constData());
+            default:
+                break;
+        }
+    }
+    return CompareFieldValues(now, before) != 0;
 }
 
 // The packets of one dataset share their names' texts: the same text is the same name at once.
@@ -229,15 +261,17 @@ std::shared_ptr<TDataSetProvider::TRowStatement> TDataSetProvider::RowStatement(
     } else {
         st.Sql = QStringLiteral("delete from %1").arg(Quote(table)) + where();
     }
-    layout->Statements.insert(shape, made);
+    layout->Statements.insert(QByteArray(shape.constData(), shape.size()), made);
     return made;
 }
 
 // One statement per row; values only ever travel as bound parameters.
 void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const TPacketFields& fields,
                                 const TDataRow& row, TUpdateKind kind) const {
-    QByteArray shape(static_cast<qsizetype>(fields.size()) + kShapeHeader, '\0');
-    char* codes = shape.data();
+    // The shape is looked up where it is made; only a new statement keeps a copy of it.
+    QVarLengthArray<char, 512> shapeCodes(static_cast<qsizetype>(fields.size()) + kShapeHeader);
+    char* codes = shapeCodes.data();
+    std::memset(codes, 0, static_cast<size_t>(shapeCodes.size()));
     codes[0] = static_cast<char>(kind);
     codes[1] = (Options & poUseQuoteChar) ? 1 : 0;
     bool writes = false;
@@ -294,6 +328,7 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
         throw EDatabaseError(QStringLiteral("Unable to find record.  No key specified."));
     }
 
+    const QByteArray shape = QByteArray::fromRawData(shapeCodes.constData(), shapeCodes.size());
     const std::shared_ptr<TRowStatement> st = RowStatement(table, fields, shape, kind);
     const QString& sql = st->Sql;
     // The kept parameters take this row's types; a row of the same shape written from inside this
@@ -313,11 +348,18 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
         }
     } inUse{st.get(), !copy};
     st->InUse = true;
+    if (copy || !st->TypedBy.SharesWith(fields)) {
+        for (size_t i = 0; i < st->Binds.size(); ++i) {
+            params[static_cast<int>(i)].DataType = fields[st->Binds[i].Slot].DataType;
+        }
+        if (!copy) {
+            st->TypedBy = fields;
+        }
+    }
     // The values go to the engine from the row itself, by position.
     QVarLengthArray<const QVariant*, 128> values(static_cast<qsizetype>(st->Binds.size()));
     for (size_t i = 0; i < st->Binds.size(); ++i) {
         const TBind& b = st->Binds[i];
-        params[static_cast<int>(i)].DataType = fields[b.Slot].DataType;
         values[static_cast<qsizetype>(i)] = &ValueAt(b.Original ? row.Original : row.Values, b.Slot);
     }
     const TParamValues bound(values.constData(), static_cast<size_t>(values.size()));

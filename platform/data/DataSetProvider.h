@@ -88,6 +88,8 @@ private:
         // One per bind, named as its placeholder and typed by its field; they hold no values: a row's
         // are bound where the row holds them.
         TParams Params;
+        // The fields the params were last typed by: rows of the same fields leave the types as they are.
+        TPacketFields TypedBy;
         bool InUse = false;
         std::optional<bool> FindsOneRow;  // its where clause names a unique key by value
     };

@@ -275,6 +275,75 @@ TEST_F(ProviderTest, StatementRunFromInsideAnotherOfItsShapeKeepsBothRowsValues)
               "update GER_T set NOME = :P1 where ID = :P2 | Um,1");
 }
 
+// A delta of the columns ID (the key) and V, one row for each pair of values given.
+TDataPacket DeltaOfV(TFieldType type, TUpdateStatus status,
+                     const std::vector<std::pair<QVariant, QVariant>>& values) {
+    TDataPacket delta;
+    delta.Fields = std::vector<TPacketField>{{"ID", ftInteger, 0, 0, false, pfInUpdate | pfInWhere | pfInKey},
+                                             {"V", type, 20, 0, false, pfInUpdate | pfInWhere}};
+    qint64 id = 0;
+    for (const auto& [before, now] : values) {
+        ++id;
+        delta.Rows.push_back({id, status, id, {id, now}, {id, before}});
+    }
+    return delta;
+}
+
+// A column is written when its value differs from the one read: values of one type by value,
+// others as the data set compares them, a null only against a value.
+TEST_F(ProviderTest, ChangedColumnsAreTheOnesWhoseValuesDiffer) {
+    const struct {
+        QVariant before;
+        QVariant now;
+        bool written;
+    } cases[] = {
+        {5, 5, false},
+        {5, 6, true},
+        {qint64(1) << 40, (qint64(1) << 40) + 1, true},
+        {5, qint64(5), false},
+        {5, 5.0, false},
+        {0.0, -0.0, false},
+        {1.5, 1.25, true},
+        {QString("a"), QString("a"), false},
+        {QString("a"), QString("A"), true},
+        {QString(), QString(""), false},
+        {QVariant(), QVariant(), false},
+        {QVariant(), 0, true},
+        {0.0, QVariant(), true},
+        {QString("7"), 7, false},
+        {true, false, true},
+    };
+    provider.UpdateMode = upWhereKeyOnly;
+    server.InTransaction = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before.toString().toStdString() + " -> " + c.now.toString().toStdString());
+        server.Statements.clear();
+        int errors = 0;
+        provider.ApplyUpdates(DeltaOfV(ftString, usModified, {{c.before, c.now}}), -1, errors);
+        EXPECT_EQ(errors, 0);
+        EXPECT_EQ(server.Statements.size(), c.written ? 1 : 0);
+    }
+}
+
+// Rows of one shape from sets whose fields have other types share the statement's text, each
+// bound by its own fields' types.
+TEST_F(ProviderTest, RowsOfOneShapeAreBoundByTheirOwnFieldsTypes) {
+    provider.UpdateMode = upWhereKeyOnly;
+    server.InTransaction = true;
+    const TDataPacket asDates = DeltaOfV(ftDate, usInserted, {{QVariant(), 45000.0}});
+    const TDataPacket asNumbers = DeltaOfV(ftFloat, usInserted, {{QVariant(), 45000.0}});
+    int errors = 0;
+    for (const TDataPacket* delta : {&asDates, &asNumbers, &asNumbers, &asDates}) {
+        provider.ApplyUpdates(*delta, -1, errors);
+    }
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(server.Statements.join('\n'),
+              "insert into GER_T (ID, V) values (:P1, :P2) | 1,15/03/2023\n"
+              "insert into GER_T (ID, V) values (:P1, :P2) | 1,45000\n"
+              "insert into GER_T (ID, V) values (:P1, :P2) | 1,45000\n"
+              "insert into GER_T (ID, V) values (:P1, :P2) | 1,15/03/2023");
+}
+
 TEST_F(ProviderTest, InsertAndDeleteInLogOrderInOneTransaction) {
     provider.UpdateMode = upWhereKeyOnly;
     cds.Open();
