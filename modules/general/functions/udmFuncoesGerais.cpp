@@ -134,21 +134,50 @@ const QString& ComandoItensLog(size_t linhas) {
     return comando;
 }
 
+// An audit statement runs on the connection with its kept values. A refused one goes the usual
+// way once more, so that its failure is logged and told as any other statement's is.
+bool ExecutaLog(const QString& comando, const TParams& valores) {
+    try {
+        dmConexao->SQLConnection->Execute(comando, &valores);
+        return true;
+    } catch (const Exception&) {
+        return dmConexao->ExecutaDML(comando, false, &valores);
+    }
+}
+
+// The bound values of the statement of each number of rows, made once and refilled: their names
+// stay the same texts, so the engine finds its placeholders' order again at once.
+TParams& ValoresItensLog(size_t linhas) {
+    static std::vector<TParams> valores(kItensLogPorComando + 1);
+    TParams& lista = valores[linhas];
+    if (lista.Count() == 0) {
+        for (size_t i = 0; i < linhas; ++i) {
+            const TLinhaItensLog& nome = NomesDaLinha(i);
+            lista.CreateParam(ftLargeint, nome.log);
+            lista.CreateParam(ftString, nome.campo);
+            lista.CreateParam(ftString, nome.anterior);
+            lista.CreateParam(ftString, nome.atual);
+            lista.CreateParam(ftString, nome.chave);
+        }
+    }
+    return lista;
+}
+
 // The changed fields of one audited change. The embedded engine takes them in statements of many
 // rows (their order kept); a server kind, or a batch the engine refused, one statement per field,
 // so each field that can be written still is.
 void GravaItensLog(qint64 numero, const QString& chave, const std::vector<TItemLog>& itens) {
     auto grava = [&](size_t de, size_t ate) {
-        TParams valores;
+        TParams& valores = ValoresItensLog(ate - de);
+        int k = 0;
         for (size_t i = de; i < ate; ++i) {
-            const TLinhaItensLog& nome = NomesDaLinha(i - de);
-            valores.CreateParam(ftLargeint, nome.log).SetAsInteger(numero);
-            valores.CreateParam(ftString, nome.campo).SetAsString(itens[i].campo);
-            valores.CreateParam(ftString, nome.anterior).SetAsString(itens[i].antigo);
-            valores.CreateParam(ftString, nome.atual).SetAsString(itens[i].novo);
-            valores.CreateParam(ftString, nome.chave).SetAsString(chave);
+            valores[k++].SetAsInteger(numero);
+            valores[k++].SetAsString(itens[i].campo);
+            valores[k++].SetAsString(itens[i].antigo);
+            valores[k++].SetAsString(itens[i].novo);
+            valores[k++].SetAsString(chave);
         }
-        return dmConexao->ExecutaDML(ComandoItensLog(ate - de), false, &valores);
+        return ExecutaLog(ComandoItensLog(ate - de), valores);
     };
     const bool variasLinhas = dmConexao->SQLConnection && dmConexao->SQLConnection->Embedded();
     for (size_t de = 0; de < itens.size(); de += kItensLogPorComando) {
@@ -160,6 +189,36 @@ void GravaItensLog(qint64 numero, const QString& chave, const std::vector<TItemL
             grava(i, i + 1);
         }
     }
+}
+
+const QString kComandoCabecalhoLog = QStringLiteral(
+    " insert into GER_LOG_CADASTROS    (LOG_CADASTROS                 ,EMPRESA           "
+    "            ,REVENDA                       ,USUARIO                       ,DTA_ALTERACAO"
+    "                 ,TIPO_ALTERACAO                ,TABELA)                        values"
+    "                        ( :LOG_CADASTROS   , :EMPRESA   , :REVENDA   , :USUARIO   , "
+    ":DTA_ALTERACAO   , :TIPO_ALTERACAO   , :TABELA)");
+
+// The audit header, its values refilled in a list made once.
+void GravaCabecalhoLog(qint64 numero, int empresa, int revenda, const QString& tipo, const QString& tabela) {
+    static TParams cabecalho = [] {
+        TParams lista;
+        lista.CreateParam(ftLargeint, QStringLiteral("LOG_CADASTROS"));
+        lista.CreateParam(ftInteger, QStringLiteral("EMPRESA"));
+        lista.CreateParam(ftInteger, QStringLiteral("REVENDA"));
+        lista.CreateParam(ftInteger, QStringLiteral("USUARIO"));
+        lista.CreateParam(ftDateTime, QStringLiteral("DTA_ALTERACAO"));
+        lista.CreateParam(ftString, QStringLiteral("TIPO_ALTERACAO"));
+        lista.CreateParam(ftString, QStringLiteral("TABELA"));
+        return lista;
+    }();
+    cabecalho[0].SetAsInteger(numero);
+    cabecalho[1].SetAsInteger(empresa);
+    cabecalho[2].SetAsInteger(revenda);
+    cabecalho[3].SetAsInteger(Aplicacao->Usuario);
+    cabecalho[4].SetAsDateTime(HoraDoCabecalhoLog());
+    cabecalho[5].SetAsString(tipo);
+    cabecalho[6].SetAsString(tabela);
+    ExecutaLog(kComandoCabecalhoLog, cabecalho);
 }
 
 }  // namespace
@@ -291,23 +350,7 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
         }
         if (numero == 0) {
             numero = ProximoNumeroLogCadastros();
-            TParams cabecalho;
-            cabecalho.CreateParam(ftLargeint, QStringLiteral("LOG_CADASTROS")).SetAsInteger(numero);
-            cabecalho.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(pEmpresa);
-            cabecalho.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(pRevenda);
-            cabecalho.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
-            cabecalho.CreateParam(ftDateTime, QStringLiteral("DTA_ALTERACAO"))
-                .SetAsDateTime(HoraDoCabecalhoLog());
-            cabecalho.CreateParam(ftString, QStringLiteral("TIPO_ALTERACAO")).SetAsString(sPfTipo);
-            cabecalho.CreateParam(ftString, QStringLiteral("TABELA")).SetAsString(sPfTabela);
-            dmConexao->ExecutaDML(
-                QStringLiteral(
-                    " insert into GER_LOG_CADASTROS    (LOG_CADASTROS                 ,EMPRESA           "
-                    "            ,REVENDA                       ,USUARIO                       ,DTA_ALTERACAO"
-                    "                 ,TIPO_ALTERACAO                ,TABELA)                        values"
-                    "                        ( :LOG_CADASTROS   , :EMPRESA   , :REVENDA   , :USUARIO   , "
-                    ":DTA_ALTERACAO   , :TIPO_ALTERACAO   , :TABELA)"),
-                false, &cabecalho);
+            GravaCabecalhoLog(numero, pEmpresa, pRevenda, sPfTipo, sPfTabela);
         }
         itens.push_back({campo.FieldName(), antigo, novo});
     }

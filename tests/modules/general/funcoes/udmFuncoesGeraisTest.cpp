@@ -61,7 +61,7 @@ TEST_F(AuditoriaTest, ChangeLogsEachChangedFieldUnderOneHeader) {
 }
 
 // A change of more fields than one statement carries logs them all, in the fields' order; a field
-// the database refuses costs only its own row.
+// the database refuses costs only its own row, and each refused statement is in the error log.
 TEST_F(AuditoriaTest, WideChangeLogsEveryFieldAndARefusedOneCostsOnlyItself) {
     Executa(
         QStringLiteral("create trigger TR_RECUSA_CAMPO before insert on GER_LOG_CADASTROS_ITENS when "
@@ -90,6 +90,9 @@ TEST_F(AuditoriaTest, WideChangeLogsEveryFieldAndARefusedOneCostsOnlyItself) {
     EXPECT_EQ(Linhas(QStringLiteral(
                   "select CAMPO, VALOR_ANTERIOR, VALOR_ATUAL from GER_LOG_CADASTROS_ITENS order by rowid")),
               esperados);
+    EXPECT_EQ(Linhas(QStringLiteral("select count(*) from GER_LOG_ERRO where EMESSAGE like '%recusado%' and "
+                                    "SQL like '%GER_LOG_CADASTROS_ITENS%'")),
+              QStringList{QStringLiteral("2")});
 }
 
 // A row edited again before its change was applied is judged against the values as read: a field
