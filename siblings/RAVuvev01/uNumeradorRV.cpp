@@ -11,12 +11,24 @@ namespace {
 
 constexpr int kTentativas = 8;
 
-TParams ChaveContador(int empresa, int revenda, const QString& tabela, const QString& campo) {
-    TParams params;
-    params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(empresa);
-    params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(revenda);
-    params.CreateParam(ftString, QStringLiteral("NUMERADOR")).SetAsString(campo);
-    params.CreateParam(ftString, QStringLiteral("TABELA")).SetAsString(tabela);
+// The counter's key and step, in a list made once per thread and refilled for each draw: a draw
+// makes no parameters, and their names stay the texts the engine matched its placeholders with.
+TParams& ChaveContador(int empresa, int revenda, const QString& tabela, const QString& campo,
+                       int incremento) {
+    thread_local TParams params = [] {
+        TParams lista;
+        lista.CreateParam(ftInteger, QStringLiteral("EMPRESA"));
+        lista.CreateParam(ftInteger, QStringLiteral("REVENDA"));
+        lista.CreateParam(ftString, QStringLiteral("NUMERADOR"));
+        lista.CreateParam(ftString, QStringLiteral("TABELA"));
+        lista.CreateParam(ftInteger, QStringLiteral("INCREMENTO"));
+        return lista;
+    }();
+    params[0].SetAsInteger(empresa);
+    params[1].SetAsInteger(revenda);
+    params[2].SetAsString(campo);
+    params[3].SetAsString(tabela);
+    params[4].SetAsInteger(incremento);
     return params;
 }
 
@@ -31,14 +43,19 @@ std::optional<qint64> AvancaLinha(TSQLConnection& conexao, const TParams& params
         QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = NVL(PROXIMO_NUMERO, 1) + :INCREMENTO") +
         kCondicao + QStringLiteral(" returning PROXIMO_NUMERO");
     auto cursor = conexao.OpenCursor(comando, &params);
-    if (!cursor->Next() || cursor->Value(0).isNull()) {
+    if (!cursor->Next()) {
         return std::nullopt;
     }
-    return cursor->Value(0).toLongLong();
+    const QVariant proximo = cursor->Value(0);
+    if (proximo.isNull()) {
+        return std::nullopt;
+    }
+    return proximo.toLongLong();
 }
 
 // The counter's first row, made with the first draw. False when another connection made it first.
-bool CriaLinha(TSQLConnection& conexao, TParams& params, int incremento) {
+bool CriaLinha(TSQLConnection& conexao, const TParams& chave, int incremento) {
+    TParams params(chave);
     params.CreateParam(ftInteger, QStringLiteral("PROXIMO")).SetAsInteger(1 + incremento);
     return InsertFirstRow(conexao,
                           QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, NUMERADOR, TABELA, "
@@ -49,8 +66,7 @@ bool CriaLinha(TSQLConnection& conexao, TParams& params, int incremento) {
 
 qint64 Avanca(TSQLConnection& conexao, int empresa, int revenda, const QString& tabela, const QString& campo,
               int incremento) {
-    TParams params = ChaveContador(empresa, revenda, tabela, campo);
-    params.CreateParam(ftInteger, QStringLiteral("INCREMENTO")).SetAsInteger(incremento);
+    const TParams& params = ChaveContador(empresa, revenda, tabela, campo, incremento);
     std::optional<qint64> proximo = AvancaLinha(conexao, params);
     if (!proximo) {
         if (CriaLinha(conexao, params, incremento))

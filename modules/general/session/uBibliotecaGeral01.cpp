@@ -40,8 +40,10 @@ QString TBibliotecaSessao::Versao() {
 }
 
 void TBibliotecaSessao::AtualizaTAplicacao(TAplicacao* aplicacao, TSQLConnection* conexao, int sessionId) {
-    biblioteca_->Export<void (*)(void*, void*, int32_t)>(NomeExport("AtualizaTAplicacao").constData())(
-        aplicacao, conexao, sessionId);
+    if (!atualiza_) {
+        atualiza_ = biblioteca_->Export<decltype(atualiza_)>(NomeExport("AtualizaTAplicacao").constData());
+    }
+    atualiza_(aplicacao, conexao, sessionId);
 }
 
 void TBibliotecaSessao::Finaliza(int sessionId) {
@@ -66,12 +68,14 @@ qint64 TRAVuvev01::BuscaProximoNumero(int empresa, int revenda, const QString& t
 qint64 TRAVuvev01::BuscaProximoNumeroTran(TSQLConnection* conexao, int empresa, int revenda,
                                           const QString& tabela, const QString& campo, int incremento,
                                           const QString& bancoDados, int versaoSQLServer, int sessionId) {
-    auto busca = biblioteca_->Export<decltype(&DLL_BuscaProximoNumeroTran)>("DLL_BuscaProximoNumeroTran");
+    if (!buscaTran_) {
+        buscaTran_ = biblioteca_->Export<decltype(&DLL_BuscaProximoNumeroTran)>("DLL_BuscaProximoNumeroTran");
+    }
     TSiblingText erro(*biblioteca_);
     int64_t numero = 0;
     ConfereBiblioteca(
-        busca(&numero, erro.Out(), conexao, empresa, revenda, SiblingTextArg(tabela), SiblingTextArg(campo),
-              incremento, SiblingTextArg(bancoDados), versaoSQLServer, sessionId),
+        buscaTran_(&numero, erro.Out(), conexao, empresa, revenda, SiblingTextArg(tabela),
+                   SiblingTextArg(campo), incremento, SiblingTextArg(bancoDados), versaoSQLServer, sessionId),
         erro);
     return numero;
 }

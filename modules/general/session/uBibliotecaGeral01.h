@@ -50,6 +50,8 @@ private:
     QByteArray NomeExport(const char* acao) const;
 
     QByteArray nomeExports_;
+    // Handed over before each call of the module: found in the library once.
+    void (*atualiza_)(void*, void*, int32_t) = nullptr;
 };
 
 class TRAVuvev01 : public TBibliotecaSessao {
@@ -91,4 +93,9 @@ public:
     void GravaContatoPosVenda(int empresa, int revenda, int cliente, qint64 contato, int usuario,
                               const QString& tipo, const QString& banco, const QString& tipoServicoOS,
                               const QString& tipoVeiculo, const QString& chassi, int sessionId);
+
+private:
+    // Drawn several times for each invoice imported: found in the library once.
+    int32_t (*buscaTran_)(int64_t*, SBTexto*, void*, int32_t, int32_t, SBTextoIn, SBTextoIn, int32_t,
+                          SBTextoIn, int32_t, int32_t) = nullptr;
 };
