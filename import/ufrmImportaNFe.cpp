@@ -562,8 +562,17 @@ void TfrmImportaNFe::CriaControles() {
 }
 
 void TfrmImportaNFe::CriaListasDeTrabalho() {
-    cdsitemseleciona = CriaListaItensXML();
-    cdsItemDevolucao = CriaListaDevolucao();
+    // A dialog brought back for the next file empties the lists it made for the one before.
+    const auto esvaziaOuCria = [](std::unique_ptr<TClientDataSet>& dados,
+                                  std::unique_ptr<TClientDataSet> (*cria)()) {
+        if (dados && dados->Active() && dados->State() == dsBrowse) {
+            dados->EmptyDataSet();
+        } else {
+            dados = cria();
+        }
+    };
+    esvaziaOuCria(cdsitemseleciona, CriaListaItensXML);
+    esvaziaOuCria(cdsItemDevolucao, CriaListaDevolucao);
 }
 
 void TfrmImportaNFe::FormCreate() {
@@ -735,8 +744,13 @@ bool TfrmImportaNFe::Reinicia() {
     if (aberto_ || !controlesNovos_.Restaura()) {
         return false;
     }
+    // The work lists keep their fields for the next file, which empties them when it shows.
+    std::unique_ptr<TClientDataSet> itens = std::move(cdsitemseleciona);
+    std::unique_ptr<TClientDataSet> devolucao = std::move(cdsItemDevolucao);
     static_cast<TEstadoImportaNFe&>(*this) = TEstadoImportaNFe();
     static_cast<TEstadoInternoImportaNFe&>(*this) = TEstadoInternoImportaNFe();
+    cdsitemseleciona = std::move(itens);
+    cdsItemDevolucao = std::move(devolucao);
     FormCreate();
     return true;
 }
