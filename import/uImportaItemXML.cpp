@@ -277,25 +277,28 @@ bool TImportaItemXML::LinhaDoItem(TTrabalho& t) {
     // not among them is free. A taken place is read again, with the values the table stored.
     const bool aberto = continuacao && item_.Active() && item_.State() == dsBrowse;
     if (!aberto || item_.Locate(QStringLiteral("ORDEM"), t.Ordem)) {
-        item_.Close();
         item_.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(Aplicacao->Empresa);
         item_.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(Aplicacao->Revenda);
         item_.Params.ParamByName(QStringLiteral("NumeroNota")).SetAsInteger(t.Numero);
         item_.Params.ParamByName(QStringLiteral("SerieNota")).SetAsString(t.Serie);
         item_.Params.ParamByName(QStringLiteral("TipoTransacao")).SetAsString(opcoes_.TipoTransacao);
         item_.Params.ParamByName(QStringLiteral("Contador")).SetAsInteger(t.Contador);
-        item_.Open();
-        if (item_.Locate(QStringLiteral("ORDEM"), t.Ordem)) {
-            if (Campo("CALCULADO").AsString() == QLatin1String("F")) {
-                Erro(S("O item [%1] (posição %2 da nota) já está calculado nesta nota e não pode ser "
-                       "importado "
-                       "novamente.")
-                         .arg(t.Prod->cProd.Value())
-                         .arg(t.Ordem));
-                return false;
+        // A set left open holds no row of the invoice when the table holds none.
+        if (aberto || !ImportaNFe::EsvaziaSemLinhas(item_)) {
+            item_.Close();
+            item_.Open();
+            if (item_.Locate(QStringLiteral("ORDEM"), t.Ordem)) {
+                if (Campo("CALCULADO").AsString() == QLatin1String("F")) {
+                    Erro(S("O item [%1] (posição %2 da nota) já está calculado nesta nota e não pode ser "
+                           "importado "
+                           "novamente.")
+                             .arg(t.Prod->cProd.Value())
+                             .arg(t.Ordem));
+                    return false;
+                }
+                item_.Edit();
+                return true;
             }
-            item_.Edit();
-            return true;
         }
     }
     item_.Insert();

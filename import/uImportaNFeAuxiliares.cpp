@@ -212,4 +212,16 @@ void PostaAplicado(TClientDataSet& Dados, const QString& Texto) {
     }
 }
 
+bool EsvaziaSemLinhas(TClientDataSet& Dados) {
+    if (!Dados.Active() || Dados.State() != dsBrowse || Dados.CommandText.isEmpty()) {
+        return false;
+    }
+    // The query the set would be opened with: asking it costs a fraction of opening the set.
+    if (dmConexao->SQLConnection->OpenCursor(Dados.CommandText, &Dados.Params)->Next()) {
+        return false;
+    }
+    Dados.EmptyDataSet();
+    return true;
+}
+
 }  // namespace ImportaNFe

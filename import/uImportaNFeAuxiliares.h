@@ -47,5 +47,9 @@ QString RetiraPrefixoPedido(const QString& Texto);
 // Posts the row of a set that applies each post at once. A row the database refused (kept in the
 // change log after the module's own message) raises Texto: the invoice cannot stand without it.
 void PostaAplicado(TClientDataSet& Dados, const QString& Texto);
+// Empties an open, browsing set whose query (CommandText with the values of its Params) now reads
+// no row, keeping it open with its fields; true then. False, with the set as it was, when it is not
+// open and browsing, has no query of its own or its query reads rows: it must be opened again.
+bool EsvaziaSemLinhas(TClientDataSet& Dados);
 
 }  // namespace ImportaNFe

@@ -73,8 +73,9 @@ bool TfrmImportaNFe::ExisteNotaCapa(const QString& Serie, const QString& TipoTra
 }
 
 void TfrmImportaNFe::ReabreCapa(double Numero, const QString& Serie, const QString& Transacao, int Contador) {
-    for (TClientDataSet* dados : {dmNotasEntrada->cdsNFEntradaCon, dmNotasEntrada->cdsNFEntradaItem}) {
-        dados->Close();
+    TClientDataSet& capa = *dmNotasEntrada->cdsNFEntradaCon;
+    TClientDataSet& itens = *dmNotasEntrada->cdsNFEntradaItem;
+    for (TClientDataSet* dados : {&capa, &itens}) {
         dados->Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(Aplicacao->Empresa);
         dados->Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(Aplicacao->Revenda);
         dados->Params.ParamByName(QStringLiteral("NumeroNota")).SetAsInteger(static_cast<qint64>(Numero));
@@ -82,7 +83,18 @@ void TfrmImportaNFe::ReabreCapa(double Numero, const QString& Serie, const QStri
         dados->Params.ParamByName(QStringLiteral("TipoTransacao")).SetAsString(Transacao);
         dados->Params.ParamByName(QStringLiteral("Contador")).SetAsInteger(Contador);
     }
-    dmNotasEntrada->cdsNFEntradaCon->Open();
+    // The sets a batch's previous file left open keep their fields: a new invoice's key, which the
+    // table holds no row of, empties them instead of opening them again. The items are read with
+    // the first of them.
+    if (!ImportaNFe::EsvaziaSemLinhas(capa)) {
+        capa.Close();
+        capa.Open();
+    }
+    if (itens.Active() && itens.State() == dsBrowse) {
+        itens.EmptyDataSet();
+    } else {
+        itens.Close();
+    }
 }
 
 bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {

@@ -138,6 +138,29 @@ void CarregaCombo(TLookupCombo& combo, TClientDataSet& lista, const QString& cha
     }
 }
 
+// A set's query by an invoice's key. A set that has it already stays as it is, open with its fields,
+// for the next file: ReabreCapa finds whether the file's key needs it read again.
+void ConsultaPorNota(TClientDataSet& dados, const QString& texto) {
+    static const std::pair<TFieldType, QString> chave[] = {
+        {ftInteger, QStringLiteral("Empresa")},      {ftInteger, QStringLiteral("Revenda")},
+        {ftInteger, QStringLiteral("NumeroNota")},   {ftString, QStringLiteral("SerieNota")},
+        {ftString, QStringLiteral("TipoTransacao")}, {ftInteger, QStringLiteral("Contador")}};
+    bool mesma = dados.CommandText == texto && dados.Params.Count() == static_cast<int>(std::size(chave));
+    for (int i = 0; mesma && i < dados.Params.Count(); ++i) {
+        const auto& [tipo, nome] = chave[i];
+        mesma = dados.Params[i].DataType == tipo && dados.Params[i].Name == nome;
+    }
+    if (mesma) {
+        return;
+    }
+    dados.Close();
+    dados.CommandText = texto;
+    dados.Params.Clear();
+    for (const auto& [tipo, nome] : chave) {
+        dados.Params.CreateParam(tipo, nome);
+    }
+}
+
 // The person's saved options: a batch run reads them once, for its every file, while it writes none.
 std::optional<QString> LeOpcoesGravadas(const QString& sql, const TLista& chave) {
     const TListaLinhas linhas = LinhasDoLote(sql, chave);
@@ -539,8 +562,17 @@ void TfrmImportaNFe::CriaControles() {
 }
 
 void TfrmImportaNFe::CriaListasDeTrabalho() {
-    cdsitemseleciona = CriaListaItensXML();
-    cdsItemDevolucao = CriaListaDevolucao();
+    // A dialog brought back for the next file empties the lists it made for the one before.
+    const auto esvaziaOuCria = [](std::unique_ptr<TClientDataSet>& dados,
+                                  std::unique_ptr<TClientDataSet> (*cria)()) {
+        if (dados && dados->Active() && dados->State() == dsBrowse) {
+            dados->EmptyDataSet();
+        } else {
+            dados = cria();
+        }
+    };
+    esvaziaOuCria(cdsitemseleciona, CriaListaItensXML);
+    esvaziaOuCria(cdsItemDevolucao, CriaListaDevolucao);
 }
 
 void TfrmImportaNFe::FormCreate() {
@@ -572,18 +604,10 @@ void TfrmImportaNFe::FormCreate() {
         ":NumeroNota AND SERIE_NOTA_FISCAL = :SerieNota AND TIPO_TRANSACAO = "
         ":TipoTransacao AND CONTADOR = :Contador");
     for (TClientDataSet* dados : {dmNotasEntrada->cdsNFEntradaCon, dmNotasEntrada->cdsNFEntradaItem}) {
-        dados->Close();
-        dados->CommandText =
-            (dados == dmNotasEntrada->cdsNFEntradaCon ? QStringLiteral("SELECT * FROM FAT_MOVIMENTO_CAPA")
-                                                      : QStringLiteral("SELECT * FROM FAT_MOVIMENTO_ITEM")) +
-            chave;
-        dados->Params.Clear();
-        dados->Params.CreateParam(ftInteger, QStringLiteral("Empresa"));
-        dados->Params.CreateParam(ftInteger, QStringLiteral("Revenda"));
-        dados->Params.CreateParam(ftInteger, QStringLiteral("NumeroNota"));
-        dados->Params.CreateParam(ftString, QStringLiteral("SerieNota"));
-        dados->Params.CreateParam(ftString, QStringLiteral("TipoTransacao"));
-        dados->Params.CreateParam(ftInteger, QStringLiteral("Contador"));
+        ConsultaPorNota(*dados, (dados == dmNotasEntrada->cdsNFEntradaCon
+                                     ? QStringLiteral("SELECT * FROM FAT_MOVIMENTO_CAPA")
+                                     : QStringLiteral("SELECT * FROM FAT_MOVIMENTO_ITEM")) +
+                                    chave);
     }
 
     // One row each, the same for a whole batch run: read without building a dataset for every dialog.
@@ -720,8 +744,13 @@ bool TfrmImportaNFe::Reinicia() {
     if (aberto_ || !controlesNovos_.Restaura()) {
         return false;
     }
+    // The work lists keep their fields for the next file, which empties them when it shows.
+    std::unique_ptr<TClientDataSet> itens = std::move(cdsitemseleciona);
+    std::unique_ptr<TClientDataSet> devolucao = std::move(cdsItemDevolucao);
     static_cast<TEstadoImportaNFe&>(*this) = TEstadoImportaNFe();
     static_cast<TEstadoInternoImportaNFe&>(*this) = TEstadoInternoImportaNFe();
+    cdsitemseleciona = std::move(itens);
+    cdsItemDevolucao = std::move(devolucao);
     FormCreate();
     return true;
 }

@@ -41,34 +41,68 @@ bool Desabilitado(const QWidget& w) {
     return w.testAttribute(Qt::WA_ForceDisabled);
 }
 
-void RestauraControle(QWidget& w, bool desabilitado, const QVariant& valor) {
-    if (auto* selecao = qobject_cast<TEditSelRegistro*>(&w)) {
-        selecao->SetEnabled(!desabilitado);
-        if (selecao->Text() != valor.toString()) {
-            selecao->SetText(valor.toString());
-        }
-        return;
+// The objects under a form, counted without listing them.
+int Descendentes(const QObject& pai) {
+    int total = 0;
+    for (const QObject* filho : pai.children()) {
+        total += 1 + Descendentes(*filho);
     }
-    if (w.testAttribute(Qt::WA_ForceDisabled) != desabilitado) {
-        w.setEnabled(!desabilitado);
-    }
-    if (!valor.isValid()) {
-        return;
-    }
-    if (auto* grupo = qobject_cast<TRadioGroup*>(&w)) {
-        grupo->SetItemIndex(valor.toInt());
-    } else if (auto* combo = qobject_cast<QComboBox*>(&w)) {
-        combo->setCurrentIndex(valor.toInt());
-    } else if (auto* edit = qobject_cast<QLineEdit*>(&w)) {
-        if (edit->text() != valor.toString()) {
-            edit->setText(valor.toString());
-        }
-    } else if (auto* botao = qobject_cast<QAbstractButton*>(&w)) {
-        botao->setChecked(valor.toBool());
-    }
+    return total;
 }
 
 }  // namespace
+
+TEstadoDosControles::TTipo TEstadoDosControles::TipoDe(QWidget& w) {
+    if (qobject_cast<TEditSelRegistro*>(&w)) {
+        return TTipo::Selecao;
+    }
+    if (qobject_cast<TRadioGroup*>(&w)) {
+        return TTipo::Grupo;
+    }
+    if (qobject_cast<QComboBox*>(&w)) {
+        return TTipo::Combo;
+    }
+    if (qobject_cast<QLineEdit*>(&w)) {
+        return TTipo::Edit;
+    }
+    return qobject_cast<QAbstractButton*>(&w) ? TTipo::Botao : TTipo::Outro;
+}
+
+void TEstadoDosControles::RestauraControle(const TControle& c) {
+    QWidget& w = *c.Controle;
+    if (c.Tipo == TTipo::Selecao) {
+        auto& selecao = static_cast<TEditSelRegistro&>(w);
+        selecao.SetEnabled(!c.Desabilitado);
+        if (selecao.Text() != c.Valor.toString()) {
+            selecao.SetText(c.Valor.toString());
+        }
+        return;
+    }
+    if (w.testAttribute(Qt::WA_ForceDisabled) != c.Desabilitado) {
+        w.setEnabled(!c.Desabilitado);
+    }
+    if (!c.Valor.isValid()) {
+        return;
+    }
+    switch (c.Tipo) {
+        case TTipo::Grupo:
+            static_cast<TRadioGroup&>(w).SetItemIndex(c.Valor.toInt());
+            break;
+        case TTipo::Combo:
+            static_cast<QComboBox&>(w).setCurrentIndex(c.Valor.toInt());
+            break;
+        case TTipo::Edit:
+            if (auto& edit = static_cast<QLineEdit&>(w); edit.text() != c.Valor.toString()) {
+                edit.setText(c.Valor.toString());
+            }
+            break;
+        case TTipo::Botao:
+            static_cast<QAbstractButton&>(w).setChecked(c.Valor.toBool());
+            break;
+        default:
+            break;
+    }
+}
 
 void TEstadoDosControles::Guarda(QWidget& Forma) {
     forma_ = &Forma;
@@ -83,7 +117,7 @@ void TEstadoDosControles::GuardaFilhos(QWidget& Pai) {
         if (!w) {
             continue;
         }
-        controles_.push_back({w, w->isHidden(), Desabilitado(*w), Valor(*w)});
+        controles_.push_back({w, TipoDe(*w), w->isHidden(), Desabilitado(*w), Valor(*w)});
         if (!Composto(*w)) {
             GuardaFilhos(*w);
         }
@@ -91,7 +125,7 @@ void TEstadoDosControles::GuardaFilhos(QWidget& Pai) {
 }
 
 int TEstadoDosControles::ObjetosDaForma() const {
-    return forma_ ? static_cast<int>(forma_->findChildren<QObject*>().size()) : -1;
+    return forma_ ? Descendentes(*forma_) : -1;
 }
 
 // Parents come before their children, so that a control shown again is shown under a parent that is.
@@ -109,7 +143,7 @@ bool TEstadoDosControles::Restaura() const {
         if (w.isHidden() != c.Oculto) {
             w.setHidden(c.Oculto);
         }
-        RestauraControle(w, c.Desabilitado, c.Valor);
+        RestauraControle(c);
     }
     return true;
 }

@@ -17,13 +17,18 @@ public:
     bool Restaura() const;
 
 private:
+    // What a control is, found once when it is kept.
+    enum class TTipo { Selecao, Grupo, Combo, Edit, Botao, Outro };
     struct TControle {
         QPointer<QWidget> Controle;
+        TTipo Tipo = TTipo::Outro;
         bool Oculto = false;
         bool Desabilitado = false;
         QVariant Valor;
     };
     void GuardaFilhos(QWidget& Pai);
+    static TTipo TipoDe(QWidget& w);
+    static void RestauraControle(const TControle& c);
     int ObjetosDaForma() const;
 
     QPointer<QWidget> forma_;

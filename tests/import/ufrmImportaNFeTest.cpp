@@ -32,6 +32,7 @@
 #include "core/context/uAplicacao.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemApoio.h"
+#include "import/uImportaNFeAuxiliares.h"
 #include "import/uNotaJaLida.h"
 #include "import/ufrmImportaNFe.h"
 #include "modules/billing/udmFaturamento2.h"
@@ -408,6 +409,63 @@ TEST_F(ImportacaoNFe, TheSameFileAgainInBatchIsStoredUnderTheNextCounter) {
               (QStringList{QStringLiteral("0|10"), QStringLiteral("1|10")}));
     EXPECT_EQ(Linhas(QStringLiteral("select CONTADOR from FAT_PARAMETROS_IMPORTACAO_XML order by CONTADOR")),
               (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+}
+
+// An open set is emptied in place only when its query, with its parameters' values, reads no row;
+// otherwise it is left as it was, to be opened again.
+TEST_F(ImportacaoNFe, AnOpenSetIsEmptiedInPlaceOnlyWhenItsQueryReadsNoRow) {
+    Executa(QStringLiteral(
+        "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, ORDEM, QUANTIDADE) values (1, 1, 7001, '1', 'P21', 0, 1, 5)"));
+    TClientDataSet& itens = *dmNotasEntrada->cdsNFEntradaItem;
+    itens.Close();
+    itens.CommandText =
+        QStringLiteral("SELECT * FROM FAT_MOVIMENTO_ITEM WHERE NUMERO_NOTA_FISCAL = :NumeroNota");
+    itens.Params.Clear();
+    itens.Params.CreateParam(ftInteger, QStringLiteral("NumeroNota")).SetAsInteger(7001);
+    EXPECT_FALSE(ImportaNFe::EsvaziaSemLinhas(itens));
+    EXPECT_FALSE(itens.Active());
+
+    itens.Open();
+    ASSERT_EQ(itens.RecordCount(), 1);
+    itens.Params[0].SetAsInteger(7002);
+    itens.Edit();
+    EXPECT_FALSE(ImportaNFe::EsvaziaSemLinhas(itens));
+    EXPECT_EQ(itens.State(), dsEdit);
+    itens.Cancel();
+
+    itens.Params[0].SetAsInteger(7001);
+    EXPECT_FALSE(ImportaNFe::EsvaziaSemLinhas(itens));
+    EXPECT_EQ(itens.RecordCount(), 1);
+
+    const TField* ordem = itens.FindField(QStringLiteral("ORDEM"));
+    itens.Params[0].SetAsInteger(7002);
+    EXPECT_TRUE(ImportaNFe::EsvaziaSemLinhas(itens));
+    EXPECT_TRUE(itens.Active());
+    EXPECT_EQ(itens.RecordCount(), 0);
+    EXPECT_EQ(itens.FindField(QStringLiteral("ORDEM")), ordem);
+    EXPECT_EQ(itens.ChangeCount(), 0);
+}
+
+// The invoice sets stay open from file to file: the next file's items that the table holds already,
+// without their header, are read as a set opened anew reads them.
+TEST_F(ImportacaoNFe, TheNextFileReadsTheItemsTheTableHoldsUnderItsKey) {
+    const Resultado primeira = ImportaEmLote(Amostra("nfe400-vale-simples-nacional.xml"));
+    ASSERT_TRUE(primeira.importada) << primeira.erro.toStdString() << primeira.excecao.toStdString();
+    ASSERT_TRUE(dmNotasEntrada->cdsNFEntradaItem->Active());
+    Executa(QStringLiteral(
+        "insert into FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+        "TIPO_TRANSACAO, CONTADOR, ORDEM, QUANTIDADE, CALCULADO) values (1, 1, 48213, '1', 'P21', 0, 1, 5, "
+        "'F')"));
+
+    const Resultado r = ImportaEmLote(Amostra(kMeridiano));
+
+    EXPECT_FALSE(r.importada);
+    EXPECT_TRUE(r.erro.contains(QString::fromUtf8("(posição 1 da nota) já está calculado nesta nota")))
+        << r.erro.toStdString() << r.excecao.toStdString();
+    EXPECT_EQ(
+        Linhas(QStringLiteral("select count(*) from FAT_MOVIMENTO_CAPA where NUMERO_NOTA_FISCAL = 48213")),
+        QStringList{QStringLiteral("0")});
 }
 
 // The not-found orders file accumulates over every import of a run and beyond: an import adds its own
