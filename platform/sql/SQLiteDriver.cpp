@@ -549,9 +549,7 @@ QVariant EngineValue(const TSQLRunValue& param) {
 }
 
 TSQLiteDriver::TSQLiteDriver(QString path, QString userName)
-    : path_(std::move(path)), userName_(std::move(userName)) {
-    statements_.setMaxCost(StatementCacheSize);
-}
+    : path_(std::move(path)), userName_(std::move(userName)) {}
 
 TSQLiteDriver::~TSQLiteDriver() {
     Close();
@@ -624,7 +622,10 @@ void TSQLiteDriver::SetLockWait(int milliseconds) {
 void TSQLiteDriver::Close() {
     if (db_ == nullptr)
         return;
+    for (TRecentText& recent : recentTexts_)
+        recent = {};
     statements_.clear();
+    cached_.clear();
     // Statements still held by open cursors keep the handle alive until they are released.
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -794,11 +795,8 @@ std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
     }
     if (handle == nullptr)
         throw ESQLError(QStringLiteral("The statement is empty"));
-    if (cached == nullptr) {
-        auto* kept = new TCachedStatement{statement};
-        if (statements_.insert(sql, kept))
-            Remember(sql, kept);
-    }
+    if (cached == nullptr)
+        Keep(sql, statement);
     return statement;
 }
 
@@ -809,23 +807,43 @@ TSQLiteDriver::TRecentText& TSQLiteDriver::RecentSlot(const QString& sql) {
 
 TSQLiteDriver::TCachedStatement* TSQLiteDriver::CachedStatement(const QString& sql) {
     const TRecentText& recent = RecentSlot(sql);
-    if (recent.Cached != nullptr && recent.Text.constData() == sql.constData() &&
-        recent.Text.size() == sql.size())
-        return recent.Cached;
-    TCachedStatement* cached = statements_.object(sql);
-    if (cached != nullptr)
+    TCachedStatements::iterator cached;
+    if (recent.Holds && recent.Text.constData() == sql.constData() && recent.Text.size() == sql.size()) {
+        cached = recent.Cached;
+    } else {
+        const auto found = statements_.constFind(sql);
+        if (found == statements_.cend())
+            return nullptr;
+        cached = *found;
         Remember(sql, cached);
-    return cached;
+    }
+    // A statement found by where its text is held is in use as much as one found by its text.
+    cached_.splice(cached_.begin(), cached_, cached);
+    return &*cached;
 }
 
-void TSQLiteDriver::Remember(const QString& sql, TCachedStatement* cached) {
+void TSQLiteDriver::Keep(const QString& sql, std::shared_ptr<TSQLiteStatement> statement) {
+    if (cached_.size() >= static_cast<std::size_t>(StatementCacheSize)) {
+        TCachedStatement& oldest = cached_.back();
+        if (oldest.Recent != nullptr)
+            oldest.Recent->Holds = false;
+        statements_.remove(oldest.Sql);
+        cached_.pop_back();
+    }
+    cached_.push_front({sql, std::move(statement)});
+    statements_.insert(sql, cached_.begin());
+    Remember(sql, cached_.begin());
+}
+
+void TSQLiteDriver::Remember(const QString& sql, TCachedStatements::iterator cached) {
     TRecentText& recent = RecentSlot(sql);
-    if (recent.Cached != nullptr)
+    if (recent.Holds)
         recent.Cached->Recent = nullptr;
     if (cached->Recent != nullptr)
-        cached->Recent->Cached = nullptr;
+        cached->Recent->Holds = false;
     recent.Text = sql;
     recent.Cached = cached;
+    recent.Holds = true;
     cached->Recent = &recent;
 }
 

@@ -431,6 +431,23 @@ TEST_F(SQLConnectionTest, AKeptStatementFollowsItsTextWhereverItIsHeld) {
     EXPECT_EQ(db.StatementCounts().Prepared - before.Prepared, 301);
 }
 
+// A statement run again and again stays compiled while many texts run once pass through the
+// cache, whether its caller finds it by where its text is held or by the text alone.
+TEST_F(SQLConnectionTest, AStatementInSteadyUseOutlastsTextsRunOnce) {
+    for (const bool heldInOnePlace : {true, false}) {
+        SCOPED_TRACE(heldInOnePlace ? "held in one place" : "a new copy each time");
+        const QString held = QStringLiteral("select 7 from DUAL");
+        const auto text = [&] { return heldInOnePlace ? held : QString::fromLatin1(held.toLatin1()); };
+        EXPECT_EQ(Scalar(db, text()), QStringLiteral("7"));
+        const TSQLStatementCounts before = db.StatementCounts();
+        for (int i = 0; i < 600; ++i) {
+            Scalar(db, QStringLiteral("select %1 from DUAL").arg(i + (heldInOnePlace ? 1000 : 2000)));
+            EXPECT_EQ(Scalar(db, text()), QStringLiteral("7"));
+        }
+        EXPECT_EQ(db.StatementCounts().Prepared - before.Prepared, 600);
+    }
+}
+
 // An observer gets each run with its compiled text and its own values as given; EngineValue gives
 // what the engine bound for each of them.
 TEST_F(SQLConnectionTest, AnObserverSeesEachRunWithTheValuesTheEngineGot) {
