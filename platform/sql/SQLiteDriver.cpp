@@ -452,7 +452,10 @@ class TSQLiteCursor : public TSQLCursor {
 public:
     TSQLiteCursor(sqlite3* db, std::shared_ptr<TSQLiteStatement> statement)
         : db_(db), statement_(std::move(statement)) {}
-    ~TSQLiteCursor() override { statement_->Release(); }
+    ~TSQLiteCursor() override {
+        if (statement_)
+            statement_->Release();
+    }
 
     void Start(const TTableColumnsLookup& tableColumns, qint64& rowsRead) {
         sqlite3_stmt* stmt = statement_->Handle;
@@ -492,6 +495,8 @@ public:
             for (std::vector<QVariant>& row : rows_)
                 row[i] = SettledValue(row[i], columns_[i].DataType);
         }
+        // Every row is read: the statement may serve its next caller while these rows are walked.
+        statement_.reset();
     }
 
     int ColumnCount() const override { return static_cast<int>(columns_.size()); }

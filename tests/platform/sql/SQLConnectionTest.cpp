@@ -373,6 +373,21 @@ TEST_F(SQLConnectionTest, NestedCursorsOnTheSameTextEachGetAStatement) {
     EXPECT_EQ(Scalar(db, sql), QStringLiteral("1"));
 }
 
+// A cursor holds its rows, not its statement: the same text run while they are walked reuses the
+// kept statement.
+TEST_F(SQLConnectionTest, ACursorsTextRunsAgainWhileItsRowsAreWalked) {
+    db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (1), (2)"));
+    const QString sql = QStringLiteral("select count(*) from GER_EMPRESA");
+    EXPECT_EQ(Scalar(db, sql), QStringLiteral("2"));
+    const TSQLStatementCounts before = db.StatementCounts();
+    auto walked = db.OpenCursor(sql);
+    EXPECT_EQ(Scalar(db, sql), QStringLiteral("2"));
+    db.ReadVersion(sql);
+    ASSERT_TRUE(walked->Next());
+    EXPECT_EQ(walked->Value(0).toString(), QStringLiteral("2"));
+    EXPECT_EQ(db.StatementCounts().Prepared - before.Prepared, 0);
+}
+
 // A compiled query kept for reuse describes its columns as the table now is, whichever connection
 // changed it.
 TEST_F(SQLConnectionTest, AKeptQueryFollowsAChangedTable) {
