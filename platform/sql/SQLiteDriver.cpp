@@ -806,8 +806,10 @@ std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
 }
 
 TSQLiteDriver::TRecentText& TSQLiteDriver::RecentSlot(const QString& sql) {
-    const auto storage = reinterpret_cast<quintptr>(sql.constData());
-    return recentTexts_[(storage >> 4) % recentTexts_.size()];
+    // Texts lie at addresses that repeat their low bits (sizes round up to blocks): the address
+    // is mixed so that every bit of it picks the slot.
+    const auto storage = static_cast<quint64>(reinterpret_cast<quintptr>(sql.constData()));
+    return recentTexts_[(storage * 0x9E3779B97F4A7C15ULL) >> (64 - RecentTextBits)];
 }
 
 TSQLiteDriver::TCachedStatement* TSQLiteDriver::CachedStatement(const QString& sql) {

@@ -98,7 +98,8 @@ private:
     qint64 sessionId_ = 0;
     TSQLStatementCounts counts_;
     TOracleRewriter rewriter_;
-    std::array<TRecentText, 64> recentTexts_;
+    static constexpr int RecentTextBits = 8;
+    std::array<TRecentText, 1 << RecentTextBits> recentTexts_;
     TCachedStatements cached_;
     QHash<QString, TCachedStatements::iterator> statements_;
     QHash<QString, std::vector<TDeclaredColumn>> tableColumns_;
