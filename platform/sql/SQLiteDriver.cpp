@@ -901,10 +901,9 @@ void TSQLiteDriver::Observe(TSQLiteStatement& statement, const std::vector<int>&
                             const TParams* params, TParamValues values) const {
     TSQLRunStatement run{statement.Text(), {}};
     run.Values.reserve(indexes.size());
-    for (const int index : indexes) {
-        const TParam& param = (*params)[index];
-        run.Values.push_back({param.DataType, ValueOf(*params, values, index)});
-    }
+    // Each value copied once, straight into its place.
+    for (const int index : indexes)
+        run.Values.emplace_back((*params)[index].DataType, ValueOf(*params, values, index));
     observer_(std::move(run));
 }
 
