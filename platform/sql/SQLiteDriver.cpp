@@ -11,6 +11,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -38,10 +39,14 @@ struct TPlaceholder {
     bool Named = false;
 };
 
+// How a parameter binds: by its declared kind, else by the kind of value it holds.
+enum class TBindKind { Null, Whole, Number, Text, Bytes };
+
 // Owns one prepared statement; finalized with its last user (the cache or an open cursor).
 class TSQLiteStatement {
 public:
-    explicit TSQLiteStatement(sqlite3_stmt* handle) : Handle(handle) {}
+    explicit TSQLiteStatement(sqlite3_stmt* handle)
+        : Handle(handle), kept_(static_cast<std::size_t>(sqlite3_bind_parameter_count(handle))) {}
     ~TSQLiteStatement() { sqlite3_finalize(Handle); }
     TSQLiteStatement(const TSQLiteStatement&) = delete;
     TSQLiteStatement& operator=(const TSQLiteStatement&) = delete;
@@ -70,6 +75,19 @@ public:
         textBlock_ = 0;
         textUsed_ = 0;
     }
+
+    // Whether the placeholder at position must be bound to hold a null or number (kind and bits):
+    // the engine keeps a binding from one run to the next, so one that comes back as it was is
+    // left in place.
+    bool NeedsBinding(int position, TBindKind kind, qint64 bits) {
+        TKeptBinding& kept = kept_[static_cast<std::size_t>(position) - 1];
+        if (kept.Kind == kind && kept.Bits == bits)
+            return false;
+        kept = {kind, bits};
+        return true;
+    }
+    // The placeholder is bound to a text or bytes, which bind at every run: the next number binds too.
+    void BindsText(int position) { kept_[static_cast<std::size_t>(position) - 1].Kind = TBindKind::Text; }
 
     // The result columns, described once and again only after the engine compiled the statement
     // anew (a schema change); valid once the statement has stepped.
@@ -166,6 +184,12 @@ private:
 
     std::optional<TResultShape> shape_;
     int shapeCompiled_ = 0;
+    // The null or number each placeholder was last bound to; Text when it holds neither.
+    struct TKeptBinding {
+        TBindKind Kind = TBindKind::Text;
+        qint64 Bits = 0;
+    };
+    std::vector<TKeptBinding> kept_;
     std::optional<std::vector<TPlaceholder>> placeholders_;
     std::vector<QString> boundNames_;
     std::optional<std::vector<int>> boundIndexes_;
@@ -309,9 +333,16 @@ void BindText(TSQLiteStatement& statement, int index, const QString& text) {
     sqlite3_bind_text(statement.Handle, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
 }
 
+// A value's type without the library call: 0 when unset (or of a type not yet registered, which
+// is none of the built-in types asked about here).
+int TypeOf(const QVariant& value) {
+    const auto* type = value.data_ptr().typeInterface();
+    return type ? type->typeId.loadRelaxed() : 0;
+}
+
 // Dates are day numbers; a Qt date that reached a parameter is converted to one.
 double DayNumber(const QVariant& value) {
-    switch (value.typeId()) {
+    switch (TypeOf(value)) {
         case QMetaType::Double:
             // Read in place: most values are already the number they bind as.
             return *static_cast<const double*>(value.constData());
@@ -326,7 +357,7 @@ double DayNumber(const QVariant& value) {
 
 // As toLongLong, reading the integers a parameter mostly holds in place.
 qint64 WholeNumber(const QVariant& value) {
-    switch (value.typeId()) {
+    switch (TypeOf(value)) {
         case QMetaType::Int:
             return *static_cast<const int*>(value.constData());
         case QMetaType::LongLong:
@@ -338,14 +369,11 @@ qint64 WholeNumber(const QVariant& value) {
 
 // A text parameter's value, its own text bound without a copy.
 void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value) {
-    if (value.typeId() == QMetaType::QString)
+    if (TypeOf(value) == QMetaType::QString)
         BindText(statement, index, *static_cast<const QString*>(value.constData()));
     else
         BindText(statement, index, value.toString());
 }
-
-// How a parameter binds: by its declared kind, else by the kind of value it holds.
-enum class TBindKind { Null, Whole, Number, Text, Bytes };
 
 TBindKind BindKindOf(TFieldType type, const QVariant& value) {
     // A value of no type is null too.
@@ -375,7 +403,7 @@ TBindKind BindKindOf(TFieldType type, const QVariant& value) {
         default:
             break;
     }
-    switch (value.typeId()) {
+    switch (TypeOf(value)) {
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -398,18 +426,27 @@ void BindParam(TSQLiteStatement& statement, int index, TFieldType type, const QV
     sqlite3_stmt* stmt = statement.Handle;
     switch (BindKindOf(type, value)) {
         case TBindKind::Null:
-            sqlite3_bind_null(stmt, index);
+            if (statement.NeedsBinding(index, TBindKind::Null, 0))
+                sqlite3_bind_null(stmt, index);
             break;
-        case TBindKind::Whole:
-            sqlite3_bind_int64(stmt, index, WholeNumber(value));
+        case TBindKind::Whole: {
+            const qint64 whole = WholeNumber(value);
+            if (statement.NeedsBinding(index, TBindKind::Whole, whole))
+                sqlite3_bind_int64(stmt, index, whole);
             break;
-        case TBindKind::Number:
-            sqlite3_bind_double(stmt, index, DayNumber(value));
+        }
+        case TBindKind::Number: {
+            const double number = DayNumber(value);
+            if (statement.NeedsBinding(index, TBindKind::Number, std::bit_cast<qint64>(number)))
+                sqlite3_bind_double(stmt, index, number);
             break;
+        }
         case TBindKind::Text:
+            statement.BindsText(index);
             BindTextValue(statement, index, value);
             break;
         case TBindKind::Bytes: {
+            statement.BindsText(index);
             const QByteArray bytes = value.toByteArray();
             sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()),
                               SQLITE_TRANSIENT);

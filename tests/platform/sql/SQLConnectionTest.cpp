@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -184,6 +185,22 @@ TEST_F(SQLConnectionTest, TextsOfEveryLengthBindTheirOwnBytes) {
         params.CreateParam(ftString, QStringLiteral("B")).SetAsString(run.B);
         params.CreateParam(ftString, QStringLiteral("C")).SetAsString(run.C);
         EXPECT_EQ(Scalar(db, sql, &params), run.Expected);
+    }
+}
+
+// A number or null that a kept statement's run binds as the last run did stays bound; any other
+// value binds anew, a number after a text, or a whole number with the bits of the real before it.
+TEST_F(SQLConnectionTest, AKeptStatementBindsAgainWhateverChanged) {
+    const QString sql = QStringLiteral("select :A from DUAL");
+    const QVariant sameBitsAsReal = static_cast<qlonglong>(std::bit_cast<qint64>(2.5));
+    const QVariant runs[] = {5,   5,   QStringLiteral("abc"), 5,   QVariant(), 5, QVariant(), QVariant(),
+                             2.5, 2.5, sameBitsAsReal,        2.5, -0.5,       5};
+    TParams params;
+    TParam& a = params.CreateParam(ftUnknown, QStringLiteral("A"));
+    for (const QVariant& value : runs) {
+        SCOPED_TRACE(value.toString().toStdString());
+        a.Value = value;
+        EXPECT_EQ(Scalar(db, sql, &params), value.isNull() ? QStringLiteral("<null>") : value.toString());
     }
 }
 
