@@ -27,8 +27,10 @@
 
 // The select list of a prepared statement as the engine describes it.
 struct TResultShape {
-    std::vector<TSQLColumnInfo> Columns;
+    // Shared by the cursors that read them as they are, and never changed once made.
+    std::shared_ptr<const std::vector<TSQLColumnInfo>> Columns;
     std::vector<bool> Declared;  // the column has a declared type the engine knows
+    bool AllDeclared = true;
     // The select list's types when some column has no declared type, one per column; else empty.
     std::vector<TExpressionType> Inferred;
 };
@@ -166,11 +168,11 @@ private:
     TResultShape ReadShape(const TTableColumnsLookup& tableColumns) const {
         TResultShape shape;
         const int count = sqlite3_column_count(Handle);
-        shape.Columns.resize(static_cast<std::size_t>(count));
+        std::vector<TSQLColumnInfo> columns(static_cast<std::size_t>(count));
         shape.Declared.resize(static_cast<std::size_t>(count));
         bool expressions = false;
         for (int i = 0; i < count; ++i) {
-            TSQLColumnInfo& column = shape.Columns[static_cast<std::size_t>(i)];
+            TSQLColumnInfo& column = columns[static_cast<std::size_t>(i)];
             column.Name = QString::fromUtf8(sqlite3_column_name(Handle, i)).toUpper();
             const char* type = sqlite3_column_decltype(Handle, i);
             const bool declared = type != nullptr && ColumnFromDeclaredType(QString::fromUtf8(type), column);
@@ -179,6 +181,8 @@ private:
         }
         if (expressions)
             shape.Inferred = InferResultTypes(QString::fromUtf8(sqlite3_sql(Handle)), tableColumns);
+        shape.Columns = std::make_shared<const std::vector<TSQLColumnInfo>>(std::move(columns));
+        shape.AllDeclared = !expressions;
         return shape;
     }
 
@@ -505,13 +509,13 @@ public:
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             Fail(rc);
         const TResultShape& shape = statement_->Shape(tableColumns);
-        columns_ = shape.Columns;
-        const int count = ColumnCount();
-        std::vector<TValueKinds> kinds(static_cast<std::size_t>(count));
+        const std::vector<TSQLColumnInfo>& described = *shape.Columns;
+        const int count = static_cast<int>(described.size());
+        std::vector<TValueKinds> kinds(shape.AllDeclared ? 0 : static_cast<std::size_t>(count));
         while (rc == SQLITE_ROW) {
             std::vector<QVariant>& row = rows_.emplace_back(count);
             for (int i = 0; i < count; ++i) {
-                row[i] = shape.Declared[i] ? ColumnValue(stmt, i, columns_[i].DataType)
+                row[i] = shape.Declared[i] ? ColumnValue(stmt, i, described[i].DataType)
                                            : StoredValue(stmt, i, kinds[i]);
             }
             ++rowsRead;
@@ -520,24 +524,17 @@ public:
         if (rc != SQLITE_DONE)
             Fail(rc);
         statement_->Release();
-        const std::vector<TExpressionType>& inferred = shape.Inferred;
-        for (int i = 0; i < count; ++i) {
-            if (shape.Declared[i])
-                continue;
-            const QString name = columns_[i].Name;
-            columns_[i] = ResolveColumnType(
-                static_cast<std::size_t>(count) == inferred.size() ? inferred[i] : TExpressionType{},
-                kinds[i]);
-            columns_[i].Name = name;
-            for (std::vector<QVariant>& row : rows_)
-                row[i] = SettledValue(row[i], columns_[i].DataType);
-        }
+        if (shape.AllDeclared)
+            columns_ = shape.Columns;
+        else
+            columns_ = SettledColumns(shape, kinds);
         // Every row is read: the statement may serve its next caller while these rows are walked.
         statement_.reset();
     }
 
-    int ColumnCount() const override { return static_cast<int>(columns_.size()); }
-    const TSQLColumnInfo& Column(int index) const override { return columns_.at(index); }
+    int ColumnCount() const override { return static_cast<int>(columns_->size()); }
+    const TSQLColumnInfo& Column(int index) const override { return columns_->at(index); }
+    std::shared_ptr<const void> ColumnsKey() const override { return columns_; }
 
     bool Next() override {
         if (next_ >= rows_.size()) {
@@ -555,6 +552,26 @@ public:
     }
 
 private:
+    // The columns with no declared type given the type that holds all of their rows, which are
+    // read again as that type: columns of this cursor's own.
+    std::shared_ptr<const std::vector<TSQLColumnInfo>> SettledColumns(const TResultShape& shape,
+                                                                      const std::vector<TValueKinds>& kinds) {
+        auto columns = std::make_shared<std::vector<TSQLColumnInfo>>(*shape.Columns);
+        const std::vector<TExpressionType>& inferred = shape.Inferred;
+        for (std::size_t i = 0; i < columns->size(); ++i) {
+            if (shape.Declared[i])
+                continue;
+            TSQLColumnInfo& column = (*columns)[i];
+            const QString name = column.Name;
+            column = ResolveColumnType(columns->size() == inferred.size() ? inferred[i] : TExpressionType{},
+                                       kinds[i]);
+            column.Name = name;
+            for (std::vector<QVariant>& row : rows_)
+                row[i] = SettledValue(row[i], column.DataType);
+        }
+        return columns;
+    }
+
     [[noreturn]] void Fail(int rc) {
         const QString message = ErrorText(db_);
         statement_->Release();
@@ -563,7 +580,7 @@ private:
 
     sqlite3* db_;
     std::shared_ptr<TSQLiteStatement> statement_;
-    std::vector<TSQLColumnInfo> columns_;
+    std::shared_ptr<const std::vector<TSQLColumnInfo>> columns_;
     std::vector<std::vector<QVariant>> rows_;
     std::size_t next_ = 0;
     std::size_t current_ = SIZE_MAX;

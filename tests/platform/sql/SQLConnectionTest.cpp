@@ -14,6 +14,7 @@
 #include "SqlTestHelpers.h"
 #include "db/DatabaseBuilder.h"
 #include "platform/sql/QtSqlDriver.h"
+#include "platform/sql/SQLDataSet.h"
 #include "platform/sql/SQLiteDriver.h"
 #include "support/TestDatabase.h"
 
@@ -403,6 +404,36 @@ TEST_F(SQLConnectionTest, ACursorsTextRunsAgainWhileItsRowsAreWalked) {
     ASSERT_TRUE(walked->Next());
     EXPECT_EQ(walked->Value(0).toString(), QStringLiteral("2"));
     EXPECT_EQ(db.StatementCounts().Prepared - before.Prepared, 0);
+}
+
+// The cursors of a kept query give one key for its columns until its table changes; columns typed
+// by their rows are each cursor's own, and a set reopened on them takes each time's types.
+TEST_F(SQLConnectionTest, AKeptQuerysColumnsAreKnownAgainUntilTheyChange) {
+    db.ExecuteDirect(QStringLiteral("create table T_FORMA (A NUMBER(9))"));
+    const QString sql = QStringLiteral("select * from T_FORMA");
+    const std::shared_ptr<const void> first = db.OpenCursor(sql)->ColumnsKey();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(db.OpenCursor(sql)->ColumnsKey(), first);
+    db.ExecuteDirect(QStringLiteral("alter table T_FORMA add B VARCHAR2(10)"));
+    EXPECT_NE(db.OpenCursor(sql)->ColumnsKey(), first);
+
+    TSQLDataSet typedByRows;
+    typedByRows.SetSQLConnection(&db);
+    typedByRows.SetCommandText(QStringLiteral("select :A as V from DUAL"));
+    const struct {
+        QVariant Value;
+        TFieldType Type;
+        const char* Text;
+    } runs[] = {{5, ftLargeint, "5"}, {5, ftLargeint, "5"}, {QStringLiteral("abc"), ftString, "abc"},
+                {2.5, ftFloat, "2,5"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Text);
+        typedByRows.Params.ParamByName(QStringLiteral("A")).Value = run.Value;
+        typedByRows.Open();
+        EXPECT_EQ(typedByRows.Fields(0).DataType(), run.Type);
+        EXPECT_EQ(typedByRows.Fields(0).AsString(), QString::fromLatin1(run.Text));
+        typedByRows.Close();
+    }
 }
 
 // A compiled query kept for reuse describes its columns as the table now is, whichever connection
