@@ -51,6 +51,10 @@ public:
     virtual const TSQLColumnInfo& Column(int index) const = 0;
     virtual bool Next() = 0;  // false when no row is left
     virtual QVariant Value(int index) const = 0;
+    // Stands for the columns as they are: a cursor that gives the same one (while it is held) has
+    // the same columns, so that a reader of many rows knows them again without comparing them.
+    // Null when the kind cannot tell.
+    virtual std::shared_ptr<const void> ColumnsKey() const { return nullptr; }
 };
 
 // What a connection ran since it was opened: statements executed (queries, changes, transaction

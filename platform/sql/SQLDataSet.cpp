@@ -177,8 +177,10 @@ TDataPacket TSQLDataSet::ReadPacket(const QString& sql, const TParams& params) {
     std::unique_ptr<TSQLCursor> cursor = Connection().OpenCursor(sql, BindList(params));
     TDataPacket packet;
     const int count = cursor->ColumnCount();
-    bool sameColumns = readColumns_.size() == static_cast<std::size_t>(count);
-    for (int i = 0; sameColumns && i < count; ++i) {
+    std::shared_ptr<const void> columnsKey = cursor->ColumnsKey();
+    const bool known = columnsKey != nullptr && columnsKey == readColumnsKey_;
+    bool sameColumns = known || readColumns_.size() == static_cast<std::size_t>(count);
+    for (int i = 0; !known && sameColumns && i < count; ++i) {
         const TSQLColumnInfo& column = cursor->Column(i);
         const TSQLColumnInfo& read = readColumns_[static_cast<std::size_t>(i)];
         sameColumns = column.DataType == read.DataType && column.Size == read.Size &&
@@ -191,6 +193,7 @@ TDataPacket TSQLDataSet::ReadPacket(const QString& sql, const TParams& params) {
             readColumns_.push_back(cursor->Column(i));
         }
     }
+    readColumnsKey_ = std::move(columnsKey);
     packet.Fields = readFields_;
     while (cursor->Next()) {
         TDataRow row;

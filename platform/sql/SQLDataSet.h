@@ -71,5 +71,6 @@ private:
     QString commandText_;
     // The columns last read and the packet fields made of them, again for the same columns.
     std::vector<TSQLColumnInfo> readColumns_;
+    std::shared_ptr<const void> readColumnsKey_;
     TPacketFields readFields_;
 };

@@ -162,13 +162,14 @@ QString PositionalParams(const QString& sql, QStringList& names) {
 bool ChangesSchema(const QString& sql) {
     qsizetype i = 0;
     while (i < sql.size()) {
-        if (sql[i].isSpace()) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
             ++i;
-        } else if (QStringView(sql).mid(i, 2) == QLatin1String("--")) {
+        } else if (c == u'-' && QStringView(sql).mid(i, 2) == QLatin1String("--")) {
             i = sql.indexOf(QLatin1Char('\n'), i);
             if (i < 0)
                 return false;
-        } else if (QStringView(sql).mid(i, 2) == QLatin1String("/*")) {
+        } else if (c == u'/' && QStringView(sql).mid(i, 2) == QLatin1String("/*")) {
             i = sql.indexOf(QLatin1String("*/"), i + 2);
             if (i < 0)
                 return false;
@@ -182,8 +183,9 @@ bool ChangesSchema(const QString& sql) {
         ++end;
     const QStringView word = QStringView(sql).mid(i, end - i);
     for (const QLatin1String ddl : {QLatin1String("CREATE"), QLatin1String("ALTER"), QLatin1String("DROP")}) {
-        // Most statements start with a word of another length: no compare for them.
-        if (word.size() == ddl.size() && word.compare(ddl, Qt::CaseInsensitive) == 0)
+        // Most statements start with a word of another length or first letter: no compare for them.
+        if (word.size() == ddl.size() && (word.front().unicode() & ~0x20) == ddl.front() &&
+            word.compare(ddl, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;

@@ -11,6 +11,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -26,8 +27,10 @@
 
 // The select list of a prepared statement as the engine describes it.
 struct TResultShape {
-    std::vector<TSQLColumnInfo> Columns;
+    // Shared by the cursors that read them as they are, and never changed once made.
+    std::shared_ptr<const std::vector<TSQLColumnInfo>> Columns;
     std::vector<bool> Declared;  // the column has a declared type the engine knows
+    bool AllDeclared = true;
     // The select list's types when some column has no declared type, one per column; else empty.
     std::vector<TExpressionType> Inferred;
 };
@@ -38,10 +41,14 @@ struct TPlaceholder {
     bool Named = false;
 };
 
+// How a parameter binds: by its declared kind, else by the kind of value it holds.
+enum class TBindKind { Null, Whole, Number, Text, Bytes };
+
 // Owns one prepared statement; finalized with its last user (the cache or an open cursor).
 class TSQLiteStatement {
 public:
-    explicit TSQLiteStatement(sqlite3_stmt* handle) : Handle(handle) {}
+    explicit TSQLiteStatement(sqlite3_stmt* handle)
+        : Handle(handle), kept_(static_cast<std::size_t>(sqlite3_bind_parameter_count(handle))) {}
     ~TSQLiteStatement() { sqlite3_finalize(Handle); }
     TSQLiteStatement(const TSQLiteStatement&) = delete;
     TSQLiteStatement& operator=(const TSQLiteStatement&) = delete;
@@ -70,6 +77,19 @@ public:
         textBlock_ = 0;
         textUsed_ = 0;
     }
+
+    // Whether the placeholder at position must be bound to hold a null or number (kind and bits):
+    // the engine keeps a binding from one run to the next, so one that comes back as it was is
+    // left in place.
+    bool NeedsBinding(int position, TBindKind kind, qint64 bits) {
+        TKeptBinding& kept = kept_[static_cast<std::size_t>(position) - 1];
+        if (kept.Kind == kind && kept.Bits == bits)
+            return false;
+        kept = {kind, bits};
+        return true;
+    }
+    // The placeholder is bound to a text or bytes, which bind at every run: the next number binds too.
+    void BindsText(int position) { kept_[static_cast<std::size_t>(position) - 1].Kind = TBindKind::Text; }
 
     // The result columns, described once and again only after the engine compiled the statement
     // anew (a schema change); valid once the statement has stepped.
@@ -148,11 +168,11 @@ private:
     TResultShape ReadShape(const TTableColumnsLookup& tableColumns) const {
         TResultShape shape;
         const int count = sqlite3_column_count(Handle);
-        shape.Columns.resize(static_cast<std::size_t>(count));
+        std::vector<TSQLColumnInfo> columns(static_cast<std::size_t>(count));
         shape.Declared.resize(static_cast<std::size_t>(count));
         bool expressions = false;
         for (int i = 0; i < count; ++i) {
-            TSQLColumnInfo& column = shape.Columns[static_cast<std::size_t>(i)];
+            TSQLColumnInfo& column = columns[static_cast<std::size_t>(i)];
             column.Name = QString::fromUtf8(sqlite3_column_name(Handle, i)).toUpper();
             const char* type = sqlite3_column_decltype(Handle, i);
             const bool declared = type != nullptr && ColumnFromDeclaredType(QString::fromUtf8(type), column);
@@ -161,11 +181,19 @@ private:
         }
         if (expressions)
             shape.Inferred = InferResultTypes(QString::fromUtf8(sqlite3_sql(Handle)), tableColumns);
+        shape.Columns = std::make_shared<const std::vector<TSQLColumnInfo>>(std::move(columns));
+        shape.AllDeclared = !expressions;
         return shape;
     }
 
     std::optional<TResultShape> shape_;
     int shapeCompiled_ = 0;
+    // The null or number each placeholder was last bound to; Text when it holds neither.
+    struct TKeptBinding {
+        TBindKind Kind = TBindKind::Text;
+        qint64 Bits = 0;
+    };
+    std::vector<TKeptBinding> kept_;
     std::optional<std::vector<TPlaceholder>> placeholders_;
     std::vector<QString> boundNames_;
     std::optional<std::vector<int>> boundIndexes_;
@@ -309,9 +337,16 @@ void BindText(TSQLiteStatement& statement, int index, const QString& text) {
     sqlite3_bind_text(statement.Handle, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
 }
 
+// A value's type without the library call: 0 when unset (or of a type not yet registered, which
+// is none of the built-in types asked about here).
+int TypeOf(const QVariant& value) {
+    const auto* type = value.data_ptr().typeInterface();
+    return type ? type->typeId.loadRelaxed() : 0;
+}
+
 // Dates are day numbers; a Qt date that reached a parameter is converted to one.
 double DayNumber(const QVariant& value) {
-    switch (value.typeId()) {
+    switch (TypeOf(value)) {
         case QMetaType::Double:
             // Read in place: most values are already the number they bind as.
             return *static_cast<const double*>(value.constData());
@@ -326,7 +361,7 @@ double DayNumber(const QVariant& value) {
 
 // As toLongLong, reading the integers a parameter mostly holds in place.
 qint64 WholeNumber(const QVariant& value) {
-    switch (value.typeId()) {
+    switch (TypeOf(value)) {
         case QMetaType::Int:
             return *static_cast<const int*>(value.constData());
         case QMetaType::LongLong:
@@ -338,14 +373,11 @@ qint64 WholeNumber(const QVariant& value) {
 
 // A text parameter's value, its own text bound without a copy.
 void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value) {
-    if (value.typeId() == QMetaType::QString)
+    if (TypeOf(value) == QMetaType::QString)
         BindText(statement, index, *static_cast<const QString*>(value.constData()));
     else
         BindText(statement, index, value.toString());
 }
-
-// How a parameter binds: by its declared kind, else by the kind of value it holds.
-enum class TBindKind { Null, Whole, Number, Text, Bytes };
 
 TBindKind BindKindOf(TFieldType type, const QVariant& value) {
     // A value of no type is null too.
@@ -375,7 +407,7 @@ TBindKind BindKindOf(TFieldType type, const QVariant& value) {
         default:
             break;
     }
-    switch (value.typeId()) {
+    switch (TypeOf(value)) {
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -398,18 +430,27 @@ void BindParam(TSQLiteStatement& statement, int index, TFieldType type, const QV
     sqlite3_stmt* stmt = statement.Handle;
     switch (BindKindOf(type, value)) {
         case TBindKind::Null:
-            sqlite3_bind_null(stmt, index);
+            if (statement.NeedsBinding(index, TBindKind::Null, 0))
+                sqlite3_bind_null(stmt, index);
             break;
-        case TBindKind::Whole:
-            sqlite3_bind_int64(stmt, index, WholeNumber(value));
+        case TBindKind::Whole: {
+            const qint64 whole = WholeNumber(value);
+            if (statement.NeedsBinding(index, TBindKind::Whole, whole))
+                sqlite3_bind_int64(stmt, index, whole);
             break;
-        case TBindKind::Number:
-            sqlite3_bind_double(stmt, index, DayNumber(value));
+        }
+        case TBindKind::Number: {
+            const double number = DayNumber(value);
+            if (statement.NeedsBinding(index, TBindKind::Number, std::bit_cast<qint64>(number)))
+                sqlite3_bind_double(stmt, index, number);
             break;
+        }
         case TBindKind::Text:
+            statement.BindsText(index);
             BindTextValue(statement, index, value);
             break;
         case TBindKind::Bytes: {
+            statement.BindsText(index);
             const QByteArray bytes = value.toByteArray();
             sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()),
                               SQLITE_TRANSIENT);
@@ -452,7 +493,10 @@ class TSQLiteCursor : public TSQLCursor {
 public:
     TSQLiteCursor(sqlite3* db, std::shared_ptr<TSQLiteStatement> statement)
         : db_(db), statement_(std::move(statement)) {}
-    ~TSQLiteCursor() override { statement_->Release(); }
+    ~TSQLiteCursor() override {
+        if (statement_)
+            statement_->Release();
+    }
 
     void Start(const TTableColumnsLookup& tableColumns, qint64& rowsRead) {
         sqlite3_stmt* stmt = statement_->Handle;
@@ -465,13 +509,13 @@ public:
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             Fail(rc);
         const TResultShape& shape = statement_->Shape(tableColumns);
-        columns_ = shape.Columns;
-        const int count = ColumnCount();
-        std::vector<TValueKinds> kinds(static_cast<std::size_t>(count));
+        const std::vector<TSQLColumnInfo>& described = *shape.Columns;
+        const int count = static_cast<int>(described.size());
+        std::vector<TValueKinds> kinds(shape.AllDeclared ? 0 : static_cast<std::size_t>(count));
         while (rc == SQLITE_ROW) {
             std::vector<QVariant>& row = rows_.emplace_back(count);
             for (int i = 0; i < count; ++i) {
-                row[i] = shape.Declared[i] ? ColumnValue(stmt, i, columns_[i].DataType)
+                row[i] = shape.Declared[i] ? ColumnValue(stmt, i, described[i].DataType)
                                            : StoredValue(stmt, i, kinds[i]);
             }
             ++rowsRead;
@@ -480,22 +524,17 @@ public:
         if (rc != SQLITE_DONE)
             Fail(rc);
         statement_->Release();
-        const std::vector<TExpressionType>& inferred = shape.Inferred;
-        for (int i = 0; i < count; ++i) {
-            if (shape.Declared[i])
-                continue;
-            const QString name = columns_[i].Name;
-            columns_[i] = ResolveColumnType(
-                static_cast<std::size_t>(count) == inferred.size() ? inferred[i] : TExpressionType{},
-                kinds[i]);
-            columns_[i].Name = name;
-            for (std::vector<QVariant>& row : rows_)
-                row[i] = SettledValue(row[i], columns_[i].DataType);
-        }
+        if (shape.AllDeclared)
+            columns_ = shape.Columns;
+        else
+            columns_ = SettledColumns(shape, kinds);
+        // Every row is read: the statement may serve its next caller while these rows are walked.
+        statement_.reset();
     }
 
-    int ColumnCount() const override { return static_cast<int>(columns_.size()); }
-    const TSQLColumnInfo& Column(int index) const override { return columns_.at(index); }
+    int ColumnCount() const override { return static_cast<int>(columns_->size()); }
+    const TSQLColumnInfo& Column(int index) const override { return columns_->at(index); }
+    std::shared_ptr<const void> ColumnsKey() const override { return columns_; }
 
     bool Next() override {
         if (next_ >= rows_.size()) {
@@ -513,6 +552,26 @@ public:
     }
 
 private:
+    // The columns with no declared type given the type that holds all of their rows, which are
+    // read again as that type: columns of this cursor's own.
+    std::shared_ptr<const std::vector<TSQLColumnInfo>> SettledColumns(const TResultShape& shape,
+                                                                      const std::vector<TValueKinds>& kinds) {
+        auto columns = std::make_shared<std::vector<TSQLColumnInfo>>(*shape.Columns);
+        const std::vector<TExpressionType>& inferred = shape.Inferred;
+        for (std::size_t i = 0; i < columns->size(); ++i) {
+            if (shape.Declared[i])
+                continue;
+            TSQLColumnInfo& column = (*columns)[i];
+            const QString name = column.Name;
+            column = ResolveColumnType(columns->size() == inferred.size() ? inferred[i] : TExpressionType{},
+                                       kinds[i]);
+            column.Name = name;
+            for (std::vector<QVariant>& row : rows_)
+                row[i] = SettledValue(row[i], column.DataType);
+        }
+        return columns;
+    }
+
     [[noreturn]] void Fail(int rc) {
         const QString message = ErrorText(db_);
         statement_->Release();
@@ -521,7 +580,7 @@ private:
 
     sqlite3* db_;
     std::shared_ptr<TSQLiteStatement> statement_;
-    std::vector<TSQLColumnInfo> columns_;
+    std::shared_ptr<const std::vector<TSQLColumnInfo>> columns_;
     std::vector<std::vector<QVariant>> rows_;
     std::size_t next_ = 0;
     std::size_t current_ = SIZE_MAX;
@@ -549,9 +608,7 @@ QVariant EngineValue(const TSQLRunValue& param) {
 }
 
 TSQLiteDriver::TSQLiteDriver(QString path, QString userName)
-    : path_(std::move(path)), userName_(std::move(userName)) {
-    statements_.setMaxCost(StatementCacheSize);
-}
+    : path_(std::move(path)), userName_(std::move(userName)) {}
 
 TSQLiteDriver::~TSQLiteDriver() {
     Close();
@@ -624,7 +681,10 @@ void TSQLiteDriver::SetLockWait(int milliseconds) {
 void TSQLiteDriver::Close() {
     if (db_ == nullptr)
         return;
+    for (TRecentText& recent : recentTexts_)
+        recent = {};
     statements_.clear();
+    cached_.clear();
     // Statements still held by open cursors keep the handle alive until they are released.
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -794,38 +854,57 @@ std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
     }
     if (handle == nullptr)
         throw ESQLError(QStringLiteral("The statement is empty"));
-    if (cached == nullptr) {
-        auto* kept = new TCachedStatement{statement};
-        if (statements_.insert(sql, kept))
-            Remember(sql, kept);
-    }
+    if (cached == nullptr)
+        Keep(sql, statement);
     return statement;
 }
 
 TSQLiteDriver::TRecentText& TSQLiteDriver::RecentSlot(const QString& sql) {
-    const auto storage = reinterpret_cast<quintptr>(sql.constData());
-    return recentTexts_[(storage >> 4) % recentTexts_.size()];
+    // Texts lie at addresses that repeat their low bits (sizes round up to blocks): the address
+    // is mixed so that every bit of it picks the slot.
+    const auto storage = static_cast<quint64>(reinterpret_cast<quintptr>(sql.constData()));
+    return recentTexts_[(storage * 0x9E3779B97F4A7C15ULL) >> (64 - RecentTextBits)];
 }
 
 TSQLiteDriver::TCachedStatement* TSQLiteDriver::CachedStatement(const QString& sql) {
     const TRecentText& recent = RecentSlot(sql);
-    if (recent.Cached != nullptr && recent.Text.constData() == sql.constData() &&
-        recent.Text.size() == sql.size())
-        return recent.Cached;
-    TCachedStatement* cached = statements_.object(sql);
-    if (cached != nullptr)
+    TCachedStatements::iterator cached;
+    if (recent.Holds && recent.Text.constData() == sql.constData() && recent.Text.size() == sql.size()) {
+        cached = recent.Cached;
+    } else {
+        const auto found = statements_.constFind(sql);
+        if (found == statements_.cend())
+            return nullptr;
+        cached = *found;
         Remember(sql, cached);
-    return cached;
+    }
+    // A statement found by where its text is held is in use as much as one found by its text.
+    cached_.splice(cached_.begin(), cached_, cached);
+    return &*cached;
 }
 
-void TSQLiteDriver::Remember(const QString& sql, TCachedStatement* cached) {
+void TSQLiteDriver::Keep(const QString& sql, std::shared_ptr<TSQLiteStatement> statement) {
+    if (cached_.size() >= static_cast<std::size_t>(StatementCacheSize)) {
+        TCachedStatement& oldest = cached_.back();
+        if (oldest.Recent != nullptr)
+            oldest.Recent->Holds = false;
+        statements_.remove(oldest.Sql);
+        cached_.pop_back();
+    }
+    cached_.push_front({sql, std::move(statement)});
+    statements_.insert(sql, cached_.begin());
+    Remember(sql, cached_.begin());
+}
+
+void TSQLiteDriver::Remember(const QString& sql, TCachedStatements::iterator cached) {
     TRecentText& recent = RecentSlot(sql);
-    if (recent.Cached != nullptr)
+    if (recent.Holds)
         recent.Cached->Recent = nullptr;
     if (cached->Recent != nullptr)
-        cached->Recent->Cached = nullptr;
+        cached->Recent->Holds = false;
     recent.Text = sql;
     recent.Cached = cached;
+    recent.Holds = true;
     cached->Recent = &recent;
 }
 
@@ -876,10 +955,9 @@ void TSQLiteDriver::Observe(TSQLiteStatement& statement, const std::vector<int>&
                             const TParams* params, TParamValues values) const {
     TSQLRunStatement run{statement.Text(), {}};
     run.Values.reserve(indexes.size());
-    for (const int index : indexes) {
-        const TParam& param = (*params)[index];
-        run.Values.push_back({param.DataType, ValueOf(*params, values, index)});
-    }
+    // Each value copied once, straight into its place.
+    for (const int index : indexes)
+        run.Values.emplace_back((*params)[index].DataType, ValueOf(*params, values, index));
     observer_(std::move(run));
 }
 

@@ -4,11 +4,11 @@
 // functions and catalogue views are installed on every connection. Like the server it runs one
 // statement per text and enforces the declared column types (ColumnRules).
 
-#include <QCache>
 #include <QHash>
 #include <QString>
 #include <array>
 #include <functional>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -54,25 +54,27 @@ public:
     }
 
 private:
-    struct TCachedStatement;
+    struct TRecentText;
+    struct TCachedStatement {
+        QString Sql;
+        std::shared_ptr<TSQLiteStatement> Statement;
+        TRecentText* Recent = nullptr;
+    };
+    // The kept statements, the one used last first: the least used one goes when room is needed.
+    using TCachedStatements = std::list<TCachedStatement>;
     // A text last met in this storage and its kept statement: a caller that holds its text in one
     // place (a dataset's command, a provider's row statement) finds the statement again without
     // the text being hashed. The text held keeps the storage from being reused for another.
     struct TRecentText {
         QString Text;
-        TCachedStatement* Cached = nullptr;
-    };
-    struct TCachedStatement {
-        std::shared_ptr<TSQLiteStatement> Statement;
-        TRecentText* Recent = nullptr;
-        ~TCachedStatement() {
-            if (Recent != nullptr)
-                Recent->Cached = nullptr;
-        }
+        TCachedStatements::iterator Cached;
+        bool Holds = false;
     };
 
+    // The kept statement of the text, now the one used last; null when none is kept.
     TCachedStatement* CachedStatement(const QString& sql);
-    void Remember(const QString& sql, TCachedStatement* cached);
+    void Keep(const QString& sql, std::shared_ptr<TSQLiteStatement> statement);
+    void Remember(const QString& sql, TCachedStatements::iterator cached);
     TRecentText& RecentSlot(const QString& sql);
     // Refuses a text that holds more than one statement.
     std::shared_ptr<TSQLiteStatement> Prepare(const QString& sql);
@@ -96,9 +98,10 @@ private:
     qint64 sessionId_ = 0;
     TSQLStatementCounts counts_;
     TOracleRewriter rewriter_;
-    // Before the cache, whose statements point back at their slots as long as they live.
-    std::array<TRecentText, 64> recentTexts_;
-    QCache<QString, TCachedStatement> statements_;
+    static constexpr int RecentTextBits = 8;
+    std::array<TRecentText, 1 << RecentTextBits> recentTexts_;
+    TCachedStatements cached_;
+    QHash<QString, TCachedStatements::iterator> statements_;
     QHash<QString, std::vector<TDeclaredColumn>> tableColumns_;
     std::function<void(TSQLRunStatement&&)> observer_;
     // The statement being compiled, which the authorizer tells the tables it touches.

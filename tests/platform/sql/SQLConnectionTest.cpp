@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "SqlTestHelpers.h"
 #include "db/DatabaseBuilder.h"
 #include "platform/sql/QtSqlDriver.h"
+#include "platform/sql/SQLDataSet.h"
 #include "platform/sql/SQLiteDriver.h"
 #include "support/TestDatabase.h"
 
@@ -184,6 +186,22 @@ TEST_F(SQLConnectionTest, TextsOfEveryLengthBindTheirOwnBytes) {
         params.CreateParam(ftString, QStringLiteral("B")).SetAsString(run.B);
         params.CreateParam(ftString, QStringLiteral("C")).SetAsString(run.C);
         EXPECT_EQ(Scalar(db, sql, &params), run.Expected);
+    }
+}
+
+// A number or null that a kept statement's run binds as the last run did stays bound; any other
+// value binds anew, a number after a text, or a whole number with the bits of the real before it.
+TEST_F(SQLConnectionTest, AKeptStatementBindsAgainWhateverChanged) {
+    const QString sql = QStringLiteral("select :A from DUAL");
+    const QVariant sameBitsAsReal = static_cast<qlonglong>(std::bit_cast<qint64>(2.5));
+    const QVariant runs[] = {5,   5,   QStringLiteral("abc"), 5,   QVariant(), 5, QVariant(), QVariant(),
+                             2.5, 2.5, sameBitsAsReal,        2.5, -0.5,       5};
+    TParams params;
+    TParam& a = params.CreateParam(ftUnknown, QStringLiteral("A"));
+    for (const QVariant& value : runs) {
+        SCOPED_TRACE(value.toString().toStdString());
+        a.Value = value;
+        EXPECT_EQ(Scalar(db, sql, &params), value.isNull() ? QStringLiteral("<null>") : value.toString());
     }
 }
 
@@ -373,6 +391,51 @@ TEST_F(SQLConnectionTest, NestedCursorsOnTheSameTextEachGetAStatement) {
     EXPECT_EQ(Scalar(db, sql), QStringLiteral("1"));
 }
 
+// A cursor holds its rows, not its statement: the same text run while they are walked reuses the
+// kept statement.
+TEST_F(SQLConnectionTest, ACursorsTextRunsAgainWhileItsRowsAreWalked) {
+    db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (1), (2)"));
+    const QString sql = QStringLiteral("select count(*) from GER_EMPRESA");
+    EXPECT_EQ(Scalar(db, sql), QStringLiteral("2"));
+    const TSQLStatementCounts before = db.StatementCounts();
+    auto walked = db.OpenCursor(sql);
+    EXPECT_EQ(Scalar(db, sql), QStringLiteral("2"));
+    db.ReadVersion(sql);
+    ASSERT_TRUE(walked->Next());
+    EXPECT_EQ(walked->Value(0).toString(), QStringLiteral("2"));
+    EXPECT_EQ(db.StatementCounts().Prepared - before.Prepared, 0);
+}
+
+// The cursors of a kept query give one key for its columns until its table changes; columns typed
+// by their rows are each cursor's own, and a set reopened on them takes each time's types.
+TEST_F(SQLConnectionTest, AKeptQuerysColumnsAreKnownAgainUntilTheyChange) {
+    db.ExecuteDirect(QStringLiteral("create table T_FORMA (A NUMBER(9))"));
+    const QString sql = QStringLiteral("select * from T_FORMA");
+    const std::shared_ptr<const void> first = db.OpenCursor(sql)->ColumnsKey();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(db.OpenCursor(sql)->ColumnsKey(), first);
+    db.ExecuteDirect(QStringLiteral("alter table T_FORMA add B VARCHAR2(10)"));
+    EXPECT_NE(db.OpenCursor(sql)->ColumnsKey(), first);
+
+    TSQLDataSet typedByRows;
+    typedByRows.SetSQLConnection(&db);
+    typedByRows.SetCommandText(QStringLiteral("select :A as V from DUAL"));
+    const struct {
+        QVariant Value;
+        TFieldType Type;
+        const char* Text;
+    } runs[] = {{5, ftLargeint, "5"}, {5, ftLargeint, "5"}, {QStringLiteral("abc"), ftString, "abc"},
+                {2.5, ftFloat, "2,5"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Text);
+        typedByRows.Params.ParamByName(QStringLiteral("A")).Value = run.Value;
+        typedByRows.Open();
+        EXPECT_EQ(typedByRows.Fields(0).DataType(), run.Type);
+        EXPECT_EQ(typedByRows.Fields(0).AsString(), QString::fromLatin1(run.Text));
+        typedByRows.Close();
+    }
+}
+
 // A compiled query kept for reuse describes its columns as the table now is, whichever connection
 // changed it.
 TEST_F(SQLConnectionTest, AKeptQueryFollowsAChangedTable) {
@@ -429,6 +492,23 @@ TEST_F(SQLConnectionTest, AKeptStatementFollowsItsTextWhereverItIsHeld) {
         Scalar(db, QStringLiteral("select %1 from DUAL").arg(i + 10));
     EXPECT_EQ(Scalar(db, sql), QStringLiteral("2"));
     EXPECT_EQ(db.StatementCounts().Prepared - before.Prepared, 301);
+}
+
+// A statement run again and again stays compiled while many texts run once pass through the
+// cache, whether its caller finds it by where its text is held or by the text alone.
+TEST_F(SQLConnectionTest, AStatementInSteadyUseOutlastsTextsRunOnce) {
+    for (const bool heldInOnePlace : {true, false}) {
+        SCOPED_TRACE(heldInOnePlace ? "held in one place" : "a new copy each time");
+        const QString held = QStringLiteral("select 7 from DUAL");
+        const auto text = [&] { return heldInOnePlace ? held : QString::fromLatin1(held.toLatin1()); };
+        EXPECT_EQ(Scalar(db, text()), QStringLiteral("7"));
+        const TSQLStatementCounts before = db.StatementCounts();
+        for (int i = 0; i < 600; ++i) {
+            Scalar(db, QStringLiteral("select %1 from DUAL").arg(i + (heldInOnePlace ? 1000 : 2000)));
+            EXPECT_EQ(Scalar(db, text()), QStringLiteral("7"));
+        }
+        EXPECT_EQ(db.StatementCounts().Prepared - before.Prepared, 600);
+    }
 }
 
 // An observer gets each run with its compiled text and its own values as given; EngineValue gives
