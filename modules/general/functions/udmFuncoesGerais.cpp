@@ -145,10 +145,10 @@ bool ExecutaLog(const QString& comando, const TParams& valores) {
     }
 }
 
-// The bound values of the statement of each number of rows, made once and refilled: their names
+// The bound values of the statement of each number of rows, made once a thread and refilled: their names
 // stay the same texts, so the engine finds its placeholders' order again at once.
 TParams& ValoresItensLog(size_t linhas) {
-    static std::vector<TParams> valores(kItensLogPorComando + 1);
+    thread_local std::vector<TParams> valores(kItensLogPorComando + 1);
     TParams& lista = valores[linhas];
     if (lista.Count() == 0) {
         for (size_t i = 0; i < linhas; ++i) {
@@ -198,9 +198,9 @@ const QString kComandoCabecalhoLog = QStringLiteral(
     "                        ( :LOG_CADASTROS   , :EMPRESA   , :REVENDA   , :USUARIO   , "
     ":DTA_ALTERACAO   , :TIPO_ALTERACAO   , :TABELA)");
 
-// The audit header, its values refilled in a list made once.
+// The audit header, its values refilled in a list made once a thread.
 void GravaCabecalhoLog(qint64 numero, int empresa, int revenda, const QString& tipo, const QString& tabela) {
-    static TParams cabecalho = [] {
+    thread_local TParams cabecalho = [] {
         TParams lista;
         lista.CreateParam(ftLargeint, QStringLiteral("LOG_CADASTROS"));
         lista.CreateParam(ftInteger, QStringLiteral("EMPRESA"));
