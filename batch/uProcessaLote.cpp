@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "batch/uLogExecucao.h"
@@ -90,6 +92,60 @@ struct TDesfazTransacaoAberta {
 const QString& ParaAposGravar() {
     static const QString arquivo = qEnvironmentVariable("QUELTA_TESTE_PARA_APOS_GRAVAR");
     return arquivo;
+}
+
+// A file's bytes in one open, one look at its size and its reads; the bytes of a file above Limite are
+// not read. Gives the system's error of an open that failed (0 else) and the size the file has.
+int LeArquivo(const QString& Caminho, qint64 Limite, QByteArray& Conteudo, qint64& Tamanho) {
+    const int fd = ::open(QFile::encodeName(Caminho).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    struct stat estado {};
+    if (::fstat(fd, &estado) != 0) {
+        const int erro = errno;
+        ::close(fd);
+        return erro;
+    }
+    if (S_ISDIR(estado.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    Tamanho = estado.st_size;
+    if (Tamanho <= Limite) {
+        // One read more than the size says: a file that grew meanwhile is read whole, up to its end.
+        Conteudo.resize(Tamanho + 1);
+        qsizetype lidos = 0;
+        for (;;) {
+            if (lidos == Conteudo.size()) {
+                Conteudo.resize(Conteudo.size() * 2);
+            }
+            const ssize_t n =
+                ::read(fd, Conteudo.data() + lidos, static_cast<size_t>(Conteudo.size() - lidos));
+            if (n > 0) {
+                lidos += n;
+            } else if (n == 0 || errno != EINTR) {
+                break;
+            }
+        }
+        Conteudo.truncate(lidos);
+    }
+    ::close(fd);
+    return 0;
+}
+
+// Moves a file into a folder where a file of its name is never replaced: one call of the system,
+// which refuses an existing name itself. A file system that cannot refuse it, or a folder on another
+// one, takes the longer road of a look, then the library's move (a copy across file systems).
+bool MoveSemSubstituir(const QString& Origem, const QString& Destino) {
+    if (::renameat2(AT_FDCWD, QFile::encodeName(Origem).constData(), AT_FDCWD,
+                    QFile::encodeName(Destino).constData(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EXDEV) {
+        return false;
+    }
+    return !QFileInfo::exists(Destino) && QFile::rename(Origem, Destino);
 }
 
 }  // namespace
@@ -335,13 +391,14 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
         QCoreApplication::processEvents();
         QElapsedTimer eventos;
         eventos.start();
+        const QDir pasta(Pasta);
         for (const QString& nome : arquivos) {
             if (resumo.Processados >= Lote::kMaximoArquivos) {
                 break;
             }
             // Counted before it is taken: a file that stops the run was taken by it.
             ++resumo.Processados;
-            ImportaArquivoXML(QDir(Pasta).filePath(nome));
+            ImportaArquivoXML(pasta.filePath(nome));
             if (!interrupcao_.isEmpty()) {
                 throw Exception(interrupcao_);
             }
@@ -366,30 +423,28 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
 }
 
 void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
-    QFile arquivo(Caminho);
     const auto naoImportou = [&Caminho] {
         return QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo(Caminho) + QStringLiteral("] ");
     };
-    if (!arquivo.open(QIODevice::ReadOnly)) {
+    QByteArray conteudo;
+    qint64 tamanho = 0;
+    if (const int erro = LeArquivo(Caminho, Lote::kTamanhoMaximoXML, conteudo, tamanho); erro != 0) {
         RegistraResultado(0, QString(),
                           naoImportou() + QStringLiteral("porque o arquivo não pôde ser aberto: ") +
-                              arquivo.errorString() + QStringLiteral("."),
+                              qt_error_string(erro) + QStringLiteral("."),
                           Lote::kOutrosErros, Caminho);
         return;
     }
-    if (arquivo.size() > Lote::kTamanhoMaximoXML) {
-        arquivo.close();
+    if (tamanho > Lote::kTamanhoMaximoXML) {
         RegistraResultado(
             0, QString(),
             naoImportou() + QStringLiteral("porque o arquivo tem %1 bytes, acima do limite de %2 "
                                            "bytes de um XML de NF-e.")
-                                .arg(arquivo.size())
+                                .arg(tamanho)
                                 .arg(Lote::kTamanhoMaximoXML),
             Lote::kOutrosErros, Caminho);
         return;
     }
-    const QByteArray conteudo = arquivo.readAll();
-    arquivo.close();
     for (int tentativa = 1;; ++tentativa) {
         TNotaFiscalEletronica nota;
         QString erroLeitura;
@@ -589,14 +644,16 @@ void TProcessaLote::RegistraResultado(double Numero, const QString& Chave, const
     if (NomePasta.isEmpty()) {
         return;
     }
-    // A file gone since the listing, or during its import, has nothing left to move.
-    if (!QFileInfo::exists(Caminho)) {
+    // A file gone since the listing, or during its import, has nothing left to move (a link to nothing
+    // neither).
+    struct stat estado {};
+    if (::stat(QFile::encodeName(Caminho).constData(), &estado) != 0) {
         return;
     }
     const QString nome = NomeArquivo(Caminho);
     const QString destino = Lote::CaminhoPasta(Pasta, NomePasta) + nome;
     // A file of that name already in the folder is never replaced: this one stays where it is.
-    if (!QFileInfo::exists(destino) && QFile::rename(Caminho, destino)) {
+    if (MoveSemSubstituir(Caminho, destino)) {
         ++movidos_;
         return;
     }

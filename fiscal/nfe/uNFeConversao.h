@@ -26,11 +26,17 @@ TDateTime Data(const QString& texto);
 // A date and, after it, an optional time of day; what follows the time (a zone) is ignored and
 // not applied; a text with only a time gives that time on day 0; otherwise 0.
 TDateTime DataHora(const QString& texto);
+// The same for a text in UTF-8.
+TDateTime DataHora(std::string_view texto);
 // The zone offset of an ISO date-time in whole hours ("-03:00" gives -3); false when the text
 // carries none, or one of hours and minutes the model's whole hours cannot hold.
 bool Fuso(const QString& texto, int& Horas);
+// The same for a text in UTF-8.
+bool Fuso(std::string_view texto, int& Horas);
 // dhRecbto of a protocol ("yyyy-mm-ddThh:nn:ss" and a zone) taken by character positions; Padrao
 // when the pieces do not form a date and time.
 TDateTime DataHoraRecebimento(const QString& texto, TDateTime Padrao);
+// The same for a text in UTF-8.
+TDateTime DataHoraRecebimento(std::string_view texto, TDateTime Padrao);
 
 }  // namespace NFeConversao

@@ -235,8 +235,8 @@ void CarregaIde(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     i.modNF = Texto(ide.mod);
     LeSerie(XMLSingleText(ide.serie), i);
     i.nNF = Real(ide.nNF);
-    const QString dhEmi = Texto(ide.dhEmi);
-    const QString dhSaiEnt = Texto(ide.dhSaiEnt);
+    const std::string_view dhEmi = XMLSingleText(ide.dhEmi);
+    const std::string_view dhSaiEnt = XMLSingleText(ide.dhSaiEnt);
     i.dhEmi = DataHora(dhEmi);
     i.dhSaiEnt = DataHora(dhSaiEnt);
     CarregaFuso(dhEmi, dhSaiEnt, nota);
@@ -252,7 +252,7 @@ void CarregaIde(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     i.indPres = Texto(ide.indPres);
     i.procEmi = CodigoProcEmi(Texto(ide.procEmi));
     i.verProc = Texto(ide.verProc);
-    i.dhCont = DataHora(Texto(ide.dhCont));
+    i.dhCont = DataHora(XMLSingleText(ide.dhCont));
     i.xJust = Texto(ide.xJust);
     const QString indPres = Texto(ide.indPres);
     if (!indPres.isEmpty() && QStringLiteral("2349").contains(indPres.at(0))) {
@@ -1127,8 +1127,7 @@ void CarregaProtocolo(No nfeProc, TNotaFiscalEletronica& nota) {
     p.nProt = Texto(infProt.nProt);
     p.CMsg = Texto(infProt.cMsg);
     p.XMsg = Texto(infProt.xMsg);
-    const QString dhRecbto = Texto(infProt.dhRecbto);
-    p.DtHrAutorizacao = DataHoraRecebimento(dhRecbto, 0);
+    p.DtHrAutorizacao = DataHoraRecebimento(XMLSingleText(infProt.dhRecbto), 0);
 }
 
 }  // namespace

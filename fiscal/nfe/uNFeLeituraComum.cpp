@@ -1,8 +1,9 @@
 #include "fiscal/nfe/uNFeLeituraComum.h"
 
-#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/text/TextUtils.h"
 
@@ -20,14 +21,43 @@ struct TTextoGuardado {
 constexpr std::size_t kBytesGuardados = 16;
 constexpr std::size_t kBitsSlot = 9;
 
-// Up to eight bytes as one word, the first the lowest; built in a register, never through memory.
-std::uint64_t Palavra(const char* bytes, std::size_t n) {
-    std::uint64_t palavra = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        palavra |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-    }
+// Eight bytes as one word, the first the lowest.
+std::uint64_t Carrega8(const char* bytes) {
+    static_assert(std::endian::native == std::endian::little);
+    std::uint64_t palavra;
+    std::memcpy(&palavra, bytes, sizeof palavra);
     return palavra;
 }
+
+std::uint64_t Carrega4(const char* bytes) {
+    std::uint32_t palavra;
+    std::memcpy(&palavra, bytes, sizeof palavra);
+    return palavra;
+}
+
+// Up to sixteen bytes as two words, the first the lowest, unused bytes zero: whole loads that overlap
+// rather than a byte at a time, and never a byte outside the text.
+void Palavras(const char* bytes, std::size_t n, std::uint64_t& inicio, std::uint64_t& resto) {
+    resto = 0;
+    if (n >= 8) {
+        inicio = Carrega8(bytes);
+        if (n > 8) {
+            resto = Carrega8(bytes + n - 8) >> (8 * (16 - n));
+        }
+    } else if (n >= 4) {
+        inicio = Carrega4(bytes) | ((Carrega4(bytes + n - 4) >> (8 * (8 - n))) << 32);
+    } else {
+        inicio = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            inicio |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+        }
+    }
+}
+
+// Each thread's texts; the library is loaded with the program, so its thread storage is reached
+// directly rather than through the dynamic loader's look-up at every text.
+[[gnu::tls_model("initial-exec")]] thread_local std::array<TTextoGuardado, std::size_t{1} << kBitsSlot>
+    guardados;
 
 }  // namespace
 
@@ -42,11 +72,11 @@ QString TextoDe(std::string_view utf8) {
     if (n > kBytesGuardados) {
         return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(n));
     }
-    const std::uint64_t inicio = Palavra(utf8.data(), std::min<std::size_t>(n, 8));
-    const std::uint64_t resto = n > 8 ? Palavra(utf8.data() + 8, n - 8) : 0;
+    std::uint64_t inicio;
+    std::uint64_t resto;
+    Palavras(utf8.data(), n, inicio, resto);
     // Every byte and the length pick the slot (a multiplicative mix, its top bits).
     const std::uint64_t mistura = (inicio * 0x9E3779B97F4A7C15ULL) ^ (resto * 0xC2B2AE3D27D4EB4FULL) ^ n;
-    thread_local std::array<TTextoGuardado, std::size_t{1} << kBitsSlot> guardados;
     TTextoGuardado& slot = guardados[(mistura * 0x9E3779B97F4A7C15ULL) >> (64 - kBitsSlot)];
     if (slot.tamanho == n && slot.inicio == inicio && slot.resto == resto) {
         return slot.texto;
@@ -109,6 +139,13 @@ void AplicaOpcoesImpressao(TNotaFiscalEletronica& nota, const QString& opcoes) {
 }
 
 void CarregaFuso(const QString& dhEmi, const QString& dhSaiEnt, TNotaFiscalEletronica& nota) {
+    int horas = 0;
+    if (NFeConversao::Fuso(dhEmi, horas) || NFeConversao::Fuso(dhSaiEnt, horas)) {
+        nota.TimeZone = horas;
+    }
+}
+
+void CarregaFuso(std::string_view dhEmi, std::string_view dhSaiEnt, TNotaFiscalEletronica& nota) {
     int horas = 0;
     if (NFeConversao::Fuso(dhEmi, horas) || NFeConversao::Fuso(dhSaiEnt, horas)) {
         nota.TimeZone = horas;

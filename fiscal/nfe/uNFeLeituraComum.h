@@ -2,7 +2,6 @@
 // Steps that the NF-e readers of every layout share.
 
 #include <QString>
-
 #include <memory>
 
 #include "fiscal/nfe/uNFeCodigos.h"
@@ -27,6 +26,8 @@ void AplicaOpcoesImpressao(TNotaFiscalEletronica& nota, const QString& opcoes);
 // The invoice's zone from dhEmi, or from dhSaiEnt when dhEmi carries none; without either the
 // zone stays as it was.
 void CarregaFuso(const QString& dhEmi, const QString& dhSaiEnt, TNotaFiscalEletronica& nota);
+// The same from the texts in UTF-8.
+void CarregaFuso(std::string_view dhEmi, std::string_view dhSaiEnt, TNotaFiscalEletronica& nota);
 
 // Another party's obsCont entry, kept as it came; the suite's own entries (its options, payment notes
 // and DPEC number) are read by their own rules.

@@ -1,6 +1,8 @@
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "core/utils/QORUtilsTexto.h"
@@ -20,9 +22,26 @@ const TFormatSettings& FormatoChave() {
     return settings;
 }
 
+// Eight UTF-16 code units, in the compiler's portable vectors (SSE2 on x86-64).
+using TUnidades = unsigned short __attribute__((vector_size(16)));
+
+// Whether a block of eight code units may hold a character the cleaning changes: one outside printable
+// ASCII, or one of the five printable ones it never keeps as they are ("&" only by request).
+bool BlocoSuspeito(const QChar* unidades) {
+    TUnidades bloco;
+    std::memcpy(&bloco, unidades, sizeof bloco);
+    const TUnidades fora = reinterpret_cast<TUnidades>((bloco - 0x20) > 0x5E);
+    const TUnidades especiais = reinterpret_cast<TUnidades>(
+        (bloco == u'&') | (bloco == u'\'') | (bloco == u'^') | (bloco == u'`') | (bloco == u'~'));
+    std::uint64_t metades[2];
+    const TUnidades marcas = fora | especiais;
+    std::memcpy(metades, &marcas, sizeof metades);
+    return (metades[0] | metades[1]) != 0;
+}
+
 // Whether the cleaning would give the text back unchanged: every character plain ASCII of the allowed
 // set (or an extra one, or "&" when it is kept) and no blank at either end. Most element texts are,
-// and they skip the cleaning.
+// and they skip the cleaning; their plain blocks of eight are passed over at once.
 bool JaLimpo(const QString& value, QStringView extras, bool manterE) {
     static const QByteArray permitidos =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\"!@#$%*()_+-=\\,.;/[]|<>:?{} ";
@@ -36,9 +55,16 @@ bool JaLimpo(const QString& value, QStringView extras, bool manterE) {
     if (!value.isEmpty() && (value.front() == QLatin1Char(' ') || value.back() == QLatin1Char(' '))) {
         return false;
     }
-    for (const QChar c : value) {
-        const char16_t u = c.unicode();
-        const bool permitido = (u < 128 && tabela[u]) || (manterE && u == u'&') || extras.contains(c);
+    const QChar* unidades = value.constData();
+    const qsizetype tamanho = value.size();
+    qsizetype i = 0;
+    while (tamanho - i >= 8 && !BlocoSuspeito(unidades + i)) {
+        i += 8;
+    }
+    for (; i < tamanho; ++i) {
+        const char16_t u = unidades[i].unicode();
+        const bool permitido =
+            (u < 128 && tabela[u]) || (manterE && u == u'&') || extras.contains(unidades[i]);
         if (!permitido) {
             return false;
         }

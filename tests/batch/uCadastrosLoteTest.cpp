@@ -129,6 +129,24 @@ TEST(LinhaResultado, PrefixOfSixtyThreeCharacters) {
               QStringLiteral("0000000123/ABC  ") + chave + QStringLiteral("   M"));
     EXPECT_EQ(TLogExecucao::LinhaResultado(12345678901.0, QStringLiteral("'ABCDEFG'"), QString(), QString()),
               QStringLiteral("1234567890/ABCDE") + QString(47, QLatin1Char(' ')));
+    // A number that is no whole one keeps a double's general text; quotes anywhere in the transaction
+    // go, and a key longer than its field is cut.
+    const QString longa = chave + QStringLiteral("0123456789");
+    const struct {
+        double numero;
+        const char* transacao;
+        const char* prefixo;
+    } casos[] = {
+        {0, "''", "0000000000/     "},     {1.5, "'A'B'", "00000001.5/AB   "},
+        {-3, "P21", "00000000-3/P21  "},   {-0.0, "P21", "0000000000/P21  "},
+        {1e20, "P21", "000001e+20/P21  "}, {999999999, "'P21'", "0999999999/P21  "},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(TLogExecucao::LinhaResultado(caso.numero, QString::fromLatin1(caso.transacao), longa,
+                                               QStringLiteral("M")),
+                  QString::fromLatin1(caso.prefixo) + longa.left(47) + QStringLiteral("M"))
+            << caso.numero;
+    }
 }
 
 TEST(LogExecucao, KeepsEveryLineInOrderAlsoTwoIdenticalOnesInATemporaryFile) {

@@ -634,6 +634,30 @@ TEST_F(FalhasLote, TheSameFileInAnotherWorkstationsFolderIsACopy) {
     EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
 }
 
+// A result folder that is a link to another file system still takes its files, which the system
+// cannot simply rename there: the file is copied over, and only once.
+TEST_F(FalhasLote, AResultFolderOnAnotherFileSystemTakesItsFiles) {
+    QTemporaryDir outroSistema(QStringLiteral("/dev/shm/lote-XXXXXX"));
+    struct stat daqui = {};
+    struct stat dali = {};
+    if (!outroSistema.isValid() || ::stat(QFile::encodeName(Entrada()).constData(), &daqui) != 0 ||
+        ::stat(QFile::encodeName(outroSistema.path()).constData(), &dali) != 0 ||
+        daqui.st_dev == dali.st_dev) {
+        GTEST_SKIP() << "no second file system at hand";
+    }
+    ASSERT_TRUE(QFile::link(outroSistema.path(), QDir(Entrada()).filePath(QStringLiteral("XMLsImportados"))));
+    Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
+
+    const TResumoLote resumo = Executa();
+
+    EXPECT_EQ(resumo.Movidos, 1);
+    EXPECT_TRUE(Texto().endsWith(QStringLiteral("OK: Importou a NFe do XML [a-meridiano.xml].")))
+        << Texto().toStdString();
+    EXPECT_EQ(QDir(outroSistema.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("a-meridiano.xml")});
+    EXPECT_TRUE(Arquivos().isEmpty());
+}
+
 // A walk holds the window's events (a click, a repaint) no longer than a slow file: an event posted
 // after a file that took its time is delivered before the next file, and one posted after the last
 // file of a fast walk before the walk returns.

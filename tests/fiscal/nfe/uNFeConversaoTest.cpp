@@ -5,6 +5,7 @@
 
 #include "NFeTestes.h"
 #include "fiscal/nfe/uNFeConversao.h"
+#include "fiscal/nfe/uNFeLeituraComum.h"
 
 using namespace NFeConversao;
 
@@ -33,7 +34,12 @@ TEST(NFeConversao, NumberRule) {
                                                     {"12a", 0},
                                                     {"+4", 4},
                                                     {"+-4", 0},
-                                                    {"-", 0}};
+                                                    {"-", 0},
+                                                    {"5.", 5},
+                                                    {".5", 0.5},
+                                                    {"-.5", -0.5},
+                                                    {"1.2.3", 0},
+                                                    {"4-", 0}};
     for (const auto& [texto, esperado] : casos) {
         EXPECT_DOUBLE_EQ(Real(QString::fromLatin1(texto)), esperado) << texto;
     }
@@ -62,6 +68,48 @@ TEST(NFeConversao, UTF8TextFollowsTheSameIntegerAndNumberRules) {
         EXPECT_EQ(Real(std::string_view(texto)), Real(comoTexto)) << texto;
         EXPECT_EQ(Inteiro(std::string_view(texto), -3), Inteiro(comoTexto, -3)) << texto;
     }
+}
+
+// Dates and zones read from the element's UTF-8 bytes as from its QString, blanks of other scripts too.
+TEST(NFeConversao, UTF8TextFollowsTheSameDateTimeAndZoneRules) {
+    const char* casos[] = {"2025-03-05T10:15:00-03:00",
+                           " 2025-03-05T10:15:00+01:00\t",
+                           "2025-03-05T10:15:00-03:00\xC2\xA0",
+                           "\xE2\x80\x83"
+                           "2025-03-05T10:15:00-02:00",
+                           "2025-03-05T10:15:00-03:30",
+                           "2025-03-05T10:15:00+15:00",
+                           "\xEF\xBC\x92"
+                           "025-03-05T10:15:00-03:00",
+                           "2025-03-05",
+                           "10:20",
+                           "05-03-2024",
+                           "T+14:00",
+                           "-03:00",
+                           "2024-03-05T14:30:15",
+                           "2024-03-05 14:30:15",
+                           "2024-03-05T14:30:1\xC3\xA9",
+                           ""};
+    for (const char* texto : casos) {
+        const QString comoTexto = QString::fromUtf8(texto);
+        EXPECT_EQ(DataHora(std::string_view(texto)), DataHora(comoTexto)) << texto;
+        int horasUTF8 = 99;
+        int horasTexto = 99;
+        EXPECT_EQ(Fuso(std::string_view(texto), horasUTF8), Fuso(comoTexto, horasTexto)) << texto;
+        EXPECT_EQ(horasUTF8, horasTexto) << texto;
+        EXPECT_EQ(DataHoraRecebimento(std::string_view(texto), 42), DataHoraRecebimento(comoTexto, 42))
+            << texto;
+    }
+    // A character of another script moves the protocol's positions by characters, not by bytes.
+    const char* outraEscrita =
+        "2024\xC3\xA9"
+        "03-05T14:30:15";
+    EXPECT_EQ(DataHoraRecebimento(std::string_view(outraEscrita), 42),
+              DataHoraRecebimento(QStringLiteral("2024-03-05T14:30:15"), 42));
+    EXPECT_EQ(DataHoraRecebimento(std::string_view("2024-03-05T14:30"), 42), 42);
+    int horas = 0;
+    EXPECT_TRUE(Fuso(std::string_view("2025-03-05T10:15:00-03:00\xC2\xA0"), horas));
+    EXPECT_EQ(horas, -3);
 }
 
 TEST(NFeConversao, DateTimeRuleReadsClockAsWrittenIgnoringZone) {
@@ -151,4 +199,22 @@ TEST(NFeConversao, PlainDecimalsReadToTheNearestDouble) {
         }
         ASSERT_TRUE(mesmosBits(Real(std::string_view(texto)), exato(texto))) << texto;
     }
+}
+
+// Short texts are kept by their bytes: two texts that differ in any one byte, of any length up to the
+// kept ones and past it, each read back as themselves, also after the other took their place.
+TEST(NFeConversao, KeptTextsAreTheirOwnBytes) {
+    for (std::size_t tamanho = 1; tamanho <= 20; ++tamanho) {
+        const std::string base(tamanho, 'a');
+        for (std::size_t posicao = 0; posicao < tamanho; ++posicao) {
+            std::string outro = base;
+            outro[posicao] = 'b';
+            for (const std::string& texto : {base, outro, base, outro}) {
+                ASSERT_EQ(TextoDe(texto), QString::fromLatin1(texto.data(), static_cast<qsizetype>(tamanho)))
+                    << texto;
+            }
+        }
+    }
+    EXPECT_TRUE(TextoDe(std::string_view()).isEmpty());
+    EXPECT_FALSE(TextoDe(std::string_view()).isNull());
 }

@@ -80,8 +80,11 @@ TEST(TNotaFiscalEletronica, CleaningSettersAgreeWithTheCleanerOnEveryCharacter) 
     }
     caracteres += QStringLiteral("\u00c3\u00a7\u2019\u20ac");
     for (const QChar c : caracteres) {
-        for (const QString& texto : {QStringLiteral("a") + c + QStringLiteral("b"),
-                                     QString(c) + QStringLiteral("x"), QStringLiteral("x") + c}) {
+        // Short texts, and long ones with the character inside a block of eight or after the blocks.
+        for (const QString& texto :
+             {QStringLiteral("a") + c + QStringLiteral("b"), QString(c) + QStringLiteral("x"),
+              QStringLiteral("x") + c, QStringLiteral("Filtro d") + c + QStringLiteral("e oleo 1.6 16V"),
+              QStringLiteral("Ref. 10452-0452 ") + c}) {
             EXPECT_EQ(NFeSetter::Limpo(texto), TrocaCaracteresEspeciais(texto, QString(), false))
                 << int(c.unicode());
             EXPECT_EQ(NFeSetter::LimpoComE(texto), TrocaCaracteresEspeciais(texto, QString(), true));
