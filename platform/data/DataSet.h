@@ -270,6 +270,8 @@ private:
     // the same fields, and no field's size, requirement or flags set differently since.
     bool PacketFieldsHold() const;
     bool TakeSpareFields();
+    // The fields a sort, a range or a filter reads, found again after the fields are bound.
+    void BindViewFields();
     void FreeDefaultFields();
     void BuildNameIndex() const;
     void ScrollTo(int index);
@@ -307,8 +309,12 @@ private:
     std::vector<std::unique_ptr<TField>> spareFields_;
     std::vector<int> spareNameIndex_;
     QString fieldsOwner_;  // the name the default fields' names were made from
+    quint64 fieldsDefs_ = 0;  // the definitions' stamp the default fields were last bound to
     std::vector<TDataSetField*> nestedFields_;
     mutable TPacketFields packetFields_;
+    // The descriptions the definitions were last loaded from, and the definitions' stamp then.
+    TPacketFields loadedFields_;
+    quint64 loadedDefs_ = 0;
     // What packetFields_ was made from: the definitions' stamp, the fields' stamp, and every
     // field in order with its settings as they stood.
     struct TDescribedField {

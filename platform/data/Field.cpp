@@ -85,7 +85,7 @@ TField::TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TField
     }
 }
 
-void TField::Renew(const QString& owner, bool sameOwner) {
+void TField::Renew(const QString& owner, bool sameOwner, const TFieldDef& def, int slot) {
     const bool asMade =
         sameOwner && Name.constData() == madeName_.constData() && Name.size() == madeName_.size();
     if (!asMade && !IsComponentName(Name, owner, fieldName_)) {
@@ -99,7 +99,9 @@ void TField::Renew(const QString& owner, bool sameOwner) {
     Alignment = IsNumericType(dataType_) ? taRightJustify : taLeftJustify;
     Visible = true;
     ReadOnly = false;
-    ProviderFlags = pfInUpdate | pfInWhere;
+    Precision = def.Precision;
+    Required = def.Required;
+    ProviderFlags = def.ProviderFlags;
     ConstraintErrorMessage.clear();
     // Mostly unset: a test costs less than resetting what is already empty.
     if (!LookupDataSet.isNull()) {
@@ -114,7 +116,7 @@ void TField::Renew(const QString& owner, bool sameOwner) {
         OnGetText = nullptr;
         OnSetText = nullptr;
     }
-    slot_ = -1;
+    slot_ = slot;
 }
 
 int TField::Index() const {
