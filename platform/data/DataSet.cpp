@@ -647,7 +647,27 @@ void TDataSet::SetStoredValue(TField& field, QVariant&& value) {
     StoreInCell(field, WritableCell(field), std::move(value));
 }
 
-QVariant& TDataSet::WritableCell(TField& field) {
+void TDataSet::SetStoredValue(TField& field, double value) {
+    SetStoredNumber(field, value);
+}
+
+void TDataSet::SetStoredValue(TField& field, qint64 value) {
+    SetStoredNumber(field, value);
+}
+
+// A number over a cell of its own kind is written in place, without a value made and another
+// destroyed; a validated write keeps the previous value as every other does.
+template <typename T>
+void TDataSet::SetStoredNumber(TField& field, T value) {
+    if (reconcile_ || (state_ == dsCalcFields && overrideRecord_) || field.OnValidate) {
+        SetStoredValue(field, QVariant(value));
+        return;
+    }
+    WritableCell(field).setValue(value);
+    Stored(field);
+}
+
+inline QVariant& TDataSet::WritableCell(TField& field) {
     if ((state_ != dsEdit && state_ != dsInsert) || !editBuffer_) {
         Fail(QStringLiteral("Dataset not in edit or insert mode"));
     }
@@ -658,10 +678,15 @@ QVariant& TDataSet::WritableCell(TField& field) {
     if (field.slot_ < 0 || field.slot_ >= list.size()) {
         Fail(QStringLiteral("Field '%1' not found").arg(field.FieldName()));
     }
-    return list[field.slot_];
+    // The buffer shares its values with the stored row until the first write takes its own copy:
+    // every later write reaches its cell without the list's own check.
+    if (!list.isDetached()) {
+        list.detach();
+    }
+    return const_cast<QVariant&>(std::as_const(list)[field.slot_]);
 }
 
-void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant&& value) {
+inline void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant&& value) {
     if (field.OnValidate) {
         const QVariant previous = std::exchange(cell, std::move(value));
         try {
@@ -673,6 +698,10 @@ void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant&& value) {
     } else {
         cell.swap(value);  // the value replaced goes with the writer's temporary
     }
+    Stored(field);
+}
+
+inline void TDataSet::Stored(TField& field) {
     modified_ = true;
     if (field.IsDataField()) {
         if (static_cast<size_t>(field.slot_) < editAssigned_.size()) {

@@ -252,9 +252,16 @@ private:
     // A value already in the field's stored form (typed writes): the same checks and events as
     // SetFieldValue without turning the value over again.
     void SetStoredValue(TField& field, QVariant&& value);
+    void SetStoredValue(TField& field, double value);
+    void SetStoredValue(TField& field, qint64 value);
+    template <typename T>
+    void SetStoredNumber(TField& field, T value);
     // The cell of the row being edited a field writes; raises when the field cannot be written.
     QVariant& WritableCell(TField& field);
     void StoreInCell(TField& field, QVariant& cell, QVariant&& value);
+    // What follows a value stored in the edited row: the row marked changed, its calculated
+    // fields, the field's OnChange and the sources that show it.
+    void Stored(TField& field);
     [[noreturn]] static void FieldIndexError(int index);
     QVariant GetOldValue(const TField& field) const;
     std::optional<QVariant> GetNewValue(const TField& field) const;

@@ -271,7 +271,7 @@ void TField::SetAsString(const QString& value) {
 
 void TField::SetAsInteger(qint64 value) {
     if (IsIntegerType(dataType_)) {
-        dataSet_->SetStoredValue(*this, QVariant(value));
+        dataSet_->SetStoredValue(*this, value);
     } else {
         SetValue(value);
     }
@@ -279,7 +279,7 @@ void TField::SetAsInteger(qint64 value) {
 
 void TField::SetAsFloat(double value) {
     if (IsFloatType(dataType_) || IsDateTimeType(dataType_)) {
-        dataSet_->SetStoredValue(*this, QVariant(value));
+        dataSet_->SetStoredValue(*this, value);
     } else {
         SetValue(value);
     }
