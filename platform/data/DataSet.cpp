@@ -509,12 +509,11 @@ bool TDataSet::TakeSpareFields() {
             const TFieldDef& def = defs[i];
             TField& field = *spareFields_[i];
             same = def.Size == field.Size &&
-                   (sameDefs ||
-                    (def.DataType == field.DataType() &&
-                     // Defs kept from the last open share their names' texts with the fields.
-                     (def.Name.constData() == field.FieldName().constData()
-                          ? def.Name.size() == field.FieldName().size()
-                          : def.Name == field.FieldName())));
+                   (sameDefs || (def.DataType == field.DataType() &&
+                                 // Defs kept from the last open share their names' texts with the fields.
+                                 (def.Name.constData() == field.FieldName().constData()
+                                      ? def.Name.size() == field.FieldName().size()
+                                      : def.Name == field.FieldName())));
             if (same) {
                 field.Renew(owner, sameOwner, def, static_cast<int>(i));
             }
@@ -668,15 +667,13 @@ void TDataSet::SetStoredNumber(TField& field, T value) {
 }
 
 inline QVariant& TDataSet::WritableCell(TField& field) {
-    if ((state_ != dsEdit && state_ != dsInsert) || !editBuffer_) {
-        Fail(QStringLiteral("Dataset not in edit or insert mode"));
-    }
-    if (field.ReadOnly || field.FieldKind() == fkCalculated || field.FieldKind() == fkLookup) {
-        Fail(QStringLiteral("Field '%1' cannot be modified").arg(field.DisplayName()));
+    if ((state_ != dsEdit && state_ != dsInsert) || !editBuffer_ || field.ReadOnly ||
+        field.FieldKind() == fkCalculated || field.FieldKind() == fkLookup) {
+        CellError(field);
     }
     QVariantList& list = field.IsDataField() ? editBuffer_->Values : editBuffer_->Calc;
     if (field.slot_ < 0 || field.slot_ >= list.size()) {
-        Fail(QStringLiteral("Field '%1' not found").arg(field.FieldName()));
+        CellError(field);
     }
     // The buffer shares its values with the stored row until the first write takes its own copy:
     // every later write reaches its cell without the list's own check.
@@ -684,6 +681,17 @@ inline QVariant& TDataSet::WritableCell(TField& field) {
         list.detach();
     }
     return const_cast<QVariant&>(std::as_const(list)[field.slot_]);
+}
+
+// Out of the write's way, so that the checks before a write stay small.
+void TDataSet::CellError(const TField& field) const {
+    if ((state_ != dsEdit && state_ != dsInsert) || !editBuffer_) {
+        Fail(QStringLiteral("Dataset not in edit or insert mode"));
+    }
+    if (field.ReadOnly || field.FieldKind() == fkCalculated || field.FieldKind() == fkLookup) {
+        Fail(QStringLiteral("Field '%1' cannot be modified").arg(field.DisplayName()));
+    }
+    Fail(QStringLiteral("Field '%1' not found").arg(field.FieldName()));
 }
 
 inline void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant&& value) {
@@ -745,15 +753,6 @@ std::optional<QVariant> TDataSet::GetNewValue(const TField& field) const {
         return std::nullopt;
     }
     return GetFieldValue(field);
-}
-
-bool TDataSet::MayHaveChanged(const TField& field) const {
-    if (state_ != dsEdit || reconcile_ || overrideRecord_ || !editTarget_ || !field.IsDataField() ||
-        editTarget_->Status != usUnmodified) {
-        return true;
-    }
-    const auto slot = static_cast<size_t>(field.slot_);
-    return slot >= editAssigned_.size() || editAssigned_[slot];
 }
 
 std::optional<QVariant> TDataSet::GetCurValue(const TField& field) const {

@@ -258,6 +258,7 @@ private:
     void SetStoredNumber(TField& field, T value);
     // The cell of the row being edited a field writes; raises when the field cannot be written.
     QVariant& WritableCell(TField& field);
+    [[noreturn]] void CellError(const TField& field) const;  // why the field's cell cannot be written
     void StoreInCell(TField& field, QVariant& cell, QVariant&& value);
     // What follows a value stored in the edited row: the row marked changed, its calculated
     // fields, the field's OnChange and the sources that show it.
@@ -315,7 +316,7 @@ private:
     // reads the same columns; never seen from outside.
     std::vector<std::unique_ptr<TField>> spareFields_;
     std::vector<int> spareNameIndex_;
-    QString fieldsOwner_;  // the name the default fields' names were made from
+    QString fieldsOwner_;     // the name the default fields' names were made from
     quint64 fieldsDefs_ = 0;  // the definitions' stamp the default fields were last bound to
     std::vector<TDataSetField*> nestedFields_;
     mutable TPacketFields packetFields_;
@@ -389,3 +390,13 @@ protected:
 private:
     std::vector<TField*> rangeFields_;
 };
+
+// Asked of each field of a wide row by an audit: inline, as cheap as the answer.
+inline bool TDataSet::MayHaveChanged(const TField& field) const {
+    if (state_ != dsEdit || reconcile_ || overrideRecord_ || !editTarget_ || !field.IsDataField() ||
+        editTarget_->Status != usUnmodified) {
+        return true;
+    }
+    const auto slot = static_cast<size_t>(field.slot_);
+    return slot >= editAssigned_.size() || editAssigned_[slot];
+}

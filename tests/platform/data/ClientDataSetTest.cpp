@@ -235,9 +235,13 @@ TEST(ClientDataSet, ReopenAfterARefreshThatReorderedTheColumnsReadsEachByName) {
 
     TDataPacket reordered;
     // ID and VALOR trade places: of the same size, only their names tell them apart.
-    reordered.Fields = std::vector<TPacketField>{
-        {"VALOR", ftFloat}, {"NOME", ftString, 20}, {"ID", ftInteger}, {"DTA", ftDate}, {"ATIVO", ftString, 1}};
-    reordered.Rows.push_back({1, usUnmodified, 0, {2.5, QStringLiteral("Ana"), 1, QVariant(), QVariant()}, {}});
+    reordered.Fields = std::vector<TPacketField>{{"VALOR", ftFloat},
+                                                 {"NOME", ftString, 20},
+                                                 {"ID", ftInteger},
+                                                 {"DTA", ftDate},
+                                                 {"ATIVO", ftString, 1}};
+    reordered.Rows.push_back(
+        {1, usUnmodified, 0, {2.5, QStringLiteral("Ana"), 1, QVariant(), QVariant()}, {}});
     src.SetData(reordered);
     cds.Refresh();
     EXPECT_EQ(cds.FieldByName("ID").AsInteger(), 1);
