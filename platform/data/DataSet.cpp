@@ -662,7 +662,12 @@ void TDataSet::SetStoredNumber(TField& field, T value) {
         SetStoredValue(field, QVariant(value));
         return;
     }
-    WritableCell(field).setValue(value);
+    QVariant& cell = WritableCell(field);
+    if (cell.metaType() != QMetaType::fromType<T>()) {
+        StoreInCell(field, cell, QVariant(value));  // an empty cell takes the new value cheaper by a swap
+        return;
+    }
+    cell.setValue(value);
     Stored(field);
 }
 
