@@ -223,7 +223,10 @@ void TDataSet::RemoveStoredRecord(TRecord* rec) {
 }
 
 void TDataSet::LoadPacket(const TDataPacket& packet, bool applyFlags) {
-    if (!DescribesFields(FieldDefs, packet.Fields)) {
+    // A provider hands out one list of descriptions while its columns stay: the defs made from
+    // that very list, untouched since, describe it still.
+    const bool kept = packet.Fields.SharesWith(loadedFields_) && FieldDefs.Stamp() == loadedDefs_;
+    if (!kept && !DescribesFields(FieldDefs, packet.Fields)) {
         FieldDefs.Clear();
         for (const TPacketField& pf : packet.Fields) {
             TFieldDef& def = FieldDefs.AddFieldDef();
@@ -235,6 +238,8 @@ void TDataSet::LoadPacket(const TDataPacket& packet, bool applyFlags) {
             def.ProviderFlags = pf.ProviderFlags;
         }
     }
+    loadedFields_ = packet.Fields;
+    loadedDefs_ = FieldDefs.Stamp();
     TouchStore();
     store_.clear();
     const int width = static_cast<int>(packet.Fields.size());
@@ -418,7 +423,13 @@ void TDataSet::BindFields() {
         spareFields_.clear();
         spareNameIndex_.clear();
     } else if (TakeSpareFields()) {
+        // Bound as they were renewed: data fields of plain types, each at its column.
         defaultFields_ = true;
+        calcCount_ = 0;
+        hasCalc_ = false;
+        nestedFields_.clear();
+        BindViewFields();
+        return;
     } else {
         nameIndex_.clear();
         ++fieldsStamp_;
@@ -431,6 +442,7 @@ void TDataSet::BindFields() {
             fields_.back()->Required = def.Required;
         }
         defaultFields_ = true;
+        fieldsDefs_ = FieldDefs.Stamp();
     }
     calcCount_ = 0;
     for (size_t i = 0; i < fields_.size(); ++i) {
@@ -462,6 +474,10 @@ void TDataSet::BindFields() {
             nestedFields_.push_back(nested);
         }
     }
+    BindViewFields();
+}
+
+void TDataSet::BindViewFields() {
     sortFields_ = ResolveFields(sortFieldNames_);
     rangeFields_ = ResolveFields(rangeFieldNames_);
     for (size_t i = 0; i < rangeFields_.size(); ++i) {
@@ -474,28 +490,36 @@ void TDataSet::BindFields() {
 }
 
 // The spare fields serve when the defs name the same columns, in the same order, of the same
-// types and sizes: then each field is what a new one would be.
+// types and sizes: then each field is made what a new one would be, bound to its column.
 bool TDataSet::TakeSpareFields() {
-    const TFieldDefs& defs = FieldDefs;
-    const int count = defs.Count();
-    const QString owner = Name();
-    // A name set again has a text of its own even when it reads the same.
-    const bool sameOwner =
-        owner.constData() == fieldsOwner_.constData() && owner.size() == fieldsOwner_.size();
-    bool same = count > 0 && spareFields_.size() == static_cast<size_t>(count);
-    // Each field is made new as it is found to serve: one that does not sends them all away.
-    for (int i = 0; same && i < count; ++i) {
-        const TFieldDef& def = defs[i];
-        TField& field = *spareFields_[static_cast<size_t>(i)];
-        // Defs kept from the last open share their names' texts with the fields made from them.
-        same = def.DataType == field.DataType() && def.Size == field.Size &&
-               (def.Name.constData() == field.FieldName().constData()
-                    ? def.Name.size() == field.FieldName().size()
-                    : def.Name == field.FieldName());
+    const int count = FieldDefs.Count();
+    const size_t width = static_cast<size_t>(count);
+    bool same = count > 0 && spareFields_.size() == width;
+    if (same) {
+        const QString owner = Name();
+        // A name set again has a text of its own even when it reads the same.
+        const bool sameOwner =
+            owner.constData() == fieldsOwner_.constData() && owner.size() == fieldsOwner_.size();
+        // Definitions of the stamp the fields were bound to name their columns and types still:
+        // only a size set on a field since can tell them apart.
+        const bool sameDefs = FieldDefs.Stamp() == fieldsDefs_;
+        const TFieldDef* defs = &std::as_const(FieldDefs)[0];
+        // Each field is made new as it is found to serve: one that does not sends them all away.
+        for (size_t i = 0; same && i < width; ++i) {
+            const TFieldDef& def = defs[i];
+            TField& field = *spareFields_[i];
+            same = def.Size == field.Size &&
+                   (sameDefs || (def.DataType == field.DataType() &&
+                                 // Defs kept from the last open share their names' texts with the fields.
+                                 (def.Name.constData() == field.FieldName().constData()
+                                      ? def.Name.size() == field.FieldName().size()
+                                      : def.Name == field.FieldName())));
+            if (same) {
+                field.Renew(owner, sameOwner, def, static_cast<int>(i));
+            }
+        }
         if (same) {
-            field.Renew(owner, sameOwner);
-            field.Precision = def.Precision;
-            field.Required = def.Required;
+            fieldsOwner_ = owner;
         }
     }
     if (!same) {
@@ -507,7 +531,7 @@ bool TDataSet::TakeSpareFields() {
     spareFields_.clear();
     nameIndex_ = std::move(spareNameIndex_);
     spareNameIndex_.clear();
-    fieldsOwner_ = owner;
+    fieldsDefs_ = FieldDefs.Stamp();
     return true;
 }
 
@@ -622,21 +646,60 @@ void TDataSet::SetStoredValue(TField& field, QVariant&& value) {
     StoreInCell(field, WritableCell(field), std::move(value));
 }
 
-QVariant& TDataSet::WritableCell(TField& field) {
+void TDataSet::SetStoredValue(TField& field, double value) {
+    SetStoredNumber(field, value);
+}
+
+void TDataSet::SetStoredValue(TField& field, qint64 value) {
+    SetStoredNumber(field, value);
+}
+
+// A number over a cell of its own kind is written in place, without a value made and another
+// destroyed; a validated write keeps the previous value as every other does.
+template <typename T>
+void TDataSet::SetStoredNumber(TField& field, T value) {
+    if (reconcile_ || (state_ == dsCalcFields && overrideRecord_) || field.OnValidate) {
+        SetStoredValue(field, QVariant(value));
+        return;
+    }
+    QVariant& cell = WritableCell(field);
+    if (cell.metaType() != QMetaType::fromType<T>()) {
+        StoreInCell(field, cell, QVariant(value));  // an empty cell takes the new value cheaper by a swap
+        return;
+    }
+    cell.setValue(value);
+    Stored(field);
+}
+
+inline QVariant& TDataSet::WritableCell(TField& field) {
+    if ((state_ != dsEdit && state_ != dsInsert) || !editBuffer_ || field.ReadOnly ||
+        field.FieldKind() == fkCalculated || field.FieldKind() == fkLookup) {
+        CellError(field);
+    }
+    QVariantList& list = field.IsDataField() ? editBuffer_->Values : editBuffer_->Calc;
+    if (field.slot_ < 0 || field.slot_ >= list.size()) {
+        CellError(field);
+    }
+    // The buffer shares its values with the stored row until the first write takes its own copy:
+    // every later write reaches its cell without the list's own check.
+    if (!list.isDetached()) {
+        list.detach();
+    }
+    return const_cast<QVariant&>(std::as_const(list)[field.slot_]);
+}
+
+// Out of the write's way, so that the checks before a write stay small.
+void TDataSet::CellError(const TField& field) const {
     if ((state_ != dsEdit && state_ != dsInsert) || !editBuffer_) {
         Fail(QStringLiteral("Dataset not in edit or insert mode"));
     }
     if (field.ReadOnly || field.FieldKind() == fkCalculated || field.FieldKind() == fkLookup) {
         Fail(QStringLiteral("Field '%1' cannot be modified").arg(field.DisplayName()));
     }
-    QVariantList& list = field.IsDataField() ? editBuffer_->Values : editBuffer_->Calc;
-    if (field.slot_ < 0 || field.slot_ >= list.size()) {
-        Fail(QStringLiteral("Field '%1' not found").arg(field.FieldName()));
-    }
-    return list[field.slot_];
+    Fail(QStringLiteral("Field '%1' not found").arg(field.FieldName()));
 }
 
-void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant&& value) {
+inline void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant&& value) {
     if (field.OnValidate) {
         const QVariant previous = std::exchange(cell, std::move(value));
         try {
@@ -648,6 +711,10 @@ void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant&& value) {
     } else {
         cell.swap(value);  // the value replaced goes with the writer's temporary
     }
+    Stored(field);
+}
+
+inline void TDataSet::Stored(TField& field) {
     modified_ = true;
     if (field.IsDataField()) {
         if (static_cast<size_t>(field.slot_) < editAssigned_.size()) {
@@ -691,15 +758,6 @@ std::optional<QVariant> TDataSet::GetNewValue(const TField& field) const {
         return std::nullopt;
     }
     return GetFieldValue(field);
-}
-
-bool TDataSet::MayHaveChanged(const TField& field) const {
-    if (state_ != dsEdit || reconcile_ || overrideRecord_ || !editTarget_ || !field.IsDataField() ||
-        editTarget_->Status != usUnmodified) {
-        return true;
-    }
-    const auto slot = static_cast<size_t>(field.slot_);
-    return slot >= editAssigned_.size() || editAssigned_[slot];
 }
 
 std::optional<QVariant> TDataSet::GetCurValue(const TField& field) const {

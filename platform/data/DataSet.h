@@ -252,9 +252,17 @@ private:
     // A value already in the field's stored form (typed writes): the same checks and events as
     // SetFieldValue without turning the value over again.
     void SetStoredValue(TField& field, QVariant&& value);
+    void SetStoredValue(TField& field, double value);
+    void SetStoredValue(TField& field, qint64 value);
+    template <typename T>
+    void SetStoredNumber(TField& field, T value);
     // The cell of the row being edited a field writes; raises when the field cannot be written.
     QVariant& WritableCell(TField& field);
+    [[noreturn]] void CellError(const TField& field) const;  // why the field's cell cannot be written
     void StoreInCell(TField& field, QVariant& cell, QVariant&& value);
+    // What follows a value stored in the edited row: the row marked changed, its calculated
+    // fields, the field's OnChange and the sources that show it.
+    void Stored(TField& field);
     [[noreturn]] static void FieldIndexError(int index);
     QVariant GetOldValue(const TField& field) const;
     std::optional<QVariant> GetNewValue(const TField& field) const;
@@ -270,6 +278,8 @@ private:
     // the same fields, and no field's size, requirement or flags set differently since.
     bool PacketFieldsHold() const;
     bool TakeSpareFields();
+    // The fields a sort, a range or a filter reads, found again after the fields are bound.
+    void BindViewFields();
     void FreeDefaultFields();
     void BuildNameIndex() const;
     void ScrollTo(int index);
@@ -306,9 +316,13 @@ private:
     // reads the same columns; never seen from outside.
     std::vector<std::unique_ptr<TField>> spareFields_;
     std::vector<int> spareNameIndex_;
-    QString fieldsOwner_;  // the name the default fields' names were made from
+    QString fieldsOwner_;     // the name the default fields' names were made from
+    quint64 fieldsDefs_ = 0;  // the definitions' stamp the default fields were last bound to
     std::vector<TDataSetField*> nestedFields_;
     mutable TPacketFields packetFields_;
+    // The descriptions the definitions were last loaded from, and the definitions' stamp then.
+    TPacketFields loadedFields_;
+    quint64 loadedDefs_ = 0;
     // What packetFields_ was made from: the definitions' stamp, the fields' stamp, and every
     // field in order with its settings as they stood.
     struct TDescribedField {
@@ -376,3 +390,13 @@ protected:
 private:
     std::vector<TField*> rangeFields_;
 };
+
+// Asked of each field of a wide row by an audit: inline, as cheap as the answer.
+inline bool TDataSet::MayHaveChanged(const TField& field) const {
+    if (state_ != dsEdit || reconcile_ || overrideRecord_ || !editTarget_ || !field.IsDataField() ||
+        editTarget_->Status != usUnmodified) {
+        return true;
+    }
+    const auto slot = static_cast<size_t>(field.slot_);
+    return slot >= editAssigned_.size() || editAssigned_[slot];
+}

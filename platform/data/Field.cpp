@@ -85,7 +85,7 @@ TField::TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TField
     }
 }
 
-void TField::Renew(const QString& owner, bool sameOwner) {
+void TField::Renew(const QString& owner, bool sameOwner, const TFieldDef& def, int slot) {
     const bool asMade =
         sameOwner && Name.constData() == madeName_.constData() && Name.size() == madeName_.size();
     if (!asMade && !IsComponentName(Name, owner, fieldName_)) {
@@ -99,7 +99,9 @@ void TField::Renew(const QString& owner, bool sameOwner) {
     Alignment = IsNumericType(dataType_) ? taRightJustify : taLeftJustify;
     Visible = true;
     ReadOnly = false;
-    ProviderFlags = pfInUpdate | pfInWhere;
+    Precision = def.Precision;
+    Required = def.Required;
+    ProviderFlags = def.ProviderFlags;
     ConstraintErrorMessage.clear();
     // Mostly unset: a test costs less than resetting what is already empty.
     if (!LookupDataSet.isNull()) {
@@ -114,7 +116,7 @@ void TField::Renew(const QString& owner, bool sameOwner) {
         OnGetText = nullptr;
         OnSetText = nullptr;
     }
-    slot_ = -1;
+    slot_ = slot;
 }
 
 int TField::Index() const {
@@ -269,7 +271,7 @@ void TField::SetAsString(const QString& value) {
 
 void TField::SetAsInteger(qint64 value) {
     if (IsIntegerType(dataType_)) {
-        dataSet_->SetStoredValue(*this, QVariant(value));
+        dataSet_->SetStoredValue(*this, value);
     } else {
         SetValue(value);
     }
@@ -277,7 +279,7 @@ void TField::SetAsInteger(qint64 value) {
 
 void TField::SetAsFloat(double value) {
     if (IsFloatType(dataType_) || IsDateTimeType(dataType_)) {
-        dataSet_->SetStoredValue(*this, QVariant(value));
+        dataSet_->SetStoredValue(*this, value);
     } else {
         SetValue(value);
     }

@@ -119,10 +119,10 @@ private:
     // A text as a field of a text type stores it: trailing blanks off (unless the dataset keeps
     // them) and cut to Size, but for memos; empty is null.
     QVariant StoredText(QString text) const;
-    // Back to the state the constructor gives, for a dataset (named owner) that opens the same
-    // columns again; precision and requirement are the definition's, which the caller gives.
-    // sameOwner: the owner's name is the very text the field's name was last made from.
-    void Renew(const QString& owner, bool sameOwner);
+    // Back to the state the constructor gives, bound to column slot of def, for a dataset (named
+    // owner) that opens the same columns again. sameOwner: the owner's name is the very text the
+    // field's name was last made from.
+    void Renew(const QString& owner, bool sameOwner, const TFieldDef& def, int slot);
 
     TDataSet* dataSet_;
     QString fieldName_;

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <tuple>
 
+#include "platform/data/DataSetProvider.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SampleData.h"
 
@@ -218,6 +219,38 @@ TEST(ClientDataSet, FileNameLoadsAndSaves) {
     again.Open();
     EXPECT_EQ(Column(again, "NOME"), "linha");
     EXPECT_EQ(again.ChangeCount(), 1);
+}
+
+// A refresh that reads the columns in another order binds the fields by name; the next open of
+// the same packet must not take them up again as if they stood in the columns' order.
+TEST(ClientDataSet, ReopenAfterARefreshThatReorderedTheColumnsReadsEachByName) {
+    TClientDataSet src;
+    FillSample(src);
+    TDataSetProvider provider;
+    provider.SetDataSet(&src);
+    TClientDataSet cds;
+    cds.SetProvider(&provider);
+    cds.Open();
+    EXPECT_EQ(cds.Fields(0).FieldName(), "ID");
+
+    TDataPacket reordered;
+    // ID and VALOR trade places: of the same size, only their names tell them apart.
+    reordered.Fields = std::vector<TPacketField>{{"VALOR", ftFloat},
+                                                 {"NOME", ftString, 20},
+                                                 {"ID", ftInteger},
+                                                 {"DTA", ftDate},
+                                                 {"ATIVO", ftString, 1}};
+    reordered.Rows.push_back(
+        {1, usUnmodified, 0, {2.5, QStringLiteral("Ana"), 1, QVariant(), QVariant()}, {}});
+    src.SetData(reordered);
+    cds.Refresh();
+    EXPECT_EQ(cds.FieldByName("ID").AsInteger(), 1);
+
+    cds.Close();
+    cds.Open();
+    EXPECT_EQ(cds.Fields(0).FieldName(), "VALOR");
+    EXPECT_EQ(cds.FieldByName("ID").AsInteger(), 1);
+    EXPECT_EQ(cds.FieldByName("VALOR").AsFloat(), 2.5);
 }
 
 TEST(ClientDataSet, OpenWithoutProviderOrDataRaises) {

@@ -275,6 +275,33 @@ TEST(DataSet, TypedSettersStoreWhatSetValueStores) {
     cds.Cancel();
 }
 
+// A number written over one of its own kind changes the edited row only: the stored row, its
+// packet and the old value keep what was read until the post, and a cancel brings it back.
+TEST(DataSet, NumberWrittenOverItsOwnKindTouchesOnlyTheEditedRow) {
+    TClientDataSet cds;
+    FillSample(cds);
+    const TDataPacket before = cds.Data();
+    TField& id = cds.FieldByName("ID");
+    TField& valor = cds.FieldByName("VALOR");
+    cds.Edit();
+    valor.SetAsFloat(11.5);
+    id.SetAsInteger(7);
+    valor.SetAsFloat(12.5);
+    EXPECT_EQ(valor.AsFloat(), 12.5);
+    EXPECT_EQ(valor.OldValue(), QVariant(10.5));
+    EXPECT_EQ(id.OldValue(), QVariant(qint64(1)));
+    EXPECT_TRUE(cds.MayHaveChanged(valor));
+    EXPECT_EQ(cds.Data(), before);
+    cds.Cancel();
+    EXPECT_EQ(valor.AsFloat(), 10.5);
+    cds.Edit();
+    valor.SetAsFloat(13.5);
+    cds.Post();
+    EXPECT_EQ(valor.AsFloat(), 13.5);
+    EXPECT_EQ(valor.OldValue(), QVariant(10.5));
+    EXPECT_EQ(cds.ChangeCount(), 1);
+}
+
 TEST(DataSet, BadNumberTextRaisesAndKeepsValue) {
     TClientDataSet cds;
     FillSample(cds);
