@@ -54,10 +54,8 @@ void Palavras(const char* bytes, std::size_t n, std::uint64_t& inicio, std::uint
     }
 }
 
-// Each thread's texts; the library is loaded with the program, so its thread storage is reached
-// directly rather than through the dynamic loader's look-up at every text.
-[[gnu::tls_model("initial-exec")]] thread_local std::array<TTextoGuardado, std::size_t{1} << kBitsSlot>
-    guardados;
+// Each thread's texts.
+thread_local std::array<TTextoGuardado, std::size_t{1} << kBitsSlot> guardados;
 
 }  // namespace
 
