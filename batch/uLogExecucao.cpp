@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QTime>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "core/context/uAplicacao.h"
@@ -38,6 +37,14 @@ QString ControlesEscapados(const QString& Texto) {
         }
     }
     return texto;
+}
+
+// An invoice's number is whole: its digits are written without a double's general formatting.
+QString NumeroDaNota(double Numero) {
+    if (Numero >= 0 && Numero < 1e15 && Numero == std::trunc(Numero) && !std::signbit(Numero)) {
+        return QString::number(static_cast<qint64>(Numero));
+    }
+    return QString::number(Numero, 'g', 17);
 }
 
 }  // namespace
@@ -199,39 +206,7 @@ QString TLogExecucao::CaminhoLogAutomatico(const QString& Pasta) {
 QString TLogExecucao::LinhaResultado(double NumeroNota, const QString& Transacao, const QString& Chave,
                                      const QString& Mensagem) {
     // Each field cut to its width, or filled: the number with zeros on the left, the texts with blanks.
-    // An invoice's number is whole: its digits are written without a double's general formatting.
-    char digitos[24];
-    QByteArray geral;
-    QLatin1StringView numero;
-    if (NumeroNota >= 0 && NumeroNota < 1e15 && NumeroNota == std::trunc(NumeroNota) &&
-        !std::signbit(NumeroNota)) {
-        const char* fim =
-            std::to_chars(digitos, digitos + sizeof digitos, static_cast<qint64>(NumeroNota)).ptr;
-        numero = QLatin1StringView(digitos, fim - digitos);
-    } else {
-        geral = QByteArray::number(NumeroNota, 'g', 17);
-        numero = QLatin1StringView(geral);
-    }
-    const QString mensagem = ControlesEscapados(Mensagem);
-    QString linha;
-    linha.reserve(10 + 1 + 5 + 47 + mensagem.size());
-    if (numero.size() < 10) {
-        linha.resize(10 - numero.size(), QLatin1Char('0'));
-    }
-    linha += numero.left(10);
-    linha += QLatin1Char('/');
-    qsizetype transacao = 0;
-    for (const QChar c : Transacao) {
-        if (c != QLatin1Char('\'') && transacao < 5) {
-            linha += c;
-            ++transacao;
-        }
-    }
-    linha.resize(linha.size() + 5 - transacao, QLatin1Char(' '));
-    linha += QStringView(Chave).left(47);
-    if (Chave.size() < 47) {
-        linha.resize(linha.size() + 47 - Chave.size(), QLatin1Char(' '));
-    }
-    linha += mensagem;
-    return linha;
+    return NumeroDaNota(NumeroNota).rightJustified(10, QLatin1Char('0'), true) + QLatin1Char('/') +
+           QString(Transacao).remove(QLatin1Char('\'')).leftJustified(5, QLatin1Char(' '), true) +
+           Chave.leftJustified(47, QLatin1Char(' '), true) + ControlesEscapados(Mensagem);
 }

@@ -242,6 +242,16 @@ double RealDe(TTexto texto) {
     return valor;
 }
 
+// A UTF-8 text of ASCII only has its characters at its bytes' positions.
+bool SoAscii(std::string_view texto) {
+    for (const char c : texto) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 template <class TTexto>
 TDateTime DataHoraRecebimentoDe(TTexto texto, TDateTime Padrao) {
     int ano = 0, mes = 0, dia = 0, horas = 0, minutos = 0, segundos = 0;
@@ -313,11 +323,9 @@ TDateTime DataHoraRecebimento(const QString& texto, TDateTime Padrao) {
 
 // Positions count characters: a text of ASCII only is read from its bytes.
 TDateTime DataHoraRecebimento(std::string_view texto, TDateTime Padrao) {
-    for (const char c : texto) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return DataHoraRecebimento(QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())),
-                                       Padrao);
-        }
+    if (!SoAscii(texto)) {
+        return DataHoraRecebimento(QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())),
+                                   Padrao);
     }
     return DataHoraRecebimentoDe(texto, Padrao);
 }
@@ -360,10 +368,8 @@ bool Fuso(const QString& texto, int& Horas) {
 
 // Blanks are ASCII's in a text of ASCII only; any other text is trimmed by the QString's rule.
 bool Fuso(std::string_view texto, int& Horas) {
-    for (const char c : texto) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return Fuso(QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())), Horas);
-        }
+    if (!SoAscii(texto)) {
+        return Fuso(QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())), Horas);
     }
     const auto branco = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     while (!texto.empty() && branco(texto.front())) {
