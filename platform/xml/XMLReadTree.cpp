@@ -91,6 +91,22 @@ const char* SkipBlanks(const char* p, const char* end) {
     return SkipBlanks(p, end);
 }
 
+// The same in place for the commonest indentation, a line end and fewer than eight spaces.
+[[gnu::always_inline]] inline const char* SkipIndentationInPlace(const char* p, const char* end) {
+    if (*p == '\n' && end - p > 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + 1, 8);
+        const std::uint64_t other = word ^ 0x2020202020202020ULL;
+        if (other != 0) {
+            const char* q = p + 1 + std::countr_zero(other) / 8;
+            if (!Is(*q, Blank)) {
+                return q;
+            }
+        }
+    }
+    return SkipIndentation(p, end);
+}
+
 const char* SkipName(const char* p, const char* end) {
     while (p < end && Is(*p, NameChar)) {
         ++p;
@@ -389,7 +405,8 @@ const char* TXMLReadTree::Instruction(const char* p) {
     return close == nullptr ? nullptr : close + 2;
 }
 
-// The root and everything in it.
+// The root and everything in it. An indentation is most often followed by a tag, and a text by its
+// element's end tag, each taken in the same turn.
 const char* TXMLReadTree::Elements(const char* p) {
     TXMLReadElement* open = nullptr;
     p = StartTag(p, open);
@@ -399,14 +416,24 @@ const char* TXMLReadTree::Elements(const char* p) {
         }
         if (*p != '<') {
             // Indentation between tags is the commonest text of all, and is not kept.
-            const char* q = Is(*p, Blank) ? SkipIndentation(p, end_) : p;
-            p = q < end_ && *q == '<' ? q : Text(p, q, *open);
-        } else if (end_ - p < 2) {
+            const char* q = Is(*p, Blank) ? SkipIndentationInPlace(p, end_) : p;
+            if (q >= end_ || *q != '<') {
+                // A text ends only at a '<', most often its element's end tag.
+                p = Text(p, q, *open);
+                if (p != nullptr && end_ - p >= 2 && p[1] == '/') {
+                    p = EndTag(p, open);
+                }
+                continue;
+            }
+            p = q;
+        }
+        if (end_ - p < 2) {
             return nullptr;
+        }
+        if (p[1] == '/') {
+            p = EndTag(p, open);
         } else if (Is(p[1], NameStart)) {
             p = StartTag(p, open);
-        } else if (p[1] == '/') {
-            p = EndTag(p, open);
         } else if (p[1] == '?') {
             p = Instruction(p);
         } else if (Starts(p, "<!--")) {
@@ -453,25 +480,23 @@ const char* TXMLReadTree::Elements(const char* p) {
     return nullptr;
 }
 
-// The open element's end: its very name, blanks, '>'.
+// The open element's end: its very name, blanks, '>'. After a start tag with nothing between its
+// name and its '>', a short name and its '>' are compared with the end tag in one block: the start
+// tag lies before p, and p sixteen bytes or more before the text's end.
 [[gnu::always_inline]] inline const char* TXMLReadTree::EndTag(const char* p, TXMLReadElement*& open) {
     p += 2;
     const std::string_view name = open->name;
     if (static_cast<size_t>(end_ - p) < name.size() + 1) {
         return nullptr;
     }
-    if (name.size() <= 8 && end_ - p >= 8) {
-        // The open name lies before p in the text, so eight bytes of each can be read: one word each,
-        // compared under a mask.
-        std::uint64_t here;
-        std::uint64_t opened;
-        std::memcpy(&here, p, 8);
-        std::memcpy(&opened, name.data(), 8);
-        const std::uint64_t mask = name.size() == 8 ? ~0ULL : (1ULL << (8 * name.size())) - 1;
-        if (((here ^ opened) & mask) != 0) {
-            return nullptr;
+    if (name.size() < BlockSize && end_ - p >= BlockSize && name.data()[name.size()] == '>') {
+        const TBytes differ = ~reinterpret_cast<TBytes>(Block(p) == Block(name.data()));
+        if (FirstMark(differ) > static_cast<std::ptrdiff_t>(name.size())) {
+            open = open->parent;
+            return p + name.size() + 1;
         }
-    } else if (std::memcmp(p, name.data(), name.size()) != 0) {
+    }
+    if (std::memcmp(p, name.data(), name.size()) != 0) {
         return nullptr;
     }
     p += name.size();

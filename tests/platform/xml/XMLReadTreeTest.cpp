@@ -63,6 +63,9 @@ TEST(XMLReadTree, TakesWhatTheDocumentReadsToTheSameTree) {
         "<a>x\r\ny\rz</a>",
         "<a><b>1</b>tail</a>",
         "<a>> ]]> text</a>",
+        // An end tag compared in one block with its start tag's name and '>'.
+        "<r><abcdefg>1</abcdefg><abcdefgh>2</abcdefgh><a123456789abcde>3</a123456789abcde></r>",
+        "<r><a x='1'>1</a ><b>2</b\t><c x='1'>3</c></r>",
     };
     for (const char* caso : casos) {
         SCOPED_TRACE(caso);
@@ -109,6 +112,12 @@ TEST(XMLReadTree, LeavesToTheDocumentWhatItDoesNotTake) {
         "<a></b>",
         "<a><b></a></b>",
         "<a></ab>",
+        "<ab>1</a></ab>",
+        "<ab>1</ab ></ac>",
+        "<abcdefg>1</abcdefgh></abcdefg>",
+        "<ab x='1'>1</ab x></ab>",
+        "<r><ab>1</abx>                 </r>",
+        "<r><ab>1</ab >x</ab>                 </r>",
         "<a>x",
         "<a x=\"1",
         "<a x=\"1\"y=\"2\"/>",
