@@ -4,22 +4,23 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/text/TextUtils.h"
 
 namespace {
 
-// A short text kept with its bytes, packed into two words (unused bytes zero) so that it is compared
-// and mixed in a few instructions; a text that falls on a taken slot takes it over.
+// A short text kept with its bytes, packed into four words (unused bytes zero) so that it is compared
+// and mixed in a few instructions. A product's name
+// or a street most often fits, and repeats as the codes do.
 struct TTextoGuardado {
-    std::uint64_t inicio = 0;  // bytes 0 to 7
-    std::uint64_t resto = 0;   // bytes 8 to 15
+    std::array<std::uint64_t, 4> palavras{};  // bytes 0 to 7, 8 to 15, ...
     std::size_t tamanho = 0;
     QString texto;
 };
 
-constexpr std::size_t kBytesGuardados = 16;
-constexpr std::size_t kBitsSlot = 9;
+constexpr std::size_t kBytesGuardados = 32;
+constexpr std::size_t kBitsSlot = 10;
 
 // Eight bytes as one word, the first the lowest.
 std::uint64_t Carrega8(const char* bytes) {
@@ -35,55 +36,74 @@ std::uint64_t Carrega4(const char* bytes) {
     return palavra;
 }
 
-// Up to sixteen bytes as two words, the first the lowest, unused bytes zero: whole loads that overlap
+// Up to eight bytes as one word, the first the lowest, unused bytes zero: whole loads that overlap
 // rather than a byte at a time, and never a byte outside the text.
-void Palavras(const char* bytes, std::size_t n, std::uint64_t& inicio, std::uint64_t& resto) {
-    resto = 0;
+std::uint64_t Palavra(const char* bytes, std::size_t n) {
     if (n >= 8) {
-        inicio = Carrega8(bytes);
-        if (n > 8) {
-            resto = Carrega8(bytes + n - 8) >> (8 * (16 - n));
-        }
-    } else if (n >= 4) {
-        inicio = Carrega4(bytes) | ((Carrega4(bytes + n - 4) >> (8 * (8 - n))) << 32);
-    } else {
-        inicio = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            inicio |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-        }
+        return Carrega8(bytes);
     }
+    if (n >= 4) {
+        return Carrega4(bytes) | ((Carrega4(bytes + n - 4) >> (8 * (8 - n))) << 32);
+    }
+    std::uint64_t palavra = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        palavra |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    }
+    return palavra;
+}
+
+// Up to thirty-two bytes as four words, the first the lowest, unused bytes zero; the last bytes of a
+// text longer than eight are one load that ends with the text.
+std::array<std::uint64_t, 4> Palavras(const char* bytes, std::size_t n) {
+    std::array<std::uint64_t, 4> palavras{};
+    if (n <= 8) {
+        palavras[0] = Palavra(bytes, n);
+        return palavras;
+    }
+    const std::size_t cheias = (n - 1) / 8;  // words before the last, all eight bytes
+    for (std::size_t i = 0; i < cheias; ++i) {
+        palavras[i] = Carrega8(bytes + 8 * i);
+    }
+    palavras[cheias] = Carrega8(bytes + n - 8) >> (8 * (8 * (cheias + 1) - n));
+    return palavras;
 }
 
 // Each thread's texts.
 thread_local std::array<TTextoGuardado, std::size_t{1} << kBitsSlot> guardados;
 
+// A text that found neither its slot nor the slot's pair: the older one moves to the pair, so that two
+// texts that fall on one slot are both kept.
+[[gnu::noinline]] QString Guarda(TTextoGuardado& slot, TTextoGuardado& par, std::string_view utf8,
+                                 const std::array<std::uint64_t, 4>& palavras) {
+    par = std::move(slot);
+    slot.texto = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    slot.tamanho = utf8.size();
+    slot.palavras = palavras;
+    return slot.texto;
+}
+
 }  // namespace
 
-QString TextoDe(std::string_view utf8) {
-    // The commonest text of all, an absent element's: empty but not null, and with no data of its own
-    // to count references to.
-    static const QString vazio = QString::fromUtf8("", 0);
+QString TextoGuardado(std::string_view utf8) {
     const std::size_t n = utf8.size();
-    if (n == 0) {
-        return vazio;
-    }
     if (n > kBytesGuardados) {
         return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(n));
     }
-    std::uint64_t inicio;
-    std::uint64_t resto;
-    Palavras(utf8.data(), n, inicio, resto);
+    const std::array<std::uint64_t, 4> palavras = Palavras(utf8.data(), n);
     // Every byte and the length pick the slot (a multiplicative mix, its top bits).
-    const std::uint64_t mistura = (inicio * 0x9E3779B97F4A7C15ULL) ^ (resto * 0xC2B2AE3D27D4EB4FULL) ^ n;
-    TTextoGuardado& slot = guardados[(mistura * 0x9E3779B97F4A7C15ULL) >> (64 - kBitsSlot)];
-    if (slot.tamanho == n && slot.inicio == inicio && slot.resto == resto) {
+    const std::uint64_t mistura =
+        (palavras[0] * 0x9E3779B97F4A7C15ULL) ^ (palavras[1] * 0xC2B2AE3D27D4EB4FULL) ^
+        (palavras[2] * 0x165667B19E3779F9ULL) ^ (palavras[3] * 0x27D4EB2F165667C5ULL) ^ n;
+    const std::size_t indice = (mistura * 0x9E3779B97F4A7C15ULL) >> (64 - kBitsSlot);
+    TTextoGuardado& slot = guardados[indice];
+    if (slot.tamanho == n && slot.palavras == palavras) {
         return slot.texto;
     }
-    slot.texto = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(n));
-    slot.tamanho = n;
-    slot.inicio = inicio;
-    slot.resto = resto;
-    return slot.texto;
+    TTextoGuardado& par = guardados[indice ^ 1];
+    if (par.tamanho == n && par.palavras == palavras) {
+        return par.texto;
+    }
+    return Guarda(slot, par, utf8, palavras);
 }
 
 void LeCPFOuEstrangeiro(const QString& cpf, const QString& idEstrangeiro, TDestinatario& d) {

@@ -33,9 +33,14 @@ void CarregaFuso(std::string_view dhEmi, std::string_view dhSaiEnt, TNotaFiscalE
 // and DPEC number) are read by their own rules.
 void AdicionaObsDeTerceiro(TNotaFiscalEletronica& nota, const QString& campo, const QString& texto);
 
-// A text in UTF-8 as the model keeps it. Short texts repeat from item to item and from invoice to
-// invoice (codes, units, CFOP, CST): each is converted once per thread and shared after.
-QString TextoDe(std::string_view utf8);
+// A text in UTF-8 as the model keeps it, not empty. Short texts repeat from item to item and from
+// invoice to invoice (codes, units, CFOP, CST): each is converted once per thread and shared after.
+QString TextoGuardado(std::string_view utf8);
+// The same for any text. The commonest of all, an absent element's, is empty but not null, with no
+// data of its own to count references to, and made in place.
+inline QString TextoDe(std::string_view utf8) {
+    return utf8.empty() ? QStringLiteral("") : TextoGuardado(utf8);
+}
 
 // The single text of an element taken from a one-pass view; a null element reads as the empty text.
 inline QString Texto(pugi::xml_node elemento) {

@@ -202,9 +202,10 @@ TEST(NFeConversao, PlainDecimalsReadToTheNearestDouble) {
 }
 
 // Short texts are kept by their bytes: two texts that differ in any one byte, of any length up to the
-// kept ones and past it, each read back as themselves, also after the other took their place.
+// kept ones and past it, each read back as themselves, also after the other took their place; and
+// many more texts than there are places, each read back as itself wherever it fell.
 TEST(NFeConversao, KeptTextsAreTheirOwnBytes) {
-    for (std::size_t tamanho = 1; tamanho <= 20; ++tamanho) {
+    for (std::size_t tamanho = 1; tamanho <= 40; ++tamanho) {
         const std::string base(tamanho, 'a');
         for (std::size_t posicao = 0; posicao < tamanho; ++posicao) {
             std::string outro = base;
@@ -213,6 +214,12 @@ TEST(NFeConversao, KeptTextsAreTheirOwnBytes) {
                 ASSERT_EQ(TextoDe(texto), QString::fromLatin1(texto.data(), static_cast<qsizetype>(tamanho)))
                     << texto;
             }
+        }
+    }
+    for (int volta = 0; volta < 3; ++volta) {
+        for (int i = 0; i < 5000; i += 1 + volta) {
+            const std::string texto = "produto " + std::to_string(i * 7919);
+            ASSERT_EQ(TextoDe(texto), QString::fromStdString(texto));
         }
     }
     EXPECT_TRUE(TextoDe(std::string_view()).isEmpty());
