@@ -258,10 +258,7 @@ char* TXMLReadTree::Storage(size_t size) {
 [[gnu::always_inline]] inline TXMLReadElement* TXMLReadTree::NewElement(TXMLReadElement* parent,
                                                                         std::string_view name,
                                                                         unsigned localStart) {
-    TXMLReadElement* element = elements_.New();
-    element->name = name;
-    element->localStart = localStart;
-    element->parent = parent;
+    TXMLReadElement* element = elements_.New(name, parent, localStart);
     if (parent == nullptr) {
         root_ = element;
         return element;
@@ -486,15 +483,15 @@ const char* TXMLReadTree::Elements(const char* p) {
 [[gnu::always_inline]] inline const char* TXMLReadTree::EndTag(const char* p, TXMLReadElement*& open) {
     p += 2;
     const std::string_view name = open->name;
-    if (static_cast<size_t>(end_ - p) < name.size() + 1) {
-        return nullptr;
-    }
     if (name.size() < BlockSize && end_ - p >= BlockSize && name.data()[name.size()] == '>') {
         const TBytes differ = ~reinterpret_cast<TBytes>(Block(p) == Block(name.data()));
         if (FirstMark(differ) > static_cast<std::ptrdiff_t>(name.size())) {
             open = open->parent;
             return p + name.size() + 1;
         }
+    }
+    if (static_cast<size_t>(end_ - p) < name.size() + 1) {
+        return nullptr;
     }
     if (std::memcmp(p, name.data(), name.size()) != 0) {
         return nullptr;

@@ -29,6 +29,10 @@ struct TXMLReadElement {
     // or character-data node and nothing else, or any other content.
     enum class TContent : unsigned char { Empty, SingleText, Other };
 
+    TXMLReadElement() = default;
+    TXMLReadElement(std::string_view elementName, TXMLReadElement* parentElement, unsigned localNameStart)
+        : name(elementName), parent(parentElement), localStart(localNameStart) {}
+
     std::string_view name;
     std::string_view text;                           // the single text, when content is SingleText
     const std::string_view* namespaceURI = nullptr;  // a declaration's value, or a constant
@@ -90,11 +94,12 @@ private:
         static_assert(std::is_trivially_destructible_v<T>);
 
     public:
-        T* New() {
+        template <class... TArgs>
+        T* New(TArgs... args) {
             if (next_ == limit_) {
                 Grow();
             }
-            return new (std::exchange(next_, next_ + sizeof(T))) T;
+            return new (std::exchange(next_, next_ + sizeof(T))) T(args...);
         }
         template <class TPredicate>
         const T* Find(TPredicate predicate) const {
