@@ -112,8 +112,14 @@ std::size_t HashDoNome(const char* nome) {
     return hash;
 }
 
+// A value's type number as its own record holds it: no call into the library for a value of a
+// built-in type, which all asked values are.
+int TipoDe(const QVariant& valor) {
+    return valor.data_ptr().typeId();
+}
+
 std::size_t HashDoValor(const QVariant& valor) {
-    const int tipo = valor.typeId();
+    const int tipo = TipoDe(valor);
     if (IsNullValue(valor)) {
         return Mistura(static_cast<std::size_t>(tipo), 'N');
     }
@@ -141,11 +147,12 @@ std::size_t HashDoValor(const QVariant& valor) {
 }
 
 bool MesmoValor(const QVariant& a, const QVariant& b) {
-    const int tipo = a.typeId();
-    if (tipo != b.typeId() || IsNullValue(a) != IsNullValue(b)) {
+    const int tipo = TipoDe(a);
+    const bool nulo = IsNullValue(a);
+    if (tipo != TipoDe(b) || nulo != IsNullValue(b)) {
         return false;
     }
-    if (IsNullValue(a)) {
+    if (nulo) {
         return true;
     }
     switch (tipo) {
@@ -232,9 +239,14 @@ int Executa(const QString& sql, const TLista& parametros) {
     return Conexao().Execute(sql, params.Count() > 0 ? &params : nullptr);
 }
 
-TField& TCamposLembrados::Campo(const TDataSet& dataSet, TNomeDeCampo nome) {
+// A field not at its slot, moved, or first asked for.
+TField& TCamposLembrados::Procura(const TDataSet& dataSet, TNomeDeCampo nome) {
     TLembrado& lembrado = Lembrado(nome);
-    if (lembrado.campo && Vale(dataSet, lembrado)) {
+    // The same field under a name text of new storage is still the one: kept with that text.
+    if (lembrado.campo && static_cast<unsigned>(lembrado.lugar) < static_cast<unsigned>(dataSet.FieldCount()) &&
+        &dataSet.Fields(lembrado.lugar) == lembrado.campo &&
+        lembrado.campo->FieldName() == QLatin1StringView(lembrado.nome)) {
+        lembrado.nomeDoCampo = lembrado.campo->FieldName();
         return *lembrado.campo;
     }
     // A set opened again mostly holds the same columns: the name is first looked for at its place.
@@ -252,21 +264,6 @@ TField& TCamposLembrados::Campo(const TDataSet& dataSet, TNomeDeCampo nome) {
     lembrado.campo = campo;
     lembrado.nomeDoCampo = campo->FieldName();
     return *campo;
-}
-
-// The remembered field is still the set's at its place, under the name text it had when it was
-// found (the kept copy keeps that text alive, so no other can take its storage): no name compared.
-bool TCamposLembrados::Vale(const TDataSet& dataSet, const TLembrado& lembrado) {
-    // The place is checked before the field is touched: a field of a closed set is gone.
-    if (lembrado.lugar >= dataSet.FieldCount() || &dataSet.Fields(lembrado.lugar) != lembrado.campo) {
-        return false;
-    }
-    const QString& atual = lembrado.campo->FieldName();
-    if (atual.constData() == lembrado.nomeDoCampo.constData() &&
-        atual.size() == lembrado.nomeDoCampo.size()) {
-        return true;
-    }
-    return atual == QLatin1StringView(lembrado.nome);
 }
 
 // The places of all the set's fields are taken in one pass whenever one is not known.
@@ -297,7 +294,7 @@ TCamposLembrados::TLembrado& TCamposLembrados::Lembrado(TNomeDeCampo nome) {
             return lembrado;
         }
     }
-    if (2 * (usados_ + 1) > tabela_.size()) {
+    if (4 * (usados_ + 1) > tabela_.size()) {
         std::vector<TLembrado> antiga(tabela_.size() * 2);
         antiga.swap(tabela_);
         const std::size_t nova = tabela_.size() - 1;
@@ -420,8 +417,9 @@ const TListaLinhas& TRespostasDoLote::Linhas(const QString& sql, const TLista& p
     return resposta.Linhas;
 }
 
-QVariantList TRespostasDoLote::Resposta(const char* nome, const QVariantList& valores, const QString& leituras,
-                                        qint64 nota, const std::function<QVariantList()>& calcula) {
+const QVariantList& TRespostasDoLote::Resposta(const char* nome, TValoresDaChave valores,
+                                               const QString& leituras, qint64 nota,
+                                               const std::function<QVariantList()>& calcula) {
     TRespostasCalculadas::TCalculada* calculada = calculadas_.Procura(nome, valores);
     if (calculada && nota != 0 && calculada->Nota == nota) {
         return calculada->Resposta;
@@ -458,56 +456,83 @@ TListaLinhas LinhasDoLote(const QString& sql, const TLista& parametros) {
     return ::LinhasDe(sql, parametros);
 }
 
-TListaLinhas TConsultasDaNota::LinhasDe(const QString& sql, const TLista& parametros) {
+const TListaLinhas& TConsultasDaNota::LinhasDe(const QString& sql, const TLista& parametros) {
     return Busca(sql, parametros);
 }
 
-QVariantList TConsultasDaNota::LinhaDe(const QString& sql, const TLista& parametros) {
+const QVariantList& TConsultasDaNota::LinhaDe(const QString& sql, const TLista& parametros) {
+    static const QVariantList nenhuma;
     const TListaLinhas& linhas = Busca(sql, parametros);
-    return linhas.empty() ? QVariantList() : linhas.front();
+    return linhas.empty() ? nenhuma : linhas.front();
 }
 
-QVariantList TConsultasDaNota::Resposta(const char* nome, const QVariantList& valores,
-                                        const std::function<QVariantList()>& calcula) {
+const QVariantList& TConsultasDaNota::Resposta(const char* nome, TValoresDaChave valores,
+                                               const std::function<QVariantList()>& calcula) {
     if (const TRespostasCalculadas::TCalculada* calculada = respostas_.Procura(nome, valores)) {
         return calculada->Resposta;
     }
     return respostas_.Guarda(nome, valores, calcula()).Resposta;
 }
 
-QVariantList TConsultasDaNota::Resposta(const char* nome, const QVariantList& valores, const QString& leituras,
-                                        const std::function<QVariantList()>& calcula) {
+const QVariantList& TConsultasDaNota::Resposta(const char* nome, TValoresDaChave valores,
+                                               const QString& leituras,
+                                               const std::function<QVariantList()>& calcula) {
     if (TRespostasDoLote* lote = TRespostasDoLote::Atual()) {
         return lote->Resposta(nome, valores, leituras, nota_, calcula);
     }
     return Resposta(nome, valores, calcula);
 }
 
+TValorDeChave::TValorDeChave(const QVariant& valor) : tipo_(TipoDe(valor)), nulo_(IsNullValue(valor)) {
+    if (nulo_) {
+        return;
+    }
+    switch (tipo_) {
+        case QMetaType::Int:
+            bits_ = static_cast<quint64>(static_cast<qint64>(*static_cast<const int*>(valor.constData())));
+            break;
+        case QMetaType::LongLong:
+            bits_ = static_cast<quint64>(*static_cast<const qint64*>(valor.constData()));
+            break;
+        case QMetaType::Bool:
+            bits_ = *static_cast<const bool*>(valor.constData()) ? 1 : 0;
+            break;
+        case QMetaType::Double:
+            std::memcpy(&bits_, valor.constData(), sizeof(double));
+            break;
+        default:
+            comTexto_ = true;
+            texto_ = tipo_ == QMetaType::QString ? *static_cast<const QString*>(valor.constData()) : valor.toString();
+            bits_ = qHash(texto_);
+    }
+}
+
 namespace {
 
-std::size_t HashDaCalculada(const char* nome, const QVariantList& valores) {
+std::size_t HashDaCalculada(const char* nome, TValoresDaChave valores) {
     std::size_t hash = HashDoNome(nome);
-    for (const QVariant& valor : valores) {
-        hash = Mistura(hash, HashDoValor(valor));
+    for (const TValorDeChave& valor : valores) {
+        hash = Mistura(hash, valor.Hash());
     }
     return hash;
 }
 
 }  // namespace
 
-TRespostasCalculadas::TCalculada* TRespostasCalculadas::Procura(const char* nome, const QVariantList& valores) {
+TRespostasCalculadas::TCalculada* TRespostasCalculadas::Procura(const char* nome, TValoresDaChave valores) {
     for (auto [achada, fim] = calculadas_.equal_range(HashDaCalculada(nome, valores)); achada != fim; ++achada) {
         TCalculada& calculada = achada->second;
         if (MesmoNome(calculada.Nome, nome) && calculada.Valores.size() == valores.size() &&
-            std::equal(valores.cbegin(), valores.cend(), calculada.Valores.cbegin(), MesmoValor)) {
+            std::equal(valores.begin(), valores.end(), calculada.Valores.cbegin())) {
             return &calculada;
         }
     }
     return nullptr;
 }
 
-TRespostasCalculadas::TCalculada& TRespostasCalculadas::Guarda(const char* nome, const QVariantList& valores,
+TRespostasCalculadas::TCalculada& TRespostasCalculadas::Guarda(const char* nome, TValoresDaChave valores,
                                                                QVariantList resposta) {
-    return calculadas_.emplace(HashDaCalculada(nome, valores), TCalculada{nome, valores, std::move(resposta)})
+    return calculadas_
+        .emplace(HashDaCalculada(nome, valores), TCalculada{nome, std::vector<TValorDeChave>(valores), std::move(resposta)})
         ->second;
 }

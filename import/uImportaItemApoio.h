@@ -6,11 +6,16 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
 
 // Named values bound to a statement's :NAME parameters.
 using TLista = std::vector<std::pair<const char*, QVariant>>;
@@ -21,9 +26,6 @@ QVariantList LinhaDe(const QString& sql, const TLista& parametros);
 TListaLinhas LinhasDe(const QString& sql, const TLista& parametros);
 QString TextoDe(const QString& sql, const TLista& parametros);
 int Executa(const QString& sql, const TLista& parametros);
-
-class TDataSet;
-class TField;
 
 // A field's name as the code writes it, a literal: its hash is worked out when the code is compiled,
 // so that finding what was remembered of it hashes nothing.
@@ -48,9 +50,26 @@ private:
 // Fields of a dataset by literal name, each found once while the set's fields stand. A remembered
 // field is used only while its place in the set still holds it under its name; a reopened set
 // mostly has the same name at the same place, taken from there, else it is found again by name.
+// The item rules ask for a field nearly a thousand times per invoice: the usual case, a field
+// still where it was, is checked here in line.
 class TCamposLembrados {
 public:
-    TField& Campo(const TDataSet& dataSet, TNomeDeCampo nome);
+    TField& Campo(const TDataSet& dataSet, TNomeDeCampo nome) {
+        const std::size_t mascara = tabela_.size() - 1;
+        for (std::size_t i = nome.Codigo() & mascara;; i = (i + 1) & mascara) {
+            const TLembrado& lembrado = tabela_[i];
+            if (lembrado.nome == nome.Texto()) {
+                if (Vale(dataSet, lembrado)) {
+                    return *lembrado.campo;
+                }
+                break;
+            }
+            if (!lembrado.nome) {
+                break;
+            }
+        }
+        return Procura(dataSet, nome);
+    }
 
 private:
     struct TLembrado {
@@ -60,11 +79,23 @@ private:
         int lugar = -1;
         QString nomeDoCampo;  // the field's own name text when it was found
     };
+    // The remembered field is still the set's at its place, under the name text it had when it was
+    // found (the kept copy keeps that text alive, so no other can take its storage): no name compared.
+    // The place is checked before the field is touched: a field of a closed set is gone.
+    static bool Vale(const TDataSet& dataSet, const TLembrado& lembrado) {
+        if (!lembrado.campo || static_cast<unsigned>(lembrado.lugar) >= static_cast<unsigned>(dataSet.FieldCount()) ||
+            &dataSet.Fields(lembrado.lugar) != lembrado.campo) {
+            return false;
+        }
+        const QString& atual = lembrado.campo->FieldName();
+        return atual.constData() == lembrado.nomeDoCampo.constData() && atual.size() == lembrado.nomeDoCampo.size();
+    }
+    TField& Procura(const TDataSet& dataSet, TNomeDeCampo nome);
     TLembrado& Lembrado(TNomeDeCampo nome);
-    static bool Vale(const TDataSet& dataSet, const TLembrado& lembrado);
     int Lugar(const TDataSet& dataSet, const TField& campo);
-    // Open addressing by the name's hash; at most half full.
-    std::vector<TLembrado> tabela_ = std::vector<TLembrado>(128);
+    // Open addressing by the name's hash; at most a quarter full, so that a name is mostly at its
+    // first slot.
+    std::vector<TLembrado> tabela_ = std::vector<TLembrado>(1024);
     std::size_t usados_ = 0;
     QHash<const TField*, int> lugares_;
 };
@@ -114,19 +145,47 @@ private:
     QHash<const QChar*, TApelido> apelidos_;
 };
 
+// A value a worked-out answer depends on, told apart as a bound value would be: by type, whether
+// null, and unless null the bits (numbers) or the text. Made in place from the asking code's own
+// numbers and texts: a question costs no QVariant nor list.
+class TValorDeChave {
+public:
+    TValorDeChave(int valor) : tipo_(QMetaType::Int), bits_(static_cast<quint64>(static_cast<qint64>(valor))) {}
+    TValorDeChave(qint64 valor) : tipo_(QMetaType::LongLong), bits_(static_cast<quint64>(valor)) {}
+    TValorDeChave(double valor) : tipo_(QMetaType::Double) { std::memcpy(&bits_, &valor, sizeof valor); }
+    TValorDeChave(const QString& valor)
+        : tipo_(QMetaType::QString), comTexto_(true), bits_(qHash(valor)), texto_(valor) {}
+    TValorDeChave(const QVariant& valor);
+
+    std::size_t Hash() const { return (static_cast<std::size_t>(tipo_) * 0x100000001B3ull) ^ (nulo_ ? 'N' : bits_); }
+    bool operator==(const TValorDeChave& outro) const {
+        return tipo_ == outro.tipo_ && nulo_ == outro.nulo_ && bits_ == outro.bits_ &&
+               (!comTexto_ || texto_ == outro.texto_);
+    }
+
+private:
+    int tipo_ = 0;
+    bool nulo_ = false;
+    bool comTexto_ = false;  // told apart by the text, the bits being its hash
+    quint64 bits_ = 0;
+    QString texto_;
+};
+
+using TValoresDaChave = std::initializer_list<TValorDeChave>;
+
 // Worked-out answers, by a name (a literal) and the values they depend on.
 class TRespostasCalculadas {
 public:
     struct TCalculada {
         const char* Nome = nullptr;
-        QVariantList Valores;
+        std::vector<TValorDeChave> Valores;
         QVariantList Resposta;
         qint64 Versao = -1;  // the read version it was worked out under; -1 when none can tell
         qint64 Nota = 0;     // the invoice that last asked for it (0: none)
     };
     // The answer kept for the name and values, or null; Guarda keeps one not kept yet.
-    TCalculada* Procura(const char* nome, const QVariantList& valores);
-    TCalculada& Guarda(const char* nome, const QVariantList& valores, QVariantList resposta);
+    TCalculada* Procura(const char* nome, TValoresDaChave valores);
+    TCalculada& Guarda(const char* nome, TValoresDaChave valores, QVariantList resposta);
     void Esquece() { calculadas_.clear(); }
 
 private:
@@ -155,8 +214,8 @@ public:
     // A worked-out answer, kept for the run while the connection writes none of the tables that the
     // query leituras reads (a text naming every register the work reads; it is never run). Nota as
     // for Linhas. A failure is not kept.
-    QVariantList Resposta(const char* nome, const QVariantList& valores, const QString& leituras, qint64 nota,
-                          const std::function<QVariantList()>& calcula);
+    const QVariantList& Resposta(const char* nome, TValoresDaChave valores, const QString& leituras, qint64 nota,
+                                 const std::function<QVariantList()>& calcula);
 
     // Whether the rows a holder took from a query in this run, as Toma noted, still stand: the run
     // has written no table the query reads since.
@@ -183,16 +242,17 @@ TListaLinhas LinhasDoLote(const QString& sql, const TLista& parametros);
 class TConsultasDaNota {
 public:
     void Esquece();
-    QVariantList LinhaDe(const QString& sql, const TLista& parametros);
-    TListaLinhas LinhasDe(const QString& sql, const TLista& parametros);
+    // The answers stay where they are until Esquece.
+    const QVariantList& LinhaDe(const QString& sql, const TLista& parametros);
+    const TListaLinhas& LinhasDe(const QString& sql, const TLista& parametros);
     // Another read-only answer, by a name (a literal) and the values it depends on; a failure is
     // not kept.
-    QVariantList Resposta(const char* nome, const QVariantList& valores,
-                          const std::function<QVariantList()>& calcula);
+    const QVariantList& Resposta(const char* nome, TValoresDaChave valores,
+                                 const std::function<QVariantList()>& calcula);
     // The same, over registers only: during a batch run the answer serves the run's next invoices
     // while the run writes none of the tables the query leituras reads.
-    QVariantList Resposta(const char* nome, const QVariantList& valores, const QString& leituras,
-                          const std::function<QVariantList()>& calcula);
+    const QVariantList& Resposta(const char* nome, TValoresDaChave valores, const QString& leituras,
+                                 const std::function<QVariantList()>& calcula);
 
 private:
     // The kept rows of a query, read on its first asking.

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QStringBuilder>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -67,26 +68,31 @@ QString OndeRIM() {
     return QStringLiteral(" where PIP.EMPRESA = :E and PIP.REVENDA = :R and PNT.NUM_NOTA_FISCAL = :NF");
 }
 
-// The time of a note to the minute, as the pattern writes it: written again only when the minute or
-// the separators the pattern takes from the settings change.
+// The time of a note to the minute, as the pattern writes it: written again only when the separators
+// the pattern takes from the settings change, or the system clock leaves the minute the text was
+// written in. The clock is read without the local time's conversion, dearer than the rest of the
+// note: the minutes of the local time start with those of the system clock.
 QString Carimbo() {
     struct TCarimbo {
-        int Partes[5] = {-1, -1, -1, -1, -1};
+        std::chrono::system_clock::time_point Desde;  // when the text was written
+        std::chrono::system_clock::time_point Ate;    // before that minute ends
         QChar Data;
         QChar Hora;
         QString Texto;
     };
     thread_local TCarimbo ultimo;
-    const TDateTime agora = Now();
-    int partes[5];
-    int segundo = 0;
-    int milissegundo = 0;
-    DecodeDateTime(agora, partes[0], partes[1], partes[2], partes[3], partes[4], segundo, milissegundo);
+    const auto instante = std::chrono::system_clock::now();
     const TFormatSettings& ajustes = FormatSettings();
-    if (!std::equal(std::begin(partes), std::end(partes), std::begin(ultimo.Partes)) ||
+    if (ultimo.Texto.isNull() || instante < ultimo.Desde || instante >= ultimo.Ate ||
         ajustes.DateSeparator != ultimo.Data || ajustes.TimeSeparator != ultimo.Hora) {
+        const TDateTime agora = Now();
+        int ano = 0, mes = 0, dia = 0, hora = 0, minuto = 0, segundo = 0, milissegundo = 0;
+        DecodeDateTime(agora, ano, mes, dia, hora, minuto, segundo, milissegundo);
         ultimo.Texto = FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), agora);
-        std::copy(std::begin(partes), std::end(partes), std::begin(ultimo.Partes));
+        // Two milliseconds short of the minute's end: the clock was read a moment before the time
+        // that was written, and that time is whole milliseconds.
+        ultimo.Desde = instante;
+        ultimo.Ate = instante + std::chrono::milliseconds(60000 - segundo * 1000 - milissegundo - 2);
         ultimo.Data = ajustes.DateSeparator;
         ultimo.Hora = ajustes.TimeSeparator;
     }
@@ -450,12 +456,26 @@ void TImportaItemXML::AnotaPedidoNaoEncontrado(TTrabalho& t, const QString& pedi
         serie = opcoes_.sPbSerie;
         contador = opcoes_.iPbContador;
     }
-    // Built in one piece: one line per item whose order is missing.
-    opcoes_.strPvArquivoPedidosNaoEncontrado.append(
-        Carimbo() % QLatin1StringView(" - Empresa/Revenda [") % IntToStr(Aplicacao->Empresa) %
-        QLatin1Char('.') % IntToStr(Aplicacao->Revenda) % QLatin1StringView("] ") %
-        QStringLiteral("Número da Nota: ") % IntToStr(numero) % QStringLiteral(" Série: ") % serie %
-        QLatin1StringView(" Contador: ") % IntToStr(contador) % QStringLiteral(" Número do Pedido no XML: ") %
-        pedidoXML % QLatin1StringView(" - ") % status % QStringLiteral(" Código do Item: ") % t.CodigoItem %
-        QLatin1StringView(" ."));
+    // Built in one piece: one line per item whose order is missing. The part naming the invoice is
+    // the same for its items: written once.
+    struct TParteDaNota {
+        int Empresa = 0;
+        int Revenda = 0;
+        int Numero = 0;
+        int Contador = 0;
+        QString Serie;
+        QString Texto;
+    };
+    thread_local TParteDaNota parte;
+    if (parte.Texto.isNull() || parte.Empresa != Aplicacao->Empresa || parte.Revenda != Aplicacao->Revenda ||
+        parte.Numero != numero || parte.Contador != contador || parte.Serie != serie) {
+        parte = {Aplicacao->Empresa, Aplicacao->Revenda, numero, contador, serie,
+                 QLatin1StringView(" - Empresa/Revenda [") % IntToStr(Aplicacao->Empresa) % QLatin1Char('.') %
+                     IntToStr(Aplicacao->Revenda) % QLatin1StringView("] ") % QStringLiteral("Número da Nota: ") %
+                     IntToStr(numero) % QStringLiteral(" Série: ") % serie % QLatin1StringView(" Contador: ") %
+                     IntToStr(contador) % QStringLiteral(" Número do Pedido no XML: ")};
+    }
+    opcoes_.strPvArquivoPedidosNaoEncontrado.append(Carimbo() % parte.Texto % pedidoXML % QLatin1StringView(" - ") %
+                                                    status % QStringLiteral(" Código do Item: ") % t.CodigoItem %
+                                                    QLatin1StringView(" ."));
 }

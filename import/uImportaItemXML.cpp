@@ -388,17 +388,19 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
     if (linha.isEmpty()) {
         return false;
     }
-    t.ItemEstoque = linha[0].toInt();
-    t.ItemSubstituido = linha[1].toInt();
-    t.TributacaoNormal = linha[2].toInt();
-    t.TributacaoBonif = linha[3].toInt();
-    t.Unidade = linha[4].toString();
-    t.ItemFabrica = linha[5].toString();
-    t.UnidadeConversao = linha[6].toString();
-    t.NCMCadastro = linha[7].toString();
-    t.GTINCadastro = {linha[8].toString(), linha[9].toString()};
-    t.TemRevenda = linha[10].toInt() != 0;
-    t.UnidadeFornecedor = linha[11].toString();
+    // Read without a copy of the row, which the run's answer shares.
+    const QVariantList& lida = linha;
+    t.ItemEstoque = lida[0].toInt();
+    t.ItemSubstituido = lida[1].toInt();
+    t.TributacaoNormal = lida[2].toInt();
+    t.TributacaoBonif = lida[3].toInt();
+    t.Unidade = lida[4].toString();
+    t.ItemFabrica = lida[5].toString();
+    t.UnidadeConversao = lida[6].toString();
+    t.NCMCadastro = lida[7].toString();
+    t.GTINCadastro = {lida[8].toString(), lida[9].toString()};
+    t.TemRevenda = lida[10].toInt() != 0;
+    t.UnidadeFornecedor = lida[11].toString();
     t.Tributacao = t.TributacaoNormal;
     t.UnidadeSefaz = UnidadeSefaz(t.UnidadeConversao);
     return true;
@@ -1010,11 +1012,14 @@ void TImportaItemXML::GravaLinha(TTrabalho& t) {
     }
     item_.Post();
 
-    BuscaNotaOrigemDevolucao(opcoes_, *t.Nota, Campo("ITEM_ESTOQUE").AsInteger(),
-                             Campo("QUANTIDADE").AsFloat(), Campo("EMPRESA").AsInteger(),
-                             Campo("REVENDA").AsInteger(), Campo("NUMERO_NOTA_FISCAL").AsFloat(),
-                             Campo("SERIE_NOTA_FISCAL").AsString(), Campo("TIPO_TRANSACAO").AsString(),
-                             Campo("CONTADOR").AsInteger(), Campo("ORDEM").AsInteger());
+    // Only an invoice that references others links its items: the stored row is read for those.
+    if (!t.Nota->Identificacao->NFref.empty() && opcoes_.cdsItemDevolucao) {
+        BuscaNotaOrigemDevolucao(opcoes_, *t.Nota, Campo("ITEM_ESTOQUE").AsInteger(),
+                                 Campo("QUANTIDADE").AsFloat(), Campo("EMPRESA").AsInteger(),
+                                 Campo("REVENDA").AsInteger(), Campo("NUMERO_NOTA_FISCAL").AsFloat(),
+                                 Campo("SERIE_NOTA_FISCAL").AsString(), Campo("TIPO_TRANSACAO").AsString(),
+                                 Campo("CONTADOR").AsInteger(), Campo("ORDEM").AsInteger());
+    }
 
     // Once an item takes PIS and COFINS from the NCM reference, the header holds the sums of the
     // stored items, so that it agrees with them whatever items follow.

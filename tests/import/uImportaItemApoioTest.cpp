@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include "core/connection/udmConexao.h"
 #include "import/uImportaItemApoio.h"
 #include "platform/data/ClientDataSet.h"
@@ -280,6 +282,49 @@ TEST_F(ConsultasDoMotor, TheRunsWorkedOutAnswersFollowWhatTheRunWrites) {
 }  // namespace
 
 namespace {
+
+// The values of a worked-out answer are told apart as bound values are, however the asking code
+// holds them: the same number or text is the same question; another type, a null, or other bits
+// are another.
+TEST(RespostasCalculadas, ValuesAreToldApartByTypeNullAndContent) {
+    const QVariant nuloTexto(QMetaType::fromType<QString>());
+    const QVariant nuloLongo(QMetaType::fromType<qlonglong>());
+    const struct {
+        TValorDeChave guardado;
+        TValorDeChave perguntado;
+        bool mesmo;
+    } casos[] = {
+        {1, QVariant(1), true},
+        {1, qint64(1), false},
+        {1, 1.0, false},
+        {qint64(-1), QVariant(qlonglong(-1)), true},
+        {2.5, QVariant(2.5), true},
+        {0.0, -0.0, false},
+        {QStringLiteral("SP"), QVariant(QStringLiteral("SP")), true},
+        {QStringLiteral("SP"), QStringLiteral("RJ"), false},
+        {QString(), QStringLiteral(""), true},
+        {QStringLiteral(""), QVariant(), false},
+        {QVariant(), QVariant(), true},
+        {nuloTexto, QString(), false},
+        {nuloLongo, QVariant(qlonglong('N')), false},
+        {nuloLongo, QVariant(QMetaType::fromType<qlonglong>()), true},
+        {QVariant(QDate(2026, 1, 2)), QVariant(QDate(2026, 1, 2)), true},
+        {QVariant(QDate(2026, 1, 2)), QVariant(QDate(2026, 1, 3)), false},
+        {QVariant(true), QVariant(1), false},
+    };
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        SCOPED_TRACE(i);
+        TRespostasCalculadas respostas;
+        respostas.Guarda("Chave", {casos[i].guardado, 7}, {1});
+        const TRespostasCalculadas::TCalculada* achada = respostas.Procura("Chave", {casos[i].perguntado, 7});
+        ASSERT_EQ(achada != nullptr, casos[i].mesmo);
+        if (achada) {
+            EXPECT_EQ(achada->Resposta, QVariantList{1});
+        }
+        EXPECT_EQ(respostas.Procura("Outra", {casos[i].perguntado, 7}), nullptr);
+        EXPECT_EQ(respostas.Procura("Chave", {casos[i].perguntado}), nullptr);
+    }
+}
 
 // A set reopened with other columns: a remembered field is never used once its place changed hands.
 TEST(CamposLembrados, AFieldIsFoundAgainWhenTheSetWasReopenedWithOtherColumns) {

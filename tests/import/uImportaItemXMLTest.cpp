@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <memory>
 
 #include "core/connection/udmConexao.h"
@@ -276,10 +277,24 @@ TEST_F(ItemEngine, OrderFallbackByStockItemOnlyWhenTheXmlNamesNone) {
     opcoes.chkAPedidos = true;
     ASSERT_TRUE(Importa(0));
     EXPECT_EQ(Coluna(1, QStringLiteral("PEDIDO")), QStringLiteral("<null>"));
+    // The note: the minute, the invoice's key, the order and the item. The next invoice's note names
+    // its own key.
+    const QString numero = QString::number(static_cast<int>(nota.Identificacao->nNF));
+    const auto anotacao = [&numero](const char* serie) {
+        return QRegularExpression(QString::fromUtf8("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d - Empresa/Revenda \\[1\\.1\\] "
+                                                    "Número da Nota: %1 Série: %2 Contador: 1 Número do Pedido no "
+                                                    "XML: PC-2025-0318 - Inexistente\\. Código do Item: MER-10452 \\.$")
+                                      .arg(numero, QString::fromLatin1(serie)));
+    };
     ASSERT_EQ(opcoes.strPvArquivoPedidosNaoEncontrado.size(), 1);
-    EXPECT_TRUE(opcoes.strPvArquivoPedidosNaoEncontrado[0].endsWith(QString::fromUtf8(
-        "Número do Pedido no XML: PC-2025-0318 - Inexistente. Código do Item: MER-10452 .")))
+    EXPECT_TRUE(anotacao("1").match(opcoes.strPvArquivoPedidosNaoEncontrado[0]).hasMatch())
         << opcoes.strPvArquivoPedidosNaoEncontrado[0].toStdString();
+    opcoes.sPbSerie = QStringLiteral("2");
+    ASSERT_TRUE(Importa(0));
+    ASSERT_EQ(opcoes.strPvArquivoPedidosNaoEncontrado.size(), 2);
+    EXPECT_TRUE(anotacao("2").match(opcoes.strPvArquivoPedidosNaoEncontrado[1]).hasMatch())
+        << opcoes.strPvArquivoPedidosNaoEncontrado[1].toStdString();
+    opcoes.sPbSerie = QStringLiteral("1");
 
     nota.Produtos[0]->xPed = QString();
     ASSERT_TRUE(Importa(0));
