@@ -41,9 +41,6 @@ struct TPlaceholder {
     bool Named = false;
 };
 
-// How a parameter binds: by its declared kind, else by the kind of value it holds.
-enum class TBindKind { Null, Whole, Number, Text, Bytes };
-
 // Owns one prepared statement; finalized with its last user (the cache or an open cursor).
 class TSQLiteStatement {
 public:
@@ -327,7 +324,8 @@ QVariant ColumnValue(sqlite3_stmt* stmt, int index, TFieldType type) {
     }
 }
 
-void BindText(TSQLiteStatement& statement, int index, const QString& text) {
+// Noted as bound in seen, when an observer watches the statements.
+void BindText(TSQLiteStatement& statement, int index, const QString& text, TSQLRunValue* seen) {
     // The Oracle server stores an empty text as NULL; so does the engine that stands in for it.
     if (text.isEmpty()) {
         sqlite3_bind_null(statement.Handle, index);
@@ -335,6 +333,10 @@ void BindText(TSQLiteStatement& statement, int index, const QString& text) {
     }
     const QByteArrayView utf8 = statement.KeepText(text);
     sqlite3_bind_text(statement.Handle, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+    if (seen != nullptr) {
+        seen->Kind = TBindKind::Text;
+        seen->Text = text;
+    }
 }
 
 // A value's type without the library call: 0 when unset (or of a type not yet registered, which
@@ -372,11 +374,11 @@ qint64 WholeNumber(const QVariant& value) {
 }
 
 // A text parameter's value, its own text bound without a copy.
-void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value) {
+void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value, TSQLRunValue* seen) {
     if (TypeOf(value) == QMetaType::QString)
-        BindText(statement, index, *static_cast<const QString*>(value.constData()));
+        BindText(statement, index, *static_cast<const QString*>(value.constData()), seen);
     else
-        BindText(statement, index, value.toString());
+        BindText(statement, index, value.toString(), seen);
 }
 
 TBindKind BindKindOf(TFieldType type, const QVariant& value) {
@@ -426,34 +428,49 @@ TBindKind BindKindOf(TFieldType type, const QVariant& value) {
     }
 }
 
-void BindParam(TSQLiteStatement& statement, int index, TFieldType type, const QVariant& value) {
-    sqlite3_stmt* stmt = statement.Handle;
-    switch (BindKindOf(type, value)) {
+// Binds a null or number unless the placeholder holds it already (the engine keeps a binding
+// from one run to the next).
+void BindNumber(TSQLiteStatement& statement, int index, TBindKind kind, qint64 bits, TSQLRunValue* seen) {
+    if (seen != nullptr) {
+        seen->Kind = kind;
+        seen->Bits = bits;
+    }
+    if (!statement.NeedsBinding(index, kind, bits))
+        return;
+    if (kind == TBindKind::Whole)
+        sqlite3_bind_int64(statement.Handle, index, bits);
+    else if (kind == TBindKind::Number)
+        sqlite3_bind_double(statement.Handle, index, std::bit_cast<double>(bits));
+    else
+        sqlite3_bind_null(statement.Handle, index);
+}
+
+// Noted as bound in seen, when an observer watches the statements.
+void BindParam(TSQLiteStatement& statement, int index, TFieldType type, const QVariant& value,
+               TSQLRunValue* seen) {
+    switch (const TBindKind kind = BindKindOf(type, value)) {
         case TBindKind::Null:
-            if (statement.NeedsBinding(index, TBindKind::Null, 0))
-                sqlite3_bind_null(stmt, index);
+            BindNumber(statement, index, kind, 0, seen);
             break;
-        case TBindKind::Whole: {
-            const qint64 whole = WholeNumber(value);
-            if (statement.NeedsBinding(index, TBindKind::Whole, whole))
-                sqlite3_bind_int64(stmt, index, whole);
+        case TBindKind::Whole:
+            BindNumber(statement, index, kind, WholeNumber(value), seen);
             break;
-        }
-        case TBindKind::Number: {
-            const double number = DayNumber(value);
-            if (statement.NeedsBinding(index, TBindKind::Number, std::bit_cast<qint64>(number)))
-                sqlite3_bind_double(stmt, index, number);
+        case TBindKind::Number:
+            BindNumber(statement, index, kind, std::bit_cast<qint64>(DayNumber(value)), seen);
             break;
-        }
         case TBindKind::Text:
             statement.BindsText(index);
-            BindTextValue(statement, index, value);
+            BindTextValue(statement, index, value, seen);
             break;
         case TBindKind::Bytes: {
             statement.BindsText(index);
             const QByteArray bytes = value.toByteArray();
-            sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()),
+            sqlite3_bind_blob(statement.Handle, index, bytes.constData(), static_cast<int>(bytes.size()),
                               SQLITE_TRANSIENT);
+            if (seen != nullptr) {
+                seen->Kind = kind;
+                seen->Bytes = bytes;
+            }
             break;
         }
     }
@@ -464,10 +481,13 @@ const QVariant& ValueOf(const TParams& params, TParamValues values, int index) {
     return values.empty() ? params[index].Value : *values[static_cast<std::size_t>(index)];
 }
 
-// The index in params of each placeholder's value, as bound.
-const std::vector<int>& BindParams(TSQLiteStatement& statement, const TParams* params, TParamValues values) {
+// Each value as bound goes to seen when given: one per placeholder, in order.
+void BindParams(TSQLiteStatement& statement, const TParams* params, TParamValues values,
+                std::vector<TSQLRunValue>* seen) {
     statement.ForgetTexts();
     const std::vector<int>& indexes = statement.ParamIndexes(params);
+    if (seen != nullptr)
+        seen->resize(indexes.size());
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         const int position = static_cast<int>(i) + 1;
         if (indexes[i] < 0) {
@@ -476,9 +496,9 @@ const std::vector<int>& BindParams(TSQLiteStatement& statement, const TParams* p
                                 .arg(placeholder.Named ? placeholder.Name : QString::number(position)));
         }
         const int index = indexes[i];
-        BindParam(statement, position, (*params)[index].DataType, ValueOf(*params, values, index));
+        BindParam(statement, position, (*params)[index].DataType, ValueOf(*params, values, index),
+                  seen != nullptr ? &(*seen)[i] : nullptr);
     }
-    return indexes;
 }
 
 qint64 NextSessionId() {
@@ -588,23 +608,20 @@ private:
 
 }  // namespace
 
-// As BindParam binds it.
-QVariant EngineValue(const TSQLRunValue& param) {
-    const QVariant& value = param.Value;
-    switch (BindKindOf(param.DataType, value)) {
+QVariant EngineValue(const TSQLRunValue& value) {
+    switch (value.Kind) {
         case TBindKind::Null:
-            return {};
-        case TBindKind::Whole:
-            return WholeNumber(value);
-        case TBindKind::Number:
-            return DayNumber(value);
-        case TBindKind::Bytes:
-            return value.toByteArray();
-        case TBindKind::Text:
             break;
+        case TBindKind::Whole:
+            return value.Bits;
+        case TBindKind::Number:
+            return std::bit_cast<double>(value.Bits);
+        case TBindKind::Text:
+            return value.Text;
+        case TBindKind::Bytes:
+            return value.Bytes;
     }
-    const QString text = value.toString();
-    return text.isEmpty() ? QVariant() : QVariant(text);
+    return {};
 }
 
 TSQLiteDriver::TSQLiteDriver(QString path, QString userName)
@@ -735,9 +752,7 @@ int TSQLiteDriver::Execute(const QString& sql, const TParams* params, TParamValu
 int TSQLiteDriver::Run(const QString& sql, const TParams* params, TParamValues values) {
     const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
     sqlite3_stmt* stmt = statement->Handle;
-    const std::vector<int>& indexes = BindParams(*statement, params, values);
-    if (observer_)
-        Observe(*statement, indexes, params, values);
+    Bind(*statement, params, values);
     NoteWrites(*statement);
     ++counts_.Executed;
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
@@ -762,15 +777,12 @@ int TSQLiteDriver::Run(const QString& sql, const TParams* params, TParamValues v
 
 std::unique_ptr<TSQLCursor> TSQLiteDriver::OpenCursor(const QString& sql, const TParams* params) {
     std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
-    const std::vector<int>* indexes = nullptr;
     try {
-        indexes = &BindParams(*statement, params, {});
+        Bind(*statement, params, {});
     } catch (...) {
         statement->Release();
         throw;
     }
-    if (observer_)
-        Observe(*statement, *indexes, params, {});
     NoteWrites(*statement);
     ++counts_.Executed;
     auto cursor = std::make_unique<TSQLiteCursor>(db_, statement);
@@ -951,13 +963,15 @@ std::vector<TDeclaredColumn> TSQLiteDriver::TableColumns(const QString& table, c
     return columns;
 }
 
-void TSQLiteDriver::Observe(TSQLiteStatement& statement, const std::vector<int>& indexes,
-                            const TParams* params, TParamValues values) const {
-    TSQLRunStatement run{statement.Text(), {}};
-    run.Values.reserve(indexes.size());
-    // Each value copied once, straight into its place.
-    for (const int index : indexes)
-        run.Values.emplace_back((*params)[index].DataType, ValueOf(*params, values, index));
+void TSQLiteDriver::Bind(TSQLiteStatement& statement, const TParams* params, TParamValues values) const {
+    if (!observer_) {
+        BindParams(statement, params, values, nullptr);
+        return;
+    }
+    // The values are noted as they are bound, already in the form the engine takes.
+    TSQLRunStatement run;
+    BindParams(statement, params, values, &run.Values);
+    run.Sql = statement.Text();
     observer_(std::move(run));
 }
 

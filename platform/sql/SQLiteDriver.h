@@ -19,7 +19,7 @@
 struct sqlite3;
 class TSQLiteStatement;
 
-// The value the engine binds for a parameter's value: null, qint64, double, QString or QByteArray.
+// The value the engine bound: null, qint64, double, QString or QByteArray.
 QVariant EngineValue(const TSQLRunValue& value);
 
 class TSQLiteDriver : public TSQLDriver {
@@ -84,8 +84,8 @@ private:
     // Declared columns of a table or view: of the one the name finds (cached), or of the schema given.
     std::vector<TDeclaredColumn> TableColumns(const QString& table, const char* schema = nullptr);
     void ExecutePlain(const char* sql);
-    void Observe(TSQLiteStatement& statement, const std::vector<int>& indexes, const TParams* params,
-                 TParamValues values) const;
+    // Binds the values, and gives the statement with them to the observer when one is set.
+    void Bind(TSQLiteStatement& statement, const TParams* params, TParamValues values) const;
     static int Authorize(void* driver, int action, const char* first, const char* second,
                          const char* database, const char* trigger);
     int TableNumber(const char* table);

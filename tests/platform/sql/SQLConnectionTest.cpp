@@ -528,8 +528,14 @@ TEST_F(SQLConnectionTest, AnObserverSeesEachRunWithTheValuesTheEngineGot) {
         company.Value = QString::fromLatin1(value);  // a text given to an integer parameter
         db.Execute(sql, &params);
     }
+    TParams query;
+    query.CreateParam(ftBlob, QStringLiteral("B")).Value = QByteArray("\x01\x00\x02", 3);
+    EXPECT_EQ(Scalar(db, QStringLiteral("select length(:B) from DUAL"), &query), QStringLiteral("3"));
     db.ObserveStatements(nullptr);
-    ASSERT_EQ(runs.size(), 2u);
+    ASSERT_EQ(runs.size(), 3u);
+    ASSERT_EQ(runs[2].Values.size(), 1u);
+    EXPECT_EQ(EngineValue(runs[2].Values[0]), QVariant(QByteArray("\x01\x00\x02", 3)));
+    runs.pop_back();
     EXPECT_EQ(runs[0].Sql, runs[1].Sql);
     EXPECT_TRUE(runs[0].Sql.startsWith("insert into GER_EMPRESA"));
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -580,7 +586,9 @@ TEST_F(SQLConnectionTest, ValuesGivenByPositionStandInForTheParamsOwn) {
     ASSERT_EQ(runs.size(), 2u);
     ASSERT_EQ(runs[0].Values.size(), 3u);
     EXPECT_EQ(EngineValue(runs[0].Values[0]), QVariant(qint64{21}));
+    EXPECT_EQ(EngineValue(runs[0].Values[1]), QVariant(QStringLiteral("42")));
     EXPECT_EQ(EngineValue(runs[0].Values[2]), date);
+    EXPECT_TRUE(EngineValue(runs[1].Values[1]).isNull());
     EXPECT_EQ(params[1].Value, QVariant(QStringLiteral("própria")));  // the params are left as they were
 
     const QVariant* tooFew[] = {&company2, &none};
