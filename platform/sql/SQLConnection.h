@@ -85,6 +85,7 @@ struct TSQLRunStatement {
 };
 
 class TSQLDriver;
+class TSQLiteDriver;
 
 class TSQLConnection : public QObject {
     Q_OBJECT
@@ -154,5 +155,8 @@ private:
     auto Noting(Call&& call);
 
     std::unique_ptr<TSQLDriver> driver_;
+    // The driver when it is the embedded engine's, else null: asked of every query kept by its
+    // read version.
+    TSQLiteDriver* embedded_ = nullptr;
     std::optional<ESQLError> storeFault_;
 };
