@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -791,12 +792,15 @@ std::unique_ptr<TSQLCursor> TSQLiteDriver::OpenCursor(const QString& sql, const 
 }
 
 int TSQLiteDriver::TableNumber(const char* table) {
-    const QByteArray name = QByteArray(table).toUpper();
-    const auto found = tableNumbers_.constFind(name);
+    // Named at each column a statement being compiled reads: upper-cased and looked up in place.
+    QVarLengthArray<char, 64> upper;
+    for (const char* c = table; *c != '\0'; ++c)
+        upper.append(*c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c);
+    const auto found = tableNumbers_.constFind(QByteArray::fromRawData(upper.constData(), upper.size()));
     if (found != tableNumbers_.cend())
         return *found;
     const int number = static_cast<int>(tableVersions_.size());
-    tableNumbers_.insert(name, number);
+    tableNumbers_.insert(QByteArray(upper.constData(), upper.size()), number);
     tableVersions_.push_back(0);
     return number;
 }
