@@ -117,14 +117,7 @@ public:
     // only when the names of the params differ from the last ones bound.
     const std::vector<int>& ParamIndexes(const TParams* params) {
         const int count = params != nullptr ? params->Count() : 0;
-        bool same = boundIndexes_.has_value() && boundNames_.size() == static_cast<std::size_t>(count);
-        for (int k = 0; same && k < count; ++k) {
-            // The same names mostly come back as the same shared text: no compare needed then.
-            const QString& name = (*params)[k].Name;
-            const QString& bound = boundNames_[static_cast<std::size_t>(k)];
-            same = name.size() == bound.size() && (name.constData() == bound.constData() || name == bound);
-        }
-        if (same)
+        if (boundIndexes_.has_value() && SameNames(params, count))
             return *boundIndexes_;
         boundNames_.clear();
         for (int k = 0; k < count; ++k)
@@ -147,6 +140,21 @@ public:
         }
         boundIndexes_ = std::move(indexes);
         return *boundIndexes_;
+    }
+
+    // Whether the params hold the names last bound. The same names mostly come back as the same
+    // shared texts, told equal by where they are held.
+    bool SameNames(const TParams* params, int count) const {
+        if (boundNames_.size() != static_cast<std::size_t>(count))
+            return false;
+        const QString* bound = boundNames_.data();
+        for (int k = 0; k < count; ++k) {
+            const QString& name = (*params)[k].Name;
+            const bool held = name.data_ptr().data() == bound[k].data_ptr().data() && name.size() == bound[k].size();
+            if (!held && name != bound[k])
+                return false;
+        }
+        return true;
     }
 
     // The compiled text, made once for an observer of the statements run.
