@@ -114,11 +114,15 @@ public:
 
     // The index in params of each placeholder's value (-1: none): a name finds its parameter as
     // TParams::FindParam does, a bare "?" takes the parameter at its position. Worked out again
-    // only when the names of the params differ from the last ones bound.
-    const std::vector<int>& ParamIndexes(const TParams* params) {
+    // only when the names of the params differ from the last ones bound. When each parameter
+    // has one placeholder, the names are left for the binder to check (HoldsBoundName) as it
+    // reads each parameter anyway: namesToCheck is set then.
+    const std::vector<int>& ParamIndexes(const TParams* params, bool& namesToCheck) {
         const int count = params != nullptr ? params->Count() : 0;
-        if (boundIndexes_.has_value() && SameNames(params, count))
+        namesToCheck = boundOnce_ && boundNames_.size() == static_cast<std::size_t>(count);
+        if (namesToCheck || (boundIndexes_.has_value() && SameNames(params, count)))
             return *boundIndexes_;
+        namesToCheck = false;
         boundNames_.clear();
         for (int k = 0; k < count; ++k)
             boundNames_.push_back((*params)[k].Name);
@@ -138,8 +142,25 @@ public:
                 }
             }
         }
+        std::vector<int> sorted = indexes;
+        std::sort(sorted.begin(), sorted.end());
+        boundOnce_ = sorted.size() == static_cast<std::size_t>(count);
+        for (std::size_t k = 0; boundOnce_ && k < sorted.size(); ++k)
+            boundOnce_ = sorted[k] == static_cast<int>(k);
         boundIndexes_ = std::move(indexes);
         return *boundIndexes_;
+    }
+
+    // Whether the parameter at index holds the name it had when the indexes were worked out.
+    bool HoldsBoundName(int index, const QString& name) const {
+        const QString& bound = boundNames_[static_cast<std::size_t>(index)];
+        return (name.data_ptr().data() == bound.data_ptr().data() && name.size() == bound.size()) ||
+               name == bound;
+    }
+    // The indexes are worked out again at the next binding.
+    void ForgetParamIndexes() {
+        boundIndexes_.reset();
+        boundOnce_ = false;
     }
 
     // Whether the params hold the names last bound. The same names mostly come back as the same
@@ -147,11 +168,8 @@ public:
     bool SameNames(const TParams* params, int count) const {
         if (boundNames_.size() != static_cast<std::size_t>(count))
             return false;
-        const QString* bound = boundNames_.data();
         for (int k = 0; k < count; ++k) {
-            const QString& name = (*params)[k].Name;
-            const bool held = name.data_ptr().data() == bound[k].data_ptr().data() && name.size() == bound[k].size();
-            if (!held && name != bound[k])
+            if (!HoldsBoundName(k, (*params)[k].Name))
                 return false;
         }
         return true;
@@ -203,6 +221,8 @@ private:
     std::optional<std::vector<TPlaceholder>> placeholders_;
     std::vector<QString> boundNames_;
     std::optional<std::vector<int>> boundIndexes_;
+    // Each parameter has exactly one placeholder in the indexes.
+    bool boundOnce_ = false;
     // Room of at least size bytes after the texts already kept.
     char* TextRoom(qsizetype size) {
         while (textBlock_ < textBlocks_.size() &&
@@ -494,9 +514,12 @@ const QVariant& ValueOf(const TParams& params, TParamValues values, int index) {
 void BindParams(TSQLiteStatement& statement, const TParams* params, TParamValues values,
                 std::vector<TSQLRunValue>* seen) {
     statement.ForgetTexts();
-    const std::vector<int>& indexes = statement.ParamIndexes(params);
-    if (seen != nullptr)
+    bool namesToCheck = false;
+    const std::vector<int>& indexes = statement.ParamIndexes(params, namesToCheck);
+    if (seen != nullptr) {
+        seen->clear();
         seen->resize(indexes.size());
+    }
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         const int position = static_cast<int>(i) + 1;
         if (indexes[i] < 0) {
@@ -505,7 +528,14 @@ void BindParams(TSQLiteStatement& statement, const TParams* params, TParamValues
                                 .arg(placeholder.Named ? placeholder.Name : QString::number(position)));
         }
         const int index = indexes[i];
-        BindParam(statement, position, (*params)[index].DataType, ValueOf(*params, values, index),
+        const TParam& param = (*params)[index];
+        if (namesToCheck && !statement.HoldsBoundName(index, param.Name)) {
+            // A parameter renamed since the last run: every placeholder is looked up again.
+            statement.ForgetParamIndexes();
+            BindParams(statement, params, values, seen);
+            return;
+        }
+        BindParam(statement, position, param.DataType, ValueOf(*params, values, index),
                   seen != nullptr ? &(*seen)[i] : nullptr);
     }
 }

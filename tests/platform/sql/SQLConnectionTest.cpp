@@ -99,8 +99,8 @@ TEST_F(SQLConnectionTest, ANameMayOccurTwiceAndEmptyTextIsNull) {
               QStringLiteral("1"));
 }
 
-// A kept statement binds each run's own params by name, whatever their order or case; of two
-// params of one name the first gives the value.
+// A kept statement binds each run's own params by name, whatever their order or case, and params
+// renamed in place; of two params of one name the first gives the value.
 TEST_F(SQLConnectionTest, EachRunBindsItsOwnParamsByName) {
     const QString sql = QStringLiteral("select :A || '-' || :b from DUAL");
     const struct {
@@ -120,6 +120,13 @@ TEST_F(SQLConnectionTest, EachRunBindsItsOwnParamsByName) {
             params.CreateParam(ftString, QString::fromLatin1(name)).SetAsString(QString::fromLatin1(value));
         EXPECT_EQ(Scalar(db, sql, &params), QString::fromLatin1(run.Expected));
     }
+    TParams renamed;
+    renamed.CreateParam(ftString, QStringLiteral("A")).SetAsString(QStringLiteral("1"));
+    renamed.CreateParam(ftString, QStringLiteral("B")).SetAsString(QStringLiteral("2"));
+    EXPECT_EQ(Scalar(db, sql, &renamed), QStringLiteral("1-2"));
+    renamed[0].Name = QStringLiteral("B");
+    renamed[1].Name = QStringLiteral("A");
+    EXPECT_EQ(Scalar(db, sql, &renamed), QStringLiteral("2-1"));
     TParams onlyA;
     onlyA.CreateParam(ftString, QStringLiteral("A")).SetAsString(QStringLiteral("1"));
     try {
