@@ -830,7 +830,16 @@ std::unique_ptr<TSQLCursor> TSQLiteDriver::OpenCursor(const QString& sql, const 
 }
 
 int TSQLiteDriver::TableNumber(const char* table) {
-    // Named at each column a statement being compiled reads: upper-cased and looked up in place.
+    // Named at each column a statement being compiled reads, mostly the table named just before;
+    // else upper-cased and looked up in place.
+    if (lastTable_ >= 0 && std::strcmp(table, lastTableName_.constData()) == 0)
+        return lastTable_;
+    lastTableName_ = table;
+    lastTable_ = UpperTableNumber(table);
+    return lastTable_;
+}
+
+int TSQLiteDriver::UpperTableNumber(const char* table) {
     QVarLengthArray<char, 64> upper;
     for (const char* c = table; *c != '\0'; ++c)
         upper.append(*c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c);

@@ -89,6 +89,7 @@ private:
     static int Authorize(void* driver, int action, const char* first, const char* second,
                          const char* database, const char* trigger);
     int TableNumber(const char* table);
+    int UpperTableNumber(const char* table);
     void NoteWrites(const TSQLiteStatement& statement);
     [[noreturn]] void RaiseError() const;
 
@@ -107,6 +108,9 @@ private:
     // The statement being compiled, which the authorizer tells the tables it touches.
     TSQLiteStatement* compiling_ = nullptr;
     QHash<QByteArray, int> tableNumbers_;
+    // The table TableNumber was last asked for, as the engine named it.
+    QByteArray lastTableName_;
+    int lastTable_ = -1;
     std::vector<qint64> tableVersions_;
     qint64 schemaVersion_ = 0;
 };
