@@ -86,6 +86,7 @@ void TSQLConnection::Open() {
     std::unique_ptr<TSQLDriver> driver = CreateSQLDriver(*this);
     driver->Open();
     driver_ = std::move(driver);
+    embedded_ = dynamic_cast<TSQLiteDriver*>(driver_.get());
     if (AfterConnect)
         AfterConnect();
 }
@@ -93,6 +94,7 @@ void TSQLConnection::Open() {
 void TSQLConnection::Close() {
     if (driver_)
         driver_->Close();
+    embedded_ = nullptr;
     driver_.reset();
 }
 
@@ -158,7 +160,7 @@ bool TSQLConnection::InTransaction() const {
 }
 
 bool TSQLConnection::Embedded() const {
-    return dynamic_cast<const TSQLiteDriver*>(driver_.get()) != nullptr;
+    return embedded_ != nullptr;
 }
 
 int TSQLConnection::Execute(const QString& sql, const TParams* params) {
@@ -197,14 +199,16 @@ std::unique_ptr<TSQLConnection> TSQLConnection::CloneConnection() const {
 }
 
 qint64 TSQLConnection::ReadVersion(const QString& sql) {
-    if (auto* embedded = dynamic_cast<TSQLiteDriver*>(&Driver()))
-        return Noting([&] { return embedded->ReadVersion(sql); });
+    Driver();  // raises while not connected
+    if (embedded_ != nullptr)
+        return Noting([&] { return embedded_->ReadVersion(sql); });
     return -1;
 }
 
 void TSQLConnection::ObserveStatements(std::function<void(TSQLRunStatement&&)> observer) {
-    if (auto* embedded = dynamic_cast<TSQLiteDriver*>(&Driver()))
-        embedded->ObserveStatements(std::move(observer));
+    Driver();  // raises while not connected
+    if (embedded_ != nullptr)
+        embedded_->ObserveStatements(std::move(observer));
 }
 
 qint64 TSQLConnection::SessionId() const {

@@ -65,11 +65,16 @@ struct TSQLStatementCounts {
     qint64 RowsRead = 0;  // rows the engine stepped through for queries and changes
 };
 
-// A value bound to a placeholder, as its parameter held it: copied without a conversion, so that
-// watching the statements costs the run next to nothing (EngineValue gives what the engine got).
+// How a parameter binds: by its declared kind, else by the kind of value it holds.
+enum class TBindKind : quint8 { Null, Whole, Number, Text, Bytes };
+
+// A value as the embedded engine bound it to a placeholder, noted while it was bound, so that
+// watching the statements costs the run next to nothing (EngineValue gives it as a QVariant).
 struct TSQLRunValue {
-    TFieldType DataType = ftUnknown;
-    QVariant Value;
+    TBindKind Kind = TBindKind::Null;
+    qint64 Bits = 0;  // a whole number, or the bits of a number
+    QString Text;     // never empty: an empty text binds as null
+    QByteArray Bytes;
 };
 
 // One statement as the embedded engine ran it: the text it compiled (after the dialect rewrite)
@@ -80,6 +85,7 @@ struct TSQLRunStatement {
 };
 
 class TSQLDriver;
+class TSQLiteDriver;
 
 class TSQLConnection : public QObject {
     Q_OBJECT
@@ -149,5 +155,8 @@ private:
     auto Noting(Call&& call);
 
     std::unique_ptr<TSQLDriver> driver_;
+    // The driver when it is the embedded engine's, else null: asked of every query kept by its
+    // read version.
+    TSQLiteDriver* embedded_ = nullptr;
     std::optional<ESQLError> storeFault_;
 };

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -40,9 +41,6 @@ struct TPlaceholder {
     QString Name;
     bool Named = false;
 };
-
-// How a parameter binds: by its declared kind, else by the kind of value it holds.
-enum class TBindKind { Null, Whole, Number, Text, Bytes };
 
 // Owns one prepared statement; finalized with its last user (the cache or an open cursor).
 class TSQLiteStatement {
@@ -116,18 +114,15 @@ public:
 
     // The index in params of each placeholder's value (-1: none): a name finds its parameter as
     // TParams::FindParam does, a bare "?" takes the parameter at its position. Worked out again
-    // only when the names of the params differ from the last ones bound.
-    const std::vector<int>& ParamIndexes(const TParams* params) {
+    // only when the names of the params differ from the last ones bound. When each parameter
+    // has one placeholder, the names are left for the binder to check (HoldsBoundName) as it
+    // reads each parameter anyway: namesToCheck is set then.
+    const std::vector<int>& ParamIndexes(const TParams* params, bool& namesToCheck) {
         const int count = params != nullptr ? params->Count() : 0;
-        bool same = boundIndexes_.has_value() && boundNames_.size() == static_cast<std::size_t>(count);
-        for (int k = 0; same && k < count; ++k) {
-            // The same names mostly come back as the same shared text: no compare needed then.
-            const QString& name = (*params)[k].Name;
-            const QString& bound = boundNames_[static_cast<std::size_t>(k)];
-            same = name.size() == bound.size() && (name.constData() == bound.constData() || name == bound);
-        }
-        if (same)
+        namesToCheck = boundOnce_ && boundNames_.size() == static_cast<std::size_t>(count);
+        if (namesToCheck || (boundIndexes_.has_value() && SameNames(params, count)))
             return *boundIndexes_;
+        namesToCheck = false;
         boundNames_.clear();
         for (int k = 0; k < count; ++k)
             boundNames_.push_back((*params)[k].Name);
@@ -147,8 +142,37 @@ public:
                 }
             }
         }
+        std::vector<int> sorted = indexes;
+        std::sort(sorted.begin(), sorted.end());
+        boundOnce_ = sorted.size() == static_cast<std::size_t>(count);
+        for (std::size_t k = 0; boundOnce_ && k < sorted.size(); ++k)
+            boundOnce_ = sorted[k] == static_cast<int>(k);
         boundIndexes_ = std::move(indexes);
         return *boundIndexes_;
+    }
+
+    // Whether the parameter at index holds the name it had when the indexes were worked out.
+    bool HoldsBoundName(int index, const QString& name) const {
+        const QString& bound = boundNames_[static_cast<std::size_t>(index)];
+        return (name.data_ptr().data() == bound.data_ptr().data() && name.size() == bound.size()) ||
+               name == bound;
+    }
+    // The indexes are worked out again at the next binding.
+    void ForgetParamIndexes() {
+        boundIndexes_.reset();
+        boundOnce_ = false;
+    }
+
+    // Whether the params hold the names last bound. The same names mostly come back as the same
+    // shared texts, told equal by where they are held.
+    bool SameNames(const TParams* params, int count) const {
+        if (boundNames_.size() != static_cast<std::size_t>(count))
+            return false;
+        for (int k = 0; k < count; ++k) {
+            if (!HoldsBoundName(k, (*params)[k].Name))
+                return false;
+        }
+        return true;
     }
 
     // The compiled text, made once for an observer of the statements run.
@@ -197,6 +221,8 @@ private:
     std::optional<std::vector<TPlaceholder>> placeholders_;
     std::vector<QString> boundNames_;
     std::optional<std::vector<int>> boundIndexes_;
+    // Each parameter has exactly one placeholder in the indexes.
+    bool boundOnce_ = false;
     // Room of at least size bytes after the texts already kept.
     char* TextRoom(qsizetype size) {
         while (textBlock_ < textBlocks_.size() &&
@@ -327,7 +353,8 @@ QVariant ColumnValue(sqlite3_stmt* stmt, int index, TFieldType type) {
     }
 }
 
-void BindText(TSQLiteStatement& statement, int index, const QString& text) {
+// Noted as bound in seen, when an observer watches the statements.
+void BindText(TSQLiteStatement& statement, int index, const QString& text, TSQLRunValue* seen) {
     // The Oracle server stores an empty text as NULL; so does the engine that stands in for it.
     if (text.isEmpty()) {
         sqlite3_bind_null(statement.Handle, index);
@@ -335,6 +362,10 @@ void BindText(TSQLiteStatement& statement, int index, const QString& text) {
     }
     const QByteArrayView utf8 = statement.KeepText(text);
     sqlite3_bind_text(statement.Handle, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+    if (seen != nullptr) {
+        seen->Kind = TBindKind::Text;
+        seen->Text = text;
+    }
 }
 
 // A value's type without the library call: 0 when unset (or of a type not yet registered, which
@@ -372,11 +403,11 @@ qint64 WholeNumber(const QVariant& value) {
 }
 
 // A text parameter's value, its own text bound without a copy.
-void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value) {
+void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value, TSQLRunValue* seen) {
     if (TypeOf(value) == QMetaType::QString)
-        BindText(statement, index, *static_cast<const QString*>(value.constData()));
+        BindText(statement, index, *static_cast<const QString*>(value.constData()), seen);
     else
-        BindText(statement, index, value.toString());
+        BindText(statement, index, value.toString(), seen);
 }
 
 TBindKind BindKindOf(TFieldType type, const QVariant& value) {
@@ -426,34 +457,49 @@ TBindKind BindKindOf(TFieldType type, const QVariant& value) {
     }
 }
 
-void BindParam(TSQLiteStatement& statement, int index, TFieldType type, const QVariant& value) {
-    sqlite3_stmt* stmt = statement.Handle;
-    switch (BindKindOf(type, value)) {
+// Binds a null or number unless the placeholder holds it already (the engine keeps a binding
+// from one run to the next).
+void BindNumber(TSQLiteStatement& statement, int index, TBindKind kind, qint64 bits, TSQLRunValue* seen) {
+    if (seen != nullptr) {
+        seen->Kind = kind;
+        seen->Bits = bits;
+    }
+    if (!statement.NeedsBinding(index, kind, bits))
+        return;
+    if (kind == TBindKind::Whole)
+        sqlite3_bind_int64(statement.Handle, index, bits);
+    else if (kind == TBindKind::Number)
+        sqlite3_bind_double(statement.Handle, index, std::bit_cast<double>(bits));
+    else
+        sqlite3_bind_null(statement.Handle, index);
+}
+
+// Noted as bound in seen, when an observer watches the statements.
+void BindParam(TSQLiteStatement& statement, int index, TFieldType type, const QVariant& value,
+               TSQLRunValue* seen) {
+    switch (const TBindKind kind = BindKindOf(type, value)) {
         case TBindKind::Null:
-            if (statement.NeedsBinding(index, TBindKind::Null, 0))
-                sqlite3_bind_null(stmt, index);
+            BindNumber(statement, index, kind, 0, seen);
             break;
-        case TBindKind::Whole: {
-            const qint64 whole = WholeNumber(value);
-            if (statement.NeedsBinding(index, TBindKind::Whole, whole))
-                sqlite3_bind_int64(stmt, index, whole);
+        case TBindKind::Whole:
+            BindNumber(statement, index, kind, WholeNumber(value), seen);
             break;
-        }
-        case TBindKind::Number: {
-            const double number = DayNumber(value);
-            if (statement.NeedsBinding(index, TBindKind::Number, std::bit_cast<qint64>(number)))
-                sqlite3_bind_double(stmt, index, number);
+        case TBindKind::Number:
+            BindNumber(statement, index, kind, std::bit_cast<qint64>(DayNumber(value)), seen);
             break;
-        }
         case TBindKind::Text:
             statement.BindsText(index);
-            BindTextValue(statement, index, value);
+            BindTextValue(statement, index, value, seen);
             break;
         case TBindKind::Bytes: {
             statement.BindsText(index);
             const QByteArray bytes = value.toByteArray();
-            sqlite3_bind_blob(stmt, index, bytes.constData(), static_cast<int>(bytes.size()),
+            sqlite3_bind_blob(statement.Handle, index, bytes.constData(), static_cast<int>(bytes.size()),
                               SQLITE_TRANSIENT);
+            if (seen != nullptr) {
+                seen->Kind = kind;
+                seen->Bytes = bytes;
+            }
             break;
         }
     }
@@ -464,10 +510,16 @@ const QVariant& ValueOf(const TParams& params, TParamValues values, int index) {
     return values.empty() ? params[index].Value : *values[static_cast<std::size_t>(index)];
 }
 
-// The index in params of each placeholder's value, as bound.
-const std::vector<int>& BindParams(TSQLiteStatement& statement, const TParams* params, TParamValues values) {
+// Each value as bound goes to seen when given: one per placeholder, in order.
+void BindParams(TSQLiteStatement& statement, const TParams* params, TParamValues values,
+                std::vector<TSQLRunValue>* seen) {
     statement.ForgetTexts();
-    const std::vector<int>& indexes = statement.ParamIndexes(params);
+    bool namesToCheck = false;
+    const std::vector<int>& indexes = statement.ParamIndexes(params, namesToCheck);
+    if (seen != nullptr) {
+        seen->clear();
+        seen->resize(indexes.size());
+    }
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         const int position = static_cast<int>(i) + 1;
         if (indexes[i] < 0) {
@@ -476,9 +528,16 @@ const std::vector<int>& BindParams(TSQLiteStatement& statement, const TParams* p
                                 .arg(placeholder.Named ? placeholder.Name : QString::number(position)));
         }
         const int index = indexes[i];
-        BindParam(statement, position, (*params)[index].DataType, ValueOf(*params, values, index));
+        const TParam& param = (*params)[index];
+        if (namesToCheck && !statement.HoldsBoundName(index, param.Name)) {
+            // A parameter renamed since the last run: every placeholder is looked up again.
+            statement.ForgetParamIndexes();
+            BindParams(statement, params, values, seen);
+            return;
+        }
+        BindParam(statement, position, param.DataType, ValueOf(*params, values, index),
+                  seen != nullptr ? &(*seen)[i] : nullptr);
     }
-    return indexes;
 }
 
 qint64 NextSessionId() {
@@ -588,23 +647,20 @@ private:
 
 }  // namespace
 
-// As BindParam binds it.
-QVariant EngineValue(const TSQLRunValue& param) {
-    const QVariant& value = param.Value;
-    switch (BindKindOf(param.DataType, value)) {
+QVariant EngineValue(const TSQLRunValue& value) {
+    switch (value.Kind) {
         case TBindKind::Null:
-            return {};
-        case TBindKind::Whole:
-            return WholeNumber(value);
-        case TBindKind::Number:
-            return DayNumber(value);
-        case TBindKind::Bytes:
-            return value.toByteArray();
-        case TBindKind::Text:
             break;
+        case TBindKind::Whole:
+            return value.Bits;
+        case TBindKind::Number:
+            return std::bit_cast<double>(value.Bits);
+        case TBindKind::Text:
+            return value.Text;
+        case TBindKind::Bytes:
+            return value.Bytes;
     }
-    const QString text = value.toString();
-    return text.isEmpty() ? QVariant() : QVariant(text);
+    return {};
 }
 
 TSQLiteDriver::TSQLiteDriver(QString path, QString userName)
@@ -735,9 +791,7 @@ int TSQLiteDriver::Execute(const QString& sql, const TParams* params, TParamValu
 int TSQLiteDriver::Run(const QString& sql, const TParams* params, TParamValues values) {
     const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
     sqlite3_stmt* stmt = statement->Handle;
-    const std::vector<int>& indexes = BindParams(*statement, params, values);
-    if (observer_)
-        Observe(*statement, indexes, params, values);
+    Bind(*statement, params, values);
     NoteWrites(*statement);
     ++counts_.Executed;
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
@@ -762,15 +816,12 @@ int TSQLiteDriver::Run(const QString& sql, const TParams* params, TParamValues v
 
 std::unique_ptr<TSQLCursor> TSQLiteDriver::OpenCursor(const QString& sql, const TParams* params) {
     std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
-    const std::vector<int>* indexes = nullptr;
     try {
-        indexes = &BindParams(*statement, params, {});
+        Bind(*statement, params, {});
     } catch (...) {
         statement->Release();
         throw;
     }
-    if (observer_)
-        Observe(*statement, *indexes, params, {});
     NoteWrites(*statement);
     ++counts_.Executed;
     auto cursor = std::make_unique<TSQLiteCursor>(db_, statement);
@@ -779,12 +830,24 @@ std::unique_ptr<TSQLCursor> TSQLiteDriver::OpenCursor(const QString& sql, const 
 }
 
 int TSQLiteDriver::TableNumber(const char* table) {
-    const QByteArray name = QByteArray(table).toUpper();
-    const auto found = tableNumbers_.constFind(name);
+    // Named at each column a statement being compiled reads, mostly the table named just before;
+    // else upper-cased and looked up in place.
+    if (lastTable_ >= 0 && std::strcmp(table, lastTableName_.constData()) == 0)
+        return lastTable_;
+    lastTableName_ = table;
+    lastTable_ = UpperTableNumber(table);
+    return lastTable_;
+}
+
+int TSQLiteDriver::UpperTableNumber(const char* table) {
+    QVarLengthArray<char, 64> upper;
+    for (const char* c = table; *c != '\0'; ++c)
+        upper.append(*c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c);
+    const auto found = tableNumbers_.constFind(QByteArray::fromRawData(upper.constData(), upper.size()));
     if (found != tableNumbers_.cend())
         return *found;
     const int number = static_cast<int>(tableVersions_.size());
-    tableNumbers_.insert(name, number);
+    tableNumbers_.insert(QByteArray(upper.constData(), upper.size()), number);
     tableVersions_.push_back(0);
     return number;
 }
@@ -951,13 +1014,15 @@ std::vector<TDeclaredColumn> TSQLiteDriver::TableColumns(const QString& table, c
     return columns;
 }
 
-void TSQLiteDriver::Observe(TSQLiteStatement& statement, const std::vector<int>& indexes,
-                            const TParams* params, TParamValues values) const {
-    TSQLRunStatement run{statement.Text(), {}};
-    run.Values.reserve(indexes.size());
-    // Each value copied once, straight into its place.
-    for (const int index : indexes)
-        run.Values.emplace_back((*params)[index].DataType, ValueOf(*params, values, index));
+void TSQLiteDriver::Bind(TSQLiteStatement& statement, const TParams* params, TParamValues values) const {
+    if (!observer_) {
+        BindParams(statement, params, values, nullptr);
+        return;
+    }
+    // The values are noted as they are bound, already in the form the engine takes.
+    TSQLRunStatement run;
+    BindParams(statement, params, values, &run.Values);
+    run.Sql = statement.Text();
     observer_(std::move(run));
 }
 

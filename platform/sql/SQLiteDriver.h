@@ -19,7 +19,7 @@
 struct sqlite3;
 class TSQLiteStatement;
 
-// The value the engine binds for a parameter's value: null, qint64, double, QString or QByteArray.
+// The value the engine bound: null, qint64, double, QString or QByteArray.
 QVariant EngineValue(const TSQLRunValue& value);
 
 class TSQLiteDriver : public TSQLDriver {
@@ -84,11 +84,12 @@ private:
     // Declared columns of a table or view: of the one the name finds (cached), or of the schema given.
     std::vector<TDeclaredColumn> TableColumns(const QString& table, const char* schema = nullptr);
     void ExecutePlain(const char* sql);
-    void Observe(TSQLiteStatement& statement, const std::vector<int>& indexes, const TParams* params,
-                 TParamValues values) const;
+    // Binds the values, and gives the statement with them to the observer when one is set.
+    void Bind(TSQLiteStatement& statement, const TParams* params, TParamValues values) const;
     static int Authorize(void* driver, int action, const char* first, const char* second,
                          const char* database, const char* trigger);
     int TableNumber(const char* table);
+    int UpperTableNumber(const char* table);
     void NoteWrites(const TSQLiteStatement& statement);
     [[noreturn]] void RaiseError() const;
 
@@ -107,6 +108,9 @@ private:
     // The statement being compiled, which the authorizer tells the tables it touches.
     TSQLiteStatement* compiling_ = nullptr;
     QHash<QByteArray, int> tableNumbers_;
+    // The table TableNumber was last asked for, as the engine named it.
+    QByteArray lastTableName_;
+    int lastTable_ = -1;
     std::vector<qint64> tableVersions_;
     qint64 schemaVersion_ = 0;
 };

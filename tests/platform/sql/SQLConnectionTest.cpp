@@ -99,8 +99,8 @@ TEST_F(SQLConnectionTest, ANameMayOccurTwiceAndEmptyTextIsNull) {
               QStringLiteral("1"));
 }
 
-// A kept statement binds each run's own params by name, whatever their order or case; of two
-// params of one name the first gives the value.
+// A kept statement binds each run's own params by name, whatever their order or case, and params
+// renamed in place; of two params of one name the first gives the value.
 TEST_F(SQLConnectionTest, EachRunBindsItsOwnParamsByName) {
     const QString sql = QStringLiteral("select :A || '-' || :b from DUAL");
     const struct {
@@ -120,6 +120,13 @@ TEST_F(SQLConnectionTest, EachRunBindsItsOwnParamsByName) {
             params.CreateParam(ftString, QString::fromLatin1(name)).SetAsString(QString::fromLatin1(value));
         EXPECT_EQ(Scalar(db, sql, &params), QString::fromLatin1(run.Expected));
     }
+    TParams renamed;
+    renamed.CreateParam(ftString, QStringLiteral("A")).SetAsString(QStringLiteral("1"));
+    renamed.CreateParam(ftString, QStringLiteral("B")).SetAsString(QStringLiteral("2"));
+    EXPECT_EQ(Scalar(db, sql, &renamed), QStringLiteral("1-2"));
+    renamed[0].Name = QStringLiteral("B");
+    renamed[1].Name = QStringLiteral("A");
+    EXPECT_EQ(Scalar(db, sql, &renamed), QStringLiteral("2-1"));
     TParams onlyA;
     onlyA.CreateParam(ftString, QStringLiteral("A")).SetAsString(QStringLiteral("1"));
     try {
@@ -528,8 +535,14 @@ TEST_F(SQLConnectionTest, AnObserverSeesEachRunWithTheValuesTheEngineGot) {
         company.Value = QString::fromLatin1(value);  // a text given to an integer parameter
         db.Execute(sql, &params);
     }
+    TParams query;
+    query.CreateParam(ftBlob, QStringLiteral("B")).Value = QByteArray("\x01\x00\x02", 3);
+    EXPECT_EQ(Scalar(db, QStringLiteral("select length(:B) from DUAL"), &query), QStringLiteral("3"));
     db.ObserveStatements(nullptr);
-    ASSERT_EQ(runs.size(), 2u);
+    ASSERT_EQ(runs.size(), 3u);
+    ASSERT_EQ(runs[2].Values.size(), 1u);
+    EXPECT_EQ(EngineValue(runs[2].Values[0]), QVariant(QByteArray("\x01\x00\x02", 3)));
+    runs.pop_back();
     EXPECT_EQ(runs[0].Sql, runs[1].Sql);
     EXPECT_TRUE(runs[0].Sql.startsWith("insert into GER_EMPRESA"));
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -580,7 +593,9 @@ TEST_F(SQLConnectionTest, ValuesGivenByPositionStandInForTheParamsOwn) {
     ASSERT_EQ(runs.size(), 2u);
     ASSERT_EQ(runs[0].Values.size(), 3u);
     EXPECT_EQ(EngineValue(runs[0].Values[0]), QVariant(qint64{21}));
+    EXPECT_EQ(EngineValue(runs[0].Values[1]), QVariant(QStringLiteral("42")));
     EXPECT_EQ(EngineValue(runs[0].Values[2]), date);
+    EXPECT_TRUE(EngineValue(runs[1].Values[1]).isNull());
     EXPECT_EQ(params[1].Value, QVariant(QStringLiteral("própria")));  // the params are left as they were
 
     const QVariant* tooFew[] = {&company2, &none};
