@@ -99,7 +99,7 @@ void TfrmImportaNFe::ReabreCapa(double Numero, const QString& Serie, const QStri
 
 bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
     TClientDataSet& capa = *dmNotasEntrada->cdsNFEntradaCon;
-    auto campo = [&capa](const char* nome) -> TField& { return capa.FieldByName(QString::fromLatin1(nome)); };
+    auto campo = [&](TNomeDeCampo nome) -> TField& { return camposDaCapa_.Campo(capa, nome); };
     const QString transacao = TransacaoEscolhida();
     const double numero = Nota.Identificacao->nNF;
     const int fornecedor = static_cast<int>(edtCodFornecedor->ValorFloat());
@@ -256,7 +256,8 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
     bool algumDividido = false;
     auto divide = [&](const TProduto& p) {
         const double f = p.vFrete + p.vSeg + p.vOutro;
-        const double s = TruncaDecimaisTexto(2, false, f * p.Imposto->ICMS->pICMS / 100);
+        // Most items carry no freight, insurance or other expenses: their share is a plain zero.
+        const double s = f == 0 ? 0 : TruncaDecimaisTexto(2, false, f * p.Imposto->ICMS->pICMS / 100);
         fsee += f;
         fs += s;
         base += p.Imposto->ICMS->vBC - f;
@@ -292,8 +293,10 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
         campo("BASE_ICMS_AUX_OUTROS").Clear();
         campo("VALOR_ICMS_AUX_OUTROS").Clear();
     } else {
-        for (const char* nome : {"VAL_BASE_ICMS", "VAL_ICMS", "BASE_ICMS_FSEE", "VAL_ICM_FRETE_SEGURO",
-                                 "BASE_ICMS_AUX_OUTROS", "VALOR_ICMS_AUX_OUTROS"}) {
+        for (TNomeDeCampo nome :
+             {TNomeDeCampo("VAL_BASE_ICMS"), TNomeDeCampo("VAL_ICMS"), TNomeDeCampo("BASE_ICMS_FSEE"),
+              TNomeDeCampo("VAL_ICM_FRETE_SEGURO"), TNomeDeCampo("BASE_ICMS_AUX_OUTROS"),
+              TNomeDeCampo("VALOR_ICMS_AUX_OUTROS")}) {
             campo(nome).Clear();
         }
         for (const auto& p : Nota.Produtos) {

@@ -584,11 +584,14 @@ void TfrmImportaNFe::FormCreate() {
         edtDepartamento->Columns.Add(Texto("Cód."), 6, true, QString());
         edtDepartamento->Columns.Add(QStringLiteral("Departamento"), 40, false, QString());
     }
-    edtDepartamento->CommandText = QStringLiteral(
-                                       "SELECT DEPARTAMENTO, NOME FROM GER_DEPARTAMENTO WHERE EMPRESA = %1 "
-                                       "AND REVENDA = %2 ORDER BY NOME")
-                                       .arg(empresa)
-                                       .arg(revenda);
+    // Made again only for another branch: a dialog serving the next file of a run has it already.
+    if (edtDepartamento->CommandText.isEmpty() || departamentosDe_ != std::pair(empresa, revenda)) {
+        departamentosDe_ = {empresa, revenda};
+        const QString departamentos = QStringLiteral(
+            "SELECT DEPARTAMENTO, NOME FROM GER_DEPARTAMENTO WHERE EMPRESA = %1 AND REVENDA = %2 ORDER BY "
+            "NOME");
+        edtDepartamento->CommandText = departamentos.arg(empresa).arg(revenda);
+    }
     edtDepartamento->FieldIndex = QStringLiteral("DEPARTAMENTO");
     edtDepartamento->FieldLabel = QStringLiteral("NOME");
     edtDepartamento->MensagemInvalido = Texto("Registro não encontrado!");
@@ -689,9 +692,12 @@ void TfrmImportaNFe::FormShow() {
     // The form is designed with the tag's caption and group; without them, it is that much shorter
     // (the two rows and the spacing above each).
     const QWidget& corpo = *rdgTagItemXML->parentWidget();
-    const int alturaTag = lblTagItemXML->heightForWidth(corpo.width()) + rdgTagItemXML->sizeHint().height() +
-                          2 * corpo.layout()->spacing();
-    setFixedSize(kLargura, Aplicacao->MostrarParametrosTirvane ? kAltura : kAltura - alturaTag);
+    if (corpo.width() != larguraDoCorpo_) {
+        larguraDoCorpo_ = corpo.width();
+        alturaTag_ = lblTagItemXML->heightForWidth(corpo.width()) + rdgTagItemXML->sizeHint().height() +
+                     2 * corpo.layout()->spacing();
+    }
+    setFixedSize(kLargura, Aplicacao->MostrarParametrosTirvane ? kAltura : kAltura - alturaTag_);
     if (edtNFe->isEnabled()) {
         edtNFe->setFocus();
     }

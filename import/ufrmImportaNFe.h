@@ -11,10 +11,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "controls/forms/EstadoDosControles.h"
 #include "controls/edits/RadioGroup.h"
 #include "controls/forms/RotuloMedido.h"
+#include "import/uImportaItemApoio.h"
 #include "platform/data/ClientDataSet.h"
 
 class QCheckBox;
@@ -311,8 +313,16 @@ private:
     void ReabreCapa(double Numero, const QString& Serie, const QString& Transacao, int Contador);
     void LeOrigemDaDevolucao();
 
+    // The header's fields the header steps write, found once for all the files of a run.
+    TCamposLembrados camposDaCapa_;
     // The controls as FormCreate left them, for Reinicia.
     TEstadoDosControles controlesNovos_;
     // Whether the line edits of a dialog nobody sees keep their texts without laying them out.
     bool textosSemLayout_ = false;
+    // The height of the tag's caption and group, measured for the body's width: the same for every
+    // file of a run.
+    int larguraDoCorpo_ = -1;
+    int alturaTag_ = 0;
+    // The company and branch the department list's query was made for.
+    std::pair<int, int> departamentosDe_{-1, -1};
 };

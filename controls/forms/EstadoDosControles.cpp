@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include "controls/search/EditSelRegistro.h"
 #include "controls/edits/RadioGroup.h"
@@ -72,7 +73,11 @@ void TEstadoDosControles::RestauraControle(const TControle& c) {
     QWidget& w = *c.Controle;
     if (c.Tipo == TTipo::Selecao) {
         auto& selecao = static_cast<TEditSelRegistro&>(w);
-        selecao.SetEnabled(!c.Desabilitado);
+        if (selecao.Enabled() == c.Desabilitado ||
+            selecao.Edit->testAttribute(Qt::WA_ForceDisabled) != c.Desabilitado ||
+            selecao.Botao->testAttribute(Qt::WA_ForceDisabled) != c.Desabilitado) {
+            selecao.SetEnabled(!c.Desabilitado);
+        }
         if (selecao.Text() != c.Valor.toString()) {
             selecao.SetText(c.Valor.toString());
         }
@@ -86,7 +91,9 @@ void TEstadoDosControles::RestauraControle(const TControle& c) {
     }
     switch (c.Tipo) {
         case TTipo::Grupo:
-            static_cast<TRadioGroup&>(w).SetItemIndex(c.Valor.toInt());
+            if (auto& grupo = static_cast<TRadioGroup&>(w); grupo.ItemIndex() != c.Valor.toInt()) {
+                grupo.SetItemIndex(c.Valor.toInt());
+            }
             break;
         case TTipo::Combo:
             static_cast<QComboBox&>(w).setCurrentIndex(c.Valor.toInt());

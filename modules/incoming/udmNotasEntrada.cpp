@@ -1,5 +1,6 @@
 #include "modules/incoming/udmNotasEntrada.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -45,8 +46,21 @@ bool SqlServer() {
     return Aplicacao && Aplicacao->BancoDados == QLatin1String("SQLSERVER");
 }
 
+// A field by a literal name, taken first from the place that name's field last stood at: the rules
+// ask the same few names of sets that keep their columns' order from one open to the next, so the
+// name is mostly compared once instead of made into a text and looked up.
 TField& Campo(TDataSet& dataSet, const char* nome) {
-    return dataSet.FieldByName(QString::fromLatin1(nome));
+    thread_local QHash<const char*, int> lugares;
+    int& lugar = lugares[nome];
+    if (lugar < dataSet.FieldCount()) {
+        TField& noLugar = dataSet.Fields(lugar);
+        if (noLugar.FieldName() == QLatin1StringView(nome)) {
+            return noLugar;
+        }
+    }
+    TField& campo = dataSet.FieldByName(QString::fromLatin1(nome));
+    lugar = campo.Index();
+    return campo;
 }
 
 bool Vazio(const TField& campo) {
@@ -69,12 +83,16 @@ void FormataCampos(TDataSet& dataSet, std::initializer_list<std::pair<const char
 
 // The six key values of the header as text, joined by "-" (old values for a deleted row).
 QString TextoChave(TDataSet& dataSet, bool valoresAntigos) {
-    QStringList valores;
+    QString texto;
+    texto.reserve(48);
     for (const char* nome : kChaveNota) {
         const TField& campo = Campo(dataSet, nome);
-        valores.append(valoresAntigos ? campo.ValueToString(campo.OldValue()) : campo.AsString());
+        if (nome != kChaveNota[0]) {
+            texto.append(QLatin1Char('-'));
+        }
+        texto.append(valoresAntigos ? campo.ValueToString(campo.OldValue()) : campo.AsString());
     }
-    return valores.join(QLatin1Char('-'));
+    return texto;
 }
 
 // The key of a note as bound parameters and the matching condition.
@@ -91,6 +109,34 @@ TParams ChaveDaNota(TDataSet& capa) {
     params.CreateParam(ftInteger, QStringLiteral("CONTADOR"))
         .SetAsInteger(Campo(capa, "CONTADOR").AsInteger());
     return params;
+}
+
+const QString kInsereOperacaoGeral = QStringLiteral(
+    "INSERT INTO GER_OPERACAO (EMPRESA, REVENDA, OPERACAO, DTA_OPERACAO, DES_OPERACAO, USUARIO) VALUES "
+    "(:EMPRESA, :REVENDA, :OPERACAO, :DTA_OPERACAO, :DES_OPERACAO, :USUARIO)");
+const QString kInsereOperacaoFaturamento = QStringLiteral(
+    "INSERT INTO FAT_OPERACAO (EMPRESA, REVENDA, OPERACAO, DTA_OPERACAO) VALUES (:EMPRESA, :REVENDA, "
+    ":OPERACAO, :DTA_OPERACAO)");
+const QString kDescricaoOperacao = QStringLiteral("NOTA FISCAL DE ENTRADA");
+
+// The bound values of the two operation rows, in lists made once a thread and refilled for each
+// header.
+TParams& ValoresDaOperacao(bool geral) {
+    const auto cria = [](bool comDescricao) {
+        TParams lista;
+        lista.CreateParam(ftInteger, QStringLiteral("EMPRESA"));
+        lista.CreateParam(ftInteger, QStringLiteral("REVENDA"));
+        lista.CreateParam(ftInteger, QStringLiteral("OPERACAO"));
+        lista.CreateParam(ftDateTime, QStringLiteral("DTA_OPERACAO"));
+        if (comDescricao) {
+            lista.CreateParam(ftString, QStringLiteral("DES_OPERACAO"));
+            lista.CreateParam(ftInteger, QStringLiteral("USUARIO"));
+        }
+        return lista;
+    };
+    thread_local TParams valoresGeral = cria(true);
+    thread_local TParams valoresFaturamento = cria(false);
+    return geral ? valoresGeral : valoresFaturamento;
 }
 
 const QString kCondicaoNota = QStringLiteral(
@@ -595,31 +641,27 @@ void TdmNotasEntrada::BuscaContador(TClientDataSet& capa) {
             mtError);
     }
     const TDateTime momento = Aplicacao->DataHora(false, true);
-    TParams params;
-    params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(empresa);
-    params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(revenda);
-    params.CreateParam(ftInteger, QStringLiteral("OPERACAO")).SetAsInteger(operacao);
-    params.CreateParam(ftDateTime, QStringLiteral("DTA_OPERACAO")).SetAsDateTime(momento);
-    TParams geral = params;
-    geral.CreateParam(ftString, QStringLiteral("DES_OPERACAO"))
-        .SetAsString(QStringLiteral("NOTA FISCAL DE ENTRADA"));
-    geral.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
-    params.ParamByName(QStringLiteral("OPERACAO")).SetAsInteger(fatOperacao);
-    const QString insereGeral = QStringLiteral(
-        "INSERT INTO GER_OPERACAO (EMPRESA, REVENDA, OPERACAO, DTA_OPERACAO, DES_OPERACAO, USUARIO) VALUES "
-        "(:EMPRESA, :REVENDA, :OPERACAO, :DTA_OPERACAO, :DES_OPERACAO, :USUARIO)");
-    const QString insereFaturamento = QStringLiteral(
-        "INSERT INTO FAT_OPERACAO (EMPRESA, REVENDA, OPERACAO, DTA_OPERACAO) VALUES (:EMPRESA, :REVENDA, "
-        ":OPERACAO, :DTA_OPERACAO)");
-    QString comando = insereGeral;
+    TParams& geral = ValoresDaOperacao(true);
+    geral[0].SetAsInteger(empresa);
+    geral[1].SetAsInteger(revenda);
+    geral[2].SetAsInteger(operacao);
+    geral[3].SetAsDateTime(momento);
+    geral[4].SetAsString(kDescricaoOperacao);
+    geral[5].SetAsInteger(Aplicacao->Usuario);
+    TParams& faturamento = ValoresDaOperacao(false);
+    faturamento[0].SetAsInteger(empresa);
+    faturamento[1].SetAsInteger(revenda);
+    faturamento[2].SetAsInteger(fatOperacao);
+    faturamento[3].SetAsDateTime(momento);
+    const QString* comando = &kInsereOperacaoGeral;
     try {
-        conexao->Execute(insereGeral, &geral);
-        comando = insereFaturamento;
-        conexao->Execute(insereFaturamento, &params);
+        conexao->Execute(kInsereOperacaoGeral, &geral);
+        comando = &kInsereOperacaoFaturamento;
+        conexao->Execute(kInsereOperacaoFaturamento, &faturamento);
     } catch (const Exception& erro) {
         // No header gets numbers without their operation rows.
         TerminaTransacao(false);
-        dmGeral->MensagemErro(objectName(), QStringLiteral("Erro ao incluir operação."), comando,
+        dmGeral->MensagemErro(objectName(), QStringLiteral("Erro ao incluir operação."), *comando,
                               erro.Message(), Aplicacao->Usuario, empresa, revenda,
                               Aplicacao->DataHora(false, true));
         Abort();

@@ -654,6 +654,22 @@ TEST_F(ImportacaoNFe, APreNoteWhoseFreightFailsLeavesNothingBehind) {
     EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
 }
 
+// The tag's caption and group are measured once, but whether they show is asked at each opening.
+TEST_F(ImportacaoNFe, EachOpeningOfTheDialogTakesItsHeightFromTheTagOption) {
+    TfrmImportaNFe dialogo;
+    dialogo.show();
+    const int semTag = dialogo.height();
+    dialogo.close();
+    Aplicacao->MostrarParametrosTirvane = true;
+    dialogo.show();
+    EXPECT_EQ(dialogo.height(), TfrmImportaNFe::kAltura);
+    dialogo.close();
+    Aplicacao->MostrarParametrosTirvane = false;
+    dialogo.show();
+    EXPECT_EQ(dialogo.height(), semTag);
+    EXPECT_LT(semTag, TfrmImportaNFe::kAltura);
+}
+
 // A batch fills the dialog with its own transaction and department: they are not the person's
 // options, which the next dialog on screen brings back.
 TEST_F(ImportacaoNFe, ClosingABatchDialogKeepsThePersonsSavedOptions) {

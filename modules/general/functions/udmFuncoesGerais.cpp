@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <bit>
+#include <cmath>
 
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/sql/QORUtilsSQLClausulas.h"
@@ -10,7 +11,9 @@
 #include "core/connection/udmConexao.h"
 #include "modules/general/functions/udmFuncoesGeraisServer.h"
 #include "modules/general/session/udmGeral.h"
+#include "platform/data/Field.h"
 #include "platform/data/Params.h"
+#include "platform/text/FormatSettings.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
 
@@ -88,6 +91,36 @@ bool MesmoValor(const QVariant& a, const QVariant& b) {
         return std::bit_cast<quint64>(a.toDouble()) == std::bit_cast<quint64>(b.toDouble());
     }
     return a == b;
+}
+
+// A value as the audit writes it: the field's own text of it. Most amounts are whole hundredths, whose
+// text is written from them; it is the general conversion's text (fifteen significant digits, trailing
+// zeros dropped), without its scientific formatting.
+QString TextoAuditado(const TField& campo, const QVariant& valor) {
+    const TFieldType tipo = campo.DataType();
+    const bool flutuante = tipo == ftFloat || tipo == ftCurrency || tipo == ftBCD || tipo == ftFMTBcd;
+    if (!flutuante || valor.metaType().id() != QMetaType::Double || valor.isNull()) {
+        return campo.ValueToString(valor);
+    }
+    const double numero = valor.toDouble();
+    if (!(std::fabs(numero) < 1e13)) {
+        return campo.ValueToString(valor);
+    }
+    const qint64 centesimos = std::llround(numero * 100);
+    if (static_cast<double>(centesimos) / 100 != numero) {
+        return campo.ValueToString(valor);
+    }
+    const quint64 absoluto = centesimos < 0 ? quint64(-centesimos) : quint64(centesimos);
+    QString texto = centesimos < 0 ? QStringLiteral("-") : QString();
+    texto += QString::number(absoluto / 100);
+    if (const quint64 fracao = absoluto % 100; fracao != 0) {
+        texto += FormatSettings().DecimalSeparator;
+        texto += QLatin1Char(char('0' + fracao / 10));
+        if (fracao % 10 != 0) {
+            texto += QLatin1Char(char('0' + fracao % 10));
+        }
+    }
+    return texto;
 }
 
 struct TItemLog {
@@ -323,14 +356,14 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
         QString antigo;
         QString novo;
         if (exclusao) {
-            antigo = campo.ValueToString(campo.OldValue());
+            antigo = TextoAuditado(campo, campo.OldValue());
         } else if (inclusao) {
             // An insert logs one field: the department of an attendance, else the first with a value.
             if (atendimento ? campo.FieldName() != QStringLiteral("DEPARTAMENTO") : numero != 0) {
                 continue;
             }
             const std::optional<QVariant> valorNovo = campo.NewValue();
-            novo = valorNovo ? campo.ValueToString(*valorNovo) : QString();
+            novo = valorNovo ? TextoAuditado(campo, *valorNovo) : QString();
         } else {
             // Most fields of an edit of a wide row are not even assigned: only the others are read.
             if (!DataSet.MayHaveChanged(campo)) {
@@ -342,8 +375,8 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
             if (valorNovo && MesmoValor(valorAntigo, *valorNovo)) {
                 continue;
             }
-            antigo = campo.ValueToString(valorAntigo);
-            novo = valorNovo ? campo.ValueToString(*valorNovo) : QString();
+            antigo = TextoAuditado(campo, valorAntigo);
+            novo = valorNovo ? TextoAuditado(campo, *valorNovo) : QString();
         }
         if (antigo.size() > kMaxValorAuditado || novo.size() > kMaxValorAuditado || antigo == novo) {
             continue;
@@ -353,6 +386,10 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
             GravaCabecalhoLog(numero, pEmpresa, pRevenda, sPfTipo, sPfTabela);
         }
         itens.push_back({campo.FieldName(), antigo, novo});
+        if (inclusao) {
+            // The one field an insert logs is written: the others are not even looked at.
+            break;
+        }
     }
     GravaItensLog(numero, sPfChave, itens);
 }

@@ -1,6 +1,10 @@
 // The client module's own work: the change audit of inserts, changes and deletions, its generic
 // handlers, the error log row, the supplier-code cleaners and the small utilities.
 #include "FuncoesGeraisNoBanco.h"
+
+#include <iterator>
+
+#include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
 
 namespace {
@@ -182,6 +186,42 @@ TEST_F(AuditoriaTest, NumberChangesAreJudgedByTheirTexts) {
                   caso.itens)
             << caso.antes.toString().toStdString() << " -> " << caso.depois.toString().toStdString();
     }
+}
+
+// The texts of the amounts an edit logs are the general conversion's, whether they are whole
+// hundredths or not: signs, a zero before the separator, dropped trailing zeros, the largest amounts.
+TEST_F(AuditoriaTest, AmountTextsAreTheGeneralConversions) {
+    // Whole hundredths of either sign first, then values hundredths do not hold.
+    const double valores[] = {
+        0.01,      -0.05,   0.5,   7,     100.1,  1234.56, -1234.5,      9999999999999.99,
+        0.1 + 0.2, 123.456, 1.005, 2.675, 4.0e-3, 1e-7,    -1e13 - 0.25, 1e15};
+    TClientDataSet largo;
+    for (int i = 0; i < int(std::size(valores)); ++i) {
+        largo.FieldDefs.Add(QStringLiteral("V%1").arg(i, 2, 10, QLatin1Char('0')),
+                            i % 2 ? ftCurrency : ftFloat);
+    }
+    largo.CreateDataSet();
+    largo.Append();
+    for (int i = 0; i < largo.FieldCount(); ++i) {
+        largo.Fields(i).SetAsFloat(valores[i]);
+    }
+    largo.Post();
+    largo.MergeChangeLog();
+    largo.Edit();
+    for (int i = 0; i < largo.FieldCount(); ++i) {
+        largo.Fields(i).SetAsFloat(-valores[i] / 10);
+    }
+    funcoes->GravaLogAlteracao(largo, QStringLiteral("PEC_TESTE"), QStringLiteral("1"), QStringLiteral("A"),
+                               -1, -1);
+    QStringList esperados;
+    for (int i = 0; i < largo.FieldCount(); ++i) {
+        esperados << QStringLiteral("%1|%2|%3")
+                         .arg(largo.Fields(i).FieldName(), FloatToStr(valores[i]),
+                              FloatToStr(-valores[i] / 10));
+    }
+    EXPECT_EQ(Linhas(QStringLiteral("select CAMPO, VALOR_ANTERIOR, VALOR_ATUAL from GER_LOG_CADASTROS_ITENS "
+                                    "order by CAMPO")),
+              esperados);
 }
 
 TEST_F(AuditoriaTest, DeletionLogsTheOldValues) {
