@@ -198,6 +198,7 @@ void TClientDataSet::Revert(TRecord* rec) {
     }
     rec->Status = usUnmodified;
     rec->Original.clear();
+    rec->Assigned.Forget();
     rec->LogOrder = 0;
     CalculateFields(*rec);
 }
@@ -210,6 +211,7 @@ void TClientDataSet::Accept(TRecord* rec) {
     }
     rec->Status = usUnmodified;
     rec->Original.clear();
+    rec->Assigned.Forget();
     rec->LogOrder = 0;
 }
 
@@ -354,6 +356,7 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
             }
             rec->Original = base;
             rec->Values = merged;
+            rec->Assigned.Forget();  // its columns compared again on the next apply
             CalculateFields(*rec);
         } else if (action == raCancel || action == raRefresh) {
             Revert(rec);
@@ -364,6 +367,7 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
             for (int i = 0; i < FieldDefs.Count(); ++i) {
                 if (rr.newAssigned[i]) {
                     rec->Values[i] = rr.row.Values[i];
+                    rec->Assigned.Add(i);
                 }
             }
             CalculateFields(*rec);

@@ -263,6 +263,10 @@ void TDataSet::LoadPacket(const TDataPacket& packet, bool applyFlags) {
         if (!rec->Original.isEmpty() && rec->Original.size() != width) {
             rec->Original.resize(width);
         }
+        // Values may have been changed since the packet was made: every column is compared again.
+        if (rec->Assigned.Known()) {
+            rec->Assigned.Forget();
+        }
         store_.push_back(std::move(rec));
     }
     nextLogOrder_ = maxLog + 1;
@@ -632,6 +636,10 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
         // edited, nothing is marked changed or posted.
         (field.IsDataField() ? overrideRecord_->Values : overrideRecord_->Calc)[field.slot_] =
             field.Normalize(value);
+        // Written into the row being inserted, it is posted with it all the same.
+        if (field.IsDataField()) {
+            overrideRecord_->Assigned.Add(field.slot_);
+        }
         return;
     }
     QVariant& cell = WritableCell(field);
@@ -717,9 +725,7 @@ inline void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant&& valu
 inline void TDataSet::Stored(TField& field) {
     modified_ = true;
     if (field.IsDataField()) {
-        if (static_cast<size_t>(field.slot_) < editAssigned_.size()) {
-            editAssigned_[field.slot_] = true;
-        }
+        editBuffer_->Assigned.Add(field.slot_);
         if (hasCalc_) {
             CalculateFields(*editBuffer_);
         }
@@ -1191,7 +1197,10 @@ void TDataSet::Edit() {
         [this] {
             editTarget_ = CurrentRecord();
             editBuffer_ = std::make_unique<TRecord>(*editTarget_);
-            editAssigned_.assign(editBuffer_->Values.size(), false);
+            // A row in the log goes on adding to the columns its change assigned.
+            if (editTarget_->Status == usUnmodified) {
+                editBuffer_->Assigned.Reset(editBuffer_->Values.size());
+            }
         },
         OnEditError);
     modified_ = false;
@@ -1218,6 +1227,7 @@ void TDataSet::BeginInsertAppend(bool append) {
     Fire(BeforeScroll);
     editBuffer_ = std::make_unique<TRecord>();
     editBuffer_->Values = QVariantList(FieldDefs.Count());
+    editBuffer_->Assigned.Reset(FieldDefs.Count());
     editBuffer_->Calc = QVariantList(calcCount_);
     editTarget_ = nullptr;
     insertBefore_ = append ? nullptr : CurrentRecord();
@@ -1230,6 +1240,7 @@ void TDataSet::BeginInsertAppend(bool append) {
         if (rangeFields_[i]->IsDataField()) {
             editBuffer_->Values[rangeFields_[i]->slot_] =
                 rangeFields_[i]->Normalize(rangeValues_.value(static_cast<int>(i)));
+            editBuffer_->Assigned.Add(rangeFields_[i]->slot_);
         }
     }
     CalculateFields(*editBuffer_);
@@ -1298,6 +1309,11 @@ void TDataSet::InternalPost() {
             placed->Original = placed->Values;
             placed->Status = usModified;
             placed->LogOrder = NextLogOrder();
+        }
+        if (placed->Status == usUnmodified) {
+            placed->Assigned.Forget();
+        } else {
+            placed->Assigned = std::move(editBuffer_->Assigned);
         }
         placed->Values = std::move(editBuffer_->Values);
         placed->Calc = std::move(editBuffer_->Calc);

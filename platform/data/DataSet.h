@@ -353,7 +353,6 @@ private:
 
     std::unique_ptr<TRecord> editBuffer_;
     TRecord* editTarget_ = nullptr;    // the stored row being edited
-    std::vector<bool> editAssigned_;   // by slot: data fields assigned since Edit
     TRecord* insertBefore_ = nullptr;  // where an inserted row goes (null: at the end)
     bool modified_ = false;
     TRecord* overrideRecord_ = nullptr;  // row read while calculating or filtering
@@ -397,6 +396,5 @@ inline bool TDataSet::MayHaveChanged(const TField& field) const {
         editTarget_->Status != usUnmodified) {
         return true;
     }
-    const auto slot = static_cast<size_t>(field.slot_);
-    return slot >= editAssigned_.size() || editAssigned_[slot];
+    return editBuffer_->Assigned.Has(field.slot_);
 }
