@@ -271,7 +271,7 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
         }
     }
     // Map the result's columns onto this set's columns by name; only refused rows need it.
-    std::vector<int> column(FieldDefs.Count(), -1);
+    std::vector<int> column(result.Errors.empty() ? 0 : FieldDefs.Count(), -1);
     for (int i = 0; i < FieldDefs.Count() && !result.Errors.empty(); ++i) {
         for (size_t j = 0; j < result.Fields.size(); ++j) {
             if (result.Fields[j].Name.compare(std::as_const(FieldDefs)[i].Name, Qt::CaseInsensitive) == 0) {

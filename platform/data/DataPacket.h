@@ -33,7 +33,7 @@ public:
     void Add(int column) {
         const qsizetype word = column >> 6;
         if (word < words_.size()) {
-            words_[word] |= quint64(1) << (column & 63);
+            words_.data()[word] |= quint64(1) << (column & 63);
         }
     }
     bool Has(int column) const {

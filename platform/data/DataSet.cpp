@@ -357,9 +357,10 @@ TDataPacket TDataSet::MakePacket(bool changedOnly) const {
             packet.Rows.push_back(static_cast<const TDataRow&>(*rec));
         }
     }
-    if (changedOnly) {
-        std::stable_sort(packet.Rows.begin(), packet.Rows.end(),
-                         [](const TDataRow& a, const TDataRow& b) { return a.LogOrder < b.LogOrder; });
+    // Rows mostly stand in the order they were changed: a post applied at once logs only one.
+    const auto byLogOrder = [](const TDataRow& a, const TDataRow& b) { return a.LogOrder < b.LogOrder; };
+    if (changedOnly && !std::is_sorted(packet.Rows.begin(), packet.Rows.end(), byLogOrder)) {
+        std::stable_sort(packet.Rows.begin(), packet.Rows.end(), byLogOrder);
     }
     return packet;
 }
@@ -646,7 +647,44 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
     StoreInCell(field, cell, field.Normalize(value));
 }
 
+[[gnu::always_inline]] inline void TDataSet::Stored(TField& field) {
+    modified_ = true;
+    if (field.IsDataField()) {
+        editBuffer_->Assigned.Add(field.slot_);
+        if (hasCalc_) {
+            CalculateFields(*editBuffer_);
+        }
+    }
+    if (field.OnChange) {
+        field.OnChange(field);
+    }
+    // A set filled by code mostly has no source that shows its values and no nested rows to
+    // tell of each value.
+    if (dataListeners_ > 0 || field.DataType() == ftDataSet) {
+        DataEvent(deFieldChange, &field);
+    }
+}
+
+[[gnu::always_inline]] inline QVariant* TDataSet::PlainCell(const TField& field) {
+    TRecord* const buffer = editBuffer_.get();
+    const int slot = field.slot_;
+    if (reconcile_ || field.OnValidate || !buffer || (state_ != dsEdit && state_ != dsInsert) ||
+        field.FieldKind() != fkData || field.ReadOnly || slot < 0 || slot >= buffer->Values.size()) {
+        return nullptr;
+    }
+    QVariantList& values = buffer->Values;
+    if (!values.isDetached()) {
+        values.detach();
+    }
+    return const_cast<QVariant*>(&std::as_const(values)[slot]);
+}
+
 void TDataSet::SetStoredValue(TField& field, QVariant&& value) {
+    if (QVariant* cell = PlainCell(field)) {
+        cell->swap(value);  // the value replaced goes with the writer's temporary
+        Stored(field);
+        return;
+    }
     if (reconcile_ || (state_ == dsCalcFields && overrideRecord_)) {
         SetFieldValue(field, value);
         return;
@@ -663,19 +701,19 @@ void TDataSet::SetStoredValue(TField& field, qint64 value) {
 }
 
 // A number over a cell of its own kind is written in place, without a value made and another
-// destroyed; a validated write keeps the previous value as every other does.
+// destroyed.
 template <typename T>
 void TDataSet::SetStoredNumber(TField& field, T value) {
-    if (reconcile_ || (state_ == dsCalcFields && overrideRecord_) || field.OnValidate) {
+    QVariant* const cell = PlainCell(field);
+    if (!cell) {
         SetStoredValue(field, QVariant(value));
         return;
     }
-    QVariant& cell = WritableCell(field);
-    if (cell.metaType() != QMetaType::fromType<T>()) {
-        StoreInCell(field, cell, QVariant(value));  // an empty cell takes the new value cheaper by a swap
-        return;
+    if (cell->data_ptr().typeInterface() == QMetaType::fromType<T>().iface()) {
+        cell->setValue(value);
+    } else {
+        *cell = QVariant(value);
     }
-    cell.setValue(value);
     Stored(field);
 }
 
@@ -720,24 +758,6 @@ inline void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant&& valu
         cell.swap(value);  // the value replaced goes with the writer's temporary
     }
     Stored(field);
-}
-
-inline void TDataSet::Stored(TField& field) {
-    modified_ = true;
-    if (field.IsDataField()) {
-        editBuffer_->Assigned.Add(field.slot_);
-        if (hasCalc_) {
-            CalculateFields(*editBuffer_);
-        }
-    }
-    if (field.OnChange) {
-        field.OnChange(field);
-    }
-    // A set filled by code mostly has no source that shows its values and no nested rows to
-    // tell of each value.
-    if (dataListeners_ > 0 || field.DataType() == ftDataSet) {
-        DataEvent(deFieldChange, &field);
-    }
 }
 
 QVariant TDataSet::GetOldValue(const TField& field) const {

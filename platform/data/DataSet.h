@@ -256,6 +256,10 @@ private:
     void SetStoredValue(TField& field, qint64 value);
     template <typename T>
     void SetStoredNumber(TField& field, T value);
+    // The cell of the common write, a data field of the row being edited without a check of its
+    // own, reached without the general way's calls; null for any other write, which goes that way
+    // and raises where it must or keeps the previous value of a validated write.
+    QVariant* PlainCell(const TField& field);
     // The cell of the row being edited a field writes; raises when the field cannot be written.
     QVariant& WritableCell(TField& field);
     [[noreturn]] void CellError(const TField& field) const;  // why the field's cell cannot be written
