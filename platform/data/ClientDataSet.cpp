@@ -198,6 +198,7 @@ void TClientDataSet::Revert(TRecord* rec) {
     }
     rec->Status = usUnmodified;
     rec->Original.clear();
+    rec->Assigned.Forget();
     rec->LogOrder = 0;
     CalculateFields(*rec);
 }
@@ -210,6 +211,7 @@ void TClientDataSet::Accept(TRecord* rec) {
     }
     rec->Status = usUnmodified;
     rec->Original.clear();
+    rec->Assigned.Forget();
     rec->LogOrder = 0;
 }
 
@@ -269,7 +271,7 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
         }
     }
     // Map the result's columns onto this set's columns by name; only refused rows need it.
-    std::vector<int> column(FieldDefs.Count(), -1);
+    std::vector<int> column(result.Errors.empty() ? 0 : FieldDefs.Count(), -1);
     for (int i = 0; i < FieldDefs.Count() && !result.Errors.empty(); ++i) {
         for (size_t j = 0; j < result.Fields.size(); ++j) {
             if (result.Fields[j].Name.compare(std::as_const(FieldDefs)[i].Name, Qt::CaseInsensitive) == 0) {
@@ -354,6 +356,7 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
             }
             rec->Original = base;
             rec->Values = merged;
+            rec->Assigned.Forget();  // its columns compared again on the next apply
             CalculateFields(*rec);
         } else if (action == raCancel || action == raRefresh) {
             Revert(rec);
@@ -364,6 +367,7 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
             for (int i = 0; i < FieldDefs.Count(); ++i) {
                 if (rr.newAssigned[i]) {
                     rec->Values[i] = rr.row.Values[i];
+                    rec->Assigned.Add(i);
                 }
             }
             CalculateFields(*rec);

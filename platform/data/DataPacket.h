@@ -4,9 +4,12 @@
 // value: copy it between client datasets, hand it to a provider and back, keep it in a file.
 
 #include <QDataStream>
+#include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
+#include <bit>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,12 +23,47 @@ using enum TUpdateStatus;
 enum class TUpdateKind { ukModify, ukInsert, ukDelete };
 using enum TUpdateKind;
 
+// Columns of a row by position, shared between copies of the row as its values are. A set that
+// was never sized is not known: it stands for every column.
+class TColumnSet {
+public:
+    bool Known() const { return !words_.isEmpty(); }
+    void Reset(qsizetype width) { words_ = QList<quint64>(std::max<qsizetype>(1, (width + 63) / 64)); }
+    void Forget() { words_.clear(); }
+    void Add(int column) {
+        const qsizetype word = column >> 6;
+        if (word < words_.size()) {
+            words_.data()[word] |= quint64(1) << (column & 63);
+        }
+    }
+    bool Has(int column) const {
+        const qsizetype word = column >> 6;
+        return word >= words_.size() || (words_.at(word) >> (column & 63) & 1);
+    }
+    // Each column of a known set, in order.
+    template <typename F>
+    void ForEach(F&& f) const {
+        for (qsizetype w = 0; w < words_.size(); ++w) {
+            for (quint64 bits = words_.at(w); bits != 0; bits &= bits - 1) {
+                f(static_cast<int>(w * 64 + std::countr_zero(bits)));
+            }
+        }
+    }
+
+private:
+    QList<quint64> words_;
+};
+
 struct TDataRow {
     qint64 Id = 0;  // identifies the row within its dataset, also in deltas and errors
     TUpdateStatus Status = usUnmodified;
     qint64 LogOrder = 0;    // order of the row's first logged change
     QVariantList Values;    // current values, one per packet field
     QVariantList Original;  // values before the logged change (modified and deleted rows)
+    // The columns the logged change assigned: every value it made differ (or, inserted, not null)
+    // is among them, so that a provider compares only those. Kept by the dataset that logs the
+    // change; not known in a packet from anywhere else. Not part of the row's value or its file.
+    TColumnSet Assigned = {};
 };
 
 struct TPacketField {

@@ -263,6 +263,10 @@ void TDataSet::LoadPacket(const TDataPacket& packet, bool applyFlags) {
         if (!rec->Original.isEmpty() && rec->Original.size() != width) {
             rec->Original.resize(width);
         }
+        // Values may have been changed since the packet was made: every column is compared again.
+        if (rec->Assigned.Known()) {
+            rec->Assigned.Forget();
+        }
         store_.push_back(std::move(rec));
     }
     nextLogOrder_ = maxLog + 1;
@@ -353,9 +357,10 @@ TDataPacket TDataSet::MakePacket(bool changedOnly) const {
             packet.Rows.push_back(static_cast<const TDataRow&>(*rec));
         }
     }
-    if (changedOnly) {
-        std::stable_sort(packet.Rows.begin(), packet.Rows.end(),
-                         [](const TDataRow& a, const TDataRow& b) { return a.LogOrder < b.LogOrder; });
+    // Rows mostly stand in the order they were changed: a post applied at once logs only one.
+    const auto byLogOrder = [](const TDataRow& a, const TDataRow& b) { return a.LogOrder < b.LogOrder; };
+    if (changedOnly && !std::is_sorted(packet.Rows.begin(), packet.Rows.end(), byLogOrder)) {
+        std::stable_sort(packet.Rows.begin(), packet.Rows.end(), byLogOrder);
     }
     return packet;
 }
@@ -632,13 +637,54 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
         // edited, nothing is marked changed or posted.
         (field.IsDataField() ? overrideRecord_->Values : overrideRecord_->Calc)[field.slot_] =
             field.Normalize(value);
+        // Written into the row being inserted, it is posted with it all the same.
+        if (field.IsDataField()) {
+            overrideRecord_->Assigned.Add(field.slot_);
+        }
         return;
     }
     QVariant& cell = WritableCell(field);
     StoreInCell(field, cell, field.Normalize(value));
 }
 
+[[gnu::always_inline]] inline void TDataSet::Stored(TField& field) {
+    modified_ = true;
+    if (field.IsDataField()) {
+        editBuffer_->Assigned.Add(field.slot_);
+        if (hasCalc_) {
+            CalculateFields(*editBuffer_);
+        }
+    }
+    if (field.OnChange) {
+        field.OnChange(field);
+    }
+    // A set filled by code mostly has no source that shows its values and no nested rows to
+    // tell of each value.
+    if (dataListeners_ > 0 || field.DataType() == ftDataSet) {
+        DataEvent(deFieldChange, &field);
+    }
+}
+
+[[gnu::always_inline]] inline QVariant* TDataSet::PlainCell(const TField& field) {
+    TRecord* const buffer = editBuffer_.get();
+    const int slot = field.slot_;
+    if (reconcile_ || field.OnValidate || !buffer || (state_ != dsEdit && state_ != dsInsert) ||
+        field.FieldKind() != fkData || field.ReadOnly || slot < 0 || slot >= buffer->Values.size()) {
+        return nullptr;
+    }
+    QVariantList& values = buffer->Values;
+    if (!values.isDetached()) {
+        values.detach();
+    }
+    return const_cast<QVariant*>(&std::as_const(values)[slot]);
+}
+
 void TDataSet::SetStoredValue(TField& field, QVariant&& value) {
+    if (QVariant* cell = PlainCell(field)) {
+        cell->swap(value);  // the value replaced goes with the writer's temporary
+        Stored(field);
+        return;
+    }
     if (reconcile_ || (state_ == dsCalcFields && overrideRecord_)) {
         SetFieldValue(field, value);
         return;
@@ -655,19 +701,19 @@ void TDataSet::SetStoredValue(TField& field, qint64 value) {
 }
 
 // A number over a cell of its own kind is written in place, without a value made and another
-// destroyed; a validated write keeps the previous value as every other does.
+// destroyed.
 template <typename T>
 void TDataSet::SetStoredNumber(TField& field, T value) {
-    if (reconcile_ || (state_ == dsCalcFields && overrideRecord_) || field.OnValidate) {
+    QVariant* const cell = PlainCell(field);
+    if (!cell) {
         SetStoredValue(field, QVariant(value));
         return;
     }
-    QVariant& cell = WritableCell(field);
-    if (cell.metaType() != QMetaType::fromType<T>()) {
-        StoreInCell(field, cell, QVariant(value));  // an empty cell takes the new value cheaper by a swap
-        return;
+    if (cell->data_ptr().typeInterface() == QMetaType::fromType<T>().iface()) {
+        cell->setValue(value);
+    } else {
+        *cell = QVariant(value);
     }
-    cell.setValue(value);
     Stored(field);
 }
 
@@ -712,26 +758,6 @@ inline void TDataSet::StoreInCell(TField& field, QVariant& cell, QVariant&& valu
         cell.swap(value);  // the value replaced goes with the writer's temporary
     }
     Stored(field);
-}
-
-inline void TDataSet::Stored(TField& field) {
-    modified_ = true;
-    if (field.IsDataField()) {
-        if (static_cast<size_t>(field.slot_) < editAssigned_.size()) {
-            editAssigned_[field.slot_] = true;
-        }
-        if (hasCalc_) {
-            CalculateFields(*editBuffer_);
-        }
-    }
-    if (field.OnChange) {
-        field.OnChange(field);
-    }
-    // A set filled by code mostly has no source that shows its values and no nested rows to
-    // tell of each value.
-    if (dataListeners_ > 0 || field.DataType() == ftDataSet) {
-        DataEvent(deFieldChange, &field);
-    }
 }
 
 QVariant TDataSet::GetOldValue(const TField& field) const {
@@ -1191,7 +1217,10 @@ void TDataSet::Edit() {
         [this] {
             editTarget_ = CurrentRecord();
             editBuffer_ = std::make_unique<TRecord>(*editTarget_);
-            editAssigned_.assign(editBuffer_->Values.size(), false);
+            // A row in the log goes on adding to the columns its change assigned.
+            if (editTarget_->Status == usUnmodified) {
+                editBuffer_->Assigned.Reset(editBuffer_->Values.size());
+            }
         },
         OnEditError);
     modified_ = false;
@@ -1218,6 +1247,7 @@ void TDataSet::BeginInsertAppend(bool append) {
     Fire(BeforeScroll);
     editBuffer_ = std::make_unique<TRecord>();
     editBuffer_->Values = QVariantList(FieldDefs.Count());
+    editBuffer_->Assigned.Reset(FieldDefs.Count());
     editBuffer_->Calc = QVariantList(calcCount_);
     editTarget_ = nullptr;
     insertBefore_ = append ? nullptr : CurrentRecord();
@@ -1230,6 +1260,7 @@ void TDataSet::BeginInsertAppend(bool append) {
         if (rangeFields_[i]->IsDataField()) {
             editBuffer_->Values[rangeFields_[i]->slot_] =
                 rangeFields_[i]->Normalize(rangeValues_.value(static_cast<int>(i)));
+            editBuffer_->Assigned.Add(rangeFields_[i]->slot_);
         }
     }
     CalculateFields(*editBuffer_);
@@ -1298,6 +1329,11 @@ void TDataSet::InternalPost() {
             placed->Original = placed->Values;
             placed->Status = usModified;
             placed->LogOrder = NextLogOrder();
+        }
+        if (placed->Status == usUnmodified) {
+            placed->Assigned.Forget();
+        } else {
+            placed->Assigned = std::move(editBuffer_->Assigned);
         }
         placed->Values = std::move(editBuffer_->Values);
         placed->Calc = std::move(editBuffer_->Calc);

@@ -256,6 +256,10 @@ private:
     void SetStoredValue(TField& field, qint64 value);
     template <typename T>
     void SetStoredNumber(TField& field, T value);
+    // The cell of the common write, a data field of the row being edited without a check of its
+    // own, reached without the general way's calls; null for any other write, which goes that way
+    // and raises where it must or keeps the previous value of a validated write.
+    QVariant* PlainCell(const TField& field);
     // The cell of the row being edited a field writes; raises when the field cannot be written.
     QVariant& WritableCell(TField& field);
     [[noreturn]] void CellError(const TField& field) const;  // why the field's cell cannot be written
@@ -353,7 +357,6 @@ private:
 
     std::unique_ptr<TRecord> editBuffer_;
     TRecord* editTarget_ = nullptr;    // the stored row being edited
-    std::vector<bool> editAssigned_;   // by slot: data fields assigned since Edit
     TRecord* insertBefore_ = nullptr;  // where an inserted row goes (null: at the end)
     bool modified_ = false;
     TRecord* overrideRecord_ = nullptr;  // row read while calculating or filtering
@@ -397,6 +400,5 @@ inline bool TDataSet::MayHaveChanged(const TField& field) const {
         editTarget_->Status != usUnmodified) {
         return true;
     }
-    const auto slot = static_cast<size_t>(field.slot_);
-    return slot >= editAssigned_.size() || editAssigned_[slot];
+    return editBuffer_->Assigned.Has(field.slot_);
 }

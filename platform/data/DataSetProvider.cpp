@@ -178,10 +178,8 @@ constexpr int kShapeHeader = 2;  // kind and quoting stand before the columns' c
 constexpr int kMaxLayouts = 16;
 constexpr qsizetype kMaxStatements = 1024;
 
-std::shared_ptr<TDataSetProvider::TRowStatement> TDataSetProvider::RowStatement(const QString& table,
-                                                                                const TPacketFields& fields,
-                                                                                const QByteArray& shape,
-                                                                                TUpdateKind kind) const {
+TDataSetProvider::TStatementLayout& TDataSetProvider::Layout(const QString& table,
+                                                             const TPacketFields& fields) const {
     TStatementLayout* layout = nullptr;
     for (const auto& candidate : layouts_) {
         if (candidate->Table != table) {
@@ -209,13 +207,41 @@ std::shared_ptr<TDataSetProvider::TRowStatement> TDataSetProvider::RowStatement(
         layouts_.push_back(std::move(made));
         layout = layouts_.back().get();
     }
-    const auto found = layout->Statements.constFind(shape);
-    if (found != layout->Statements.constEnd()) {
+    return *layout;
+}
+
+// Which columns find a row does not depend on the row but where the changed ones add to them.
+const std::vector<int>& TDataSetProvider::FindingColumns(TStatementLayout& layout,
+                                                         const TPacketFields& fields) const {
+    if (layout.FindingOf.SharesWith(fields) && layout.FindingMode == UpdateMode) {
+        return layout.Finding;
+    }
+    layout.Finding.clear();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TPacketField& f = fields[i];
+        const bool use = UpdateMode == upWhereAll ? (f.ProviderFlags & pfInWhere) && !IsBlobType(f.DataType)
+                                                  : (f.ProviderFlags & pfInKey) != 0;
+        if (IsColumn(f) && use) {
+            layout.Finding.push_back(static_cast<int>(i));
+        }
+    }
+    layout.FindingOf = fields;
+    layout.FindingMode = UpdateMode;
+    return layout.Finding;
+}
+
+std::shared_ptr<TDataSetProvider::TRowStatement> TDataSetProvider::RowStatement(TStatementLayout& layout,
+                                                                                const TPacketFields& fields,
+                                                                                const QByteArray& shape,
+                                                                                TUpdateKind kind) const {
+    const auto found = layout.Statements.constFind(shape);
+    if (found != layout.Statements.constEnd()) {
         return *found;
     }
-    if (layout->Statements.size() >= kMaxStatements) {
-        layout->Statements.clear();
+    if (layout.Statements.size() >= kMaxStatements) {
+        layout.Statements.clear();
     }
+    const QString& table = layout.Table;
 
     auto made = std::make_shared<TRowStatement>();
     TRowStatement& st = *made;
@@ -261,7 +287,7 @@ std::shared_ptr<TDataSetProvider::TRowStatement> TDataSetProvider::RowStatement(
     } else {
         st.Sql = QStringLiteral("delete from %1").arg(Quote(table)) + where();
     }
-    layout->Statements.insert(QByteArray(shape.constData(), shape.size()), made);
+    layout.Statements.insert(QByteArray(shape.constData(), shape.size()), made);
     return made;
 }
 
@@ -281,42 +307,43 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
     const TPacketField* const field = count > 0 ? &fields[0] : nullptr;
     const QVariant* const rowValues = row.Values.constData();
     const size_t valueCount = static_cast<size_t>(row.Values.size());
-    for (size_t i = 0; i < count; ++i) {
-        const TPacketField& f = field[i];
-        const int slot = static_cast<int>(i);
-        if (!IsColumn(f)) {
-            continue;
+    const TUpdateMode mode = UpdateMode;
+    auto whereCode = [&row](int slot) {
+        return IsNullValue(ValueAt(row.Original, slot)) ? kWhereNull : kWhereValue;
+    };
+    // A column the row may write: inserted when it holds a value, set when its value changed.
+    auto consider = [&](int slot) {
+        const size_t i = static_cast<size_t>(slot);
+        if (i >= count || !IsColumn(field[i])) {
+            return;
         }
+        const TPacketField& f = field[i];
         char code = 0;
         if (kind == ukInsert) {
             if ((f.ProviderFlags & pfInUpdate) && i < valueCount && !IsNullValue(rowValues[i])) {
                 code = kWrite;
             }
-        } else {
-            const bool changed = kind == ukModify && Changed(row, slot);
-            if (changed && (f.ProviderFlags & pfInUpdate)) {
+        } else if (Changed(row, slot)) {
+            if (f.ProviderFlags & pfInUpdate) {
                 code = kWrite;
             }
-            bool use = false;
-            switch (UpdateMode) {
-                case upWhereKeyOnly:
-                    use = f.ProviderFlags & pfInKey;
-                    break;
-                case upWhereAll:
-                    use = (f.ProviderFlags & pfInWhere) && !IsBlobType(f.DataType);
-                    break;
-                case upWhereChanged:
-                    use = (f.ProviderFlags & pfInKey) ||
-                          ((f.ProviderFlags & pfInWhere) && changed && !IsBlobType(f.DataType));
-                    break;
-            }
-            if (use) {
-                code |= IsNullValue(ValueAt(row.Original, slot)) ? kWhereNull : kWhereValue;
+            if (mode == upWhereChanged && (f.ProviderFlags & pfInWhere) && !IsBlobType(f.DataType)) {
+                code |= whereCode(slot);
             }
         }
         codes[i + kShapeHeader] = code;
         writes = writes || (code & kWrite);
         finds = finds || (code & (kWhereValue | kWhereNull));
+    };
+    if (kind != ukDelete) {
+        // Only the columns the change assigned can differ from what the row held.
+        if (row.Assigned.Known()) {
+            row.Assigned.ForEach(consider);
+        } else {
+            for (size_t i = 0; i < count; ++i) {
+                consider(static_cast<int>(i));
+            }
+        }
     }
     if (kind == ukInsert && !writes) {
         throw EDatabaseError(QStringLiteral("No fields to insert"));
@@ -324,12 +351,19 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
     if (kind == ukModify && !writes) {
         return;
     }
+    TStatementLayout& layout = Layout(table, fields);
+    if (kind != ukInsert) {
+        for (const int slot : FindingColumns(layout, fields)) {
+            codes[slot + kShapeHeader] |= whereCode(slot);
+            finds = true;
+        }
+    }
     if (kind != ukInsert && !finds) {
         throw EDatabaseError(QStringLiteral("Unable to find record.  No key specified."));
     }
 
     const QByteArray shape = QByteArray::fromRawData(shapeCodes.constData(), shapeCodes.size());
-    const std::shared_ptr<TRowStatement> st = RowStatement(table, fields, shape, kind);
+    const std::shared_ptr<TRowStatement> st = RowStatement(layout, fields, shape, kind);
     const QString& sql = st->Sql;
     // The kept parameters take this row's types; a row of the same shape written from inside this
     // statement's run (a database hook) types a copy of them instead.

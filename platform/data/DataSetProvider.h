@@ -99,8 +99,14 @@ private:
         QString Table;
         TPacketFields Columns;
         QHash<QByteArray, std::shared_ptr<TRowStatement>> Statements;
+        // The columns every row of the update mode is found by, for the fields they were read from.
+        std::vector<int> Finding;
+        TPacketFields FindingOf;
+        TUpdateMode FindingMode = upWhereAll;
     };
-    std::shared_ptr<TRowStatement> RowStatement(const QString& table, const TPacketFields& fields,
+    TStatementLayout& Layout(const QString& table, const TPacketFields& fields) const;
+    const std::vector<int>& FindingColumns(TStatementLayout& layout, const TPacketFields& fields) const;
+    std::shared_ptr<TRowStatement> RowStatement(TStatementLayout& layout, const TPacketFields& fields,
                                                 const QByteArray& shape, TUpdateKind kind) const;
     static int ExecuteUndoingExtraRows(TDataSet& dataSet, const QString& sql, const TParams& params,
                                        TParamValues values);

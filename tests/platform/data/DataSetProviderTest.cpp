@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 #include "platform/data/DataSetProvider.h"
@@ -273,6 +274,74 @@ TEST_F(ProviderTest, StatementRunFromInsideAnotherOfItsShapeKeepsBothRowsValues)
     EXPECT_EQ(server.Statements.join('\n'),
               "update GER_T set NOME = :P1 where ID = :P2 | Dois,2\n"
               "update GER_T set NOME = :P1 where ID = :P2 | Um,1");
+}
+
+// A change's statement writes every column the change made differ, however it came about: edits
+// before the apply add up, an inserted row takes its later edits, a value set back writes
+// nothing, a refused row writes its correction, and rows changed in a packet are compared whole.
+TEST_F(ProviderTest, StatementWritesEveryColumnTheLoggedChangeMadeDiffer) {
+    const struct {
+        const char* name;
+        std::function<void()> history;
+        const char* expected;
+    } cases[] = {
+        {"two edits",
+         [this] {
+             OpenAndEditName(1, "Novo");
+             cds.Edit();
+             cds.FieldByName("VALOR").SetAsFloat(7);
+             cds.Post();
+         },
+         "update GER_T set NOME = :P1, VALOR = :P2 where ID = :P3 | Novo,7,1"},
+        {"insert edited",
+         [this] {
+             cds.Open();
+             cds.AppendRecord({9, "Nova"});
+             cds.Edit();
+             cds.FieldByName("VALOR").SetAsFloat(7);
+             cds.Post();
+         },
+         "insert into GER_T (ID, NOME, VALOR) values (:P1, :P2, :P3) | 9,Nova,7"},
+        {"set back",
+         [this] {
+             OpenAndEditName(1, "Novo");
+             OpenAndEditName(1, "Ana");
+         },
+         ""},
+        {"corrected",
+         [this] {
+             OpenAndEditName(1, "Novo");
+             server.Affected = [](const QString&) { return 0; };
+             cds.OnReconcileError = [](TClientDataSet& ds, EReconcileError&, TUpdateKind,
+                                       TReconcileAction& action) {
+                 ds.FieldByName("VALOR").SetNewValue(7.0);
+                 action = raCorrect;
+             };
+             EXPECT_EQ(cds.ApplyUpdates(-1), 1);
+             server.Affected = [](const QString&) { return 1; };
+             server.Statements.clear();
+         },
+         "update GER_T set NOME = :P1, VALOR = :P2 where ID = :P3 | Novo,7,1"},
+        {"packet",
+         [this] {
+             OpenAndEditName(1, "Novo");
+             TDataPacket data = cds.Data();
+             data.Rows[0].Values[2] = 7.0;
+             cds.SetData(data);
+         },
+         "update GER_T set NOME = :P1, VALOR = :P2 where ID = :P3 | Novo,7,1"},
+    };
+    provider.UpdateMode = upWhereKeyOnly;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cds.Close();
+        cds.OnReconcileError = nullptr;
+        server.Statements.clear();
+        c.history();
+        EXPECT_EQ(cds.ApplyUpdates(-1), 0);
+        EXPECT_EQ(server.Statements.join('\n'), c.expected);
+        EXPECT_EQ(cds.ChangeCount(), 0);
+    }
 }
 
 // A delta of the columns ID (the key) and V, one row for each pair of values given.
