@@ -122,20 +122,14 @@ const QString kDescricaoOperacao = QStringLiteral("NOTA FISCAL DE ENTRADA");
 // The bound values of the two operation rows, in lists made once a thread and refilled for each
 // header.
 TParams& ValoresDaOperacao(bool geral) {
-    const auto cria = [](bool comDescricao) {
-        TParams lista;
-        lista.CreateParam(ftInteger, QStringLiteral("EMPRESA"));
-        lista.CreateParam(ftInteger, QStringLiteral("REVENDA"));
-        lista.CreateParam(ftInteger, QStringLiteral("OPERACAO"));
-        lista.CreateParam(ftDateTime, QStringLiteral("DTA_OPERACAO"));
-        if (comDescricao) {
-            lista.CreateParam(ftString, QStringLiteral("DES_OPERACAO"));
-            lista.CreateParam(ftInteger, QStringLiteral("USUARIO"));
-        }
-        return lista;
-    };
-    thread_local TParams valoresGeral = cria(true);
-    thread_local TParams valoresFaturamento = cria(false);
+    thread_local TParams valoresGeral{
+        {ftInteger, QStringLiteral("EMPRESA")},     {ftInteger, QStringLiteral("REVENDA")},
+        {ftInteger, QStringLiteral("OPERACAO")},    {ftDateTime, QStringLiteral("DTA_OPERACAO")},
+        {ftString, QStringLiteral("DES_OPERACAO")}, {ftInteger, QStringLiteral("USUARIO")}};
+    thread_local TParams valoresFaturamento{{ftInteger, QStringLiteral("EMPRESA")},
+                                            {ftInteger, QStringLiteral("REVENDA")},
+                                            {ftInteger, QStringLiteral("OPERACAO")},
+                                            {ftDateTime, QStringLiteral("DTA_OPERACAO")}};
     return geral ? valoresGeral : valoresFaturamento;
 }
 

@@ -177,6 +177,12 @@ void TParams::OutOfBounds(int index) {
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
+TParams::TParams(std::initializer_list<std::pair<TFieldType, QString>> typesAndNames) {
+    for (const auto& [dataType, name] : typesAndNames) {
+        CreateParam(dataType, name);
+    }
+}
+
 TParam& TParams::CreateParam(TFieldType dataType, const QString& name, TParamType paramType) {
     items_.push_back(std::make_unique<TParam>(name, dataType, paramType));
     return *items_.back();

@@ -8,8 +8,10 @@
 #include <QIODevice>
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/data/FieldType.h"
@@ -52,6 +54,8 @@ public:
 class TParams {
 public:
     TParams() = default;
+    // Input parameters of these types and names, in order: a statement's list made once and refilled.
+    TParams(std::initializer_list<std::pair<TFieldType, QString>> typesAndNames);
     TParams(const TParams& other);
     TParams& operator=(const TParams& other);
     TParams(TParams&& other) noexcept = default;

@@ -15,15 +15,11 @@ constexpr int kTentativas = 8;
 // makes no parameters, and their names stay the texts the engine matched its placeholders with.
 TParams& ChaveContador(int empresa, int revenda, const QString& tabela, const QString& campo,
                        int incremento) {
-    thread_local TParams params = [] {
-        TParams lista;
-        lista.CreateParam(ftInteger, QStringLiteral("EMPRESA"));
-        lista.CreateParam(ftInteger, QStringLiteral("REVENDA"));
-        lista.CreateParam(ftString, QStringLiteral("NUMERADOR"));
-        lista.CreateParam(ftString, QStringLiteral("TABELA"));
-        lista.CreateParam(ftInteger, QStringLiteral("INCREMENTO"));
-        return lista;
-    }();
+    thread_local TParams params{{ftInteger, QStringLiteral("EMPRESA")},
+                                {ftInteger, QStringLiteral("REVENDA")},
+                                {ftString, QStringLiteral("NUMERADOR")},
+                                {ftString, QStringLiteral("TABELA")},
+                                {ftInteger, QStringLiteral("INCREMENTO")}};
     params[0].SetAsInteger(empresa);
     params[1].SetAsInteger(revenda);
     params[2].SetAsString(campo);

@@ -233,17 +233,11 @@ const QString kComandoCabecalhoLog = QStringLiteral(
 
 // The audit header, its values refilled in a list made once a thread.
 void GravaCabecalhoLog(qint64 numero, int empresa, int revenda, const QString& tipo, const QString& tabela) {
-    thread_local TParams cabecalho = [] {
-        TParams lista;
-        lista.CreateParam(ftLargeint, QStringLiteral("LOG_CADASTROS"));
-        lista.CreateParam(ftInteger, QStringLiteral("EMPRESA"));
-        lista.CreateParam(ftInteger, QStringLiteral("REVENDA"));
-        lista.CreateParam(ftInteger, QStringLiteral("USUARIO"));
-        lista.CreateParam(ftDateTime, QStringLiteral("DTA_ALTERACAO"));
-        lista.CreateParam(ftString, QStringLiteral("TIPO_ALTERACAO"));
-        lista.CreateParam(ftString, QStringLiteral("TABELA"));
-        return lista;
-    }();
+    thread_local TParams cabecalho{
+        {ftLargeint, QStringLiteral("LOG_CADASTROS")}, {ftInteger, QStringLiteral("EMPRESA")},
+        {ftInteger, QStringLiteral("REVENDA")},        {ftInteger, QStringLiteral("USUARIO")},
+        {ftDateTime, QStringLiteral("DTA_ALTERACAO")}, {ftString, QStringLiteral("TIPO_ALTERACAO")},
+        {ftString, QStringLiteral("TABELA")}};
     cabecalho[0].SetAsInteger(numero);
     cabecalho[1].SetAsInteger(empresa);
     cabecalho[2].SetAsInteger(revenda);
