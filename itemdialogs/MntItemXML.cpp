@@ -12,6 +12,7 @@
 #include "controls/edits/DBCheckBoxQOR.h"
 #include "controls/edits/DBEdit.h"
 #include "controls/forms/LegendaCaixa.h"
+#include "controls/grids/ColunasPorCampo.h"
 #include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
 #include "itemdialogs/SelUmItem.h"
@@ -45,7 +46,7 @@ TfrmMntItemXML::TfrmMntItemXML(QWidget* owner, bool web) : TfrmMntPadrao(owner, 
     // The list shows its columns whole beside the record, its scroll bar and frame included.
     int lista = 2 * grdCadastro->frameWidth() + grdCadastro->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (const TColunaCadastro& coluna : colunas) {
-        lista += coluna.Visivel ? coluna.Largura : 0;
+        lista += coluna.Visivel ? LarguraDaColuna(*grdCadastro, coluna.Titulo, coluna.Largura) : 0;
     }
     splCentral->setSizes({lista, width() - lista});
 

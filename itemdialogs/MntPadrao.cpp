@@ -298,7 +298,7 @@ void TfrmMntPadrao::FormShow() {
         }
         FCamposTV.append(coluna.FieldName);
         titulos.append(coluna.Titulo);
-        larguras.append(coluna.Largura);
+        larguras.append(LarguraDaColuna(*grdCadastroTV, coluna.Titulo, coluna.Largura));
         visiveis.append(coluna.Visivel);
     }
     FModeloTV->SetDataSource(dtsCadastro);

@@ -1,6 +1,8 @@
 #include "controls/grids/ColunasPorCampo.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <algorithm>
 #include <memory>
@@ -48,20 +50,35 @@ void Aplica(QTableView& grade, const TDataSetModel& modelo, const QHash<QString,
             grade.setColumnHidden(i, true);
             continue;
         }
+        const QString titulo = modelo.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
         int largura = coluna.Largura;
-        if (largura <= 0) {
+        if (largura > 0) {
+            largura = LarguraDaColuna(grade, titulo, largura);
+        } else {
             const TField* definicao = dados ? dados->FindField(campo) : nullptr;
             if (!definicao) {
                 continue;
             }
-            largura = LarguraDoCampo(grade, *definicao,
-                                     modelo.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString());
+            largura = LarguraDoCampo(grade, *definicao, titulo);
         }
         grade.setColumnWidth(i, largura);
     }
 }
 
 }  // namespace
+
+int LarguraDaColuna(const QTableView& grade, const QString& titulo, int largura) {
+    const QHeaderView& cabecalho = *grade.horizontalHeader();
+    QStyleOptionHeader opcao;
+    opcao.initFrom(&cabecalho);
+    opcao.text = titulo;
+    // The header draws a selected row's titles in bold.
+    QFont negrito = cabecalho.font();
+    negrito.setBold(true);
+    opcao.fontMetrics = QFontMetrics(negrito);
+    const QSize titulos = cabecalho.style()->sizeFromContents(QStyle::CT_HeaderSection, &opcao, QSize(), &cabecalho);
+    return std::max(largura, titulos.width());
+}
 
 void ColunasPorCampo(QTableView& grade, const QHash<QString, TColunaCampo>& colunas) {
     auto* modelo = qobject_cast<TDataSetModel*>(grade.model());

@@ -484,13 +484,15 @@ TEST_F(TelasDoPrograma, TheItemWindowsShowTheirValuesWhole) {
     TfrmMntItemXML mapeamento;
     mapeamento.dtsCadastro->SetDataSet(&lista);
     EXPECT_LEGIVEL(mapeamento, "mapeamento-itens", QSize(870, 431));
-    // The list shows its columns as designed, each whole: the order hidden, the codes and names.
-    QTableView& itens = *mapeamento.grdCadastro;
+    // The list shows its columns as designed, each whole with its title: the order hidden, the codes
+    // and names.
+    QTableView& itens = *mapeamento.grdCadastroTV;
     ASSERT_EQ(itens.model()->columnCount(), 5);
     EXPECT_TRUE(itens.isColumnHidden(0));
     for (int coluna = 1; coluna < 5; ++coluna) {
         SCOPED_TRACE(coluna);
-        EXPECT_EQ(itens.columnWidth(coluna), coluna % 2 == 1 ? 90 : 110);
+        EXPECT_GE(itens.columnWidth(coluna), coluna % 2 == 1 ? 90 : 110);
+        EXPECT_GE(itens.columnWidth(coluna), itens.horizontalHeader()->sectionSizeHint(coluna));
         EXPECT_LE(itens.columnViewportPosition(coluna) + itens.columnWidth(coluna),
                   itens.viewport()->width());
     }
