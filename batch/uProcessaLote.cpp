@@ -113,17 +113,22 @@ int LeArquivo(const QString& Caminho, qint64 Limite, QByteArray& Conteudo, qint6
     }
     Tamanho = estado.st_size;
     if (Tamanho <= Limite) {
-        // One read more than the size says: a file that grew meanwhile is read whole, up to its end.
+        // One byte more than the size says: a file that grew meanwhile is read whole, up to its end.
+        // A read of a regular file that gives less than it was asked for has reached the end, which
+        // the usual file finds without a read of nothing.
         Conteudo.resize(Tamanho + 1);
         qsizetype lidos = 0;
         for (;;) {
             if (lidos == Conteudo.size()) {
                 Conteudo.resize(Conteudo.size() * 2);
             }
-            const ssize_t n =
-                ::read(fd, Conteudo.data() + lidos, static_cast<size_t>(Conteudo.size() - lidos));
+            const auto pedidos = static_cast<size_t>(Conteudo.size() - lidos);
+            const ssize_t n = ::read(fd, Conteudo.data() + lidos, pedidos);
             if (n > 0) {
                 lidos += n;
+                if (static_cast<size_t>(n) < pedidos && S_ISREG(estado.st_mode)) {
+                    break;
+                }
             } else if (n == 0 || errno != EINTR) {
                 break;
             }
