@@ -113,17 +113,22 @@ int LeArquivo(const QString& Caminho, qint64 Limite, QByteArray& Conteudo, qint6
     }
     Tamanho = estado.st_size;
     if (Tamanho <= Limite) {
-        // One read more than the size says: a file that grew meanwhile is read whole, up to its end.
+        // One byte more than the size says: a file that grew meanwhile is read whole, up to its end.
+        // A read of a regular file that gives less than it was asked for has reached the end, which
+        // the usual file finds without a read of nothing.
         Conteudo.resize(Tamanho + 1);
         qsizetype lidos = 0;
         for (;;) {
             if (lidos == Conteudo.size()) {
                 Conteudo.resize(Conteudo.size() * 2);
             }
-            const ssize_t n =
-                ::read(fd, Conteudo.data() + lidos, static_cast<size_t>(Conteudo.size() - lidos));
+            const auto pedidos = static_cast<size_t>(Conteudo.size() - lidos);
+            const ssize_t n = ::read(fd, Conteudo.data() + lidos, pedidos);
             if (n > 0) {
                 lidos += n;
+                if (static_cast<size_t>(n) < pedidos && S_ISREG(estado.st_mode)) {
+                    break;
+                }
             } else if (n == 0 || errno != EINTR) {
                 break;
             }
@@ -132,6 +137,12 @@ int LeArquivo(const QString& Caminho, qint64 Limite, QByteArray& Conteudo, qint6
     }
     ::close(fd);
     return 0;
+}
+
+// Whether the path leads to something: a link to nothing does not.
+bool Existe(const QString& Caminho) {
+    struct stat estado {};
+    return ::stat(QFile::encodeName(Caminho).constData(), &estado) == 0;
 }
 
 // Moves a file into a folder where a file of its name is never replaced: one call of the system,
@@ -429,10 +440,11 @@ void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
     QByteArray conteudo;
     qint64 tamanho = 0;
     if (const int erro = LeArquivo(Caminho, Lote::kTamanhoMaximoXML, conteudo, tamanho); erro != 0) {
+        // A file gone since the listing has nothing left to move, nor has a link to nothing.
         RegistraResultado(0, QString(),
                           naoImportou() + QStringLiteral("porque o arquivo não pôde ser aberto: ") +
                               qt_error_string(erro) + QStringLiteral("."),
-                          Lote::kOutrosErros, Caminho);
+                          Existe(Caminho) ? Lote::kOutrosErros : QString(), Caminho);
         return;
     }
     if (tamanho > Lote::kTamanhoMaximoXML) {
@@ -644,17 +656,15 @@ void TProcessaLote::RegistraResultado(double Numero, const QString& Chave, const
     if (NomePasta.isEmpty()) {
         return;
     }
-    // A file gone since the listing, or during its import, has nothing left to move (a link to nothing
-    // neither).
-    struct stat estado {};
-    if (::stat(QFile::encodeName(Caminho).constData(), &estado) != 0) {
-        return;
-    }
     const QString nome = NomeArquivo(Caminho);
     const QString destino = Lote::CaminhoPasta(Pasta, NomePasta) + nome;
     // A file of that name already in the folder is never replaced: this one stays where it is.
     if (MoveSemSubstituir(Caminho, destino)) {
         ++movidos_;
+        return;
+    }
+    // A file gone during its import has nothing left to move.
+    if (!Existe(Caminho)) {
         return;
     }
     log_.IncluiLinhaLog(

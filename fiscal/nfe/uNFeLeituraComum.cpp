@@ -68,8 +68,28 @@ std::array<std::uint64_t, 4> Palavras(const char* bytes, std::size_t n) {
     return palavras;
 }
 
-// Each thread's texts.
-thread_local std::array<TTextoGuardado, std::size_t{1} << kBitsSlot> guardados;
+using TGuardados = std::array<TTextoGuardado, std::size_t{1} << kBitsSlot>;
+
+// Each thread's texts, made at its first read. The library comes with the program, so a thread's
+// pointer sits at a fixed place beside the thread's own and is read without a call; only the first
+// read of a thread registers the texts' release at its end.
+[[gnu::tls_model("initial-exec")]] thread_local TGuardados* guardados = nullptr;
+
+struct TDonoDosGuardados {
+    ~TDonoDosGuardados() {
+        delete std::exchange(guardados, nullptr);
+    }
+};
+
+[[gnu::noinline]] TGuardados& CriaGuardados() {
+    thread_local TDonoDosGuardados dono;
+    guardados = new TGuardados();
+    return *guardados;
+}
+
+TGuardados& Guardados() {
+    return guardados != nullptr ? *guardados : CriaGuardados();
+}
 
 // A text that found neither its slot nor the slot's pair: the older one moves to the pair, so that two
 // texts that fall on one slot are both kept.
@@ -95,11 +115,12 @@ QString TextoGuardado(std::string_view utf8) {
         (palavras[0] * 0x9E3779B97F4A7C15ULL) ^ (palavras[1] * 0xC2B2AE3D27D4EB4FULL) ^
         (palavras[2] * 0x165667B19E3779F9ULL) ^ (palavras[3] * 0x27D4EB2F165667C5ULL) ^ n;
     const std::size_t indice = (mistura * 0x9E3779B97F4A7C15ULL) >> (64 - kBitsSlot);
-    TTextoGuardado& slot = guardados[indice];
+    TGuardados& tabela = Guardados();
+    TTextoGuardado& slot = tabela[indice];
     if (slot.tamanho == n && slot.palavras == palavras) {
         return slot.texto;
     }
-    TTextoGuardado& par = guardados[indice ^ 1];
+    TTextoGuardado& par = tabela[indice ^ 1];
     if (par.tamanho == n && par.palavras == palavras) {
         return par.texto;
     }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QStringDecoder>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -40,6 +41,26 @@ QString DecodificaTexto(const QByteArray& bytes) {
     return QString::fromLatin1(bytes);
 }
 
+// Nearly every invoice is ASCII throughout, which is found sixty-four bytes at a time: the library
+// checks the bytes from the first block that holds one beyond ASCII.
+bool Utf8Valido(QByteArrayView bytes) {
+    using TBloco = unsigned char __attribute__((vector_size(16)));
+    constexpr qsizetype kPasso = 4 * sizeof(TBloco);
+    const char* p = bytes.data();
+    const char* const fim = p + bytes.size();
+    for (; fim - p >= kPasso; p += kPasso) {
+        TBloco blocos[4];
+        std::memcpy(blocos, p, sizeof blocos);
+        const TBloco juntos = blocos[0] | blocos[1] | blocos[2] | blocos[3];
+        std::uint64_t metades[2];
+        std::memcpy(metades, &juntos, sizeof metades);
+        if (((metades[0] | metades[1]) & 0x8080808080808080ULL) != 0) {
+            break;
+        }
+    }
+    return QByteArrayView(p, fim - p).isValidUtf8();
+}
+
 // The bytes of a file as XML allows them, made ready for the reader: UTF-16 with its byte-order
 // mark becomes UTF-8; anything else must already be UTF-8, which the reader takes as it stands (it
 // would keep a stray byte as a replacement character in the invoice's texts). A document type
@@ -57,7 +78,7 @@ QString PreparaBytes(QByteArray& bytes) {
             return QStringLiteral("o arquivo não é UTF-16 válido.");
         }
         bytes = texto.toUtf8();
-    } else if (!QByteArrayView(bytes).isValidUtf8()) {
+    } else if (!Utf8Valido(bytes)) {
         return QStringLiteral("o arquivo não é UTF-8 válido.");
     }
     // Only the prolog may hold the declaration: declarations, processing instructions, comments.

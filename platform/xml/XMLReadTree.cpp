@@ -117,7 +117,7 @@ const char* SkipName(const char* p, const char* end) {
 // A name from its first character: its end, and where its local part begins, after its first colon
 // (0 without one). The text's last byte is no name character (Parse makes sure of it), so the walk
 // stops inside the text without looking for its end.
-[[gnu::noinline]] const char* SkipQualifiedName(const char* name, unsigned& localStart) {
+[[gnu::always_inline]] inline const char* SkipQualifiedName(const char* name, unsigned& localStart) {
     const char* p = name;
     while (Is(*p, LocalNameChar)) {
         ++p;

@@ -118,3 +118,34 @@ TEST(TNFeSerializer, TheEntryReadsUtf16ByItsMarkAndRefusesWhatIsNoUtf8OrDeclares
         }
     }
 }
+
+// A byte that is no UTF-8 is refused wherever it stands: at each place of a block the check looks at
+// whole, across the bounds of two, and in the last bytes after the blocks; a character of two or three
+// bytes across a bound is read.
+TEST(TNFeSerializer, AByteThatIsNoUtf8IsRefusedAtAnyPlaceOfTheText) {
+    const QByteArray utf8 = LeAmostra(QStringLiteral("nfe400-vale-simples-nacional.xml")).toUtf8();
+    const qsizetype raiz = utf8.indexOf("<nfeProc");
+    ASSERT_GT(raiz, 0);
+    const QString recusa = QStringLiteral("Erro ao montar Nota: o arquivo não é UTF-8 válido.");
+    const auto le = [](const QByteArray& bytes) {
+        TNotaFiscalEletronica nota;
+        QString erro;
+        TNFeSerializer(TNFeSerializer::TSoLeitura{}).XMLToNota(bytes, nota, erro);
+        return erro;
+    };
+    for (int brancos = 0; brancos < 140; ++brancos) {
+        // The comment's text begins right after the declaration and its line end.
+        const auto comComentario = [&](const QByteArray& texto) {
+            return utf8.left(raiz) + "<!--" + QByteArray(brancos, ' ') + texto + "-->" + utf8.mid(raiz);
+        };
+        for (const char* ruim : {"\xC3", "\xFF", "\x80", "\xE2\x82", "\xED\xA0\x80"}) {
+            EXPECT_EQ(le(comComentario(ruim)), recusa) << brancos << " " << QByteArray(ruim).toHex().constData();
+        }
+        for (const char* bom : {"\xC3\xA9", "\xE2\x82\xAC"}) {
+            EXPECT_EQ(le(comComentario(bom)), QString()) << brancos << " " << QByteArray(bom).toHex().constData();
+        }
+    }
+    for (int depois = 0; depois < 70; ++depois) {
+        EXPECT_EQ(le(utf8 + "<!--\xFF-->" + QByteArray(depois, '\n')), recusa) << depois;
+    }
+}
