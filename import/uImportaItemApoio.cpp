@@ -147,6 +147,22 @@ std::size_t HashDoValor(const QVariant& valor) {
 }
 
 bool MesmoValor(const QVariant& a, const QVariant& b) {
+    // The usual question's values, numbers and texts of the same type record and not null, are
+    // compared in line.
+    const QVariant::Private& da = a.data_ptr();
+    const QVariant::Private& db = b.data_ptr();
+    const QtPrivate::QMetaTypeInterface* const registro = da.typeInterface();
+    if (registro && registro == db.typeInterface() && !da.is_null && !db.is_null) {
+        if (registro == QMetaType::fromType<int>().iface()) {
+            return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
+        }
+        if (registro == QMetaType::fromType<qint64>().iface()) {
+            return *static_cast<const qint64*>(a.constData()) == *static_cast<const qint64*>(b.constData());
+        }
+        if (registro == QMetaType::fromType<QString>().iface()) {
+            return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+        }
+    }
     const int tipo = TipoDe(a);
     const bool nulo = IsNullValue(a);
     if (tipo != TipoDe(b) || nulo != IsNullValue(b)) {
@@ -371,8 +387,14 @@ TRespostasDoLote* TRespostasDoLote::Atual() {
 }
 
 TRespostasGuardadas::TRespostasDoTexto& TRespostasGuardadas::DoTexto(const QString& sql) {
-    const auto apelido = apelidos_.constFind(sql.constData());
+    const QChar* const texto = sql.constData();
+    TRecente& recente = recentes_[(reinterpret_cast<std::uintptr_t>(texto) >> 4) % recentes_.size()];
+    if (recente.Texto == texto && texto) {
+        return *recente.Respostas;
+    }
+    const auto apelido = apelidos_.constFind(texto);
     if (apelido != apelidos_.cend()) {
+        recente = {texto, apelido->Respostas};
         return *apelido->Respostas;
     }
     std::unique_ptr<TRespostasDoTexto>& respostas = textos_[sql];
@@ -382,23 +404,31 @@ TRespostasGuardadas::TRespostasDoTexto& TRespostasGuardadas::DoTexto(const QStri
     // A text built anew for every look-up would only fill the list: it starts again then.
     if (apelidos_.size() >= 1024) {
         apelidos_.clear();
+        recentes_.fill({});
     }
-    apelidos_.insert(sql.constData(), {sql, respostas.get()});
+    apelidos_.insert(texto, {sql, respostas.get()});
+    recente = {texto, respostas.get()};
     return *respostas;
 }
 
 TRespostasGuardadas::TResposta& TRespostasGuardadas::Resposta(const QString& sql, const TLista& parametros) {
     TRespostasDoTexto& respostas = DoTexto(sql);
+    if (respostas.Ultima && MesmosValores(respostas.Ultima->Valores, parametros)) {
+        return respostas.Ultima->Resposta;
+    }
     const std::size_t hash = HashDosValores(parametros);
-    for (auto [achada, fim] = respostas.equal_range(hash); achada != fim; ++achada) {
+    for (auto [achada, fim] = respostas.Guardadas.equal_range(hash); achada != fim; ++achada) {
         if (MesmosValores(achada->second.Valores, parametros)) {
+            respostas.Ultima = &achada->second;
             return achada->second.Resposta;
         }
     }
-    return respostas.emplace(hash, TGuardada{parametros, {}})->second.Resposta;
+    respostas.Ultima = &respostas.Guardadas.emplace(hash, TGuardada{parametros, {}})->second;
+    return respostas.Ultima->Resposta;
 }
 
 void TRespostasGuardadas::Esquece() {
+    recentes_.fill({});
     apelidos_.clear();
     textos_.clear();
 }
@@ -419,7 +449,7 @@ const TListaLinhas& TRespostasDoLote::Linhas(const QString& sql, const TLista& p
 
 const QVariantList& TRespostasDoLote::Resposta(const char* nome, TValoresDaChave valores,
                                                const QString& leituras, qint64 nota,
-                                               const std::function<QVariantList()>& calcula) {
+                                               TCalculo calcula) {
     TRespostasCalculadas::TCalculada* calculada = calculadas_.Procura(nome, valores);
     if (calculada && nota != 0 && calculada->Nota == nota) {
         return calculada->Resposta;
@@ -467,7 +497,7 @@ const QVariantList& TConsultasDaNota::LinhaDe(const QString& sql, const TLista& 
 }
 
 const QVariantList& TConsultasDaNota::Resposta(const char* nome, TValoresDaChave valores,
-                                               const std::function<QVariantList()>& calcula) {
+                                               TCalculo calcula) {
     if (const TRespostasCalculadas::TCalculada* calculada = respostas_.Procura(nome, valores)) {
         return calculada->Resposta;
     }
@@ -476,7 +506,7 @@ const QVariantList& TConsultasDaNota::Resposta(const char* nome, TValoresDaChave
 
 const QVariantList& TConsultasDaNota::Resposta(const char* nome, TValoresDaChave valores,
                                                const QString& leituras,
-                                               const std::function<QVariantList()>& calcula) {
+                                               TCalculo calcula) {
     if (TRespostasDoLote* lote = TRespostasDoLote::Atual()) {
         return lote->Resposta(nome, valores, leituras, nota_, calcula);
     }

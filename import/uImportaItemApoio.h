@@ -6,10 +6,14 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -20,6 +24,28 @@
 // Named values bound to a statement's :NAME parameters.
 using TLista = std::vector<std::pair<const char*, QVariant>>;
 using TListaLinhas = std::vector<QVariantList>;
+
+// The values of the question one place of the code asks, in a list made once there and refilled at
+// each asking: a question allocates no list. Each value keeps the type it is given, as a list
+// written out would; the list stands until the place asks again.
+class TPergunta {
+public:
+    TPergunta(std::initializer_list<const char*> nomes) {
+        for (const char* nome : nomes) {
+            lista_.push_back({nome, QVariant()});
+        }
+    }
+    template <typename... T>
+    const TLista& Com(const T&... valores) {
+        Q_ASSERT(sizeof...(T) == lista_.size());
+        std::size_t i = 0;
+        (lista_[i++].second.setValue(valores), ...);
+        return lista_;
+    }
+
+private:
+    TLista lista_;
+};
 
 // The first row of a query (empty when none), every row, the first column as text, a statement.
 QVariantList LinhaDe(const QString& sql, const TLista& parametros);
@@ -130,7 +156,12 @@ private:
         TLista Valores;
         TResposta Resposta;
     };
-    using TRespostasDoTexto = std::unordered_multimap<std::size_t, TGuardada>;
+    // A text's answers by the hash of their values. A run of items mostly asks a text again with the
+    // values it was last asked with: that answer is compared first, and nothing is hashed then.
+    struct TRespostasDoTexto {
+        std::unordered_multimap<std::size_t, TGuardada> Guardadas;
+        TGuardada* Ultima = nullptr;
+    };
     // Where a text's answers stand; the text kept here holds its storage, so that no other text
     // can come to live at the same address while the entry stands.
     struct TApelido {
@@ -143,6 +174,13 @@ private:
     // Most texts are the same string every time: found by their storage, their content is neither
     // hashed nor compared again.
     QHash<const QChar*, TApelido> apelidos_;
+    // The texts last found, by their storage, in front of the list above: each stands only while
+    // its entry there does.
+    struct TRecente {
+        const QChar* Texto = nullptr;
+        TRespostasDoTexto* Respostas = nullptr;
+    };
+    std::array<TRecente, 64> recentes_{};
 };
 
 // A value a worked-out answer depends on, told apart as a bound value would be: by type, whether
@@ -172,6 +210,20 @@ private:
 };
 
 using TValoresDaChave = std::initializer_list<TValorDeChave>;
+
+// The work that gives an answer, borrowed from the asking code for the call: neither copied nor kept.
+class TCalculo {
+public:
+    template <typename F>
+        requires std::is_invocable_r_v<QVariantList, const F&>
+    TCalculo(const F& calcula)
+        : calcula_(&calcula), chama_([](const void* f) { return (*static_cast<const F*>(f))(); }) {}
+    QVariantList operator()() const { return chama_(calcula_); }
+
+private:
+    const void* calcula_;
+    QVariantList (*chama_)(const void*);
+};
 
 // Worked-out answers, by a name (a literal) and the values they depend on.
 class TRespostasCalculadas {
@@ -215,7 +267,7 @@ public:
     // query leituras reads (a text naming every register the work reads; it is never run). Nota as
     // for Linhas. A failure is not kept.
     const QVariantList& Resposta(const char* nome, TValoresDaChave valores, const QString& leituras, qint64 nota,
-                                 const std::function<QVariantList()>& calcula);
+                                 TCalculo calcula);
 
     // Whether the rows a holder took from a query in this run, as Toma noted, still stand: the run
     // has written no table the query reads since.
@@ -248,11 +300,11 @@ public:
     // Another read-only answer, by a name (a literal) and the values it depends on; a failure is
     // not kept.
     const QVariantList& Resposta(const char* nome, TValoresDaChave valores,
-                                 const std::function<QVariantList()>& calcula);
+                                 TCalculo calcula);
     // The same, over registers only: during a batch run the answer serves the run's next invoices
     // while the run writes none of the tables the query leituras reads.
     const QVariantList& Resposta(const char* nome, TValoresDaChave valores, const QString& leituras,
-                                 const std::function<QVariantList()>& calcula);
+                                 TCalculo calcula);
 
 private:
     // The kept rows of a query, read on its first asking.

@@ -181,10 +181,11 @@ void TImportaItemXML::PedidosDaNotaAtualizada(TTrabalho& t) {
 // Step B: the order the XML names, then the fallback by stock item when the XML names none.
 bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString& status, bool& encontrou) {
     const QString marca = Aplicacao->Marca();
-    const QVariantList parametro = Registros().LinhaDe(
+    thread_local TPergunta pergunta{"E", "R"};
+    const QVariantList& parametro = Registros().LinhaDe(
         QStringLiteral(
             "select VALIDA_FORNECEDOR_PEDIDO from PEC_PARAMETRO where EMPRESA = :E and REVENDA = :R"),
-        {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}});
+        pergunta.Com(Aplicacao->Empresa, Aplicacao->Revenda));
     const bool validaFornecedor =
         !parametro.isEmpty() && (parametro[0].toString() == QLatin1String("S") || opcoes_.UsaNissanRIM);
     const bool gmLiberado = marca == QLatin1String("GM") && t.FonteTipoZero &&
@@ -195,13 +196,16 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
     const QString xPedNota = Trim(t.Nota->Compra->xPed);
     const bool zorvek = marca == QLatin1String("ZRVK") && !xPedNota.isEmpty();
     const bool xmlTemPedido = !t.Prod->xPed.Value().isEmpty() || zorvek;
-    const TLista base{{"E", Aplicacao->Empresa},
+    // Made only for the look-ups that take it: the order the XML names mostly asks without it.
+    const auto base = [&t] {
+        return TLista{{"E", Aplicacao->Empresa},
                       {"R", Aplicacao->Revenda},
                       {"I", t.ItemEstoque},
                       {"M", t.ItemSubstituido},
                       {"F", t.Fornecedor}};
+    };
     auto com = [&base](std::initializer_list<std::pair<const char*, QVariant>> mais) {
-        TLista lista = base;
+        TLista lista = base();
         lista.insert(lista.end(), mais.begin(), mais.end());
         return lista;
     };
@@ -280,7 +284,7 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
         const QString juncaoRIM = JuncaoRIM() + OndeRIM();
         const qint64 nNF = static_cast<qint64>(t.Nota->Identificacao->nNF);
         QString sql;
-        TLista parametros = base;
+        TLista parametros = base();
         if (checaFornecedor && opcoes_.UsaNissanRIM) {
             const QString itemNissan =
                 TextoDe(QStringLiteral("select ITEM_ESTOQUE from NIS_ITEM_ESTOQUE where EMPRESA = :E and "

@@ -1,5 +1,6 @@
 #include "import/uImportaItemXML.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -194,9 +195,10 @@ QString TImportaItemXML::UnidadeSefaz(const QString& unidade) const {
     if (unidade.isEmpty()) {
         return {};
     }
-    const QVariantList linha = Registros().LinhaDe(
+    thread_local TPergunta pergunta{"U"};
+    const QVariantList& linha = Registros().LinhaDe(
         QStringLiteral("select UNIDADE_MEDIDA_SEFAZ from PEC_UNIDADE_MEDIDA where UNIDADE_MEDIDA = :U"),
-        {{"U", unidade}});
+        pergunta.Com(unidade));
     return linha.isEmpty() || linha[0].isNull() ? QString() : linha[0].toString();
 }
 
@@ -220,8 +222,9 @@ bool TImportaItemXML::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
 
     // Stage 1.
     {
-        const QVariantList fonte = Registros().LinhaDe(
-            QStringLiteral("select TIPO_FONTE from FAT_FONTE where FONTE = :F"), {{"F", opcoes_.Fonte}});
+        thread_local TPergunta pergunta{"F"};
+        const QVariantList& fonte = Registros().LinhaDe(
+            QStringLiteral("select TIPO_FONTE from FAT_FONTE where FONTE = :F"), pergunta.Com(opcoes_.Fonte));
         t.FonteTipoZero = !fonte.isEmpty() && StrToIntDef(Trim(fonte[0].toString()), 0) == 0;
     }
     t.LetraMVA = opcoes_.rdgImportaMVA != 0 ? QStringLiteral("R") : QStringLiteral("X");
@@ -252,14 +255,24 @@ bool TImportaItemXML::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
     AtualizaCadastro(t);
     IdentidadeFiscal(t);
     GravaLinha(t);
-    opcoes_.ItensAbertos = {&Nota, Indice + 1};
+    TOpcoesItemXML::TItensAbertos& abertos = opcoes_.ItensAbertos;
+    abertos.Nota = &Nota;
+    abertos.Proximo = Indice + 1;
+    if (abertos.OrdensConhecidas) {
+        abertos.Ordens.push_back(t.Ordem);
+    }
     return true;
 }
 
 // Stage 2: the row at the item's place, edited, or a new one.
 bool TImportaItemXML::LinhaDoItem(TTrabalho& t) {
-    const bool continuacao = opcoes_.ItensAbertos.Nota == t.Nota && opcoes_.ItensAbertos.Proximo == t.Indice;
-    opcoes_.ItensAbertos = {};
+    TOpcoesItemXML::TItensAbertos& abertos = opcoes_.ItensAbertos;
+    const bool continuacao = abertos.Nota == t.Nota && abertos.Proximo == t.Indice;
+    const bool ordensConhecidas = continuacao && abertos.OrdensConhecidas;
+    // Until this item is posted, the next one does not follow it.
+    abertos.Nota = nullptr;
+    abertos.Proximo = -1;
+    abertos.OrdensConhecidas = false;
     if (item_.State() == dsEdit || item_.State() == dsInsert) {
         item_.Cancel();
     }
@@ -276,7 +289,12 @@ bool TImportaItemXML::LinhaDoItem(TTrabalho& t) {
     // the table at once: right after the previous item the open rows are the table's, so a place
     // not among them is free. A taken place is read again, with the values the table stored.
     const bool aberto = continuacao && item_.Active() && item_.State() == dsBrowse;
-    if (!aberto || item_.Locate(QStringLiteral("ORDEM"), t.Ordem)) {
+    const auto ocupado = [&] {
+        return ordensConhecidas
+                   ? std::find(abertos.Ordens.cbegin(), abertos.Ordens.cend(), t.Ordem) != abertos.Ordens.cend()
+                   : item_.Locate(QStringLiteral("ORDEM"), t.Ordem);
+    };
+    if (!aberto || ocupado()) {
         item_.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(Aplicacao->Empresa);
         item_.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(Aplicacao->Revenda);
         item_.Params.ParamByName(QStringLiteral("NumeroNota")).SetAsInteger(t.Numero);
@@ -284,7 +302,10 @@ bool TImportaItemXML::LinhaDoItem(TTrabalho& t) {
         item_.Params.ParamByName(QStringLiteral("TipoTransacao")).SetAsString(opcoes_.TipoTransacao);
         item_.Params.ParamByName(QStringLiteral("Contador")).SetAsInteger(t.Contador);
         // A set left open holds no row of the invoice when the table holds none.
-        if (aberto || !ImportaNFe::EsvaziaSemLinhas(item_)) {
+        if (!aberto && ImportaNFe::EsvaziaSemLinhas(item_)) {
+            abertos.Ordens.clear();
+            abertos.OrdensConhecidas = true;
+        } else {
             item_.Close();
             item_.Open();
             if (item_.Locate(QStringLiteral("ORDEM"), t.Ordem)) {
@@ -299,7 +320,11 @@ bool TImportaItemXML::LinhaDoItem(TTrabalho& t) {
                 item_.Edit();
                 return true;
             }
+            abertos.Ordens.clear();
+            abertos.OrdensConhecidas = item_.RecordCount() == 0;
         }
+    } else {
+        abertos.OrdensConhecidas = ordensConhecidas;
     }
     item_.Insert();
     Campo("EMPRESA").SetAsInteger(Aplicacao->Empresa);
@@ -357,8 +382,8 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
     // again, and any write of the run to a table the query reads (a GTIN, a branch record) has them
     // read again, within an invoice too.
     const auto registro = [&t](const QString& sql, const QString& codigo) {
-        return LinhasDoLote(
-            sql, {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"F", t.Fornecedor}, {"C", codigo}});
+        thread_local TPergunta pergunta{"E", "R", "F", "C"};
+        return LinhasDoLote(sql, pergunta.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor, codigo));
     };
     const TListaLinhas proprias = registro(direto, t.CodigoItem);
     QVariantList linha;
@@ -495,21 +520,19 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
     t.CFOP = -1;
     if (!cst.isEmpty()) {
         const double pctBase = icms.pRedBC > 0 ? 100 - icms.pRedBC : (cst == QLatin1String("60") ? 0 : 100);
-        TListaLinhas candidatos;
-        if (t.LetraCST == QLatin1String("T")) {
-            candidatos = Registros().LinhasDe(
-                QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
-                               "EMPRESA = :E and CODIGO_TRIBUTACAO = :C"),
-                {{"E", Aplicacao->Empresa}, {"C", t.TributacaoCadastro}});
-        } else {
-            candidatos = Registros().LinhasDe(
-                QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
-                               "EMPRESA = :E and ORIGEM = :O and CODIGO_CST = :CST and BASE_ICM = :B"),
-                {{"E", Aplicacao->Empresa},
-                 {"O", StrToIntDef(icms.orig, 0)},
-                 {"CST", cst},
-                 {"B", BaseComparada(pctBase)}});
-        }
+        // The invoice's answer itself, not a copy: it stays until the next invoice.
+        thread_local TPergunta doCadastro{"E", "C"};
+        thread_local TPergunta doXML{"E", "O", "CST", "B"};
+        const TListaLinhas& candidatos =
+            t.LetraCST == QLatin1String("T")
+                ? Registros().LinhasDe(
+                      QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
+                                     "EMPRESA = :E and CODIGO_TRIBUTACAO = :C"),
+                      doCadastro.Com(Aplicacao->Empresa, t.TributacaoCadastro))
+                : Registros().LinhasDe(
+                      QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
+                                     "EMPRESA = :E and ORIGEM = :O and CODIGO_CST = :CST and BASE_ICM = :B"),
+                      doXML.Com(Aplicacao->Empresa, StrToIntDef(icms.orig, 0), cst, BaseComparada(pctBase)));
         bool semCandidato = false;
         bool aliquotaConfere = false;
         if (candidatos.empty()) {
@@ -552,10 +575,11 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
                     t.CFOP = cfopDe(t.Tributacao);
                 }
                 if (t.CFOP > 0) {
-                    const QVariantList cfop = Registros().LinhaDe(
+                    thread_local TPergunta pergunta{"E", "R", "C"};
+                    const QVariantList& cfop = Registros().LinhaDe(
                         QStringLiteral("select ALIQUOTA_ICMS, CODIGO_LIVROFISCAL from FAT_CODFISCAL_OPERACAO "
                                        "where EMPRESA = :E and REVENDA = :R and CODFISCAL_OPERACAO = :C"),
-                        {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", t.CFOP}});
+                        pergunta.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.CFOP));
                     const double aliquota = cfop.isEmpty() ? 0 : cfop[0].toDouble();
                     const QString livro = cfop.isEmpty() ? QString() : Copy(cfop[1].toString(), 1, 1);
                     bool compara = true;
@@ -604,11 +628,12 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
 
 // Stage 8.
 void TImportaItemXML::FlagsCFOP(TTrabalho& t) {
-    const QVariantList cfop = Registros().LinhaDe(
+    thread_local TPergunta pergunta{"E", "R", "C"};
+    const QVariantList& cfop = Registros().LinhaDe(
         QStringLiteral(
             "select CALCULAR_ICMS_ST_BRUTO, SOMA_ICMS_RETIDO_NOTA from FAT_CODFISCAL_OPERACAO where "
             "EMPRESA = :E and REVENDA = :R and CODFISCAL_OPERACAO = :C"),
-        {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"C", t.CFOP}});
+        pergunta.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.CFOP));
     opcoes_.sPvCalcularICMSSTBruto = cfop.isEmpty() ? QStringLiteral("N") : cfop[0].toString();
     t.SomaICMSRetidoNota = cfop.isEmpty() ? QStringLiteral("N") : cfop[1].toString();
 }
@@ -886,10 +911,11 @@ void TImportaItemXML::TributacaoOperacao(TTrabalho& t) {
                        .front()
                        .toInt();
     Campo("CODTRIBUTACAO_ITEM").SetAsInteger(t.Tributacao);
-    const QVariantList operacao = Registros().LinhaDe(
+    thread_local TPergunta pergunta{"E", "C"};
+    const QVariantList& operacao = Registros().LinhaDe(
         QStringLiteral("select OPERACAO_FISCAL from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
                        "CODIGO_TRIBUTACAO = :C"),
-        {{"E", Aplicacao->Empresa}, {"C", t.Tributacao}});
+        pergunta.Com(Aplicacao->Empresa, t.Tributacao));
     const int tipoA = operacao.isEmpty() ? 0 : StrToIntDef(Trim(operacao[0].toString()), 3);
     auto credito = [&](double pct, double val, double pctOutro, double valOutro) {
         Campo("PER_CREDITO_ICMS_SIMPLES_NAC").SetAsFloat(pct);
@@ -970,11 +996,12 @@ void TImportaItemXML::IdentidadeFiscal(TTrabalho& t) {
     Campo("CFOP_NF_ENTRADA").SetAsString(t.Prod->CFOP);
     Campo("ORIGEM_CST_NF_ENTRADA").SetAsString(icms.orig);
     Campo("CST_NF_ENTRADA").SetAsString(icms.CST.Value());
-    const QVariantList codigo = Registros().LinhaDe(
+    thread_local TPergunta pergunta{"E", "C"};
+    const QVariantList& codigo = Registros().LinhaDe(
         QStringLiteral(
             "select OPERACAO_FISCAL, SUBSTITUICAO from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
             "CODIGO_TRIBUTACAO = :C"),
-        {{"E", Aplicacao->Empresa}, {"C", t.Tributacao}});
+        pergunta.Com(Aplicacao->Empresa, t.Tributacao));
     const int tipoB = codigo.isEmpty() ? 0 : codigo[0].toInt();
     const QString substituicao = codigo.isEmpty() ? QString() : codigo[1].toString();
     if (opcoes_.sPbCliForSimplesNacional == QLatin1String("S") && t.Tributacao != t.TributacaoAntesOperacao) {

@@ -117,6 +117,10 @@ struct TOpcoesItemXML {
     struct TItensAbertos {
         const TNotaFiscalEletronica* Nota = nullptr;
         int Proximo = -1;
+        // The places of the set's rows when the engine knows them all (it emptied the set and has
+        // posted each row since): a free place is then told without searching the rows.
+        bool OrdensConhecidas = false;
+        std::vector<int> Ordens;
     } ItensAbertos;
 
     // The chosen transaction (Transacao) whose TIPO and SUBTIPO_TRANSACAO the two fields above hold.

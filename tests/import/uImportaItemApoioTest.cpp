@@ -191,6 +191,35 @@ TEST_F(ConsultasDoMotor, AnswersAreKeptByTextAndValuesUntilForgotten) {
     dmConexao->SQLConnection->OnTrace = nullptr;
 }
 
+// A question refilled at its place of the code is asked with the values of each asking: a kept
+// answer holds the values it was read for, and the last one asked is not taken for another.
+TEST_F(ConsultasDoMotor, ARefilledQuestionIsAskedWithEachAskingsValues) {
+    TConsultasDaNota consultas;
+    const QString sql = QStringLiteral("select :F, :T from DUAL");
+    int lidas = 0;
+    dmConexao->SQLConnection->OnTrace = [&lidas, &sql](const QString& texto) { lidas += texto == sql; };
+    TPergunta pergunta{"F", "T"};
+    const struct {
+        int f;
+        const char* t;
+        int lidas;  // reads of the text so far
+    } passos[] = {{1, "a", 1}, {1, "a", 1}, {2, "a", 2}, {1, "a", 2}, {1, "b", 3}, {2, "a", 3}, {1, "b", 3}};
+    for (const auto& passo : passos) {
+        SCOPED_TRACE(passo.f);
+        const QString texto = QString::fromLatin1(passo.t);
+        const QVariantList linha = consultas.LinhaDe(sql, pergunta.Com(passo.f, texto));
+        ASSERT_EQ(linha.size(), 2);
+        EXPECT_EQ(linha[0].toInt(), passo.f);
+        EXPECT_EQ(linha[1].toString(), texto);
+        EXPECT_EQ(lidas, passo.lidas);
+    }
+    // Each value keeps the type it is given: a number of another type is another question.
+    EXPECT_EQ(consultas.LinhaDe(sql, TLista{{"F", 1.0}, {"T", QStringLiteral("a")}}).value(1).toString(),
+              QStringLiteral("a"));
+    EXPECT_EQ(lidas, 4);
+    dmConexao->SQLConnection->OnTrace = nullptr;
+}
+
 // During a batch run an answer serves every invoice of the run, and is read again once the run
 // itself writes a table its query reads: a CFOP reference written in the run is seen by the next
 // invoice; a write elsewhere keeps the answer.
