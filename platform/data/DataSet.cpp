@@ -700,8 +700,8 @@ void TDataSet::SetStoredValue(TField& field, qint64 value) {
     SetStoredNumber(field, value);
 }
 
-// A number over a cell of its own kind is written in place, without a value made and another
-// destroyed.
+// A number over a cell that holds nothing, or a number of its own kind in place, is written where
+// it is: no value made, none destroyed. Any other cell takes a new value.
 template <typename T>
 void TDataSet::SetStoredNumber(TField& field, T value) {
     QVariant* const cell = PlainCell(field);
@@ -709,8 +709,11 @@ void TDataSet::SetStoredNumber(TField& field, T value) {
         SetStoredValue(field, QVariant(value));
         return;
     }
-    if (cell->data_ptr().typeInterface() == QMetaType::fromType<T>().iface()) {
-        cell->setValue(value);
+    constexpr QMetaType type = QMetaType::fromType<T>();
+    QVariant::Private& d = cell->data_ptr();
+    if (!d.is_shared && (d.packedType == 0 || d.typeInterface() == type.iface())) {
+        d = QVariant::Private(type);
+        d.set(value);
     } else {
         *cell = QVariant(value);
     }

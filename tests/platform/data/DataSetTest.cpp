@@ -302,6 +302,40 @@ TEST(DataSet, NumberWrittenOverItsOwnKindTouchesOnlyTheEditedRow) {
     EXPECT_EQ(cds.ChangeCount(), 1);
 }
 
+// A number written over a cell that holds no number of its kind (nothing, a typed null, another
+// kind read from elsewhere) holds just that number, and the stored row keeps what it held.
+TEST(DataSet, NumberWrittenOverAnyCellHoldsJustTheNumber) {
+    const QVariant held[] = {QVariant(), QVariant(QMetaType::fromType<double>()),
+                             QVariant(QMetaType::fromType<qint64>()), QVariant(qint64(3)),
+                             QVariant(QStringLiteral("4,5")), QVariant(7.25)};
+    TDataPacket packet;
+    packet.Fields = std::vector<TPacketField>{{"VALOR", ftFloat}, {"QTD", ftInteger}};
+    for (const QVariant& v : held) {
+        packet.Rows.push_back({0, usUnmodified, 0, {v, v}, {}, {}});
+    }
+    TClientDataSet cds;
+    cds.SetData(packet);
+    for (int row = 0; row < static_cast<int>(std::size(held)); ++row) {
+        SCOPED_TRACE(row);
+        cds.SetRecNo(row + 1);
+        cds.Edit();
+        cds.FieldByName("VALOR").SetAsFloat(2.5);
+        cds.FieldByName("QTD").SetAsInteger(-4);
+        const QVariant valor = cds.FieldByName("VALOR").Value();
+        const QVariant qtd = cds.FieldByName("QTD").Value();
+        EXPECT_FALSE(valor.isNull());
+        EXPECT_EQ(valor.typeId(), QMetaType::Double);
+        EXPECT_EQ(valor.toDouble(), 2.5);
+        EXPECT_EQ(qtd.typeId(), QMetaType::LongLong);
+        EXPECT_EQ(qtd.toLongLong(), -4);
+        EXPECT_EQ(cds.Data().Rows[static_cast<size_t>(row)].Values, packet.Rows[static_cast<size_t>(row)].Values);
+        cds.Post();
+        const TDataRow& logged = cds.Delta().Rows.back();
+        EXPECT_EQ(logged.Values, (QVariantList{2.5, qint64(-4)}));
+        EXPECT_EQ(logged.Original, packet.Rows[static_cast<size_t>(row)].Values);
+    }
+}
+
 TEST(DataSet, BadNumberTextRaisesAndKeepsValue) {
     TClientDataSet cds;
     FillSample(cds);
