@@ -273,36 +273,14 @@ void TDataSet::LoadPacket(const TDataPacket& packet, bool applyFlags) {
     flagsFromPacket_ = applyFlags;
 }
 
-// The same field objects in the same order over definitions of the same stamp are bound to the
-// same columns again: a set reopened on its spare fields keeps its descriptions.
-bool TDataSet::PacketFieldsHold() const {
-    if (describedDefs_ != FieldDefs.Stamp() || describedFieldsStamp_ != fieldsStamp_ ||
-        describedFields_.size() != fields_.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < fields_.size(); ++i) {
-        const TDescribedField& d = describedFields_[i];
-        const TField* f = fields_[i].get();
-        if (d.Field != f || f->Size != d.Size || f->Required != d.Required ||
-            f->ProviderFlags != d.ProviderFlags) {
-            return false;
-        }
-    }
-    return true;
-}
-
 const TPacketFields& TDataSet::PacketFields() const {
     if (PacketFieldsHold()) {
         return packetFields_;
     }
     DescribePacketFields();
-    describedFields_.clear();
-    describedFields_.reserve(fields_.size());
-    for (const auto& f : fields_) {
-        describedFields_.push_back({f.get(), f->Size, f->Required, f->ProviderFlags});
-    }
     describedDefs_ = FieldDefs.Stamp();
     describedFieldsStamp_ = fieldsStamp_;
+    describedCount_ = fields_.size();
     return packetFields_;
 }
 
@@ -1276,8 +1254,18 @@ void TDataSet::BeginInsertAppend(bool append) {
 }
 
 void TDataSet::CheckRequired() const {
-    for (const auto& f : fields_) {
-        if (f->Required && f->IsDataField() && RecordCell(*editBuffer_, *f).isNull()) {
+    if (requiredStamp_ != fieldsStamp_ || requiredCount_ != fields_.size()) {
+        requiredFields_.clear();
+        for (const auto& f : fields_) {
+            if (f->Required && f->IsDataField()) {
+                requiredFields_.push_back(f.get());
+            }
+        }
+        requiredStamp_ = fieldsStamp_;
+        requiredCount_ = fields_.size();
+    }
+    for (const TField* f : requiredFields_) {
+        if (RecordCell(*editBuffer_, *f).isNull()) {
             Fail(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
         }
     }

@@ -376,6 +376,13 @@ TEST(DataSet, RequiredFieldRefusesPost) {
     cds.FieldByName("NOME").SetAsString("Sem id");
     EXPECT_THROW(cds.Post(), EDatabaseError);
     EXPECT_EQ(cds.State(), dsInsert);
+    // A requirement set or dropped after posts were checked holds from the next post.
+    cds.FieldByName("ID").Required = false;
+    cds.Post();
+    cds.FieldByName("NOME").Required = true;
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(9);
+    EXPECT_THROW(cds.Post(), EDatabaseError);
 }
 
 TEST(DataSet, EventsFireInOrder) {
@@ -806,6 +813,15 @@ TEST(DataSet, PacketDescriptionsFollowTheFieldsAndDefinitions) {
     ASSERT_EQ(cds.Data().Fields.size(), 1u);
     EXPECT_EQ(described(0).Name, "Z");
     EXPECT_EQ(described(0).Size, 4);
+
+    // Reopened over the same columns, the fields are set back to what their definitions tell.
+    const TDataPacket packet = cds.Data();
+    cds.FieldByName("Z").ProviderFlags = pfInKey;
+    cds.FieldByName("Z").Required = true;
+    EXPECT_EQ(described(0).ProviderFlags, pfInKey);
+    cds.SetData(packet);
+    EXPECT_EQ(described(0).ProviderFlags, pfInUpdate | pfInWhere);
+    EXPECT_FALSE(described(0).Required);
 }
 
 TEST(DataSet, ADataFieldWrittenWhileCalculatingShowsItsValueWithoutEditing) {
