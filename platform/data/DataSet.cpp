@@ -96,6 +96,34 @@ bool Describes(const TPacketField& p, const TFieldDef& def, const TField* f) {
 // Below this many fields a plain scan finds a name as fast as the table.
 constexpr size_t kNameIndexFrom = 8;
 
+// Whether an edit left the row other than it was: of the columns it knows it assigned, only those
+// can differ.
+bool EditChanged(const TDataRow& stored, const TDataRow& edited) {
+    if (!edited.Assigned.Known()) {
+        return stored.Values != edited.Values;
+    }
+    const qsizetype width = std::min(stored.Values.size(), edited.Values.size());
+    bool changed = stored.Values.size() != edited.Values.size();
+    edited.Assigned.ForEach([&](int i) {
+        changed = changed || (i < width && stored.Values.at(i) != edited.Values.at(i));
+    });
+    return changed;
+}
+
+// A row of nulls made in one pass: the list's own fill stores its count again at every value.
+QVariantList NullRow(qsizetype width) {
+    if (width <= 0) {
+        return QVariantList();
+    }
+    QArrayDataPointer<QVariant> row(QTypedArrayData<QVariant>::allocate(width));
+    QVariant* const values = row.data();
+    for (qsizetype i = 0; i < width; ++i) {
+        new (values + i) QVariant();
+    }
+    row.size = width;
+    return QVariantList(std::move(row));
+}
+
 }  // namespace
 
 TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
@@ -1227,9 +1255,11 @@ void TDataSet::BeginInsertAppend(bool append) {
     Fire(BeforeInsert);
     Fire(BeforeScroll);
     editBuffer_ = std::make_unique<TRecord>();
-    editBuffer_->Values = QVariantList(FieldDefs.Count());
+    editBuffer_->Values = NullRow(FieldDefs.Count());
     editBuffer_->Assigned.Reset(FieldDefs.Count());
-    editBuffer_->Calc = QVariantList(calcCount_);
+    if (calcCount_ > 0) {
+        editBuffer_->Calc = QVariantList(calcCount_);
+    }
     editTarget_ = nullptr;
     insertBefore_ = append ? nullptr : CurrentRecord();
     if (append) {
@@ -1316,7 +1346,7 @@ void TDataSet::InternalPost() {
     } else {
         placed = editTarget_;
         const TRecord previous = *placed;
-        if (logChanges_ && placed->Status == usUnmodified && placed->Values != editBuffer_->Values) {
+        if (logChanges_ && placed->Status == usUnmodified && EditChanged(*placed, *editBuffer_)) {
             placed->Original = placed->Values;
             placed->Status = usModified;
             placed->LogOrder = NextLogOrder();
