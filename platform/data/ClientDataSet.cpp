@@ -374,7 +374,10 @@ bool TClientDataSet::Reconcile(const TApplyResult& result) {
         }
     }
     if (Active()) {
-        ResyncView(FindById(currentId));
+        // Rows only taken into their base keep their values and places: the view stands as it is.
+        if (!result.Errors.empty()) {
+            ResyncView(FindById(currentId));
+        }
         DataEvent(deDataSetChange);
     }
     return result.Errors.empty();

@@ -30,7 +30,8 @@ public:
     bool Known() const { return !words_.isEmpty(); }
     void Reset(qsizetype width) { words_ = QList<quint64>(std::max<qsizetype>(1, (width + 63) / 64)); }
     void Forget() { words_.clear(); }
-    void Add(int column) {
+    // Inline at every write of a field: the list's own detach stays out of line.
+    [[gnu::always_inline]] void Add(int column) {
         const qsizetype word = column >> 6;
         if (word < words_.size()) {
             words_.data()[word] |= quint64(1) << (column & 63);

@@ -96,6 +96,34 @@ bool Describes(const TPacketField& p, const TFieldDef& def, const TField* f) {
 // Below this many fields a plain scan finds a name as fast as the table.
 constexpr size_t kNameIndexFrom = 8;
 
+// Whether an edit left the row other than it was: of the columns it knows it assigned, only those
+// can differ.
+bool EditChanged(const TDataRow& stored, const TDataRow& edited) {
+    if (!edited.Assigned.Known()) {
+        return stored.Values != edited.Values;
+    }
+    const qsizetype width = std::min(stored.Values.size(), edited.Values.size());
+    bool changed = stored.Values.size() != edited.Values.size();
+    edited.Assigned.ForEach([&](int i) {
+        changed = changed || (i < width && stored.Values.at(i) != edited.Values.at(i));
+    });
+    return changed;
+}
+
+// A row of nulls made in one pass: the list's own fill stores its count again at every value.
+QVariantList NullRow(qsizetype width) {
+    if (width <= 0) {
+        return QVariantList();
+    }
+    QArrayDataPointer<QVariant> row(QTypedArrayData<QVariant>::allocate(width));
+    QVariant* const values = row.data();
+    for (qsizetype i = 0; i < width; ++i) {
+        new (values + i) QVariant();
+    }
+    row.size = width;
+    return QVariantList(std::move(row));
+}
+
 }  // namespace
 
 TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
@@ -273,36 +301,14 @@ void TDataSet::LoadPacket(const TDataPacket& packet, bool applyFlags) {
     flagsFromPacket_ = applyFlags;
 }
 
-// The same field objects in the same order over definitions of the same stamp are bound to the
-// same columns again: a set reopened on its spare fields keeps its descriptions.
-bool TDataSet::PacketFieldsHold() const {
-    if (describedDefs_ != FieldDefs.Stamp() || describedFieldsStamp_ != fieldsStamp_ ||
-        describedFields_.size() != fields_.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < fields_.size(); ++i) {
-        const TDescribedField& d = describedFields_[i];
-        const TField* f = fields_[i].get();
-        if (d.Field != f || f->Size != d.Size || f->Required != d.Required ||
-            f->ProviderFlags != d.ProviderFlags) {
-            return false;
-        }
-    }
-    return true;
-}
-
 const TPacketFields& TDataSet::PacketFields() const {
     if (PacketFieldsHold()) {
         return packetFields_;
     }
     DescribePacketFields();
-    describedFields_.clear();
-    describedFields_.reserve(fields_.size());
-    for (const auto& f : fields_) {
-        describedFields_.push_back({f.get(), f->Size, f->Required, f->ProviderFlags});
-    }
     describedDefs_ = FieldDefs.Stamp();
     describedFieldsStamp_ = fieldsStamp_;
+    describedCount_ = fields_.size();
     return packetFields_;
 }
 
@@ -700,8 +706,8 @@ void TDataSet::SetStoredValue(TField& field, qint64 value) {
     SetStoredNumber(field, value);
 }
 
-// A number over a cell of its own kind is written in place, without a value made and another
-// destroyed.
+// A number over a cell that holds nothing, or a number of its own kind in place, is written where
+// it is: no value made, none destroyed. Any other cell takes a new value.
 template <typename T>
 void TDataSet::SetStoredNumber(TField& field, T value) {
     QVariant* const cell = PlainCell(field);
@@ -709,8 +715,11 @@ void TDataSet::SetStoredNumber(TField& field, T value) {
         SetStoredValue(field, QVariant(value));
         return;
     }
-    if (cell->data_ptr().typeInterface() == QMetaType::fromType<T>().iface()) {
-        cell->setValue(value);
+    constexpr QMetaType type = QMetaType::fromType<T>();
+    QVariant::Private& d = cell->data_ptr();
+    if (!d.is_shared && (d.packedType == 0 || d.typeInterface() == type.iface())) {
+        d = QVariant::Private(type);
+        d.set(value);
     } else {
         *cell = QVariant(value);
     }
@@ -1246,9 +1255,11 @@ void TDataSet::BeginInsertAppend(bool append) {
     Fire(BeforeInsert);
     Fire(BeforeScroll);
     editBuffer_ = std::make_unique<TRecord>();
-    editBuffer_->Values = QVariantList(FieldDefs.Count());
+    editBuffer_->Values = NullRow(FieldDefs.Count());
     editBuffer_->Assigned.Reset(FieldDefs.Count());
-    editBuffer_->Calc = QVariantList(calcCount_);
+    if (calcCount_ > 0) {
+        editBuffer_->Calc = QVariantList(calcCount_);
+    }
     editTarget_ = nullptr;
     insertBefore_ = append ? nullptr : CurrentRecord();
     if (append) {
@@ -1273,8 +1284,18 @@ void TDataSet::BeginInsertAppend(bool append) {
 }
 
 void TDataSet::CheckRequired() const {
-    for (const auto& f : fields_) {
-        if (f->Required && f->IsDataField() && RecordCell(*editBuffer_, *f).isNull()) {
+    if (requiredStamp_ != fieldsStamp_ || requiredCount_ != fields_.size()) {
+        requiredFields_.clear();
+        for (const auto& f : fields_) {
+            if (f->Required && f->IsDataField()) {
+                requiredFields_.push_back(f.get());
+            }
+        }
+        requiredStamp_ = fieldsStamp_;
+        requiredCount_ = fields_.size();
+    }
+    for (const TField* f : requiredFields_) {
+        if (RecordCell(*editBuffer_, *f).isNull()) {
             Fail(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
         }
     }
@@ -1325,7 +1346,7 @@ void TDataSet::InternalPost() {
     } else {
         placed = editTarget_;
         const TRecord previous = *placed;
-        if (logChanges_ && placed->Status == usUnmodified && placed->Values != editBuffer_->Values) {
+        if (logChanges_ && placed->Status == usUnmodified && EditChanged(*placed, *editBuffer_)) {
             placed->Original = placed->Values;
             placed->Status = usModified;
             placed->LogOrder = NextLogOrder();

@@ -278,9 +278,12 @@ private:
     // The packet field descriptions of the data fields, made again only when a field changed.
     const TPacketFields& PacketFields() const;
     void DescribePacketFields() const;
-    // Whether the descriptions kept by the last PacketFields still hold: the same definitions,
-    // the same fields, and no field's size, requirement or flags set differently since.
-    bool PacketFieldsHold() const;
+    // Whether the descriptions kept by the last PacketFields still hold: the same definitions and
+    // the same fields, none of them set differently since.
+    bool PacketFieldsHold() const {
+        return describedDefs_ == FieldDefs.Stamp() && describedFieldsStamp_ == fieldsStamp_ &&
+               describedCount_ == fields_.size();
+    }
     bool TakeSpareFields();
     // The fields a sort, a range or a filter reads, found again after the fields are bound.
     void BindViewFields();
@@ -327,19 +330,17 @@ private:
     // The descriptions the definitions were last loaded from, and the definitions' stamp then.
     TPacketFields loadedFields_;
     quint64 loadedDefs_ = 0;
-    // What packetFields_ was made from: the definitions' stamp, the fields' stamp, and every
-    // field in order with its settings as they stood.
-    struct TDescribedField {
-        const TField* Field;
-        int Size;
-        bool Required;
-        TProviderFlags ProviderFlags;
-    };
-    mutable std::vector<TDescribedField> describedFields_;
+    // What packetFields_ was made from: the definitions' stamp, the fields' stamp and their count.
     mutable quint64 describedDefs_ = 0;
     mutable quint64 describedFieldsStamp_ = 0;
-    // Taken anew whenever fields are made: a kept address then no longer stands for its field.
+    mutable size_t describedCount_ = 0;
+    // Bumped whenever the fields are made, given up or set differently (a field's described
+    // settings bump it themselves); the spare fields taken up again keep it.
     quint64 fieldsStamp_ = 1;
+    // The data fields a post needs a value in, for the fields' stamp and count they were found at.
+    mutable std::vector<const TField*> requiredFields_;
+    mutable quint64 requiredStamp_ = 0;
+    mutable size_t requiredCount_ = 0;
     bool defaultFields_ = false;
     bool flagsFromPacket_ = false;
     int calcCount_ = 0;

@@ -311,6 +311,9 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
     auto whereCode = [&row](int slot) {
         return IsNullValue(ValueAt(row.Original, slot)) ? kWhereNull : kWhereValue;
     };
+    // The values the statement binds: an insert's are found with its columns, in their order,
+    // which is the order its statement binds them in.
+    QVarLengthArray<const QVariant*, 128> values;
     // A column the row may write: inserted when it holds a value, set when its value changed.
     auto consider = [&](int slot) {
         const size_t i = static_cast<size_t>(slot);
@@ -318,12 +321,15 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
             return;
         }
         const TPacketField& f = field[i];
-        char code = 0;
         if (kind == ukInsert) {
             if ((f.ProviderFlags & pfInUpdate) && i < valueCount && !IsNullValue(rowValues[i])) {
-                code = kWrite;
+                codes[i + kShapeHeader] = kWrite;
+                values.push_back(&rowValues[i]);
             }
-        } else if (Changed(row, slot)) {
+            return;
+        }
+        char code = 0;
+        if (Changed(row, slot)) {
             if (f.ProviderFlags & pfInUpdate) {
                 code = kWrite;
             }
@@ -345,7 +351,7 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
             }
         }
     }
-    if (kind == ukInsert && !writes) {
+    if (kind == ukInsert && values.isEmpty()) {
         throw EDatabaseError(QStringLiteral("No fields to insert"));
     }
     if (kind == ukModify && !writes) {
@@ -391,10 +397,12 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
         }
     }
     // The values go to the engine from the row itself, by position.
-    QVarLengthArray<const QVariant*, 128> values(static_cast<qsizetype>(st->Binds.size()));
-    for (size_t i = 0; i < st->Binds.size(); ++i) {
-        const TBind& b = st->Binds[i];
-        values[static_cast<qsizetype>(i)] = &ValueAt(b.Original ? row.Original : row.Values, b.Slot);
+    if (kind != ukInsert) {
+        values.resize(static_cast<qsizetype>(st->Binds.size()));
+        for (size_t i = 0; i < st->Binds.size(); ++i) {
+            const TBind& b = st->Binds[i];
+            values[static_cast<qsizetype>(i)] = &ValueAt(b.Original ? row.Original : row.Values, b.Slot);
+        }
     }
     const TParamValues bound(values.constData(), static_cast<size_t>(values.size()));
     if (kind == ukInsert) {

@@ -74,7 +74,9 @@ bool IsComponentName(const QString& name, const QString& owner, const QString& f
 
 TField::TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TFieldKind kind, int size)
     : Name(ComponentName(dataSet.Name(), fieldName)),
-      Size(size),
+      Size(dataSet.fieldsStamp_, size),
+      Required(dataSet.fieldsStamp_, false),
+      ProviderFlags(dataSet.fieldsStamp_, pfInUpdate | pfInWhere),
       dataSet_(&dataSet),
       fieldName_(std::move(fieldName)),
       dataType_(dataType),

@@ -28,6 +28,31 @@ using enum TFieldKind;
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 using enum TAlignment;
 
+// A setting of a field that the dataset's packet descriptions tell (size, requirement, provider
+// flags). Read and written as a plain value; a value that differs from the one held bumps the
+// dataset's fields stamp, so kept descriptions hold without comparing every field again.
+template <typename T>
+class TDescribedSetting {
+public:
+    TDescribedSetting(quint64& stamp, T value) : stamp_(&stamp), value_(value) {}
+    TDescribedSetting(const TDescribedSetting&) = delete;
+    TDescribedSetting& operator=(const TDescribedSetting& other) { return *this = other.value_; }
+    TDescribedSetting& operator=(T value) {
+        if (value != value_) {
+            value_ = value;
+            ++*stamp_;
+        }
+        return *this;
+    }
+    TDescribedSetting& operator|=(T bits) { return *this = value_ | bits; }
+    TDescribedSetting& operator&=(T bits) { return *this = value_ & bits; }
+    operator T() const { return value_; }  // NOLINT(google-explicit-constructor)
+
+private:
+    quint64* stamp_;
+    T value_;
+};
+
 class TField {
 public:
     TField(TDataSet& dataSet, QString fieldName, TFieldType dataType, TFieldKind kind, int size);
@@ -44,7 +69,7 @@ public:
     QString DisplayName() const { return DisplayLabel.isEmpty() ? fieldName_ : DisplayLabel; }
 
     QString Name;  // component name: dataset name + field name
-    int Size = 0;
+    TDescribedSetting<int> Size;
     int Precision = 0;
     QString DisplayLabel;
     QString DisplayFormat;
@@ -52,9 +77,9 @@ public:
     int DisplayWidth = 0;
     TAlignment Alignment = taLeftJustify;
     bool Visible = true;
-    bool Required = false;
+    TDescribedSetting<bool> Required;
     bool ReadOnly = false;
-    TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;
+    TDescribedSetting<TProviderFlags> ProviderFlags;
     QString ConstraintErrorMessage;
 
     // Looked-up fields: KeyFields of this dataset matched to LookupKeyFields of LookupDataSet.

@@ -681,6 +681,29 @@ TEST_F(ProviderTest, BeforeUpdateRecordCanApplyItself) {
     EXPECT_EQ(cds.ChangeCount(), 0);
 }
 
+// Rows applied without a refusal only lose their log: the view keeps its rows, order and place.
+TEST_F(ProviderTest, FullyAppliedChangesLeaveTheViewAsItWas) {
+    cds.SetIndexFieldNames("NOME");
+    OpenAndEditName(3, "Aline");
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(5);
+    cds.FieldByName("NOME").SetAsString("Bia");
+    cds.Post();
+    ASSERT_TRUE(cds.Locate("ID", 2));
+    cds.Delete();
+    ASSERT_TRUE(cds.Locate("ID", 5));
+    const QString names = Column(cds, "NOME");
+    ASSERT_TRUE(cds.Locate("ID", 5));
+    const int recNo = cds.RecNo();
+    EXPECT_EQ(cds.ApplyUpdates(-1), 0);
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(cds.FieldByName("ID").AsInteger(), 5);
+    EXPECT_EQ(cds.RecNo(), recNo);
+    EXPECT_EQ(cds.UpdateStatus(), usUnmodified);
+    EXPECT_EQ(Column(cds, "NOME"), names);
+    EXPECT_EQ(names, "Aline,Ana,Bia,Davi");
+}
+
 TEST_F(ProviderTest, RefreshRefusedWhileChangesPending) {
     OpenAndEditName(1, "Novo");
     EXPECT_THROW(cds.Refresh(), EDatabaseError);

@@ -302,6 +302,40 @@ TEST(DataSet, NumberWrittenOverItsOwnKindTouchesOnlyTheEditedRow) {
     EXPECT_EQ(cds.ChangeCount(), 1);
 }
 
+// A number written over a cell that holds no number of its kind (nothing, a typed null, another
+// kind read from elsewhere) holds just that number, and the stored row keeps what it held.
+TEST(DataSet, NumberWrittenOverAnyCellHoldsJustTheNumber) {
+    const QVariant held[] = {QVariant(), QVariant(QMetaType::fromType<double>()),
+                             QVariant(QMetaType::fromType<qint64>()), QVariant(qint64(3)),
+                             QVariant(QStringLiteral("4,5")), QVariant(7.25)};
+    TDataPacket packet;
+    packet.Fields = std::vector<TPacketField>{{"VALOR", ftFloat}, {"QTD", ftInteger}};
+    for (const QVariant& v : held) {
+        packet.Rows.push_back({0, usUnmodified, 0, {v, v}, {}, {}});
+    }
+    TClientDataSet cds;
+    cds.SetData(packet);
+    for (int row = 0; row < static_cast<int>(std::size(held)); ++row) {
+        SCOPED_TRACE(row);
+        cds.SetRecNo(row + 1);
+        cds.Edit();
+        cds.FieldByName("VALOR").SetAsFloat(2.5);
+        cds.FieldByName("QTD").SetAsInteger(-4);
+        const QVariant valor = cds.FieldByName("VALOR").Value();
+        const QVariant qtd = cds.FieldByName("QTD").Value();
+        EXPECT_FALSE(valor.isNull());
+        EXPECT_EQ(valor.typeId(), QMetaType::Double);
+        EXPECT_EQ(valor.toDouble(), 2.5);
+        EXPECT_EQ(qtd.typeId(), QMetaType::LongLong);
+        EXPECT_EQ(qtd.toLongLong(), -4);
+        EXPECT_EQ(cds.Data().Rows[static_cast<size_t>(row)].Values, packet.Rows[static_cast<size_t>(row)].Values);
+        cds.Post();
+        const TDataRow& logged = cds.Delta().Rows.back();
+        EXPECT_EQ(logged.Values, (QVariantList{2.5, qint64(-4)}));
+        EXPECT_EQ(logged.Original, packet.Rows[static_cast<size_t>(row)].Values);
+    }
+}
+
 TEST(DataSet, BadNumberTextRaisesAndKeepsValue) {
     TClientDataSet cds;
     FillSample(cds);
@@ -342,6 +376,13 @@ TEST(DataSet, RequiredFieldRefusesPost) {
     cds.FieldByName("NOME").SetAsString("Sem id");
     EXPECT_THROW(cds.Post(), EDatabaseError);
     EXPECT_EQ(cds.State(), dsInsert);
+    // A requirement set or dropped after posts were checked holds from the next post.
+    cds.FieldByName("ID").Required = false;
+    cds.Post();
+    cds.FieldByName("NOME").Required = true;
+    cds.Append();
+    cds.FieldByName("ID").SetAsInteger(9);
+    EXPECT_THROW(cds.Post(), EDatabaseError);
 }
 
 TEST(DataSet, EventsFireInOrder) {
@@ -772,6 +813,15 @@ TEST(DataSet, PacketDescriptionsFollowTheFieldsAndDefinitions) {
     ASSERT_EQ(cds.Data().Fields.size(), 1u);
     EXPECT_EQ(described(0).Name, "Z");
     EXPECT_EQ(described(0).Size, 4);
+
+    // Reopened over the same columns, the fields are set back to what their definitions tell.
+    const TDataPacket packet = cds.Data();
+    cds.FieldByName("Z").ProviderFlags = pfInKey;
+    cds.FieldByName("Z").Required = true;
+    EXPECT_EQ(described(0).ProviderFlags, pfInKey);
+    cds.SetData(packet);
+    EXPECT_EQ(described(0).ProviderFlags, pfInUpdate | pfInWhere);
+    EXPECT_FALSE(described(0).Required);
 }
 
 TEST(DataSet, ADataFieldWrittenWhileCalculatingShowsItsValueWithoutEditing) {
