@@ -375,7 +375,7 @@ int TypeOf(const QVariant& value) {
 }
 
 // Dates are day numbers; a Qt date that reached a parameter is converted to one.
-double DayNumber(const QVariant& value) {
+[[gnu::always_inline]] inline double DayNumber(const QVariant& value) {
     switch (TypeOf(value)) {
         case QMetaType::Double:
             // Read in place: most values are already the number they bind as.
@@ -390,7 +390,7 @@ double DayNumber(const QVariant& value) {
 }
 
 // As toLongLong, reading the integers a parameter mostly holds in place.
-qint64 WholeNumber(const QVariant& value) {
+[[gnu::always_inline]] inline qint64 WholeNumber(const QVariant& value) {
     switch (TypeOf(value)) {
         case QMetaType::Int:
             return *static_cast<const int*>(value.constData());
@@ -409,7 +409,7 @@ void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value
         BindText(statement, index, value.toString(), seen);
 }
 
-TBindKind BindKindOf(TFieldType type, const QVariant& value) {
+[[gnu::always_inline]] inline TBindKind BindKindOf(TFieldType type, const QVariant& value) {
     // A value of no type is null too.
     if (IsNullValue(value))
         return TBindKind::Null;
@@ -458,7 +458,7 @@ TBindKind BindKindOf(TFieldType type, const QVariant& value) {
 
 // Binds a null or number unless the placeholder holds it already (the engine keeps a binding
 // from one run to the next).
-void BindNumber(TSQLiteStatement& statement, int index, TBindKind kind, qint64 bits, TSQLRunValue* seen) {
+[[gnu::always_inline]] inline void BindNumber(TSQLiteStatement& statement, int index, TBindKind kind, qint64 bits, TSQLRunValue* seen) {
     if (seen != nullptr) {
         seen->Kind = kind;
         seen->Bits = bits;
@@ -473,9 +473,10 @@ void BindNumber(TSQLiteStatement& statement, int index, TBindKind kind, qint64 b
         sqlite3_bind_null(statement.Handle, index);
 }
 
-// Noted as bound in seen, when an observer watches the statements.
-void BindParam(TSQLiteStatement& statement, int index, TFieldType type, const QVariant& value,
-               TSQLRunValue* seen) {
+// Noted as bound in seen, when an observer watches the statements. Made in place in each run over
+// the placeholders, where seen is known to be given or not.
+[[gnu::always_inline]] inline void BindParam(TSQLiteStatement& statement, int index, TFieldType type,
+                                             const QVariant& value, TSQLRunValue* seen) {
     switch (const TBindKind kind = BindKindOf(type, value)) {
         case TBindKind::Null:
             BindNumber(statement, index, kind, 0, seen);
@@ -503,9 +504,28 @@ void BindParam(TSQLiteStatement& statement, int index, TFieldType type, const QV
     }
 }
 
-// The value of the parameter at index: its own, or the one values hold for it.
-const QVariant& ValueOf(const TParams& params, TParamValues values, int index) {
-    return values.empty() ? params[index].Value : *values[static_cast<std::size_t>(index)];
+// Binds each placeholder the value of its parameter (at indexes), taken from values when ByPosition,
+// and notes it in seen when Watched: made for each case apart, so that the run over the
+// placeholders does not ask again at each one. False when a parameter was renamed since its
+// indexes were worked out.
+template <bool ByPosition, bool Watched>
+bool BindEach(TSQLiteStatement& statement, const TParams* params, TParamValues values,
+              const std::vector<int>& indexes, bool namesToCheck, TSQLRunValue* seen) {
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        const int position = static_cast<int>(i) + 1;
+        const int index = indexes[i];
+        if (index < 0) {
+            const TPlaceholder& placeholder = statement.Placeholders()[i];
+            throw ESQLError(QStringLiteral("No value for parameter '%1'")
+                                .arg(placeholder.Named ? placeholder.Name : QString::number(position)));
+        }
+        const TParam& param = (*params)[index];
+        if (namesToCheck && !statement.HoldsBoundName(index, param.Name))
+            return false;
+        const QVariant& value = ByPosition ? *values[static_cast<std::size_t>(index)] : param.Value;
+        BindParam(statement, position, param.DataType, value, Watched ? seen + i : nullptr);
+    }
+    return true;
 }
 
 // Each value as bound goes to seen when given: one per placeholder, in order.
@@ -513,27 +533,20 @@ void BindParams(TSQLiteStatement& statement, const TParams* params, TParamValues
                 std::vector<TSQLRunValue>* seen) {
     bool namesToCheck = false;
     const std::vector<int>& indexes = statement.ParamIndexes(params, namesToCheck);
+    bool bound = false;
     if (seen != nullptr) {
         seen->clear();
         seen->resize(indexes.size());
+        bound = values.empty() ? BindEach<false, true>(statement, params, values, indexes, namesToCheck, seen->data())
+                               : BindEach<true, true>(statement, params, values, indexes, namesToCheck, seen->data());
+    } else {
+        bound = values.empty() ? BindEach<false, false>(statement, params, values, indexes, namesToCheck, nullptr)
+                               : BindEach<true, false>(statement, params, values, indexes, namesToCheck, nullptr);
     }
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        const int position = static_cast<int>(i) + 1;
-        if (indexes[i] < 0) {
-            const TPlaceholder& placeholder = statement.Placeholders()[i];
-            throw ESQLError(QStringLiteral("No value for parameter '%1'")
-                                .arg(placeholder.Named ? placeholder.Name : QString::number(position)));
-        }
-        const int index = indexes[i];
-        const TParam& param = (*params)[index];
-        if (namesToCheck && !statement.HoldsBoundName(index, param.Name)) {
-            // A parameter renamed since the last run: every placeholder is looked up again.
-            statement.ForgetParamIndexes();
-            BindParams(statement, params, values, seen);
-            return;
-        }
-        BindParam(statement, position, param.DataType, ValueOf(*params, values, index),
-                  seen != nullptr ? &(*seen)[i] : nullptr);
+    if (!bound) {
+        // A parameter renamed since the last run: every placeholder is looked up again.
+        statement.ForgetParamIndexes();
+        BindParams(statement, params, values, seen);
     }
 }
 
