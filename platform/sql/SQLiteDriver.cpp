@@ -887,9 +887,12 @@ void TSQLiteDriver::NoteWrites(const TSQLiteStatement& statement) {
 }
 
 qint64 TSQLiteDriver::ReadVersion(const QString& sql) {
-    const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
+    // A kept statement tells the tables it reads without being taken, even while a cursor reads it.
+    const TCachedStatement* cached = db_ != nullptr ? CachedStatement(sql) : nullptr;
+    std::shared_ptr<TSQLiteStatement> prepared;
+    const TSQLiteStatement& statement = cached != nullptr ? *cached->Statement : *(prepared = Prepare(sql));
     qint64 version = schemaVersion_;
-    for (const int table : statement->Reads)
+    for (const int table : statement.Reads)
         version += tableVersions_[static_cast<std::size_t>(table)];
     return version;
 }
