@@ -51,30 +51,9 @@ public:
     TSQLiteStatement(const TSQLiteStatement&) = delete;
     TSQLiteStatement& operator=(const TSQLiteStatement&) = delete;
 
-    // Ready for the next use. The bindings stay: every use binds each placeholder again, and the
-    // texts they point at stay in the statement's text blocks until then.
+    // Ready for the next use. The bindings stay, and so do the texts they point at, each with its
+    // placeholder until that is bound again.
     void Release() { sqlite3_reset(Handle); }
-
-    // A bound text's bytes in UTF-8, kept for the engine, which reads them in place, until the
-    // next binding or the statement's end. The blocks stay from one run to the next, so a
-    // statement run again binds its texts without an allocation.
-    QByteArrayView KeepText(QStringView text) {
-        char* room = TextRoom(utf8_.requiredSpace(text.size()));
-        char* end = utf8_.appendToBuffer(room, text);
-        if (utf8_.hasError()) {
-            // A lone surrogate: written as QString::toUtf8 writes it.
-            utf8_.resetState();
-            const QByteArray utf8 = text.toUtf8();
-            std::memcpy(room, utf8.constData(), static_cast<std::size_t>(utf8.size()));
-            end = room + utf8.size();
-        }
-        textUsed_ = end - textBlocks_[textBlock_].data();
-        return {room, end};
-    }
-    void ForgetTexts() {
-        textBlock_ = 0;
-        textUsed_ = 0;
-    }
 
     // Whether the placeholder at position must be bound to hold a null or number (kind and bits):
     // the engine keeps a binding from one run to the next, so one that comes back as it was is
@@ -83,11 +62,41 @@ public:
         TKeptBinding& kept = kept_[static_cast<std::size_t>(position) - 1];
         if (kept.Kind == kind && kept.Bits == bits)
             return false;
-        kept = {kind, bits};
+        kept.Kind = kind;
+        kept.Bits = bits;
         return true;
     }
-    // The placeholder is bound to a text or bytes, which bind at every run: the next number binds too.
-    void BindsText(int position) { kept_[static_cast<std::size_t>(position) - 1].Kind = TBindKind::Text; }
+    // Whether the placeholder at position holds the text already: the same characters were bound
+    // there last.
+    bool HoldsText(int position, const QString& text) const {
+        const TKeptBinding& kept = kept_[static_cast<std::size_t>(position) - 1];
+        return kept.Kind == TBindKind::Text && kept.Source.size() == text.size() &&
+               (kept.Source.constData() == text.constData() ||
+                std::memcmp(kept.Source.constData(), text.constData(),
+                            static_cast<std::size_t>(text.size()) * sizeof(QChar)) == 0);
+    }
+    // The text's bytes in UTF-8 for the placeholder at position, kept for the engine, which reads
+    // them in place, until the placeholder is bound again or the statement ends. Each placeholder
+    // keeps its own bytes, so one whose text comes back the same is left as it is bound.
+    QByteArrayView KeepText(int position, const QString& text) {
+        TKeptBinding& kept = kept_[static_cast<std::size_t>(position) - 1];
+        kept.Kind = TBindKind::Text;
+        // Held so that its characters stay as they are: a text over storage it does not own is
+        // copied.
+        kept.Source = text.data_ptr().isMutable() ? text : QString(text.constData(), text.size());
+        QByteArray& utf8 = kept.Utf8;
+        utf8.resize(utf8_.requiredSpace(text.size()));
+        char* end = utf8_.appendToBuffer(utf8.data(), text);
+        if (utf8_.hasError()) {
+            // A lone surrogate: written as QString::toUtf8 writes it.
+            utf8_.resetState();
+            utf8 = text.toUtf8();
+            return utf8;
+        }
+        return {utf8.constData(), end};
+    }
+    // The placeholder is bound to bytes, which bind at every run.
+    void BindsBytes(int position) { kept_[static_cast<std::size_t>(position) - 1].Kind = TBindKind::Bytes; }
 
     // The result columns, described once and again only after the engine compiled the statement
     // anew (a schema change); valid once the statement has stepped.
@@ -212,10 +221,13 @@ private:
 
     std::optional<TResultShape> shape_;
     int shapeCompiled_ = 0;
-    // The null or number each placeholder was last bound to; Text when it holds neither.
+    // What each placeholder was last bound to: a null or number (Bits), a text (Source, its
+    // bytes in Utf8), or bytes; Bytes too before its first binding.
     struct TKeptBinding {
-        TBindKind Kind = TBindKind::Text;
+        TBindKind Kind = TBindKind::Bytes;
         qint64 Bits = 0;
+        QString Source;
+        QByteArray Utf8;
     };
     std::vector<TKeptBinding> kept_;
     std::optional<std::vector<TPlaceholder>> placeholders_;
@@ -223,23 +235,7 @@ private:
     std::optional<std::vector<int>> boundIndexes_;
     // Each parameter has exactly one placeholder in the indexes.
     bool boundOnce_ = false;
-    // Room of at least size bytes after the texts already kept.
-    char* TextRoom(qsizetype size) {
-        while (textBlock_ < textBlocks_.size() &&
-               static_cast<qsizetype>(textBlocks_[textBlock_].size()) - textUsed_ < size) {
-            ++textBlock_;
-            textUsed_ = 0;
-        }
-        if (textBlock_ == textBlocks_.size())
-            textBlocks_.emplace_back(static_cast<std::size_t>(std::max<qsizetype>(size, TextBlockSize)));
-        return textBlocks_[textBlock_].data() + textUsed_;
-    }
-
-    static constexpr qsizetype TextBlockSize = 1024;
     QStringEncoder utf8_{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
-    std::vector<std::vector<char>> textBlocks_;
-    std::size_t textBlock_ = 0;
-    qsizetype textUsed_ = 0;
     QByteArray text_;
 };
 
@@ -357,11 +353,14 @@ QVariant ColumnValue(sqlite3_stmt* stmt, int index, TFieldType type) {
 void BindText(TSQLiteStatement& statement, int index, const QString& text, TSQLRunValue* seen) {
     // The Oracle server stores an empty text as NULL; so does the engine that stands in for it.
     if (text.isEmpty()) {
-        sqlite3_bind_null(statement.Handle, index);
+        if (statement.NeedsBinding(index, TBindKind::Null, 0))
+            sqlite3_bind_null(statement.Handle, index);
         return;
     }
-    const QByteArrayView utf8 = statement.KeepText(text);
-    sqlite3_bind_text(statement.Handle, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+    if (!statement.HoldsText(index, text)) {
+        const QByteArrayView utf8 = statement.KeepText(index, text);
+        sqlite3_bind_text(statement.Handle, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+    }
     if (seen != nullptr) {
         seen->Kind = TBindKind::Text;
         seen->Text = text;
@@ -376,7 +375,7 @@ int TypeOf(const QVariant& value) {
 }
 
 // Dates are day numbers; a Qt date that reached a parameter is converted to one.
-double DayNumber(const QVariant& value) {
+[[gnu::always_inline]] inline double DayNumber(const QVariant& value) {
     switch (TypeOf(value)) {
         case QMetaType::Double:
             // Read in place: most values are already the number they bind as.
@@ -391,7 +390,7 @@ double DayNumber(const QVariant& value) {
 }
 
 // As toLongLong, reading the integers a parameter mostly holds in place.
-qint64 WholeNumber(const QVariant& value) {
+[[gnu::always_inline]] inline qint64 WholeNumber(const QVariant& value) {
     switch (TypeOf(value)) {
         case QMetaType::Int:
             return *static_cast<const int*>(value.constData());
@@ -410,7 +409,7 @@ void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value
         BindText(statement, index, value.toString(), seen);
 }
 
-TBindKind BindKindOf(TFieldType type, const QVariant& value) {
+[[gnu::always_inline]] inline TBindKind BindKindOf(TFieldType type, const QVariant& value) {
     // A value of no type is null too.
     if (IsNullValue(value))
         return TBindKind::Null;
@@ -459,7 +458,7 @@ TBindKind BindKindOf(TFieldType type, const QVariant& value) {
 
 // Binds a null or number unless the placeholder holds it already (the engine keeps a binding
 // from one run to the next).
-void BindNumber(TSQLiteStatement& statement, int index, TBindKind kind, qint64 bits, TSQLRunValue* seen) {
+[[gnu::always_inline]] inline void BindNumber(TSQLiteStatement& statement, int index, TBindKind kind, qint64 bits, TSQLRunValue* seen) {
     if (seen != nullptr) {
         seen->Kind = kind;
         seen->Bits = bits;
@@ -474,9 +473,10 @@ void BindNumber(TSQLiteStatement& statement, int index, TBindKind kind, qint64 b
         sqlite3_bind_null(statement.Handle, index);
 }
 
-// Noted as bound in seen, when an observer watches the statements.
-void BindParam(TSQLiteStatement& statement, int index, TFieldType type, const QVariant& value,
-               TSQLRunValue* seen) {
+// Noted as bound in seen, when an observer watches the statements. Made in place in each run over
+// the placeholders, where seen is known to be given or not.
+[[gnu::always_inline]] inline void BindParam(TSQLiteStatement& statement, int index, TFieldType type,
+                                             const QVariant& value, TSQLRunValue* seen) {
     switch (const TBindKind kind = BindKindOf(type, value)) {
         case TBindKind::Null:
             BindNumber(statement, index, kind, 0, seen);
@@ -488,11 +488,10 @@ void BindParam(TSQLiteStatement& statement, int index, TFieldType type, const QV
             BindNumber(statement, index, kind, std::bit_cast<qint64>(DayNumber(value)), seen);
             break;
         case TBindKind::Text:
-            statement.BindsText(index);
             BindTextValue(statement, index, value, seen);
             break;
         case TBindKind::Bytes: {
-            statement.BindsText(index);
+            statement.BindsBytes(index);
             const QByteArray bytes = value.toByteArray();
             sqlite3_bind_blob(statement.Handle, index, bytes.constData(), static_cast<int>(bytes.size()),
                               SQLITE_TRANSIENT);
@@ -505,38 +504,49 @@ void BindParam(TSQLiteStatement& statement, int index, TFieldType type, const QV
     }
 }
 
-// The value of the parameter at index: its own, or the one values hold for it.
-const QVariant& ValueOf(const TParams& params, TParamValues values, int index) {
-    return values.empty() ? params[index].Value : *values[static_cast<std::size_t>(index)];
+// Binds each placeholder the value of its parameter (at indexes), taken from values when ByPosition,
+// and notes it in seen when Watched: made for each case apart, so that the run over the
+// placeholders does not ask again at each one. False when a parameter was renamed since its
+// indexes were worked out.
+template <bool ByPosition, bool Watched>
+bool BindEach(TSQLiteStatement& statement, const TParams* params, TParamValues values,
+              const std::vector<int>& indexes, bool namesToCheck, TSQLRunValue* seen) {
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        const int position = static_cast<int>(i) + 1;
+        const int index = indexes[i];
+        if (index < 0) {
+            const TPlaceholder& placeholder = statement.Placeholders()[i];
+            throw ESQLError(QStringLiteral("No value for parameter '%1'")
+                                .arg(placeholder.Named ? placeholder.Name : QString::number(position)));
+        }
+        const TParam& param = (*params)[index];
+        if (namesToCheck && !statement.HoldsBoundName(index, param.Name))
+            return false;
+        const QVariant& value = ByPosition ? *values[static_cast<std::size_t>(index)] : param.Value;
+        BindParam(statement, position, param.DataType, value, Watched ? seen + i : nullptr);
+    }
+    return true;
 }
 
 // Each value as bound goes to seen when given: one per placeholder, in order.
 void BindParams(TSQLiteStatement& statement, const TParams* params, TParamValues values,
                 std::vector<TSQLRunValue>* seen) {
-    statement.ForgetTexts();
     bool namesToCheck = false;
     const std::vector<int>& indexes = statement.ParamIndexes(params, namesToCheck);
+    bool bound = false;
     if (seen != nullptr) {
         seen->clear();
         seen->resize(indexes.size());
+        bound = values.empty() ? BindEach<false, true>(statement, params, values, indexes, namesToCheck, seen->data())
+                               : BindEach<true, true>(statement, params, values, indexes, namesToCheck, seen->data());
+    } else {
+        bound = values.empty() ? BindEach<false, false>(statement, params, values, indexes, namesToCheck, nullptr)
+                               : BindEach<true, false>(statement, params, values, indexes, namesToCheck, nullptr);
     }
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        const int position = static_cast<int>(i) + 1;
-        if (indexes[i] < 0) {
-            const TPlaceholder& placeholder = statement.Placeholders()[i];
-            throw ESQLError(QStringLiteral("No value for parameter '%1'")
-                                .arg(placeholder.Named ? placeholder.Name : QString::number(position)));
-        }
-        const int index = indexes[i];
-        const TParam& param = (*params)[index];
-        if (namesToCheck && !statement.HoldsBoundName(index, param.Name)) {
-            // A parameter renamed since the last run: every placeholder is looked up again.
-            statement.ForgetParamIndexes();
-            BindParams(statement, params, values, seen);
-            return;
-        }
-        BindParam(statement, position, param.DataType, ValueOf(*params, values, index),
-                  seen != nullptr ? &(*seen)[i] : nullptr);
+    if (!bound) {
+        // A parameter renamed since the last run: every placeholder is looked up again.
+        statement.ForgetParamIndexes();
+        BindParams(statement, params, values, seen);
     }
 }
 
@@ -877,9 +887,12 @@ void TSQLiteDriver::NoteWrites(const TSQLiteStatement& statement) {
 }
 
 qint64 TSQLiteDriver::ReadVersion(const QString& sql) {
-    const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
+    // A kept statement tells the tables it reads without being taken, even while a cursor reads it.
+    const TCachedStatement* cached = db_ != nullptr ? CachedStatement(sql) : nullptr;
+    std::shared_ptr<TSQLiteStatement> prepared;
+    const TSQLiteStatement& statement = cached != nullptr ? *cached->Statement : *(prepared = Prepare(sql));
     qint64 version = schemaVersion_;
-    for (const int table : statement->Reads)
+    for (const int table : statement.Reads)
         version += tableVersions_[static_cast<std::size_t>(table)];
     return version;
 }

@@ -212,6 +212,56 @@ TEST_F(SQLConnectionTest, AKeptStatementBindsAgainWhateverChanged) {
     }
 }
 
+// A text that a kept statement's run binds as the last run did stays bound, whether it comes back
+// in the same storage or in another; any other text binds anew, of the same length or not, and so
+// does a text over storage its owner writes again (the kept text must not be read through it).
+TEST_F(SQLConnectionTest, AKeptStatementKeepsATextOnlyWhileItIsTheSame) {
+    const QString sql = QStringLiteral("select :A || '|' from DUAL");
+    char16_t reused[] = u"abc";
+    const auto overReused = [&] { return QString::fromRawData(reinterpret_cast<const QChar*>(reused), 3); };
+    const QString abc = QStringLiteral("abc");
+    TParams params;
+    TParam& a = params.CreateParam(ftUnknown, QStringLiteral("A"));
+    const struct {
+        QVariant Value;
+        const char* Expected;
+    } runs[] = {
+        {abc, "abc|"},
+        {abc, "abc|"},
+        {QString(abc.constData(), 3), "abc|"},
+        {QStringLiteral("abd"), "abd|"},
+        {QStringLiteral("abcd"), "abcd|"},
+        {QString(), "|"},
+        {QStringLiteral("abcd"), "abcd|"},
+        {QByteArray("xyz"), "xyz|"},
+        {QStringLiteral("abcd"), "abcd|"},
+        {7, "7|"},
+        {QStringLiteral("abcd"), "abcd|"},
+        {overReused(), "abc|"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.Expected);
+        a.Value = run.Value;
+        EXPECT_EQ(Scalar(db, sql, &params), QString::fromUtf8(run.Expected));
+    }
+    reused[0] = u'x';
+    a.Value = overReused();
+    EXPECT_EQ(Scalar(db, sql, &params), QStringLiteral("xbc|"));
+}
+
+// The engine compiles a kept statement anew after its table changed; the texts it held stay bound.
+TEST_F(SQLConnectionTest, AKeptTextOutlastsAChangeOfTheTable) {
+    db.ExecuteDirect(QStringLiteral("create table T_TEXTO (A VARCHAR2(10))"));
+    const QString insert = QStringLiteral("insert into T_TEXTO (A) values (:A)");
+    TParams params;
+    params.CreateParam(ftString, QStringLiteral("A")).SetAsString(QStringLiteral("antes"));
+    db.Execute(insert, &params);
+    db.ExecuteDirect(QStringLiteral("alter table T_TEXTO add B NUMBER(5)"));
+    db.Execute(insert, &params);
+    EXPECT_EQ(Scalar(db, QStringLiteral("select count(*) from T_TEXTO where A = 'antes' and B is null")),
+              QStringLiteral("2"));
+}
+
 TEST_F(SQLConnectionTest, RowsAffectedAreTheStatementsOwn) {
     EXPECT_EQ(db.ExecuteDirect(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (1), (2)")), 2);
     EXPECT_EQ(db.ExecuteDirect(QStringLiteral("create table T_NOVA (A NUMBER(1))")), 0);
