@@ -1,6 +1,7 @@
 #include "modules/incoming/udmNotasEntrada.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -72,7 +73,7 @@ void FormataCampos(TDataSet& dataSet, std::initializer_list<std::pair<const char
 }
 
 // The six key values of the header as text, joined by "-" (old values for a deleted row).
-QString TextoChave(TDataSet& dataSet, bool valoresAntigos) {
+QString MontaTextoChave(TDataSet& dataSet, bool valoresAntigos) {
     QString texto;
     texto.reserve(48);
     for (const TNomeDeCampo& nome : kChaveNota) {
@@ -83,6 +84,38 @@ QString TextoChave(TDataSet& dataSet, bool valoresAntigos) {
         texto.append(valoresAntigos ? campo.ValueToString(campo.OldValue()) : campo.AsString());
     }
     return texto;
+}
+
+// The key text of the current values. The posts of one header, each audited, share its key: the
+// text is made again only when a value or a field's type is not the last key's.
+QString TextoChave(TDataSet& dataSet, bool valoresAntigos) {
+    if (valoresAntigos) {
+        return MontaTextoChave(dataSet, true);
+    }
+    struct TParte {
+        TFieldType tipo = ftUnknown;
+        QVariant valor;
+    };
+    thread_local std::array<TParte, std::size(kChaveNota)> lembradas;
+    thread_local QString lembrado;
+    bool mesma = !lembrado.isNull();
+    for (std::size_t i = 0; i < std::size(kChaveNota); ++i) {
+        const TField& campo = Campo(dataSet, kChaveNota[i]);
+        TParte& parte = lembradas[i];
+        QVariant valor = campo.Value();
+        if (mesma && (parte.tipo != campo.DataType() || !MesmoValorAuditado(parte.valor, valor))) {
+            // Forgotten first: a key left half read by a failure is never taken for the last one.
+            mesma = false;
+            lembrado = QString();
+        }
+        if (!mesma) {
+            parte = {campo.DataType(), std::move(valor)};
+        }
+    }
+    if (!mesma) {
+        lembrado = MontaTextoChave(dataSet, false);
+    }
+    return lembrado;
 }
 
 // The key of a note as bound parameters and the matching condition.
