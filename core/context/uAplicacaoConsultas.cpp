@@ -18,6 +18,7 @@
 #include "core/connection/udmConexao.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/sql/SQLConnection.h"
 #include "platform/text/Exceptions.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
@@ -793,9 +794,9 @@ TDateTime RelogioDoBanco(const QString& BancoDados) {
                 : QStringLiteral(
                       "SELECT convert(varchar, CURRENT_TIMESTAMP, 103) + ' ' + convert(varchar, "
                       "CURRENT_TIMESTAMP, 108) Campo1 from GER_DBVERSAO where VERSAO is not null");
-        return LeDataHoraTexto(
-            NoDataSetCompartilhado(*dmConexao->cdsConsulta, sql,
-                                   [](TClientDataSet& consulta) { return consulta.Fields(0).AsString(); }));
+        // One text of one row, read from the connection itself: no dataset is opened for it.
+        const auto cursor = dmConexao->SQLConnection->OpenCursor(sql);
+        return LeDataHoraTexto(cursor->Next() ? cursor->Value(0).toString() : QString());
     }
     return NoDataSetCompartilhado(
         *dmConexao->cdsConsulta,

@@ -561,6 +561,16 @@ int TdmCAC::NovoContatoSemReler(const QString& Situacao, const QString& Des_Cont
                             Mes_Agenda);
 }
 
+namespace {
+
+// A moment up to noon of the calendar's first day stands for none, read back or not: the contact then
+// takes the database's clock, and no text of it is made to be read again.
+QString TextoDaHoraContato(TDateTime DataHoraContato) {
+    return DataHoraContato > 0.5 ? DateTimeToStr(DataHoraContato) : QString();
+}
+
+}  // namespace
+
 int TdmCAC::GravaNovoContato(const QString& Situacao, const QString& Des_Contato,
                              const QString& Ativo_Passivo, const QString& Origem, int Departamento, int Tipo,
                              int Sub_Tipo, int Usuario, int Encaminhado, int Cliente, int Forma,
@@ -570,7 +580,7 @@ int TdmCAC::GravaNovoContato(const QString& Situacao, const QString& Des_Contato
     return dmCACServer_->NovoContato(
         Situacao, Des_Contato, Ativo_Passivo, Origem, Departamento, Tipo, Sub_Tipo, Usuario, Encaminhado,
         Cliente, Forma, Origem_Trafego, Empresa, Revenda, ContatoOrigem,
-        dmGeral ? dmGeral->cbMensagemGeral.get() : nullptr, DateTimeToStr(DataHoraContato), TipoAtendimento,
+        dmGeral ? dmGeral->cbMensagemGeral.get() : nullptr, TextoDaHoraContato(DataHoraContato), TipoAtendimento,
         TipoTrafego, Ano_Agenda, Mes_Agenda);
 }
 

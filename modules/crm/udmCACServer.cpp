@@ -762,8 +762,9 @@ TSQLDataSet& TdmCACServer::Consulta(const QString& sql, const TParams& params) {
     return *sdsConsultaLoc1;
 }
 
+// An empty text gives no moment: the contact takes the database's clock.
 double TdmCACServer::HoraContato(const QString& pDataHoraContato, int Empresa, int Revenda) {
-    const double informada = StrToDateTime(pDataHoraContato);
+    const double informada = pDataHoraContato.isEmpty() ? 0 : StrToDateTime(pDataHoraContato);
     if (informada > 0.5) {
         return informada;
     }

@@ -1,7 +1,7 @@
 #include "modules/incoming/udmNotasEntrada.h"
 
-#include <QHash>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -16,6 +16,7 @@
 #include "modules/general/session/udmGeral.h"
 #include "modules/incoming/udmNotasEntradaServer.h"
 #include "platform/data/Field.h"
+#include "platform/data/RememberedFields.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/TextUtils.h"
@@ -34,8 +35,8 @@ const QString kContatoDaCapa = QStringLiteral(
 // The counter search stops below this value.
 constexpr int kLimiteContador = 99999;
 
-const char* const kChaveNota[] = {"EMPRESA",           "REVENDA",        "NUMERO_NOTA_FISCAL",
-                                  "SERIE_NOTA_FISCAL", "TIPO_TRANSACAO", "CONTADOR"};
+constexpr TNomeDeCampo kChaveNota[] = {"EMPRESA",           "REVENDA",        "NUMERO_NOTA_FISCAL",
+                                       "SERIE_NOTA_FISCAL", "TIPO_TRANSACAO", "CONTADOR"};
 
 // The dependent rows of a DL note, cleared in this order before the note itself goes.
 const char* const kDependentesDL[] = {"FAT_NOTAS_VENDEDOR", "FAT_MOVIMENTO_DESC_LIVRE",
@@ -46,21 +47,11 @@ bool SqlServer() {
     return Aplicacao && Aplicacao->BancoDados == QLatin1String("SQLSERVER");
 }
 
-// A field by a literal name, taken first from the place that name's field last stood at: the rules
-// ask the same few names of sets that keep their columns' order from one open to the next, so the
-// name is mostly compared once instead of made into a text and looked up.
-TField& Campo(TDataSet& dataSet, const char* nome) {
-    thread_local QHash<const char*, int> lugares;
-    int& lugar = lugares[nome];
-    if (lugar < dataSet.FieldCount()) {
-        TField& noLugar = dataSet.Fields(lugar);
-        if (noLugar.FieldName() == QLatin1StringView(nome)) {
-            return noLugar;
-        }
-    }
-    TField& campo = dataSet.FieldByName(QString::fromLatin1(nome));
-    lugar = campo.Index();
-    return campo;
+// A field by a literal name, remembered: the rules ask the same few names of the header and item
+// sets at every post.
+TField& Campo(TDataSet& dataSet, TNomeDeCampo nome) {
+    thread_local TCamposLembrados campos;
+    return campos.Campo(dataSet, nome);
 }
 
 bool Vazio(const TField& campo) {
@@ -82,17 +73,49 @@ void FormataCampos(TDataSet& dataSet, std::initializer_list<std::pair<const char
 }
 
 // The six key values of the header as text, joined by "-" (old values for a deleted row).
-QString TextoChave(TDataSet& dataSet, bool valoresAntigos) {
+QString MontaTextoChave(TDataSet& dataSet, bool valoresAntigos) {
     QString texto;
     texto.reserve(48);
-    for (const char* nome : kChaveNota) {
+    for (const TNomeDeCampo& nome : kChaveNota) {
         const TField& campo = Campo(dataSet, nome);
-        if (nome != kChaveNota[0]) {
+        if (&nome != &kChaveNota[0]) {
             texto.append(QLatin1Char('-'));
         }
         texto.append(valoresAntigos ? campo.ValueToString(campo.OldValue()) : campo.AsString());
     }
     return texto;
+}
+
+// The key text of the current values. The posts of one header, each audited, share its key: the
+// text is made again only when a value or a field's type is not the last key's.
+QString TextoChave(TDataSet& dataSet, bool valoresAntigos) {
+    if (valoresAntigos) {
+        return MontaTextoChave(dataSet, true);
+    }
+    struct TParte {
+        TFieldType tipo = ftUnknown;
+        QVariant valor;
+    };
+    thread_local std::array<TParte, std::size(kChaveNota)> lembradas;
+    thread_local QString lembrado;
+    bool mesma = !lembrado.isNull();
+    for (std::size_t i = 0; i < std::size(kChaveNota); ++i) {
+        const TField& campo = Campo(dataSet, kChaveNota[i]);
+        TParte& parte = lembradas[i];
+        QVariant valor = campo.Value();
+        if (mesma && (parte.tipo != campo.DataType() || !MesmoValorAuditado(parte.valor, valor))) {
+            // Forgotten first: a key left half read by a failure is never taken for the last one.
+            mesma = false;
+            lembrado = QString();
+        }
+        if (!mesma) {
+            parte = {campo.DataType(), std::move(valor)};
+        }
+    }
+    if (!mesma) {
+        lembrado = MontaTextoChave(dataSet, false);
+    }
+    return lembrado;
 }
 
 // The key of a note as bound parameters and the matching condition.
@@ -507,7 +530,8 @@ void TdmNotasEntrada::RegrasCapa(TClientDataSet& posting, TClientDataSet& capa, 
     const bool inserindo = capa.State() == dsInsert;
     if (!inserindo) {
         if (capa.State() == dsEdit) {
-            for (const char* flag : {"INTEGRA_SPED_PIS_COFINS", "INTEGRACAO_LIVRO_FISCAL"}) {
+            for (const TNomeDeCampo flag :
+                 {TNomeDeCampo("INTEGRA_SPED_PIS_COFINS"), TNomeDeCampo("INTEGRACAO_LIVRO_FISCAL")}) {
                 if (Campo(capa, flag).IsNull()) {
                     Campo(capa, flag).SetAsString(QStringLiteral("S"));
                 }
@@ -579,7 +603,8 @@ void TdmNotasEntrada::RegrasCapa(TClientDataSet& posting, TClientDataSet& capa, 
             Campo(capa, "USUARIO").SetAsInteger(Aplicacao->Usuario);
             Campo(capa, "STATUS").SetAsString(QStringLiteral("A"));
             Campo(capa, "MODALIDADE").SetAsString(Modalidade_Nota);
-            for (const char* flag : {"INTEGRACAO_LIVRO_FISCAL", "INTEGRA_SPED_PIS_COFINS"}) {
+            for (const TNomeDeCampo flag :
+                 {TNomeDeCampo("INTEGRACAO_LIVRO_FISCAL"), TNomeDeCampo("INTEGRA_SPED_PIS_COFINS")}) {
                 const QString valor = Campo(capa, flag).AsString();
                 if (valor != QLatin1String("S") && valor != QLatin1String("N")) {
                     Campo(capa, flag).SetAsString(QStringLiteral("S"));
@@ -924,7 +949,8 @@ void TdmNotasEntrada::cdsNFEntradaConDLAfterDelete(TDataSet& DataSet) {
 void TdmNotasEntrada::cdsItemNFBeforePost(TDataSet& DataSet) {
     Campo(DataSet, "EMPRESA").SetAsInteger(Aplicacao->Empresa);
     Campo(DataSet, "REVENDA").SetAsInteger(Aplicacao->Revenda);
-    for (const char* nome : {"SERIE_NOTA_FISCAL", "NUMERO_NOTA_FISCAL", "TIPO_TRANSACAO", "CONTADOR"}) {
+    for (const TNomeDeCampo nome : {TNomeDeCampo("SERIE_NOTA_FISCAL"), TNomeDeCampo("NUMERO_NOTA_FISCAL"),
+                                    TNomeDeCampo("TIPO_TRANSACAO"), TNomeDeCampo("CONTADOR")}) {
         if (Campo(DataSet, nome).IsNull()) {
             Campo(DataSet, nome).SetAsString(Campo(*cdsNFEntradaCon, nome).AsString());
         }
@@ -936,12 +962,16 @@ void TdmNotasEntrada::cdsItemNFBeforePost(TDataSet& DataSet) {
 
 void TdmNotasEntrada::cdsIDLivreAfterInsert(TDataSet& DataSet) {
     const TParams& params = cdsIDLivre->Params;
-    const std::pair<const char*, const char*> chave[] = {{"EMPRESA", "Empresa"},
-                                                         {"REVENDA", "Revenda"},
-                                                         {"NUMERO_NOTA_FISCAL", "NumeroNota"},
-                                                         {"SERIE_NOTA_FISCAL", "SerieNota"},
-                                                         {"TIPO_TRANSACAO", "TipoTransacao"},
-                                                         {"CONTADOR", "Contador"}};
+    struct TCampoDoParametro {
+        TNomeDeCampo campo;
+        const char* param;
+    };
+    const TCampoDoParametro chave[] = {{"EMPRESA", "Empresa"},
+                                       {"REVENDA", "Revenda"},
+                                       {"NUMERO_NOTA_FISCAL", "NumeroNota"},
+                                       {"SERIE_NOTA_FISCAL", "SerieNota"},
+                                       {"TIPO_TRANSACAO", "TipoTransacao"},
+                                       {"CONTADOR", "Contador"}};
     for (const auto& [campo, param] : chave) {
         Campo(DataSet, campo).SetValue(params.ParamByName(QString::fromLatin1(param)).Value);
     }

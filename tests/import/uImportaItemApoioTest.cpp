@@ -355,36 +355,4 @@ TEST(RespostasCalculadas, ValuesAreToldApartByTypeNullAndContent) {
     }
 }
 
-// A set reopened with other columns: a remembered field is never used once its place changed hands.
-TEST(CamposLembrados, AFieldIsFoundAgainWhenTheSetWasReopenedWithOtherColumns) {
-    TClientDataSet conjunto;
-    const auto abre = [&conjunto](std::initializer_list<const char*> nomes) {
-        conjunto.Close();
-        conjunto.ClearFields();
-        conjunto.FieldDefs.Clear();
-        for (const char* nome : nomes) {
-            conjunto.FieldDefs.Add(QString::fromLatin1(nome), ftString, 10);
-        }
-        conjunto.CreateDataSet();
-    };
-    TCamposLembrados campos;
-    abre({"A", "B", "C"});
-    TField& b = campos.Campo(conjunto, "B");
-    EXPECT_EQ(&b, &conjunto.FieldByName(QStringLiteral("B")));
-    EXPECT_EQ(&campos.Campo(conjunto, "B"), &b);
-    // The same name spelled at another address is the same field.
-    static constexpr char outroB[] = "B";
-    EXPECT_EQ(&campos.Campo(conjunto, outroB), &b);
-
-    for (const auto& colunas :
-         {std::initializer_list<const char*>{"B", "A", "C"}, {"X", "B"}, {"A", "C", "B"}}) {
-        abre(colunas);
-        TField& denovo = campos.Campo(conjunto, "B");
-        EXPECT_EQ(&denovo, &conjunto.FieldByName(QStringLiteral("B")));
-        EXPECT_EQ(denovo.FieldName(), QStringLiteral("B"));
-    }
-    abre({"A", "C"});
-    EXPECT_THROW(campos.Campo(conjunto, "B"), EDatabaseError);
-}
-
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/sql/QORUtilsSQLClausulas.h"
@@ -18,6 +19,20 @@
 #include "platform/text/TextUtils.h"
 
 TdmFuncoesGerais* dmFuncoesGerais = nullptr;
+
+bool MesmoValorAuditado(const QVariant& a, const QVariant& b) {
+    const bool nulo = !a.isValid() || a.isNull();
+    if (nulo || !b.isValid() || b.isNull()) {
+        return nulo && (!b.isValid() || b.isNull());
+    }
+    if (a.metaType() != b.metaType()) {
+        return false;
+    }
+    if (a.metaType().id() == QMetaType::Double) {
+        return std::bit_cast<quint64>(a.toDouble()) == std::bit_cast<quint64>(b.toDouble());
+    }
+    return a == b;
+}
 
 namespace {
 
@@ -37,10 +52,18 @@ qint64 ProximoNumeroLogCadastros() {
 
 // The audit header's time, to the second as the database kind's time literal took it; bound as a
 // value, so the header's statement is the same for every moment and prepared once.
+// An invoice's clock stands still while it is written: a moment already cut is not cut again.
 TDateTime HoraDoCabecalhoLog() {
-    int ano, mes, dia, hora, minuto, segundo, milesimo;
-    DecodeDateTime(dmGeral->DataHoraBD(false, true), ano, mes, dia, hora, minuto, segundo, milesimo);
-    return EncodeDateTime(ano, mes, dia, hora, minuto, segundo, 0);
+    thread_local TDateTime lida = std::numeric_limits<double>::quiet_NaN();
+    thread_local TDateTime cortada = 0;
+    const TDateTime agora = dmGeral->DataHoraBD(false, true);
+    if (agora != lida) {
+        int ano, mes, dia, hora, minuto, segundo, milesimo;
+        DecodeDateTime(agora, ano, mes, dia, hora, minuto, segundo, milesimo);
+        cortada = EncodeDateTime(ano, mes, dia, hora, minuto, segundo, 0);
+        lida = agora;
+    }
+    return cortada;
 }
 
 TJSONCallback* MensagemGeral() {
@@ -75,22 +98,6 @@ QString ChaveDosAgregados(const TClientDataSet& declaracao, const TDataSet& valo
         }
     }
     return partes.join(QLatin1Char('-'));
-}
-
-// Two values that are bound to give the same text: of one type and equal, doubles bit for bit
-// (0 and -0 may print apart).
-bool MesmoValor(const QVariant& a, const QVariant& b) {
-    const bool nulo = !a.isValid() || a.isNull();
-    if (nulo || !b.isValid() || b.isNull()) {
-        return nulo && (!b.isValid() || b.isNull());
-    }
-    if (a.metaType() != b.metaType()) {
-        return false;
-    }
-    if (a.metaType().id() == QMetaType::Double) {
-        return std::bit_cast<quint64>(a.toDouble()) == std::bit_cast<quint64>(b.toDouble());
-    }
-    return a == b;
 }
 
 // A value as the audit writes it: the field's own text of it. Most amounts are whole hundredths, whose
@@ -128,6 +135,66 @@ struct TItemLog {
     QString antigo;
     QString novo;
 };
+
+// A field's texts are logged unless too long to keep or the same.
+bool Auditavel(const QString& antigo, const QString& novo) {
+    return antigo.size() <= kMaxValorAuditado && novo.size() <= kMaxValorAuditado && antigo != novo;
+}
+
+// An insert logs one field: the department of an attendance, else the first with a value.
+std::vector<TItemLog> ItemDaInclusao(const TDataSet& dataSet, bool atendimento) {
+    for (int i = 0; i < dataSet.FieldCount(); ++i) {
+        const TField& campo = dataSet.Fields(i);
+        if (!campo.IsDataField() || (atendimento && campo.FieldName() != QLatin1String("DEPARTAMENTO"))) {
+            continue;
+        }
+        const std::optional<QVariant> valor = campo.NewValue();
+        QString novo = valor ? TextoAuditado(campo, *valor) : QString();
+        if (Auditavel(QString(), novo)) {
+            return {{campo.FieldName(), QString(), std::move(novo)}};
+        }
+    }
+    return {};
+}
+
+// A delete logs what every field held.
+std::vector<TItemLog> ItensDaExclusao(const TDataSet& dataSet) {
+    std::vector<TItemLog> itens;
+    for (int i = 0; i < dataSet.FieldCount(); ++i) {
+        const TField& campo = dataSet.Fields(i);
+        if (!campo.IsDataField()) {
+            continue;
+        }
+        QString antigo = TextoAuditado(campo, campo.OldValue());
+        if (Auditavel(antigo, QString())) {
+            itens.push_back({campo.FieldName(), std::move(antigo), QString()});
+        }
+    }
+    return itens;
+}
+
+// An edit logs the fields whose value changed. Most fields of an edit of a wide row are not even
+// assigned: only the others are read, and an assigned field that kept its value makes no texts.
+std::vector<TItemLog> ItensDaAlteracao(const TDataSet& dataSet) {
+    std::vector<TItemLog> itens;
+    for (int i = 0; i < dataSet.FieldCount(); ++i) {
+        const TField& campo = dataSet.Fields(i);
+        if (!campo.IsDataField() || !dataSet.MayHaveChanged(campo)) {
+            continue;
+        }
+        const QVariant valorAntigo = campo.OldValue();
+        const std::optional<QVariant> valorNovo = campo.NewValue();
+        if (valorNovo && MesmoValorAuditado(valorAntigo, *valorNovo)) {
+            continue;
+        }
+        QString antigo = TextoAuditado(campo, valorAntigo);
+        QString novo = valorNovo ? TextoAuditado(campo, *valorNovo) : QString();
+        if (Auditavel(antigo, novo)) {
+            itens.push_back({campo.FieldName(), std::move(antigo), std::move(novo)});
+        }
+    }
+    return itens;
+}
 
 // The names of the bound values of a statement's rows, row by row, and the statement of each
 // number of rows: both made once, the values travel bound.
@@ -337,54 +404,15 @@ void TdmFuncoesGerais::GravaLogAlteracao(TDataSet& DataSet, const QString& sPfTa
     if (pRevenda == -1) {
         pRevenda = Aplicacao->Revenda;
     }
-    const bool exclusao = sPfTipo == QStringLiteral("E");
-    const bool inclusao = sPfTipo == QStringLiteral("I");
-    const bool atendimento = sPfTabela == QStringLiteral("OFI_ATENDIMENTO");
-    qint64 numero = 0;
-    std::vector<TItemLog> itens;
-    for (int i = 0; i < DataSet.FieldCount(); ++i) {
-        const TField& campo = DataSet.Fields(i);
-        if (!campo.IsDataField()) {
-            continue;
-        }
-        QString antigo;
-        QString novo;
-        if (exclusao) {
-            antigo = TextoAuditado(campo, campo.OldValue());
-        } else if (inclusao) {
-            // An insert logs one field: the department of an attendance, else the first with a value.
-            if (atendimento ? campo.FieldName() != QStringLiteral("DEPARTAMENTO") : numero != 0) {
-                continue;
-            }
-            const std::optional<QVariant> valorNovo = campo.NewValue();
-            novo = valorNovo ? TextoAuditado(campo, *valorNovo) : QString();
-        } else {
-            // Most fields of an edit of a wide row are not even assigned: only the others are read.
-            if (!DataSet.MayHaveChanged(campo)) {
-                continue;
-            }
-            const QVariant valorAntigo = campo.OldValue();
-            const std::optional<QVariant> valorNovo = campo.NewValue();
-            // An assigned field may keep its value: no texts are made for it.
-            if (valorNovo && MesmoValor(valorAntigo, *valorNovo)) {
-                continue;
-            }
-            antigo = TextoAuditado(campo, valorAntigo);
-            novo = valorNovo ? TextoAuditado(campo, *valorNovo) : QString();
-        }
-        if (antigo.size() > kMaxValorAuditado || novo.size() > kMaxValorAuditado || antigo == novo) {
-            continue;
-        }
-        if (numero == 0) {
-            numero = ProximoNumeroLogCadastros();
-            GravaCabecalhoLog(numero, pEmpresa, pRevenda, sPfTipo, sPfTabela);
-        }
-        itens.push_back({campo.FieldName(), antigo, novo});
-        if (inclusao) {
-            // The one field an insert logs is written: the others are not even looked at.
-            break;
-        }
+    const std::vector<TItemLog> itens =
+        sPfTipo == QLatin1String("I")   ? ItemDaInclusao(DataSet, sPfTabela == QLatin1String("OFI_ATENDIMENTO"))
+        : sPfTipo == QLatin1String("E") ? ItensDaExclusao(DataSet)
+                                        : ItensDaAlteracao(DataSet);
+    if (itens.empty()) {
+        return;
     }
+    const qint64 numero = ProximoNumeroLogCadastros();
+    GravaCabecalhoLog(numero, pEmpresa, pRevenda, sPfTipo, sPfTabela);
     GravaItensLog(numero, sPfChave, itens);
 }
 

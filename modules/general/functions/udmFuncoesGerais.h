@@ -632,3 +632,7 @@ private:
 };
 
 extern TdmFuncoesGerais* dmFuncoesGerais;
+
+// Two values that are bound to give the same text in the audit: of one type and equal, doubles bit
+// for bit (0 and -0 may print apart), or both null.
+bool MesmoValorAuditado(const QVariant& a, const QVariant& b);

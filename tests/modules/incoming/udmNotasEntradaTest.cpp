@@ -433,6 +433,31 @@ TEST_F(NotasEntrada, PreNoteOpensItsContactAndHeaderChangesAreAudited) {
               1);
 }
 
+// Every audited post of a header carries that header's key as it stands at the post: another
+// header's, or its own key changed by an edit, is never the key of the one before.
+TEST_F(NotasEntrada, EachHeaderPostIsAuditedUnderItsOwnKey) {
+    PostaCapa(48213);
+    PostaCapa(48214);
+    const auto edita = [this](int numero, const char* campo, const QString& valor) {
+        ASSERT_TRUE(Capa().Locate(QStringLiteral("NUMERO_NOTA_FISCAL"), numero));
+        Capa().Edit();
+        Capa().FieldByName(QString::fromLatin1(campo)).SetAsString(valor);
+        Capa().Post();
+    };
+    edita(48213, "TOT_NOTA_FISCAL", QStringLiteral("10"));
+    edita(48214, "TOT_NOTA_FISCAL", QStringLiteral("20"));
+    edita(48214, "SERIE_NOTA_FISCAL", QStringLiteral("2"));
+    edita(48214, "TOT_NOTA_FISCAL", QStringLiteral("30"));
+    EXPECT_EQ(Auditoria(), (QStringList{
+                               QStringLiteral("I|FAT_MOVIMENTO_CAPA|EMPRESA|1|1-1-48213-1-P21-0"),
+                               QStringLiteral("I|FAT_MOVIMENTO_CAPA|EMPRESA|1|1-1-48214-1-P21-0"),
+                               QStringLiteral("A|FAT_MOVIMENTO_CAPA|TOT_NOTA_FISCAL|10|1-1-48213-1-P21-0"),
+                               QStringLiteral("A|FAT_MOVIMENTO_CAPA|TOT_NOTA_FISCAL|20|1-1-48214-1-P21-0"),
+                               QStringLiteral("A|FAT_MOVIMENTO_CAPA|SERIE_NOTA_FISCAL|2|1-1-48214-2-P21-0"),
+                               QStringLiteral("A|FAT_MOVIMENTO_CAPA|TOT_NOTA_FISCAL|30|1-1-48214-2-P21-0"),
+                           }));
+}
+
 // Each header edit leaves its contact with the header's supplier and department, whatever the
 // contact held before; a contact that already agrees is neither written nor audited.
 TEST_F(NotasEntrada, HeaderEditBringsItsContactToTheHeader) {
