@@ -128,8 +128,8 @@ namespace {
 
 // The item dataset is a data module's, which outlives each invoice's dialog: the fields found for
 // one invoice serve the next while each is still the set's, under its name.
-TCamposLembrados& CamposDoItem() {
-    thread_local TCamposLembrados campos;
+TRememberedFields& CamposDoItem() {
+    thread_local TRememberedFields campos;
     return campos;
 }
 
@@ -148,12 +148,12 @@ TPrimeiraLinha TImportaItemXML::LeituraDaNota() const {
     };
 }
 
-TField& TImportaItemXML::Campo(TNomeDeCampo nome) const {
-    return campos_.Campo(item_, nome);
+TField& TImportaItemXML::Campo(TFieldNameLiteral nome) const {
+    return campos_.Field(item_, nome);
 }
 
-void TImportaItemXML::Limpa(std::initializer_list<TNomeDeCampo> nomes) const {
-    for (const TNomeDeCampo nome : nomes) {
+void TImportaItemXML::Limpa(std::initializer_list<TFieldNameLiteral> nomes) const {
+    for (const TFieldNameLiteral nome : nomes) {
         Campo(nome).Clear();
     }
 }

@@ -196,13 +196,13 @@ private:
 
     // The invoice's answers of the registers that the import never writes.
     TConsultasDaNota& Registros() const { return opcoes_.Consultas.Respostas; }
-    TField& Campo(TNomeDeCampo nome) const;
-    void Limpa(std::initializer_list<TNomeDeCampo> nomes) const;
+    TField& Campo(TFieldNameLiteral nome) const;
+    void Limpa(std::initializer_list<TFieldNameLiteral> nomes) const;
     TPrimeiraLinha LeituraDaNota() const;
     double MargemLucro(TTrabalho& t) const;
     QString UnidadeSefaz(const QString& unidade) const;
 
     TOpcoesItemXML& opcoes_;
     TClientDataSet& item_;
-    TCamposLembrados& campos_;  // the item dataset's fields the engine writes
+    TRememberedFields& campos_;  // the item dataset's fields the engine writes
 };

@@ -99,7 +99,7 @@ void TfrmImportaNFe::ReabreCapa(double Numero, const QString& Serie, const QStri
 
 bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
     TClientDataSet& capa = *dmNotasEntrada->cdsNFEntradaCon;
-    auto campo = [&](TNomeDeCampo nome) -> TField& { return camposDaCapa_.Campo(capa, nome); };
+    auto campo = [&](TFieldNameLiteral nome) -> TField& { return camposDaCapa_.Field(capa, nome); };
     const QString transacao = TransacaoEscolhida();
     const double numero = Nota.Identificacao->nNF;
     const int fornecedor = static_cast<int>(edtCodFornecedor->ValorFloat());
@@ -293,10 +293,10 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
         campo("BASE_ICMS_AUX_OUTROS").Clear();
         campo("VALOR_ICMS_AUX_OUTROS").Clear();
     } else {
-        for (TNomeDeCampo nome :
-             {TNomeDeCampo("VAL_BASE_ICMS"), TNomeDeCampo("VAL_ICMS"), TNomeDeCampo("BASE_ICMS_FSEE"),
-              TNomeDeCampo("VAL_ICM_FRETE_SEGURO"), TNomeDeCampo("BASE_ICMS_AUX_OUTROS"),
-              TNomeDeCampo("VALOR_ICMS_AUX_OUTROS")}) {
+        for (TFieldNameLiteral nome :
+             {TFieldNameLiteral("VAL_BASE_ICMS"), TFieldNameLiteral("VAL_ICMS"),
+              TFieldNameLiteral("BASE_ICMS_FSEE"), TFieldNameLiteral("VAL_ICM_FRETE_SEGURO"),
+              TFieldNameLiteral("BASE_ICMS_AUX_OUTROS"), TFieldNameLiteral("VALOR_ICMS_AUX_OUTROS")}) {
             campo(nome).Clear();
         }
         for (const auto& p : Nota.Produtos) {

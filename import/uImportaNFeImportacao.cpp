@@ -408,7 +408,7 @@ void TfrmImportaNFe::ImportaNoBanco(TNotaFiscalEletronica& Nota) {
 
 void TfrmImportaNFe::SomaItensNaCapa(TNotaFiscalEletronica& Nota) {
     TClientDataSet& capa = *dmNotasEntrada->cdsNFEntradaCon;
-    auto campo = [&](TNomeDeCampo nome) -> TField& { return camposDaCapa_.Campo(capa, nome); };
+    auto campo = [&](TFieldNameLiteral nome) -> TField& { return camposDaCapa_.Field(capa, nome); };
     capa.Edit();
     if (!Nota.Identificacao->NFref.empty() && !Nota.Identificacao->NFref.front()->refNFe.isEmpty()) {
         campo("NFE_REFERENCIAL_CHAVE_ACESSO").SetAsString(Nota.Identificacao->NFref.front()->refNFe);

@@ -314,7 +314,7 @@ private:
     void LeOrigemDaDevolucao();
 
     // The header's fields the header steps write, found once for all the files of a run.
-    TCamposLembrados camposDaCapa_;
+    TRememberedFields camposDaCapa_;
     // The controls as FormCreate left them, for Reinicia.
     TEstadoDosControles controlesNovos_;
     // Whether the line edits of a dialog nobody sees keep their texts without laying them out.

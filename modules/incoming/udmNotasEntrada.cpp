@@ -35,8 +35,8 @@ const QString kContatoDaCapa = QStringLiteral(
 // The counter search stops below this value.
 constexpr int kLimiteContador = 99999;
 
-constexpr TNomeDeCampo kChaveNota[] = {"EMPRESA",           "REVENDA",        "NUMERO_NOTA_FISCAL",
-                                       "SERIE_NOTA_FISCAL", "TIPO_TRANSACAO", "CONTADOR"};
+constexpr TFieldNameLiteral kChaveNota[] = {"EMPRESA",           "REVENDA",        "NUMERO_NOTA_FISCAL",
+                                            "SERIE_NOTA_FISCAL", "TIPO_TRANSACAO", "CONTADOR"};
 
 // The dependent rows of a DL note, cleared in this order before the note itself goes.
 const char* const kDependentesDL[] = {"FAT_NOTAS_VENDEDOR", "FAT_MOVIMENTO_DESC_LIVRE",
@@ -49,9 +49,9 @@ bool SqlServer() {
 
 // A field by a literal name, remembered: the rules ask the same few names of the header and item
 // sets at every post.
-TField& Campo(TDataSet& dataSet, TNomeDeCampo nome) {
-    thread_local TCamposLembrados campos;
-    return campos.Campo(dataSet, nome);
+TField& Campo(TDataSet& dataSet, TFieldNameLiteral nome) {
+    thread_local TRememberedFields campos;
+    return campos.Field(dataSet, nome);
 }
 
 bool Vazio(const TField& campo) {
@@ -76,7 +76,7 @@ void FormataCampos(TDataSet& dataSet, std::initializer_list<std::pair<const char
 QString MontaTextoChave(TDataSet& dataSet, bool valoresAntigos) {
     QString texto;
     texto.reserve(48);
-    for (const TNomeDeCampo& nome : kChaveNota) {
+    for (const TFieldNameLiteral& nome : kChaveNota) {
         const TField& campo = Campo(dataSet, nome);
         if (&nome != &kChaveNota[0]) {
             texto.append(QLatin1Char('-'));
@@ -530,8 +530,8 @@ void TdmNotasEntrada::RegrasCapa(TClientDataSet& posting, TClientDataSet& capa, 
     const bool inserindo = capa.State() == dsInsert;
     if (!inserindo) {
         if (capa.State() == dsEdit) {
-            for (const TNomeDeCampo flag :
-                 {TNomeDeCampo("INTEGRA_SPED_PIS_COFINS"), TNomeDeCampo("INTEGRACAO_LIVRO_FISCAL")}) {
+            for (const TFieldNameLiteral flag : {TFieldNameLiteral("INTEGRA_SPED_PIS_COFINS"),
+                                                 TFieldNameLiteral("INTEGRACAO_LIVRO_FISCAL")}) {
                 if (Campo(capa, flag).IsNull()) {
                     Campo(capa, flag).SetAsString(QStringLiteral("S"));
                 }
@@ -603,8 +603,8 @@ void TdmNotasEntrada::RegrasCapa(TClientDataSet& posting, TClientDataSet& capa, 
             Campo(capa, "USUARIO").SetAsInteger(Aplicacao->Usuario);
             Campo(capa, "STATUS").SetAsString(QStringLiteral("A"));
             Campo(capa, "MODALIDADE").SetAsString(Modalidade_Nota);
-            for (const TNomeDeCampo flag :
-                 {TNomeDeCampo("INTEGRACAO_LIVRO_FISCAL"), TNomeDeCampo("INTEGRA_SPED_PIS_COFINS")}) {
+            for (const TFieldNameLiteral flag : {TFieldNameLiteral("INTEGRACAO_LIVRO_FISCAL"),
+                                                 TFieldNameLiteral("INTEGRA_SPED_PIS_COFINS")}) {
                 const QString valor = Campo(capa, flag).AsString();
                 if (valor != QLatin1String("S") && valor != QLatin1String("N")) {
                     Campo(capa, flag).SetAsString(QStringLiteral("S"));
@@ -949,8 +949,9 @@ void TdmNotasEntrada::cdsNFEntradaConDLAfterDelete(TDataSet& DataSet) {
 void TdmNotasEntrada::cdsItemNFBeforePost(TDataSet& DataSet) {
     Campo(DataSet, "EMPRESA").SetAsInteger(Aplicacao->Empresa);
     Campo(DataSet, "REVENDA").SetAsInteger(Aplicacao->Revenda);
-    for (const TNomeDeCampo nome : {TNomeDeCampo("SERIE_NOTA_FISCAL"), TNomeDeCampo("NUMERO_NOTA_FISCAL"),
-                                    TNomeDeCampo("TIPO_TRANSACAO"), TNomeDeCampo("CONTADOR")}) {
+    for (const TFieldNameLiteral nome :
+         {TFieldNameLiteral("SERIE_NOTA_FISCAL"), TFieldNameLiteral("NUMERO_NOTA_FISCAL"),
+          TFieldNameLiteral("TIPO_TRANSACAO"), TFieldNameLiteral("CONTADOR")}) {
         if (Campo(DataSet, nome).IsNull()) {
             Campo(DataSet, nome).SetAsString(Campo(*cdsNFEntradaCon, nome).AsString());
         }
@@ -963,7 +964,7 @@ void TdmNotasEntrada::cdsItemNFBeforePost(TDataSet& DataSet) {
 void TdmNotasEntrada::cdsIDLivreAfterInsert(TDataSet& DataSet) {
     const TParams& params = cdsIDLivre->Params;
     struct TCampoDoParametro {
-        TNomeDeCampo campo;
+        TFieldNameLiteral campo;
         const char* param;
     };
     const TCampoDoParametro chave[] = {{"EMPRESA", "Empresa"},

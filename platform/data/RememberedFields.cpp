@@ -4,82 +4,81 @@
 #include <utility>
 
 // A field not at its slot, moved, or first asked for.
-TField& TCamposLembrados::Procura(const TDataSet& dataSet, TNomeDeCampo nome) {
-    TLembrado& lembrado = Lembrado(nome);
+TField& TRememberedFields::Find(const TDataSet& dataSet, TFieldNameLiteral name) {
+    TEntry& entry = EntryOf(name);
     // The same field under a name text of new storage is still the one: kept with that text.
-    if (lembrado.campo &&
-        static_cast<unsigned>(lembrado.lugar) < static_cast<unsigned>(dataSet.FieldCount()) &&
-        &dataSet.Fields(lembrado.lugar) == lembrado.campo &&
-        lembrado.campo->FieldName() == QLatin1StringView(lembrado.nome)) {
-        lembrado.nomeDoCampo = lembrado.campo->FieldName();
-        return *lembrado.campo;
+    if (entry.field && static_cast<unsigned>(entry.place) < static_cast<unsigned>(dataSet.FieldCount()) &&
+        &dataSet.Fields(entry.place) == entry.field &&
+        entry.field->FieldName() == QLatin1StringView(entry.name)) {
+        entry.fieldName = entry.field->FieldName();
+        return *entry.field;
     }
     // A set opened again mostly holds the same columns: the name is first looked for at its place.
-    TField* campo = nullptr;
-    if (lembrado.lugar >= 0 && lembrado.lugar < dataSet.FieldCount()) {
-        TField& noLugar = dataSet.Fields(lembrado.lugar);
-        if (noLugar.FieldName() == QLatin1StringView(nome.Texto())) {
-            campo = &noLugar;
+    TField* field = nullptr;
+    if (entry.place >= 0 && entry.place < dataSet.FieldCount()) {
+        TField& atPlace = dataSet.Fields(entry.place);
+        if (atPlace.FieldName() == QLatin1StringView(name.Text())) {
+            field = &atPlace;
         }
     }
-    if (!campo) {
-        campo = &dataSet.FieldByName(QString::fromLatin1(nome.Texto()));
-        lembrado.lugar = Lugar(dataSet, *campo);
+    if (!field) {
+        field = &dataSet.FieldByName(QString::fromLatin1(name.Text()));
+        entry.place = PlaceOf(dataSet, *field);
     }
-    lembrado.campo = campo;
-    lembrado.nomeDoCampo = campo->FieldName();
-    return *campo;
+    entry.field = field;
+    entry.fieldName = field->FieldName();
+    return *field;
 }
 
 // The places of all the set's fields are taken in one pass whenever one is not known.
-int TCamposLembrados::Lugar(const TDataSet& dataSet, const TField& campo) {
-    const auto achado = lugares_.constFind(&campo);
-    if (achado != lugares_.cend() && *achado < dataSet.FieldCount() && &dataSet.Fields(*achado) == &campo) {
-        return *achado;
+int TRememberedFields::PlaceOf(const TDataSet& dataSet, const TField& field) {
+    const auto found = places_.constFind(&field);
+    if (found != places_.cend() && *found < dataSet.FieldCount() && &dataSet.Fields(*found) == &field) {
+        return *found;
     }
-    lugares_.clear();
+    places_.clear();
     for (int i = 0; i < dataSet.FieldCount(); ++i) {
-        lugares_.insert(&dataSet.Fields(i), i);
+        places_.insert(&dataSet.Fields(i), i);
     }
-    return lugares_.value(&campo, -1);
+    return places_.value(&field, -1);
 }
 
-TCamposLembrados::TLembrado& TCamposLembrados::Lembrado(TNomeDeCampo nome) {
-    const std::size_t mascara = tabela_.size() - 1;
-    for (std::size_t i = nome.Codigo() & mascara;; i = (i + 1) & mascara) {
-        TLembrado& lembrado = tabela_[i];
-        if (lembrado.nome == nome.Texto()) {
-            return lembrado;
+TRememberedFields::TEntry& TRememberedFields::EntryOf(TFieldNameLiteral name) {
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = name.Code() & mask;; i = (i + 1) & mask) {
+        TEntry& entry = table_[i];
+        if (entry.name == name.Text()) {
+            return entry;
         }
-        if (!lembrado.nome) {
+        if (!entry.name) {
             break;
         }
         // The same literal may live at another address in another unit.
-        if (lembrado.codigo == nome.Codigo() && std::strcmp(lembrado.nome, nome.Texto()) == 0) {
-            return lembrado;
+        if (entry.code == name.Code() && std::strcmp(entry.name, name.Text()) == 0) {
+            return entry;
         }
     }
-    if (4 * (usados_ + 1) > tabela_.size()) {
-        std::vector<TLembrado> antiga(tabela_.size() * 2);
-        antiga.swap(tabela_);
-        const std::size_t nova = tabela_.size() - 1;
-        for (TLembrado& lembrado : antiga) {
-            if (lembrado.nome) {
-                std::size_t i = lembrado.codigo & nova;
-                while (tabela_[i].nome) {
-                    i = (i + 1) & nova;
+    if (4 * (used_ + 1) > table_.size()) {
+        std::vector<TEntry> old(table_.size() * 2);
+        old.swap(table_);
+        const std::size_t newMask = table_.size() - 1;
+        for (TEntry& entry : old) {
+            if (entry.name) {
+                std::size_t i = entry.code & newMask;
+                while (table_[i].name) {
+                    i = (i + 1) & newMask;
                 }
-                tabela_[i] = std::move(lembrado);
+                table_[i] = std::move(entry);
             }
         }
     }
-    const std::size_t nova = tabela_.size() - 1;
-    std::size_t i = nome.Codigo() & nova;
-    while (tabela_[i].nome) {
-        i = (i + 1) & nova;
+    const std::size_t newMask = table_.size() - 1;
+    std::size_t i = name.Code() & newMask;
+    while (table_[i].name) {
+        i = (i + 1) & newMask;
     }
-    ++usados_;
-    tabela_[i].nome = nome.Texto();
-    tabela_[i].codigo = nome.Codigo();
-    return tabela_[i];
+    ++used_;
+    table_[i].name = name.Text();
+    table_[i].code = name.Code();
+    return table_[i];
 }

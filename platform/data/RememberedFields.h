@@ -12,21 +12,21 @@
 
 // A field's name as the code writes it, a literal: its hash is worked out when the code is compiled,
 // so that finding what was remembered of it hashes nothing.
-class TNomeDeCampo {
+class TFieldNameLiteral {
 public:
-    consteval TNomeDeCampo(const char* nome) : nome_(nome), hash_(Hash(nome)) {}
-    const char* Texto() const { return nome_; }
-    quint32 Codigo() const { return hash_; }
+    consteval TFieldNameLiteral(const char* name) : name_(name), hash_(Hash(name)) {}
+    const char* Text() const { return name_; }
+    quint32 Code() const { return hash_; }
 
 private:
-    static consteval quint32 Hash(const char* nome) {
+    static consteval quint32 Hash(const char* name) {
         quint32 hash = 2166136261u;
-        for (; *nome; ++nome) {
-            hash = (hash ^ static_cast<unsigned char>(*nome)) * 16777619u;
+        for (; *name; ++name) {
+            hash = (hash ^ static_cast<unsigned char>(*name)) * 16777619u;
         }
         return hash;
     }
-    const char* nome_;
+    const char* name_;
     quint32 hash_;
 };
 
@@ -35,52 +35,51 @@ private:
 // mostly has the same name at the same place, taken from there, else it is found again by name.
 // Rules that ask for a field many times per row find the usual case, a field still where it was,
 // checked here in line.
-class TCamposLembrados {
+class TRememberedFields {
 public:
-    TField& Campo(const TDataSet& dataSet, TNomeDeCampo nome) {
-        const std::size_t mascara = tabela_.size() - 1;
-        for (std::size_t i = nome.Codigo() & mascara;; i = (i + 1) & mascara) {
-            const TLembrado& lembrado = tabela_[i];
-            if (lembrado.nome == nome.Texto()) {
-                if (Vale(dataSet, lembrado)) {
-                    return *lembrado.campo;
+    TField& Field(const TDataSet& dataSet, TFieldNameLiteral name) {
+        const std::size_t mask = table_.size() - 1;
+        for (std::size_t i = name.Code() & mask;; i = (i + 1) & mask) {
+            const TEntry& entry = table_[i];
+            if (entry.name == name.Text()) {
+                if (Holds(dataSet, entry)) {
+                    return *entry.field;
                 }
                 break;
             }
-            if (!lembrado.nome) {
+            if (!entry.name) {
                 break;
             }
         }
-        return Procura(dataSet, nome);
+        return Find(dataSet, name);
     }
 
 private:
-    struct TLembrado {
-        const char* nome = nullptr;
-        quint32 codigo = 0;
-        TField* campo = nullptr;
-        int lugar = -1;
-        QString nomeDoCampo;  // the field's own name text when it was found
+    struct TEntry {
+        const char* name = nullptr;
+        quint32 code = 0;
+        TField* field = nullptr;
+        int place = -1;
+        QString fieldName;  // the field's own name text when it was found
     };
     // The remembered field is still the set's at its place, under the name text it had when it was
     // found (the kept copy keeps that text alive, so no other can take its storage): no name compared.
     // The place is checked before the field is touched: a field of a closed set is gone.
-    static bool Vale(const TDataSet& dataSet, const TLembrado& lembrado) {
-        if (!lembrado.campo ||
-            static_cast<unsigned>(lembrado.lugar) >= static_cast<unsigned>(dataSet.FieldCount()) ||
-            &dataSet.Fields(lembrado.lugar) != lembrado.campo) {
+    static bool Holds(const TDataSet& dataSet, const TEntry& entry) {
+        if (!entry.field ||
+            static_cast<unsigned>(entry.place) >= static_cast<unsigned>(dataSet.FieldCount()) ||
+            &dataSet.Fields(entry.place) != entry.field) {
             return false;
         }
-        const QString& atual = lembrado.campo->FieldName();
-        return atual.constData() == lembrado.nomeDoCampo.constData() &&
-               atual.size() == lembrado.nomeDoCampo.size();
+        const QString& current = entry.field->FieldName();
+        return current.constData() == entry.fieldName.constData() && current.size() == entry.fieldName.size();
     }
-    TField& Procura(const TDataSet& dataSet, TNomeDeCampo nome);
-    TLembrado& Lembrado(TNomeDeCampo nome);
-    int Lugar(const TDataSet& dataSet, const TField& campo);
+    TField& Find(const TDataSet& dataSet, TFieldNameLiteral name);
+    TEntry& EntryOf(TFieldNameLiteral name);
+    int PlaceOf(const TDataSet& dataSet, const TField& field);
     // Open addressing by the name's hash; at most a quarter full, so that a name is mostly at its
     // first slot.
-    std::vector<TLembrado> tabela_ = std::vector<TLembrado>(1024);
-    std::size_t usados_ = 0;
-    QHash<const TField*, int> lugares_;
+    std::vector<TEntry> table_ = std::vector<TEntry>(1024);
+    std::size_t used_ = 0;
+    QHash<const TField*, int> places_;
 };

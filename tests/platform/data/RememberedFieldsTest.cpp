@@ -16,22 +16,22 @@ TEST(RememberedFields, AFieldIsFoundAgainWhenTheSetWasReopenedWithOtherColumns) 
         }
         dataSet.CreateDataSet();
     };
-    TCamposLembrados fields;
+    TRememberedFields fields;
     open({"A", "B", "C"});
-    TField& b = fields.Campo(dataSet, "B");
+    TField& b = fields.Field(dataSet, "B");
     EXPECT_EQ(&b, &dataSet.FieldByName(QStringLiteral("B")));
-    EXPECT_EQ(&fields.Campo(dataSet, "B"), &b);
+    EXPECT_EQ(&fields.Field(dataSet, "B"), &b);
     // The same name spelled at another address is the same field.
     static constexpr char otherB[] = "B";
-    EXPECT_EQ(&fields.Campo(dataSet, otherB), &b);
+    EXPECT_EQ(&fields.Field(dataSet, otherB), &b);
 
     for (const auto& columns :
          {std::initializer_list<const char*>{"B", "A", "C"}, {"X", "B"}, {"A", "C", "B"}}) {
         open(columns);
-        TField& again = fields.Campo(dataSet, "B");
+        TField& again = fields.Field(dataSet, "B");
         EXPECT_EQ(&again, &dataSet.FieldByName(QStringLiteral("B")));
         EXPECT_EQ(again.FieldName(), QStringLiteral("B"));
     }
     open({"A", "C"});
-    EXPECT_THROW(fields.Campo(dataSet, "B"), EDatabaseError);
+    EXPECT_THROW(fields.Field(dataSet, "B"), EDatabaseError);
 }
