@@ -119,9 +119,11 @@ const char* SkipName(const char* p, const char* end) {
 // stops inside the text without looking for its end.
 [[gnu::always_inline]] inline const char* SkipQualifiedName(const char* name, unsigned& localStart) {
     const char* p = name;
-    while (Is(*p, LocalNameChar)) {
-        ++p;
+    // Two bytes a turn: a name is most often a few letters long.
+    while (Is(p[0], LocalNameChar) && Is(p[1], LocalNameChar)) {
+        p += 2;
     }
+    p += Is(*p, LocalNameChar) ? 1 : 0;
     localStart = 0;
     if (*p == ':') {
         localStart = static_cast<unsigned>(p + 1 - name);

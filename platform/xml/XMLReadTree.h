@@ -45,9 +45,10 @@ struct TXMLReadElement {
     TContent content = TContent::Empty;
     bool declaresOwnPrefix = false;  // carries the declaration of its own prefix
 
-    std::string_view LocalName() const { return name.substr(localStart); }
+    // Both made in place: localStart is within the name, so there is nothing for substr to check.
+    std::string_view LocalName() const { return {name.data() + localStart, name.size() - localStart}; }
     // Before the first colon; empty without one.
-    std::string_view Prefix() const { return name.substr(0, localStart == 0 ? 0 : localStart - 1u); }
+    std::string_view Prefix() const { return {name.data(), localStart == 0 ? 0 : localStart - 1u}; }
     std::string_view NamespaceURI() const { return *namespaceURI; }
     // The value of the first attribute of that name, empty when there is none.
     std::string_view Attribute(std::string_view attributeName) const {
@@ -196,13 +197,16 @@ inline std::pair<std::string_view, std::string_view> XMLPrefixAndLocalName(const
                                                     std::string_view childPrefix,
                                                     const TXMLReadElement* parent,
                                                     std::string_view parentPrefix) {
-    if (childPrefix == parentPrefix && !child->declaresOwnPrefix) {
+    // Nearly every prefix is empty: the lengths are compared in place before any byte.
+    if (childPrefix.size() == parentPrefix.size() && !child->declaresOwnPrefix &&
+        (childPrefix.empty() || childPrefix == parentPrefix)) {
         return true;
     }
     return XMLSameNamespace(*child->namespaceURI, *parent->namespaceURI);
 }
 [[noreturn]] void XMLNotSingleText(const TXMLReadElement* element);
-inline std::string_view XMLSingleText(const TXMLReadElement* element) {
+// In place: a reader asks for a text of nearly every element it reads.
+[[gnu::always_inline]] inline std::string_view XMLSingleText(const TXMLReadElement* element) {
     if (element == nullptr || element->content == TXMLReadElement::TContent::Empty) {
         return std::string_view("", 0);
     }

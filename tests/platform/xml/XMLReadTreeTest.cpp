@@ -66,6 +66,8 @@ TEST(XMLReadTree, TakesWhatTheDocumentReadsToTheSameTree) {
         // An end tag compared in one block with its start tag's name and '>'.
         "<r><abcdefg>1</abcdefg><abcdefgh>2</abcdefgh><a123456789abcde>3</a123456789abcde></r>",
         "<r><a x='1'>1</a ><b>2</b\t><c x='1'>3</c></r>",
+        // Names of odd and even lengths on either side of a colon, read two bytes a turn.
+        "<r xmlns:ab='urn:a' xmlns:abc='urn:b'><ab:c/><abc:de>1</abc:de><abcd x='1'/><abcde/></r>",
     };
     for (const char* caso : casos) {
         SCOPED_TRACE(caso);
@@ -138,6 +140,9 @@ TEST(XMLReadTree, LeavesToTheDocumentWhatItDoesNotTake) {
         std::string("<a>x\0y</a>", 10),
         "<\xC3\xA1/>",
         "<a \xC3\xA1=\"1\"/>",
+        "<a\xC3\xA1/>",
+        "<ab\xC3\xA1/>",
+        "<r><abc:\xC3\xA1/></r>",
     };
     for (const std::string& caso : casos) {
         SCOPED_TRACE(caso);
