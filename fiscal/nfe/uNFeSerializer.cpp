@@ -41,22 +41,38 @@ QString DecodificaTexto(const QByteArray& bytes) {
     return QString::fromLatin1(bytes);
 }
 
-// Nearly every invoice is ASCII throughout, which is found sixty-four bytes at a time: the library
-// checks the bytes from the first block that holds one beyond ASCII.
+// Nearly every invoice is ASCII throughout, which is found 128 bytes at a time and then 16 at a time:
+// the library checks the bytes from the first block that holds one beyond ASCII. Each piece is
+// loaded straight into a register, not copied through the stack.
+using TBloco = unsigned char __attribute__((vector_size(16)));
+constexpr qsizetype kBloco = sizeof(TBloco);
+
+TBloco Bloco(const char* p) {
+    TBloco bloco;
+    std::memcpy(&bloco, p, sizeof bloco);
+    return bloco;
+}
+
+bool AlemDeAscii(TBloco bloco) {
+    std::uint64_t metades[2];
+    std::memcpy(metades, &bloco, sizeof metades);
+    return ((metades[0] | metades[1]) & 0x8080808080808080ULL) != 0;
+}
+
 bool Utf8Valido(QByteArrayView bytes) {
-    using TBloco = unsigned char __attribute__((vector_size(16)));
-    constexpr qsizetype kPasso = 4 * sizeof(TBloco);
+    constexpr qsizetype kBlocosPorPasso = 8;
     const char* p = bytes.data();
     const char* const fim = p + bytes.size();
-    for (; fim - p >= kPasso; p += kPasso) {
-        TBloco blocos[4];
-        std::memcpy(blocos, p, sizeof blocos);
-        const TBloco juntos = blocos[0] | blocos[1] | blocos[2] | blocos[3];
-        std::uint64_t metades[2];
-        std::memcpy(metades, &juntos, sizeof metades);
-        if (((metades[0] | metades[1]) & 0x8080808080808080ULL) != 0) {
+    for (; fim - p >= kBlocosPorPasso * kBloco; p += kBlocosPorPasso * kBloco) {
+        TBloco juntos = Bloco(p);
+        for (qsizetype i = 1; i < kBlocosPorPasso; ++i) {
+            juntos |= Bloco(p + i * kBloco);
+        }
+        if (AlemDeAscii(juntos)) {
             break;
         }
+    }
+    for (; fim - p >= kBloco && !AlemDeAscii(Bloco(p)); p += kBloco) {
     }
     return QByteArrayView(p, fim - p).isValidUtf8();
 }

@@ -133,7 +133,7 @@ TEST(TNFeSerializer, AByteThatIsNoUtf8IsRefusedAtAnyPlaceOfTheText) {
         TNFeSerializer(TNFeSerializer::TSoLeitura{}).XMLToNota(bytes, nota, erro);
         return erro;
     };
-    for (int brancos = 0; brancos < 140; ++brancos) {
+    for (int brancos = 0; brancos < 270; ++brancos) {
         // The comment's text begins right after the declaration and its line end.
         const auto comComentario = [&](const QByteArray& texto) {
             return utf8.left(raiz) + "<!--" + QByteArray(brancos, ' ') + texto + "-->" + utf8.mid(raiz);
@@ -145,7 +145,7 @@ TEST(TNFeSerializer, AByteThatIsNoUtf8IsRefusedAtAnyPlaceOfTheText) {
             EXPECT_EQ(le(comComentario(bom)), QString()) << brancos << " " << QByteArray(bom).toHex().constData();
         }
     }
-    for (int depois = 0; depois < 70; ++depois) {
+    for (int depois = 0; depois < 140; ++depois) {
         EXPECT_EQ(le(utf8 + "<!--\xFF-->" + QByteArray(depois, '\n')), recusa) << depois;
     }
 }
