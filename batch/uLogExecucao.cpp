@@ -205,8 +205,34 @@ QString TLogExecucao::CaminhoLogAutomatico(const QString& Pasta) {
 
 QString TLogExecucao::LinhaResultado(double NumeroNota, const QString& Transacao, const QString& Chave,
                                      const QString& Mensagem) {
-    // Each field cut to its width, or filled: the number with zeros on the left, the texts with blanks.
-    return NumeroDaNota(NumeroNota).rightJustified(10, QLatin1Char('0'), true) + QLatin1Char('/') +
-           QString(Transacao).remove(QLatin1Char('\'')).leftJustified(5, QLatin1Char(' '), true) +
-           Chave.leftJustified(47, QLatin1Char(' '), true) + ControlesEscapados(Mensagem);
+    // Each field cut to its width, or filled: the number with zeros on the left, the texts with blanks;
+    // written into one text made at its final size.
+    constexpr qsizetype kNumero = 10;
+    constexpr qsizetype kTransacao = 5;
+    constexpr qsizetype kChave = 47;
+    const QString numero = NumeroDaNota(NumeroNota);
+    const QString mensagem = ControlesEscapados(Mensagem);
+    QString linha;
+    linha.reserve(kNumero + 1 + kTransacao + kChave + mensagem.size());
+    // Filling widens the text in place: its room was made above.
+    const auto preenche = [&linha](qsizetype ate, QChar c) {
+        if (linha.size() < ate) {
+            linha.resize(ate, c);
+        }
+    };
+    preenche(kNumero - numero.size(), QLatin1Char('0'));
+    linha.append(QStringView(numero).left(kNumero));
+    linha.append(QLatin1Char('/'));
+    qsizetype transacao = 0;
+    for (const QChar c : Transacao) {
+        if (c != QLatin1Char('\'') && transacao < kTransacao) {
+            linha.append(c);
+            ++transacao;
+        }
+    }
+    preenche(kNumero + 1 + kTransacao, QLatin1Char(' '));
+    linha.append(QStringView(Chave).left(kChave));
+    preenche(kNumero + 1 + kTransacao + kChave, QLatin1Char(' '));
+    linha.append(mensagem);
+    return linha;
 }
