@@ -563,11 +563,13 @@ const char* TXMLReadTree::Attributes(const char* p, TXMLReadElement& element) {
     }
 }
 
-// Text up to the next markup; text of blanks only is not kept. Most texts are a short value, searched
-// a block at a time; a long one (a certificate, a note) is searched by the C library.
+// Text up to the next markup; text of blanks only is not kept. Most texts are a value or an item's
+// note of a few lines, searched a block at a time for all that ends them or needs decoding at once; a
+// long one (a signature, a certificate) is searched by the C library, one pass for each.
 [[gnu::always_inline]] inline const char* TXMLReadTree::Text(const char* begin, const char* p,
                                                              TXMLReadElement& open) {
-    const char* shortEnd = end_ - p > 64 ? p + 64 : end_;
+    constexpr std::ptrdiff_t ShortText = 256;
+    const char* shortEnd = end_ - p > ShortText ? p + ShortText : end_;
     p = SkipPlain(p, shortEnd);
     bool plain = true;
     if (p == shortEnd) {

@@ -175,6 +175,23 @@ TEST(XMLReadTree, ReadsAlikeAtEveryPositionOfTheBytesItTakesAtOnce) {
     }
 }
 
+// A text is searched block by block up to some length and by the C library beyond it: a reference, a
+// line end or a NUL at its end is found alike on either side of that length.
+TEST(XMLReadTree, ReadsTheEndOfAShortOrLongTextAlike) {
+    for (const int tamanho : {60, 70, 240, 250, 255, 256, 257, 270, 600}) {
+        for (const char* fim : {"&amp;", "\r\n", "&#233;", "]]>", ""}) {
+            const QByteArray texto = "<a><b>" + QByteArray(tamanho, 'x') + fim + "</b>\n</a>";
+            SCOPED_TRACE(texto.toStdString());
+            TXMLReadTree arvore;
+            ASSERT_TRUE(arvore.Parse(texto));
+            EXPECT_EQ(DaArvore(arvore), DoDocumento(texto));
+        }
+        const QByteArray comNulo = "<a><b>" + QByteArray(tamanho, 'x') + QByteArray(1, '\0') + "</b></a>";
+        TXMLReadTree arvore;
+        EXPECT_FALSE(arvore.Parse(comNulo)) << tamanho;
+    }
+}
+
 // The first element in document order that satisfies a predicate, from any of the tree's blocks.
 TEST(XMLReadTree, FindsTheFirstElementThatSatisfiesAPredicate) {
     for (const int filhos : {1, 10, 11, 12, 93, 500}) {
