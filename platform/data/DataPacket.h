@@ -12,6 +12,7 @@
 #include <bit>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/data/Field.h"
@@ -30,11 +31,14 @@ public:
     bool Known() const { return !words_.isEmpty(); }
     void Reset(qsizetype width) { words_ = QList<quint64>(std::max<qsizetype>(1, (width + 63) / 64)); }
     void Forget() { words_.clear(); }
-    // Inline at every write of a field: the list's own detach stays out of line.
+    // Inline at every write of a field: the list's own detach, out of line, only when shared.
     [[gnu::always_inline]] void Add(int column) {
         const qsizetype word = column >> 6;
         if (word < words_.size()) {
-            words_.data()[word] |= quint64(1) << (column & 63);
+            if (!words_.isDetached()) {
+                words_.detach();
+            }
+            const_cast<quint64*>(std::as_const(words_).constData())[word] |= quint64(1) << (column & 63);
         }
     }
     bool Has(int column) const {

@@ -685,6 +685,21 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
     return const_cast<QVariant*>(&std::as_const(values)[slot]);
 }
 
+// Stored for a plain cell of a number or a text: a data field, never a nested set's.
+[[gnu::always_inline]] inline void TDataSet::StoredPlain(TField& field) {
+    modified_ = true;
+    editBuffer_->Assigned.Add(field.slot_);
+    if (hasCalc_) [[unlikely]] {
+        CalculateFields(*editBuffer_);
+    }
+    if (field.OnChange) [[unlikely]] {
+        field.OnChange(field);
+    }
+    if (dataListeners_ > 0) [[unlikely]] {
+        DataEvent(deFieldChange, &field);
+    }
+}
+
 void TDataSet::SetStoredValue(TField& field, QVariant&& value) {
     if (QVariant* cell = PlainCell(field)) {
         cell->swap(value);  // the value replaced goes with the writer's temporary
@@ -706,24 +721,56 @@ void TDataSet::SetStoredValue(TField& field, qint64 value) {
     SetStoredNumber(field, value);
 }
 
-// A number over a cell that holds nothing, or a number of its own kind in place, is written where
-// it is: no value made, none destroyed. Any other cell takes a new value.
+// A number over a cell that holds nothing, or a value held in place that needs no destructor (a
+// number of any kind, as a database may read one), is written where it is: no value made, none
+// destroyed. Any other cell takes a new value.
 template <typename T>
 void TDataSet::SetStoredNumber(TField& field, T value) {
     QVariant* const cell = PlainCell(field);
-    if (!cell) {
+    if (!cell) [[unlikely]] {
         SetStoredValue(field, QVariant(value));
         return;
     }
     constexpr QMetaType type = QMetaType::fromType<T>();
     QVariant::Private& d = cell->data_ptr();
-    if (!d.is_shared && (d.packedType == 0 || d.typeInterface() == type.iface())) {
+    if (!d.is_shared && (d.packedType == 0 || !d.typeInterface()->dtor)) [[likely]] {
         d = QVariant::Private(type);
         d.set(value);
     } else {
         *cell = QVariant(value);
     }
-    Stored(field);
+    StoredPlain(field);
+}
+
+// A text over a cell that holds a text, nothing or a number takes the text's reference in place,
+// without a value made and destroyed around it; trimmed and cut as the field's StoredText does.
+void TDataSet::SetStoredText(TField& field, const QString& text) {
+    QVariant* const cell = PlainCell(field);
+    if (!cell) [[unlikely]] {
+        SetStoredValue(field, field.StoredText(text));
+        return;
+    }
+    const qsizetype kept = field.StoredLength(text);
+    QVariant::Private& d = cell->data_ptr();
+    constexpr QMetaType type = QMetaType::fromType<QString>();
+    if (kept == 0) {
+        if (d.is_shared || d.packedType != 0) {
+            *cell = QVariant();
+        }
+    } else if (kept < text.size()) {
+        *cell = QVariant(text.first(kept));
+    } else if (d.is_shared) {
+        *cell = QVariant(text);
+    } else if (d.packedType != 0 && d.typeInterface() == type.iface()) {
+        *reinterpret_cast<QString*>(&d.data) = text;
+        d.is_null = false;  // a typed null text holds an empty one
+    } else if (d.packedType == 0 || !d.typeInterface()->dtor) {
+        d = QVariant::Private(type);
+        new (&d.data) QString(text);
+    } else {
+        *cell = QVariant(text);
+    }
+    StoredPlain(field);
 }
 
 inline QVariant& TDataSet::WritableCell(TField& field) {

@@ -256,6 +256,8 @@ private:
     void SetStoredValue(TField& field, qint64 value);
     template <typename T>
     void SetStoredNumber(TField& field, T value);
+    // A text for a field of a text type, as it comes from the writer (not yet trimmed or cut).
+    void SetStoredText(TField& field, const QString& text);
     // The cell of the common write, a data field of the row being edited without a check of its
     // own, reached without the general way's calls; null for any other write, which goes that way
     // and raises where it must or keeps the previous value of a validated write.
@@ -267,6 +269,7 @@ private:
     // What follows a value stored in the edited row: the row marked changed, its calculated
     // fields, the field's OnChange and the sources that show it.
     void Stored(TField& field);
+    void StoredPlain(TField& field);
     [[noreturn]] static void FieldIndexError(int index);
     QVariant GetOldValue(const TField& field) const;
     std::optional<QVariant> GetNewValue(const TField& field) const;

@@ -202,19 +202,28 @@ QVariant TField::Normalize(const QVariant& value) const {
 }
 
 QVariant TField::StoredText(QString text) const {
+    const qsizetype kept = StoredLength(text);
+    if (kept == 0) {
+        return QVariant();
+    }
+    text.truncate(kept);
+    return QVariant(std::move(text));
+}
+
+qsizetype TField::StoredLength(const QString& text) const {
+    qsizetype end = text.size();
     if (dataType_ != ftMemo && dataType_ != ftWideMemo) {
         if (!dataSet_->DisableStringTrim) {
-            qsizetype end = text.size();
-            while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) {
+            const QChar* const chars = text.constData();
+            while (end > 0 && chars[end - 1] == QLatin1Char(' ')) {
                 --end;
             }
-            text.truncate(end);
         }
-        if (Size > 0 && text.size() > Size) {
-            text.truncate(Size);
+        if (Size > 0 && end > Size) {
+            end = Size;
         }
     }
-    return text.isEmpty() ? QVariant() : QVariant(std::move(text));
+    return end;
 }
 
 QString TField::ValueToString(const QVariant& v) const {
@@ -265,7 +274,7 @@ QString TField::AsString() const {
 // Normalize.
 void TField::SetAsString(const QString& value) {
     if (IsStringType(dataType_)) {
-        dataSet_->SetStoredValue(*this, StoredText(value));
+        dataSet_->SetStoredText(*this, value);
     } else {
         SetValue(value);
     }

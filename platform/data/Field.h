@@ -144,6 +144,8 @@ private:
     // A text as a field of a text type stores it: trailing blanks off (unless the dataset keeps
     // them) and cut to Size, but for memos; empty is null.
     QVariant StoredText(QString text) const;
+    // How much of text StoredText keeps: 0 when it stores null.
+    qsizetype StoredLength(const QString& text) const;
     // Back to the state the constructor gives, bound to column slot of def, for a dataset (named
     // owner) that opens the same columns again. sameOwner: the owner's name is the very text the
     // field's name was last made from.

@@ -336,6 +336,57 @@ TEST(DataSet, NumberWrittenOverAnyCellHoldsJustTheNumber) {
     }
 }
 
+// A text written over a cell of any kind (nothing, a typed null, a text, a number read from
+// elsewhere) holds just that text, trimmed and cut as the field keeps texts, and nothing for an
+// empty one; the stored row keeps what it held until the post.
+TEST(DataSet, TextWrittenOverAnyCellHoldsJustTheText) {
+    const QVariant held[] = {QVariant(), QVariant(QMetaType::fromType<QString>()), QVariant(QStringLiteral("velho")),
+                             QVariant(qint64(3))};
+    const struct {
+        QString text;
+        QVariant nome;  // a text field of size 6
+        QVariant obs;   // a memo
+    } writes[] = {
+        {"novo", "novo", "novo"},
+        {"novo   ", "novo", "novo   "},
+        {"comprido", "compri", "comprido"},
+        {"", QVariant(), QVariant()},
+        {"   ", QVariant(), "   "},
+    };
+    TDataPacket packet;
+    packet.Fields = std::vector<TPacketField>{{"NOME", ftString, 6}, {"OBS", ftMemo}};
+    for (const QVariant& v : held) {
+        packet.Rows.push_back({0, usUnmodified, 0, {v, v}, {}, {}});
+    }
+    TClientDataSet cds;
+    cds.SetData(packet);
+    for (int row = 0; row < static_cast<int>(std::size(held)); ++row) {
+        for (const auto& w : writes) {
+            SCOPED_TRACE(QStringLiteral("row %1, '%2'").arg(row).arg(w.text).toStdString());
+            cds.SetRecNo(row + 1);
+            cds.Edit();
+            cds.FieldByName("NOME").SetAsString(w.text);
+            cds.FieldByName("OBS").SetAsString(w.text);
+            for (const auto& [name, expected] : {std::pair{"NOME", w.nome}, std::pair{"OBS", w.obs}}) {
+                const QVariant value = cds.FieldByName(name).Value();
+                EXPECT_EQ(value.isNull(), expected.isNull()) << name;
+                EXPECT_EQ(value, expected) << name;
+                if (!expected.isNull()) {
+                    EXPECT_EQ(value.typeId(), QMetaType::QString) << name;
+                }
+            }
+            EXPECT_EQ(cds.Data().Rows[static_cast<size_t>(row)].Values, packet.Rows[static_cast<size_t>(row)].Values);
+            cds.Cancel();
+        }
+        cds.Edit();
+        cds.FieldByName("NOME").SetAsString("posto  ");
+        cds.Post();
+        const TDataRow& logged = cds.Delta().Rows.back();
+        EXPECT_EQ(logged.Values.at(0), QVariant(QStringLiteral("posto")));
+        EXPECT_EQ(logged.Original, packet.Rows[static_cast<size_t>(row)].Values);
+    }
+}
+
 TEST(DataSet, BadNumberTextRaisesAndKeepsValue) {
     TClientDataSet cds;
     FillSample(cds);
