@@ -117,6 +117,8 @@ QVariantList NullRow(qsizetype width) {
     }
     QArrayDataPointer<QVariant> row(QTypedArrayData<QVariant>::allocate(width));
     QVariant* const values = row.data();
+    // Rows are a few hundred columns wide: the loop's own steps are shared by four cells.
+#pragma GCC unroll 4
     for (qsizetype i = 0; i < width; ++i) {
         new (values + i) QVariant();
     }
@@ -1223,7 +1225,13 @@ void TDataSet::SetState(TDataSetState state) {
     }
 }
 
-void TDataSet::RunChecked(const std::function<void()>& op, const TDataSetErrorEvent& onError) {
+template <typename F>
+void TDataSet::RunChecked(F&& op, const TDataSetErrorEvent& onError) {
+    // Mostly nobody handles the errors: the operation runs as it stands.
+    if (!onError) {
+        op();
+        return;
+    }
     for (;;) {
         try {
             op();

@@ -298,7 +298,8 @@ private:
     void BeginInsertAppend(bool append);
     void InternalPost();
     void InternalDelete();
-    void RunChecked(const std::function<void()>& op, const TDataSetErrorEvent& onError);
+    template <typename F>
+    void RunChecked(F&& op, const TDataSetErrorEvent& onError);
     bool Passes(TRecord& rec);
     // A searched value, taken to the field's form when a row is first compared with it.
     struct TSearchKey;
