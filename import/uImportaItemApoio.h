@@ -54,6 +54,16 @@ TListaLinhas LinhasDe(const QString& sql, const TLista& parametros);
 QString TextoDe(const QString& sql, const TLista& parametros);
 int Executa(const QString& sql, const TLista& parametros);
 
+// A read value as QVariant::toInt gives it, without the library's conversion for the whole numbers
+// a row holds.
+inline int InteiroDe(const QVariant& valor) {
+    const QVariant::Private& d = valor.data_ptr();
+    if (d.typeInterface() == QMetaType::fromType<qlonglong>().iface() && !d.is_null) {
+        return static_cast<int>(*static_cast<const qlonglong*>(valor.constData()));
+    }
+    return valor.toInt();
+}
+
 // While it lives, the items of one invoice are imported: the general library keeps its tax
 // look-ups' register reads until then.
 class TItensDaNota {

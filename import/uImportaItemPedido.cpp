@@ -366,15 +366,16 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
     }
     // The import writes no order: the status is one of the run's answers (or the invoice's), keyed by
     // the values its query takes.
-    TLista valores{{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}, {"I", t.ItemEstoque}};
-    if (checaFornecedor) {
-        valores.push_back({"F", t.Fornecedor});
-    }
-    if (checaFornecedor && opcoes_.UsaNissanRIM) {
-        valores.push_back({"M", t.ItemSubstituido});
-        valores.push_back({"NF", static_cast<qint64>(t.Nota->Identificacao->nNF)});
-    }
-    const QVariantList linha = Registros().LinhaDe(sql, valores);
+    thread_local TPergunta doItem{"E", "R", "I"};
+    thread_local TPergunta doFornecedor{"E", "R", "I", "F"};
+    thread_local TPergunta doRIM{"E", "R", "I", "F", "M", "NF"};
+    const TLista& valores =
+        !checaFornecedor ? doItem.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.ItemEstoque)
+        : !opcoes_.UsaNissanRIM
+            ? doFornecedor.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.ItemEstoque, t.Fornecedor)
+            : doRIM.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.ItemEstoque, t.Fornecedor, t.ItemSubstituido,
+                        static_cast<qint64>(t.Nota->Identificacao->nNF));
+    const QVariantList& linha = Registros().LinhaDe(sql, valores);
     const QString situacao = linha.isEmpty() || linha[0].isNull() ? QString() : linha[0].toString();
     if (situacao == QLatin1String("9")) {
         status = QStringLiteral("Cancelado.");

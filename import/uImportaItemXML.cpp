@@ -415,16 +415,16 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
     }
     // Read without a copy of the row, which the run's answer shares.
     const QVariantList& lida = linha;
-    t.ItemEstoque = lida[0].toInt();
-    t.ItemSubstituido = lida[1].toInt();
-    t.TributacaoNormal = lida[2].toInt();
-    t.TributacaoBonif = lida[3].toInt();
+    t.ItemEstoque = InteiroDe(lida[0]);
+    t.ItemSubstituido = InteiroDe(lida[1]);
+    t.TributacaoNormal = InteiroDe(lida[2]);
+    t.TributacaoBonif = InteiroDe(lida[3]);
     t.Unidade = lida[4].toString();
     t.ItemFabrica = lida[5].toString();
     t.UnidadeConversao = lida[6].toString();
     t.NCMCadastro = lida[7].toString();
     t.GTINCadastro = {lida[8].toString(), lida[9].toString()};
-    t.TemRevenda = lida[10].toInt() != 0;
+    t.TemRevenda = InteiroDe(lida[10]) != 0;
     t.UnidadeFornecedor = lida[11].toString();
     t.Tributacao = t.TributacaoNormal;
     t.UnidadeSefaz = UnidadeSefaz(t.UnidadeConversao);
@@ -570,7 +570,7 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
                         {{"E", Aplicacao->Empresa}, {"R", Aplicacao->Revenda}});
                     t.CFOP = remessa.isEmpty() ? -1 : remessa[0].toInt();
                 }
-                t.Tributacao = candidato[0].toInt();
+                t.Tributacao = InteiroDe(candidato[0]);
                 if (t.CFOP < 0) {
                     t.CFOP = cfopDe(t.Tributacao);
                 }
@@ -1002,7 +1002,7 @@ void TImportaItemXML::IdentidadeFiscal(TTrabalho& t) {
             "select OPERACAO_FISCAL, SUBSTITUICAO from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
             "CODIGO_TRIBUTACAO = :C"),
         pergunta.Com(Aplicacao->Empresa, t.Tributacao));
-    const int tipoB = codigo.isEmpty() ? 0 : codigo[0].toInt();
+    const int tipoB = codigo.isEmpty() ? 0 : InteiroDe(codigo[0]);
     const QString substituicao = codigo.isEmpty() ? QString() : codigo[1].toString();
     if (opcoes_.sPbCliForSimplesNacional == QLatin1String("S") && t.Tributacao != t.TributacaoAntesOperacao) {
         opcoes_.bPbItemComTrocaTributacao = true;
