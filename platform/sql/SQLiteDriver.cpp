@@ -409,10 +409,9 @@ void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value
         BindText(statement, index, value.toString(), seen);
 }
 
-[[gnu::always_inline]] inline TBindKind BindKindOf(TFieldType type, const QVariant& value) {
-    // A value of no type is null too.
-    if (IsNullValue(value))
-        return TBindKind::Null;
+// The kind a parameter's declared type binds as; Null when the type declares none, and the
+// value's own type decides.
+[[gnu::always_inline]] inline TBindKind DeclaredKind(TFieldType type) {
     switch (type) {
         case ftString:
         case ftFixedChar:
@@ -435,8 +434,16 @@ void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value
         case ftTimeStamp:
             return TBindKind::Number;
         default:
-            break;
+            return TBindKind::Null;
     }
+}
+
+TBindKind BindKindOf(TFieldType type, const QVariant& value) {
+    // A value of no type is null too.
+    if (IsNullValue(value))
+        return TBindKind::Null;
+    if (const TBindKind declared = DeclaredKind(type); declared != TBindKind::Null)
+        return declared;
     switch (TypeOf(value)) {
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -473,10 +480,10 @@ void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value
         sqlite3_bind_null(statement.Handle, index);
 }
 
-// Noted as bound in seen, when an observer watches the statements. Made in place in each run over
-// the placeholders, where seen is known to be given or not.
-[[gnu::always_inline]] inline void BindParam(TSQLiteStatement& statement, int index, TFieldType type,
-                                             const QVariant& value, TSQLRunValue* seen) {
+// Any value, converted to the kind it binds as; noted as bound in seen, when an observer watches
+// the statements.
+void BindConverted(TSQLiteStatement& statement, int index, TFieldType type, const QVariant& value,
+                   TSQLRunValue* seen) {
     switch (const TBindKind kind = BindKindOf(type, value)) {
         case TBindKind::Null:
             BindNumber(statement, index, kind, 0, seen);
@@ -504,6 +511,45 @@ void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value
     }
 }
 
+// Noted as bound in seen, when an observer watches the statements. The values parameters mostly
+// hold, a number of the parameter's own kind or a text, are read where the variant holds them,
+// its type read once; any other goes through the conversions. Made in place in each run over the
+// placeholders, where seen is known to be given or not.
+[[gnu::always_inline]] inline void BindParam(TSQLiteStatement& statement, int index, TFieldType type,
+                                             const QVariant& value, TSQLRunValue* seen) {
+    const QVariant::Private& held = value.data_ptr();
+    if (const auto* valueType = held.typeInterface(); valueType != nullptr && !held.is_null) {
+        const TBindKind declared = DeclaredKind(type);
+        switch (valueType->typeId.loadRelaxed()) {
+            case QMetaType::Double:
+                if (declared != TBindKind::Number && declared != TBindKind::Null)
+                    break;
+                BindNumber(statement, index, TBindKind::Number,
+                           std::bit_cast<qint64>(*static_cast<const double*>(value.constData())), seen);
+                return;
+            case QMetaType::Int:
+                if (declared != TBindKind::Whole && declared != TBindKind::Null)
+                    break;
+                BindNumber(statement, index, TBindKind::Whole, *static_cast<const int*>(value.constData()), seen);
+                return;
+            case QMetaType::LongLong:
+                if (declared != TBindKind::Whole && declared != TBindKind::Null)
+                    break;
+                BindNumber(statement, index, TBindKind::Whole, *static_cast<const qlonglong*>(value.constData()),
+                           seen);
+                return;
+            case QMetaType::QString:
+                if (declared != TBindKind::Text && declared != TBindKind::Null)
+                    break;
+                BindText(statement, index, *static_cast<const QString*>(value.constData()), seen);
+                return;
+            default:
+                break;
+        }
+    }
+    BindConverted(statement, index, type, value, seen);
+}
+
 // Binds each placeholder the value of its parameter (at indexes), taken from values when ByPosition,
 // and notes it in seen when Watched: made for each case apart, so that the run over the
 // placeholders does not ask again at each one. False when a parameter was renamed since its
@@ -511,9 +557,12 @@ void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value
 template <bool ByPosition, bool Watched>
 bool BindEach(TSQLiteStatement& statement, const TParams* params, TParamValues values,
               const std::vector<int>& indexes, bool namesToCheck, TSQLRunValue* seen) {
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
+    // Read once: the loop's stores could otherwise be taken to change them.
+    const int* const placeholderIndexes = indexes.data();
+    const std::size_t count = indexes.size();
+    for (std::size_t i = 0; i < count; ++i) {
         const int position = static_cast<int>(i) + 1;
-        const int index = indexes[i];
+        const int index = placeholderIndexes[i];
         if (index < 0) {
             const TPlaceholder& placeholder = statement.Placeholders()[i];
             throw ESQLError(QStringLiteral("No value for parameter '%1'")
