@@ -191,6 +191,29 @@ public:
         return text_;
     }
 
+    // The columns of a shape whose undeclared columns are settled for rows of these kinds: the same
+    // as the last cursor's when its rows were of the same kinds, so that a reader knows them again.
+    std::shared_ptr<const std::vector<TSQLColumnInfo>> SettledColumns(const TResultShape& shape,
+                                                                      const std::vector<TValueKinds>& kinds) {
+        if (settled_ && settledShape_ == shape.Columns && settledKinds_ == kinds)
+            return settled_;
+        auto columns = std::make_shared<std::vector<TSQLColumnInfo>>(*shape.Columns);
+        const std::vector<TExpressionType>& inferred = shape.Inferred;
+        for (std::size_t i = 0; i < columns->size(); ++i) {
+            if (shape.Declared[i])
+                continue;
+            TSQLColumnInfo& column = (*columns)[i];
+            const QString name = column.Name;
+            column = ResolveColumnType(columns->size() == inferred.size() ? inferred[i] : TExpressionType{},
+                                       kinds[i]);
+            column.Name = name;
+        }
+        settled_ = std::move(columns);
+        settledShape_ = shape.Columns;
+        settledKinds_ = kinds;
+        return settled_;
+    }
+
     sqlite3_stmt* const Handle;
     // The tables the statement reads and writes (triggers included), by the driver's numbers,
     // as the engine's authorizer named them while it compiled the statement.
@@ -221,6 +244,9 @@ private:
 
     std::optional<TResultShape> shape_;
     int shapeCompiled_ = 0;
+    std::shared_ptr<const std::vector<TSQLColumnInfo>> settled_;
+    std::shared_ptr<const std::vector<TSQLColumnInfo>> settledShape_;
+    std::vector<TValueKinds> settledKinds_;
     // What each placeholder was last bound to: a null or number (Bits), a text (Source, its
     // bytes in Utf8), or bytes; Bytes too before its first binding.
     struct TKeptBinding {
@@ -671,21 +697,16 @@ public:
 
 private:
     // The columns with no declared type given the type that holds all of their rows, which are
-    // read again as that type: columns of this cursor's own.
+    // read again as that type.
     std::shared_ptr<const std::vector<TSQLColumnInfo>> SettledColumns(const TResultShape& shape,
                                                                       const std::vector<TValueKinds>& kinds) {
-        auto columns = std::make_shared<std::vector<TSQLColumnInfo>>(*shape.Columns);
-        const std::vector<TExpressionType>& inferred = shape.Inferred;
+        std::shared_ptr<const std::vector<TSQLColumnInfo>> columns = statement_->SettledColumns(shape, kinds);
         for (std::size_t i = 0; i < columns->size(); ++i) {
             if (shape.Declared[i])
                 continue;
-            TSQLColumnInfo& column = (*columns)[i];
-            const QString name = column.Name;
-            column = ResolveColumnType(columns->size() == inferred.size() ? inferred[i] : TExpressionType{},
-                                       kinds[i]);
-            column.Name = name;
+            const TFieldType type = (*columns)[i].DataType;
             for (std::vector<QVariant>& row : rows_)
-                row[i] = SettledValue(row[i], column.DataType);
+                row[i] = SettledValue(row[i], type);
         }
         return columns;
     }
