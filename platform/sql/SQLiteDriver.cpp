@@ -1025,7 +1025,8 @@ TSQLiteDriver::TCachedStatement* TSQLiteDriver::CachedStatement(const QString& s
         Remember(sql, cached);
     }
     // A statement found by where its text is held is in use as much as one found by its text.
-    cached_.splice(cached_.begin(), cached_, cached);
+    if (cached != cached_.begin())
+        cached_.splice(cached_.begin(), cached_, cached);
     return &*cached;
 }
 
