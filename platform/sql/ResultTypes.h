@@ -45,6 +45,8 @@ struct TValueKinds {
     bool Text = false;
     bool Blob = false;
     qsizetype LongestText = 0;
+
+    bool operator==(const TValueKinds&) const = default;
 };
 
 // The field type of a column with no declared type: the inferred one where every value fits it,

@@ -191,6 +191,29 @@ public:
         return text_;
     }
 
+    // The columns of a shape whose undeclared columns are settled for rows of these kinds: the same
+    // as the last cursor's when its rows were of the same kinds, so that a reader knows them again.
+    std::shared_ptr<const std::vector<TSQLColumnInfo>> SettledColumns(const TResultShape& shape,
+                                                                      const std::vector<TValueKinds>& kinds) {
+        if (settled_ && settledShape_ == shape.Columns && settledKinds_ == kinds)
+            return settled_;
+        auto columns = std::make_shared<std::vector<TSQLColumnInfo>>(*shape.Columns);
+        const std::vector<TExpressionType>& inferred = shape.Inferred;
+        for (std::size_t i = 0; i < columns->size(); ++i) {
+            if (shape.Declared[i])
+                continue;
+            TSQLColumnInfo& column = (*columns)[i];
+            const QString name = column.Name;
+            column = ResolveColumnType(columns->size() == inferred.size() ? inferred[i] : TExpressionType{},
+                                       kinds[i]);
+            column.Name = name;
+        }
+        settled_ = std::move(columns);
+        settledShape_ = shape.Columns;
+        settledKinds_ = kinds;
+        return settled_;
+    }
+
     sqlite3_stmt* const Handle;
     // The tables the statement reads and writes (triggers included), by the driver's numbers,
     // as the engine's authorizer named them while it compiled the statement.
@@ -221,6 +244,9 @@ private:
 
     std::optional<TResultShape> shape_;
     int shapeCompiled_ = 0;
+    std::shared_ptr<const std::vector<TSQLColumnInfo>> settled_;
+    std::shared_ptr<const std::vector<TSQLColumnInfo>> settledShape_;
+    std::vector<TValueKinds> settledKinds_;
     // What each placeholder was last bound to: a null or number (Bits), a text (Source, its
     // bytes in Utf8), or bytes; Bytes too before its first binding.
     struct TKeptBinding {
@@ -409,10 +435,9 @@ void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value
         BindText(statement, index, value.toString(), seen);
 }
 
-[[gnu::always_inline]] inline TBindKind BindKindOf(TFieldType type, const QVariant& value) {
-    // A value of no type is null too.
-    if (IsNullValue(value))
-        return TBindKind::Null;
+// The kind a parameter's declared type binds as; Null when the type declares none, and the
+// value's own type decides.
+[[gnu::always_inline]] inline TBindKind DeclaredKind(TFieldType type) {
     switch (type) {
         case ftString:
         case ftFixedChar:
@@ -435,8 +460,16 @@ void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value
         case ftTimeStamp:
             return TBindKind::Number;
         default:
-            break;
+            return TBindKind::Null;
     }
+}
+
+TBindKind BindKindOf(TFieldType type, const QVariant& value) {
+    // A value of no type is null too.
+    if (IsNullValue(value))
+        return TBindKind::Null;
+    if (const TBindKind declared = DeclaredKind(type); declared != TBindKind::Null)
+        return declared;
     switch (TypeOf(value)) {
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -473,10 +506,10 @@ void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value
         sqlite3_bind_null(statement.Handle, index);
 }
 
-// Noted as bound in seen, when an observer watches the statements. Made in place in each run over
-// the placeholders, where seen is known to be given or not.
-[[gnu::always_inline]] inline void BindParam(TSQLiteStatement& statement, int index, TFieldType type,
-                                             const QVariant& value, TSQLRunValue* seen) {
+// Any value, converted to the kind it binds as; noted as bound in seen, when an observer watches
+// the statements.
+void BindConverted(TSQLiteStatement& statement, int index, TFieldType type, const QVariant& value,
+                   TSQLRunValue* seen) {
     switch (const TBindKind kind = BindKindOf(type, value)) {
         case TBindKind::Null:
             BindNumber(statement, index, kind, 0, seen);
@@ -504,6 +537,45 @@ void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value
     }
 }
 
+// Noted as bound in seen, when an observer watches the statements. The values parameters mostly
+// hold, a number of the parameter's own kind or a text, are read where the variant holds them,
+// its type read once; any other goes through the conversions. Made in place in each run over the
+// placeholders, where seen is known to be given or not.
+[[gnu::always_inline]] inline void BindParam(TSQLiteStatement& statement, int index, TFieldType type,
+                                             const QVariant& value, TSQLRunValue* seen) {
+    const QVariant::Private& held = value.data_ptr();
+    if (const auto* valueType = held.typeInterface(); valueType != nullptr && !held.is_null) {
+        const TBindKind declared = DeclaredKind(type);
+        switch (valueType->typeId.loadRelaxed()) {
+            case QMetaType::Double:
+                if (declared != TBindKind::Number && declared != TBindKind::Null)
+                    break;
+                BindNumber(statement, index, TBindKind::Number,
+                           std::bit_cast<qint64>(*static_cast<const double*>(value.constData())), seen);
+                return;
+            case QMetaType::Int:
+                if (declared != TBindKind::Whole && declared != TBindKind::Null)
+                    break;
+                BindNumber(statement, index, TBindKind::Whole, *static_cast<const int*>(value.constData()), seen);
+                return;
+            case QMetaType::LongLong:
+                if (declared != TBindKind::Whole && declared != TBindKind::Null)
+                    break;
+                BindNumber(statement, index, TBindKind::Whole, *static_cast<const qlonglong*>(value.constData()),
+                           seen);
+                return;
+            case QMetaType::QString:
+                if (declared != TBindKind::Text && declared != TBindKind::Null)
+                    break;
+                BindText(statement, index, *static_cast<const QString*>(value.constData()), seen);
+                return;
+            default:
+                break;
+        }
+    }
+    BindConverted(statement, index, type, value, seen);
+}
+
 // Binds each placeholder the value of its parameter (at indexes), taken from values when ByPosition,
 // and notes it in seen when Watched: made for each case apart, so that the run over the
 // placeholders does not ask again at each one. False when a parameter was renamed since its
@@ -511,9 +583,12 @@ void BindTextValue(TSQLiteStatement& statement, int index, const QVariant& value
 template <bool ByPosition, bool Watched>
 bool BindEach(TSQLiteStatement& statement, const TParams* params, TParamValues values,
               const std::vector<int>& indexes, bool namesToCheck, TSQLRunValue* seen) {
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
+    // Read once: the loop's stores could otherwise be taken to change them.
+    const int* const placeholderIndexes = indexes.data();
+    const std::size_t count = indexes.size();
+    for (std::size_t i = 0; i < count; ++i) {
         const int position = static_cast<int>(i) + 1;
-        const int index = indexes[i];
+        const int index = placeholderIndexes[i];
         if (index < 0) {
             const TPlaceholder& placeholder = statement.Placeholders()[i];
             throw ESQLError(QStringLiteral("No value for parameter '%1'")
@@ -622,21 +697,16 @@ public:
 
 private:
     // The columns with no declared type given the type that holds all of their rows, which are
-    // read again as that type: columns of this cursor's own.
+    // read again as that type.
     std::shared_ptr<const std::vector<TSQLColumnInfo>> SettledColumns(const TResultShape& shape,
                                                                       const std::vector<TValueKinds>& kinds) {
-        auto columns = std::make_shared<std::vector<TSQLColumnInfo>>(*shape.Columns);
-        const std::vector<TExpressionType>& inferred = shape.Inferred;
+        std::shared_ptr<const std::vector<TSQLColumnInfo>> columns = statement_->SettledColumns(shape, kinds);
         for (std::size_t i = 0; i < columns->size(); ++i) {
             if (shape.Declared[i])
                 continue;
-            TSQLColumnInfo& column = (*columns)[i];
-            const QString name = column.Name;
-            column = ResolveColumnType(columns->size() == inferred.size() ? inferred[i] : TExpressionType{},
-                                       kinds[i]);
-            column.Name = name;
+            const TFieldType type = (*columns)[i].DataType;
             for (std::vector<QVariant>& row : rows_)
-                row[i] = SettledValue(row[i], column.DataType);
+                row[i] = SettledValue(row[i], type);
         }
         return columns;
     }
@@ -955,7 +1025,8 @@ TSQLiteDriver::TCachedStatement* TSQLiteDriver::CachedStatement(const QString& s
         Remember(sql, cached);
     }
     // A statement found by where its text is held is in use as much as one found by its text.
-    cached_.splice(cached_.begin(), cached_, cached);
+    if (cached != cached_.begin())
+        cached_.splice(cached_.begin(), cached_, cached);
     return &*cached;
 }
 

@@ -464,7 +464,8 @@ TEST_F(SQLConnectionTest, ACursorsTextRunsAgainWhileItsRowsAreWalked) {
 }
 
 // The cursors of a kept query give one key for its columns until its table changes; columns typed
-// by their rows are each cursor's own, and a set reopened on them takes each time's types.
+// by their rows keep theirs while the rows are of the same kinds, and a set reopened on them takes
+// each time's types.
 TEST_F(SQLConnectionTest, AKeptQuerysColumnsAreKnownAgainUntilTheyChange) {
     db.ExecuteDirect(QStringLiteral("create table T_FORMA (A NUMBER(9))"));
     const QString sql = QStringLiteral("select * from T_FORMA");
@@ -473,6 +474,23 @@ TEST_F(SQLConnectionTest, AKeptQuerysColumnsAreKnownAgainUntilTheyChange) {
     EXPECT_EQ(db.OpenCursor(sql)->ColumnsKey(), first);
     db.ExecuteDirect(QStringLiteral("alter table T_FORMA add B VARCHAR2(10)"));
     EXPECT_NE(db.OpenCursor(sql)->ColumnsKey(), first);
+
+    TParams value;
+    TParam& a = value.CreateParam(ftUnknown, QStringLiteral("A"));
+    const auto typedKey = [&](const QVariant& given) {
+        a.Value = given;
+        const std::unique_ptr<TSQLCursor> cursor = db.OpenCursor(QStringLiteral("select :A as V from DUAL"), &value);
+        EXPECT_TRUE(cursor->Next());
+        EXPECT_EQ(cursor->Value(0), given);
+        return cursor->ColumnsKey();
+    };
+    const std::shared_ptr<const void> whole = typedKey(5);
+    EXPECT_EQ(typedKey(6), whole);
+    const std::shared_ptr<const void> text = typedKey(QStringLiteral("abc"));
+    EXPECT_NE(text, whole);
+    EXPECT_EQ(typedKey(QStringLiteral("abd")), text);
+    EXPECT_NE(typedKey(QStringLiteral("abcd")), text);  // a longer text widens the column
+    EXPECT_NE(typedKey(7), whole);                      // kinds other than the last cursor's
 
     TSQLDataSet typedByRows;
     typedByRows.SetSQLConnection(&db);
