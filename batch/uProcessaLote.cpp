@@ -468,8 +468,8 @@ void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
                 Lote::kOutrosErros, Caminho);
             return;
         }
-        // The dialog reads the file again: these bytes give it this document.
-        const TNotaJaLida emprestada(conteudo, nota);
+        // The dialog imports this file: it takes this document instead of reading the file again.
+        const TNotaJaLida emprestada(Caminho, nota);
         if (!ProcessaNotaLegado(nota, Caminho, tentativa < Lote::kTentativasConflito)) {
             return;
         }

@@ -148,6 +148,9 @@ void TfrmImportaNFe::btnOKClick() {
     iPvContaNotaDevol = 0;
 
     const QString arquivo = edtNFe->text();
+    // The batch lends the document it has just read from this very file: the file is only looked for,
+    // as one gone meanwhile is not imported, and not read again.
+    TNotaFiscalEletronica* lida = TNotaJaLida::Para(arquivo);
     if (arquivo.isEmpty() || !QFile::exists(arquivo)) {
         Erro(QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(arquivo));
         return;
@@ -203,20 +206,17 @@ void TfrmImportaNFe::btnOKClick() {
     strPvArquivoPedidosNaoEncontrado.clear();
     dmNotasEntrada->imprime_nota = false;
 
-    QFile xml(arquivo);
-    if (!xml.open(QIODevice::ReadOnly)) {
-        Erro(QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(arquivo));
-        return;
-    }
-    const QByteArray conteudo = xml.readAll();
-    // The batch has just read these very bytes: its document is the one this read would build.
-    TNotaFiscalEletronica* lida = TNotaJaLida::Para(conteudo);
     std::unique_ptr<TNotaFiscalEletronica> propria;
     if (lida == nullptr) {
+        QFile xml(arquivo);
+        if (!xml.open(QIODevice::ReadOnly)) {
+            Erro(QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(arquivo));
+            return;
+        }
         propria = std::make_unique<TNotaFiscalEletronica>();
         QString erroLeitura;
         // A file the reader cannot fill stops here, with the reader's own words.
-        if (XMLToNotaFiscal(conteudo, *propria, erroLeitura)) {
+        if (XMLToNotaFiscal(xml.readAll(), *propria, erroLeitura)) {
             bPbNotaImportada = false;
             Erro(erroLeitura.isEmpty() ? QStringLiteral("Erro ao montar Nota") : erroLeitura);
             return;
