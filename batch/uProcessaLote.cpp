@@ -244,8 +244,9 @@ TResultadoImportacao ResultadoDaTela(bool NotaImportada, const QString& Adverten
 }
 
 QString OrigemDoArquivo(const QString& Caminho) {
-    return (QSysInfo::machineHostName() + QLatin1Char(':') + QFileInfo(Caminho).absoluteFilePath())
-        .right(255);
+    // The machine keeps its name for the run: asked once, not for every file.
+    static const QString maquina = QSysInfo::machineHostName();
+    return (maquina + QLatin1Char(':') + QFileInfo(Caminho).absoluteFilePath()).right(255);
 }
 
 void ReservaChave(TSQLConnection& Conexao, const QString& Chave) {
