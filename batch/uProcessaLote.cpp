@@ -244,8 +244,9 @@ TResultadoImportacao ResultadoDaTela(bool NotaImportada, const QString& Adverten
 }
 
 QString OrigemDoArquivo(const QString& Caminho) {
-    return (QSysInfo::machineHostName() + QLatin1Char(':') + QFileInfo(Caminho).absoluteFilePath())
-        .right(255);
+    // The machine keeps its name for the run: asked once, not for every file.
+    static const QString maquina = QSysInfo::machineHostName();
+    return (maquina + QLatin1Char(':') + QFileInfo(Caminho).absoluteFilePath()).right(255);
 }
 
 void ReservaChave(TSQLConnection& Conexao, const QString& Chave) {
@@ -468,8 +469,8 @@ void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
                 Lote::kOutrosErros, Caminho);
             return;
         }
-        // The dialog reads the file again: these bytes give it this document.
-        const TNotaJaLida emprestada(conteudo, nota);
+        // The dialog imports this file: it takes this document instead of reading the file again.
+        const TNotaJaLida emprestada(Caminho, nota);
         if (!ProcessaNotaLegado(nota, Caminho, tentativa < Lote::kTentativasConflito)) {
             return;
         }

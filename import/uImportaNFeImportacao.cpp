@@ -3,6 +3,10 @@
 // whole invoice back, so the same file imports cleanly on the next try; the order file and the
 // internal message are written only once the database has its answer.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -148,6 +152,9 @@ void TfrmImportaNFe::btnOKClick() {
     iPvContaNotaDevol = 0;
 
     const QString arquivo = edtNFe->text();
+    // The batch lends the document it has just read from this very file: the file is only looked for,
+    // as one gone meanwhile is not imported, and not read again.
+    TNotaFiscalEletronica* lida = TNotaJaLida::Para(arquivo);
     if (arquivo.isEmpty() || !QFile::exists(arquivo)) {
         Erro(QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(arquivo));
         return;
@@ -203,20 +210,17 @@ void TfrmImportaNFe::btnOKClick() {
     strPvArquivoPedidosNaoEncontrado.clear();
     dmNotasEntrada->imprime_nota = false;
 
-    QFile xml(arquivo);
-    if (!xml.open(QIODevice::ReadOnly)) {
-        Erro(QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(arquivo));
-        return;
-    }
-    const QByteArray conteudo = xml.readAll();
-    // The batch has just read these very bytes: its document is the one this read would build.
-    TNotaFiscalEletronica* lida = TNotaJaLida::Para(conteudo);
     std::unique_ptr<TNotaFiscalEletronica> propria;
     if (lida == nullptr) {
+        QFile xml(arquivo);
+        if (!xml.open(QIODevice::ReadOnly)) {
+            Erro(QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [%1].").arg(arquivo));
+            return;
+        }
         propria = std::make_unique<TNotaFiscalEletronica>();
         QString erroLeitura;
         // A file the reader cannot fill stops here, with the reader's own words.
-        if (XMLToNotaFiscal(conteudo, *propria, erroLeitura)) {
+        if (XMLToNotaFiscal(xml.readAll(), *propria, erroLeitura)) {
             bPbNotaImportada = false;
             Erro(erroLeitura.isEmpty() ? QStringLiteral("Erro ao montar Nota") : erroLeitura);
             return;
@@ -475,21 +479,36 @@ void TfrmImportaNFe::GravaPedidosNaoEncontrados() {
 
 void TfrmImportaNFe::GravaArquivoPedidos() {
     // The file grows over every import: rewriting it whole would cost more each time and, cut short,
-    // lose what it held. The new lines go after the old ones, which stay as they were written.
-    QFile arquivo(CaminhoPedidos());
-    if (arquivo.open(QIODevice::ReadWrite)) {
-        QByteArray texto;
-        const qint64 tamanho = arquivo.size();
-        if (tamanho > 0 && arquivo.seek(tamanho - 1) && arquivo.read(1) != "\n") {
-            texto += '\n';
-        }
-        arquivo.seek(tamanho);
-        for (const QString& linha : strPvArquivoPedidosNaoEncontrado) {
-            texto += linha.toUtf8();
-            texto += '\n';
-        }
-        arquivo.write(texto);
+    // lose what it held. The new lines go after the old ones, which stay as they were written, in one
+    // write at the file's end.
+    const int fd = ::open(QFile::encodeName(CaminhoPedidos()).constData(),
+                          O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return;
     }
+    QByteArray texto;
+    struct stat estado {};
+    char ultimo = '\n';
+    if (::fstat(fd, &estado) == 0 && estado.st_size > 0 && ::pread(fd, &ultimo, 1, estado.st_size - 1) == 1 &&
+        ultimo != '\n') {
+        texto += '\n';
+    }
+    for (const QString& linha : strPvArquivoPedidosNaoEncontrado) {
+        texto += linha.toUtf8();
+        texto += '\n';
+    }
+    for (qsizetype gravados = 0; gravados < texto.size();) {
+        const ssize_t n =
+            ::write(fd, texto.constData() + gravados, static_cast<size_t>(texto.size() - gravados));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        gravados += n;
+    }
+    ::close(fd);
 }
 
 void TfrmImportaNFe::GravaAvisoPedidos() {

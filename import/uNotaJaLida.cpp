@@ -7,8 +7,8 @@ TNotaJaLida* atual = nullptr;
 
 }  // namespace
 
-TNotaJaLida::TNotaJaLida(QByteArray Conteudo, TNotaFiscalEletronica& Nota)
-    : conteudo_(std::move(Conteudo)), nota_(Nota), anterior_(atual) {
+TNotaJaLida::TNotaJaLida(QString Caminho, TNotaFiscalEletronica& Nota)
+    : caminho_(std::move(Caminho)), nota_(Nota), anterior_(atual) {
     atual = this;
 }
 
@@ -16,8 +16,8 @@ TNotaJaLida::~TNotaJaLida() {
     atual = anterior_;
 }
 
-TNotaFiscalEletronica* TNotaJaLida::Para(const QByteArray& Conteudo) {
-    if (atual == nullptr || atual->conteudo_ != Conteudo) {
+TNotaFiscalEletronica* TNotaJaLida::Para(const QString& Caminho) {
+    if (atual == nullptr || atual->caminho_ != Caminho) {
         return nullptr;
     }
     return &atual->nota_;

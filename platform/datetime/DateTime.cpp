@@ -1,7 +1,9 @@
 #include "platform/datetime/DateTime.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "platform/text/Exceptions.h"
 #include "platform/text/NumberText.h"
@@ -514,7 +516,16 @@ TDateTime Date() {
 }
 
 TDateTime Now() {
-    return QDateTimeToDateTime(QDateTime::currentDateTime());
+    // The C library's conversion reads the zone's rules once; the one behind QDateTime looks at the
+    // zone's file again on every call, and the clock is read several times an invoice.
+    timespec agora{};
+    tm local{};
+    if (::clock_gettime(CLOCK_REALTIME, &agora) != 0 || ::localtime_r(&agora.tv_sec, &local) == nullptr) {
+        return QDateTimeToDateTime(QDateTime::currentDateTime());
+    }
+    return Combine(EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                   EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
+                              static_cast<int>(agora.tv_nsec / 1000000)));
 }
 
 TDateTime Time() {

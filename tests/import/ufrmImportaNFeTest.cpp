@@ -494,32 +494,35 @@ TEST_F(ImportacaoNFe, MissingOrdersAreAddedAfterTheFilesEarlierLinesLeftByteForB
     }
 }
 
-// The batch lends the dialog the document it read: the dialog takes it only for exactly the bytes it
-// was read from, so a file changed since the batch read it is imported as it now is. The lent
-// document here carries another number, which shows which one the import used.
-TEST_F(ImportacaoNFe, TheDialogTakesTheBatchsDocumentOnlyForTheBytesItWasReadFrom) {
-    QFile xml(Amostra(kMeridiano));
-    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-    const QByteArray conteudo = xml.readAll();
+// The batch lends the dialog the document it read from a file: the dialog given that file takes it
+// instead of reading the file again, and reads any other file itself. The lent document carries
+// another number, which shows which one the import used.
+TEST_F(ImportacaoNFe, TheDialogTakesTheBatchsDocumentForTheFileItWasReadFrom) {
+    const QString amostra = Amostra(kMeridiano);
+    const QString outro = QDir::temp().filePath(QStringLiteral("nota-ja-lida-outra.xml"));
     const struct {
-        QByteArray lidos;
+        QString emprestado;
         QString numero;
-    } casos[] = {{conteudo, QStringLiteral("777")}, {conteudo + " ", QStringLiteral("48213")}};
+    } casos[] = {{amostra, QStringLiteral("777")}, {outro, QStringLiteral("48213")}};
     for (const auto& caso : casos) {
+        ConexaoDeTeste::Executa(QStringLiteral("delete from FAT_MOVIMENTO_ITEM"));
         ConexaoDeTeste::Executa(QStringLiteral("delete from FAT_MOVIMENTO_CAPA"));
+        QFile xml(amostra);
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
         TNotaFiscalEletronica nota;
         QString erro;
-        ASSERT_FALSE(XMLToNotaFiscal(conteudo, nota, erro));
+        ASSERT_FALSE(XMLToNotaFiscal(xml.readAll(), nota, erro));
         nota.Identificacao->nNF = 777;
-        const TNotaJaLida emprestada(caso.lidos, nota);
+        const TNotaJaLida emprestada(caso.emprestado, nota);
 
-        const Resultado r = ImportaEmLote<DialogoComItens>(Amostra(kMeridiano));
+        const Resultado r = ImportaEmLote<DialogoComItens>(amostra);
 
         ASSERT_TRUE(r.importada) << r.erro.toStdString() << r.excecao.toStdString();
         EXPECT_EQ(Linhas(QStringLiteral("select NUMERO_NOTA_FISCAL from FAT_MOVIMENTO_CAPA")),
-                  QStringList{caso.numero});
+                  QStringList{caso.numero})
+            << caso.emprestado.toStdString();
     }
-    EXPECT_EQ(TNotaJaLida::Para(conteudo), nullptr) << "nothing stays lent";
+    EXPECT_EQ(TNotaJaLida::Para(amostra), nullptr) << "nothing stays lent";
 }
 
 // A file the reader cannot fill stops with the reader's own text, before anything is written.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <ctime>
+
 #include "platform/datetime/DateTime.h"
 #include "platform/text/Exceptions.h"
 #include "support/PrintQString.h"
@@ -120,4 +123,26 @@ TEST(DateTime, QtConversionsRoundTrip) {
     EXPECT_EQ(DateTimeToQDate(EncodeDate(2024, 2, 29)), QDate(2024, 2, 29));
     EXPECT_NEAR(Now(), QDateTimeToDateTime(QDateTime::currentDateTime()), 1.0 / 86400);
     EXPECT_DOUBLE_EQ(Date(), DateOf(Now()));
+}
+
+// The clock is the local time of the zone in force, also of a zone set while the program runs.
+TEST(DateTime, NowIsTheLocalTimeOfTheZoneInForce) {
+    const QByteArray zona = qgetenv("TZ");
+    const bool tinhaZona = qEnvironmentVariableIsSet("TZ");
+    const struct {
+        const char* tz;
+        int horas;
+    } zonas[] = {{"AAA+3", -3}, {"BBB-5", 5}, {"UTC0", 0}};
+    for (const auto& z : zonas) {
+        qputenv("TZ", z.tz);
+        tzset();
+        EXPECT_NEAR(Now(), QDateTimeToDateTime(QDateTime::currentDateTimeUtc()) + z.horas / 24.0, 1.0 / 86400)
+            << z.tz;
+    }
+    if (tinhaZona) {
+        qputenv("TZ", zona);
+    } else {
+        qunsetenv("TZ");
+    }
+    tzset();
 }
