@@ -373,8 +373,8 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
         !checaFornecedor ? doItem.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.ItemEstoque)
         : !opcoes_.UsaNissanRIM
             ? doFornecedor.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.ItemEstoque, t.Fornecedor)
-            : doRIM.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.ItemEstoque, t.Fornecedor, t.ItemSubstituido,
-                        static_cast<qint64>(t.Nota->Identificacao->nNF));
+            : doRIM.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.ItemEstoque, t.Fornecedor,
+                        t.ItemSubstituido, static_cast<qint64>(t.Nota->Identificacao->nNF));
     const QVariantList& linha = Registros().LinhaDe(sql, valores);
     const QString situacao = linha.isEmpty() || linha[0].isNull() ? QString() : linha[0].toString();
     if (situacao == QLatin1String("9")) {

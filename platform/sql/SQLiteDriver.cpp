@@ -556,13 +556,14 @@ void BindConverted(TSQLiteStatement& statement, int index, TFieldType type, cons
             case QMetaType::Int:
                 if (declared != TBindKind::Whole && declared != TBindKind::Null)
                     break;
-                BindNumber(statement, index, TBindKind::Whole, *static_cast<const int*>(value.constData()), seen);
+                BindNumber(statement, index, TBindKind::Whole, *static_cast<const int*>(value.constData()),
+                           seen);
                 return;
             case QMetaType::LongLong:
                 if (declared != TBindKind::Whole && declared != TBindKind::Null)
                     break;
-                BindNumber(statement, index, TBindKind::Whole, *static_cast<const qlonglong*>(value.constData()),
-                           seen);
+                BindNumber(statement, index, TBindKind::Whole,
+                           *static_cast<const qlonglong*>(value.constData()), seen);
                 return;
             case QMetaType::QString:
                 if (declared != TBindKind::Text && declared != TBindKind::Null)

@@ -340,18 +340,15 @@ TEST(DataSet, NumberWrittenOverAnyCellHoldsJustTheNumber) {
 // elsewhere) holds just that text, trimmed and cut as the field keeps texts, and nothing for an
 // empty one; the stored row keeps what it held until the post.
 TEST(DataSet, TextWrittenOverAnyCellHoldsJustTheText) {
-    const QVariant held[] = {QVariant(), QVariant(QMetaType::fromType<QString>()), QVariant(QStringLiteral("velho")),
-                             QVariant(qint64(3))};
+    const QVariant held[] = {QVariant(), QVariant(QMetaType::fromType<QString>()),
+                             QVariant(QStringLiteral("velho")), QVariant(qint64(3))};
     const struct {
         QString text;
         QVariant nome;  // a text field of size 6
         QVariant obs;   // a memo
     } writes[] = {
-        {"novo", "novo", "novo"},
-        {"novo   ", "novo", "novo   "},
-        {"comprido", "compri", "comprido"},
-        {"", QVariant(), QVariant()},
-        {"   ", QVariant(), "   "},
+        {"novo", "novo", "novo"},     {"novo   ", "novo", "novo   "}, {"comprido", "compri", "comprido"},
+        {"", QVariant(), QVariant()}, {"   ", QVariant(), "   "},
     };
     TDataPacket packet;
     packet.Fields = std::vector<TPacketField>{{"NOME", ftString, 6}, {"OBS", ftMemo}};
@@ -375,7 +372,8 @@ TEST(DataSet, TextWrittenOverAnyCellHoldsJustTheText) {
                     EXPECT_EQ(value.typeId(), QMetaType::QString) << name;
                 }
             }
-            EXPECT_EQ(cds.Data().Rows[static_cast<size_t>(row)].Values, packet.Rows[static_cast<size_t>(row)].Values);
+            EXPECT_EQ(cds.Data().Rows[static_cast<size_t>(row)].Values,
+                      packet.Rows[static_cast<size_t>(row)].Values);
             cds.Cancel();
         }
         cds.Edit();

@@ -479,7 +479,8 @@ TEST_F(SQLConnectionTest, AKeptQuerysColumnsAreKnownAgainUntilTheyChange) {
     TParam& a = value.CreateParam(ftUnknown, QStringLiteral("A"));
     const auto typedKey = [&](const QVariant& given) {
         a.Value = given;
-        const std::unique_ptr<TSQLCursor> cursor = db.OpenCursor(QStringLiteral("select :A as V from DUAL"), &value);
+        const std::unique_ptr<TSQLCursor> cursor =
+            db.OpenCursor(QStringLiteral("select :A as V from DUAL"), &value);
         EXPECT_TRUE(cursor->Next());
         EXPECT_EQ(cursor->Value(0), given);
         return cursor->ColumnsKey();
