@@ -3,10 +3,6 @@
 // whole invoice back, so the same file imports cleanly on the next try; the order file and the
 // internal message are written only once the database has its answer.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +19,7 @@
 #include "core/context/uAplicacao.h"
 #include "core/messages/QORUtilsMensagens.h"
 #include "core/sql/QORUtilsSQLClausulas.h"
+#include "core/utils/QORUtilsArquivos.h"
 #include "fiscal/nfe/uNotaFiscalEletronicaObj.h"
 #include "import/uImportaItemApoio.h"
 #include "import/uImportaItemDevolucao.h"
@@ -479,36 +476,8 @@ void TfrmImportaNFe::GravaPedidosNaoEncontrados() {
 
 void TfrmImportaNFe::GravaArquivoPedidos() {
     // The file grows over every import: rewriting it whole would cost more each time and, cut short,
-    // lose what it held. The new lines go after the old ones, which stay as they were written, in one
-    // write at the file's end.
-    const int fd = ::open(QFile::encodeName(CaminhoPedidos()).constData(),
-                          O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return;
-    }
-    QByteArray texto;
-    struct stat estado {};
-    char ultimo = '\n';
-    if (::fstat(fd, &estado) == 0 && estado.st_size > 0 && ::pread(fd, &ultimo, 1, estado.st_size - 1) == 1 &&
-        ultimo != '\n') {
-        texto += '\n';
-    }
-    for (const QString& linha : strPvArquivoPedidosNaoEncontrado) {
-        texto += linha.toUtf8();
-        texto += '\n';
-    }
-    for (qsizetype gravados = 0; gravados < texto.size();) {
-        const ssize_t n =
-            ::write(fd, texto.constData() + gravados, static_cast<size_t>(texto.size() - gravados));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        gravados += n;
-    }
-    ::close(fd);
+    // lose what it held. The new lines go after the old ones, which stay as they were written.
+    AcrescentaLinhas(CaminhoPedidos(), strPvArquivoPedidosNaoEncontrado);
 }
 
 void TfrmImportaNFe::GravaAvisoPedidos() {

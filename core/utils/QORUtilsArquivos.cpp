@@ -1,6 +1,9 @@
 #include "core/utils/QORUtilsArquivos.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -22,22 +25,6 @@ namespace {
 constexpr qint64 kLimiteLogRotativo = 500000;
 constexpr qint64 kBlocoTamanho = 128;
 constexpr int kEsperaMaximaMs = 3600000;
-
-// Appends one line; a file whose last line lacks its break gets it first, as a rewrite would.
-bool AcrescentaLinha(const QString& arquivo, const QString& linha) {
-    QFile file(arquivo);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
-        return false;
-    }
-    QByteArray dados = linha.toUtf8() + '\n';
-    if (file.size() > 0) {
-        file.seek(file.size() - 1);
-        if (file.read(1) != "\n") {
-            dados.prepend('\n');
-        }
-    }
-    return file.write(dados) == dados.size();
-}
 
 class TCursorOcupado {
 public:
@@ -74,10 +61,44 @@ int CodigoFalhaInicio(const QString& programa) {
 
 }  // namespace
 
+// Opened for appending, so that each write lands at the end whoever else appends; the last byte is
+// read back only to know whether a break must come first.
+bool AcrescentaLinhas(const QString& Arquivo, const QStringList& Linhas) {
+    const int fd = ::open(QFile::encodeName(Arquivo).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    QByteArray texto;
+    struct stat estado {};
+    char ultimo = '\n';
+    if (::fstat(fd, &estado) == 0 && estado.st_size > 0 && ::pread(fd, &ultimo, 1, estado.st_size - 1) == 1 &&
+        ultimo != '\n') {
+        texto += '\n';
+    }
+    for (const QString& linha : Linhas) {
+        texto += linha.toUtf8();
+        texto += '\n';
+    }
+    qsizetype gravados = 0;
+    while (gravados < texto.size()) {
+        const ssize_t n =
+            ::write(fd, texto.constData() + gravados, static_cast<size_t>(texto.size() - gravados));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        gravados += n;
+    }
+    ::close(fd);
+    return gravados == texto.size();
+}
+
 QString GravaLogArquivo(const QString& Arquivo, const QString& Texto) {
     const QString linha = QLatin1Char('[') + DateToStr(Date()) + QStringLiteral("] [") + TimeToStr(Time()) +
                           QStringLiteral("] : ") + Texto;
-    if (!AcrescentaLinha(Arquivo, linha)) {
+    if (!AcrescentaLinhas(Arquivo, {linha})) {
         throw Exception(QStringLiteral("Cannot create file \"%1\".").arg(Arquivo));
     }
     return QStringLiteral("NULL");
@@ -86,7 +107,7 @@ QString GravaLogArquivo(const QString& Arquivo, const QString& Texto) {
 void GravaLogRotativo(const QString& Arquivo, const QString& Rotulo, const QString& Texto) {
     const QString linha = FormatDateTime(QStringLiteral("yyyy/mm/dd - hh:nn:ss:zzz"), Now()) +
                           QStringLiteral(" : ") + Rotulo + Texto;
-    if (!AcrescentaLinha(Arquivo, linha)) {
+    if (!AcrescentaLinhas(Arquivo, {linha})) {
         qWarning("GravaLogRotativo: cannot write %s", qUtf8Printable(Arquivo));
         return;
     }

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+// Appends the lines at the file's end in one write, made if missing; a file whose last line lacks its
+// break gets it first, as a rewrite would. False when the file cannot be opened or written whole.
+bool AcrescentaLinhas(const QString& Arquivo, const QStringList& Linhas);
+
 // Appends "[date] [time] : Texto" as one line to the file; returns "NULL".
 QString GravaLogArquivo(const QString& Arquivo, const QString& Texto);
 

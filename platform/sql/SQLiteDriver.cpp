@@ -543,10 +543,9 @@ void BindConverted(TSQLiteStatement& statement, int index, TFieldType type, cons
 // placeholders, where seen is known to be given or not.
 [[gnu::always_inline]] inline void BindParam(TSQLiteStatement& statement, int index, TFieldType type,
                                              const QVariant& value, TSQLRunValue* seen) {
-    const QVariant::Private& held = value.data_ptr();
-    if (const auto* valueType = held.typeInterface(); valueType != nullptr && !held.is_null) {
+    if (!IsNullValue(value)) {
         const TBindKind declared = DeclaredKind(type);
-        switch (valueType->typeId.loadRelaxed()) {
+        switch (TypeOf(value)) {
             case QMetaType::Double:
                 if (declared != TBindKind::Number && declared != TBindKind::Null)
                     break;
