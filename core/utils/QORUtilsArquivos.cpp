@@ -64,7 +64,8 @@ int CodigoFalhaInicio(const QString& programa) {
 // Opened for appending, so that each write lands at the end whoever else appends; the last byte is
 // read back only to know whether a break must come first.
 bool AcrescentaLinhas(const QString& Arquivo, const QStringList& Linhas) {
-    const int fd = ::open(QFile::encodeName(Arquivo).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(QFile::encodeName(Arquivo).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         return false;
     }
