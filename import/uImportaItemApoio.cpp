@@ -112,14 +112,8 @@ std::size_t HashDoNome(const char* nome) {
     return hash;
 }
 
-// A value's type number as its own record holds it: no call into the library for a value of a
-// built-in type, which all asked values are.
-int TipoDe(const QVariant& valor) {
-    return valor.data_ptr().typeId();
-}
-
 std::size_t HashDoValor(const QVariant& valor) {
-    const int tipo = TipoDe(valor);
+    const int tipo = TypeOf(valor);
     if (IsNullValue(valor)) {
         return Mistura(static_cast<std::size_t>(tipo), 'N');
     }
@@ -163,9 +157,9 @@ bool MesmoValor(const QVariant& a, const QVariant& b) {
             return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
         }
     }
-    const int tipo = TipoDe(a);
+    const int tipo = TypeOf(a);
     const bool nulo = IsNullValue(a);
-    if (tipo != TipoDe(b) || nulo != IsNullValue(b)) {
+    if (tipo != TypeOf(b) || nulo != IsNullValue(b)) {
         return false;
     }
     if (nulo) {
@@ -433,7 +427,7 @@ const QVariantList& TConsultasDaNota::Resposta(const char* nome, TValoresDaChave
     return Resposta(nome, valores, calcula);
 }
 
-TValorDeChave::TValorDeChave(const QVariant& valor) : tipo_(TipoDe(valor)), nulo_(IsNullValue(valor)) {
+TValorDeChave::TValorDeChave(const QVariant& valor) : tipo_(TypeOf(valor)), nulo_(IsNullValue(valor)) {
     if (nulo_) {
         return;
     }

@@ -20,6 +20,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldCompare.h"
 #include "platform/data/RememberedFields.h"
 
 // Named values bound to a statement's :NAME parameters.
@@ -57,8 +58,7 @@ int Executa(const QString& sql, const TLista& parametros);
 // A read value as QVariant::toInt gives it, without the library's conversion for the whole numbers
 // a row holds.
 inline int InteiroDe(const QVariant& valor) {
-    const QVariant::Private& d = valor.data_ptr();
-    if (d.typeInterface() == QMetaType::fromType<qlonglong>().iface() && !d.is_null) {
+    if (TypeOf(valor) == QMetaType::LongLong && !valor.data_ptr().is_null) {
         return static_cast<int>(*static_cast<const qlonglong*>(valor.constData()));
     }
     return valor.toInt();

@@ -15,13 +15,6 @@
 
 namespace {
 
-// A value's type without the library call: 0 when unset (or of a type not yet registered, which
-// is none of the built-in types asked about here).
-int TypeOf(const QVariant& v) {
-    const auto* type = v.data_ptr().typeInterface();
-    return type ? type->typeId.loadRelaxed() : 0;
-}
-
 bool IsText(const QVariant& v) {
     return TypeOf(v) == QMetaType::QString;
 }

@@ -12,4 +12,11 @@ inline bool IsNullValue(const QVariant& v) {
     return !type || d.is_null || ((type->flags & QMetaType::IsPointer) && v.isNull());
 }
 
+// A value's type id without the library call: 0 when unset, and for a type not yet registered,
+// which no built-in type is.
+inline int TypeOf(const QVariant& v) {
+    const auto* type = v.data_ptr().typeInterface();
+    return type ? type->typeId.loadRelaxed() : 0;
+}
+
 int CompareFieldValues(const QVariant& a, const QVariant& b, bool caseInsensitive = false);

@@ -393,13 +393,6 @@ void BindText(TSQLiteStatement& statement, int index, const QString& text, TSQLR
     }
 }
 
-// A value's type without the library call: 0 when unset (or of a type not yet registered, which
-// is none of the built-in types asked about here).
-int TypeOf(const QVariant& value) {
-    const auto* type = value.data_ptr().typeInterface();
-    return type ? type->typeId.loadRelaxed() : 0;
-}
-
 // Dates are day numbers; a Qt date that reached a parameter is converted to one.
 [[gnu::always_inline]] inline double DayNumber(const QVariant& value) {
     switch (TypeOf(value)) {

@@ -1097,7 +1097,7 @@ TEST(DataSet, OnPostErrorDecidesWhatAFailedPostDoes) {
 }
 
 // The quick null test agrees with QVariant's own on every kind a row or a parameter holds.
-TEST(DataSet, QuickNullTestAgreesWithTheVariants) {
+TEST(DataSet, QuickNullAndTypeTestsAgreeWithTheVariants) {
     QObject object;
     const QVariant values[] = {QVariant(),
                                QVariant(QMetaType::fromType<double>()),
@@ -1116,5 +1116,7 @@ TEST(DataSet, QuickNullTestAgreesWithTheVariants) {
     for (const QVariant& v : values) {
         SCOPED_TRACE(v.metaType().name() ? v.metaType().name() : "invalid");
         EXPECT_EQ(IsNullValue(v), !v.isValid() || v.isNull());
+        const int registered = v.typeId();  // registers a custom type on first ask
+        EXPECT_EQ(TypeOf(v), registered);
     }
 }
