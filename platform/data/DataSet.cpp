@@ -676,8 +676,8 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
 [[gnu::always_inline]] inline QVariant* TDataSet::PlainCell(const TField& field) {
     TRecord* const buffer = editBuffer_.get();
     const int slot = field.slot_;
-    if (reconcile_ || field.OnValidate || !buffer || (state_ != dsEdit && state_ != dsInsert) ||
-        field.FieldKind() != fkData || field.ReadOnly || slot < 0 || slot >= buffer->Values.size()) {
+    if (!plainWrites_ || reconcile_ || field.OnValidate || !buffer || field.FieldKind() != fkData ||
+        field.ReadOnly || slot < 0 || slot >= buffer->Values.size()) {
         return nullptr;
     }
     QVariantList& values = buffer->Values;
@@ -691,9 +691,6 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value) {
 [[gnu::always_inline]] inline void TDataSet::StoredPlain(TField& field) {
     modified_ = true;
     editBuffer_->Assigned.Add(field.slot_);
-    if (hasCalc_) [[unlikely]] {
-        CalculateFields(*editBuffer_);
-    }
     if (field.OnChange) [[unlikely]] {
         field.OnChange(field);
     }
@@ -1219,6 +1216,7 @@ int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
 // ---- editing ----
 
 void TDataSet::SetState(TDataSetState state) {
+    plainWrites_ = (state == dsEdit || state == dsInsert) && !hasCalc_;
     if (state_ != state) {
         state_ = state;
         DataEvent(deUpdateState);

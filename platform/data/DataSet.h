@@ -262,6 +262,10 @@ private:
     // own, reached without the general way's calls; null for any other write, which goes that way
     // and raises where it must or keeps the previous value of a validated write.
     QVariant* PlainCell(const TField& field);
+    // A number written in place by the field itself, when the write has nothing to check or tell
+    // and the row holds its own values already; false when it must go the general way.
+    template <typename T>
+    bool WritePlainNumber(TField& field, T value);
     // The cell of the row being edited a field writes; raises when the field cannot be written.
     QVariant& WritableCell(TField& field);
     [[noreturn]] void CellError(const TField& field) const;  // why the field's cell cannot be written
@@ -319,6 +323,9 @@ private:
     }
 
     TDataSetState state_ = dsInactive;
+    // Whether the state lets a write take the plain way: edit or insert, and no calculated fields
+    // to work out after it. Set with the state, so a write asks one flag for both.
+    bool plainWrites_ = false;
     std::vector<std::unique_ptr<TField>> fields_;
     // FindField's table over the names as SameText sees them (open addressing, field index + 1,
     // 0 free); empty until the next look-up after the fields change.
@@ -398,6 +405,31 @@ protected:
 private:
     std::vector<TField*> rangeFields_;
 };
+
+// Inline in the field's typed writes: hundreds of numbers an invoice each take a few loads.
+template <typename T>
+[[gnu::always_inline]] inline bool TDataSet::WritePlainNumber(TField& field, T value) {
+    TRecord* const buffer = editBuffer_.get();
+    if (!plainWrites_ || !buffer || reconcile_ || dataListeners_ > 0 || field.kind_ != fkData || field.ReadOnly ||
+        field.OnValidate || field.OnChange) {
+        return false;
+    }
+    const QVariantList& values = buffer->Values;
+    const int slot = field.slot_;
+    if (static_cast<quint64>(slot) >= static_cast<quint64>(values.size()) || !values.isDetached()) {
+        return false;
+    }
+    // Only a cell that needs no destructor is written over: a number, or nothing.
+    QVariant::Private& d = const_cast<QVariant&>(values.constData()[slot]).data_ptr();
+    if (d.is_shared || (d.packedType != 0 && d.typeInterface()->dtor)) {
+        return false;
+    }
+    d = QVariant::Private(QMetaType::fromType<T>());
+    d.set(value);
+    modified_ = true;
+    buffer->Assigned.Add(slot);
+    return true;
+}
 
 // Asked of each field of a wide row by an audit: inline, as cheap as the answer.
 inline bool TDataSet::MayHaveChanged(const TField& field) const {

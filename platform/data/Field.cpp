@@ -274,18 +274,18 @@ void TField::SetAsString(const QString& value) {
 }
 
 void TField::SetAsInteger(qint64 value) {
-    if (IsIntegerType(dataType_)) {
-        dataSet_->SetStoredValue(*this, value);
-    } else {
+    if (!IsIntegerType(dataType_)) {
         SetValue(value);
+    } else if (!dataSet_->WritePlainNumber(*this, value)) {
+        dataSet_->SetStoredValue(*this, value);
     }
 }
 
 void TField::SetAsFloat(double value) {
-    if (IsFloatType(dataType_) || IsDateTimeType(dataType_)) {
-        dataSet_->SetStoredValue(*this, value);
-    } else {
+    if (!IsFloatType(dataType_) && !IsDateTimeType(dataType_)) {
         SetValue(value);
+    } else if (!dataSet_->WritePlainNumber(*this, value)) {
+        dataSet_->SetStoredValue(*this, value);
     }
 }
 

@@ -275,6 +275,84 @@ TEST(DataSet, TypedSettersStoreWhatSetValueStores) {
     cds.Cancel();
 }
 
+// A number written a second time in one edit takes the field's quick way: whatever changed
+// between the two writes (a check, an event, a source, the state) must still be heeded.
+TEST(DataSet, RepeatedNumberWritesHeedWhatChangedSinceTheFirst) {
+    struct Edit {
+        TClientDataSet& cds;
+        TField& field;
+        TDataSource& source;
+        QStringList& log;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Edit&)> change;
+        const char* log;  // what the second write told, then the field's value
+    };
+    const Case cases[] = {
+        {"nothing", [](Edit&) {}, "12"},
+        {"a change event", [](Edit& e) { e.field.OnChange = [&e](TField&) { e.log << "change"; }; }, "change|12"},
+        {"a check that refuses",
+         [](Edit& e) { e.field.OnValidate = [](TField&) { throw EDatabaseError("no"); }; }, "raised|11"},
+        {"the field made read-only", [](Edit& e) { e.field.ReadOnly = true; }, "raised|11"},
+        {"posted", [](Edit& e) { e.cds.Post(); }, "raised|11"},
+        {"cancelled", [](Edit& e) { e.cds.Cancel(); }, "raised|10,5"},
+        {"a source that shows the values",
+         [](Edit& e) {
+             e.source.SetOnDataChange([&e](TDataSource&, TField* f) {
+                 if (f) {
+                     e.log << "shown";
+                 }
+             });
+             e.source.SetDataSet(&e.cds);
+         },
+         "shown|12"},
+    };
+    for (const Case& c : cases) {
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (whole ? ", integer" : ", float"));
+            TClientDataSet cds;
+            FillSample(cds);
+            TDataSource source;
+            QStringList log;
+            Edit e{cds, cds.FieldByName(whole ? "ID" : "VALOR"), source, log};
+            const auto write = [&e, whole](double v) {
+                whole ? e.field.SetAsInteger(static_cast<qint64>(v)) : e.field.SetAsFloat(v);
+            };
+            cds.Edit();
+            write(11);
+            c.change(e);
+            try {
+                write(12);
+            } catch (const EDatabaseError&) {
+                log << "raised";
+            }
+            log << e.field.AsString();
+            EXPECT_EQ(log.join('|'), QString::fromLatin1(c.log).replace("10,5", whole ? "1" : "10,5"));
+        }
+    }
+}
+
+// A set with calculated fields works them out again on every write, the second one too.
+TEST(DataSet, RepeatedNumberWritesKeepCalculatedFieldsCurrent) {
+    TClientDataSet cds;
+    cds.AddField("VALOR", ftFloat);
+    cds.AddField("QTD", ftInteger);
+    TField& total = cds.AddField("TOTAL", ftFloat, fkCalculated);
+    cds.OnCalcFields = [](TDataSet& ds) {
+        ds.FieldByName("TOTAL").SetAsFloat(ds.FieldByName("VALOR").AsFloat() * ds.FieldByName("QTD").AsInteger());
+    };
+    cds.CreateDataSet();
+    cds.Append();
+    for (int i = 1; i <= 3; ++i) {
+        cds.FieldByName("VALOR").SetAsFloat(i);
+        cds.FieldByName("QTD").SetAsInteger(i + 1);
+        EXPECT_DOUBLE_EQ(total.AsFloat(), i * (i + 1.0));
+    }
+    cds.Post();
+    EXPECT_THROW(cds.FieldByName("VALOR").SetAsFloat(1), EDatabaseError);
+}
+
 // A number written over one of its own kind changes the edited row only: the stored row, its
 // packet and the old value keep what was read until the post, and a cancel brings it back.
 TEST(DataSet, NumberWrittenOverItsOwnKindTouchesOnlyTheEditedRow) {
