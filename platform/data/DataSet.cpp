@@ -2,6 +2,7 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "platform/data/DataSource.h"
@@ -128,7 +129,21 @@ QVariantList NullRow(qsizetype width) {
 
 }  // namespace
 
-TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
+namespace {
+
+std::atomic<quint64> lastFieldList{0};
+
+quint64 FreshFieldListStamp() {
+    return lastFieldList.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
+TDataSet::TDataSet(QObject* owner) : QObject(owner), fieldListStamp_(FreshFieldListStamp()) {}
+
+void TDataSet::NewFieldList() {
+    fieldListStamp_ = FreshFieldListStamp();
+}
 
 TDataSet::~TDataSet() {
     for (TDataSource* source : dataSources_) {
@@ -416,6 +431,7 @@ TField& TDataSet::AddField(const QString& fieldName, TFieldType dataType, TField
     fields_.push_back(MakeField(*this, fieldName, dataType, kind, size));
     nameIndex_.clear();
     ++fieldsStamp_;
+    NewFieldList();
     return *fields_.back();
 }
 
@@ -425,6 +441,7 @@ void TDataSet::ClearFields() {
     fields_.clear();
     nameIndex_.clear();
     ++fieldsStamp_;
+    NewFieldList();
     sortFields_.clear();
     rangeFields_.clear();
     defaultFields_ = false;
@@ -446,6 +463,7 @@ void TDataSet::BindFields() {
     } else {
         nameIndex_.clear();
         ++fieldsStamp_;
+        NewFieldList();
         fieldsOwner_ = Name();
         fields_.reserve(FieldDefs.Count());
         for (int i = 0; i < FieldDefs.Count(); ++i) {
@@ -544,6 +562,7 @@ bool TDataSet::TakeSpareFields() {
     spareFields_.clear();
     nameIndex_ = std::move(spareNameIndex_);
     spareNameIndex_.clear();
+    fieldListStamp_ = spareListStamp_;
     fieldsDefs_ = FieldDefs.Stamp();
     return true;
 }
@@ -564,9 +583,11 @@ void TDataSet::FreeDefaultFields() {
         if (keep) {
             spareFields_ = std::move(fields_);
             spareNameIndex_ = std::move(nameIndex_);
+            spareListStamp_ = fieldListStamp_;
         }
         fields_.clear();
         nameIndex_.clear();
+        NewFieldList();
         defaultFields_ = false;
     }
 }

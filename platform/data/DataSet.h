@@ -112,6 +112,10 @@ public:
         return *fields_[static_cast<size_t>(index)];
     }
     TField& FieldByName(const QString& name) const;  // raises "Field 'X' not found"
+    // Which list of fields the set holds: a number no other list of any set had, new whenever
+    // fields are made, added, cleared or given up; fields taken up again bring theirs back. A
+    // field found in the list stays the one for its name while the number holds.
+    quint64 FieldListStamp() const { return fieldListStamp_; }
     TField* FindField(const QString& name) const;
     TField& AddField(const QString& fieldName, TFieldType dataType, TFieldKind kind = fkData, int size = 0);
     void ClearFields();  // only while closed
@@ -348,6 +352,9 @@ private:
     // Bumped whenever the fields are made, given up or set differently (a field's described
     // settings bump it themselves); the spare fields taken up again keep it.
     quint64 fieldsStamp_ = 1;
+    quint64 fieldListStamp_;
+    quint64 spareListStamp_ = 0;  // of the spare fields
+    void NewFieldList();
     // The data fields a post needs a value in, for the fields' stamp and count they were found at.
     mutable std::vector<const TField*> requiredFields_;
     mutable quint64 requiredStamp_ = 0;

@@ -3,16 +3,9 @@
 #include <cstring>
 #include <utility>
 
-// A field not at its slot, moved, or first asked for.
+// A field first asked for, or of a set whose fields changed since.
 TField& TRememberedFields::Find(const TDataSet& dataSet, TFieldNameLiteral name) {
     TEntry& entry = EntryOf(name);
-    // The same field under a name text of new storage is still the one: kept with that text.
-    if (entry.field && static_cast<unsigned>(entry.place) < static_cast<unsigned>(dataSet.FieldCount()) &&
-        &dataSet.Fields(entry.place) == entry.field &&
-        entry.field->FieldName() == QLatin1StringView(entry.name)) {
-        entry.fieldName = entry.field->FieldName();
-        return *entry.field;
-    }
     // A set opened again mostly holds the same columns: the name is first looked for at its place.
     TField* field = nullptr;
     if (entry.place >= 0 && entry.place < dataSet.FieldCount()) {
@@ -26,7 +19,7 @@ TField& TRememberedFields::Find(const TDataSet& dataSet, TFieldNameLiteral name)
         entry.place = PlaceOf(dataSet, *field);
     }
     entry.field = field;
-    entry.fieldName = field->FieldName();
+    entry.stamp = dataSet.FieldListStamp();
     return *field;
 }
 

@@ -30,11 +30,10 @@ private:
     quint32 hash_;
 };
 
-// Fields of a dataset by literal name, each found once while the set's fields stand. A remembered
-// field is used only while its place in the set still holds it under its name; a reopened set
-// mostly has the same name at the same place, taken from there, else it is found again by name.
-// Rules that ask for a field many times per row find the usual case, a field still where it was,
-// checked here in line.
+// Fields of a dataset by literal name, each found once while the set's list of fields stands (its
+// stamp says so); a set reopened mostly has the same name at the same place, taken from there,
+// else it is found again by name. Rules that ask for a field many times per row find the usual
+// case, the list unchanged, with one compare here in line.
 class TRememberedFields {
 public:
     TField& Field(const TDataSet& dataSet, TFieldNameLiteral name) {
@@ -42,7 +41,7 @@ public:
         for (std::size_t i = name.Code() & mask;; i = (i + 1) & mask) {
             const TEntry& entry = table_[i];
             if (entry.name == name.Text()) {
-                if (Holds(dataSet, entry)) {
+                if (entry.stamp == dataSet.FieldListStamp()) {
                     return *entry.field;
                 }
                 break;
@@ -55,25 +54,14 @@ public:
     }
 
 private:
+    // 32 bytes: the table's size is its span over a shift.
     struct TEntry {
         const char* name = nullptr;
-        quint32 code = 0;
         TField* field = nullptr;
+        quint64 stamp = 0;  // the set's list of fields the field was found in; none is 0
+        quint32 code = 0;
         int place = -1;
-        QString fieldName;  // the field's own name text when it was found
     };
-    // The remembered field is still the set's at its place, under the name text it had when it was
-    // found (the kept copy keeps that text alive, so no other can take its storage): no name compared.
-    // The place is checked before the field is touched: a field of a closed set is gone.
-    static bool Holds(const TDataSet& dataSet, const TEntry& entry) {
-        if (!entry.field ||
-            static_cast<unsigned>(entry.place) >= static_cast<unsigned>(dataSet.FieldCount()) ||
-            &dataSet.Fields(entry.place) != entry.field) {
-            return false;
-        }
-        const QString& current = entry.field->FieldName();
-        return current.constData() == entry.fieldName.constData() && current.size() == entry.fieldName.size();
-    }
     TField& Find(const TDataSet& dataSet, TFieldNameLiteral name);
     TEntry& EntryOf(TFieldNameLiteral name);
     int PlaceOf(const TDataSet& dataSet, const TField& field);

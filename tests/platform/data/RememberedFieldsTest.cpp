@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetErrors.h"
 #include "platform/data/RememberedFields.h"
@@ -34,4 +37,64 @@ TEST(RememberedFields, AFieldIsFoundAgainWhenTheSetWasReopenedWithOtherColumns) 
     }
     open({"A", "C"});
     EXPECT_THROW(fields.Field(dataSet, "B"), EDatabaseError);
+}
+
+// The set's stamp of its list of fields: new whenever a field may be gone or moved, the same when
+// the very fields come back, never one another set had.
+TEST(RememberedFields, TheFieldListStampFollowsTheFieldsThemselves) {
+    TClientDataSet dataSet;
+    dataSet.FieldDefs.Add(QStringLiteral("A"), ftString, 10);
+    dataSet.FieldDefs.Add(QStringLiteral("B"), ftInteger);
+    dataSet.CreateDataSet();
+    TField* const a = &dataSet.FieldByName(QStringLiteral("A"));
+    const quint64 opened = dataSet.FieldListStamp();
+    dataSet.AppendRecord({QStringLiteral("x"), 1});
+    dataSet.Edit();
+    dataSet.FieldByName(QStringLiteral("B")).SetAsInteger(2);
+    dataSet.Post();
+    EXPECT_EQ(dataSet.FieldListStamp(), opened);  // rows and values leave the fields as they are
+
+    dataSet.Close();
+    EXPECT_NE(dataSet.FieldListStamp(), opened);
+    dataSet.CreateDataSet();
+    ASSERT_EQ(&dataSet.FieldByName(QStringLiteral("A")), a);
+    EXPECT_EQ(dataSet.FieldListStamp(), opened);  // the same fields taken up again
+
+    TClientDataSet other;
+    EXPECT_NE(other.FieldListStamp(), opened);
+    quint64 seen = dataSet.FieldListStamp();
+    for (const auto& change : std::initializer_list<std::function<void()>>{
+             [&] {
+                 dataSet.Close();
+                 dataSet.FieldDefs.Add(QStringLiteral("C"), ftFloat);
+                 dataSet.CreateDataSet();
+             },
+             [&] {
+                 dataSet.Close();
+                 dataSet.ClearFields();
+             },
+             [&] { dataSet.AddField(QStringLiteral("D"), ftInteger); }}) {
+        change();
+        EXPECT_NE(dataSet.FieldListStamp(), seen);
+        EXPECT_NE(dataSet.FieldListStamp(), other.FieldListStamp());
+        seen = dataSet.FieldListStamp();
+    }
+}
+
+// A set gone and another made in its place: what was remembered of the first is never used.
+TEST(RememberedFields, AFieldOfASetGoneIsNeverGiven) {
+    TRememberedFields fields;
+    std::optional<TClientDataSet> dataSet;
+    for (const char* second : {"B", "C", "B"}) {
+        dataSet.emplace();
+        dataSet->FieldDefs.Add(QStringLiteral("A"), ftString, 10);
+        dataSet->FieldDefs.Add(QString::fromLatin1(second), ftInteger);
+        dataSet->CreateDataSet();
+        EXPECT_EQ(&fields.Field(*dataSet, "A"), &dataSet->FieldByName(QStringLiteral("A")));
+        if (QLatin1StringView(second) == QLatin1StringView("B")) {
+            EXPECT_EQ(&fields.Field(*dataSet, "B"), &dataSet->Fields(1));
+        } else {
+            EXPECT_THROW(fields.Field(*dataSet, "B"), EDatabaseError);
+        }
+    }
 }
