@@ -651,9 +651,14 @@ const QVariant& TDataSet::RecordCell(const TRecord& rec, const TField& field) co
     return field.slot_ >= 0 && field.slot_ < list.size() ? list.at(field.slot_) : none;
 }
 
-QVariant TDataSet::GetFieldValue(const TField& field) const {
+const QVariant& TDataSet::FieldCell(const TField& field) const {
+    static const QVariant none;
     const TRecord* rec = ActiveRecord();
-    return rec ? RecordValue(*rec, field) : QVariant();
+    return rec ? RecordCell(*rec, field) : none;
+}
+
+QVariant TDataSet::GetFieldValue(const TField& field) const {
+    return FieldCell(field);
 }
 
 void TDataSet::SetFieldValue(TField& field, const QVariant& value) {

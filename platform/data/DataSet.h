@@ -252,6 +252,8 @@ private:
     friend class TDataSource;
 
     QVariant GetFieldValue(const TField& field) const;
+    // The field's value in the active row itself, for a read that takes no copy; null without one.
+    const QVariant& FieldCell(const TField& field) const;
     void SetFieldValue(TField& field, const QVariant& value);
     // A value already in the field's stored form (typed writes): the same checks and events as
     // SetFieldValue without turning the value over again.

@@ -260,7 +260,7 @@ void TField::SetValue(const QVariant& value) {
 }
 
 QString TField::AsString() const {
-    return ValueToString(Value());
+    return ValueToString(dataSet_->FieldCell(*this));
 }
 
 // The typed writes store a value of the field's own kind as it comes; any other goes through
@@ -309,12 +309,13 @@ TDateTime VariantAsDateTime(const QVariant& v) {
     return IsText(v) ? StrToDateTime(v.toString()) : v.toDouble();
 }
 
+// The typed reads look at the row's own value: no copy made and destroyed per read.
 qint64 TField::AsLargeInt() const {
-    return VariantAsLargeInt(Value());
+    return VariantAsLargeInt(dataSet_->FieldCell(*this));
 }
 
 double TField::AsFloat() const {
-    const QVariant v = Value();
+    const QVariant& v = dataSet_->FieldCell(*this);
     if (v.isNull()) {
         return 0;
     }
@@ -322,11 +323,11 @@ double TField::AsFloat() const {
 }
 
 TDateTime TField::AsDateTime() const {
-    return VariantAsDateTime(Value());
+    return VariantAsDateTime(dataSet_->FieldCell(*this));
 }
 
 bool TField::AsBoolean() const {
-    const QVariant v = Value();
+    const QVariant& v = dataSet_->FieldCell(*this);
     if (v.isNull()) {
         return false;
     }
@@ -334,7 +335,7 @@ bool TField::AsBoolean() const {
 }
 
 QByteArray TField::AsBytes() const {
-    const QVariant v = Value();
+    const QVariant& v = dataSet_->FieldCell(*this);
     return IsText(v) ? v.toString().toUtf8() : v.toByteArray();
 }
 
