@@ -848,8 +848,9 @@ bool TSQLiteDriver::InTransaction() const {
 }
 
 int TSQLiteDriver::Execute(const QString& sql, const TParams* params, TParamValues values) {
-    if (!ChangesSchema(sql))
-        return Run(sql, params, values);
+    TCachedStatement* cached = db_ != nullptr ? CachedStatement(sql) : nullptr;
+    if (cached != nullptr ? !cached->ChangesSchema : !ChangesSchema(sql))
+        return Run(sql, cached, params, values);
     ++schemaVersion_;
     tableColumns_.clear();
     const TTableChange change = TableChangedBy(sql);
@@ -858,7 +859,7 @@ int TSQLiteDriver::Execute(const QString& sql, const TParams* params, TParamValu
     if (change.Altered)
         ExecutePlainAll(DropColumnRuleStatements(change.Table));
     try {
-        const int changes = Run(sql, params, values);
+        const int changes = Run(sql, CachedStatement(sql), params, values);
         InstallColumnRules(change);
         return changes;
     } catch (const ESQLError&) {
@@ -868,8 +869,8 @@ int TSQLiteDriver::Execute(const QString& sql, const TParams* params, TParamValu
     }
 }
 
-int TSQLiteDriver::Run(const QString& sql, const TParams* params, TParamValues values) {
-    const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
+int TSQLiteDriver::Run(const QString& sql, TCachedStatement* cached, const TParams* params, TParamValues values) {
+    const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql, cached);
     sqlite3_stmt* stmt = statement->Handle;
     Bind(*statement, params, values);
     NoteWrites(*statement);
@@ -972,7 +973,12 @@ std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
         throw ESQLError(QStringLiteral("The database connection is not open"));
     // Kept by the caller's text: a text met before costs one look-up, and the rewrite it needs is
     // fixed by the text alone.
-    TCachedStatement* cached = CachedStatement(sql);
+    return Prepare(sql, CachedStatement(sql));
+}
+
+std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql, TCachedStatement* cached) {
+    if (db_ == nullptr)
+        throw ESQLError(QStringLiteral("The database connection is not open"));
     // A statement still read by an open cursor cannot serve a second caller: prepare another.
     if (cached != nullptr && cached->Statement.use_count() == 1)
         return cached->Statement;
@@ -1038,7 +1044,7 @@ void TSQLiteDriver::Keep(const QString& sql, std::shared_ptr<TSQLiteStatement> s
         statements_.remove(oldest.Sql);
         cached_.pop_back();
     }
-    cached_.push_front({sql, std::move(statement)});
+    cached_.push_front({sql, std::move(statement), nullptr, ChangesSchema(sql)});
     statements_.insert(sql, cached_.begin());
     Remember(sql, cached_.begin());
 }
