@@ -491,7 +491,8 @@ TBindKind BindKindOf(TFieldType type, const QVariant& value) {
 
 // Binds a null or number unless the placeholder holds it already (the engine keeps a binding
 // from one run to the next).
-[[gnu::always_inline]] inline void BindNumber(TSQLiteStatement& statement, int index, TBindKind kind, qint64 bits, TSQLRunValue* seen) {
+[[gnu::always_inline]] inline void BindNumber(TSQLiteStatement& statement, int index, TBindKind kind,
+                                              qint64 bits, TSQLRunValue* seen) {
     if (seen != nullptr) {
         seen->Kind = kind;
         seen->Bits = bits;
@@ -543,31 +544,32 @@ void BindConverted(TSQLiteStatement& statement, int index, TFieldType type, cons
 // placeholders, where seen is known to be given or not.
 [[gnu::always_inline]] inline void BindParam(TSQLiteStatement& statement, int index, TFieldType type,
                                              const QVariant& value, TSQLRunValue* seen) {
-    if (!IsNullValue(value)) {
+    // The types read in place are never pointers: one of them is null by its flag alone, and each
+    // lies within the variant.
+    const QVariant::Private& held = value.data_ptr();
+    if (!held.is_null) {
         const TBindKind declared = DeclaredKind(type);
         switch (TypeOf(value)) {
             case QMetaType::Double:
                 if (declared != TBindKind::Number && declared != TBindKind::Null)
                     break;
-                BindNumber(statement, index, TBindKind::Number,
-                           std::bit_cast<qint64>(*static_cast<const double*>(value.constData())), seen);
+                BindNumber(statement, index, TBindKind::Number, std::bit_cast<qint64>(held.get<double>()),
+                           seen);
                 return;
             case QMetaType::Int:
                 if (declared != TBindKind::Whole && declared != TBindKind::Null)
                     break;
-                BindNumber(statement, index, TBindKind::Whole, *static_cast<const int*>(value.constData()),
-                           seen);
+                BindNumber(statement, index, TBindKind::Whole, held.get<int>(), seen);
                 return;
             case QMetaType::LongLong:
                 if (declared != TBindKind::Whole && declared != TBindKind::Null)
                     break;
-                BindNumber(statement, index, TBindKind::Whole,
-                           *static_cast<const qlonglong*>(value.constData()), seen);
+                BindNumber(statement, index, TBindKind::Whole, held.get<qlonglong>(), seen);
                 return;
             case QMetaType::QString:
                 if (declared != TBindKind::Text && declared != TBindKind::Null)
                     break;
-                BindText(statement, index, *static_cast<const QString*>(value.constData()), seen);
+                BindText(statement, index, held.get<QString>(), seen);
                 return;
             default:
                 break;
@@ -612,11 +614,13 @@ void BindParams(TSQLiteStatement& statement, const TParams* params, TParamValues
     if (seen != nullptr) {
         seen->clear();
         seen->resize(indexes.size());
-        bound = values.empty() ? BindEach<false, true>(statement, params, values, indexes, namesToCheck, seen->data())
-                               : BindEach<true, true>(statement, params, values, indexes, namesToCheck, seen->data());
+        bound = values.empty()
+                    ? BindEach<false, true>(statement, params, values, indexes, namesToCheck, seen->data())
+                    : BindEach<true, true>(statement, params, values, indexes, namesToCheck, seen->data());
     } else {
-        bound = values.empty() ? BindEach<false, false>(statement, params, values, indexes, namesToCheck, nullptr)
-                               : BindEach<true, false>(statement, params, values, indexes, namesToCheck, nullptr);
+        bound = values.empty()
+                    ? BindEach<false, false>(statement, params, values, indexes, namesToCheck, nullptr)
+                    : BindEach<true, false>(statement, params, values, indexes, namesToCheck, nullptr);
     }
     if (!bound) {
         // A parameter renamed since the last run: every placeholder is looked up again.
@@ -869,7 +873,8 @@ int TSQLiteDriver::Execute(const QString& sql, const TParams* params, TParamValu
     }
 }
 
-int TSQLiteDriver::Run(const QString& sql, TCachedStatement* cached, const TParams* params, TParamValues values) {
+int TSQLiteDriver::Run(const QString& sql, TCachedStatement* cached, const TParams* params,
+                       TParamValues values) {
     const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql, cached);
     sqlite3_stmt* stmt = statement->Handle;
     Bind(*statement, params, values);
