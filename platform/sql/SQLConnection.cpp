@@ -174,6 +174,8 @@ int TSQLConnection::Execute(const QString& sql, const TParams* params, TParamVal
                             .arg(params == nullptr ? 0 : params->Count()));
     if (OnTrace)
         OnTrace(sql);
+    if (embedded_ != nullptr)
+        return Noting([&] { return embedded_->Execute(sql, params, values); });
     return Noting([&] { return Driver().Execute(sql, params, values); });
 }
 
@@ -184,6 +186,8 @@ int TSQLConnection::ExecuteDirect(const QString& sql) {
 std::unique_ptr<TSQLCursor> TSQLConnection::OpenCursor(const QString& sql, const TParams* params) {
     if (OnTrace)
         OnTrace(sql);
+    if (embedded_ != nullptr)
+        return Noting([&] { return embedded_->OpenCursor(sql, params); });
     return Noting([&] { return Driver().OpenCursor(sql, params); });
 }
 
@@ -199,9 +203,10 @@ std::unique_ptr<TSQLConnection> TSQLConnection::CloneConnection() const {
 }
 
 qint64 TSQLConnection::ReadVersion(const QString& sql) {
-    Driver();  // raises while not connected
+    // Set only while connected: asked many times a file, without going through Driver.
     if (embedded_ != nullptr)
         return Noting([&] { return embedded_->ReadVersion(sql); });
+    Driver();  // raises while not connected
     return -1;
 }
 

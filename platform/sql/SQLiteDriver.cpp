@@ -484,7 +484,8 @@ TBindKind BindKindOf(TFieldType type, const QVariant& value) {
 
 // Binds a null or number unless the placeholder holds it already (the engine keeps a binding
 // from one run to the next).
-[[gnu::always_inline]] inline void BindNumber(TSQLiteStatement& statement, int index, TBindKind kind, qint64 bits, TSQLRunValue* seen) {
+[[gnu::always_inline]] inline void BindNumber(TSQLiteStatement& statement, int index, TBindKind kind,
+                                              qint64 bits, TSQLRunValue* seen) {
     if (seen != nullptr) {
         seen->Kind = kind;
         seen->Bits = bits;
@@ -536,31 +537,32 @@ void BindConverted(TSQLiteStatement& statement, int index, TFieldType type, cons
 // placeholders, where seen is known to be given or not.
 [[gnu::always_inline]] inline void BindParam(TSQLiteStatement& statement, int index, TFieldType type,
                                              const QVariant& value, TSQLRunValue* seen) {
-    if (!IsNullValue(value)) {
+    // The types read in place are never pointers: one of them is null by its flag alone, and each
+    // lies within the variant.
+    const QVariant::Private& held = value.data_ptr();
+    if (!held.is_null) {
         const TBindKind declared = DeclaredKind(type);
         switch (TypeOf(value)) {
             case QMetaType::Double:
                 if (declared != TBindKind::Number && declared != TBindKind::Null)
                     break;
-                BindNumber(statement, index, TBindKind::Number,
-                           std::bit_cast<qint64>(*static_cast<const double*>(value.constData())), seen);
+                BindNumber(statement, index, TBindKind::Number, std::bit_cast<qint64>(held.get<double>()),
+                           seen);
                 return;
             case QMetaType::Int:
                 if (declared != TBindKind::Whole && declared != TBindKind::Null)
                     break;
-                BindNumber(statement, index, TBindKind::Whole, *static_cast<const int*>(value.constData()),
-                           seen);
+                BindNumber(statement, index, TBindKind::Whole, held.get<int>(), seen);
                 return;
             case QMetaType::LongLong:
                 if (declared != TBindKind::Whole && declared != TBindKind::Null)
                     break;
-                BindNumber(statement, index, TBindKind::Whole,
-                           *static_cast<const qlonglong*>(value.constData()), seen);
+                BindNumber(statement, index, TBindKind::Whole, held.get<qlonglong>(), seen);
                 return;
             case QMetaType::QString:
                 if (declared != TBindKind::Text && declared != TBindKind::Null)
                     break;
-                BindText(statement, index, *static_cast<const QString*>(value.constData()), seen);
+                BindText(statement, index, held.get<QString>(), seen);
                 return;
             default:
                 break;
@@ -605,11 +607,13 @@ void BindParams(TSQLiteStatement& statement, const TParams* params, TParamValues
     if (seen != nullptr) {
         seen->clear();
         seen->resize(indexes.size());
-        bound = values.empty() ? BindEach<false, true>(statement, params, values, indexes, namesToCheck, seen->data())
-                               : BindEach<true, true>(statement, params, values, indexes, namesToCheck, seen->data());
+        bound = values.empty()
+                    ? BindEach<false, true>(statement, params, values, indexes, namesToCheck, seen->data())
+                    : BindEach<true, true>(statement, params, values, indexes, namesToCheck, seen->data());
     } else {
-        bound = values.empty() ? BindEach<false, false>(statement, params, values, indexes, namesToCheck, nullptr)
-                               : BindEach<true, false>(statement, params, values, indexes, namesToCheck, nullptr);
+        bound = values.empty()
+                    ? BindEach<false, false>(statement, params, values, indexes, namesToCheck, nullptr)
+                    : BindEach<true, false>(statement, params, values, indexes, namesToCheck, nullptr);
     }
     if (!bound) {
         // A parameter renamed since the last run: every placeholder is looked up again.
@@ -841,8 +845,9 @@ bool TSQLiteDriver::InTransaction() const {
 }
 
 int TSQLiteDriver::Execute(const QString& sql, const TParams* params, TParamValues values) {
-    if (!ChangesSchema(sql))
-        return Run(sql, params, values);
+    TCachedStatement* cached = db_ != nullptr ? CachedStatement(sql) : nullptr;
+    if (cached != nullptr ? !cached->ChangesSchema : !ChangesSchema(sql))
+        return Run(sql, cached, params, values);
     ++schemaVersion_;
     tableColumns_.clear();
     const TTableChange change = TableChangedBy(sql);
@@ -851,7 +856,7 @@ int TSQLiteDriver::Execute(const QString& sql, const TParams* params, TParamValu
     if (change.Altered)
         ExecutePlainAll(DropColumnRuleStatements(change.Table));
     try {
-        const int changes = Run(sql, params, values);
+        const int changes = Run(sql, CachedStatement(sql), params, values);
         InstallColumnRules(change);
         return changes;
     } catch (const ESQLError&) {
@@ -861,8 +866,9 @@ int TSQLiteDriver::Execute(const QString& sql, const TParams* params, TParamValu
     }
 }
 
-int TSQLiteDriver::Run(const QString& sql, const TParams* params, TParamValues values) {
-    const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql);
+int TSQLiteDriver::Run(const QString& sql, TCachedStatement* cached, const TParams* params,
+                       TParamValues values) {
+    const std::shared_ptr<TSQLiteStatement> statement = Prepare(sql, cached);
     sqlite3_stmt* stmt = statement->Handle;
     Bind(*statement, params, values);
     NoteWrites(*statement);
@@ -965,7 +971,12 @@ std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
         throw ESQLError(QStringLiteral("The database connection is not open"));
     // Kept by the caller's text: a text met before costs one look-up, and the rewrite it needs is
     // fixed by the text alone.
-    TCachedStatement* cached = CachedStatement(sql);
+    return Prepare(sql, CachedStatement(sql));
+}
+
+std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql, TCachedStatement* cached) {
+    if (db_ == nullptr)
+        throw ESQLError(QStringLiteral("The database connection is not open"));
     // A statement still read by an open cursor cannot serve a second caller: prepare another.
     if (cached != nullptr && cached->Statement.use_count() == 1)
         return cached->Statement;
@@ -1031,7 +1042,7 @@ void TSQLiteDriver::Keep(const QString& sql, std::shared_ptr<TSQLiteStatement> s
         statements_.remove(oldest.Sql);
         cached_.pop_back();
     }
-    cached_.push_front({sql, std::move(statement)});
+    cached_.push_front({sql, std::move(statement), nullptr, ChangesSchema(sql)});
     statements_.insert(sql, cached_.begin());
     Remember(sql, cached_.begin());
 }

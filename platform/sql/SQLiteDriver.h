@@ -22,7 +22,7 @@ class TSQLiteStatement;
 // The value the engine bound: null, qint64, double, QString or QByteArray.
 QVariant EngineValue(const TSQLRunValue& value);
 
-class TSQLiteDriver : public TSQLDriver {
+class TSQLiteDriver final : public TSQLDriver {
 public:
     TSQLiteDriver(QString path, QString userName);
     ~TSQLiteDriver() override;
@@ -59,6 +59,8 @@ private:
         QString Sql;
         std::shared_ptr<TSQLiteStatement> Statement;
         TRecentText* Recent = nullptr;
+        // Read from the text once: a kept statement runs without its text being read again.
+        bool ChangesSchema = false;
     };
     // The kept statements, the one used last first: the least used one goes when room is needed.
     using TCachedStatements = std::list<TCachedStatement>;
@@ -78,7 +80,9 @@ private:
     TRecentText& RecentSlot(const QString& sql);
     // Refuses a text that holds more than one statement.
     std::shared_ptr<TSQLiteStatement> Prepare(const QString& sql);
-    int Run(const QString& sql, const TParams* params, TParamValues values);
+    // As Prepare, with the text's kept statement already looked up (null: none is kept).
+    std::shared_ptr<TSQLiteStatement> Prepare(const QString& sql, TCachedStatement* cached);
+    int Run(const QString& sql, TCachedStatement* cached, const TParams* params, TParamValues values);
     void InstallColumnRules(const TTableChange& change);
     void ExecutePlainAll(const QStringList& statements);
     // Declared columns of a table or view: of the one the name finds (cached), or of the schema given.
