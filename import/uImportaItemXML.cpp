@@ -169,12 +169,16 @@ QString LimpaCodigoItem(const TOpcoesItemXML& opcoes, const QString& codigo, boo
     return resultado;
 }
 
+namespace {
+
 // The item dataset is a data module's, which outlives each invoice's dialog: the fields found for
 // one invoice serve the next while each is still the set's, under its name.
-TImportaItemXML::TCamposDoItem& TImportaItemXML::CamposDoItem() {
-    thread_local TCamposDoItem campos;
+TRememberedFields& CamposDoItem() {
+    thread_local TRememberedFields campos;
     return campos;
 }
+
+}  // namespace
 
 TImportaItemXML::TImportaItemXML(TOpcoesItemXML& opcoes, TClientDataSet& cdsNFEntradaItem)
     : opcoes_(opcoes), item_(cdsNFEntradaItem), campos_(CamposDoItem()) {}
@@ -190,13 +194,7 @@ TPrimeiraLinha TImportaItemXML::LeituraDaNota() const {
 }
 
 TField& TImportaItemXML::Campo(TFieldNameLiteral nome) const {
-    TCamposDoItem::TDaVez& daVez = campos_.DaVez[nome.Code() % campos_.DaVez.size()];
-    if (daVez.Nome == nome.Text() && daVez.Vez == campos_.Vez) {
-        return *daVez.Campo;
-    }
-    TField& campo = campos_.Lembrados.Field(item_, nome);
-    daVez = {nome.Text(), &campo, campos_.Vez};
-    return campo;
+    return campos_.Field(item_, nome);
 }
 
 void TImportaItemXML::Limpa(std::initializer_list<TFieldNameLiteral> nomes) const {
@@ -258,8 +256,6 @@ bool TImportaItemXML::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
     // The item keeps the number the document gives it, so a skipped det shifts nothing.
     t.Ordem = t.Prod->nItem > 0 ? t.Prod->nItem : Indice + 1;
     t.Fornecedor = StrToIntDef(Trim(opcoes_.CodFornecedor), 0);
-    // The set may have been opened again since the last item: no field found before counts.
-    ++campos_.Vez;
     if (Indice == 0 || opcoes_.Consultas.Nota != &Nota) {
         opcoes_.Consultas.Nota = &Nota;
         Registros().Esquece();

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <array>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -205,19 +204,5 @@ private:
 
     TOpcoesItemXML& opcoes_;
     TClientDataSet& item_;
-    // The item dataset's fields the engine writes. While one item is imported no step opens the set
-    // again: a field found once is taken by its literal's address for the rest of the item.
-    struct TCamposDoItem {
-        struct TDaVez {
-            const char* Nome = nullptr;
-            TField* Campo = nullptr;
-            quint64 Vez = 0;
-        };
-        TRememberedFields Lembrados;
-        std::array<TDaVez, 256> DaVez{};
-        quint64 Vez = 0;  // the item being imported, counted
-    };
-    static TCamposDoItem& CamposDoItem();
-
-    TCamposDoItem& campos_;
+    TRememberedFields& campos_;  // the item dataset's fields the engine writes
 };
