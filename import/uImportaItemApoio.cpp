@@ -104,14 +104,6 @@ std::size_t Mistura(std::size_t hash, std::size_t parte) {
     return (hash ^ parte) * 0x100000001B3ull + (hash >> 29);
 }
 
-std::size_t HashDoNome(const char* nome) {
-    std::size_t hash = 0xCBF29CE484222325ull;
-    for (; *nome; ++nome) {
-        hash = (hash ^ static_cast<unsigned char>(*nome)) * 0x100000001B3ull;
-    }
-    return hash;
-}
-
 std::size_t HashDoValor(const QVariant& valor) {
     const int tipo = TypeOf(valor);
     if (IsNullValue(valor)) {
@@ -132,7 +124,7 @@ std::size_t HashDoValor(const QVariant& valor) {
             std::memcpy(&bits, valor.constData(), sizeof(double));
             break;
         case QMetaType::QString:
-            bits = qHash(*static_cast<const QString*>(valor.constData()));
+            bits = TValorDeChave::HashDoTexto(*static_cast<const QString*>(valor.constData()));
             break;
         default:
             bits = qHash(valor.toString());
@@ -187,8 +179,9 @@ bool MesmoNome(const char* a, const char* b) {
 
 std::size_t HashDosValores(const TLista& parametros) {
     std::size_t hash = parametros.size();
-    for (const auto& [nome, valor] : parametros) {
-        hash = Mistura(Mistura(hash, HashDoNome(nome)), HashDoValor(valor));
+    for (const auto& parametro : parametros) {
+        // The names, literals of the asking place, are told apart when compared.
+        hash = Mistura(hash, HashDoValor(parametro.second));
     }
     return hash;
 }
@@ -338,6 +331,7 @@ TRespostasGuardadas::TResposta& TRespostasGuardadas::Resposta(const QString& sql
         }
     }
     respostas.Ultima = &respostas.Guardadas.emplace(hash, TGuardada{parametros, {}})->second;
+    respostas.Ultima->Resposta.DoTexto = &respostas.Versao;
     return respostas.Ultima->Resposta;
 }
 
@@ -352,7 +346,7 @@ const TListaLinhas& TRespostasDoLote::Linhas(const QString& sql, const TLista& p
     if (nota != 0 && resposta.Nota == nota) {
         return resposta.Linhas;
     }
-    const qint64 versao = Conexao().ReadVersion(sql);
+    const qint64 versao = Versao(sql, *resposta.DoTexto, nota);
     if (versao < 0 || resposta.Versao != versao) {
         resposta.Linhas = ::LinhasDe(sql, parametros);
         resposta.Versao = versao;
@@ -361,15 +355,20 @@ const TListaLinhas& TRespostasDoLote::Linhas(const QString& sql, const TLista& p
     return resposta.Linhas;
 }
 
-const QVariantList& TRespostasDoLote::Resposta(const char* nome, TValoresDaChave valores,
-                                               const QString& leituras, qint64 nota,
-                                               TCalculo calcula) {
+const QVariantList& TRespostasDoLote::Resposta(TNomeDaResposta nome, TValoresDaChave valores,
+                                               const QString& leituras, qint64 nota, TCalculo calcula) {
     TRespostasCalculadas::TCalculada* calculada = calculadas_.Procura(nome, valores);
     if (calculada && nota != 0 && calculada->Nota == nota) {
         return calculada->Resposta;
     }
     // Taken before the work: what it reads is as it was then.
-    const qint64 versao = Conexao().ReadVersion(leituras);
+    auto lidas = std::find_if(leituras_.begin(), leituras_.end(), [&leituras](const TLeituras& lidas) {
+        return lidas.Texto.constData() == leituras.constData() && lidas.Texto.size() == leituras.size();
+    });
+    if (lidas == leituras_.end()) {
+        lidas = leituras_.insert(leituras_.end(), {leituras, {}});
+    }
+    const qint64 versao = Versao(leituras, lidas->Versao, nota);
     if (!calculada || versao < 0 || calculada->Versao != versao) {
         QVariantList resposta = calcula();
         if (calculada) {
@@ -381,6 +380,15 @@ const QVariantList& TRespostasDoLote::Resposta(const char* nome, TValoresDaChave
     }
     calculada->Nota = nota;
     return calculada->Resposta;
+}
+
+qint64 TRespostasDoLote::Versao(const QString& sql, TRespostasGuardadas::TVersaoDaNota& lida,
+                                qint64 nota) const {
+    if (nota != 0 && lida.Nota == nota) {
+        return lida.Versao;
+    }
+    lida = {Conexao().ReadVersion(sql), nota};
+    return lida.Versao;
 }
 
 bool TRespostasDoLote::Vigentes(const void* dono, const QString& sql) const {
@@ -400,17 +408,43 @@ TListaLinhas LinhasDoLote(const QString& sql, const TLista& parametros) {
     return ::LinhasDe(sql, parametros);
 }
 
+const TListaLinhas& LinhasDoLote(const QString& sql, const TLista& parametros, TListaLinhas& lidas) {
+    if (TRespostasDoLote* lote = TRespostasDoLote::Atual()) {
+        return lote->Linhas(sql, parametros);
+    }
+    lidas = ::LinhasDe(sql, parametros);
+    return lidas;
+}
+
 const TListaLinhas& TConsultasDaNota::LinhasDe(const QString& sql, const TLista& parametros) {
     return Busca(sql, parametros);
 }
 
-const QVariantList& TConsultasDaNota::LinhaDe(const QString& sql, const TLista& parametros) {
+namespace {
+const QVariantList& Primeira(const TListaLinhas& linhas) {
     static const QVariantList nenhuma;
-    const TListaLinhas& linhas = Busca(sql, parametros);
     return linhas.empty() ? nenhuma : linhas.front();
 }
+}  // namespace
 
-const QVariantList& TConsultasDaNota::Resposta(const char* nome, TValoresDaChave valores,
+const QVariantList& TConsultasDaNota::LinhaDe(const QString& sql, const TLista& parametros) {
+    return Primeira(Busca(sql, parametros));
+}
+
+const TListaLinhas& TConsultasDaNota::LinhasDe(const QString& sql, TPergunta& pergunta) {
+    if (const TListaLinhas* ultimas = pergunta.Ultimas(nota_, sql)) {
+        return *ultimas;
+    }
+    const TListaLinhas& linhas = Busca(sql, pergunta.Lista());
+    pergunta.Guarda(nota_, sql, linhas);
+    return linhas;
+}
+
+const QVariantList& TConsultasDaNota::LinhaDe(const QString& sql, TPergunta& pergunta) {
+    return Primeira(LinhasDe(sql, pergunta));
+}
+
+const QVariantList& TConsultasDaNota::Resposta(TNomeDaResposta nome, TValoresDaChave valores,
                                                TCalculo calcula) {
     if (const TRespostasCalculadas::TCalculada* calculada = respostas_.Procura(nome, valores)) {
         return calculada->Resposta;
@@ -418,9 +452,8 @@ const QVariantList& TConsultasDaNota::Resposta(const char* nome, TValoresDaChave
     return respostas_.Guarda(nome, valores, calcula()).Resposta;
 }
 
-const QVariantList& TConsultasDaNota::Resposta(const char* nome, TValoresDaChave valores,
-                                               const QString& leituras,
-                                               TCalculo calcula) {
+const QVariantList& TConsultasDaNota::Resposta(TNomeDaResposta nome, TValoresDaChave valores,
+                                               const QString& leituras, TCalculo calcula) {
     if (TRespostasDoLote* lote = TRespostasDoLote::Atual()) {
         return lote->Resposta(nome, valores, leituras, nota_, calcula);
     }
@@ -447,14 +480,14 @@ TValorDeChave::TValorDeChave(const QVariant& valor) : tipo_(TypeOf(valor)), nulo
         default:
             comTexto_ = true;
             texto_ = tipo_ == QMetaType::QString ? *static_cast<const QString*>(valor.constData()) : valor.toString();
-            bits_ = qHash(texto_);
+            bits_ = HashDoTexto(texto_);
     }
 }
 
 namespace {
 
-std::size_t HashDaCalculada(const char* nome, TValoresDaChave valores) {
-    std::size_t hash = HashDoNome(nome);
+std::size_t HashDaCalculada(TNomeDaResposta nome, TValoresDaChave valores) {
+    std::size_t hash = nome.Codigo();
     for (const TValorDeChave& valor : valores) {
         hash = Mistura(hash, valor.Hash());
     }
@@ -463,10 +496,11 @@ std::size_t HashDaCalculada(const char* nome, TValoresDaChave valores) {
 
 }  // namespace
 
-TRespostasCalculadas::TCalculada* TRespostasCalculadas::Procura(const char* nome, TValoresDaChave valores) {
+TRespostasCalculadas::TCalculada* TRespostasCalculadas::Procura(TNomeDaResposta nome,
+                                                                TValoresDaChave valores) {
     for (auto [achada, fim] = calculadas_.equal_range(HashDaCalculada(nome, valores)); achada != fim; ++achada) {
         TCalculada& calculada = achada->second;
-        if (MesmoNome(calculada.Nome, nome) && calculada.Valores.size() == valores.size() &&
+        if (MesmoNome(calculada.Nome, nome.Texto()) && calculada.Valores.size() == valores.size() &&
             std::equal(valores.begin(), valores.end(), calculada.Valores.cbegin())) {
             return &calculada;
         }
@@ -474,9 +508,10 @@ TRespostasCalculadas::TCalculada* TRespostasCalculadas::Procura(const char* nome
     return nullptr;
 }
 
-TRespostasCalculadas::TCalculada& TRespostasCalculadas::Guarda(const char* nome, TValoresDaChave valores,
+TRespostasCalculadas::TCalculada& TRespostasCalculadas::Guarda(TNomeDaResposta nome, TValoresDaChave valores,
                                                                QVariantList resposta) {
     return calculadas_
-        .emplace(HashDaCalculada(nome, valores), TCalculada{nome, std::vector<TValorDeChave>(valores), std::move(resposta)})
+        .emplace(HashDaCalculada(nome, valores),
+                 TCalculada{nome.Texto(), std::vector<TValorDeChave>(valores), std::move(resposta)})
         ->second;
 }

@@ -29,7 +29,8 @@ using TListaLinhas = std::vector<QVariantList>;
 
 // The values of the question one place of the code asks, in a list made once there and refilled at
 // each asking: a question allocates no list. Each value keeps the type it is given, as a list
-// written out would; the list stands until the place asks again.
+// written out would; the list stands until the place asks again. A value the same as the one the
+// list holds is left as it is, so the place can tell that it asks again what it asked before.
 class TPergunta {
 public:
     TPergunta(std::initializer_list<const char*> nomes) {
@@ -38,15 +39,59 @@ public:
         }
     }
     template <typename... T>
-    const TLista& Com(const T&... valores) {
+    TPergunta& Com(const T&... valores) {
         Q_ASSERT(sizeof...(T) == lista_.size());
         std::size_t i = 0;
-        (lista_[i++].second.setValue(valores), ...);
-        return lista_;
+        (Poe(lista_[i++].second, valores), ...);
+        return *this;
+    }
+    const TLista& Lista() const { return lista_; }
+    operator const TLista&() const { return lista_; }
+
+    // The rows the question got last, while the values, the text and the asking invoice (never 0)
+    // are still those they were given for.
+    const TListaLinhas* Ultimas(qint64 nota, const QString& sql) const {
+        return !mudou_ && nota != 0 && nota == nota_ && sql.constData() == sql_.constData() &&
+                       sql.size() == sql_.size()
+                   ? linhas_
+                   : nullptr;
+    }
+    // The text is kept: its storage cannot be taken by another text while it is compared by address.
+    void Guarda(qint64 nota, const QString& sql, const TListaLinhas& linhas) {
+        mudou_ = false;
+        nota_ = nota;
+        sql_ = sql;
+        linhas_ = &linhas;
     }
 
 private:
+    template <typename T>
+    void Poe(QVariant& guardado, const T& valor) {
+        const QVariant::Private& d = guardado.data_ptr();
+        if (d.typeInterface() == QMetaType::fromType<T>().iface() && !d.is_null) {
+            const T& antes = *static_cast<const T*>(guardado.constData());
+            // A null text is not an empty one to a statement; a real is told by its bits.
+            if constexpr (std::is_same_v<T, QString>) {
+                if (antes.isNull() == valor.isNull() && antes == valor) {
+                    return;
+                }
+            } else if constexpr (std::is_floating_point_v<T>) {
+                if (std::memcmp(&antes, &valor, sizeof valor) == 0) {
+                    return;
+                }
+            } else if (antes == valor) {
+                return;
+            }
+        }
+        guardado.setValue(valor);
+        mudou_ = true;
+    }
+
     TLista lista_;
+    bool mudou_ = true;
+    qint64 nota_ = 0;
+    QString sql_;
+    const TListaLinhas* linhas_ = nullptr;
 };
 
 // The first row of a query (empty when none), every row, the first column as text, a statement.
@@ -79,10 +124,16 @@ public:
 // they are bound (type, null, then bits or text): no key is built as a text.
 class TRespostasGuardadas {
 public:
+    // The read version of a text's tables as an invoice found it (Nota 0: none).
+    struct TVersaoDaNota {
+        qint64 Versao = -1;
+        qint64 Nota = 0;
+    };
     struct TResposta {
         qint64 Versao = -1;  // -1: not read yet, or not to be trusted
         qint64 Nota = 0;     // the invoice that last asked for it (0: none)
         TListaLinhas Linhas;
+        TVersaoDaNota* DoTexto = nullptr;  // shared by the text's answers
     };
     // The answer kept for the text and values, made empty on its first asking; it stays where it
     // is until Esquece.
@@ -99,6 +150,7 @@ private:
     struct TRespostasDoTexto {
         std::unordered_multimap<std::size_t, TGuardada> Guardadas;
         TGuardada* Ultima = nullptr;
+        TVersaoDaNota Versao;
     };
     // Where a text's answers stand; the text kept here holds its storage, so that no other text
     // can come to live at the same address while the entry stands.
@@ -130,13 +182,25 @@ public:
     TValorDeChave(qint64 valor) : tipo_(QMetaType::LongLong), bits_(static_cast<quint64>(valor)) {}
     TValorDeChave(double valor) : tipo_(QMetaType::Double) { std::memcpy(&bits_, &valor, sizeof valor); }
     TValorDeChave(const QString& valor)
-        : tipo_(QMetaType::QString), comTexto_(true), bits_(qHash(valor)), texto_(valor) {}
+        : tipo_(QMetaType::QString), comTexto_(true), bits_(HashDoTexto(valor)), texto_(valor) {}
     TValorDeChave(const QVariant& valor);
 
     std::size_t Hash() const { return (static_cast<std::size_t>(tipo_) * 0x100000001B3ull) ^ (nulo_ ? 'N' : bits_); }
     bool operator==(const TValorDeChave& outro) const {
         return tipo_ == outro.tipo_ && nulo_ == outro.nulo_ && bits_ == outro.bits_ &&
                (!comTexto_ || texto_ == outro.texto_);
+    }
+
+    // The usual texts, short codes, are hashed in line: the library's hash costs more than they do.
+    static quint64 HashDoTexto(const QString& texto) {
+        if (texto.size() > 32) {
+            return qHash(texto);
+        }
+        quint64 hash = 0xCBF29CE484222325ull ^ static_cast<quint64>(texto.size());
+        for (const QChar c : texto) {
+            hash = (hash ^ c.unicode()) * 0x100000001B3ull;
+        }
+        return hash;
     }
 
 private:
@@ -148,6 +212,25 @@ private:
 };
 
 using TValoresDaChave = std::initializer_list<TValorDeChave>;
+
+// The name of a worked-out answer, a literal: hashed when the code is compiled.
+class TNomeDaResposta {
+public:
+    consteval TNomeDaResposta(const char* nome) : nome_(nome), hash_(Hash(nome)) {}
+    const char* Texto() const { return nome_; }
+    std::size_t Codigo() const { return hash_; }
+
+private:
+    static consteval std::size_t Hash(const char* nome) {
+        std::size_t hash = 0xCBF29CE484222325ull;
+        for (; *nome; ++nome) {
+            hash = (hash ^ static_cast<unsigned char>(*nome)) * 0x100000001B3ull;
+        }
+        return hash;
+    }
+    const char* nome_;
+    std::size_t hash_;
+};
 
 // The work that gives an answer, borrowed from the asking code for the call: neither copied nor kept.
 class TCalculo {
@@ -174,8 +257,8 @@ public:
         qint64 Nota = 0;     // the invoice that last asked for it (0: none)
     };
     // The answer kept for the name and values, or null; Guarda keeps one not kept yet.
-    TCalculada* Procura(const char* nome, TValoresDaChave valores);
-    TCalculada& Guarda(const char* nome, TValoresDaChave valores, QVariantList resposta);
+    TCalculada* Procura(TNomeDaResposta nome, TValoresDaChave valores);
+    TCalculada& Guarda(TNomeDaResposta nome, TValoresDaChave valores, QVariantList resposta);
     void Esquece() { calculadas_.clear(); }
 
 private:
@@ -204,8 +287,8 @@ public:
     // A worked-out answer, kept for the run while the connection writes none of the tables that the
     // query leituras reads (a text naming every register the work reads; it is never run). Nota as
     // for Linhas. A failure is not kept.
-    const QVariantList& Resposta(const char* nome, TValoresDaChave valores, const QString& leituras, qint64 nota,
-                                 TCalculo calcula);
+    const QVariantList& Resposta(TNomeDaResposta nome, TValoresDaChave valores, const QString& leituras,
+                                 qint64 nota, TCalculo calcula);
 
     // Whether the rows a holder took from a query in this run, as Toma noted, still stand: the run
     // has written no table the query reads since.
@@ -213,8 +296,18 @@ public:
     void Toma(const void* dono, const QString& sql);
 
 private:
+    // The version of the tables a text reads: read once per invoice (nota not 0), as the registers
+    // stand still while one is written; every time otherwise.
+    qint64 Versao(const QString& sql, TRespostasGuardadas::TVersaoDaNota& lida, qint64 nota) const;
+
     TRespostasGuardadas respostas_;
     TRespostasCalculadas calculadas_;
+    // The texts of the worked-out answers' readings, a few literals, with their versions.
+    struct TLeituras {
+        QString Texto;  // kept: its storage is compared by address
+        TRespostasGuardadas::TVersaoDaNota Versao;
+    };
+    std::vector<TLeituras> leituras_;
     // What each holder took: the query and its version then.
     QHash<const void*, std::pair<QString, qint64>> tomadas_;
     TRespostasDoLote* anterior_;
@@ -222,6 +315,9 @@ private:
 
 // The rows of a look-up over such registers: the run's answer during a run, else read.
 TListaLinhas LinhasDoLote(const QString& sql, const TLista& parametros);
+// The same without a copy: the run's answer where the run keeps it (until the run asks that question
+// again), else the rows read into lidas.
+const TListaLinhas& LinhasDoLote(const QString& sql, const TLista& parametros, TListaLinhas& lidas);
 
 // The answers of one invoice's look-ups over registers that no step of the import writes: tax
 // codes, CFOPs and their references, sources, units, the parts parameters and the partner's
@@ -235,13 +331,16 @@ public:
     // The answers stay where they are until Esquece.
     const QVariantList& LinhaDe(const QString& sql, const TLista& parametros);
     const TListaLinhas& LinhasDe(const QString& sql, const TLista& parametros);
+    // The same for a place's question: asked again with its values unchanged in the same invoice,
+    // it gets the rows it got before without looking for them.
+    const QVariantList& LinhaDe(const QString& sql, TPergunta& pergunta);
+    const TListaLinhas& LinhasDe(const QString& sql, TPergunta& pergunta);
     // Another read-only answer, by a name (a literal) and the values it depends on; a failure is
     // not kept.
-    const QVariantList& Resposta(const char* nome, TValoresDaChave valores,
-                                 TCalculo calcula);
+    const QVariantList& Resposta(TNomeDaResposta nome, TValoresDaChave valores, TCalculo calcula);
     // The same, over registers only: during a batch run the answer serves the run's next invoices
     // while the run writes none of the tables the query leituras reads.
-    const QVariantList& Resposta(const char* nome, TValoresDaChave valores, const QString& leituras,
+    const QVariantList& Resposta(TNomeDaResposta nome, TValoresDaChave valores, const QString& leituras,
                                  TCalculo calcula);
 
 private:

@@ -369,7 +369,7 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
     thread_local TPergunta doItem{"E", "R", "I"};
     thread_local TPergunta doFornecedor{"E", "R", "I", "F"};
     thread_local TPergunta doRIM{"E", "R", "I", "F", "M", "NF"};
-    const TLista& valores =
+    TPergunta& valores =
         !checaFornecedor ? doItem.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.ItemEstoque)
         : !opcoes_.UsaNissanRIM
             ? doFornecedor.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.ItemEstoque, t.Fornecedor)

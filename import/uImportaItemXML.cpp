@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -77,6 +78,50 @@ double BaseComparada(double pctBase) {
         ultima = {pctBase, separador, Real(texto)};
     }
     return *ultima.Valor;
+}
+
+// A text against a code of a few letters, in line: the rules compare codes many times an item.
+template <std::size_t N>
+bool Igual(const QString& texto, const char (&codigo)[N]) {
+    if (texto.size() != static_cast<qsizetype>(N - 1)) {
+        return false;
+    }
+    const QChar* letra = texto.constData();
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        if (letra[i].unicode() != static_cast<unsigned char>(codigo[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A read text without the library's conversion when the value holds one, as a row's text columns do.
+QString Texto(const QVariant& valor) {
+    const QVariant::Private& d = valor.data_ptr();
+    if (d.typeInterface() == QMetaType::fromType<QString>().iface() && !d.is_null) {
+        return *static_cast<const QString*>(valor.constData());
+    }
+    return valor.toString();
+}
+
+// A whole-number column read as StrToIntDef reads the text of it, without writing the text.
+int InteiroDoTexto(const QVariant& valor, int padrao) {
+    const QVariant::Private& d = valor.data_ptr();
+    if (d.typeInterface() == QMetaType::fromType<qlonglong>().iface() && !d.is_null) {
+        const qlonglong numero = *static_cast<const qlonglong*>(valor.constData());
+        if (numero >= std::numeric_limits<int>::min() && numero <= std::numeric_limits<int>::max()) {
+            return static_cast<int>(numero);
+        }
+    }
+    return StrToIntDef(Trim(valor.toString()), padrao);
+}
+
+// The goods' origin, one digit, read in line; any other text as StrToIntDef reads it.
+int Origem(const QString& origem) {
+    if (origem.size() == 1 && origem[0] >= u'0' && origem[0] <= u'9') {
+        return origem[0].unicode() - u'0';
+    }
+    return StrToIntDef(origem, 0);
 }
 
 }  // namespace
@@ -199,7 +244,7 @@ QString TImportaItemXML::UnidadeSefaz(const QString& unidade) const {
     const QVariantList& linha = Registros().LinhaDe(
         QStringLiteral("select UNIDADE_MEDIDA_SEFAZ from PEC_UNIDADE_MEDIDA where UNIDADE_MEDIDA = :U"),
         pergunta.Com(unidade));
-    return linha.isEmpty() || linha[0].isNull() ? QString() : linha[0].toString();
+    return linha.isEmpty() || linha[0].isNull() ? QString() : Texto(linha[0]);
 }
 
 bool TImportaItemXML::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
@@ -225,7 +270,7 @@ bool TImportaItemXML::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
         thread_local TPergunta pergunta{"F"};
         const QVariantList& fonte = Registros().LinhaDe(
             QStringLiteral("select TIPO_FONTE from FAT_FONTE where FONTE = :F"), pergunta.Com(opcoes_.Fonte));
-        t.FonteTipoZero = !fonte.isEmpty() && StrToIntDef(Trim(fonte[0].toString()), 0) == 0;
+        t.FonteTipoZero = !fonte.isEmpty() && InteiroDoTexto(fonte[0], 0) == 0;
     }
     t.LetraMVA = opcoes_.rdgImportaMVA != 0 ? QStringLiteral("R") : QStringLiteral("X");
     t.LetraCST = opcoes_.rdgImportacst != 0 ? QStringLiteral("T") : QStringLiteral("X");
@@ -381,51 +426,55 @@ bool TImportaItemXML::ItemDeEstoque(TTrabalho& t) {
     // During a batch run the rows are the run's answers: a run imports the same items again and
     // again, and any write of the run to a table the query reads (a GTIN, a branch record) has them
     // read again, within an invoice too.
-    const auto registro = [&t](const QString& sql, const QString& codigo) {
+    // Outside a run each reading is kept in its own list here.
+    TListaLinhas lidas[3];
+    const auto registro = [&t](const QString& sql, const QString& codigo,
+                               TListaLinhas& lidas) -> const TListaLinhas& {
         thread_local TPergunta pergunta{"E", "R", "F", "C"};
-        return LinhasDoLote(sql, pergunta.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor, codigo));
+        return LinhasDoLote(sql, pergunta.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor, codigo),
+                            lidas);
     };
-    const TListaLinhas proprias = registro(direto, t.CodigoItem);
-    QVariantList linha;
+    // The row is read where the answer keeps it, without a copy.
+    const TListaLinhas& proprias = registro(direto, t.CodigoItem, lidas[0]);
+    const QVariantList* linha = nullptr;
     for (const QVariantList& propria : proprias) {
         if (!propria[12].isNull()) {
-            const TListaLinhas substitutos = registro(substituto, t.CodigoItem);
+            const TListaLinhas& substitutos = registro(substituto, t.CodigoItem, lidas[1]);
             if (!substitutos.empty()) {
-                linha = substitutos.front();
+                linha = &substitutos.front();
             }
             break;
         }
     }
-    if (linha.isEmpty() && !proprias.empty()) {
-        linha = proprias.front();
+    if (!linha && !proprias.empty()) {
+        linha = &proprias.front();
     }
-    if (linha.isEmpty() && Aplicacao->Marca() == QLatin1String("YAMA") && !opcoes_.ckbCodigocomCor) {
+    if (!linha && Igual(Aplicacao->Marca(), "YAMA") && !opcoes_.ckbCodigocomCor) {
         // Codes with a colour suffix: the register holds the first ten characters. The cut code
         // stands only when it is found, so a missing item is reported as the XML named it.
         const QString semCor = Copy(t.CodigoItem, 1, 10);
-        const TListaLinhas semCorLinhas = registro(direto, semCor);
+        const TListaLinhas& semCorLinhas = registro(direto, semCor, lidas[2]);
         if (!semCorLinhas.empty()) {
-            linha = semCorLinhas.front();
+            linha = &semCorLinhas.front();
             t.CodigoItem = semCor;
         }
     }
     t.DescricaoXML = t.Prod->xProd;
-    if (linha.isEmpty()) {
+    if (!linha) {
         return false;
     }
-    // Read without a copy of the row, which the run's answer shares.
-    const QVariantList& lida = linha;
+    const QVariantList& lida = *linha;
     t.ItemEstoque = InteiroDe(lida[0]);
     t.ItemSubstituido = InteiroDe(lida[1]);
     t.TributacaoNormal = InteiroDe(lida[2]);
     t.TributacaoBonif = InteiroDe(lida[3]);
-    t.Unidade = lida[4].toString();
-    t.ItemFabrica = lida[5].toString();
-    t.UnidadeConversao = lida[6].toString();
-    t.NCMCadastro = lida[7].toString();
-    t.GTINCadastro = {lida[8].toString(), lida[9].toString()};
+    t.Unidade = Texto(lida[4]);
+    t.ItemFabrica = Texto(lida[5]);
+    t.UnidadeConversao = Texto(lida[6]);
+    t.NCMCadastro = Texto(lida[7]);
+    t.GTINCadastro = {Texto(lida[8]), Texto(lida[9])};
     t.TemRevenda = InteiroDe(lida[10]) != 0;
-    t.UnidadeFornecedor = lida[11].toString();
+    t.UnidadeFornecedor = Texto(lida[11]);
     t.Tributacao = t.TributacaoNormal;
     t.UnidadeSefaz = UnidadeSefaz(t.UnidadeConversao);
     return true;
@@ -519,12 +568,12 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
     };
     t.CFOP = -1;
     if (!cst.isEmpty()) {
-        const double pctBase = icms.pRedBC > 0 ? 100 - icms.pRedBC : (cst == QLatin1String("60") ? 0 : 100);
+        const double pctBase = icms.pRedBC > 0 ? 100 - icms.pRedBC : (Igual(cst, "60") ? 0 : 100);
         // The invoice's answer itself, not a copy: it stays until the next invoice.
         thread_local TPergunta doCadastro{"E", "C"};
         thread_local TPergunta doXML{"E", "O", "CST", "B"};
         const TListaLinhas& candidatos =
-            t.LetraCST == QLatin1String("T")
+            Igual(t.LetraCST, "T")
                 ? Registros().LinhasDe(
                       QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
                                      "EMPRESA = :E and CODIGO_TRIBUTACAO = :C"),
@@ -532,7 +581,7 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
                 : Registros().LinhasDe(
                       QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
                                      "EMPRESA = :E and ORIGEM = :O and CODIGO_CST = :CST and BASE_ICM = :B"),
-                      doXML.Com(Aplicacao->Empresa, StrToIntDef(icms.orig, 0), cst, BaseComparada(pctBase)));
+                      doXML.Com(Aplicacao->Empresa, Origem(icms.orig), cst, BaseComparada(pctBase)));
         bool semCandidato = false;
         bool aliquotaConfere = false;
         if (candidatos.empty()) {
@@ -550,7 +599,7 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
                       "Tributação.")}
                     .join(CRLF) +
                 CRLF;
-            if (t.LetraCST == QLatin1String("X")) {
+            if (Igual(t.LetraCST, "X")) {
                 Aviso(texto + S("Será utilizado o código de tributação do cadastro do item."));
             } else {
                 return Recusa(t, texto + S("Importação cancelada!"));
@@ -559,8 +608,8 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
             for (const QVariantList& candidato : candidatos) {
                 t.CFOP = -1;
                 // The project parameter is asked last: it is the dearest of the four.
-                if (Aplicacao->Marca() == QLatin1String("NISS") &&
-                    (t.Prod->CFOP == QLatin1String("5949") || t.Prod->CFOP == QLatin1String("6949")) &&
+                if (Igual(Aplicacao->Marca(), "NISS") &&
+                    (Igual(t.Prod->CFOP, "5949") || Igual(t.Prod->CFOP, "6949")) &&
                     UpperCase(t.Nota->Identificacao->natOp).contains(QStringLiteral("REMESSA EM GARANTIA")) &&
                     Aplicacao->UtilizaGarantiaRemessaPertencenteTerceiro()) {
                     const QVariantList remessa = Registros().LinhaDe(
@@ -581,14 +630,14 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
                                        "where EMPRESA = :E and REVENDA = :R and CODFISCAL_OPERACAO = :C"),
                         pergunta.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.CFOP));
                     const double aliquota = cfop.isEmpty() ? 0 : cfop[0].toDouble();
-                    const QString livro = cfop.isEmpty() ? QString() : Copy(cfop[1].toString(), 1, 1);
+                    // The book's first digit tells an exit's from an entry's.
+                    const QString livroFiscal = cfop.isEmpty() ? QString() : Texto(cfop[1]);
+                    const char16_t livro = livroFiscal.isEmpty() ? 0 : livroFiscal[0].unicode();
                     bool compara = true;
-                    if (opcoes_.TipoTransacaoTipo == QLatin1String("E")) {
-                        compara = !(livro == QLatin1String("5") || livro == QLatin1String("6") ||
-                                    livro == QLatin1String("7"));
-                    } else if (opcoes_.TipoTransacaoTipo == QLatin1String("S")) {
-                        compara = !(livro == QLatin1String("1") || livro == QLatin1String("2") ||
-                                    livro == QLatin1String("3"));
+                    if (Igual(opcoes_.TipoTransacaoTipo, "E")) {
+                        compara = !(livro == u'5' || livro == u'6' || livro == u'7');
+                    } else if (Igual(opcoes_.TipoTransacaoTipo, "S")) {
+                        compara = !(livro == u'1' || livro == u'2' || livro == u'3');
                     }
                     if (compara && Iguais(icms.pICMS, aliquota)) {
                         aliquotaConfere = true;
@@ -634,8 +683,8 @@ void TImportaItemXML::FlagsCFOP(TTrabalho& t) {
             "select CALCULAR_ICMS_ST_BRUTO, SOMA_ICMS_RETIDO_NOTA from FAT_CODFISCAL_OPERACAO where "
             "EMPRESA = :E and REVENDA = :R and CODFISCAL_OPERACAO = :C"),
         pergunta.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.CFOP));
-    opcoes_.sPvCalcularICMSSTBruto = cfop.isEmpty() ? QStringLiteral("N") : cfop[0].toString();
-    t.SomaICMSRetidoNota = cfop.isEmpty() ? QStringLiteral("N") : cfop[1].toString();
+    opcoes_.sPvCalcularICMSSTBruto = cfop.isEmpty() ? QStringLiteral("N") : Texto(cfop[0]);
+    t.SomaICMSRetidoNota = cfop.isEmpty() ? QStringLiteral("N") : Texto(cfop[1]);
 }
 
 // Stage 9.
@@ -704,13 +753,12 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
     Campo("VAL_COFINS").SetAsFloat(cofins.vCOFINS);
     Campo("VAL_DESP_ADUANEIRA").SetAsFloat(p.Imposto->II->vDespAdu);
 
-    if (opcoes_.SubtipoTransacao != QLatin1String("D") && p.Imposto->II->vII == 0) {
-        const QVariantList referencia = Registros().Resposta(
+    if (!Igual(opcoes_.SubtipoTransacao, "D") && p.Imposto->II->vII == 0) {
+        const QVariantList& referencia = Registros().Resposta(
             "RetornaPctPisPctCofins",
             {Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.UFFornecedor, opcoes_.TipoTransacao,
              t.Fornecedor, t.Tributacao, t.NCMCadastro},
-            LeiturasPctPisCofinsNCM(),
-            [&] {
+            LeiturasPctPisCofinsNCM(), [&] {
                 double pct[4] = {0, 0, 0, 0};
                 PctPisCofinsNCM(LeituraDaNota(), Aplicacao->Empresa, Aplicacao->Revenda, opcoes_.UFFornecedor,
                                 opcoes_.TipoTransacao, t.Fornecedor, t.Tributacao, QStringLiteral("P"),
@@ -793,15 +841,13 @@ bool TImportaItemXML::MargemST(TTrabalho& t) {
     TField& margem = Campo("PCT_MARGEM_LUCRO_ITEM");
     margem.Clear();
     if (icms.vICMSST > 0) {
-        if (icms.pMVAST > 0 && t.LetraMVA == QLatin1String("X")) {
-            margem.SetAsFloat(Aplicacao->Marca() == QLatin1String("RENA") && icms.pMVAST < 1
-                                  ? icms.pMVAST * 100
-                                  : icms.pMVAST);
+        if (icms.pMVAST > 0 && Igual(t.LetraMVA, "X")) {
+            margem.SetAsFloat(Igual(Aplicacao->Marca(), "RENA") && icms.pMVAST < 1 ? icms.pMVAST * 100
+                                                                                   : icms.pMVAST);
         } else {
             margem.SetAsFloat(MargemLucro(t));
-            if (t.LetraMVA == QLatin1String("R") && aRecolher == QLatin1String("S") &&
-                t.LetraCST == QLatin1String("T") && margem.AsFloat() < icms.pMVAST &&
-                Campo("VAL_BASE_ICM_RETIDO").AsFloat() > 0) {
+            if (Igual(t.LetraMVA, "R") && Igual(aRecolher, "S") && Igual(t.LetraCST, "T") &&
+                margem.AsFloat() < icms.pMVAST && Campo("VAL_BASE_ICM_RETIDO").AsFloat() > 0) {
                 return Recusa(
                     t, S("[Erro 3712] O item de substituição tributária [%1] do XML, possui MVA [%2] maior "
                          "que o MVA informado na referência do código fiscal de operação [%3].")
@@ -823,8 +869,7 @@ void TImportaItemXML::ColocacaoICMS(TTrabalho& t) {
     Campo("ORDEM_TRANSACAO").SetAsInteger(0);
     Campo("ITEM_ESTOQUE").SetAsInteger(t.ItemEstoque);
     Campo("SOMA_ICMSRET_TOTALNOTA")
-        .SetAsString((cst == QLatin1String("10") && !opcoes_.chkRegimeEspecialST) ||
-                             t.SomaICMSRetidoNota == QLatin1String("S")
+        .SetAsString((Igual(cst, "10") && !opcoes_.chkRegimeEspecialST) || Igual(t.SomaICMSRetidoNota, "S")
                          ? QStringLiteral("S")
                          : QStringLiteral("N"));
     auto regular = [&] {
@@ -841,21 +886,21 @@ void TImportaItemXML::ColocacaoICMS(TTrabalho& t) {
         Campo("VALOR_ICMS_AUX_OUTROS").SetAsFloat(icms.vICMS);
     };
     auto margemDaReferencia = [&] {
-        if (t.LetraMVA == QLatin1String("R")) {
+        if (Igual(t.LetraMVA, "R")) {
             Campo("PCT_MARGEM_LUCRO_ITEM").SetAsFloat(MargemLucro(t));
         }
     };
-    if (Campo("TEM_ICMSRET_ARECOLHER").AsString() == QLatin1String("S")) {
+    if (Igual(Campo("TEM_ICMSRET_ARECOLHER").AsString(), "S")) {
         semRegular();
         outros();
         margemDaReferencia();
     } else if (Aplicacao->Regime_Pecas_ST &&
                (t.Nota->Destinatario->enderDest->UF.Value() != t.Nota->Emitente->enderEmit->UF.Value() ||
                 icms.vBCST > 0)) {
-        if (cst == QLatin1String("00")) {
+        if (Igual(cst, "00")) {
             regular();
             Limpa({"BASE_ICMS_AUX_OUTROS", "ALIQ_ICMS_AUX_OUTROS", "VALOR_ICMS_AUX_OUTROS"});
-        } else if (cst == QLatin1String("20")) {
+        } else if (Igual(cst, "20")) {
             regular();
             Campo("VAL_OUTROS").SetAsFloat(t.Prod->vProd - t.Prod->vDesc - icms.vBC);
         } else {
@@ -876,7 +921,7 @@ void TImportaItemXML::BasesIPIImportacao(TTrabalho& t) {
     const TIPI& ipi = *t.Prod->Imposto->IPI;
     Campo("PCT_BASE_REDUZIDA_XML").SetAsFloat(icms.pRedBC > 0 ? icms.pRedBC : 100);
     Campo("PCT_BASE_REDUZIDA_ST_XML").SetAsFloat(icms.pRedBCST > 0 ? 100 - icms.pRedBCST : 100);
-    if (icms.CST.Value() == QLatin1String("51")) {
+    if (Igual(icms.CST.Value(), "51")) {
         Campo("ALIQUOTA_DIFERENCA_ICMS").SetAsFloat(icms.pDif);
         Campo("VAL_ICMS_DIFERIDO").SetAsFloat(icms.vICMSDif);
         opcoes_.fPvValICMSDiferido += icms.vICMSDif;
@@ -916,14 +961,14 @@ void TImportaItemXML::TributacaoOperacao(TTrabalho& t) {
         QStringLiteral("select OPERACAO_FISCAL from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
                        "CODIGO_TRIBUTACAO = :C"),
         pergunta.Com(Aplicacao->Empresa, t.Tributacao));
-    const int tipoA = operacao.isEmpty() ? 0 : StrToIntDef(Trim(operacao[0].toString()), 3);
+    const int tipoA = operacao.isEmpty() ? 0 : InteiroDoTexto(operacao[0], 3);
     auto credito = [&](double pct, double val, double pctOutro, double valOutro) {
         Campo("PER_CREDITO_ICMS_SIMPLES_NAC").SetAsFloat(pct);
         Campo("VAL_CREDITO_ICMS_SIMPLES_NAC").SetAsFloat(val);
         Campo("PER_CRED_ICMS_SIMP_NAC_OUTRO").SetAsFloat(pctOutro);
         Campo("VAL_CRED_ICMS_SIMP_NAC_OUTRO").SetAsFloat(valOutro);
     };
-    if (opcoes_.sPbCliForSimplesNacional == QLatin1String("S") && icms.vICMSST > 0) {
+    if (Igual(opcoes_.sPbCliForSimplesNacional, "S") && icms.vICMSST > 0) {
         credito(0, 0, 0, 0);
     } else if (tipoA == 1) {
         credito(icms.pCredSN, icms.vCredICMSSN, 0, 0);
@@ -963,7 +1008,7 @@ void TImportaItemXML::AtualizaCadastro(TTrabalho& t) {
     if (opcoes_.bPvOpcaoAtualizaCEST && !p.CEST.isEmpty()) {
         atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("CEST"), StrToInt64Def(p.CEST, 0), false);
     }
-    if (p.EXTIPI == QLatin1String("01")) {
+    if (Igual(p.EXTIPI, "01")) {
         atualiza(QStringLiteral("PEC_ITEM_ESTOQUE"), QStringLiteral("CODIGO_EXTARIFARIO"), 1, false);
     }
     if (opcoes_.bPvOpcaoNaoAtualizarGTINviaXML) {
@@ -1003,14 +1048,14 @@ void TImportaItemXML::IdentidadeFiscal(TTrabalho& t) {
             "CODIGO_TRIBUTACAO = :C"),
         pergunta.Com(Aplicacao->Empresa, t.Tributacao));
     const int tipoB = codigo.isEmpty() ? 0 : InteiroDe(codigo[0]);
-    const QString substituicao = codigo.isEmpty() ? QString() : codigo[1].toString();
-    if (opcoes_.sPbCliForSimplesNacional == QLatin1String("S") && t.Tributacao != t.TributacaoAntesOperacao) {
+    const QString substituicao = codigo.isEmpty() ? QString() : Texto(codigo[1]);
+    if (Igual(opcoes_.sPbCliForSimplesNacional, "S") && t.Tributacao != t.TributacaoAntesOperacao) {
         opcoes_.bPbItemComTrocaTributacao = true;
     }
     if (tipoB == 3) {
         Limpa({"BASE_ICMS", "ALIQUOTA_ICMS", "VAL_ICMS", "BASE_ICMS_FSEE", "VAL_ICMS_FRETE_SEGURO"});
     }
-    if (tipoB != 1 || substituicao != QLatin1String("N")) {
+    if (tipoB != 1 || !Igual(substituicao, "N")) {
         Campo("VAL_BC_FCP_OUTROS").SetAsFloat(icms.vBCFCP);
         Campo("ALIQ_FCP_OUTROS").SetAsFloat(icms.pFCP);
         Campo("VAL_FCP_OUTROS").SetAsFloat(icms.vFCP);

@@ -220,6 +220,61 @@ TEST_F(ConsultasDoMotor, ARefilledQuestionIsAskedWithEachAskingsValues) {
     dmConexao->SQLConnection->OnTrace = nullptr;
 }
 
+// A place's question asked again in one invoice with the values it had gets that invoice's rows
+// for that text; another text, other values, another invoice or another holder looks again, and
+// the next invoice sees what the run wrote.
+TEST_F(ConsultasDoMotor, AQuestionAskedAgainGetsItsInvoicesRowsForItsText) {
+    Executa("insert into FAT_FONTE (FONTE, TIPO_FONTE) values (81, 'A')");
+    Executa("insert into FAT_FONTE (FONTE, TIPO_FONTE) values (82, 'B')");
+    const QString tipo = QStringLiteral("select TIPO_FONTE from FAT_FONTE where FONTE = :F");
+    const QString fonte = QStringLiteral("select FONTE from FAT_FONTE where FONTE = :F");
+    int lidas = 0;
+    dmConexao->SQLConnection->OnTrace = [&](const QString& texto) {
+        lidas += texto == tipo || texto == fonte;
+    };
+    const TRespostasDoLote lote;
+    TConsultasDaNota nota;
+    TConsultasDaNota outra;
+    TPergunta pergunta{"F"};
+    const auto valor = [&pergunta](TConsultasDaNota& consultas, const QString& sql, int f) {
+        return consultas.LinhaDe(sql, pergunta.Com(f)).value(0).toString();
+    };
+    nota.Esquece();
+    outra.Esquece();
+    const struct {
+        TConsultasDaNota* consultas;
+        const QString* sql;
+        int f;
+        const char* escrita;  // written by the run before the asking, if anything
+        bool novaNota;
+        const char* esperado;
+        int lidas;
+    } passos[] = {
+        {&nota, &tipo, 81, nullptr, false, "A", 1},
+        {&nota, &tipo, 81, nullptr, false, "A", 1},
+        {&nota, &fonte, 81, nullptr, false, "81", 2},
+        {&nota, &tipo, 82, nullptr, false, "B", 3},
+        {&outra, &tipo, 82, nullptr, false, "B", 3},
+        {&nota, &tipo, 81, "update FAT_FONTE set TIPO_FONTE = 'C' where FONTE = 81", false, "A", 3},
+        {&nota, &tipo, 81, nullptr, true, "C", 4},
+        {&nota, &tipo, 81, nullptr, false, "C", 4},
+        {&outra, &tipo, 81, nullptr, false, "C", 4},
+    };
+    for (std::size_t i = 0; i < std::size(passos); ++i) {
+        SCOPED_TRACE(i);
+        const auto& passo = passos[i];
+        if (passo.escrita) {
+            dmConexao->SQLConnection->Execute(QString::fromLatin1(passo.escrita));
+        }
+        if (passo.novaNota) {
+            passo.consultas->Esquece();
+        }
+        EXPECT_EQ(valor(*passo.consultas, *passo.sql, passo.f), QString::fromLatin1(passo.esperado));
+        EXPECT_EQ(lidas, passo.lidas);
+    }
+    dmConexao->SQLConnection->OnTrace = nullptr;
+}
+
 // During a batch run an answer serves every invoice of the run, and is read again once the run
 // itself writes a table its query reads: a CFOP reference written in the run is seen by the next
 // invoice; a write elsewhere keeps the answer.
