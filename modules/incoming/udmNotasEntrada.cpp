@@ -118,6 +118,22 @@ QString TextoChave(TDataSet& dataSet, bool valoresAntigos) {
     return lembrado;
 }
 
+// The key the headers of a note are read by, in a list made once a thread and refilled: a read
+// makes no parameters, and their names stay the texts the engine matched its placeholders with.
+const TParams& ChaveDasNotas(TDataSet& capa) {
+    thread_local TParams params{{ftInteger, QStringLiteral("EMPRESA")},
+                                {ftInteger, QStringLiteral("REVENDA")},
+                                {ftInteger, QStringLiteral("NUMERO_NOTA_FISCAL")},
+                                {ftString, QStringLiteral("SERIE_NOTA_FISCAL")},
+                                {ftString, QStringLiteral("TIPO_TRANSACAO")}};
+    params[0].SetAsInteger(Campo(capa, "EMPRESA").AsInteger());
+    params[1].SetAsInteger(Campo(capa, "REVENDA").AsInteger());
+    params[2].SetAsInteger(Campo(capa, "NUMERO_NOTA_FISCAL").AsLargeInt());
+    params[3].SetAsString(Campo(capa, "SERIE_NOTA_FISCAL").AsString());
+    params[4].SetAsString(Campo(capa, "TIPO_TRANSACAO").AsString());
+    return params;
+}
+
 // The key of a note as bound parameters and the matching condition.
 TParams ChaveDaNota(TDataSet& capa) {
     TParams params;
@@ -707,7 +723,7 @@ const TdmNotasEntrada::TNotasDaChave& TdmNotasEntrada::NotasDaChave(TDataSet& ca
         return *notasDaChave_;
     }
     TNotasDaChave lidas{chave, {}, conexao->InTransaction()};
-    const TParams params = ChaveDaNota(capa);
+    const TParams& params = ChaveDasNotas(capa);
     auto linhas = conexao->OpenCursor(
         QStringLiteral(
             "select CONTADOR, CLIENTE from FAT_MOVIMENTO_CAPA where EMPRESA = :EMPRESA and REVENDA = "

@@ -66,6 +66,15 @@ bool IsColumn(const TPacketField& field) {
     return field.DataType != ftDataSet;
 }
 
+// The placeholders' names P1, P2, ..., made once a thread: the statements' params share their texts.
+const QString& PlaceholderName(size_t number) {
+    thread_local std::vector<QString> names;
+    while (names.size() < number) {
+        names.push_back(QLatin1Char('P') + QString::number(names.size() + 1));
+    }
+    return names[number - 1];
+}
+
 const QString kNotFound = QStringLiteral("Record not found or changed by another user");
 const QString kTooMany = QStringLiteral("Update affected more than 1 record.");
 
@@ -174,6 +183,10 @@ constexpr char kWrite = 1;       // an inserted column, or a changed one that is
 constexpr char kWhereValue = 2;  // finds the row by its original value
 constexpr char kWhereNull = 4;   // finds the row by its original value being null
 constexpr int kShapeHeader = 2;  // kind and quoting stand before the columns' codes
+// What a field can be to a row's statement.
+constexpr char kUseColumn = 1;  // a column of the table (a nested dataset is none)
+constexpr char kUseWrite = 2;   // a column with the update flag
+constexpr char kUseWhere = 4;   // a column with the where flag that is no blob
 // Bounds on the texts kept: a long run of changes of ever new shapes cannot grow without end.
 constexpr int kMaxLayouts = 16;
 constexpr qsizetype kMaxStatements = 1024;
@@ -210,6 +223,31 @@ TDataSetProvider::TStatementLayout& TDataSetProvider::Layout(const QString& tabl
     return *layout;
 }
 
+// What each field can be to a row's statement, worked out once for a list of fields.
+const std::vector<char>& TDataSetProvider::ColumnUses(TStatementLayout& layout,
+                                                      const TPacketFields& fields) const {
+    if (layout.UsesOf.SharesWith(fields)) {
+        return layout.Uses;
+    }
+    layout.Uses.assign(fields.size(), 0);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TPacketField& f = fields[i];
+        if (!IsColumn(f)) {
+            continue;
+        }
+        char use = kUseColumn;
+        if (f.ProviderFlags & pfInUpdate) {
+            use |= kUseWrite;
+        }
+        if ((f.ProviderFlags & pfInWhere) && !IsBlobType(f.DataType)) {
+            use |= kUseWhere;
+        }
+        layout.Uses[i] = use;
+    }
+    layout.UsesOf = fields;
+    return layout.Uses;
+}
+
 // Which columns find a row does not depend on the row but where the changed ones add to them.
 const std::vector<int>& TDataSetProvider::FindingColumns(TStatementLayout& layout,
                                                          const TPacketFields& fields) const {
@@ -241,52 +279,75 @@ std::shared_ptr<TDataSetProvider::TRowStatement> TDataSetProvider::RowStatement(
     if (layout.Statements.size() >= kMaxStatements) {
         layout.Statements.clear();
     }
-    const QString& table = layout.Table;
-
     auto made = std::make_shared<TRowStatement>();
     TRowStatement& st = *made;
-    auto bind = [&st](int slot, bool original) {
-        st.Binds.push_back({slot, original});
-        const QString name = QStringLiteral("P%1").arg(st.Binds.size());
-        st.Params.CreateParam(ftUnknown, name, ptInput);
-        return QLatin1Char(':') + name;
-    };
     auto code = [&shape](size_t i) { return shape.at(static_cast<qsizetype>(i) + kShapeHeader); };
+    // The text is written in one go: a wide row's statement has a hundred terms or more.
+    QString& sql = st.Sql;
+    sql.reserve(64 + static_cast<qsizetype>(fields.size()) * 28);
+    auto bind = [&st, &sql](int slot, bool original) {
+        st.Binds.push_back({slot, original});
+        const QString& name = PlaceholderName(st.Binds.size());
+        st.Params.CreateParam(ftUnknown, name, ptInput);
+        sql += QLatin1Char(':');
+        sql += name;
+    };
     auto where = [&]() {
-        QStringList terms;
+        const char* separator = " where ";
         for (size_t i = 0; i < fields.size(); ++i) {
-            if (code(i) & kWhereNull) {
-                terms << Quote(fields[i].Name) + QStringLiteral(" is null");
-            } else if (code(i) & kWhereValue) {
-                terms << Quote(fields[i].Name) + QStringLiteral(" = ") + bind(static_cast<int>(i), true);
+            if (code(i) & (kWhereNull | kWhereValue)) {
+                sql += QLatin1StringView(separator);
+                separator = " and ";
+                sql += Quote(fields[i].Name);
+                if (code(i) & kWhereNull) {
+                    sql += QLatin1StringView(" is null");
+                } else {
+                    sql += QLatin1StringView(" = ");
+                    bind(static_cast<int>(i), true);
+                }
             }
         }
-        return QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
     };
     if (kind == ukInsert) {
-        QStringList columns;
-        QStringList values;
+        sql += QLatin1StringView("insert into ");
+        sql += Quote(layout.Table);
+        const char* separator = " (";
         for (size_t i = 0; i < fields.size(); ++i) {
             if (code(i) & kWrite) {
-                columns << Quote(fields[i].Name);
-                values << bind(static_cast<int>(i), false);
+                sql += QLatin1StringView(separator);
+                separator = ", ";
+                sql += Quote(fields[i].Name);
             }
         }
-        st.Sql =
-            QStringLiteral("insert into %1 (%2) values (%3)")
-                .arg(Quote(table), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+        separator = ") values (";
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (code(i) & kWrite) {
+                sql += QLatin1StringView(separator);
+                separator = ", ";
+                bind(static_cast<int>(i), false);
+            }
+        }
+        sql += QLatin1Char(')');
     } else if (kind == ukModify) {
-        QStringList sets;
+        sql += QLatin1StringView("update ");
+        sql += Quote(layout.Table);
+        const char* separator = " set ";
         for (size_t i = 0; i < fields.size(); ++i) {
             if (code(i) & kWrite) {
-                sets << Quote(fields[i].Name) + QStringLiteral(" = ") + bind(static_cast<int>(i), false);
+                sql += QLatin1StringView(separator);
+                separator = ", ";
+                sql += Quote(fields[i].Name);
+                sql += QLatin1StringView(" = ");
+                bind(static_cast<int>(i), false);
             }
         }
-        st.Sql =
-            QStringLiteral("update %1 set %2").arg(Quote(table), sets.join(QStringLiteral(", "))) + where();
+        where();
     } else {
-        st.Sql = QStringLiteral("delete from %1").arg(Quote(table)) + where();
+        sql += QLatin1StringView("delete from ");
+        sql += Quote(layout.Table);
+        where();
     }
+    sql.squeeze();
     layout.Statements.insert(QByteArray(shape.constData(), shape.size()), made);
     return made;
 }
@@ -302,65 +363,72 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
     codes[1] = (Options & poUseQuoteChar) ? 1 : 0;
     bool writes = false;
     bool finds = false;
+    TStatementLayout& layout = Layout(table, fields);
     // Held in locals: the codes are stored as chars, which may alias whatever the loop reads.
     const size_t count = fields.size();
-    const TPacketField* const field = count > 0 ? &fields[0] : nullptr;
+    const char* const uses = ColumnUses(layout, fields).data();
     const QVariant* const rowValues = row.Values.constData();
-    const size_t valueCount = static_cast<size_t>(row.Values.size());
+    const size_t valueCount = std::min(count, static_cast<size_t>(row.Values.size()));
+    const QVariant* const originals = row.Original.constData();
+    const size_t originalCount = static_cast<size_t>(row.Original.size());
     const TUpdateMode mode = UpdateMode;
-    auto whereCode = [&row](int slot) {
-        return IsNullValue(ValueAt(row.Original, slot)) ? kWhereNull : kWhereValue;
+    auto whereCode = [originals, originalCount](size_t slot) {
+        return slot >= originalCount || IsNullValue(originals[slot]) ? kWhereNull : kWhereValue;
     };
     // The values the statement binds: an insert's are found with its columns, in their order,
     // which is the order its statement binds them in.
-    QVarLengthArray<const QVariant*, 128> values;
-    // A column the row may write: inserted when it holds a value, set when its value changed.
-    auto consider = [&](int slot) {
+    QVarLengthArray<const QVariant*, 256> values(static_cast<qsizetype>(count) + 1);
+    const QVariant** const bound = values.data();
+    size_t boundCount = 0;
+    // A column an insert writes: one with the update flag that holds a value.
+    auto insertColumn = [&](int slot) {
         const size_t i = static_cast<size_t>(slot);
-        if (i >= count || !IsColumn(field[i])) {
+        if (i < valueCount && (uses[i] & kUseWrite) && !IsNullValue(rowValues[i])) {
+            codes[i + kShapeHeader] = kWrite;
+            bound[boundCount++] = &rowValues[i];
+        }
+    };
+    // A column a change sets when its value changed (and, by changed columns, finds the row by).
+    auto modifyColumn = [&](int slot) {
+        const size_t i = static_cast<size_t>(slot);
+        if (i >= count || !(uses[i] & kUseColumn) || !Changed(row, slot)) {
             return;
         }
-        const TPacketField& f = field[i];
-        if (kind == ukInsert) {
-            if ((f.ProviderFlags & pfInUpdate) && i < valueCount && !IsNullValue(rowValues[i])) {
-                codes[i + kShapeHeader] = kWrite;
-                values.push_back(&rowValues[i]);
-            }
-            return;
-        }
-        char code = 0;
-        if (Changed(row, slot)) {
-            if (f.ProviderFlags & pfInUpdate) {
-                code = kWrite;
-            }
-            if (mode == upWhereChanged && (f.ProviderFlags & pfInWhere) && !IsBlobType(f.DataType)) {
-                code |= whereCode(slot);
-            }
+        char code = (uses[i] & kUseWrite) ? kWrite : 0;
+        if (mode == upWhereChanged && (uses[i] & kUseWhere)) {
+            code |= whereCode(i);
         }
         codes[i + kShapeHeader] = code;
         writes = writes || (code & kWrite);
         finds = finds || (code & (kWhereValue | kWhereNull));
     };
-    if (kind != ukDelete) {
-        // Only the columns the change assigned can differ from what the row held.
+    // Only the columns the change assigned can differ from what the row held.
+    if (kind == ukInsert) {
         if (row.Assigned.Known()) {
-            row.Assigned.ForEach(consider);
+            row.Assigned.ForEach(insertColumn);
         } else {
             for (size_t i = 0; i < count; ++i) {
-                consider(static_cast<int>(i));
+                insertColumn(static_cast<int>(i));
             }
         }
+        if (boundCount == 0) {
+            throw EDatabaseError(QStringLiteral("No fields to insert"));
+        }
+    } else if (kind == ukModify) {
+        if (row.Assigned.Known()) {
+            row.Assigned.ForEach(modifyColumn);
+        } else {
+            for (size_t i = 0; i < count; ++i) {
+                modifyColumn(static_cast<int>(i));
+            }
+        }
+        if (!writes) {
+            return;
+        }
     }
-    if (kind == ukInsert && values.isEmpty()) {
-        throw EDatabaseError(QStringLiteral("No fields to insert"));
-    }
-    if (kind == ukModify && !writes) {
-        return;
-    }
-    TStatementLayout& layout = Layout(table, fields);
     if (kind != ukInsert) {
         for (const int slot : FindingColumns(layout, fields)) {
-            codes[slot + kShapeHeader] |= whereCode(slot);
+            codes[slot + kShapeHeader] |= whereCode(static_cast<size_t>(slot));
             finds = true;
         }
     }
@@ -398,15 +466,26 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
     }
     // The values go to the engine from the row itself, by position.
     if (kind != ukInsert) {
-        values.resize(static_cast<qsizetype>(st->Binds.size()));
-        for (size_t i = 0; i < st->Binds.size(); ++i) {
-            const TBind& b = st->Binds[i];
-            values[static_cast<qsizetype>(i)] = &ValueAt(b.Original ? row.Original : row.Values, b.Slot);
+        const size_t binds = st->Binds.size();
+        if (binds > static_cast<size_t>(values.size())) {
+            values.resize(static_cast<qsizetype>(binds));
         }
+        const QVariant** const out = values.data();
+        const TBind* const bind = st->Binds.data();
+        const size_t allValues = static_cast<size_t>(row.Values.size());
+        for (size_t i = 0; i < binds; ++i) {
+            const size_t slot = static_cast<size_t>(bind[i].Slot);
+            if (bind[i].Original) {
+                out[i] = slot < originalCount ? &originals[slot] : &kNull;
+            } else {
+                out[i] = slot < allValues ? &rowValues[slot] : &kNull;
+            }
+        }
+        boundCount = binds;
     }
-    const TParamValues bound(values.constData(), static_cast<size_t>(values.size()));
+    const TParamValues boundValues(values.constData(), boundCount);
     if (kind == ukInsert) {
-        dataSet.PSExecuteStatement(sql, params, bound);
+        dataSet.PSExecuteStatement(sql, params, boundValues);
         return;
     }
     if (!st->FindsOneRow) {
@@ -415,9 +494,9 @@ void TDataSetProvider::ApplyRow(TDataSet& dataSet, const QString& table, const T
     int rows = 0;
     if (*st->FindsOneRow) {
         // A failed statement is undone by the engine itself: no savepoint is needed.
-        rows = dataSet.PSExecuteStatement(sql, params, bound);
+        rows = dataSet.PSExecuteStatement(sql, params, boundValues);
     } else {
-        rows = ExecuteUndoingExtraRows(dataSet, sql, params, bound);
+        rows = ExecuteUndoingExtraRows(dataSet, sql, params, boundValues);
     }
     if (rows == 0) {
         throw EDatabaseError(kNotFound);

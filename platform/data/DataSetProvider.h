@@ -103,9 +103,13 @@ private:
         std::vector<int> Finding;
         TPacketFields FindingOf;
         TUpdateMode FindingMode = upWhereAll;
+        // Per field, what it can be to a statement (kUse* flags), for the fields they were read from.
+        std::vector<char> Uses;
+        TPacketFields UsesOf;
     };
     TStatementLayout& Layout(const QString& table, const TPacketFields& fields) const;
     const std::vector<int>& FindingColumns(TStatementLayout& layout, const TPacketFields& fields) const;
+    const std::vector<char>& ColumnUses(TStatementLayout& layout, const TPacketFields& fields) const;
     std::shared_ptr<TRowStatement> RowStatement(TStatementLayout& layout, const TPacketFields& fields,
                                                 const QByteArray& shape, TUpdateKind kind) const;
     static int ExecuteUndoingExtraRows(TDataSet& dataSet, const QString& sql, const TParams& params,

@@ -255,6 +255,30 @@ TEST_F(ProviderTest, PacketsShareFieldDescriptionsUntilAFieldChanges) {
               "update GER_T set NOME = :P1 where ID = :P2 and NOME = :P3 | Outro,2,bruno");
 }
 
+// A field's update flag taken away after a change of its shape was applied: neither a change nor
+// an insert writes it any more.
+TEST_F(ProviderTest, FieldTakenOutOfUpdatesIsNoLongerWritten) {
+    provider.UpdateMode = upWhereKeyOnly;
+    auto editNameAndValue = [this](int id, const QString& name, double value) {
+        ASSERT_TRUE(cds.Locate("ID", id));
+        cds.Edit();
+        cds.FieldByName("NOME").SetAsString(name);
+        cds.FieldByName("VALOR").SetAsFloat(value);
+        cds.Post();
+        EXPECT_EQ(cds.ApplyUpdates(-1), 0);
+    };
+    cds.Open();
+    editNameAndValue(1, "Um", 7);
+    cds.FieldByName("NOME").ProviderFlags = pfInWhere;
+    editNameAndValue(2, "Dois", 8);
+    cds.AppendRecord({9, "Nova", 3});
+    EXPECT_EQ(cds.ApplyUpdates(-1), 0);
+    EXPECT_EQ(server.Statements.join('\n'),
+              "update GER_T set NOME = :P1, VALOR = :P2 where ID = :P3 | Um,7,1\n"
+              "update GER_T set VALOR = :P1 where ID = :P2 | 8,2\n"
+              "insert into GER_T (ID, VALOR) values (:P1, :P2) | 9,3");
+}
+
 // A row of the same shape written from inside a running statement (a database hook applying
 // its own changes) must not take the running statement's values.
 TEST_F(ProviderTest, StatementRunFromInsideAnotherOfItsShapeKeepsBothRowsValues) {
