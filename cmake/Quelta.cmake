@@ -1,6 +1,13 @@
 # Shared build rules: every folder of the tree is one library target made with quelta_library,
 # every test executable with quelta_test.
 
+# Every function of our libraries is exported; GCC would let each be replaced at load time, so a call
+# between two functions of one library went through the PLT and could not be inlined. Neither binds
+# data, and the executables are position independent (the compiler's default), so a function's
+# address stays the same seen from every library, as Qt's connections compare them.
+add_compile_options(-fno-semantic-interposition)
+add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,-Bsymbolic-functions>)
+
 set(QUELTA_PCH_HEADERS
     <QString> <QStringList> <QList> <QHash> <QMap> <QVariant> <QDateTime> <QObject>
     <memory> <vector> <string> <functional> <stdexcept>)
