@@ -97,8 +97,7 @@ bool Igual(const QString& texto, const char (&codigo)[N]) {
 
 // A read text without the library's conversion when the value holds one, as a row's text columns do.
 QString Texto(const QVariant& valor) {
-    const QVariant::Private& d = valor.data_ptr();
-    if (d.typeInterface() == QMetaType::fromType<QString>().iface() && !d.is_null) {
+    if (TypeOf(valor) == QMetaType::QString && !valor.data_ptr().is_null) {
         return *static_cast<const QString*>(valor.constData());
     }
     return valor.toString();
@@ -106,8 +105,7 @@ QString Texto(const QVariant& valor) {
 
 // A whole-number column read as StrToIntDef reads the text of it, without writing the text.
 int InteiroDoTexto(const QVariant& valor, int padrao) {
-    const QVariant::Private& d = valor.data_ptr();
-    if (d.typeInterface() == QMetaType::fromType<qlonglong>().iface() && !d.is_null) {
+    if (TypeOf(valor) == QMetaType::LongLong && !valor.data_ptr().is_null) {
         const qlonglong numero = *static_cast<const qlonglong*>(valor.constData());
         if (numero >= std::numeric_limits<int>::min() && numero <= std::numeric_limits<int>::max()) {
             return static_cast<int>(numero);

@@ -845,7 +845,8 @@ bool TSQLiteDriver::InTransaction() const {
 }
 
 int TSQLiteDriver::Execute(const QString& sql, const TParams* params, TParamValues values) {
-    TCachedStatement* cached = db_ != nullptr ? CachedStatement(sql) : nullptr;
+    // A closed connection keeps no statement: it finds none here and refuses in Prepare.
+    TCachedStatement* cached = CachedStatement(sql);
     if (cached != nullptr ? !cached->ChangesSchema : !ChangesSchema(sql))
         return Run(sql, cached, params, values);
     ++schemaVersion_;
@@ -967,8 +968,6 @@ qint64 TSQLiteDriver::ReadVersion(const QString& sql) {
 }
 
 std::shared_ptr<TSQLiteStatement> TSQLiteDriver::Prepare(const QString& sql) {
-    if (db_ == nullptr)
-        throw ESQLError(QStringLiteral("The database connection is not open"));
     // Kept by the caller's text: a text met before costs one look-up, and the rewrite it needs is
     // fixed by the text alone.
     return Prepare(sql, CachedStatement(sql));
