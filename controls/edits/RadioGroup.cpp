@@ -25,6 +25,10 @@ int TRadioGroup::ItemIndex() const {
 }
 
 void TRadioGroup::SetItemIndex(int indice) {
+    // The group checks one button at most: the chosen one, or none.
+    if (grupo_->checkedId() == indice) {
+        return;
+    }
     // An exclusive group cannot be left with no button checked.
     grupo_->setExclusive(false);
     for (QAbstractButton* botao : grupo_->buttons()) {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
+#include <algorithm>
 
 #include "controls/search/EditSelRegistro.h"
 #include "controls/edits/RadioGroup.h"
@@ -69,7 +70,7 @@ TEstadoDosControles::TTipo TEstadoDosControles::TipoDe(QWidget& w) {
     return qobject_cast<QAbstractButton*>(&w) ? TTipo::Botao : TTipo::Outro;
 }
 
-void TEstadoDosControles::RestauraControle(const TControle& c) {
+void TEstadoDosControles::RestauraControle(const TControle& c, bool comValor) {
     QWidget& w = *c.Controle;
     if (c.Tipo == TTipo::Selecao) {
         auto& selecao = static_cast<TEditSelRegistro&>(w);
@@ -78,7 +79,7 @@ void TEstadoDosControles::RestauraControle(const TControle& c) {
             selecao.Botao->testAttribute(Qt::WA_ForceDisabled) != c.Desabilitado) {
             selecao.SetEnabled(!c.Desabilitado);
         }
-        if (selecao.Text() != c.Valor.toString()) {
+        if (comValor && selecao.Text() != c.Valor.toString()) {
             selecao.SetText(c.Valor.toString());
         }
         return;
@@ -86,7 +87,7 @@ void TEstadoDosControles::RestauraControle(const TControle& c) {
     if (w.testAttribute(Qt::WA_ForceDisabled) != c.Desabilitado) {
         w.setEnabled(!c.Desabilitado);
     }
-    if (!c.Valor.isValid()) {
+    if (!comValor || !c.Valor.isValid()) {
         return;
     }
     switch (c.Tipo) {
@@ -136,7 +137,7 @@ int TEstadoDosControles::ObjetosDaForma() const {
 }
 
 // Parents come before their children, so that a control shown again is shown under a parent that is.
-bool TEstadoDosControles::Restaura() const {
+bool TEstadoDosControles::Restaura(const std::vector<const QWidget*>& valoresMantidos) const {
     if (!forma_ || ObjetosDaForma() != objetos_) {
         return false;
     }
@@ -150,7 +151,8 @@ bool TEstadoDosControles::Restaura() const {
         if (w.isHidden() != c.Oculto) {
             w.setHidden(c.Oculto);
         }
-        RestauraControle(c);
+        RestauraControle(c, std::find(valoresMantidos.begin(), valoresMantidos.end(), &w) ==
+                                valoresMantidos.end());
     }
     return true;
 }

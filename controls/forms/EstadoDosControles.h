@@ -14,7 +14,9 @@ public:
     void Guarda(QWidget& Forma);
     // Gives every kept control its kept state back; false, with nothing done, when the form's objects
     // are no longer the ones kept (one made or removed since), which only building it again undoes.
-    bool Restaura() const;
+    // The controls in valoresMantidos keep their value (their caller sets it again before anything
+    // reads it); whether they are hidden or enabled still comes back.
+    bool Restaura(const std::vector<const QWidget*>& valoresMantidos = {}) const;
 
 private:
     // What a control is, found once when it is kept.
@@ -28,7 +30,7 @@ private:
     };
     void GuardaFilhos(QWidget& Pai);
     static TTipo TipoDe(QWidget& w);
-    static void RestauraControle(const TControle& c);
+    static void RestauraControle(const TControle& c, bool comValor);
     int ObjetosDaForma() const;
 
     QPointer<QWidget> forma_;

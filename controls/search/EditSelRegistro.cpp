@@ -142,14 +142,13 @@ QString TEditSelRegistro::Text() const {
 
 void TEditSelRegistro::SetText(const QString& valor) {
     Edit->setText(valor);
-    MostraDescricao(QString());
-    FLabelCaption.clear();
+    // The label takes its text once: each change lays it out again.
+    QString descricao;
     if (Completo()) {
-        QString descricao;
         Procura(Text(), descricao);
-        MostraDescricao(descricao);
-        FLabelCaption = descricao;
     }
+    MostraDescricao(descricao);
+    FLabelCaption = descricao;
 }
 
 void TEditSelRegistro::Open() {
@@ -279,7 +278,10 @@ void TEditSelRegistro::AtualizaLabel() {
     Label->resize(Label->width(), 21);
     Label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Label->setVisible(FLabelVisible);
-    Label->setFont(FLabelFont);
+    // Setting a font resolves it against the parents' even when it is the label's already.
+    if (!Label->testAttribute(Qt::WA_SetFont) || Label->font() != FLabelFont) {
+        Label->setFont(FLabelFont);
+    }
 }
 
 bool TEditSelRegistro::RecusaCaractere() {

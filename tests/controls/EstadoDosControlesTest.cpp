@@ -51,4 +51,38 @@ TEST(EstadoDosControlesTest, RestauraBringsBackWhatChangedAndLeavesTheRest) {
     EXPECT_EQ(grupo->ItemIndex(), 1);
 }
 
+// The controls whose value the caller sets again keep it; whether they are hidden or enabled still
+// comes back, and so does every other control's value, and all of them without the list.
+TEST(EstadoDosControlesTest, RestauraLeavesTheValuesItIsToldToKeep) {
+    QWidget forma;
+    auto* arquivo = new QLineEdit(&forma);
+    auto* selecao = new TEditSelRegistro(&forma);
+    auto* grupo = new TRadioGroup(QString(), {"Nota", "Pedido"}, &forma);
+    auto* outro = new QLineEdit(&forma);
+    TEstadoDosControles estado;
+    estado.Guarda(forma);
+
+    arquivo->setText(QStringLiteral("nota.xml"));
+    arquivo->setEnabled(false);
+    arquivo->hide();
+    selecao->SetText(QStringLiteral("10"));
+    selecao->SetEnabled(false);
+    grupo->SetItemIndex(1);
+    outro->setText(QStringLiteral("x"));
+    ASSERT_TRUE(estado.Restaura({arquivo, selecao, grupo}));
+    EXPECT_EQ(arquivo->text(), QStringLiteral("nota.xml"));
+    EXPECT_TRUE(arquivo->isEnabled());
+    EXPECT_FALSE(arquivo->isHidden());
+    EXPECT_EQ(selecao->Text(), QStringLiteral("10"));
+    EXPECT_TRUE(selecao->Enabled());
+    EXPECT_TRUE(selecao->Edit->isEnabled());
+    EXPECT_EQ(grupo->ItemIndex(), 1);
+    EXPECT_EQ(outro->text(), QString());
+
+    ASSERT_TRUE(estado.Restaura());
+    EXPECT_EQ(arquivo->text(), QString());
+    EXPECT_EQ(selecao->Text(), QString());
+    EXPECT_EQ(grupo->ItemIndex(), -1);
+}
+
 }  // namespace
