@@ -123,6 +123,9 @@ TOpcoesItemXML& TfrmImportaNFe::OpcoesDoItem() {
         opcoesItem_ = std::make_shared<TOpcoesItemXML>();
     }
     TOpcoesItemXML& o = *opcoesItem_;
+    // From an invoice's second item on (its transaction's row still holds) a dialog nobody sees has
+    // the controls the first item read: only a person changes them.
+    const bool mesmosControles = o.TransacaoLida.Valida && !isVisible();
     o.bPbTrasquel = bPbTrasquel;
     o.sPbMsgErroTrasquel = sPbMsgErroTrasquel;
     o.sPbMsgAdvertTrasquel = sPbMsgAdvertTrasquel;
@@ -133,7 +136,9 @@ TOpcoesItemXML& TfrmImportaNFe::OpcoesDoItem() {
     o.iPvContadorPreNF = iPvContadorPreNF;
     o.sPbSerie = sPbSerie;
     o.iPbContador = iPbContador;
-    o.TipoTransacao = TransacaoEscolhida();
+    if (!mesmosControles) {
+        LeControles(o);
+    }
     if (!o.TransacaoLida.Valida || o.TransacaoLida.Transacao != o.TipoTransacao) {
         const TListaLinhas tipo = LinhasDoLote(
             QStringLiteral("select TIPO from FAT_TIPO_TRANSACAO where TIPO_TRANSACAO = :T"), {{"T", o.TipoTransacao}});
@@ -146,23 +151,8 @@ TOpcoesItemXML& TfrmImportaNFe::OpcoesDoItem() {
     const TField* fonte = capa.Active() ? capa.FindField(QStringLiteral("FONTE")) : nullptr;
     o.Fonte = fonte ? fonte->AsInteger() : 0;
 
-    o.CodFornecedor = edtCodFornecedor->Text();
-    o.UFFornecedor = edtUFFornecedor->text();
-    o.CNPJouCPF = edtCNPJouCPF->text();
     o.sPbCliForSimplesNacional =
         sPbCliForSimplesNacional.isEmpty() ? QStringLiteral("N") : sPbCliForSimplesNacional;
-
-    o.rdgTagItemXML = rdgTagItemXML->ItemIndex();
-    o.ckbRemoverZeros = ckbRemoverZeros->isChecked();
-    o.ckbRemoverBarras = ckbRemoverBarras->isChecked();
-    o.ckbRemovertraco = ckbRemovertraco->isChecked();
-    o.ckbRemoverEspacos = ckbRemoverEspacos->isChecked();
-    o.ckbRemoveponto = ckbRemoveponto->isChecked();
-    o.rgpRetirar = rgpRetirar->ItemIndex();
-    o.EdtRetirar = EdtRetirar->text();
-    o.radTipo = radTipo->ItemIndex();
-    o.edtSufixo = edtSufixo->text();
-    o.ckbCodigocomCor = ckbCodigocomCor->isChecked();
 
     o.cdsitemseleciona = cdsitemseleciona.get();
     o.bPvOpcaoAtualizaItem = bPvOpcaoAtualizaItem;
@@ -171,14 +161,8 @@ TOpcoesItemXML& TfrmImportaNFe::OpcoesDoItem() {
     o.bPvOpcaoAtualizaCEST = bPvOpcaoAtualizaCEST;
     o.bPvOpcaoNaoAtualizarGTINviaXML = bPvOpcaoNaoAtualizarGTINviaXML;
 
-    o.rdgImportaMVA = rdgImportaMVA->ItemIndex();
-    o.rdgImportacst = rdgImportacst->ItemIndex();
-    o.rdgBuscaNCM = rdgBuscaNCM->ItemIndex();
-    o.chkRegimeEspecialST = chkRegimeEspecialST->isChecked();
     o.bPvImportarvOutro = bPvImportarvOutro;
 
-    o.chkAPedidos = chkAPedidos->isChecked();
-    o.rgBaixaPedido = rgBaixaPedido->ItemIndex();
     o.bPvIncluirNota = bPvIncluirNota;
     o.bPvOpcaoAtualizaNota = bPvOpcaoAtualizaNota;
     o.bPvOpcaoNaoImportaXMLSemPed = bPvOpcaoNaoImportaXMLSemPed;
@@ -211,6 +195,32 @@ TOpcoesItemXML& TfrmImportaNFe::OpcoesDoItem() {
             return EscolhePedidoNaTela(*this, candidatos);
         };
     return o;
+}
+
+void TfrmImportaNFe::LeControles(TOpcoesItemXML& o) const {
+    o.TipoTransacao = TransacaoEscolhida();
+    o.CodFornecedor = edtCodFornecedor->Text();
+    o.UFFornecedor = edtUFFornecedor->text();
+    o.CNPJouCPF = edtCNPJouCPF->text();
+
+    o.rdgTagItemXML = rdgTagItemXML->ItemIndex();
+    o.ckbRemoverZeros = ckbRemoverZeros->isChecked();
+    o.ckbRemoverBarras = ckbRemoverBarras->isChecked();
+    o.ckbRemovertraco = ckbRemovertraco->isChecked();
+    o.ckbRemoverEspacos = ckbRemoverEspacos->isChecked();
+    o.ckbRemoveponto = ckbRemoveponto->isChecked();
+    o.rgpRetirar = rgpRetirar->ItemIndex();
+    o.EdtRetirar = EdtRetirar->text();
+    o.radTipo = radTipo->ItemIndex();
+    o.edtSufixo = edtSufixo->text();
+    o.ckbCodigocomCor = ckbCodigocomCor->isChecked();
+
+    o.rdgImportaMVA = rdgImportaMVA->ItemIndex();
+    o.rdgImportacst = rdgImportacst->ItemIndex();
+    o.rdgBuscaNCM = rdgBuscaNCM->ItemIndex();
+    o.chkRegimeEspecialST = chkRegimeEspecialST->isChecked();
+    o.chkAPedidos = chkAPedidos->isChecked();
+    o.rgBaixaPedido = rgBaixaPedido->ItemIndex();
 }
 
 void TfrmImportaNFe::GuardaResultadoDoItem(const TOpcoesItemXML& o) {

@@ -304,6 +304,8 @@ private:
     void GravaItemDevolucao();
     // The item engine's view of the dialog: its options in, its outcome back.
     TOpcoesItemXML& OpcoesDoItem();
+    // The item engine's options the controls hold.
+    void LeControles(TOpcoesItemXML& Opcoes) const;
     void GuardaResultadoDoItem(const TOpcoesItemXML& Opcoes);
     bool PreNotaEscolhida() const;
     // Message of the dialog: in batch mode an error goes to sPbMsgErroTrasquel too.
