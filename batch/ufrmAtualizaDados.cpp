@@ -147,6 +147,15 @@ QString IniciaCopia(const QString& Programa, const QStringList& Argumentos,
     return erro == 0 ? QString() : QString::fromLocal8Bit(std::strerror(erro));
 }
 
+// The dialog's controls ImportaNotaViaTela fills for every file and that its opening does not read:
+// a dialog brought back keeps their values instead of emptying them for a moment.
+std::vector<const QWidget*> ValoresDaTela(const TfrmImportaNFe& dialogo) {
+    return {dialogo.edtDepartamento, dialogo.edtNFe,          dialogo.cbxViaTransporte,
+            dialogo.ckbRemoverZeros, dialogo.ckbRemoverEspacos, dialogo.ckbRemoverBarras,
+            dialogo.ckbRemoveponto,  dialogo.ckbRemovertraco, dialogo.rgpRetirar,
+            dialogo.radTipo,         dialogo.EdtRetirar,      dialogo.edtSufixo};
+}
+
 }  // namespace
 
 TfrmAtualizaDados::TfrmAtualizaDados(const QStringList& Parametros, QWidget* parent)
@@ -703,7 +712,7 @@ TResultadoImportacao TfrmAtualizaDados::ImportaNotaViaTela(const QString& CodFor
     std::unique_ptr<TfrmImportaNFe> novo;
     if (!semTela) {
         novo = NovoDialogo();
-    } else if (!dialogoDoLote_ || !dialogoDoLote_->Reinicia()) {
+    } else if (!dialogoDoLote_ || !dialogoDoLote_->Reinicia(ValoresDaTela(*dialogoDoLote_))) {
         dialogoDoLote_.reset();  // gone before the next is made, which its end must not touch
         dialogoDoLote_ = NovoDialogo();
     }
@@ -718,7 +727,7 @@ TResultadoImportacao TfrmAtualizaDados::ImportaNotaViaTela(const QString& CodFor
         bool semTela;
         ~TFecha() {
             if (semTela) {
-                dialogo.reject();
+                dialogo.FechaSemTela();
             } else {
                 dialogo.close();
             }

@@ -654,6 +654,21 @@ void TfrmImportaNFe::FormCreate() {
         rdgBuscaNCM->setEnabled(false);
     }
     UsaNissanRIM = ImportaNFe::UtilizaRIMNissan();
+    FormaDaMarcaEDoUsuario();
+}
+
+// What the brand and the user's rights make of the form stands when it is built: a dialog kept for
+// the next file then has it already, and its showing finds nothing to change.
+void TfrmImportaNFe::FormaDaMarcaEDoUsuario() {
+    rgBaixaPedido->SetItemIndex(BaixaPedidoDaMarca());
+    pnlCodigocomCor->setVisible(Aplicacao->Marca() == QLatin1String("YAMA"));
+    bPvPodeAssociar = dmGeral->PermissaoFuncao(Aplicacao->Usuario, 870) && !UsaNissanRIM;
+    grpAtualizaPEdido->setEnabled(bPvPodeAssociar);
+    chkAPedidos->setEnabled(bPvPodeAssociar);
+}
+
+int TfrmImportaNFe::BaixaPedidoDaMarca() const {
+    return UsaNissanRIM || Aplicacao->Marca() == QLatin1String("ZRVK") ? 1 : 0;
 }
 
 void TfrmImportaNFe::FormShow() {
@@ -661,16 +676,14 @@ void TfrmImportaNFe::FormShow() {
         frmMenu->RestauraDefault(*this, *pnlGravaDefault, 0, false, false, LeOpcoesGravadas);
         frmMenu->RestauraDefault(*this, *grpAtualizaPEdido, 2, false, false, LeOpcoesGravadas);
     }
-    // The saved options may not loosen the NCM rule of the branch.
+    // The saved options may not loosen the NCM rule of the branch nor choose the orders' key.
     if (bPvOpcaoValidaNCMImportaXML) {
         rdgBuscaNCM->SetItemIndex(0);
     }
-    const QString marca = Aplicacao->Marca();
-    rgBaixaPedido->SetItemIndex(marca == QLatin1String("ZRVK") ? 1 : 0);
-    if (marca == QLatin1String("MBB") && rgBaixaPedido->Count() < 3) {
+    rgBaixaPedido->SetItemIndex(BaixaPedidoDaMarca());
+    if (Aplicacao->Marca() == QLatin1String("MBB") && rgBaixaPedido->Count() < 3) {
         rgBaixaPedido->AdicionaItem(QStringLiteral("Pedido DIMS"));
     }
-    pnlCodigocomCor->setVisible(marca == QLatin1String("YAMA"));
     CriaListasDeTrabalho();
 
     edtCodFornecedorExit();
@@ -681,10 +694,7 @@ void TfrmImportaNFe::FormShow() {
     if (!edtTransacao->text().isEmpty()) {
         AplicaDepartamentoTransacao(edtTransacao->text());
     }
-    const bool podeAssociar = dmGeral->PermissaoFuncao(Aplicacao->Usuario, 870) && !UsaNissanRIM;
-    grpAtualizaPEdido->setEnabled(podeAssociar);
-    chkAPedidos->setEnabled(podeAssociar);
-    if (!podeAssociar) {
+    if (!bPvPodeAssociar) {
         chkAPedidos->setChecked(true);
     }
     lblTagItemXML->setVisible(Aplicacao->MostrarParametrosTirvane);
@@ -700,9 +710,6 @@ void TfrmImportaNFe::FormShow() {
     setFixedSize(kLargura, Aplicacao->MostrarParametrosTirvane ? kAltura : kAltura - alturaTag_);
     if (edtNFe->isEnabled()) {
         edtNFe->setFocus();
-    }
-    if (UsaNissanRIM) {
-        rgBaixaPedido->SetItemIndex(1);
     }
     sPbNaturezaOperacao.clear();
 }
@@ -746,8 +753,8 @@ void TfrmImportaNFe::AbreSemTela() {
     }
 }
 
-bool TfrmImportaNFe::Reinicia() {
-    if (aberto_ || !controlesNovos_.Restaura()) {
+bool TfrmImportaNFe::Reinicia(const std::vector<const QWidget*>& valoresDoChamador) {
+    if (aberto_ || !controlesNovos_.Restaura(valoresDoChamador)) {
         return false;
     }
     // The work lists keep their fields for the next file, which empties them when it shows.
@@ -762,6 +769,16 @@ bool TfrmImportaNFe::Reinicia() {
 }
 
 void TfrmImportaNFe::done(int result) {
+    Encerra();
+    QDialog::done(result);
+}
+
+void TfrmImportaNFe::FechaSemTela() {
+    Encerra();
+    setResult(QDialog::Rejected);
+}
+
+void TfrmImportaNFe::Encerra() {
     if (aberto_) {
         aberto_ = false;
         FormClose();
@@ -771,7 +788,6 @@ void TfrmImportaNFe::done(int result) {
     if (!isVisible()) {
         DescartaEventosPendentes(*this);
     }
-    QDialog::done(result);
 }
 
 void TfrmImportaNFe::FormClose() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "controls/forms/EstadoDosControles.h"
 #include "controls/edits/RadioGroup.h"
@@ -119,6 +120,8 @@ struct TEstadoInternoImportaNFe {
     bool bPvSubtItensComConfirmacaoAutomatica = false;
     bool bPvImportarvOutro = false;
     bool UsaNissanRIM = false;
+    // The user may link the items to their orders (function 870) and the brand lets him.
+    bool bPvPodeAssociar = false;
     bool bNaoImportaXMLSemPedido = false;
     int iPvClienteDevol = 0;
     int iPvFatOperacaoOriginal = 0;
@@ -161,13 +164,17 @@ public:
     void FormShow();
     void FormClose();
     // A run without a person takes the dialog's steps without a window nobody sees: what showing
-    // it runs, without laying it out; reject() then runs what closing it runs.
+    // it runs, without laying it out; FechaSemTela then runs what closing it runs.
     void AbreSemTela();
+    // What AbreSemTela opened: runs what closing it runs, without QDialog's closing of a window
+    // that never was.
+    void FechaSemTela();
     // Brings a dialog that has imported, and was closed, back to what a new one is, so that a run
     // without a person builds one dialog for all its files: the state and outcome of the import,
     // the controls as a new dialog has them, then FormCreate again. False, with the dialog left as
-    // it was, when its controls changed in a way only building it again undoes.
-    bool Reinicia();
+    // it was, when its controls changed in a way only building it again undoes. The controls in
+    // valoresDoChamador keep their value: the caller sets each again before anything reads it.
+    bool Reinicia(const std::vector<const QWidget*>& valoresDoChamador = {});
 
     // Interactive handlers.
     void edtNFeExit();
@@ -287,9 +294,14 @@ protected:
 
 private:
     void CriaControles();
+    // What closing the dialog runs, shown or not.
+    void Encerra();
     // Centred on the main window, of which the dialog is no child, and whole on its screen.
     void CentraNaPrincipal();
     void CriaListasDeTrabalho();
+    void FormaDaMarcaEDoUsuario();
+    // The orders' key the brand takes: the saved options do not choose it.
+    int BaixaPedidoDaMarca() const;
     void CriaGrupoOrigem();
     // The choices of the origin group, read the first time it shows.
     void CarregaTransacoesOrigem();

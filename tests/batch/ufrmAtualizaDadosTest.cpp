@@ -27,11 +27,13 @@
 
 #include "LoteDeTeste.h"
 #include "batch/uLogExecucao.h"
+#include "controls/edits/EditNumero.h"
 #include "controls/search/EditSelRegistro.h"
 #include "controls/edits/RadioGroup.h"
 #include "platform/sql/ColumnRules.h"
 #include "platform/sql/OracleCatalog.h"
 #include "platform/sql/OracleFunctions.h"
+#include "platform/ui/DialogService.h"
 
 namespace {
 
@@ -501,6 +503,111 @@ TEST_F(JanelaLote, ATransactionWithAPartsDepartmentFixesTheDepartment) {
     janela->ConfiguraDepartamento(QStringLiteral("'P22'"));
     EXPECT_EQ(janela->edtDepartamento->Text(), QStringLiteral("10"));
     EXPECT_TRUE(janela->edtDepartamento->Enabled());
+}
+
+// What the import reads of the dialog as it reaches the items, and what the dialog's opening made
+// of the brand and the user's rights.
+QStringList ControlesLidos(const TfrmImportaNFe& d) {
+    const auto sim = [](bool valor) { return valor ? QStringLiteral("S") : QStringLiteral("N"); };
+    return {QStringLiteral("arquivo=") + d.edtNFe->text(),
+            QStringLiteral("fornecedor=") + d.edtCodFornecedor->Text(),
+            QStringLiteral("nome=") + d.edtNomeFornecedor->text(),
+            QStringLiteral("uf=") + d.edtUFFornecedor->text(),
+            QStringLiteral("documento=") + d.edtCNPJouCPF->text(),
+            QStringLiteral("transacao=") + d.edtTransacao->text(),
+            QStringLiteral("tipo=") + d.cbxTipoTransacao->KeyValue().toString(),
+            QStringLiteral("via=") + d.cbxViaTransporte->KeyValue().toString(),
+            QStringLiteral("departamento=") + d.edtDepartamento->Text() + sim(d.edtDepartamento->Enabled()),
+            QStringLiteral("origem oculta=") + sim(d.rgdNotaOrigem->isHidden()),
+            QStringLiteral("remover=") + sim(d.ckbRemoverZeros->isChecked()) + sim(d.ckbRemoverEspacos->isChecked()) +
+                sim(d.ckbRemoverBarras->isChecked()) + sim(d.ckbRemoveponto->isChecked()) +
+                sim(d.ckbRemovertraco->isChecked()),
+            QStringLiteral("retirar=%1 ").arg(d.rgpRetirar->ItemIndex()) + d.EdtRetirar->text(),
+            QStringLiteral("acrescentar=%1 ").arg(d.radTipo->ItemIndex()) + d.edtSufixo->text(),
+            QStringLiteral("tag, mva, cst, ncm=%1 %2 %3 %4")
+                .arg(d.rdgTagItemXML->ItemIndex())
+                .arg(d.rdgImportaMVA->ItemIndex())
+                .arg(d.rdgImportacst->ItemIndex())
+                .arg(d.rdgBuscaNCM->ItemIndex()),
+            QStringLiteral("regime especial=") + sim(d.chkRegimeEspecialST->isChecked()),
+            QStringLiteral("associa=") + sim(d.chkAPedidos->isChecked()) + sim(d.chkAPedidos->isEnabled()) +
+                sim(d.grpAtualizaPEdido->isEnabled()),
+            QStringLiteral("baixa=%1").arg(d.rgBaixaPedido->ItemIndex()),
+            QStringLiteral("cor=") + sim(d.pnlCodigocomCor->isHidden()) + sim(d.ckbCodigocomCor->isChecked())};
+}
+
+// Keeps what it read at the first item and refuses the invoice: nothing is written, and the same
+// file serves another dialog.
+class DialogoQueLe : public DialogoDeTeste {
+public:
+    std::vector<QStringList>* lidos = nullptr;
+    bool ImportaItemXML(TNotaFiscalEletronica&, int) override {
+        lidos->push_back(ControlesLidos(*this));
+        return false;
+    }
+};
+
+// A run without a person brings one dialog back for every file: at the next file, after another
+// supplier and other options of this window, it holds what a new dialog holds, for each brand and
+// whether the user may link the items to their orders.
+TEST_F(JanelaLote, TheDialogBroughtBackForTheNextFileHoldsWhatANewOneHolds) {
+    struct Caso {
+        const char* marca;
+        bool associa;
+    };
+    GravaOpcoes();
+    Dialogs().SetMode(TDialogMode::Headless);
+    for (const Caso& caso : {Caso{"", true}, Caso{"YAMA", false}, Caso{"ZRVK", true}}) {
+        Aplicacao->SetMarca(QString::fromLatin1(caso.marca));
+        Executa(QStringLiteral("delete from GER_FUNCAO_USUARIO where FUNCAO = 870"));
+        if (caso.associa) {
+            Executa(QStringLiteral("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (%1, 870)")
+                        .arg(Aplicacao->Usuario));
+        }
+        dmGeral->PermissaoFuncao(Aplicacao->Usuario + 1, 870);  // the user's rights are read anew
+        std::vector<QStringList> lidos;
+        int novos = 0;
+        const auto janela = [&] {
+            auto nova = Janela();
+            nova->NovoDialogo = [&] {
+                ++novos;
+                auto dialogo = std::make_unique<DialogoQueLe>();
+                dialogo->lidos = &lidos;
+                return dialogo;
+            };
+            nova->FormCreate();
+            return nova;
+        };
+        const auto usada = janela();
+        usada->chbRemoverZeros->setChecked(true);
+        usada->chbRemovertraco->setChecked(true);
+        usada->rgpRetirar->SetItemIndex(1);
+        usada->edtRetirar->setText(QStringLiteral("XY"));
+        usada->radTipo->SetItemIndex(1);
+        usada->edtSufixo->setText(QStringLiteral("AB"));
+        usada->ImportaNotaViaTela(
+            Linhas(QStringLiteral("select CLIENTE from FAT_PESSOA_JURIDICA where CGC = '28870514000117'")).value(0),
+            Amostra(kVale));
+        usada->chbRemoverZeros->setChecked(false);
+        usada->rgpRetirar->SetItemIndex(0);
+        usada->edtRetirar->clear();
+        usada->radTipo->SetItemIndex(2);
+        usada->edtSufixo->clear();
+        usada->ImportaNotaViaTela(QStringLiteral("505"), Amostra(kMeridiano));
+        ASSERT_EQ(novos, 1) << caso.marca;
+
+        const auto nova = janela();
+        nova->chbRemovertraco->setChecked(true);
+        nova->radTipo->SetItemIndex(2);
+        nova->ImportaNotaViaTela(QStringLiteral("505"), Amostra(kMeridiano));
+        ASSERT_EQ(novos, 2);
+        ASSERT_EQ(lidos.size(), 3U);
+        EXPECT_NE(lidos[0], lidos[1]);
+        EXPECT_EQ(lidos[1], lidos[2]) << caso.marca;
+        EXPECT_TRUE(lidos[2].contains(QStringLiteral("cor=") + (caso.marca == QLatin1String("YAMA") ? "NN" : "SN")))
+            << lidos[2].join(QLatin1Char('\n')).toStdString();
+    }
+    Dialogs().SetMode(TDialogMode::Scripted);
 }
 
 TEST_F(JanelaLote, TheLogIsSavedAndPrintedToAPdfAndTheWindowShows) {
