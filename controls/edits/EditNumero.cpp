@@ -95,18 +95,35 @@ void TEditNumero::Limpa() {
 
 void TEditNumero::SetText(const QString& V) {
     MascaraEdicao = NormalizaMascara(MascaraEdicao);
-    if (Numerico(V)) {
-        QString semPontos = V.trimmed();
-        semPontos.remove(QLatin1Char('.'));
-        double numero = 0;
-        if (TryStrToFloat(semPontos, numero)) {
-            setText(Formata(MascaraEdicao, numero));
-            FValue = numero;
-            return;
-        }
+    const TLeitura& lido = Le(V);
+    if (lido.Numero) {
+        setText(lido.Formatado);
+        FValue = lido.Valor;
+        return;
     }
     FValue = 0;
     Limpa();
+}
+
+const TEditNumero::TLeitura& TEditNumero::Le(const QString& V) {
+    const TFormatSettings& formato = FormatSettings();
+    if (leitura_ && leitura_->Texto == V && leitura_->Mascara == MascaraEdicao &&
+        leitura_->Decimal == formato.DecimalSeparator && leitura_->Milhar == formato.ThousandSeparator) {
+        return *leitura_;
+    }
+    TLeitura lido;
+    lido.Texto = V;
+    lido.Mascara = MascaraEdicao;
+    lido.Decimal = formato.DecimalSeparator;
+    lido.Milhar = formato.ThousandSeparator;
+    QString semPontos = V.trimmed();
+    semPontos.remove(QLatin1Char('.'));
+    lido.Numero = Numerico(V) && TryStrToFloat(semPontos, lido.Valor);
+    if (lido.Numero) {
+        lido.Formatado = Formata(MascaraEdicao, lido.Valor);
+    }
+    leitura_ = std::move(lido);
+    return *leitura_;
 }
 
 void TEditNumero::SetValue(double N) {

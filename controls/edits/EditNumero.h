@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <optional>
 
 // The rules both numeric edits share.
 namespace RegrasNumero {
@@ -54,6 +55,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // What SetText made of a text, with what that depends on: a batch sets the same supplier file
+    // after file, and formatting with the mask is most of the cost.
+    struct TLeitura {
+        QString Texto;
+        QString Mascara;
+        QChar Decimal;
+        QChar Milhar;
+        bool Numero = false;
+        double Valor = 0;
+        QString Formatado;
+    };
+    const TLeitura& Le(const QString& V);
     void Mudou();
     void AbreCalculadora();
     void Limpa();
@@ -63,4 +76,5 @@ private:
     bool editando = false;
     bool naopassou = false;
     int iPvQtdVezesTeclaCtrl = 0;
+    std::optional<TLeitura> leitura_;
 };

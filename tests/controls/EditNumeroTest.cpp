@@ -7,6 +7,7 @@
 #include "controls/edits/DBEditNumero.h"
 #include "controls/edits/EditNumero.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/text/FormatSettings.h"
 #include "support/PrintQString.h"
 #include "support/ScriptedDialogs.h"
 
@@ -93,6 +94,26 @@ TEST_F(EditNumeroTest, TextAndValueWrites) {
     EXPECT_DOUBLE_EQ(edit->ValorFloat(), 1234.5);
     edit->setText("");
     EXPECT_DOUBLE_EQ(edit->ValorFloat(), 0);
+}
+
+// The same text written again follows a change of the mask or of the separators in between.
+TEST_F(EditNumeroTest, TheSameTextAgainTakesTheMaskAndSeparatorsOfTheMoment) {
+    struct Caso {
+        const char* mascara;
+        QChar decimal;
+        QChar milhar;
+        const char* esperado;
+    };
+    for (const Caso& caso : {Caso{"######0", ',', '.', "1234"}, Caso{"#,##0.00", ',', '.', "1.234,00"},
+                             Caso{"#,##0.00", '.', ',', "1,234.00"}, Caso{"######0", ',', '.', "1234"}}) {
+        const TFormatSettingsGuard guarda;
+        FormatSettings().DecimalSeparator = caso.decimal;
+        FormatSettings().ThousandSeparator = caso.milhar;
+        edit->MascaraEdicao = QString::fromLatin1(caso.mascara);
+        edit->SetText("1234");
+        EXPECT_EQ(edit->text(), QString::fromLatin1(caso.esperado)) << caso.mascara;
+        EXPECT_DOUBLE_EQ(edit->Value(), 1234);
+    }
 }
 
 // Entering an edit whose mask groups thousands used to feed its own dots to the typing rule,
