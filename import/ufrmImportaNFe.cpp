@@ -662,7 +662,12 @@ void TfrmImportaNFe::FormCreate() {
 void TfrmImportaNFe::FormaDaMarcaEDoUsuario() {
     rgBaixaPedido->SetItemIndex(BaixaPedidoDaMarca());
     pnlCodigocomCor->setVisible(Aplicacao->Marca() == QLatin1String("YAMA"));
-    bPvPodeAssociar = dmGeral->PermissaoFuncao(Aplicacao->Usuario, 870) && !UsaNissanRIM;
+    // The user's right is asked once for all the files a kept dialog serves, as the session keeps
+    // the user's rights.
+    if (!associaDoUsuario_ || associaDoUsuario_->first != Aplicacao->Usuario) {
+        associaDoUsuario_.emplace(Aplicacao->Usuario, dmGeral->PermissaoFuncao(Aplicacao->Usuario, 870));
+    }
+    bPvPodeAssociar = associaDoUsuario_->second && !UsaNissanRIM;
     grpAtualizaPEdido->setEnabled(bPvPodeAssociar);
     chkAPedidos->setEnabled(bPvPodeAssociar);
 }

@@ -339,4 +339,6 @@ private:
     int alturaTag_ = 0;
     // The company and branch the department list's query was made for.
     std::pair<int, int> departamentosDe_{-1, -1};
+    // The user and whether he may link the items to their orders (function 870).
+    std::optional<std::pair<int, bool>> associaDoUsuario_;
 };
