@@ -29,7 +29,7 @@ namespace {
 // The order number a text names, for the order column, which holds numbers: the server refuses to
 // compare a number with a text that is none, and only a text that is a whole number can equal one.
 // Spaces around it, a sign, leading zeros and a zero fraction are taken, as a number is read.
-std::optional<qint64> NumeroDoPedido(const QString& texto) {
+std::optional<qint64> LeNumeroDoPedido(const QString& texto) {
     bool ok = false;
     const QString limpo = texto.trimmed();
     const qint64 inteiro = limpo.toLongLong(&ok);
@@ -50,6 +50,17 @@ std::optional<qint64> NumeroDoPedido(const QString& texto) {
         return std::nullopt;
     }
     return static_cast<qint64>(numero);
+}
+
+// The items of an invoice mostly name one order: its text is read once.
+std::optional<qint64> NumeroDoPedido(const QString& texto) {
+    thread_local QString lido;
+    thread_local std::optional<qint64> numero;
+    if (texto != lido) {
+        numero = LeNumeroDoPedido(texto);
+        lido = texto;
+    }
+    return numero;
 }
 
 QString Situacoes() {
@@ -193,8 +204,7 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
                              opcoes_.CNPJouCPF == QLatin1String("59275792008991") ||
                              opcoes_.CNPJouCPF == QLatin1String("59275792009700"));
     const bool checaFornecedor = validaFornecedor && !gmLiberado;
-    const QString xPedNota = Trim(t.Nota->Compra->xPed);
-    const bool zorvek = marca == QLatin1String("ZRVK") && !xPedNota.isEmpty();
+    const bool zorvek = marca == QLatin1String("ZRVK") && !Trim(t.Nota->Compra->xPed).isEmpty();
     const bool xmlTemPedido = !t.Prod->xPed.Value().isEmpty() || zorvek;
     // Made only for the look-ups that take it: the order the XML names mostly asks without it.
     const auto base = [&t] {
@@ -215,7 +225,7 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
         if (marca == QLatin1String("KIA")) {
             pedidoXML = ImportaNFe::RetiraPrefixoPedido(t.Prod->xPed);
         } else if (zorvek) {
-            pedidoXML = xPedNota;
+            pedidoXML = Trim(t.Nota->Compra->xPed);
         } else if (marca == QLatin1String("VOLV") && Aplicacao->TipoMarca == QLatin1String("Q")) {
             pedidoXML = opcoes_.sPvPedidoVolvo;
         } else {
@@ -382,7 +392,7 @@ bool TImportaItemXML::PedidoAutomatico(TTrabalho& t, QString& pedidoXML, QString
     } else if (situacao == QLatin1String("3")) {
         status = QStringLiteral("T.Atendido.");
     }
-    AnotaPedidoNaoEncontrado(t, pedidoXML, Trim(status), false);
+    AnotaPedidoNaoEncontrado(t, pedidoXML, status, false);
     return true;
 }
 

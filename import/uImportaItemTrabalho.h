@@ -41,11 +41,17 @@ struct TImportaItemXML::TTrabalho {
     // The supplier's conversion unit of the stock item, as read with its row (unset for a new item).
     std::optional<QString> UnidadeFornecedor;
     QString ItemFabrica;
-    QString LetraMVA;
-    QString LetraCST;
+    bool MVADaReferencia = false;  // the margin comes from the CFOP reference, not the XML
+    bool CSTDoCadastro = false;    // the tax code comes from the stock item, not the XML's CST
     bool FonteTipoZero = false;
     int CFOP = -1;
     QString SomaICMSRetidoNota = QStringLiteral("N");
+    QString ICMSRetidoRecolher = QStringLiteral("N");
+    // The margin of the CFOP reference, once asked for the item.
+    std::optional<double> Margem;
+    // OPERACAO_FISCAL and SUBSTITUICAO of the final tax code's row.
+    int OperacaoFiscal = 0;
+    QString Substituicao;
     bool FCIAtualizado = false;
     int Fornecedor = 0;
 };

@@ -95,6 +95,23 @@ bool Igual(const QString& texto, const char (&codigo)[N]) {
     return true;
 }
 
+// A text of one to nine digits, as StrToIntDef reads it, in line; false for any other text.
+bool InteiroCurto(const QString& texto, int& valor) {
+    const qsizetype tamanho = texto.size();
+    if (tamanho < 1 || tamanho > 9) {
+        return false;
+    }
+    int numero = 0;
+    for (const QChar c : texto) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+        numero = numero * 10 + (c.unicode() - u'0');
+    }
+    valor = numero;
+    return true;
+}
+
 // A read text without the library's conversion when the value holds one, as a row's text columns do.
 QString Texto(const QVariant& valor) {
     if (TypeOf(valor) == QMetaType::QString && !valor.data_ptr().is_null) {
@@ -105,21 +122,62 @@ QString Texto(const QVariant& valor) {
 
 // A whole-number column read as StrToIntDef reads the text of it, without writing the text.
 int InteiroDoTexto(const QVariant& valor, int padrao) {
-    if (TypeOf(valor) == QMetaType::LongLong && !valor.data_ptr().is_null) {
-        const qlonglong numero = *static_cast<const qlonglong*>(valor.constData());
-        if (numero >= std::numeric_limits<int>::min() && numero <= std::numeric_limits<int>::max()) {
-            return static_cast<int>(numero);
+    if (!valor.data_ptr().is_null) {
+        switch (TypeOf(valor)) {
+            case QMetaType::LongLong: {
+                const qlonglong numero = *static_cast<const qlonglong*>(valor.constData());
+                if (numero >= std::numeric_limits<int>::min() && numero <= std::numeric_limits<int>::max()) {
+                    return static_cast<int>(numero);
+                }
+                break;
+            }
+            case QMetaType::Int:
+                return *static_cast<const int*>(valor.constData());
+            case QMetaType::QString: {
+                int numero = 0;
+                if (InteiroCurto(*static_cast<const QString*>(valor.constData()), numero)) {
+                    return numero;
+                }
+                break;
+            }
+            default:
+                break;
         }
     }
     return StrToIntDef(Trim(valor.toString()), padrao);
 }
 
+// The supplier's code as StrToIntDef reads the edit's text: the same text for every item of a run.
+int CodigoDoFornecedor(const QString& texto) {
+    thread_local QString lido;
+    thread_local int codigo = 0;
+    if (texto != lido) {
+        codigo = StrToIntDef(Trim(texto), 0);
+        lido = texto;
+    }
+    return codigo;
+}
+
+// A unit against the XML's, compared as UpperCase writes the XML's, without writing it.
+bool IgualEmMaiusculas(const QString& maiusculas, const QString& texto) {
+    const qsizetype tamanho = texto.size();
+    if (maiusculas.size() != tamanho) {
+        return false;
+    }
+    for (qsizetype i = 0; i < tamanho; ++i) {
+        const char16_t c = texto[i].unicode();
+        const char16_t maiuscula = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+        if (maiusculas[i].unicode() != maiuscula) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The goods' origin, one digit, read in line; any other text as StrToIntDef reads it.
 int Origem(const QString& origem) {
-    if (origem.size() == 1 && origem[0] >= u'0' && origem[0] <= u'9') {
-        return origem[0].unicode() - u'0';
-    }
-    return StrToIntDef(origem, 0);
+    int numero = 0;
+    return InteiroCurto(origem, numero) ? numero : StrToIntDef(origem, 0);
 }
 
 }  // namespace
@@ -253,7 +311,7 @@ bool TImportaItemXML::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
     t.ICMS = t.Prod->Imposto->ICMS.get();
     // The item keeps the number the document gives it, so a skipped det shifts nothing.
     t.Ordem = t.Prod->nItem > 0 ? t.Prod->nItem : Indice + 1;
-    t.Fornecedor = StrToIntDef(Trim(opcoes_.CodFornecedor), 0);
+    t.Fornecedor = CodigoDoFornecedor(opcoes_.CodFornecedor);
     if (Indice == 0 || opcoes_.Consultas.Nota != &Nota) {
         opcoes_.Consultas.Nota = &Nota;
         Registros().Esquece();
@@ -270,8 +328,8 @@ bool TImportaItemXML::ImportaItemXML(TNotaFiscalEletronica& Nota, int Indice) {
             QStringLiteral("select TIPO_FONTE from FAT_FONTE where FONTE = :F"), pergunta.Com(opcoes_.Fonte));
         t.FonteTipoZero = !fonte.isEmpty() && InteiroDoTexto(fonte[0], 0) == 0;
     }
-    t.LetraMVA = opcoes_.rdgImportaMVA != 0 ? QStringLiteral("R") : QStringLiteral("X");
-    t.LetraCST = opcoes_.rdgImportacst != 0 ? QStringLiteral("T") : QStringLiteral("X");
+    t.MVADaReferencia = opcoes_.rdgImportaMVA != 0;
+    t.CSTDoCadastro = opcoes_.rdgImportacst != 0;
     opcoes_.dPvBasePIS = opcoes_.dPvBaseCofins = opcoes_.dPvValorPIS = opcoes_.dPvValorCofins = 0;
 
     if (!LinhaDoItem(t)) {
@@ -571,7 +629,7 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
         thread_local TPergunta doCadastro{"E", "C"};
         thread_local TPergunta doXML{"E", "O", "CST", "B"};
         const TListaLinhas& candidatos =
-            Igual(t.LetraCST, "T")
+            t.CSTDoCadastro
                 ? Registros().LinhasDe(
                       QStringLiteral("select CODIGO_TRIBUTACAO, BASE_ICM from GER_CODIGO_TRIBUTACAO where "
                                      "EMPRESA = :E and CODIGO_TRIBUTACAO = :C"),
@@ -597,7 +655,7 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
                       "Tributação.")}
                     .join(CRLF) +
                 CRLF;
-            if (Igual(t.LetraCST, "X")) {
+            if (!t.CSTDoCadastro) {
                 Aviso(texto + S("Será utilizado o código de tributação do cadastro do item."));
             } else {
                 return Recusa(t, texto + S("Importação cancelada!"));
@@ -622,11 +680,7 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
                     t.CFOP = cfopDe(t.Tributacao);
                 }
                 if (t.CFOP > 0) {
-                    thread_local TPergunta pergunta{"E", "R", "C"};
-                    const QVariantList& cfop = Registros().LinhaDe(
-                        QStringLiteral("select ALIQUOTA_ICMS, CODIGO_LIVROFISCAL from FAT_CODFISCAL_OPERACAO "
-                                       "where EMPRESA = :E and REVENDA = :R and CODFISCAL_OPERACAO = :C"),
-                        pergunta.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.CFOP));
+                    const QVariantList& cfop = LinhaDoCFOP(t.CFOP);
                     const double aliquota = cfop.isEmpty() ? 0 : cfop[0].toDouble();
                     // The book's first digit tells an exit's from an entry's.
                     const QString livroFiscal = cfop.isEmpty() ? QString() : Texto(cfop[1]);
@@ -673,16 +727,24 @@ bool TImportaItemXML::TributacaoCFOP(TTrabalho& t) {
     return true;
 }
 
+// One row of the CFOP serves the candidates' rate and book and the chosen one's flags: one question,
+// asked again with the same values from the candidates to the flags.
+const QVariantList& TImportaItemXML::LinhaDoCFOP(int cfop) const {
+    thread_local TPergunta pergunta{"E", "R", "C"};
+    return Registros().LinhaDe(
+        QStringLiteral(
+            "select ALIQUOTA_ICMS, CODIGO_LIVROFISCAL, CALCULAR_ICMS_ST_BRUTO, SOMA_ICMS_RETIDO_NOTA, "
+            "ICMS_RETIDO_RECOLHER from FAT_CODFISCAL_OPERACAO where EMPRESA = :E and REVENDA = :R and "
+            "CODFISCAL_OPERACAO = :C"),
+        pergunta.Com(Aplicacao->Empresa, Aplicacao->Revenda, cfop));
+}
+
 // Stage 8.
 void TImportaItemXML::FlagsCFOP(TTrabalho& t) {
-    thread_local TPergunta pergunta{"E", "R", "C"};
-    const QVariantList& cfop = Registros().LinhaDe(
-        QStringLiteral(
-            "select CALCULAR_ICMS_ST_BRUTO, SOMA_ICMS_RETIDO_NOTA from FAT_CODFISCAL_OPERACAO where "
-            "EMPRESA = :E and REVENDA = :R and CODFISCAL_OPERACAO = :C"),
-        pergunta.Com(Aplicacao->Empresa, Aplicacao->Revenda, t.CFOP));
-    opcoes_.sPvCalcularICMSSTBruto = cfop.isEmpty() ? QStringLiteral("N") : Texto(cfop[0]);
-    t.SomaICMSRetidoNota = cfop.isEmpty() ? QStringLiteral("N") : Texto(cfop[1]);
+    const QVariantList& cfop = LinhaDoCFOP(t.CFOP);
+    opcoes_.sPvCalcularICMSSTBruto = cfop.isEmpty() ? QStringLiteral("N") : Texto(cfop[2]);
+    t.SomaICMSRetidoNota = cfop.isEmpty() ? QStringLiteral("N") : Texto(cfop[3]);
+    t.ICMSRetidoRecolher = cfop.isEmpty() ? QStringLiteral("N") : Texto(cfop[4]);
 }
 
 // Stage 9.
@@ -693,9 +755,9 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
     Campo("INDTOT").SetAsInteger(p.indTot);
     Campo("UNIDADE_MEDIDA_ENTRADA").Clear();
     Campo("QUAT_SEM_FATOR_CONV").Clear();
-    const QString unidadeXML = UpperCase(p.uCom);
-    if (t.Unidade != unidadeXML && !t.UnidadeConversao.isEmpty()) {
-        if (t.UnidadeConversao == unidadeXML || (!t.UnidadeSefaz.isEmpty() && t.UnidadeSefaz == unidadeXML)) {
+    if (!IgualEmMaiusculas(t.Unidade, p.uCom) && !t.UnidadeConversao.isEmpty()) {
+        if (IgualEmMaiusculas(t.UnidadeConversao, p.uCom) ||
+            (!t.UnidadeSefaz.isEmpty() && IgualEmMaiusculas(t.UnidadeSefaz, p.uCom))) {
             const double fatorConversao = ImportaNFe::RetornaFatorConversao(t.UnidadeConversao);
             Campo("UNIDADE_MEDIDA_ENTRADA").SetAsString(t.UnidadeConversao);
             Campo("QUAT_SEM_FATOR_CONV").SetAsFloat(p.qCom);
@@ -810,9 +872,12 @@ bool TImportaItemXML::QuantidadesValores(TTrabalho& t) {
     return true;
 }
 
-// Asked by stages 10 and 11 of one item with the same values.
+// Asked by stages 10 and 11 of one item with the same values: once.
 double TImportaItemXML::MargemLucro(TTrabalho& t) const {
-    return Registros()
+    if (t.Margem) {
+        return *t.Margem;
+    }
+    t.Margem = Registros()
         .Resposta("BuscaPercMargemLucro",
                   {Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor, t.Tributacao, opcoes_.TipoTransacao,
                    opcoes_.UFFornecedor, t.NCMCadastro, t.ItemFabrica},
@@ -822,29 +887,25 @@ double TImportaItemXML::MargemLucro(TTrabalho& t) const {
                           LeituraDaNota(), Aplicacao->Empresa, Aplicacao->Revenda, t.Fornecedor, t.Tributacao,
                           opcoes_.TipoTransacao, opcoes_.UFFornecedor, t.NCMCadastro, t.ItemFabrica)};
                   })
-        .front()
-        .toDouble();
+                   .front()
+                   .toDouble();
+    return *t.Margem;
 }
 
 // Stage 10.
 bool TImportaItemXML::MargemST(TTrabalho& t) {
     TIcms& icms = *t.ICMS;
-    const QString aRecolher =
-        Registros()
-            .Resposta("RetornaICMSRetidoRecolher", {Aplicacao->Empresa, Aplicacao->Revenda, t.CFOP},
-                      [&] { return QVariantList{ImportaNFe::RetornaICMSRetidoRecolher(t.CFOP)}; })
-            .front()
-            .toString();
+    const QString& aRecolher = t.ICMSRetidoRecolher;
     Campo("TEM_ICMSRET_ARECOLHER").SetAsString(aRecolher);
     TField& margem = Campo("PCT_MARGEM_LUCRO_ITEM");
     margem.Clear();
     if (icms.vICMSST > 0) {
-        if (icms.pMVAST > 0 && Igual(t.LetraMVA, "X")) {
+        if (icms.pMVAST > 0 && !t.MVADaReferencia) {
             margem.SetAsFloat(Igual(Aplicacao->Marca(), "RENA") && icms.pMVAST < 1 ? icms.pMVAST * 100
                                                                                    : icms.pMVAST);
         } else {
             margem.SetAsFloat(MargemLucro(t));
-            if (Igual(t.LetraMVA, "R") && Igual(aRecolher, "S") && Igual(t.LetraCST, "T") &&
+            if (t.MVADaReferencia && Igual(aRecolher, "S") && t.CSTDoCadastro &&
                 margem.AsFloat() < icms.pMVAST && Campo("VAL_BASE_ICM_RETIDO").AsFloat() > 0) {
                 return Recusa(
                     t, S("[Erro 3712] O item de substituição tributária [%1] do XML, possui MVA [%2] maior "
@@ -884,11 +945,11 @@ void TImportaItemXML::ColocacaoICMS(TTrabalho& t) {
         Campo("VALOR_ICMS_AUX_OUTROS").SetAsFloat(icms.vICMS);
     };
     auto margemDaReferencia = [&] {
-        if (Igual(t.LetraMVA, "R")) {
+        if (t.MVADaReferencia) {
             Campo("PCT_MARGEM_LUCRO_ITEM").SetAsFloat(MargemLucro(t));
         }
     };
-    if (Igual(Campo("TEM_ICMSRET_ARECOLHER").AsString(), "S")) {
+    if (Igual(t.ICMSRetidoRecolher, "S")) {
         semRegular();
         outros();
         margemDaReferencia();
@@ -954,12 +1015,16 @@ void TImportaItemXML::TributacaoOperacao(TTrabalho& t) {
                        .front()
                        .toInt();
     Campo("CODTRIBUTACAO_ITEM").SetAsInteger(t.Tributacao);
+    // The final tax code's row, for stage 17 as well.
     thread_local TPergunta pergunta{"E", "C"};
     const QVariantList& operacao = Registros().LinhaDe(
-        QStringLiteral("select OPERACAO_FISCAL from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
-                       "CODIGO_TRIBUTACAO = :C"),
+        QStringLiteral(
+            "select OPERACAO_FISCAL, SUBSTITUICAO from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
+            "CODIGO_TRIBUTACAO = :C"),
         pergunta.Com(Aplicacao->Empresa, t.Tributacao));
     const int tipoA = operacao.isEmpty() ? 0 : InteiroDoTexto(operacao[0], 3);
+    t.OperacaoFiscal = operacao.isEmpty() ? 0 : InteiroDe(operacao[0]);
+    t.Substituicao = operacao.isEmpty() ? QString() : Texto(operacao[1]);
     auto credito = [&](double pct, double val, double pctOutro, double valOutro) {
         Campo("PER_CREDITO_ICMS_SIMPLES_NAC").SetAsFloat(pct);
         Campo("VAL_CREDITO_ICMS_SIMPLES_NAC").SetAsFloat(val);
@@ -1039,14 +1104,8 @@ void TImportaItemXML::IdentidadeFiscal(TTrabalho& t) {
     Campo("CFOP_NF_ENTRADA").SetAsString(t.Prod->CFOP);
     Campo("ORIGEM_CST_NF_ENTRADA").SetAsString(icms.orig);
     Campo("CST_NF_ENTRADA").SetAsString(icms.CST.Value());
-    thread_local TPergunta pergunta{"E", "C"};
-    const QVariantList& codigo = Registros().LinhaDe(
-        QStringLiteral(
-            "select OPERACAO_FISCAL, SUBSTITUICAO from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and "
-            "CODIGO_TRIBUTACAO = :C"),
-        pergunta.Com(Aplicacao->Empresa, t.Tributacao));
-    const int tipoB = codigo.isEmpty() ? 0 : InteiroDe(codigo[0]);
-    const QString substituicao = codigo.isEmpty() ? QString() : Texto(codigo[1]);
+    const int tipoB = t.OperacaoFiscal;
+    const QString& substituicao = t.Substituicao;
     if (Igual(opcoes_.sPbCliForSimplesNacional, "S") && t.Tributacao != t.TributacaoAntesOperacao) {
         opcoes_.bPbItemComTrocaTributacao = true;
     }

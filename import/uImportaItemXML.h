@@ -175,6 +175,7 @@ private:
     bool UnidadeTributacaoRevenda(TTrabalho& t);
     bool TributacaoCFOP(TTrabalho& t);
     void FlagsCFOP(TTrabalho& t);
+    const QVariantList& LinhaDoCFOP(int cfop) const;
     bool QuantidadesValores(TTrabalho& t);
     bool MargemST(TTrabalho& t);
     void ColocacaoICMS(TTrabalho& t);

@@ -488,9 +488,11 @@ TEST_F(ItemEngine, RegisterAnswersAreAskedOncePerInvoiceAndAfreshForTheNext) {
     Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
     ImportaTodasContandoTextos();
     ASSERT_FALSE(HasFatalFailure());
-    // Ten items, one source, the CFOPs of two tax codes.
+    // Ten items, one source, the three CFOPs their candidate tax codes give and the two tax codes
+    // they take: one row of each serves every stage that reads it.
     EXPECT_EQ(Vezes("from FAT_FONTE"), 1);
-    EXPECT_EQ(Vezes("SOMA_ICMS_RETIDO_NOTA from FAT_CODFISCAL_OPERACAO"), 2);
+    EXPECT_EQ(textos.filter(QStringLiteral("from FAT_CODFISCAL_OPERACAO"), Qt::CaseInsensitive).size(), 3);
+    EXPECT_EQ(Vezes("from GER_CODIGO_TRIBUTACAO where EMPRESA = :E and CODIGO_TRIBUTACAO = :C"), 2);
     EXPECT_EQ(Vezes("PEC.ITEM_ESTOQUE_PUB = :C"), 10);
 
     // Between two invoices the registers may change: the next one reads them again.
@@ -692,6 +694,43 @@ TEST_F(ItemEngine, TheSuppliersConversionUnitStandsOverTheRegisters) {
     EXPECT_TRUE(opcoes.sPbMsgErroTrasquel.contains(QStringLiteral("[Erro 2627]")))
         << opcoes.sPbMsgErroTrasquel.toStdString();
     EXPECT_EQ(Conta(QStringLiteral("FAT_MOVIMENTO_ITEM")), 0);
+}
+
+// The XML's unit meets the register's units in capitals, its ASCII letters raised: the item's own
+// unit takes it as it is, the conversion unit or its SEFAZ unit converts the quantity.
+TEST_F(ItemEngine, TheXmlsUnitMeetsTheRegistersUnitsInCapitals) {
+    Carrega("nfe400-meridiano-regime-normal-10-itens.xml");
+    Executa("update PEC_UNIDADE_MEDIDA set FATOR_CONVERSAO_MEDIDA = 2 where UNIDADE_MEDIDA = 'PC'");
+    Executa(
+        "insert into PEC_UNIDADE_MEDIDA (UNIDADE_MEDIDA, DES_UNIDADE_MEDIDA, FATOR_CONVERSAO_MEDIDA, "
+        "UNIDADE_MEDIDA_SEFAZ) values ('CX', 'Caixa', 3, 'PCT')");
+    const struct {
+        const char* uCom;
+        const char* unidade;
+        const char* conversao;
+        const char* colunas;  // null: refused with error 2627
+    } casos[] = {
+        {"pc", "PC", "JG", "<null>|<null>|24"}, {"Pc", "UN", "PC", "PC|24|48"},
+        {"pCt", "UN", "CX", "CX|24|72"},        {"jg", "UN", "PC", nullptr},
+        {"p\u00e7", "UN", "P\u00c7", nullptr},
+    };
+    for (const auto& caso : casos) {
+        Executa("delete from FAT_MOVIMENTO_ITEM");
+        Executa(
+            QStringLiteral("update PEC_ITEM_ESTOQUE set UNIDADE_MEDIDA = '%1', UNIDADE_MEDIDA_CONVERSAO = "
+                           "'%2' where ITEM_ESTOQUE_PUB = 'MER-10452'")
+                .arg(QString::fromUtf8(caso.unidade), QString::fromUtf8(caso.conversao)));
+        nota.Produtos[0]->uCom = QString::fromUtf8(caso.uCom);
+        opcoes.sPbMsgErroTrasquel.clear();
+        EXPECT_EQ(Importa(0), caso.colunas != nullptr) << caso.uCom;
+        if (caso.colunas) {
+            EXPECT_EQ(Coluna(1, QStringLiteral("UNIDADE_MEDIDA_ENTRADA, QUAT_SEM_FATOR_CONV, QUANTIDADE")),
+                      QString::fromLatin1(caso.colunas))
+                << caso.uCom;
+        } else {
+            EXPECT_TRUE(opcoes.sPbMsgErroTrasquel.contains(QStringLiteral("[Erro 2627]"))) << caso.uCom;
+        }
+    }
 }
 
 TEST_F(ItemEngine, SubstituteTakesThePlaceOfTheItemOnlyWhenItExists) {
