@@ -246,7 +246,9 @@ TResultadoImportacao ResultadoDaTela(bool NotaImportada, const QString& Adverten
 QString OrigemDoArquivo(const QString& Caminho) {
     // The machine keeps its name for the run: asked once, not for every file.
     static const QString maquina = QSysInfo::machineHostName();
-    return (maquina + QLatin1Char(':') + QFileInfo(Caminho).absoluteFilePath()).right(255);
+    // The walk's paths are full and clean already: only another one is worked out by the library.
+    const bool pronto = QDir::isAbsolutePath(Caminho) && QDir::cleanPath(Caminho) == Caminho;
+    return (maquina + QLatin1Char(':') + (pronto ? Caminho : QFileInfo(Caminho).absoluteFilePath())).right(255);
 }
 
 void ReservaChave(TSQLConnection& Conexao, const QString& Chave) {

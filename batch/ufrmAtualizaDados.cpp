@@ -672,7 +672,11 @@ void TfrmAtualizaDados::AjustaColunaLog() {
     if (grdLog->model()->rowCount() == 0) {
         larguraLog_ = 0;
     }
-    grdLog->setColumnWidth(0, std::max(grdLog->viewport()->width(), larguraLog_));
+    // A width set again costs the header a look at its font: most lines leave the column as it is.
+    const int largura = std::max(grdLog->viewport()->width(), larguraLog_);
+    if (grdLog->columnWidth(0) != largura) {
+        grdLog->setColumnWidth(0, largura);
+    }
 }
 
 void TfrmAtualizaDados::LinhaNoLog(const QString& Texto) {

@@ -785,8 +785,19 @@ QString TAplicacao::TabelaAGCO(TTipoTabela ATipoTabela) const {
 
 namespace {
 
+// The embedded engine's SYSDATE is this process's clock to the whole second: a query would only hand
+// it back as text to be read again.
+TDateTime RelogioEmbutido() {
+    int ano = 0, mes = 0, dia = 0, hora = 0, minuto = 0, segundo = 0, milissegundo = 0;
+    DecodeDateTime(Now(), ano, mes, dia, hora, minuto, segundo, milissegundo);
+    return EncodeDateTime(ano, mes, dia, hora, minuto, segundo, 0);
+}
+
 // The server's clock as it answers, without the branch's hours.
 TDateTime RelogioDoBanco(const QString& BancoDados) {
+    if (DialetoOracle(BancoDados) && dmConexao->SQLConnection->Embedded()) {
+        return RelogioEmbutido();
+    }
     if (DialetoOracle(BancoDados) || BancoDados == QLatin1String("SQLSERVER")) {
         const QString sql =
             DialetoOracle(BancoDados)

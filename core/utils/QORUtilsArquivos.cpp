@@ -16,6 +16,7 @@
 #include <QtGlobal>
 #include <cerrno>
 #include <memory>
+#include <mutex>
 
 #include "platform/datetime/DateTime.h"
 #include "platform/text/Exceptions.h"
@@ -59,41 +60,93 @@ int CodigoFalhaInicio(const QString& programa) {
     return ENOEXEC;
 }
 
+// The file the process appended to last stays open: while its path leads to the same file and that
+// file has the size the last append left, the next lines need neither an open and a close nor a look
+// at the last byte, which was the break this process wrote. Opened for appending, so that each write
+// lands at the end whoever else appends.
+class TArquivoAcrescido {
+public:
+    ~TArquivoAcrescido() { Fecha(); }
+
+    bool Acrescenta(const QByteArray& Caminho, const QStringList& Linhas) {
+        struct stat estado {};
+        if (fd_ < 0 || Caminho != caminho_ || ::stat(Caminho.constData(), &estado) != 0 ||
+            estado.st_dev != dispositivo_ || estado.st_ino != inode_) {
+            if (!Abre(Caminho, estado)) {
+                return false;
+            }
+        }
+        QByteArray texto;
+        char ultimo = '\n';
+        if (estado.st_size > 0 && estado.st_size != tamanho_ &&
+            ::pread(fd_, &ultimo, 1, estado.st_size - 1) == 1 && ultimo != '\n') {
+            texto += '\n';
+        }
+        for (const QString& linha : Linhas) {
+            texto += linha.toUtf8();
+            texto += '\n';
+        }
+        qsizetype gravados = 0;
+        while (gravados < texto.size()) {
+            const ssize_t n =
+                ::write(fd_, texto.constData() + gravados, static_cast<size_t>(texto.size() - gravados));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            gravados += n;
+        }
+        // Another process appending meanwhile leaves the file longer than this: its end is looked at.
+        tamanho_ = gravados == texto.size() ? estado.st_size + gravados : -1;
+        return gravados == texto.size();
+    }
+
+private:
+    bool Abre(const QByteArray& Caminho, struct stat& Estado) {
+        Fecha();
+        fd_ = ::open(Caminho.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            return false;
+        }
+        if (::fstat(fd_, &Estado) != 0) {
+            // Nothing known of it: its lines go in, and the next append opens it again.
+            Estado = {};
+            inode_ = 0;
+            dispositivo_ = 0;
+            caminho_.clear();
+            return true;
+        }
+        caminho_ = Caminho;
+        dispositivo_ = Estado.st_dev;
+        inode_ = Estado.st_ino;
+        return true;
+    }
+
+    void Fecha() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = -1;
+        tamanho_ = -1;
+    }
+
+    QByteArray caminho_;
+    int fd_ = -1;
+    dev_t dispositivo_ = 0;
+    ino_t inode_ = 0;
+    off_t tamanho_ = -1;
+};
+
 }  // namespace
 
-// Opened for appending, so that each write lands at the end whoever else appends; the last byte is
-// read back only to know whether a break must come first.
 bool AcrescentaLinhas(const QString& Arquivo, const QStringList& Linhas) {
-    const int fd =
-        ::open(QFile::encodeName(Arquivo).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return false;
-    }
-    QByteArray texto;
-    struct stat estado {};
-    char ultimo = '\n';
-    if (::fstat(fd, &estado) == 0 && estado.st_size > 0 && ::pread(fd, &ultimo, 1, estado.st_size - 1) == 1 &&
-        ultimo != '\n') {
-        texto += '\n';
-    }
-    for (const QString& linha : Linhas) {
-        texto += linha.toUtf8();
-        texto += '\n';
-    }
-    qsizetype gravados = 0;
-    while (gravados < texto.size()) {
-        const ssize_t n =
-            ::write(fd, texto.constData() + gravados, static_cast<size_t>(texto.size() - gravados));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        gravados += n;
-    }
-    ::close(fd);
-    return gravados == texto.size();
+    static std::mutex trava;
+    static TArquivoAcrescido arquivo;
+    const QByteArray caminho = QFile::encodeName(Arquivo);
+    const std::lock_guard<std::mutex> guarda(trava);
+    return arquivo.Acrescenta(caminho, Linhas);
 }
 
 QString GravaLogArquivo(const QString& Arquivo, const QString& Texto) {

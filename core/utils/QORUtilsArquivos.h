@@ -7,6 +7,7 @@
 
 // Appends the lines at the file's end in one write, made if missing; a file whose last line lacks its
 // break gets it first, as a rewrite would. False when the file cannot be opened or written whole.
+// The last file appended to stays open for the next lines while its path still leads to it.
 bool AcrescentaLinhas(const QString& Arquivo, const QStringList& Linhas);
 
 // Appends "[date] [time] : Texto" as one line to the file; returns "NULL".

@@ -1,9 +1,12 @@
-// The batch's own listing of a folder: which entries are the run's files and in what order.
+// The batch's own listing of a folder: which entries are the run's files and in what order, and how
+// a file's origin is noted.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include "batch/uProcessaLote.h"
@@ -38,6 +41,30 @@ TEST(ListagemDoLote, TakesTheFolderXMLFilesAndLinksToThemInNameOrder) {
               (QStringList{QStringLiteral("C.Xml"), QStringLiteral("a.XML"), QStringLiteral("b.xml"),
                            QStringLiteral("c.xml"), QStringLiteral("e-link.xml")}));
     EXPECT_TRUE(Lote::ArquivosXML(pasta.filePath(QStringLiteral("nao-existe"))).isEmpty());
+}
+
+// The origin names the file by its full, clean path, whatever form the path was given in.
+TEST(OrigemDoLote, NamesTheFileByItsFullCleanPath) {
+    const QString maquina = QSysInfo::machineHostName() + QLatin1Char(':');
+    const QString atual = QDir::currentPath();
+    const struct {
+        QString caminho;
+        QString esperado;
+    } casos[] = {
+        {QStringLiteral("/lote/nota.xml"), QStringLiteral("/lote/nota.xml")},
+        {QStringLiteral("/lote//entrada/./nota.xml"), QStringLiteral("/lote/entrada/nota.xml")},
+        {QStringLiteral("/lote/entrada/../nota.xml"), QStringLiteral("/lote/nota.xml")},
+        {QStringLiteral("/lote/pasta/"), QStringLiteral("/lote/pasta/")},
+        {QStringLiteral("nota.xml"), atual + QStringLiteral("/nota.xml")},
+        {QStringLiteral("./entrada/../nota.xml"), atual + QStringLiteral("/nota.xml")},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(Lote::OrigemDoArquivo(caso.caminho), maquina + caso.esperado) << caso.caminho.toStdString();
+        EXPECT_EQ(Lote::OrigemDoArquivo(caso.caminho), maquina + QFileInfo(caso.caminho).absoluteFilePath())
+            << caso.caminho.toStdString();
+    }
+    const QString longo = QLatin1Char('/') + QString(300, QLatin1Char('x'));
+    EXPECT_EQ(Lote::OrigemDoArquivo(longo), longo.right(255)) << "the last 255 characters";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "ContextoNoBanco.h"
+#include "platform/sql/SQLConnection.h"
 #include "platform/text/NumberText.h"
 
 namespace {
@@ -279,6 +280,34 @@ TEST_F(Consultas, ServerClockOnTheProcessingDateWithTheBranchOffset) {
     const TDateTime processamento = Aplicacao->DataHora(false, false);
     EXPECT_EQ(Int(processamento), EncodeDate(2020, 2, 10));
     EXPECT_NEAR(Frac(processamento), Frac(Now()), 2.0 / 86400);
+}
+
+// The embedded engine runs in the process: its clock is read without a statement, and is to the
+// value what the engine's SYSDATE gives as the server's text.
+TEST_F(Consultas, TheEmbeddedEnginesClockIsItsSysdateReadWithoutAStatement) {
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    const auto sysdate = [&conexao] {
+        auto cursor = conexao.OpenCursor(QStringLiteral("select TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') from DUAL"));
+        return cursor->Next() ? cursor->Value(0).toString() : QString();
+    };
+    TFormatSettings formato = FormatSettings();
+    formato.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    formato.DateSeparator = QLatin1Char('/');
+    formato.TimeSeparator = QLatin1Char(':');
+    // A second that ticks between the readings says nothing: read again.
+    for (int tentativa = 0; tentativa < 5; ++tentativa) {
+        const QString antes = sysdate();
+        const qint64 comandos = conexao.StatementCounts().Executed;
+        const TDateTime relogio = Aplicacao->DataHora(true, false);
+        const qint64 lidos = conexao.StatementCounts().Executed - comandos;
+        if (sysdate() != antes) {
+            continue;
+        }
+        EXPECT_EQ(lidos, 0);
+        EXPECT_EQ(relogio, StrToDateTime(antes, formato)) << antes.toStdString();
+        return;
+    }
+    FAIL() << "the clock never held a second";
 }
 
 TEST_F(Consultas, WebFolderOfTheBranchIsCreated) {

@@ -2,55 +2,50 @@
 // next one, and never kept from a failed read.
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <cmath>
 #include <stdexcept>
 
 #include "ContextoNoBanco.h"
 #include "core/connection/uRelogioDaNota.h"
-#include "platform/sql/SQLConnection.h"
 #include "platform/text/NumberText.h"
 
 namespace {
 
 class RelogioDaNota : public ContextoNoBanco {
 protected:
-    qint64 Comandos() const { return dmConexao->SQLConnection->StatementCounts().Executed; }
+    // Until the clock's second is past the moment's: a moment read again would differ from then on.
+    static void EsperaOProximoSegundo(TDateTime Momento) {
+        const double segundo = std::floor(Momento * 86400.0 + 0.5);
+        while (Now() * 86400.0 < segundo + 1.0) {
+            QThread::msleep(10);
+        }
+    }
 };
 
 TEST_F(RelogioDaNota, AnInvoiceReadsTheServerClockOnceAndEachFormTakesItsOwnHoursAndDate) {
     Aplicacao->QtdHorasDifServidor = 3;
     Aplicacao->DataProcessamento = EncodeDate(2020, 2, 10);
     const TRelogioDaNota nota;
-    const qint64 antes = Comandos();
     const TDateTime servidor = Aplicacao->DataHora(true, false);
-    const qint64 umaLeitura = Comandos() - antes;
-    ASSERT_GT(umaLeitura, 0);
+    EsperaOProximoSegundo(servidor);
 
     EXPECT_EQ(Aplicacao->DataHora(true, true), servidor + 3.0 / 24);
     EXPECT_EQ(Aplicacao->DataHora(false, false), EncodeDate(2020, 2, 10) + Frac(servidor));
-    EXPECT_EQ(Aplicacao->DataHora(true, false), servidor);
-    EXPECT_EQ(Comandos() - antes, umaLeitura) << "the later reads ask the server nothing";
+    EXPECT_EQ(Aplicacao->DataHora(true, false), servidor) << "the later reads keep the first one's moment";
 }
 
-TEST_F(RelogioDaNota, TheNextInvoiceAndAReadOutsideAnInvoiceAskTheServerAgain) {
-    qint64 antes = Comandos();
+TEST_F(RelogioDaNota, TheNextInvoiceAndAReadOutsideAnInvoiceReadTheClockAgain) {
+    TDateTime primeira = 0;
     {
         const TRelogioDaNota nota;
-        Aplicacao->DataHora(true, false);
-        Aplicacao->DataHora(true, false);
+        primeira = Aplicacao->DataHora(true, false);
     }
-    const qint64 umaLeitura = Comandos() - antes;
+    EsperaOProximoSegundo(primeira);
 
-    antes = Comandos();
-    Aplicacao->DataHora(true, false);
-    Aplicacao->DataHora(true, false);
-    EXPECT_EQ(Comandos() - antes, 2 * umaLeitura) << "outside an invoice every read asks";
-
-    antes = Comandos();
-    {
-        const TRelogioDaNota proxima;
-        Aplicacao->DataHora(true, false);
-    }
-    EXPECT_EQ(Comandos() - antes, umaLeitura) << "the next invoice reads its own moment";
+    EXPECT_GT(Aplicacao->DataHora(true, false), primeira) << "outside an invoice every read asks";
+    const TRelogioDaNota proxima;
+    EXPECT_GT(Aplicacao->DataHora(true, false), primeira) << "the next invoice reads its own moment";
 }
 
 TEST(RelogioDaNotaSemBanco, EachInvoiceKeepsItsOwnMomentAndAFailedReadKeepsNothing) {

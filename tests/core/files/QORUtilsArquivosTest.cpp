@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "core/utils/QORUtilsArquivos.h"
 
@@ -20,6 +21,71 @@ void Escreve(const QString& arquivo, const QByteArray& dados) {
     QFile file(arquivo);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(dados);
+}
+
+QByteArray Conteudo(const QString& arquivo) {
+    QFile file(arquivo);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(sem arquivo)");
+}
+
+// Between two appends of the process, whatever else happens to the file: another program appends
+// to it, cuts it, removes it or puts another file in its place. Each append lands at the end of the
+// file the path leads to, and a last line without its break gets one first.
+TEST(AcrescentaLinhas, EachAppendGoesAfterWhatTheFileThePathNamesHoldsNow) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("PedidosNaoEncontrados.txt"));
+    const QString outro = pasta.filePath(QStringLiteral("novo.txt"));
+    const auto acrescentaDeFora = [&arquivo](const QByteArray& dados) {
+        QFile file(arquivo);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(dados);
+    };
+    const auto substitui = [&](const QByteArray& dados) {
+        Escreve(outro, dados);
+        ASSERT_TRUE(QFile::remove(arquivo));
+        ASSERT_TRUE(QFile::rename(outro, arquivo));
+    };
+    const struct {
+        const char* caso;
+        std::function<void()> entre;
+        QByteArray esperado;
+    } casos[] = {
+        {"nothing", [] {}, "a1\na2\nb\n"},
+        {"another program's line", [&] { acrescentaDeFora("x\n"); }, "a1\na2\nx\nb\n"},
+        {"another program's line without break", [&] { acrescentaDeFora("x"); }, "a1\na2\nx\nb\n"},
+        {"cut to nothing", [&] { ASSERT_TRUE(QFile::resize(arquivo, 0)); }, "b\n"},
+        {"cut inside a line", [&] { ASSERT_TRUE(QFile::resize(arquivo, 4)); }, "a1\na\nb\n"},
+        {"removed", [&] { ASSERT_TRUE(QFile::remove(arquivo)); }, "b\n"},
+        {"replaced", [&] { substitui("novo\n"); }, "novo\nb\n"},
+        {"replaced by as many bytes without break", [&] { substitui("123456"); }, "123456\nb\n"},
+    };
+    for (const auto& caso : casos) {
+        QFile::remove(arquivo);
+        ASSERT_TRUE(AcrescentaLinhas(arquivo, {QStringLiteral("a1"), QStringLiteral("a2")})) << caso.caso;
+        EXPECT_EQ(Conteudo(arquivo), QByteArray("a1\na2\n")) << caso.caso;
+
+        caso.entre();
+        ASSERT_TRUE(AcrescentaLinhas(arquivo, {QStringLiteral("b")})) << caso.caso;
+
+        EXPECT_EQ(Conteudo(arquivo), caso.esperado) << caso.caso;
+    }
+}
+
+// Appends to two files in turns each go to their own file; a file that cannot be made is refused.
+TEST(AcrescentaLinhas, FilesInTurnsKeepTheirOwnLinesAndAMissingFolderIsRefused) {
+    QTemporaryDir pasta;
+    const QString primeiro = pasta.filePath(QStringLiteral("um.txt"));
+    const QString segundo = pasta.filePath(QStringLiteral("dois.txt"));
+    for (const char* linha : {"1", "2"}) {
+        ASSERT_TRUE(AcrescentaLinhas(primeiro, {QStringLiteral("um ") + QLatin1String(linha)}));
+        ASSERT_TRUE(AcrescentaLinhas(segundo, {QStringLiteral("dois ") + QLatin1String(linha)}));
+    }
+    EXPECT_EQ(Conteudo(primeiro), QByteArray("um 1\num 2\n"));
+    EXPECT_EQ(Conteudo(segundo), QByteArray("dois 1\ndois 2\n"));
+
+    EXPECT_FALSE(AcrescentaLinhas(pasta.filePath(QStringLiteral("nao/existe.txt")), {QStringLiteral("x")}));
+    ASSERT_TRUE(AcrescentaLinhas(segundo, {QStringLiteral("dois 3")}));
+    EXPECT_EQ(Conteudo(segundo), QByteArray("dois 1\ndois 2\ndois 3\n"));
 }
 
 TEST(GravaLogRotativo, AppendsTimedLinesWithLabel) {
