@@ -61,6 +61,10 @@ bool JaLimpo(const QString& value, QStringView extras, bool manterE) {
     while (tamanho - i >= 8 && !BlocoSuspeito(unidades + i)) {
         i += 8;
     }
+    // The last few after plain blocks lie in the block that ends the text.
+    if (tamanho - i < 8 && tamanho >= 8 && !BlocoSuspeito(unidades + tamanho - 8)) {
+        return true;
+    }
     for (; i < tamanho; ++i) {
         const char16_t u = unidades[i].unicode();
         const bool permitido =
