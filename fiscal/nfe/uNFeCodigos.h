@@ -20,11 +20,27 @@ inline bool ChaveOpcaoImpressao(const QString& chave) {
     return false;
 }
 
+// A code's text as the model keeps it or as the document holds it, in UTF-8: codes are ASCII, which
+// both forms compare alike, so a reader need not make a QString of a code to look it up.
+inline bool MesmoCodigo(const QString& c, const char* codigo) {
+    return c == QLatin1String(codigo);
+}
+inline bool MesmoCodigo(std::string_view c, const char* codigo) {
+    return c == codigo;
+}
+// The code's one ASCII character; NUL for a text of any other length or beyond ASCII.
+inline char CaractereDoCodigo(const QString& c) {
+    return c.size() == 1 && c.at(0).unicode() < 128 ? c.at(0).toLatin1() : '\0';
+}
+inline char CaractereDoCodigo(std::string_view c) {
+    return c.size() == 1 && static_cast<unsigned char>(c.front()) < 128 ? c.front() : '\0';
+}
+
 // The value of a code in a small table of the layout; any other code gives `outro`.
-template <class T, std::size_t N>
-T PorCodigo(const QString& c, const std::pair<const char*, T> (&tabela)[N], T outro) {
+template <class TTexto, class T, std::size_t N>
+T PorCodigo(const TTexto& c, const std::pair<const char*, T> (&tabela)[N], T outro) {
     for (const auto& [codigo, valor] : tabela) {
-        if (c == QLatin1String(codigo)) {
+        if (MesmoCodigo(c, codigo)) {
             return valor;
         }
     }
@@ -32,10 +48,10 @@ T PorCodigo(const QString& c, const std::pair<const char*, T> (&tabela)[N], T ou
 }
 
 // A one-digit code of `codigos` stands for the enumeration value of its position.
-template <class T>
-T PorPosicao(const QString& c, std::string_view codigos, T outro) {
-    if (c.size() == 1 && c.at(0).unicode() < 128) {
-        const std::size_t posicao = codigos.find(c.at(0).toLatin1());
+template <class TTexto, class T>
+T PorPosicao(const TTexto& c, std::string_view codigos, T outro) {
+    if (const char caractere = CaractereDoCodigo(c); caractere != '\0') {
+        const std::size_t posicao = codigos.find(caractere);
         if (posicao != std::string_view::npos) {
             return static_cast<T>(posicao);
         }
@@ -43,60 +59,71 @@ T PorPosicao(const QString& c, std::string_view codigos, T outro) {
     return outro;
 }
 
-inline TTipoNota CodigoTpNF(const QString& c) {
-    return c == QLatin1String("1") ? tnSaida : tnEntrada;
+template <class TTexto>
+TTipoNota CodigoTpNF(const TTexto& c) {
+    return MesmoCodigo(c, "1") ? tnSaida : tnEntrada;
 }
 
-inline TTipoImpressao CodigoTpImp(const QString& c) {
-    return c == QLatin1String("1") ? tiRetrato : tiPaisagem;
+template <class TTexto>
+TTipoImpressao CodigoTpImp(const TTexto& c) {
+    return MesmoCodigo(c, "1") ? tiRetrato : tiPaisagem;
 }
 
-inline TTipoAmbiente CodigoTpAmb(const QString& c) {
-    return c == QLatin1String("1") ? taProducao : taHomologacao;
+template <class TTexto>
+TTipoAmbiente CodigoTpAmb(const TTexto& c) {
+    return MesmoCodigo(c, "1") ? taProducao : taHomologacao;
 }
 
-inline TFormaPagamento CodigoIndPag(const QString& c) {
+template <class TTexto>
+TFormaPagamento CodigoIndPag(const TTexto& c) {
     return PorPosicao(c, "01", fpOutros);
 }
 
 // Any other text leaves the value as it was.
-inline TFormaEmissao CodigoTpEmis(const QString& c, TFormaEmissao atual) {
-    static const std::pair<const char*, TFormaEmissao> tabela[] = {
+template <class TTexto>
+TFormaEmissao CodigoTpEmis(const TTexto& c, TFormaEmissao atual) {
+    static constexpr std::pair<const char*, TFormaEmissao> tabela[] = {
         {"1", feNormal}, {"2", feContingenciaOFF},  {"3", feContingenciaSCAN},
         {"4", feDPEC},   {"5", feContingenciaFSDA}, {"6", feSVCAN},
         {"7", feSVCRS},  {"9", feContingenciaNFCE}};
     return PorCodigo(c, tabela, atual);
 }
 
-inline TFinalidade CodigoFinNFe(const QString& c) {
-    static const std::pair<const char*, TFinalidade> tabela[] = {
+template <class TTexto>
+TFinalidade CodigoFinNFe(const TTexto& c) {
+    static constexpr std::pair<const char*, TFinalidade> tabela[] = {
         {"1", fnNormal}, {"2", fnComplementar}, {"4", fnDevolucaoRetorno}};
     return PorCodigo(c, tabela, fnAjuste);
 }
 
-inline TProcessoEmissao CodigoProcEmi(const QString& c) {
+template <class TTexto>
+TProcessoEmissao CodigoProcEmi(const TTexto& c) {
     return PorPosicao(c, "012", peAvulsaAplicativoFisco);
 }
 
-inline TModDetBaseCalculoICMS CodigoModBC(const QString& c) {
+template <class TTexto>
+TModDetBaseCalculoICMS CodigoModBC(const TTexto& c) {
     return PorPosicao(c, "012", miValorOperacao);
 }
 
 // Table A: "0".."5" by position, anything else the operation value.
-inline TModDetBaseCalculoICMSST CodigoModBCSTA(const QString& c) {
+template <class TTexto>
+TModDetBaseCalculoICMSST CodigoModBCSTA(const TTexto& c) {
     return PorPosicao(c, "012345", msValorOperacao);
 }
 
 // Table B: "0".."4" by position and "6" the operation value, anything else the list price.
-inline TModDetBaseCalculoICMSST CodigoModBCSTB(const QString& c) {
-    if (c == QLatin1String("6")) {
+template <class TTexto>
+TModDetBaseCalculoICMSST CodigoModBCSTB(const TTexto& c) {
+    if (MesmoCodigo(c, "6")) {
         return msValorOperacao;
     }
     const TModDetBaseCalculoICMSST a = CodigoModBCSTA(c);
     return a <= msMargemValorAgregado ? a : msPauta;
 }
 
-inline TModalidadeFrete CodigoModFrete(const QString& c) {
+template <class TTexto>
+TModalidadeFrete CodigoModFrete(const TTexto& c) {
     return PorPosicao(c, "01234", pcSemFrete);
 }
 

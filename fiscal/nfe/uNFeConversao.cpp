@@ -252,6 +252,18 @@ bool SoAscii(std::string_view texto) {
     return true;
 }
 
+// An ASCII text without the blanks at its ends that QString's trimmed() takes off.
+std::string_view SemBrancosNasPontas(std::string_view texto) {
+    const auto branco = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!texto.empty() && branco(texto.front())) {
+        texto.remove_prefix(1);
+    }
+    while (!texto.empty() && branco(texto.back())) {
+        texto.remove_suffix(1);
+    }
+    return texto;
+}
+
 template <class TTexto>
 TDateTime DataHoraRecebimentoDe(TTexto texto, TDateTime Padrao) {
     int ano = 0, mes = 0, dia = 0, horas = 0, minutos = 0, segundos = 0;
@@ -304,6 +316,20 @@ TDateTime Data(const QString& texto) {
     qsizetype pos = 0;
     TDateTime data = 0;
     if (!LeData(QStringView(limpo), pos, data) || pos != limpo.size()) {
+        return 0;
+    }
+    return data;
+}
+
+// Blanks are ASCII's in a text of ASCII only; any other text is trimmed by the QString's rule.
+TDateTime Data(std::string_view texto) {
+    if (!SoAscii(texto)) {
+        return Data(QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())));
+    }
+    const std::string_view limpo = SemBrancosNasPontas(texto);
+    qsizetype pos = 0;
+    TDateTime data = 0;
+    if (!LeData(limpo, pos, data) || pos != static_cast<qsizetype>(limpo.size())) {
         return 0;
     }
     return data;
@@ -371,14 +397,7 @@ bool Fuso(std::string_view texto, int& Horas) {
     if (!SoAscii(texto)) {
         return Fuso(QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())), Horas);
     }
-    const auto branco = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!texto.empty() && branco(texto.front())) {
-        texto.remove_prefix(1);
-    }
-    while (!texto.empty() && branco(texto.back())) {
-        texto.remove_suffix(1);
-    }
-    return FusoDe(texto, Horas);
+    return FusoDe(SemBrancosNasPontas(texto), Horas);
 }
 
 }  // namespace NFeConversao

@@ -23,6 +23,8 @@ double Real(const QString& texto);
 double Real(std::string_view texto);
 // The whole text a date year-month-day with "-"; otherwise 0.
 TDateTime Data(const QString& texto);
+// The same for a text in UTF-8.
+TDateTime Data(std::string_view texto);
 // A date and, after it, an optional time of day; what follows the time (a zone) is ignored and
 // not applied; a text with only a time gives that time on day 0; otherwise 0.
 TDateTime DataHora(const QString& texto);

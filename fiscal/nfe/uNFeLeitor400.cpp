@@ -240,21 +240,21 @@ void CarregaIde(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     i.dhEmi = DataHora(dhEmi);
     i.dhSaiEnt = DataHora(dhSaiEnt);
     CarregaFuso(dhEmi, dhSaiEnt, nota);
-    i.tpNF = CodigoTpNF(Texto(ide.tpNF));
+    i.tpNF = CodigoTpNF(XMLSingleText(ide.tpNF));
     i.idDest = Inteiro(ide.idDest);
     i.cMunFG = Inteiro(ide.cMunFG);
-    i.tpImp = CodigoTpImp(Texto(ide.tpImp));
-    i.tpEmis = CodigoTpEmis(Texto(ide.tpEmis), i.tpEmis);
+    i.tpImp = CodigoTpImp(XMLSingleText(ide.tpImp));
+    i.tpEmis = CodigoTpEmis(XMLSingleText(ide.tpEmis), i.tpEmis);
     i.cDV = Inteiro(ide.cDV);
-    i.tpAmb = CodigoTpAmb(Texto(ide.tpAmb));
-    i.finNFe = CodigoFinNFe(Texto(ide.finNFe));
+    i.tpAmb = CodigoTpAmb(XMLSingleText(ide.tpAmb));
+    i.finNFe = CodigoFinNFe(XMLSingleText(ide.finNFe));
     i.indFinal = Texto(ide.indFinal);
     i.indPres = Texto(ide.indPres);
-    i.procEmi = CodigoProcEmi(Texto(ide.procEmi));
+    i.procEmi = CodigoProcEmi(XMLSingleText(ide.procEmi));
     i.verProc = Texto(ide.verProc);
     i.dhCont = DataHora(XMLSingleText(ide.dhCont));
     i.xJust = Texto(ide.xJust);
-    const QString indPres = Texto(ide.indPres);
+    const QString& indPres = i.indPres;
     if (!indPres.isEmpty() && QStringLiteral("2349").contains(indPres.at(0))) {
         const int indIntermed = Inteiro(ide.indIntermed, -1);
         if (indIntermed != -1) {
@@ -399,10 +399,10 @@ void CarregaDI(const VisaoProd& prod, TProduto& p) {
     }
     TDI& d = *p.DI;
     d.nDI = Texto(di->nDI);
-    d.dDI = Data(Texto(di->dDI));
+    d.dDI = Data(XMLSingleText(di->dDI));
     d.xLocDesemb = Texto(di->xLocDesemb);
     d.UFDesemb = Texto(di->UFDesemb);
-    d.dDesemb = Data(Texto(di->dDesemb));
+    d.dDesemb = Data(XMLSingleText(di->dDesemb));
     d.tpViaTransp = Texto(di->tpViaTransp);
     d.vAFRMM = Real(di->vAFRMM);
     d.tpIntermedio = Texto(di->tpIntermedio);
@@ -499,19 +499,19 @@ void LeFCPST(const TGrupo& xml, TIcms& icms) {
 template <class TGrupo>
 void LeICMS70ou90(const TGrupo& xml, TIcms& icms) {
     LeCSTOrig(xml, icms);
-    icms.modBC = CodigoModBC(Texto(xml.modBC));
+    icms.modBC = CodigoModBC(XMLSingleText(xml.modBC));
     icms.pRedBC = Real(xml.pRedBC);
     icms.vBC = Real(xml.vBC);
     icms.pICMS = Real(xml.pICMS);
     icms.vICMS = Real(xml.vICMS);
-    icms.modBCST = CodigoModBCSTB(Texto(xml.modBCST));
+    icms.modBCST = CodigoModBCSTB(XMLSingleText(xml.modBCST));
     LeST(xml, icms);
 }
 
 // The Simples Nacional groups with substitution carry its base mode in modBC.
 template <class TGrupo>
 void LeSNComST(const TGrupo& xml, TIcms& icms) {
-    icms.modBCST = CodigoModBCSTB(Texto(xml.modBCST));
+    icms.modBCST = CodigoModBCSTB(XMLSingleText(xml.modBCST));
     icms.vBCST = Real(xml.vBCST);
     icms.pICMSST = Real(xml.pICMSST);
     icms.vICMSST = Real(xml.vICMSST);
@@ -523,7 +523,7 @@ void LeICMSNormal(const VisaoICMS& xml, TIcms& icms) {
     }
     if (const auto g = VISAO(xml, ICMS00); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.modBC = CodigoModBC(Texto(g->modBC));
+        icms.modBC = CodigoModBC(XMLSingleText(g->modBC));
         icms.vBC = Real(g->vBC);
         icms.pICMS = Real(g->pICMS);
         icms.vICMS = Real(g->vICMS);
@@ -532,11 +532,11 @@ void LeICMSNormal(const VisaoICMS& xml, TIcms& icms) {
     }
     if (const auto g = VISAO(xml, ICMS10); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.modBC = CodigoModBC(Texto(g->modBC));
+        icms.modBC = CodigoModBC(XMLSingleText(g->modBC));
         icms.vBC = Real(g->vBC);
         icms.pICMS = Real(g->pICMS);
         icms.vICMS = Real(g->vICMS);
-        icms.modBCST = CodigoModBCSTA(Texto(g->modBCST));
+        icms.modBCST = CodigoModBCSTA(XMLSingleText(g->modBCST));
         LeST(*g, icms);
         icms.vBCFCP = Real(g->vBCFCP);
         icms.pFCP = Real(g->pFCP);
@@ -544,19 +544,19 @@ void LeICMSNormal(const VisaoICMS& xml, TIcms& icms) {
     }
     if (const auto g = VISAO(xml, ICMSPart); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.modBC = CodigoModBC(Texto(g->modBC));
+        icms.modBC = CodigoModBC(XMLSingleText(g->modBC));
         icms.vBC = Real(g->vBC);
         icms.pRedBC = Real(g->pRedBC);
         icms.pICMS = Real(g->pICMS);
         icms.vICMS = Real(g->vICMS);
-        icms.modBCST = CodigoModBCSTA(Texto(g->modBCST));
+        icms.modBCST = CodigoModBCSTA(XMLSingleText(g->modBCST));
         LeST(*g, icms);
         icms.pBCOp = Real(g->pBCOp);
         icms.UFST = Texto(g->UFST);
     }
     if (const auto g = VISAO(xml, ICMS20); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.modBC = CodigoModBC(Texto(g->modBC));
+        icms.modBC = CodigoModBC(XMLSingleText(g->modBC));
         icms.pRedBC = Real(g->pRedBC);
         icms.vBC = Real(g->vBC);
         icms.pICMS = Real(g->pICMS);
@@ -567,7 +567,7 @@ void LeICMSNormal(const VisaoICMS& xml, TIcms& icms) {
     }
     if (const auto g = VISAO(xml, ICMS30); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.modBCST = CodigoModBCSTA(Texto(g->modBCST));
+        icms.modBCST = CodigoModBCSTA(XMLSingleText(g->modBCST));
         LeST(*g, icms);
         RegraDesoneracao(*g, icms);
     }
@@ -581,7 +581,7 @@ void LeICMSNormal(const VisaoICMS& xml, TIcms& icms) {
     }
     if (const auto g = VISAO(xml, ICMS51); g && !Vazio(g->CST)) {
         LeCSTOrig(*g, icms);
-        icms.modBC = CodigoModBC(Texto(g->modBC));
+        icms.modBC = CodigoModBC(XMLSingleText(g->modBC));
         icms.pRedBC = Real(g->pRedBC);
         icms.vBC = Real(g->vBC);
         icms.pICMS = Real(g->pICMS);
@@ -626,14 +626,14 @@ void LeICMSSimples(const VisaoICMS& xml, TIcms& icms) {
         LeSNComST(*g, icms);
         icms.pCredSN = Real(g->pCredSN);
         icms.vCredICMSSN = Real(g->vCredICMSSN);
-        icms.modBC = CodigoModBC(Texto(g->modBCST));
+        icms.modBC = CodigoModBC(XMLSingleText(g->modBCST));
         icms.orig = Texto(g->orig);
         LeFCPST(*g, icms);
     }
     if (const auto g = VISAO(xml, ICMSSN202); g && !Vazio(g->CSOSN)) {
         icms.CST = Texto(g->CSOSN);
         LeSNComST(*g, icms);
-        icms.modBC = CodigoModBC(Texto(g->modBCST));
+        icms.modBC = CodigoModBC(XMLSingleText(g->modBCST));
         icms.orig = Texto(g->orig);
         LeFCPST(*g, icms);
     }
@@ -651,7 +651,7 @@ void LeICMSSimples(const VisaoICMS& xml, TIcms& icms) {
         LeSNComST(*g, icms);
         icms.pCredSN = Real(g->pCredSN);
         icms.vCredICMSSN = Real(g->vCredICMSSN);
-        icms.modBC = CodigoModBC(Texto(g->modBCST));
+        icms.modBC = CodigoModBC(XMLSingleText(g->modBCST));
         icms.orig = Texto(g->orig);
         LeFCPST(*g, icms);
     }
@@ -923,7 +923,7 @@ void CarregaTotais(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         s.vISS = Real(issqn->vISS);
         s.vPIS = Real(issqn->vPIS);
         s.vCOFINS = Real(issqn->vCOFINS);
-        s.dCompet = Data(Texto(issqn->dCompet));
+        s.dCompet = Data(XMLSingleText(issqn->dCompet));
         s.vDeducao = Real(issqn->vDeducao);
         s.vOutro = Real(issqn->vOutro);
         s.vDescIncond = Real(issqn->vDescIncond);
@@ -946,7 +946,7 @@ void CarregaTotais(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
 void CarregaTransporte(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
     const VisaoTransp transp(infNFe.transp);
     TFrete& f = *nota.Frete;
-    f.modFrete = CodigoModFrete(Texto(transp.modFrete));
+    f.modFrete = CodigoModFrete(XMLSingleText(transp.modFrete));
     if (const auto transporta = Visao<VisaoTransporta>(transp.transporta)) {
         f.xNome = Texto(transporta->xNome);
         f.xEnder = Texto(transporta->xEnder);
@@ -1003,7 +1003,7 @@ void CarregaCobranca(const VisaoInfNFe& infNFe, TNotaFiscalEletronica& nota) {
         }
         auto titulo = std::make_unique<TTitulo>();
         titulo->nDup = nDup;
-        titulo->dVenc = Data(Texto(dup.dVenc));
+        titulo->dVenc = Data(XMLSingleText(dup.dVenc));
         titulo->vDup = Real(dup.vDup);
         nota.Titulos.push_back(std::move(titulo));
     }
@@ -1064,7 +1064,7 @@ void CarregaPagamento(const VisaoDetPag& xml, TTPag& p) {
     p.tPag = Inteiro(xml.tPag);
     p.vPag = Real(xml.vPag);
     p.xPag = Texto(xml.xPag);
-    p.dPag = Data(Texto(xml.dPag));
+    p.dPag = Data(XMLSingleText(xml.dPag));
     p.CNPJPag = Texto(xml.CNPJPag);
     p.UFPag = Texto(xml.UFPag);
     const VisaoCard card(xml.card);

@@ -143,6 +143,9 @@ void AdicionaObsCont(TNotaFiscalEletronica& nota, const QString& campo, const QS
 }
 
 void AplicaOpcoesImpressao(TNotaFiscalEletronica& nota, const QString& opcoes) {
+    if (opcoes.isEmpty()) {
+        return;  // most invoices carry none: no key, so nothing to split
+    }
     const auto sim = [](const QString& valor) { return valor == QLatin1String("S"); };
     for (const QString& parte : opcoes.split(QLatin1Char(';'))) {
         const QStringList campos = parte.split(QLatin1Char('='));

@@ -61,6 +61,10 @@ bool JaLimpo(const QString& value, QStringView extras, bool manterE) {
     while (tamanho - i >= 8 && !BlocoSuspeito(unidades + i)) {
         i += 8;
     }
+    // The last few after plain blocks lie in the block that ends the text.
+    if (tamanho - i < 8 && tamanho >= 8 && !BlocoSuspeito(unidades + tamanho - 8)) {
+        return true;
+    }
     for (; i < tamanho; ++i) {
         const char16_t u = unidades[i].unicode();
         const bool permitido =
@@ -72,9 +76,11 @@ bool JaLimpo(const QString& value, QStringView extras, bool manterE) {
     return true;
 }
 
-QString Limpa(const QString& value, QStringView extras, bool manterE) {
-    return JaLimpo(value, extras, manterE) ? value
-                                           : TrocaCaracteresEspeciais(value, extras.toString(), manterE);
+QString Limpa(QString value, QStringView extras, bool manterE) {
+    if (JaLimpo(value, extras, manterE)) {
+        return value;
+    }
+    return TrocaCaracteresEspeciais(value, extras.toString(), manterE);
 }
 
 QString SemQuebras(QString value) {
@@ -83,7 +89,7 @@ QString SemQuebras(QString value) {
     return value;
 }
 
-QString Completa(const QString& value, int width) {
+QString Completa(QString value, int width) {
     if (value.size() == width) {
         return value;  // already whole: shared, not built again
     }
@@ -134,45 +140,50 @@ QString AnoMes(TDateTime data) {
 }  // namespace
 
 namespace NFeSetter {
-QString Limpo(const QString& value) {
-    return Limpa(value, {}, false);
+QString Limpo(QString value) {
+    return Limpa(std::move(value), {}, false);
 }
-QString LimpoComE(const QString& value) {
-    return Limpa(value, {}, true);
+QString LimpoComE(QString value) {
+    return Limpa(std::move(value), {}, true);
 }
-QString LimpoNomeDest(const QString& value) {
-    return Limpa(value, u"&", true);
+QString LimpoNomeDest(QString value) {
+    return Limpa(std::move(value), u"&", true);
 }
-QString LimpoInfAdProd(const QString& value) {
-    return Limpa(value, u".,%", false);
+QString LimpoInfAdProd(QString value) {
+    return Limpa(std::move(value), u".,%", false);
 }
-QString LimpoInfAdFisco(const QString& value) {
-    return SemQuebras(LimpoComE(value));
+QString LimpoInfAdFisco(QString value) {
+    return SemQuebras(LimpoComE(std::move(value)));
 }
-QString LimpoInfCpl(const QString& value) {
-    return SemQuebras(Limpo(value));
+QString LimpoInfCpl(QString value) {
+    return SemQuebras(Limpo(std::move(value)));
 }
-QString SemBrancos(const QString& value) {
-    QString result = value;
-    result.remove(QLatin1Char(' '));
-    return result;
+QString SemBrancos(QString value) {
+    value.remove(QLatin1Char(' '));
+    return value;
 }
-QString NCM(const QString& value) {
-    return value.length() > 8 ? value.left(8) : value;
+QString NCM(QString value) {
+    if (value.length() > 8) {
+        value.truncate(8);
+    }
+    return value;
 }
-QString CSTIcms(const QString& value) {
-    return value.length() == 3 ? value : Completa(value, 2);
+QString CSTIcms(QString value) {
+    if (value.length() == 3) {
+        return value;
+    }
+    return Completa(std::move(value), 2);
 }
-QString CSTIpi(const QString& value) {
-    return Completa(value, 2);
+QString CSTIpi(QString value) {
+    return Completa(std::move(value), 2);
 }
 }  // namespace NFeSetter
 
-QString CompletaCNPJ(const QString& value) {
-    return Completa(value, 14);
+QString CompletaCNPJ(QString value) {
+    return Completa(std::move(value), 14);
 }
-QString CompletaCPF(const QString& value) {
-    return Completa(value, 11);
+QString CompletaCPF(QString value) {
+    return Completa(std::move(value), 11);
 }
 
 void TDestinatario::SetCNPJCPF(const QString& value) {

@@ -5,33 +5,36 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/datetime/DateTime.h"
 
-// Setter rules of the model's text properties.
+// Setter rules of the model's text properties. Each takes its text by value: a text that already
+// keeps the rule is given back as it came, moved, without a copy of its own.
 namespace NFeSetter {
-QString Limpo(const QString& value);            // cleaned, "&" written as "e"
-QString LimpoComE(const QString& value);        // cleaned, "&" kept
-QString LimpoNomeDest(const QString& value);    // cleaned, "&" allowed and kept
-QString LimpoInfAdProd(const QString& value);   // cleaned, ".,%" allowed, "&" written as "e"
-QString LimpoInfAdFisco(const QString& value);  // cleaned, "&" kept, line breaks as blanks
-QString LimpoInfCpl(const QString& value);      // cleaned, "&" as "e", line breaks as blanks
-QString SemBrancos(const QString& value);       // every blank removed
-QString NCM(const QString& value);              // first 8 characters
-QString CSTIcms(const QString& value);          // 3 characters kept, else 2 left-padded with "0"
-QString CSTIpi(const QString& value);           // always 2 characters left-padded with "0"
+QString Limpo(QString value);            // cleaned, "&" written as "e"
+QString LimpoComE(QString value);        // cleaned, "&" kept
+QString LimpoNomeDest(QString value);    // cleaned, "&" allowed and kept
+QString LimpoInfAdProd(QString value);   // cleaned, ".,%" allowed, "&" written as "e"
+QString LimpoInfAdFisco(QString value);  // cleaned, "&" kept, line breaks as blanks
+QString LimpoInfCpl(QString value);      // cleaned, "&" as "e", line breaks as blanks
+QString SemBrancos(QString value);       // every blank removed
+QString NCM(QString value);              // first 8 characters
+QString CSTIcms(QString value);          // 3 characters kept, else 2 left-padded with "0"
+QString CSTIpi(QString value);           // always 2 characters left-padded with "0"
 }  // namespace NFeSetter
 
-QString CompletaCNPJ(const QString& value);
-QString CompletaCPF(const QString& value);
+QString CompletaCNPJ(QString value);
+QString CompletaCPF(QString value);
 
-// A text property whose setter applies a rule on assignment.
-template <QString (*Regra)(const QString&)>
+// A text property whose setter applies a rule on assignment. A text handed over (a reader's new
+// text) goes through the rule and into place without touching its count of users.
+template <QString (*Regra)(QString)>
 class TTextoRegra {
 public:
-    TTextoRegra& operator=(const QString& value) {
-        value_ = Regra(value);
+    TTextoRegra& operator=(QString value) {
+        value_ = Regra(std::move(value));
         return *this;
     }
     operator const QString&() const { return value_; }

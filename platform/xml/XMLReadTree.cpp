@@ -3,6 +3,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -56,14 +59,18 @@ TBytes Marks(TBytes block, unsigned char c) {
     return reinterpret_cast<TBytes>(block == c);
 }
 
-// The position of the first marked byte in the block, BlockSize when none is.
+// The position of the first marked byte in the block, BlockSize when none is. SSE2 gathers a bit of
+// every byte in one instruction; the bit above them stands for the block's end.
 std::ptrdiff_t FirstMark(TBytes marks) {
-    std::uint64_t halves[2];
-    std::memcpy(halves, &marks, sizeof halves);
-    if (halves[0] != 0) {
-        return std::countr_zero(halves[0]) / 8;
+#if defined(__SSE2__)
+    const auto bits = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marks)));
+#else
+    unsigned bits = 0;
+    for (std::ptrdiff_t i = 0; i < BlockSize; ++i) {
+        bits |= (marks[i] & 1u) << i;
     }
-    return halves[1] != 0 ? 8 + std::countr_zero(halves[1]) / 8 : BlockSize;
+#endif
+    return std::countr_zero(bits | (1u << BlockSize));
 }
 
 const char* SkipBlanks(const char* p, const char* end) {
@@ -405,38 +412,40 @@ const char* TXMLReadTree::Instruction(const char* p) {
 }
 
 // The root and everything in it. An indentation is most often followed by a tag, and a text by its
-// element's end tag, each taken in the same turn.
+// element's end tag, each taken in the same turn. The text's end is held apart from the tree's field,
+// which every element's links and names written in between would oblige the compiler to read again.
 const char* TXMLReadTree::Elements(const char* p) {
+    const char* const end = end_;
     TXMLReadElement* open = nullptr;
-    p = StartTag(p, open);
+    p = StartTag(p, open, end);
     while (p != nullptr && open != nullptr) {
-        if (p >= end_) {
+        if (p >= end) {
             return nullptr;
         }
         if (*p != '<') {
             // Indentation between tags is the commonest text of all, and is not kept.
-            const char* q = Is(*p, Blank) ? SkipIndentationInPlace(p, end_) : p;
-            if (q >= end_ || *q != '<') {
+            const char* q = Is(*p, Blank) ? SkipIndentationInPlace(p, end) : p;
+            if (q >= end || *q != '<') {
                 // A text ends only at a '<', most often its element's end tag.
-                p = Text(p, q, *open);
-                if (p != nullptr && end_ - p >= 2 && p[1] == '/') {
-                    p = EndTag(p, open);
+                p = Text(p, q, *open, end);
+                if (p != nullptr && end - p >= 2 && p[1] == '/') {
+                    p = EndTag(p, open, end);
                 }
                 continue;
             }
             p = q;
         }
-        if (end_ - p < 2) {
+        if (end - p < 2) {
             return nullptr;
         }
         if (p[1] == '/') {
-            p = EndTag(p, open);
+            p = EndTag(p, open, end);
         } else if (Is(p[1], NameStart)) {
-            p = StartTag(p, open);
+            p = StartTag(p, open, end);
         } else if (p[1] == '?') {
             p = Instruction(p);
         } else if (Starts(p, "<!--")) {
-            const char* close = Search(p + 4, end_, "-->");
+            const char* close = Search(p + 4, end, "-->");
             p = close == nullptr ? nullptr : close + 3;
         } else if (Starts(p, "<![CDATA[")) {
             p = CharacterData(p, *open);
@@ -447,19 +456,20 @@ const char* TXMLReadTree::Elements(const char* p) {
     return p;
 }
 
-[[gnu::always_inline]] inline const char* TXMLReadTree::StartTag(const char* p, TXMLReadElement*& open) {
+[[gnu::always_inline]] inline const char* TXMLReadTree::StartTag(const char* p, TXMLReadElement*& open,
+                                                                 const char* end) {
     const char* name = p + 1;
-    if (name >= end_ || !Is(*name, NameStart)) {
+    if (name >= end || !Is(*name, NameStart)) {
         return nullptr;
     }
     unsigned localStart;
     p = SkipQualifiedName(name, localStart);
     TXMLReadElement* element =
         NewElement(open, std::string_view(name, static_cast<size_t>(p - name)), localStart);
-    if (p < end_ && Is(*p, Blank)) {
+    if (p < end && Is(*p, Blank)) {
         p = Attributes(p, *element);
     }
-    if (p == nullptr || p >= end_) {
+    if (p == nullptr || p >= end) {
         return nullptr;
     }
     if (element->firstAttribute == nullptr && open != nullptr && open->localStart == element->localStart &&
@@ -482,28 +492,29 @@ const char* TXMLReadTree::Elements(const char* p) {
 // The open element's end: its very name, blanks, '>'. After a start tag with nothing between its
 // name and its '>', a short name and its '>' are compared with the end tag in one block: the start
 // tag lies before p, and p sixteen bytes or more before the text's end.
-[[gnu::always_inline]] inline const char* TXMLReadTree::EndTag(const char* p, TXMLReadElement*& open) {
+[[gnu::always_inline]] inline const char* TXMLReadTree::EndTag(const char* p, TXMLReadElement*& open,
+                                                               const char* end) {
     p += 2;
     const std::string_view name = open->name;
-    if (name.size() < BlockSize && end_ - p >= BlockSize && name.data()[name.size()] == '>') {
+    if (name.size() < BlockSize && end - p >= BlockSize && name.data()[name.size()] == '>') {
         const TBytes differ = ~reinterpret_cast<TBytes>(Block(p) == Block(name.data()));
         if (FirstMark(differ) > static_cast<std::ptrdiff_t>(name.size())) {
             open = open->parent;
             return p + name.size() + 1;
         }
     }
-    if (static_cast<size_t>(end_ - p) < name.size() + 1) {
+    if (static_cast<size_t>(end - p) < name.size() + 1) {
         return nullptr;
     }
     if (std::memcmp(p, name.data(), name.size()) != 0) {
         return nullptr;
     }
     p += name.size();
-    if (p < end_ && Is(*p, NameChar)) {
+    if (p < end && Is(*p, NameChar)) {
         return nullptr;
     }
-    p = SkipBlanks(p, end_);
-    if (p >= end_ || *p != '>') {
+    p = SkipBlanks(p, end);
+    if (p >= end || *p != '>') {
         return nullptr;
     }
     open = open->parent;
@@ -567,13 +578,13 @@ const char* TXMLReadTree::Attributes(const char* p, TXMLReadElement& element) {
 // note of a few lines, searched a block at a time for all that ends them or needs decoding at once; a
 // long one (a signature, a certificate) is searched by the C library, one pass for each.
 [[gnu::always_inline]] inline const char* TXMLReadTree::Text(const char* begin, const char* p,
-                                                             TXMLReadElement& open) {
+                                                             TXMLReadElement& open, const char* end) {
     constexpr std::ptrdiff_t ShortText = 256;
-    const char* shortEnd = end_ - p > ShortText ? p + ShortText : end_;
+    const char* shortEnd = end - p > ShortText ? p + ShortText : end;
     p = SkipPlain(p, shortEnd);
     bool plain = true;
     if (p == shortEnd) {
-        const char* close = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end_ - p)));
+        const char* close = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
         if (close == nullptr) {
             return nullptr;
         }
@@ -585,12 +596,12 @@ const char* TXMLReadTree::Attributes(const char* p, TXMLReadElement& element) {
         p = close;
     } else if (*p != '<') {
         plain = false;
-        for (; p < end_ && *p != '<'; ++p) {
+        for (; p < end && *p != '<'; ++p) {
             if (*p == '\0') {
                 return nullptr;
             }
         }
-        if (p >= end_) {
+        if (p >= end) {
             return nullptr;
         }
     }

@@ -155,12 +155,13 @@ private:
     const char* XmlDeclaration(const char* p);
     const char* Misc(const char* p);
     const char* Instruction(const char* p);
+    // Elements' steps take the text's end as end.
     const char* Elements(const char* p);
-    const char* StartTag(const char* p, TXMLReadElement*& open);
-    const char* EndTag(const char* p, TXMLReadElement*& open);
+    const char* StartTag(const char* p, TXMLReadElement*& open, const char* end);
+    const char* EndTag(const char* p, TXMLReadElement*& open, const char* end);
     const char* Attributes(const char* p, TXMLReadElement& element);
     // The text from begin; p is its first byte after its leading blanks, not a '<'.
-    const char* Text(const char* begin, const char* p, TXMLReadElement& open);
+    const char* Text(const char* begin, const char* p, TXMLReadElement& open, const char* end);
     const char* CharacterData(const char* p, TXMLReadElement& open);
     // A value with its references and line ends decoded (and, in an attribute, its blanks made
     // spaces), in the tree's storage; false for a reference the tokenizer leaves to the document.

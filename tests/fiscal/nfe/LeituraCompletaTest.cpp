@@ -16,7 +16,7 @@ void Linha(QTextStream& s, const QString& p, const char* campo, const QString& v
     s << p << campo << '=' << (valor.isNull() ? QStringLiteral("(null)") : '"' + valor + '"') << '\n';
 }
 
-template <QString (*Regra)(const QString&)>
+template <QString (*Regra)(QString)>
 void Linha(QTextStream& s, const QString& p, const char* campo, const TTextoRegra<Regra>& valor) {
     Linha(s, p, campo, valor.Value());
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "NFeTestes.h"
+#include "fiscal/nfe/uNFeCodigos.h"
 #include "fiscal/nfe/uNFeConversao.h"
 #include "fiscal/nfe/uNFeLeituraComum.h"
 
@@ -89,10 +90,14 @@ TEST(NFeConversao, UTF8TextFollowsTheSameDateTimeAndZoneRules) {
                            "2024-03-05T14:30:15",
                            "2024-03-05 14:30:15",
                            "2024-03-05T14:30:1\xC3\xA9",
+                           " 2025-03-05\t",
+                           "2025-03-05\xC2\xA0",
+                           "2025-02-30",
                            ""};
     for (const char* texto : casos) {
         const QString comoTexto = QString::fromUtf8(texto);
         EXPECT_EQ(DataHora(std::string_view(texto)), DataHora(comoTexto)) << texto;
+        EXPECT_EQ(Data(std::string_view(texto)), Data(comoTexto)) << texto;
         int horasUTF8 = 99;
         int horasTexto = 99;
         EXPECT_EQ(Fuso(std::string_view(texto), horasUTF8), Fuso(comoTexto, horasTexto)) << texto;
@@ -110,6 +115,30 @@ TEST(NFeConversao, UTF8TextFollowsTheSameDateTimeAndZoneRules) {
     int horas = 0;
     EXPECT_TRUE(Fuso(std::string_view("2025-03-05T10:15:00-03:00\xC2\xA0"), horas));
     EXPECT_EQ(horas, -3);
+}
+
+// A code read straight from the document's bytes gives what its text gives, beyond ASCII too.
+TEST(NFeConversao, CodesReadAlikeFromUTF8AndText) {
+    using namespace NFeCodigos;
+    const char* casos[] = {"0", "1", "2", "3",  "4",  "5",        "6",
+                           "7", "9", "",  "01", " 1", "\xC3\xA9", "\xEF\xBC\x91"};
+    for (const char* texto : casos) {
+        const std::string_view utf8(texto);
+        const QString comoTexto = QString::fromUtf8(texto);
+        EXPECT_EQ(CodigoTpNF(utf8), CodigoTpNF(comoTexto)) << texto;
+        EXPECT_EQ(CodigoTpImp(utf8), CodigoTpImp(comoTexto)) << texto;
+        EXPECT_EQ(CodigoTpAmb(utf8), CodigoTpAmb(comoTexto)) << texto;
+        EXPECT_EQ(CodigoTpEmis(utf8, feDPEC), CodigoTpEmis(comoTexto, feDPEC)) << texto;
+        EXPECT_EQ(CodigoFinNFe(utf8), CodigoFinNFe(comoTexto)) << texto;
+        EXPECT_EQ(CodigoProcEmi(utf8), CodigoProcEmi(comoTexto)) << texto;
+        EXPECT_EQ(CodigoModBC(utf8), CodigoModBC(comoTexto)) << texto;
+        EXPECT_EQ(CodigoModBCSTA(utf8), CodigoModBCSTA(comoTexto)) << texto;
+        EXPECT_EQ(CodigoModBCSTB(utf8), CodigoModBCSTB(comoTexto)) << texto;
+        EXPECT_EQ(CodigoModFrete(utf8), CodigoModFrete(comoTexto)) << texto;
+    }
+    EXPECT_EQ(CodigoModBCSTB(std::string_view("6")), msValorOperacao);
+    EXPECT_EQ(CodigoModBCSTB(std::string_view("5")), msPauta);
+    EXPECT_EQ(CodigoModFrete(std::string_view("\xEF\xBC\x91")), pcSemFrete);
 }
 
 TEST(NFeConversao, DateTimeRuleReadsClockAsWrittenIgnoringZone) {
