@@ -436,12 +436,7 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
             ImportaNFe::PostaAplicado(capa, kCapaNaoGravada);
         }
         TClientDataSet& observacao = *dmFaturamento2->cdsObservacaoNota2;
-        observacao.Close();
-        observacao.Params.Clear();
-        observacao.Params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
-        observacao.Params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
-        observacao.Params.CreateParam(ftInteger, QStringLiteral("CONTATO")).SetAsInteger(contato);
-        observacao.Open();
+        ImportaNFe::ReabrePorContato(observacao, contato);
         if (observacao.IsEmpty()) {
             observacao.Insert();
             observacao.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
