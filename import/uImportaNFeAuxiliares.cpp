@@ -1,5 +1,7 @@
 #include "import/uImportaNFeAuxiliares.h"
 
+#include <iterator>
+
 #include "core/context/uAplicacao.h"
 #include "core/connection/udmConexao.h"
 #include "import/uImportaItemApoio.h"
@@ -222,6 +224,36 @@ bool EsvaziaSemLinhas(TClientDataSet& Dados) {
     }
     Dados.EmptyDataSet();
     return true;
+}
+
+void ReabrePorContato(TClientDataSet& Dados, int Contato) {
+    static const QString kChave[] = {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"),
+                                     QStringLiteral("CONTATO")};
+    constexpr int kTamanho = static_cast<int>(std::size(kChave));
+    bool mesmos = Dados.Params.Count() == kTamanho;
+    for (int i = 0; mesmos && i < kTamanho; ++i) {
+        mesmos = Dados.Params[i].DataType == ftInteger && Dados.Params[i].Name == kChave[i];
+    }
+    // A refresh asks its provider the same query an open does, without making the fields again.
+    const bool relida = mesmos && Dados.Active() && Dados.State() == dsBrowse && Dados.ChangeCount() == 0 &&
+                        Dados.Provider() != nullptr;
+    if (!relida) {
+        Dados.Close();
+    }
+    if (!mesmos) {
+        Dados.Params.Clear();
+        for (const QString& nome : kChave) {
+            Dados.Params.CreateParam(ftInteger, nome);
+        }
+    }
+    Dados.Params[0].SetAsInteger(Aplicacao->Empresa);
+    Dados.Params[1].SetAsInteger(Aplicacao->Revenda);
+    Dados.Params[2].SetAsInteger(Contato);
+    if (relida) {
+        Dados.Refresh();
+    } else {
+        Dados.Open();
+    }
 }
 
 }  // namespace ImportaNFe

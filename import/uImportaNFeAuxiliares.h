@@ -51,5 +51,9 @@ void PostaAplicado(TClientDataSet& Dados, const QString& Texto);
 // no row, keeping it open with its fields; true then. False, with the set as it was, when it is not
 // open and browsing, has no query of its own or its query reads rows: it must be opened again.
 bool EsvaziaSemLinhas(TClientDataSet& Dados);
+// Reads the rows of one contact of the session's branch into a set of the params EMPRESA, REVENDA
+// and CONTATO. A set with those params left open and unchanged by the previous file reads them
+// again in place, keeping its fields; any other is opened anew with them.
+void ReabrePorContato(TClientDataSet& Dados, int Contato);
 
 }  // namespace ImportaNFe

@@ -35,15 +35,43 @@ QString SimNao(bool valor) {
     return valor ? kSim : kNao;
 }
 
-TParams ChaveNota(double numero, const QString& serie, const QString& transacao, int contador) {
-    TParams chave;
-    chave.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
-    chave.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
-    chave.CreateParam(ftFloat, QStringLiteral("NUMERO")).SetAsFloat(numero);
-    chave.CreateParam(ftString, QStringLiteral("SERIE")).SetAsString(serie);
-    chave.CreateParam(ftString, QStringLiteral("TRANSACAO")).SetAsString(transacao);
-    chave.CreateParam(ftInteger, QStringLiteral("CONTADOR")).SetAsInteger(contador);
+// The invoice's key in the first six params of a list, in the order ChaveNota names them.
+void PreencheChave(TParams& params, double numero, const QString& serie, const QString& transacao,
+                   int contador) {
+    params[0].SetAsInteger(Aplicacao->Empresa);
+    params[1].SetAsInteger(Aplicacao->Revenda);
+    params[2].SetAsFloat(numero);
+    params[3].SetAsString(serie);
+    params[4].SetAsString(transacao);
+    params[5].SetAsInteger(contador);
+}
+
+// The invoice's key, in a list made once a thread and refilled for each statement: the header's
+// statements make no parameters, and their names stay the texts the engine matched its
+// placeholders with.
+const TParams& ChaveNota(double numero, const QString& serie, const QString& transacao, int contador) {
+    thread_local TParams chave{
+        {ftInteger, QStringLiteral("EMPRESA")}, {ftInteger, QStringLiteral("REVENDA")},
+        {ftFloat, QStringLiteral("NUMERO")},    {ftString, QStringLiteral("SERIE")},
+        {ftString, QStringLiteral("TRANSACAO")}, {ftInteger, QStringLiteral("CONTADOR")}};
+    PreencheChave(chave, numero, serie, transacao, contador);
     return chave;
+}
+
+// The options row's values: the key, then the options, kept as the key is.
+TParams& OpcoesDaNota(double numero, const QString& serie, const QString& transacao, int contador) {
+    thread_local TParams opcoes{
+        {ftInteger, QStringLiteral("EMPRESA")},  {ftInteger, QStringLiteral("REVENDA")},
+        {ftFloat, QStringLiteral("NUMERO")},     {ftString, QStringLiteral("SERIE")},
+        {ftString, QStringLiteral("TRANSACAO")}, {ftInteger, QStringLiteral("CONTADOR")},
+        {ftInteger, QStringLiteral("USUARIO")},  {ftDateTime, QStringLiteral("DTA_ENTRADA")},
+        {ftFloat, QStringLiteral("BASE")},       {ftFloat, QStringLiteral("VALOR")},
+        {ftString, QStringLiteral("REDUZIDO")},  {ftString, QStringLiteral("MVA")},
+        {ftString, QStringLiteral("CST")},       {ftString, QStringLiteral("NCM")},
+        {ftString, QStringLiteral("PEDIDO")},    {ftString, QStringLiteral("ASSOCIAR")},
+        {ftString, QStringLiteral("DESONERADO")}, {ftString, QStringLiteral("TAG")}};
+    PreencheChave(opcoes, numero, serie, transacao, contador);
+    return opcoes;
 }
 
 const QString kCondicaoChave = QStringLiteral(
@@ -66,7 +94,7 @@ QString EntreRotulos(const QString& texto, const QString& inicio, const QString&
 
 bool TfrmImportaNFe::ExisteNotaCapa(const QString& Serie, const QString& TipoTransacao, int Contador,
                                     double NumeroNota) {
-    TParams chave = ChaveNota(NumeroNota, Serie, TipoTransacao, Contador);
+    const TParams& chave = ChaveNota(NumeroNota, Serie, TipoTransacao, Contador);
     auto cursor = dmConexao->SQLConnection->OpenCursor(
         QStringLiteral("SELECT COUNT(*) registro FROM FAT_MOVIMENTO_CAPA") + kCondicaoChave, &chave);
     return cursor->Next() && cursor->Value(0).toInt() > 0;
@@ -174,7 +202,6 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
         if (!bPvIncluirNota) {
             colunasDaNota();
         }
-        TParams chave = ChaveNota(numero, sPbSerie, transacao, iPbContador);
         std::unique_ptr<TClientDataSet> anteriores;
         if (!dmConexao->RetornaDataset(
                 anteriores,
@@ -194,7 +221,7 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
         cdsPvAtualizaItemNotaConformeXML = std::move(anteriores);
         // Inside the import's transaction: the former items come back if the new ones are refused.
         dmConexao->SQLConnection->Execute(QStringLiteral("DELETE FROM FAT_MOVIMENTO_ITEM") + kCondicaoChave,
-                                          &chave);
+                                          &ChaveNota(numero, sPbSerie, transacao, iPbContador));
     } else {
         capa.Insert();
         campo("EMPRESA").SetAsInteger(Aplicacao->Empresa);
@@ -219,7 +246,7 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
                     // The contact just opened goes with the rest of the import.
                     Abort();
                 }
-                TParams chave = ChaveNota(iPvNumeroPreNF, sPvSeriePreNF, transacao, 0);
+                const TParams& chave = ChaveNota(iPvNumeroPreNF, sPvSeriePreNF, transacao, 0);
                 auto maior = dmConexao->SQLConnection->OpenCursor(
                     QStringLiteral(
                         "select max(CONTADOR) from FAT_MOVIMENTO_CAPA where EMPRESA = :EMPRESA and "
@@ -356,8 +383,9 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
 
     const QString fisco = Nota.infAdFisco;
     bool regimeEspecial = chkRegimeEspecialST->isChecked();
-    for (const char* marca : {"43.708/03", "43.708.03", "43/708/03", "4370803"}) {
-        regimeEspecial = regimeEspecial || fisco.contains(QString::fromLatin1(marca));
+    for (const QLatin1StringView marca : {QLatin1StringView("43.708/03"), QLatin1StringView("43.708.03"),
+                                          QLatin1StringView("43/708/03"), QLatin1StringView("4370803")}) {
+        regimeEspecial = regimeEspecial || fisco.contains(marca);
     }
     if (regimeEspecial) {
         chkRegimeEspecialST->setChecked(true);
@@ -378,7 +406,8 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
     ImportaNFe::PostaAplicado(capa, kCapaNaoGravada);
     sPbInfCpl = Trim(Nota.infCpl);
 
-    if (!Trim(fisco).isEmpty()) {
+    const QString fiscoLimpo = Trim(fisco);
+    if (!fiscoLimpo.isEmpty()) {
         int contato = campo("CONTATO").AsInteger();
         if (contato == 0) {
             // The branch's parameters row stands for the run, as the dialog's other reads of it.
@@ -407,12 +436,7 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
             ImportaNFe::PostaAplicado(capa, kCapaNaoGravada);
         }
         TClientDataSet& observacao = *dmFaturamento2->cdsObservacaoNota2;
-        observacao.Close();
-        observacao.Params.Clear();
-        observacao.Params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
-        observacao.Params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
-        observacao.Params.CreateParam(ftInteger, QStringLiteral("CONTATO")).SetAsInteger(contato);
-        observacao.Open();
+        ImportaNFe::ReabrePorContato(observacao, contato);
         if (observacao.IsEmpty()) {
             observacao.Insert();
             observacao.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
@@ -422,8 +446,8 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
         } else {
             observacao.Edit();
         }
-        observacao.FieldByName(QStringLiteral("OBSERVACAO_CAPA_NOTA")).SetAsString(Trim(fisco));
-        observacao.FieldByName(QStringLiteral("OBSERVACAO_DANFE")).SetAsString(Trim(Nota.infCpl));
+        observacao.FieldByName(QStringLiteral("OBSERVACAO_CAPA_NOTA")).SetAsString(fiscoLimpo);
+        observacao.FieldByName(QStringLiteral("OBSERVACAO_DANFE")).SetAsString(sPbInfCpl);
         ImportaNFe::PostaAplicado(
             observacao, QString::fromUtf8("Os dados adicionais da nota fiscal não foram gravados."));
 
@@ -466,26 +490,19 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
     iPbContador = bPbGerarPreNota ? iPbContador : contadorCapa;
     ExcluiParametrosImportacaoXML(serieCapa, transacao, contadorCapa, numeroCapa);
     const bool comBase = sPbTemBaseICMSReduzido != kNao && total.vBC != 0;
-    TParams opcoes = ChaveNota(numeroCapa, serieCapa, transacao, contadorCapa);
-    opcoes.CreateParam(ftInteger, QStringLiteral("USUARIO")).SetAsInteger(Aplicacao->Usuario);
-    opcoes.CreateParam(ftDateTime, QStringLiteral("DTA_ENTRADA"))
-        .SetAsDateTime(Aplicacao->DataHora(false, true));
-    opcoes.CreateParam(ftFloat, QStringLiteral("BASE")).SetAsFloat(comBase ? total.vBC : 0);
-    opcoes.CreateParam(ftFloat, QStringLiteral("VALOR")).SetAsFloat(comBase ? total.vICMS : 0);
-    opcoes.CreateParam(ftString, QStringLiteral("REDUZIDO")).SetAsString(sPbTemBaseICMSReduzido);
-    opcoes.CreateParam(ftString, QStringLiteral("MVA"))
-        .SetAsString(rdgImportaMVA->ItemIndex() == 0 ? QStringLiteral("X") : QStringLiteral("R"));
-    opcoes.CreateParam(ftString, QStringLiteral("CST"))
-        .SetAsString(rdgImportacst->ItemIndex() == 0 ? QStringLiteral("X") : QStringLiteral("T"));
-    opcoes.CreateParam(ftString, QStringLiteral("NCM"))
-        .SetAsString(rdgBuscaNCM->ItemIndex() == 0 ? QStringLiteral("X") : QStringLiteral("I"));
-    opcoes.CreateParam(ftString, QStringLiteral("PEDIDO"))
-        .SetAsString(rgBaixaPedido->ItemIndex() == 0 ? QStringLiteral("P") : QStringLiteral("M"));
-    opcoes.CreateParam(ftString, QStringLiteral("ASSOCIAR")).SetAsString(SimNao(chkAPedidos->isChecked()));
-    opcoes.CreateParam(ftString, QStringLiteral("DESONERADO"))
-        .SetAsString(SimNao(chkICMSDesoneradoDescNota->isChecked()));
-    opcoes.CreateParam(ftString, QStringLiteral("TAG"))
-        .SetAsString(rdgTagItemXML->ItemIndex() == 1 ? QStringLiteral("X") : QStringLiteral("C"));
+    TParams& opcoes = OpcoesDaNota(numeroCapa, serieCapa, transacao, contadorCapa);
+    opcoes[6].SetAsInteger(Aplicacao->Usuario);
+    opcoes[7].SetAsDateTime(Aplicacao->DataHora(false, true));
+    opcoes[8].SetAsFloat(comBase ? total.vBC : 0);
+    opcoes[9].SetAsFloat(comBase ? total.vICMS : 0);
+    opcoes[10].SetAsString(sPbTemBaseICMSReduzido);
+    opcoes[11].SetAsString(rdgImportaMVA->ItemIndex() == 0 ? QStringLiteral("X") : QStringLiteral("R"));
+    opcoes[12].SetAsString(rdgImportacst->ItemIndex() == 0 ? QStringLiteral("X") : QStringLiteral("T"));
+    opcoes[13].SetAsString(rdgBuscaNCM->ItemIndex() == 0 ? QStringLiteral("X") : QStringLiteral("I"));
+    opcoes[14].SetAsString(rgBaixaPedido->ItemIndex() == 0 ? QStringLiteral("P") : QStringLiteral("M"));
+    opcoes[15].SetAsString(SimNao(chkAPedidos->isChecked()));
+    opcoes[16].SetAsString(SimNao(chkICMSDesoneradoDescNota->isChecked()));
+    opcoes[17].SetAsString(rdgTagItemXML->ItemIndex() == 1 ? QStringLiteral("X") : QStringLiteral("C"));
     dmConexao->SQLConnection->Execute(
         QStringLiteral(
             "insert into FAT_PARAMETROS_IMPORTACAO_XML (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "

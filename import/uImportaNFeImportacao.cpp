@@ -128,13 +128,17 @@ bool TfrmImportaNFe::ConfirmaNovoContador(bool ComObservacaoRIM) {
 
 void TfrmImportaNFe::ExcluiParametrosImportacaoXML(const QString& Serie, const QString& TipoTransacao,
                                                    int Contador, double NumeroNota) {
-    TParams params;
-    params.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(Aplicacao->Empresa);
-    params.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(Aplicacao->Revenda);
-    params.CreateParam(ftFloat, QStringLiteral("NUMERO")).SetAsFloat(NumeroNota);
-    params.CreateParam(ftString, QStringLiteral("SERIE")).SetAsString(Serie);
-    params.CreateParam(ftString, QStringLiteral("TRANSACAO")).SetAsString(TipoTransacao);
-    params.CreateParam(ftInteger, QStringLiteral("CONTADOR")).SetAsInteger(Contador);
+    // Made once a thread and refilled: every invoice's options row goes by the same params.
+    thread_local TParams params{
+        {ftInteger, QStringLiteral("EMPRESA")}, {ftInteger, QStringLiteral("REVENDA")},
+        {ftFloat, QStringLiteral("NUMERO")},    {ftString, QStringLiteral("SERIE")},
+        {ftString, QStringLiteral("TRANSACAO")}, {ftInteger, QStringLiteral("CONTADOR")}};
+    params[0].SetAsInteger(Aplicacao->Empresa);
+    params[1].SetAsInteger(Aplicacao->Revenda);
+    params[2].SetAsFloat(NumeroNota);
+    params[3].SetAsString(Serie);
+    params[4].SetAsString(TipoTransacao);
+    params[5].SetAsInteger(Contador);
     dmConexao->SQLConnection->Execute(
         QStringLiteral(
             "delete from FAT_PARAMETROS_IMPORTACAO_XML where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
@@ -431,13 +435,17 @@ void TfrmImportaNFe::SomaItensNaCapa(TNotaFiscalEletronica& Nota) {
         campo("NOTA_PRODUTO_IMPORTADO").SetAsString(QStringLiteral("S"));
         campo("SOMAR_II_TOTAL_NF").SetAsString(QStringLiteral("S"));
     }
-    TParams chave;
-    chave.CreateParam(ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(campo("EMPRESA").AsInteger());
-    chave.CreateParam(ftInteger, QStringLiteral("REVENDA")).SetAsInteger(campo("REVENDA").AsInteger());
-    chave.CreateParam(ftFloat, QStringLiteral("NUMERO")).SetAsFloat(campo("NUMERO_NOTA_FISCAL").AsFloat());
-    chave.CreateParam(ftString, QStringLiteral("SERIE")).SetAsString(campo("SERIE_NOTA_FISCAL").AsString());
-    chave.CreateParam(ftString, QStringLiteral("TRANSACAO")).SetAsString(campo("TIPO_TRANSACAO").AsString());
-    chave.CreateParam(ftInteger, QStringLiteral("CONTADOR")).SetAsInteger(campo("CONTADOR").AsInteger());
+    // Made once a thread and refilled: the sums of every invoice bind the same params.
+    thread_local TParams chave{
+        {ftInteger, QStringLiteral("EMPRESA")}, {ftInteger, QStringLiteral("REVENDA")},
+        {ftFloat, QStringLiteral("NUMERO")},    {ftString, QStringLiteral("SERIE")},
+        {ftString, QStringLiteral("TRANSACAO")}, {ftInteger, QStringLiteral("CONTADOR")}};
+    chave[0].SetAsInteger(campo("EMPRESA").AsInteger());
+    chave[1].SetAsInteger(campo("REVENDA").AsInteger());
+    chave[2].SetAsFloat(campo("NUMERO_NOTA_FISCAL").AsFloat());
+    chave[3].SetAsString(campo("SERIE_NOTA_FISCAL").AsString());
+    chave[4].SetAsString(campo("TIPO_TRANSACAO").AsString());
+    chave[5].SetAsInteger(campo("CONTADOR").AsInteger());
     auto somas = dmConexao->SQLConnection->OpenCursor(
         QStringLiteral(
             "select sum(BASE_ICMS_AUX_OUTROS), sum(VALOR_ICMS_AUX_OUTROS), sum(BASE_ICMS), sum(VAL_ICMS), "
@@ -466,7 +474,8 @@ void TfrmImportaNFe::SomaItensNaCapa(TNotaFiscalEletronica& Nota) {
         campo("VAL_BC_FCP_OUTROS").SetAsFloat(soma(10));
         campo("VAL_FCP_OUTROS").SetAsFloat(soma(11));
     }
-    ImportaNFe::PostaAplicado(capa, QString::fromUtf8("A capa da nota fiscal não foi gravada."));
+    static const QString kCapaNaoGravada = QString::fromUtf8("A capa da nota fiscal não foi gravada.");
+    ImportaNFe::PostaAplicado(capa, kCapaNaoGravada);
 }
 
 void TfrmImportaNFe::GravaPedidosNaoEncontrados() {

@@ -289,6 +289,62 @@ private:
     bool achou_;
 };
 
+// The columns of a contact's row, in the order its insert names them.
+enum TColunaContato : int {
+    cEmpresa, cRevenda, cContato, cDtaContato, cSituacao, cDesContato, cAtivoPassivo, cDepartamento,
+    cTipoContato, cSubTipoContato, cUsuarioAbriu, cEncaminhadoOriginal, cEncaminhado, cCliente,
+    cFormaContato, cOrigemTrafego, cTipoTrafego, cOrigem, cContatoOrigem, cMesAgendamento,
+    cAnoAgendamento, cDdd1, cTelefone1, cMelhorTelefone, cDdd2, cTelefone2, cCampanha, cCodigoLead,
+    cCodigoOrigem, cStatusLeads, cNumeroDN, cClienteMarca, cDtaLeads, cContemplacao, cHorario,
+    cTipoAtendimento, cPreVenda
+};
+
+// A contact's row, every value null: the list is made once a thread and emptied for each contact,
+// which names the same columns as every other.
+TParams& LinhaDoContato() {
+    thread_local TParams linha{{ftLargeint, QStringLiteral("EMPRESA")},
+                               {ftLargeint, QStringLiteral("REVENDA")},
+                               {ftLargeint, QStringLiteral("CONTATO")},
+                               {ftDateTime, QStringLiteral("DTA_CONTATO")},
+                               {ftString, QStringLiteral("SITUACAO")},
+                               {ftString, QStringLiteral("DES_CONTATO")},
+                               {ftString, QStringLiteral("ATIVO_PASSIVO")},
+                               {ftLargeint, QStringLiteral("DEPARTAMENTO")},
+                               {ftLargeint, QStringLiteral("TIPO_CONTATO")},
+                               {ftLargeint, QStringLiteral("SUB_TIPO_CONTATO")},
+                               {ftLargeint, QStringLiteral("USUARIO_ABRIU")},
+                               {ftLargeint, QStringLiteral("USUARIO_ENCAMINHADO_ORIGINAL")},
+                               {ftLargeint, QStringLiteral("USUARIO_ENCAMINHADO")},
+                               {ftLargeint, QStringLiteral("CLIENTE")},
+                               {ftLargeint, QStringLiteral("FORMA_CONTATO")},
+                               {ftLargeint, QStringLiteral("ORIGEM_TRAFEGO")},
+                               {ftString, QStringLiteral("TIPO_TRAFEGO")},
+                               {ftString, QStringLiteral("ORIGEM")},
+                               {ftLargeint, QStringLiteral("CONTATO_ORIGEM")},
+                               {ftLargeint, QStringLiteral("MES_AGENDAMENTO")},
+                               {ftLargeint, QStringLiteral("ANO_AGENDAMENTO")},
+                               {ftLargeint, QStringLiteral("DDD_1")},
+                               {ftLargeint, QStringLiteral("TELEFONE_1")},
+                               {ftLargeint, QStringLiteral("MELHOR_TELEFONE")},
+                               {ftLargeint, QStringLiteral("DDD_2")},
+                               {ftLargeint, QStringLiteral("TELEFONE_2")},
+                               {ftLargeint, QStringLiteral("CAMPANHA")},
+                               {ftString, QStringLiteral("CODIGO_LEAD_NA_RENAULT")},
+                               {ftString, QStringLiteral("CODIGO_LEAD_NA_ORIGEM")},
+                               {ftLargeint, QStringLiteral("STATUS_LEADS")},
+                               {ftString, QStringLiteral("NUMERO_DN")},
+                               {ftString, QStringLiteral("EH_CLIENTE_RENAULT")},
+                               {ftDateTime, QStringLiteral("DTA_LEADS_ORIGEM")},
+                               {ftString, QStringLiteral("SITUACAO_CONTEMPLACAO")},
+                               {ftString, QStringLiteral("HORARIO_ATENDIMENTO")},
+                               {ftString, QStringLiteral("TIPO_ATENDIMENTO")},
+                               {ftLargeint, QStringLiteral("PRE_VENDA")}};
+    for (int i = 0; i < linha.Count(); ++i) {
+        linha[i].Clear();
+    }
+    return linha;
+}
+
 }  // namespace
 
 void FormataValorCampo(TParams& params, const QString& nome, const QString& Valor, const QString& Tipo) {
@@ -1010,46 +1066,55 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
         }
 
         // The contact row.
-        TParams linha;
-        FormataValorCampo(linha, QStringLiteral("EMPRESA"), Txt(Empresa), QStringLiteral("N"));
-        FormataValorCampo(linha, QStringLiteral("REVENDA"), Txt(Revenda), QStringLiteral("N"));
-        FormataValorCampo(linha, QStringLiteral("CONTATO"), Txt(numero), QStringLiteral("N"));
-        linha.CreateParam(ftDateTime, QStringLiteral("DTA_CONTATO")).SetAsDateTime(dataHora);
-        FormataValorCampo(linha, QStringLiteral("SITUACAO"), Situacao, QStringLiteral("A"));
-        FormataValorCampo(linha, QStringLiteral("DES_CONTATO"),
-                          QString(Des_Contato).remove(QLatin1Char('\'')), QStringLiteral("A"));
-        FormataValorCampo(linha, QStringLiteral("ATIVO_PASSIVO"), Ativo_Passivo, QStringLiteral("A"));
-        Inteiro(linha, QStringLiteral("DEPARTAMENTO"), Departamento);
-        Inteiro(linha, QStringLiteral("TIPO_CONTATO"), Tipo);
-        Inteiro(linha, QStringLiteral("SUB_TIPO_CONTATO"), Sub_Tipo);
-        Inteiro(linha, QStringLiteral("USUARIO_ABRIU"), Usuario);
-        Inteiro(linha, QStringLiteral("USUARIO_ENCAMINHADO_ORIGINAL"), Encaminhado);
-        Inteiro(linha, QStringLiteral("USUARIO_ENCAMINHADO"), Encaminhado);
-        Inteiro(linha, QStringLiteral("CLIENTE"), Cliente);
-        Inteiro(linha, QStringLiteral("FORMA_CONTATO"), Forma);
-        Inteiro(linha, QStringLiteral("ORIGEM_TRAFEGO"), Origem_Trafego);
-        FormataValorCampo(linha, QStringLiteral("TIPO_TRAFEGO"), TipoTrafego, QStringLiteral("A"));
-        FormataValorCampo(linha, QStringLiteral("ORIGEM"), Origem, QStringLiteral("A"));
-        InteiroOuNulo(linha, QStringLiteral("CONTATO_ORIGEM"), ContatoOrigem);
-        InteiroOuNulo(linha, QStringLiteral("MES_AGENDAMENTO"), Mes_Agenda);
-        InteiroOuNulo(linha, QStringLiteral("ANO_AGENDAMENTO"), Ano_Agenda);
+        TParams& linha = LinhaDoContato();
+        auto texto = [&linha](TColunaContato coluna, const QString& valor) {
+            if (!valor.isEmpty()) {
+                linha[coluna].SetAsString(valor);
+            }
+        };
+        auto inteiroOuNulo = [&linha](TColunaContato coluna, qint64 valor) {
+            if (valor >= 1) {
+                linha[coluna].SetAsInteger(valor);
+            }
+        };
+        linha[cEmpresa].SetAsInteger(Empresa);
+        linha[cRevenda].SetAsInteger(Revenda);
+        linha[cContato].SetAsInteger(numero);
+        linha[cDtaContato].SetAsDateTime(dataHora);
+        texto(cSituacao, Situacao);
+        texto(cDesContato, QString(Des_Contato).remove(QLatin1Char('\'')));
+        texto(cAtivoPassivo, Ativo_Passivo);
+        linha[cDepartamento].SetAsInteger(Departamento);
+        linha[cTipoContato].SetAsInteger(Tipo);
+        linha[cSubTipoContato].SetAsInteger(Sub_Tipo);
+        linha[cUsuarioAbriu].SetAsInteger(Usuario);
+        linha[cEncaminhadoOriginal].SetAsInteger(Encaminhado);
+        linha[cEncaminhado].SetAsInteger(Encaminhado);
+        linha[cCliente].SetAsInteger(Cliente);
+        linha[cFormaContato].SetAsInteger(Forma);
+        linha[cOrigemTrafego].SetAsInteger(Origem_Trafego);
+        texto(cTipoTrafego, TipoTrafego);
+        texto(cOrigem, Origem);
+        inteiroOuNulo(cContatoOrigem, ContatoOrigem);
+        inteiroOuNulo(cMesAgendamento, Mes_Agenda);
+        inteiroOuNulo(cAnoAgendamento, Ano_Agenda);
         // Phones of any length are kept, nine-digit numbers as well.
-        InteiroOuNulo(linha, QStringLiteral("DDD_1"), telefones[0]);
-        InteiroOuNulo(linha, QStringLiteral("TELEFONE_1"), telefones[1]);
-        InteiroOuNulo(linha, QStringLiteral("MELHOR_TELEFONE"), telefones[1] >= 1 ? 1 : 0);
-        InteiroOuNulo(linha, QStringLiteral("DDD_2"), telefones[2]);
-        InteiroOuNulo(linha, QStringLiteral("TELEFONE_2"), telefones[3]);
-        InteiroOuNulo(linha, QStringLiteral("CAMPANHA"), CampanhaDoContato(Origem));
+        inteiroOuNulo(cDdd1, telefones[0]);
+        inteiroOuNulo(cTelefone1, telefones[1]);
+        inteiroOuNulo(cMelhorTelefone, telefones[1] >= 1 ? 1 : 0);
+        inteiroOuNulo(cDdd2, telefones[2]);
+        inteiroOuNulo(cTelefone2, telefones[3]);
+        inteiroOuNulo(cCampanha, CampanhaDoContato(Origem));
         const bool lead = Aplicacao->Marca() == QLatin1String("RENA") && Origem == QLatin1String("V");
-        TParam& codigoLead = linha.CreateParam(ftString, QStringLiteral("CODIGO_LEAD_NA_RENAULT"));
-        TParam& codigoOrigem = linha.CreateParam(ftString, QStringLiteral("CODIGO_LEAD_NA_ORIGEM"));
-        TParam& statusLead = linha.CreateParam(ftLargeint, QStringLiteral("STATUS_LEADS"));
-        TParam& numeroDN = linha.CreateParam(ftString, QStringLiteral("NUMERO_DN"));
-        TParam& clienteMarca = linha.CreateParam(ftString, QStringLiteral("EH_CLIENTE_RENAULT"));
-        TParam& dataLead = linha.CreateParam(ftDateTime, QStringLiteral("DTA_LEADS_ORIGEM"));
-        TParam& contemplacao = linha.CreateParam(ftString, QStringLiteral("SITUACAO_CONTEMPLACAO"));
-        TParam& horario = linha.CreateParam(ftString, QStringLiteral("HORARIO_ATENDIMENTO"));
         if (lead) {
+            TParam& codigoLead = linha[cCodigoLead];
+            TParam& codigoOrigem = linha[cCodigoOrigem];
+            TParam& statusLead = linha[cStatusLeads];
+            TParam& numeroDN = linha[cNumeroDN];
+            TParam& clienteMarca = linha[cClienteMarca];
+            TParam& dataLead = linha[cDtaLeads];
+            TParam& contemplacao = linha[cContemplacao];
+            TParam& horario = linha[cHorario];
             codigoLead.SetAsString(Txt(numero));
             codigoOrigem.SetAsString(Txt(numero));
             statusLead.SetAsInteger(4);
@@ -1062,8 +1127,8 @@ int TdmCACServer::NovoContato(const QString& Situacao, const QString& Des_Contat
             contemplacao.SetAsString(QStringLiteral("*"));
             horario.SetAsString(QStringLiteral("01"));
         }
-        FormataValorCampo(linha, QStringLiteral("TIPO_ATENDIMENTO"), tipoAtendimento, QStringLiteral("A"));
-        InteiroOuNulo(linha, QStringLiteral("PRE_VENDA"), iPbPrevenda);
+        texto(cTipoAtendimento, tipoAtendimento);
+        inteiroOuNulo(cPreVenda, iPbPrevenda);
 
         gravando = true;
         // The row's parameters bind as they are: each names its own column once.

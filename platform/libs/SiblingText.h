@@ -22,8 +22,11 @@ inline QString SiblingTextOf(SBTextoIn texto) {
 // DLL_Libera when this goes.
 class TSiblingText {
 public:
+    using TLibera = void (*)(SBTexto*);
     // Resolves DLL_Libera now, so a library without it fails before the call.
     explicit TSiblingText(TSiblingLibrary& library);
+    // With the library's DLL_Libera found before, by a caller that calls it often.
+    explicit TSiblingText(TLibera libera) : libera_(libera) {}
     ~TSiblingText();
     TSiblingText(const TSiblingText&) = delete;
     TSiblingText& operator=(const TSiblingText&) = delete;
@@ -41,7 +44,6 @@ public:
     }
 
 private:
-    using TLibera = void (*)(SBTexto*);
     TLibera libera_;
     SBTexto texto_{};
 };

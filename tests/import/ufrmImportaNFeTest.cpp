@@ -409,6 +409,13 @@ TEST_F(ImportacaoNFe, TheSameFileAgainInBatchIsStoredUnderTheNextCounter) {
               (QStringList{QStringLiteral("0|10"), QStringLiteral("1|10")}));
     EXPECT_EQ(Linhas(QStringLiteral("select CONTADOR from FAT_PARAMETROS_IMPORTACAO_XML order by CONTADOR")),
               (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+    // Each header's own contact carries the fiscal remarks, the second read in the set the first left.
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select C.CONTADOR, count(D.CONTATO), max(D.OBSERVACAO_CAPA_NOTA) from FAT_MOVIMENTO_CAPA C "
+                  "left join FAT_DADO_ADICIONAL D on D.EMPRESA = C.EMPRESA and D.REVENDA = C.REVENDA and "
+                  "D.CONTATO = C.CONTATO group by C.CONTADOR order by C.CONTADOR")),
+              (QStringList{QStringLiteral("0|1|ICMS ST recolhido conforme Protocolo ICMS 41/08"),
+                           QStringLiteral("1|1|ICMS ST recolhido conforme Protocolo ICMS 41/08")}));
 }
 
 // An open set is emptied in place only when its query, with its parameters' values, reads no row;
@@ -445,6 +452,50 @@ TEST_F(ImportacaoNFe, AnOpenSetIsEmptiedInPlaceOnlyWhenItsQueryReadsNoRow) {
     EXPECT_EQ(itens.RecordCount(), 0);
     EXPECT_EQ(itens.FindField(QStringLiteral("ORDEM")), ordem);
     EXPECT_EQ(itens.ChangeCount(), 0);
+}
+
+// The additional data set of one contact is read again in place while it is open with nothing
+// pending, keeping its fields; a set with a pending row or other params is opened anew.
+TEST_F(ImportacaoNFe, TheContactsAdditionalDataAreReadAgainInPlaceWhileTheSetHoldsNothingPending) {
+    for (const char* sql :
+         {"insert into FAT_DADO_ADICIONAL (EMPRESA, REVENDA, CONTATO, ORIGEM, OBSERVACAO_CAPA_NOTA) values "
+          "(1, 1, 9101, 'P', 'primeira')",
+          "insert into FAT_DADO_ADICIONAL (EMPRESA, REVENDA, CONTATO, ORIGEM, OBSERVACAO_CAPA_NOTA) values "
+          "(1, 1, 9102, 'P', 'segunda')"}) {
+        Executa(QString::fromLatin1(sql));
+    }
+    TClientDataSet& dados = *dmFaturamento2->cdsObservacaoNota2;
+    auto observacoes = [&dados] {
+        QStringList textos;
+        for (dados.First(); !dados.Eof(); dados.Next()) {
+            textos << dados.FieldByName(QStringLiteral("OBSERVACAO_CAPA_NOTA")).AsString();
+        }
+        return textos;
+    };
+    dados.Close();
+    dados.Params.Clear();
+    dados.Params.CreateParam(ftInteger, QStringLiteral("CONTATO")).SetAsInteger(9101);
+
+    ImportaNFe::ReabrePorContato(dados, 9101);
+    ASSERT_EQ(dados.Params.Count(), 3);
+    EXPECT_EQ(observacoes(), QStringList{QStringLiteral("primeira")});
+    const TField* campo = dados.FindField(QStringLiteral("OBSERVACAO_CAPA_NOTA"));
+
+    for (const auto& [contato, esperado] : {std::pair{9102, QStringList{QStringLiteral("segunda")}},
+                                            std::pair{9103, QStringList{}},
+                                            std::pair{9101, QStringList{QStringLiteral("primeira")}}}) {
+        ImportaNFe::ReabrePorContato(dados, contato);
+        EXPECT_EQ(observacoes(), esperado) << contato;
+        EXPECT_EQ(dados.FindField(QStringLiteral("OBSERVACAO_CAPA_NOTA")), campo) << contato;
+    }
+
+    // A row being written is no reading of the table: the set is read from it again.
+    dados.Edit();
+    dados.FieldByName(QStringLiteral("OBSERVACAO_CAPA_NOTA")).SetAsString(QStringLiteral("alterada"));
+    ImportaNFe::ReabrePorContato(dados, 9101);
+    EXPECT_EQ(dados.State(), dsBrowse);
+    EXPECT_EQ(observacoes(), QStringList{QStringLiteral("primeira")});
+    EXPECT_EQ(dados.ChangeCount(), 0);
 }
 
 // The invoice sets stay open from file to file: the next file's items that the table holds already,

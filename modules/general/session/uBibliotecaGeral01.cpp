@@ -69,9 +69,10 @@ qint64 TRAVuvev01::BuscaProximoNumeroTran(TSQLConnection* conexao, int empresa, 
                                           const QString& tabela, const QString& campo, int incremento,
                                           const QString& bancoDados, int versaoSQLServer, int sessionId) {
     if (!buscaTran_) {
+        libera_ = biblioteca_->Export<decltype(&DLL_Libera)>("DLL_Libera");
         buscaTran_ = biblioteca_->Export<decltype(&DLL_BuscaProximoNumeroTran)>("DLL_BuscaProximoNumeroTran");
     }
-    TSiblingText erro(*biblioteca_);
+    TSiblingText erro(libera_);
     int64_t numero = 0;
     ConfereBiblioteca(
         buscaTran_(&numero, erro.Out(), conexao, empresa, revenda, SiblingTextArg(tabela),
@@ -137,7 +138,10 @@ int TRAVuvev01::RetornaCodTributacao(int empresa, int revenda, const QString& ti
 }
 
 void TRAVuvev01::Nota(bool emCurso, int sessionId) {
-    biblioteca_->Export<decltype(&DLL_NotaGeral01)>("DLL_NotaGeral01")(emCurso ? 1 : 0, sessionId);
+    if (!nota_) {
+        nota_ = biblioteca_->Export<decltype(&DLL_NotaGeral01)>("DLL_NotaGeral01");
+    }
+    nota_(emCurso ? 1 : 0, sessionId);
 }
 
 void TRAVuvev01::Lote(bool emCurso, int sessionId) {

@@ -95,7 +95,10 @@ public:
                               const QString& tipoVeiculo, const QString& chassi, int sessionId);
 
 private:
-    // Drawn several times for each invoice imported: found in the library once.
+    // Drawn several times for each invoice imported: found in the library once, with the freeing
+    // of its error text and the bracket of each invoice.
     int32_t (*buscaTran_)(int64_t*, SBTexto*, void*, int32_t, int32_t, SBTextoIn, SBTextoIn, int32_t,
                           SBTextoIn, int32_t, int32_t) = nullptr;
+    void (*libera_)(SBTexto*) = nullptr;
+    void (*nota_)(int32_t, int32_t) = nullptr;
 };

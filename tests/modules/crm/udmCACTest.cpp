@@ -213,6 +213,30 @@ TEST_F(ContatoCAC, TheNumberOnlyFormWritesTheContactWithoutReadingItBack) {
               QStringList{QStringLiteral("1|1|NOTA FISCAL ENTRADA|500")});
 }
 
+// Each contact writes its own optional columns: one without agenda, traffic type or phones leaves
+// them null whatever the contact before it wrote.
+TEST_F(ContatoCAC, EachContactWritesOnlyItsOwnOptionalColumns) {
+    Executa(QStringLiteral("insert into FAT_CLIENTE (CLIENTE, NOME) values (501, 'SEM FONE')"));
+    TdmCAC& dm = CriaCAC();
+
+    ASSERT_EQ(dm.NovoContatoSemReler(QStringLiteral("A"), QStringLiteral("Primeiro"), QStringLiteral("A"),
+                                     QStringLiteral("P"), 10, 1, 1, 7, 8, 500, 2, 3, 0, QStringLiteral("5"),
+                                     QStringLiteral("LOJA"), 2026, 3),
+              1);
+    ASSERT_EQ(dm.NovoContatoSemReler(QStringLiteral("F"), QStringLiteral("Segundo"), QStringLiteral("P"),
+                                     QStringLiteral("E"), 10, 1, 1, 7, 7, 501, 2, 3, 0, QString(), QString(),
+                                     0, 0),
+              2);
+
+    EXPECT_EQ(Linhas(QStringLiteral(
+                  "select CONTATO, SITUACAO, DES_CONTATO, ATIVO_PASSIVO, ORIGEM, USUARIO_ENCAMINHADO, "
+                  "CLIENTE, TIPO_ATENDIMENTO, TIPO_TRAFEGO, ANO_AGENDAMENTO, MES_AGENDAMENTO, DDD_1, "
+                  "TELEFONE_1, MELHOR_TELEFONE, TELEFONE_2 from CAC_CONTATO order by CONTATO")),
+              (QStringList{QStringLiteral("1|A|Primeiro|A|P|8|500|5|LOJA|2026|3|11|987654321|1|912345678"),
+                           QStringLiteral("2|F|Segundo|P|E|7|501|4|<null>|<null>|<null>|<null>|<null>|<null>|"
+                                          "<null>")}));
+}
+
 TEST_F(ContatoCAC, RefreshesThePhonesOfTheCustomersOtherOpenContactsOnly) {
     Executa(QStringLiteral(
         "insert into CAC_CONTATO (EMPRESA, REVENDA, CONTATO, SITUACAO, CLIENTE, TELEFONE_1) values "
