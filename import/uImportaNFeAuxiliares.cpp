@@ -256,4 +256,27 @@ void ReabrePorContato(TClientDataSet& Dados, int Contato) {
     }
 }
 
+// The invoice's key in the first six params of a list, in the order ChaveNota names them.
+void PreencheChave(TParams& params, double numero, const QString& serie, const QString& transacao,
+                   int contador) {
+    params[0].SetAsInteger(Aplicacao->Empresa);
+    params[1].SetAsInteger(Aplicacao->Revenda);
+    params[2].SetAsFloat(numero);
+    params[3].SetAsString(serie);
+    params[4].SetAsString(transacao);
+    params[5].SetAsInteger(contador);
+}
+
+// The invoice's key, in a list made once a thread and refilled for each statement: the header's
+// statements make no parameters, and their names stay the texts the engine matched its
+// placeholders with.
+const TParams& ChaveNota(double numero, const QString& serie, const QString& transacao, int contador) {
+    thread_local TParams chave{
+        {ftInteger, QStringLiteral("EMPRESA")}, {ftInteger, QStringLiteral("REVENDA")},
+        {ftFloat, QStringLiteral("NUMERO")},    {ftString, QStringLiteral("SERIE")},
+        {ftString, QStringLiteral("TRANSACAO")}, {ftInteger, QStringLiteral("CONTADOR")}};
+    PreencheChave(chave, numero, serie, transacao, contador);
+    return chave;
+}
+
 }  // namespace ImportaNFe

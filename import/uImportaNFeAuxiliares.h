@@ -9,6 +9,7 @@
 class TClientDataSet;
 class TDataSet;
 class TParam;
+class TParams;
 
 namespace ImportaNFe {
 
@@ -55,5 +56,11 @@ bool EsvaziaSemLinhas(TClientDataSet& Dados);
 // and CONTATO. A set with those params left open and unchanged by the previous file reads them
 // again in place, keeping its fields; any other is opened anew with them.
 void ReabrePorContato(TClientDataSet& Dados, int Contato);
+
+// Puts the invoice's key in the first six params of a list, in the order ChaveNota names them.
+void PreencheChave(TParams& params, double numero, const QString& serie, const QString& transacao, int contador);
+// The invoice's key (EMPRESA, REVENDA, NUMERO, SERIE, TRANSACAO, CONTADOR) in a list made once a thread
+// and refilled for each statement.
+const TParams& ChaveNota(double numero, const QString& serie, const QString& transacao, int contador);
 
 }  // namespace ImportaNFe

@@ -35,29 +35,6 @@ QString SimNao(bool valor) {
     return valor ? kSim : kNao;
 }
 
-// The invoice's key in the first six params of a list, in the order ChaveNota names them.
-void PreencheChave(TParams& params, double numero, const QString& serie, const QString& transacao,
-                   int contador) {
-    params[0].SetAsInteger(Aplicacao->Empresa);
-    params[1].SetAsInteger(Aplicacao->Revenda);
-    params[2].SetAsFloat(numero);
-    params[3].SetAsString(serie);
-    params[4].SetAsString(transacao);
-    params[5].SetAsInteger(contador);
-}
-
-// The invoice's key, in a list made once a thread and refilled for each statement: the header's
-// statements make no parameters, and their names stay the texts the engine matched its
-// placeholders with.
-const TParams& ChaveNota(double numero, const QString& serie, const QString& transacao, int contador) {
-    thread_local TParams chave{
-        {ftInteger, QStringLiteral("EMPRESA")}, {ftInteger, QStringLiteral("REVENDA")},
-        {ftFloat, QStringLiteral("NUMERO")},    {ftString, QStringLiteral("SERIE")},
-        {ftString, QStringLiteral("TRANSACAO")}, {ftInteger, QStringLiteral("CONTADOR")}};
-    PreencheChave(chave, numero, serie, transacao, contador);
-    return chave;
-}
-
 // The options row's values: the key, then the options, kept as the key is.
 TParams& OpcoesDaNota(double numero, const QString& serie, const QString& transacao, int contador) {
     thread_local TParams opcoes{
@@ -70,7 +47,7 @@ TParams& OpcoesDaNota(double numero, const QString& serie, const QString& transa
         {ftString, QStringLiteral("CST")},       {ftString, QStringLiteral("NCM")},
         {ftString, QStringLiteral("PEDIDO")},    {ftString, QStringLiteral("ASSOCIAR")},
         {ftString, QStringLiteral("DESONERADO")}, {ftString, QStringLiteral("TAG")}};
-    PreencheChave(opcoes, numero, serie, transacao, contador);
+    ImportaNFe::PreencheChave(opcoes, numero, serie, transacao, contador);
     return opcoes;
 }
 
@@ -94,7 +71,7 @@ QString EntreRotulos(const QString& texto, const QString& inicio, const QString&
 
 bool TfrmImportaNFe::ExisteNotaCapa(const QString& Serie, const QString& TipoTransacao, int Contador,
                                     double NumeroNota) {
-    const TParams& chave = ChaveNota(NumeroNota, Serie, TipoTransacao, Contador);
+    const TParams& chave = ImportaNFe::ChaveNota(NumeroNota, Serie, TipoTransacao, Contador);
     auto cursor = dmConexao->SQLConnection->OpenCursor(
         QStringLiteral("SELECT COUNT(*) registro FROM FAT_MOVIMENTO_CAPA") + kCondicaoChave, &chave);
     return cursor->Next() && cursor->Value(0).toInt() > 0;
@@ -221,7 +198,7 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
         cdsPvAtualizaItemNotaConformeXML = std::move(anteriores);
         // Inside the import's transaction: the former items come back if the new ones are refused.
         dmConexao->SQLConnection->Execute(QStringLiteral("DELETE FROM FAT_MOVIMENTO_ITEM") + kCondicaoChave,
-                                          &ChaveNota(numero, sPbSerie, transacao, iPbContador));
+                                          &ImportaNFe::ChaveNota(numero, sPbSerie, transacao, iPbContador));
     } else {
         capa.Insert();
         campo("EMPRESA").SetAsInteger(Aplicacao->Empresa);
@@ -246,7 +223,7 @@ bool TfrmImportaNFe::ImportaCapaXML(TNotaFiscalEletronica& Nota) {
                     // The contact just opened goes with the rest of the import.
                     Abort();
                 }
-                const TParams& chave = ChaveNota(iPvNumeroPreNF, sPvSeriePreNF, transacao, 0);
+                const TParams& chave = ImportaNFe::ChaveNota(iPvNumeroPreNF, sPvSeriePreNF, transacao, 0);
                 auto maior = dmConexao->SQLConnection->OpenCursor(
                     QStringLiteral(
                         "select max(CONTADOR) from FAT_MOVIMENTO_CAPA where EMPRESA = :EMPRESA and "

@@ -128,23 +128,12 @@ bool TfrmImportaNFe::ConfirmaNovoContador(bool ComObservacaoRIM) {
 
 void TfrmImportaNFe::ExcluiParametrosImportacaoXML(const QString& Serie, const QString& TipoTransacao,
                                                    int Contador, double NumeroNota) {
-    // Made once a thread and refilled: every invoice's options row goes by the same params.
-    thread_local TParams params{
-        {ftInteger, QStringLiteral("EMPRESA")}, {ftInteger, QStringLiteral("REVENDA")},
-        {ftFloat, QStringLiteral("NUMERO")},    {ftString, QStringLiteral("SERIE")},
-        {ftString, QStringLiteral("TRANSACAO")}, {ftInteger, QStringLiteral("CONTADOR")}};
-    params[0].SetAsInteger(Aplicacao->Empresa);
-    params[1].SetAsInteger(Aplicacao->Revenda);
-    params[2].SetAsFloat(NumeroNota);
-    params[3].SetAsString(Serie);
-    params[4].SetAsString(TipoTransacao);
-    params[5].SetAsInteger(Contador);
     dmConexao->SQLConnection->Execute(
         QStringLiteral(
             "delete from FAT_PARAMETROS_IMPORTACAO_XML where EMPRESA = :EMPRESA and REVENDA = :REVENDA and "
             "NUMERO_NOTA_FISCAL = :NUMERO and SERIE_NOTA_FISCAL = :SERIE and TIPO_TRANSACAO = :TRANSACAO "
             "and CONTADOR = :CONTADOR"),
-        &params);
+        &ImportaNFe::ChaveNota(NumeroNota, Serie, TipoTransacao, Contador));
 }
 
 void TfrmImportaNFe::btnOKClick() {
