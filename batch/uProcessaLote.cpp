@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "batch/uLeituraAntecipada.h"
 #include "batch/uLogExecucao.h"
 #include "core/connection/udmConexao.h"
 #include "core/context/uAplicacao.h"
@@ -92,51 +93,6 @@ struct TDesfazTransacaoAberta {
 const QString& ParaAposGravar() {
     static const QString arquivo = qEnvironmentVariable("QUELTA_TESTE_PARA_APOS_GRAVAR");
     return arquivo;
-}
-
-// A file's bytes in one open, one look at its size and its reads; the bytes of a file above Limite are
-// not read. Gives the system's error of an open that failed (0 else) and the size the file has.
-int LeArquivo(const QString& Caminho, qint64 Limite, QByteArray& Conteudo, qint64& Tamanho) {
-    const int fd = ::open(QFile::encodeName(Caminho).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
-    struct stat estado {};
-    if (::fstat(fd, &estado) != 0) {
-        const int erro = errno;
-        ::close(fd);
-        return erro;
-    }
-    if (S_ISDIR(estado.st_mode)) {
-        ::close(fd);
-        return EISDIR;
-    }
-    Tamanho = estado.st_size;
-    if (Tamanho <= Limite) {
-        // One byte more than the size says: a file that grew meanwhile is read whole, up to its end.
-        // A read of a regular file that gives less than it was asked for has reached the end, which
-        // the usual file finds without a read of nothing.
-        Conteudo.resize(Tamanho + 1);
-        qsizetype lidos = 0;
-        for (;;) {
-            if (lidos == Conteudo.size()) {
-                Conteudo.resize(Conteudo.size() * 2);
-            }
-            const auto pedidos = static_cast<size_t>(Conteudo.size() - lidos);
-            const ssize_t n = ::read(fd, Conteudo.data() + lidos, pedidos);
-            if (n > 0) {
-                lidos += n;
-                if (static_cast<size_t>(n) < pedidos && S_ISREG(estado.st_mode)) {
-                    break;
-                }
-            } else if (n == 0 || errno != EINTR) {
-                break;
-            }
-        }
-        Conteudo.truncate(lidos);
-    }
-    ::close(fd);
-    return 0;
 }
 
 // Whether the path leads to something: a link to nothing does not.
@@ -406,13 +362,12 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
         QElapsedTimer eventos;
         eventos.start();
         const QDir pasta(Pasta);
-        for (const QString& nome : arquivos) {
-            if (resumo.Processados >= Lote::kMaximoArquivos) {
-                break;
-            }
+        const qsizetype naCaminhada = std::min<qsizetype>(arquivos.size(), Lote::kMaximoArquivos);
+        for (qsizetype i = 0; i < naCaminhada; ++i) {
             // Counted before it is taken: a file that stops the run was taken by it.
             ++resumo.Processados;
-            ImportaArquivoXML(pasta.filePath(nome));
+            ImportaArquivoXML(pasta.filePath(arquivos[i]),
+                              i + 1 < naCaminhada ? pasta.filePath(arquivos[i + 1]) : QString());
             if (!interrupcao_.isEmpty()) {
                 throw Exception(interrupcao_);
             }
@@ -436,39 +391,50 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
     return resumo;
 }
 
-void TProcessaLote::ImportaArquivoXML(const QString& Caminho) {
+void TProcessaLote::ImportaArquivoXML(const QString& Caminho, const QString& Proximo) {
     const auto naoImportou = [&Caminho] {
         return QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo(Caminho) + QStringLiteral("] ");
     };
-    QByteArray conteudo;
-    qint64 tamanho = 0;
-    if (const int erro = LeArquivo(Caminho, Lote::kTamanhoMaximoXML, conteudo, tamanho); erro != 0) {
+    std::unique_ptr<TArquivoLido> lido = leitura_.Toma(Caminho);
+    // The next file is read while this one's invoice is stored.
+    if (!Proximo.isEmpty()) {
+        leitura_.Pede(Proximo);
+    }
+    if (!lido) {
+        lido = Lote::LeArquivoXML(Caminho, Lote::kTamanhoMaximoXML);
+    }
+    if (lido->Erro != 0) {
         // A file gone since the listing has nothing left to move, nor has a link to nothing.
         RegistraResultado(0, QString(),
                           naoImportou() + QStringLiteral("porque o arquivo não pôde ser aberto: ") +
-                              qt_error_string(erro) + QStringLiteral("."),
+                              qt_error_string(lido->Erro) + QStringLiteral("."),
                           Existe(Caminho) ? Lote::kOutrosErros : QString(), Caminho);
         return;
     }
-    if (tamanho > Lote::kTamanhoMaximoXML) {
+    if (lido->Tamanho > Lote::kTamanhoMaximoXML) {
         RegistraResultado(
             0, QString(),
             naoImportou() + QStringLiteral("porque o arquivo tem %1 bytes, acima do limite de %2 "
                                            "bytes de um XML de NF-e.")
-                                .arg(tamanho)
+                                .arg(lido->Tamanho)
                                 .arg(Lote::kTamanhoMaximoXML),
             Lote::kOutrosErros, Caminho);
         return;
     }
     for (int tentativa = 1;; ++tentativa) {
-        TNotaFiscalEletronica nota;
-        QString erroLeitura;
+        // The first try takes the document read with the bytes; a later one reads them again.
+        if (tentativa > 1) {
+            lido->Nota = std::make_unique<TNotaFiscalEletronica>();
+            lido->ErroLeitura.clear();
+            lido->Ilegivel = XMLToNotaFiscal(lido->Conteudo, *lido->Nota, lido->ErroLeitura);
+        }
+        TNotaFiscalEletronica& nota = *lido->Nota;
         // A file the reader cannot read is no invoice: it says so in the reader's own words.
-        if (XMLToNotaFiscal(conteudo, nota, erroLeitura)) {
-            RegistraResultado(
-                0, QString(),
-                naoImportou() + (erroLeitura.isEmpty() ? QStringLiteral("Erro ao montar Nota") : erroLeitura),
-                Lote::kOutrosErros, Caminho);
+        if (lido->Ilegivel) {
+            RegistraResultado(0, QString(),
+                              naoImportou() + (lido->ErroLeitura.isEmpty() ? QStringLiteral("Erro ao montar Nota")
+                                                                           : lido->ErroLeitura),
+                              Lote::kOutrosErros, Caminho);
             return;
         }
         // The dialog imports this file: it takes this document instead of reading the file again.

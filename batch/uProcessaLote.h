@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "batch/uLeituraAntecipada.h"
+
 class TLogExecucao;
 class TSQLConnection;
 class TNotaFiscalEletronica;
@@ -104,9 +106,12 @@ public:
     bool ValidaParametrosExecucao();
     // One run; the log is emptied first when the options pass.
     TResumoLote ProcessaPastaXML();
+    // The read of the walk's next file ahead of its turn.
+    TLeituraAntecipada& LeituraAntecipada() { return leitura_; }
 
 private:
-    void ImportaArquivoXML(const QString& Caminho);
+    // Imports the file at Caminho; the file at Proximo, when given, is read meanwhile.
+    void ImportaArquivoXML(const QString& Caminho, const QString& Proximo);
     // True when the invoice met a conflict with another workstation, was rolled back and may be tried
     // again (podeRepetir); the file is then neither moved nor logged.
     bool ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho, bool podeRepetir);
@@ -131,4 +136,6 @@ private:
     int movidos_ = 0;
     QString interrupcao_;  // why the run stops before its next file
     QString motivoRecusa_;
+    // Last: its thread ends before the rest of the run.
+    TLeituraAntecipada leitura_{Lote::kTamanhoMaximoXML};
 };

@@ -164,7 +164,7 @@ void GravaNotas(const QString& entrada, const std::vector<std::pair<QString, TMo
 // What one timed stretch measured.
 struct TMedida {
     double Segundos = 0;
-    double Processador = 0;  // seconds of the walks' thread
+    double Processador = 0;  // seconds of the walks' thread and of their read-ahead threads
     double Reproducao = 0;
     std::vector<double> PorArquivo;
     std::vector<double> Dialogo;
@@ -238,7 +238,8 @@ void Caminha(TfrmAtualizaDados& janela, const QString& entrada, TMedida* medida,
         const qint64 inicio = ProcessadorDaLinha();
         const TResumoLote resumo = lote.ProcessaPastaXML();
         gasto += relogio.nsecsElapsed();
-        processador += ProcessadorDaLinha() - inicio;
+        // The next file's read on the read-ahead thread is the walk's own work done off its thread.
+        processador += ProcessadorDaLinha() - inicio + lote.LeituraAntecipada().Processador();
         ++caminhadas;
         if (!resumo.Executou || resumo.Movidos == 0) {
             Falha(QStringLiteral("a caminhada %1 não moveu nenhum arquivo").arg(caminhadas));

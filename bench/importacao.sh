@@ -56,8 +56,10 @@ if [ "${PERF:-0}" = 1 ]; then
 elif [ "${CALLGRIND:-0}" = 1 ]; then
     dados=$(mktemp -d)
     trap 'rm -rf "$dados"' EXIT
-    # Only the batch walks are counted: the database, the login and the files come first.
+    # Only the batch walks are counted, with the reads ahead of their next files on their own thread:
+    # the database, the login and the files come first.
     taskset -c "$nucleo" valgrind --tool=callgrind --toggle-collect='TProcessaLote::ProcessaPastaXML()' \
+        --toggle-collect='TLeituraAntecipada::Trabalha()' \
         --callgrind-out-file="$dados/callgrind.out" "$programa" "${bases[@]}" "$quantidade" "$@" \
         2> >(grep -v -e propagateSizeHints -e '^==' >&2)
     echo "== Instructions of the walks by library"
@@ -68,12 +70,13 @@ elif [ "${CALLGRIND:-0}" = 1 ]; then
         END { for (l in soma) printf "%6.2f%%  %s\n", 100 * soma[l] / total, l }' | sort -rn | head -20
     echo "== Inclusive instructions of the main steps"
     callgrind_annotate --inclusive=yes "$dados/callgrind.out" 2>/dev/null |
-        grep -E 'ProcessaPastaXML|XMLToNotaFiscal|ImportaNotaViaTela|TfrmImportaNFe::TfrmImportaNFe|ImportaNoBanco|ImportaItemXML\(|ImportaCapaXML|SomaItensNaCapa|GravaLogAlteracao|TSQLConnection::(Execute|OpenCursor)|TDataSet::(Open|Post)\(\) |RegistraResultado|QFile::rename|IncluiLinhaLog' |
+        grep -E 'ProcessaPastaXML|LeituraAntecipada::Trabalha|XMLToNotaFiscal|ImportaNotaViaTela|TfrmImportaNFe::TfrmImportaNFe|ImportaNoBanco|ImportaItemXML\(|ImportaCapaXML|SomaItensNaCapa|GravaLogAlteracao|TSQLConnection::(Execute|OpenCursor)|TDataSet::(Open|Post)\(\) |RegistraResultado|QFile::rename|IncluiLinhaLog' |
         sed -e 's/\[[^]]*\]$//' | cut -c1-140
     echo "== Instructions per file: the walk, the import dialog, the batch's own steps (reading, checks, log line, events, move)"
     arquivos=$((quantidade * ($# > 0 ? $# : 1)))
     callgrind_annotate --inclusive=yes "$dados/callgrind.out" 2>/dev/null | awk -v n="$arquivos" '
-        /\?\?\?:TProcessaLote::ProcessaPastaXML\(\)/ { gsub(",", "", $1); caminhada = $1 }
+        /\?\?\?:TProcessaLote::ProcessaPastaXML\(\)/ { gsub(",", "", $1); caminhada += $1 }
+        /\?\?\?:TLeituraAntecipada::Trabalha\(\)/ { gsub(",", "", $1); caminhada += $1 }
         /\?\?\?:TfrmAtualizaDados::ImportaNotaViaTela\(/ { gsub(",", "", $1); dialogo = $1 }
         END { printf "%.3f M, %.3f M, %.3f M\n", caminhada / n / 1e6, dialogo / n / 1e6, (caminhada - dialogo) / n / 1e6 }'
 elif [ "${FIREBIRD:-0}" = 1 ]; then

@@ -44,6 +44,7 @@ inline const char* const kHorizonte = "nfe400-horizonte-duplicatas-volumes.xml";
 inline const char* const kQuebrado = "nfe400-malformado-xml-quebrado.xml";
 inline const QString kChaveMeridiano = QStringLiteral("35250307318446000108550010000482131381726452");
 inline const QString kChaveHorizonte = QStringLiteral("35250745216309000151550010001158901662034185");
+inline const QString kChaveVale = QStringLiteral("35250428870514000117550020000077191055103722");
 
 // The item step of the dialog without the item engine: a bare item row, or the engine's refusal of an
 // item missing from the register for the invoice numbered semItem.

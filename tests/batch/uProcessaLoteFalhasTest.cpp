@@ -31,8 +31,6 @@
 
 namespace {
 
-const QString kChaveVale = QStringLiteral("35250428870514000117550020000077191055103722");
-
 QByteArray Trocado(QByteArray texto, const char* de, const char* para) {
     return texto.replace(de, para);
 }
