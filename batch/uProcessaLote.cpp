@@ -175,13 +175,15 @@ QString CaminhoPasta(const QString& Entrada, const QString& Nome) {
     return pasta + Nome + QLatin1Char('/');
 }
 
-// Each walk lists the whole folder: an entry's kind comes from the listing itself, and only a link,
-// or an entry of a file system that does not say, is looked up.
-QStringList ArquivosXML(const QString& Pasta) {
-    QStringList nomes;
+// Each walk lists the whole folder, to count it: an entry's kind comes from the listing itself, and
+// only a link, or an entry of a file system that does not say, is looked up. Only the names a walk
+// takes are put in order.
+TListagem ArquivosXML(const QString& Pasta, qsizetype Maximo) {
+    TListagem listagem;
+    QStringList& nomes = listagem.Nomes;
     DIR* pasta = ::opendir(QFile::encodeName(Pasta).constData());
     if (pasta == nullptr) {
-        return nomes;
+        return listagem;
     }
     while (const dirent* entrada = ::readdir(pasta)) {
         const char* nome = entrada->d_name;
@@ -198,9 +200,12 @@ QStringList ArquivosXML(const QString& Pasta) {
         }
     }
     ::closedir(pasta);
+    listagem.Total = static_cast<int>(nomes.size());
     // The name order makes runs repeatable.
-    std::sort(nomes.begin(), nomes.end());
-    return nomes;
+    const qsizetype tomados = std::min(Maximo, nomes.size());
+    std::partial_sort(nomes.begin(), nomes.begin() + tomados, nomes.end());
+    nomes.resize(tomados);
+    return listagem;
 }
 
 QString TextoResumo(const QString& Entrada) {
@@ -395,9 +400,10 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
     log_.Esvazia();
     const TRespostasDoLote respostas;
     try {
-        const QStringList arquivos = Lote::ArquivosXML(Pasta);
-        resumo.TotalNaPasta = static_cast<int>(arquivos.size());
-        if (arquivos.isEmpty()) {
+        // The listing holds the walk's files only; its count is the whole folder's.
+        const Lote::TListagem arquivos = Lote::ArquivosXML(Pasta, Lote::kMaximoArquivos);
+        resumo.TotalNaPasta = arquivos.Total;
+        if (arquivos.Total == 0) {
             log_.IncluiLinhaLog(QStringLiteral("Na pasta [") + Pasta + QStringLiteral("] não há XMLs."));
         } else if (IniciaProgresso) {
             IniciaProgresso(QStringLiteral("Importando Notas Fiscais"), resumo.TotalNaPasta);
@@ -406,10 +412,7 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
         QElapsedTimer eventos;
         eventos.start();
         const QDir pasta(Pasta);
-        for (const QString& nome : arquivos) {
-            if (resumo.Processados >= Lote::kMaximoArquivos) {
-                break;
-            }
+        for (const QString& nome : arquivos.Nomes) {
             // Counted before it is taken: a file that stops the run was taken by it.
             ++resumo.Processados;
             ImportaArquivoXML(pasta.filePath(nome));
