@@ -131,13 +131,15 @@ QString CaminhoPasta(const QString& Entrada, const QString& Nome) {
     return pasta + Nome + QLatin1Char('/');
 }
 
-// Each walk lists the whole folder: an entry's kind comes from the listing itself, and only a link,
-// or an entry of a file system that does not say, is looked up.
-QStringList ArquivosXML(const QString& Pasta) {
-    QStringList nomes;
+// Each walk lists the whole folder, to count it: an entry's kind comes from the listing itself, and
+// only a link, or an entry of a file system that does not say, is looked up. Only the names a walk
+// takes are put in order.
+TListagem ArquivosXML(const QString& Pasta, qsizetype Maximo) {
+    TListagem listagem;
+    QStringList& nomes = listagem.Nomes;
     DIR* pasta = ::opendir(QFile::encodeName(Pasta).constData());
     if (pasta == nullptr) {
-        return nomes;
+        return listagem;
     }
     while (const dirent* entrada = ::readdir(pasta)) {
         const char* nome = entrada->d_name;
@@ -154,9 +156,12 @@ QStringList ArquivosXML(const QString& Pasta) {
         }
     }
     ::closedir(pasta);
+    listagem.Total = static_cast<int>(nomes.size());
     // The name order makes runs repeatable.
-    std::sort(nomes.begin(), nomes.end());
-    return nomes;
+    const qsizetype tomados = std::min(Maximo, nomes.size());
+    std::partial_sort(nomes.begin(), nomes.begin() + tomados, nomes.end());
+    nomes.resize(tomados);
+    return listagem;
 }
 
 QString TextoResumo(const QString& Entrada) {
@@ -351,9 +356,10 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
     log_.Esvazia();
     const TRespostasDoLote respostas;
     try {
-        const QStringList arquivos = Lote::ArquivosXML(Pasta);
-        resumo.TotalNaPasta = static_cast<int>(arquivos.size());
-        if (arquivos.isEmpty()) {
+        // The listing holds the walk's files only; its count is the whole folder's.
+        const Lote::TListagem arquivos = Lote::ArquivosXML(Pasta, Lote::kMaximoArquivos);
+        resumo.TotalNaPasta = arquivos.Total;
+        if (arquivos.Total == 0) {
             log_.IncluiLinhaLog(QStringLiteral("Na pasta [") + Pasta + QStringLiteral("] não há XMLs."));
         } else if (IniciaProgresso) {
             IniciaProgresso(QStringLiteral("Importando Notas Fiscais"), resumo.TotalNaPasta);
@@ -362,12 +368,12 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
         QElapsedTimer eventos;
         eventos.start();
         const QDir pasta(Pasta);
-        const qsizetype naCaminhada = std::min<qsizetype>(arquivos.size(), Lote::kMaximoArquivos);
-        for (qsizetype i = 0; i < naCaminhada; ++i) {
+        const QStringList& nomes = arquivos.Nomes;
+        for (qsizetype i = 0; i < nomes.size(); ++i) {
             // Counted before it is taken: a file that stops the run was taken by it.
             ++resumo.Processados;
-            ImportaArquivoXML(pasta.filePath(arquivos[i]),
-                              i + 1 < naCaminhada ? pasta.filePath(arquivos[i + 1]) : QString());
+            ImportaArquivoXML(pasta.filePath(nomes[i]),
+                              i + 1 < nomes.size() ? pasta.filePath(nomes[i + 1]) : QString());
             if (!interrupcao_.isEmpty()) {
                 throw Exception(interrupcao_);
             }

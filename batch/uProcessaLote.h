@@ -59,8 +59,13 @@ constexpr qint64 kIntervaloEventosMs = 50;
 QStringList PastasResultado();
 // The path of a result folder under the input folder, with its trailing separator.
 QString CaminhoPasta(const QString& Entrada, const QString& Nome);
-// The names of the folder's XML files ("*.xml" in any case), in name order.
-QStringList ArquivosXML(const QString& Pasta);
+// The folder's XML files ("*.xml" in any case): the first Maximo names in name order, and how many
+// there are.
+struct TListagem {
+    QStringList Nomes;
+    int Total = 0;
+};
+TListagem ArquivosXML(const QString& Pasta, qsizetype Maximo);
 // The summary shown after a run: where each outcome's files went.
 QString TextoResumo(const QString& Entrada);
 // The folder and message of a file from the import dialog's outcome fields.

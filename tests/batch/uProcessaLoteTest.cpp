@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "batch/uProcessaLote.h"
 
@@ -37,10 +38,39 @@ TEST(ListagemDoLote, TakesTheFolderXMLFilesAndLinksToThemInNameOrder) {
     ASSERT_TRUE(QFile::link(pasta.filePath(QStringLiteral("nada")),
                             pasta.filePath(QStringLiteral("g-sem-destino.xml"))));
 
-    EXPECT_EQ(Lote::ArquivosXML(pasta.path()),
+    const Lote::TListagem listagem = Lote::ArquivosXML(pasta.path(), Lote::kMaximoArquivos);
+    EXPECT_EQ(listagem.Nomes,
               (QStringList{QStringLiteral("C.Xml"), QStringLiteral("a.XML"), QStringLiteral("b.xml"),
                            QStringLiteral("c.xml"), QStringLiteral("e-link.xml")}));
-    EXPECT_TRUE(Lote::ArquivosXML(pasta.filePath(QStringLiteral("nao-existe"))).isEmpty());
+    EXPECT_EQ(listagem.Total, 5);
+    const Lote::TListagem nenhuma =
+        Lote::ArquivosXML(pasta.filePath(QStringLiteral("nao-existe")), Lote::kMaximoArquivos);
+    EXPECT_TRUE(nenhuma.Nomes.isEmpty());
+    EXPECT_EQ(nenhuma.Total, 0);
+}
+
+// A folder of more files than a walk takes: the walk's are the first names in order, written in
+// another order, and the count is the folder's.
+TEST(ListagemDoLote, GivesTheFirstNamesInOrderAndCountsTheWholeFolder) {
+    QTemporaryDir temporaria;
+    ASSERT_TRUE(temporaria.isValid());
+    const QDir pasta(temporaria.path());
+    const int total = 3 * Lote::kMaximoArquivos + 7;
+    QStringList nomes;
+    for (int i = 0; i < total; ++i) {
+        // A multiplier prime to the total writes every number once, out of order.
+        nomes.append(QStringLiteral("nota-%1.xml").arg((i * 37) % total, 4, 10, QLatin1Char('0')));
+        Grava(pasta, nomes.last());
+    }
+    Grava(pasta, QStringLiteral("0-fora.txt"));
+    std::sort(nomes.begin(), nomes.end());
+
+    for (const qsizetype maximo : {qsizetype(0), qsizetype(1), qsizetype(Lote::kMaximoArquivos),
+                                   qsizetype(total), qsizetype(total + 1)}) {
+        const Lote::TListagem listagem = Lote::ArquivosXML(pasta.path(), maximo);
+        EXPECT_EQ(listagem.Nomes, nomes.first(std::min<qsizetype>(maximo, total))) << maximo;
+        EXPECT_EQ(listagem.Total, total) << maximo;
+    }
 }
 
 // The origin names the file by its full, clean path, whatever form the path was given in.
