@@ -85,9 +85,15 @@ void DesfazImportacao(bool transacaoPropria) {
     if (transacaoPropria && dmConexao->EmTransacao()) {
         dmConexao->RollbackTransacao();
     }
-    // Their rows were written by the transaction just undone.
-    itens.Close();
-    capa.Close();
+    // Their rows were written by the transaction just undone. A set left open empty keeps its
+    // fields: the next file fills it in place instead of opening it again.
+    for (TClientDataSet* dados : {&itens, &capa}) {
+        if (dados->Active() && dados->State() == dsBrowse) {
+            dados->EmptyDataSet();
+        } else {
+            dados->Close();
+        }
+    }
 }
 
 }  // namespace

@@ -521,6 +521,42 @@ TEST_F(ImportacaoNFe, TheNextFileReadsTheItemsTheTableHoldsUnderItsKey) {
 
 // The not-found orders file accumulates over every import of a run and beyond: an import adds its own
 // lines at the end and leaves the earlier ones as they were, whatever wrote them.
+// An invoice refused at its third item leaves the invoice sets open, empty and with nothing pending,
+// whatever header and items they showed: the next file fills them in place and stores its invoice
+// whole, under the key the refused one had taken.
+TEST_F(ImportacaoNFe, ARefusedInvoiceLeavesItsSetsEmptyForTheNextFile) {
+    const auto item = [this](const char* de, const char* para) {
+        Executa(QStringLiteral(
+                    "update PEC_ITEM_ESTOQUE set ITEM_ESTOQUE_PUB = '%1' where ITEM_ESTOQUE_PUB = '%2'")
+                    .arg(QLatin1String(para), QLatin1String(de)));
+    };
+    Executa(
+        QStringLiteral("delete from PEC_ITEM_FORNECEDOR where ITEM_ESTOQUE in (select ITEM_ESTOQUE from "
+                       "PEC_ITEM_ESTOQUE where ITEM_ESTOQUE_PUB = 'MER-30119')"));
+    item("MER-30119", "MER-30119-A");
+    const QStringList antes = Banco();
+
+    const Resultado recusada = ImportaEmLote(Amostra(kMeridiano));
+
+    EXPECT_FALSE(recusada.importada);
+    EXPECT_EQ(recusada.erro, QStringLiteral("ERRO6MER-30119"));
+    EXPECT_EQ(Diferencas(antes, Banco()), QStringList());
+    for (TClientDataSet* dados : {dmNotasEntrada->cdsNFEntradaCon, dmNotasEntrada->cdsNFEntradaItem}) {
+        EXPECT_TRUE(dados->Active()) << dados->objectName().toStdString();
+        EXPECT_EQ(dados->State(), dsBrowse) << dados->objectName().toStdString();
+        EXPECT_EQ(dados->RecordCount(), 0) << dados->objectName().toStdString();
+        EXPECT_EQ(dados->ChangeCount(), 0) << dados->objectName().toStdString();
+    }
+
+    item("MER-30119-A", "MER-30119");
+    const Resultado r = ImportaEmLote(Amostra(kMeridiano));
+
+    ASSERT_TRUE(r.importada) << r.erro.toStdString() << r.excecao.toStdString();
+    EXPECT_EQ(Capas(), QStringList{QStringLiteral("48213|1|P21|0|A")});
+    EXPECT_EQ(Linhas(QStringLiteral("select count(*), min(ORDEM), max(ORDEM) from FAT_MOVIMENTO_ITEM")),
+              QStringList{QStringLiteral("10|1|10")});
+}
+
 TEST_F(ImportacaoNFe, MissingOrdersAreAddedAfterTheFilesEarlierLinesLeftByteForByte) {
     const QString caminho =
         QDir(Aplicacao->PastaExecutavel).filePath(QStringLiteral("PedidosNaoEncontrados.txt"));
