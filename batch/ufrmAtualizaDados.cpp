@@ -156,6 +156,14 @@ std::vector<const QWidget*> ValoresDaTela(const TfrmImportaNFe& dialogo) {
             dialogo.radTipo,         dialogo.EdtRetirar,      dialogo.edtSufixo};
 }
 
+// A dialog kept for the next file holds most of the run's texts already: setting the same text
+// again would clear and lay out its edit for every file, to the same result.
+void PoeTexto(QLineEdit& edit, const QString& texto) {
+    if (edit.text() != texto) {
+        edit.setText(texto);
+    }
+}
+
 }  // namespace
 
 TfrmAtualizaDados::TfrmAtualizaDados(const QStringList& Parametros, QWidget* parent)
@@ -741,7 +749,9 @@ TResultadoImportacao TfrmAtualizaDados::ImportaNotaViaTela(const QString& CodFor
     dialogo.edtTransacao->setText(edtTransacao->text());
     dialogo.cbxTipoTransacao->SetKeyValue(QString(edtTransacao->text()).remove(QLatin1Char('\'')));
     dialogo.cbxTipoTransacaoClick();
-    dialogo.edtDepartamento->SetText(edtDepartamento->Text());
+    if (dialogo.edtDepartamento->Text() != edtDepartamento->Text()) {
+        dialogo.edtDepartamento->SetText(edtDepartamento->Text());
+    }
     dialogo.edtNFe->setText(Caminho);
     dialogo.cbxViaTransporte->SetKeyValue(QStringLiteral("1"));
     dialogo.ckbRemoverZeros->setChecked(chbRemoverZeros->isChecked());
@@ -751,8 +761,8 @@ TResultadoImportacao TfrmAtualizaDados::ImportaNotaViaTela(const QString& CodFor
     dialogo.ckbRemovertraco->setChecked(chbRemovertraco->isChecked());
     dialogo.rgpRetirar->SetItemIndex(rgpRetirar->ItemIndex());
     dialogo.radTipo->SetItemIndex(radTipo->ItemIndex());
-    dialogo.EdtRetirar->setText(edtRetirar->text());
-    dialogo.edtSufixo->setText(edtSufixo->text());
+    PoeTexto(*dialogo.EdtRetirar, edtRetirar->text());
+    PoeTexto(*dialogo.edtSufixo, edtSufixo->text());
     dialogo.bPbTrasquel = true;
     dialogo.AssumeTransacaoAberta = true;
     // The mark is part of the invoice's own transaction: an imported invoice always carries it.
