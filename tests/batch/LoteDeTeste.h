@@ -158,3 +158,25 @@ protected:
     std::unique_ptr<TdmFaturamento2> faturamento2;
     std::unique_ptr<TfrmMenu> menu;
 };
+
+// A batch test with the window made from the saved options, as the program starts it.
+class LoteComJanela : public LoteDeTeste {
+protected:
+    void SetUp() override {
+        LoteDeTeste::SetUp();
+        GravaOpcoes();
+        janela = Janela();
+        janela->FormCreate();
+    }
+    void TearDown() override {
+        janela.reset();
+        LoteDeTeste::TearDown();
+    }
+
+    int NotasDaChave(const QString& chave) {
+        return Conta(QStringLiteral("FAT_MOVIMENTO_CAPA where NFE_CHAVE_ACESSO = '") + chave +
+                     QStringLiteral("'"));
+    }
+
+    std::unique_ptr<TfrmAtualizaDados> janela;
+};

@@ -177,18 +177,8 @@ struct TArquivoDoLote {
     QString pasta;  // where it ends; empty: nowhere
 };
 
-class LeituraAntecipadaNoLote : public LoteDeTeste, public ::testing::WithParamInterface<TModo> {
+class LeituraAntecipadaNoLote : public LoteComJanela, public ::testing::WithParamInterface<TModo> {
 protected:
-    void SetUp() override {
-        LoteDeTeste::SetUp();
-        GravaOpcoes();
-        janela = Janela();
-        janela->FormCreate();
-    }
-    void TearDown() override {
-        janela.reset();
-        LoteDeTeste::TearDown();
-    }
 
     void Prepara(const QList<TArquivoDoLote>& arquivos) {
         for (const TArquivoDoLote& arquivo : arquivos) {
@@ -262,13 +252,8 @@ protected:
         return resumo;
     }
 
-    int NotasDaChave(const QString& chave) {
-        return Conta(QStringLiteral("FAT_MOVIMENTO_CAPA where NFE_CHAVE_ACESSO = '") + chave +
-                     QStringLiteral("'"));
-    }
 
     TLogExecucao log;
-    std::unique_ptr<TfrmAtualizaDados> janela;
 };
 
 TEST_P(LeituraAntecipadaNoLote, EachFileEndsAsTheWalksOwnReadInItsTurnLeavesIt) {

@@ -87,18 +87,8 @@ private:
     QProcess processo_;
 };
 
-class FalhasLote : public LoteDeTeste {
+class FalhasLote : public LoteComJanela {
 protected:
-    void SetUp() override {
-        LoteDeTeste::SetUp();
-        GravaOpcoes();
-        janela = Janela();
-        janela->FormCreate();
-    }
-    void TearDown() override {
-        janela.reset();
-        LoteDeTeste::TearDown();
-    }
 
     // The walk over the input folder with the window's options and its import step. Listado runs once
     // the folder is listed; Importou after each file the import dialog took, also when it raised;
@@ -134,13 +124,8 @@ protected:
     }
     QStringList Linhas() const { return log.Linhas(); }
     QString Texto() const { return Linhas().join(QLatin1Char('\n')); }
-    int NotasDaChave(const QString& chave) {
-        return Conta(QStringLiteral("FAT_MOVIMENTO_CAPA where NFE_CHAVE_ACESSO = '") + chave +
-                     QStringLiteral("'"));
-    }
 
     TLogExecucao log;
-    std::unique_ptr<TfrmAtualizaDados> janela;
     std::function<void()> Listado;
     std::function<void(const QString&)> Importou;
     std::function<void()> Passou;
