@@ -215,10 +215,13 @@ void TLeituraAntecipada::Trabalha() {
         if (!estado_.compare_exchange_strong(estado, Pronto, std::memory_order_release,
                                              std::memory_order_relaxed)) {
             lido_.reset();
-            if (estado == Parado) {
+            // Dropped: free for the next file, unless the walk ended meanwhile; a plain store here
+            // could undo its end and leave the thread waiting while the walk waits for it.
+            estado = Abandonado;
+            if (!estado_.compare_exchange_strong(estado, Livre, std::memory_order_release,
+                                                 std::memory_order_relaxed)) {
                 return;
             }
-            estado_.store(Livre, std::memory_order_release);
         }
         estado_.notify_all();
     }
