@@ -95,14 +95,18 @@ std::unique_ptr<TArquivoLido> LeArquivoXML(const QString& Caminho, qint64 Limite
     auto lido = std::make_unique<TArquivoLido>();
     lido->Erro = LeArquivo(Caminho, Limite, lido->Conteudo, lido->Tamanho, lido->Estado);
     if (lido->Erro == 0 && lido->Tamanho <= Limite) {
-        // The bytes stay for a second try of the invoice, which reads them again.
-        lido->Nota = std::make_unique<TNotaFiscalEletronica>();
-        lido->Ilegivel = XMLToNotaFiscal(lido->Conteudo, *lido->Nota, lido->ErroLeitura);
+        lido->LeNota();
     }
     return lido;
 }
 
 }  // namespace Lote
+
+void TArquivoLido::LeNota() {
+    Nota = std::make_unique<TNotaFiscalEletronica>();
+    ErroLeitura.clear();
+    Ilegivel = XMLToNotaFiscal(Conteudo, *Nota, ErroLeitura);
+}
 
 TLeituraAntecipada::TLeituraAntecipada(qint64 Limite) : limite_(Limite) {}
 

@@ -41,6 +41,9 @@ struct TArquivoLido {
     bool Ilegivel = false;                        // the reader refused the bytes
     QString ErroLeitura;
     TEstadoArquivo Estado;
+
+    // Reads the document the bytes hold, anew: a second try of the invoice starts from the bytes.
+    void LeNota();
 };
 
 namespace Lote {

@@ -430,9 +430,7 @@ void TProcessaLote::ImportaArquivoXML(const QString& Caminho, const QString& Pro
     for (int tentativa = 1;; ++tentativa) {
         // The first try takes the document read with the bytes; a later one reads them again.
         if (tentativa > 1) {
-            lido->Nota = std::make_unique<TNotaFiscalEletronica>();
-            lido->ErroLeitura.clear();
-            lido->Ilegivel = XMLToNotaFiscal(lido->Conteudo, *lido->Nota, lido->ErroLeitura);
+            lido->LeNota();
         }
         TNotaFiscalEletronica& nota = *lido->Nota;
         // A file the reader cannot read is no invoice: it says so in the reader's own words.

@@ -89,7 +89,6 @@ private:
 
 class FalhasLote : public LoteComJanela {
 protected:
-
     // The walk over the input folder with the window's options and its import step. Listado runs once
     // the folder is listed; Importou after each file the import dialog took, also when it raised;
     // Passou after each file from the second on.

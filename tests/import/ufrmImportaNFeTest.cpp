@@ -519,8 +519,6 @@ TEST_F(ImportacaoNFe, TheNextFileReadsTheItemsTheTableHoldsUnderItsKey) {
         QStringList{QStringLiteral("0")});
 }
 
-// The not-found orders file accumulates over every import of a run and beyond: an import adds its own
-// lines at the end and leaves the earlier ones as they were, whatever wrote them.
 // An invoice refused at its third item leaves the invoice sets open, empty and with nothing pending,
 // whatever header and items they showed: the next file fills them in place and stores its invoice
 // whole, under the key the refused one had taken.
@@ -557,6 +555,8 @@ TEST_F(ImportacaoNFe, ARefusedInvoiceLeavesItsSetsEmptyForTheNextFile) {
               QStringList{QStringLiteral("10|1|10")});
 }
 
+// The not-found orders file accumulates over every import of a run and beyond: an import adds its own
+// lines at the end and leaves the earlier ones as they were, whatever wrote them.
 TEST_F(ImportacaoNFe, MissingOrdersAreAddedAfterTheFilesEarlierLinesLeftByteForByte) {
     const QString caminho =
         QDir(Aplicacao->PastaExecutavel).filePath(QStringLiteral("PedidosNaoEncontrados.txt"));
