@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "batch/uLeituraAntecipada.h"
 #include "batch/uLogExecucao.h"
@@ -87,6 +88,26 @@ struct TDesfazTransacaoAberta {
             dmConexao->RollbackTransacao();
         }
     }
+};
+
+// The walk's commits reach the disk while it goes on with its next file: what follows a commit
+// outside the database waits for it (TSQLConnection::AfterDurable).
+class TGravacaoAdiada {
+public:
+    explicit TGravacaoAdiada(TSQLConnection& Conexao) : conexao_(Conexao) { conexao_.DeferDurability(true); }
+    ~TGravacaoAdiada() {
+        try {
+            conexao_.DeferDurability(false);
+        } catch (const std::exception& erro) {
+            // A connection lost meanwhile has no sync left to end.
+            qWarning("TProcessaLote: %s", erro.what());
+        }
+    }
+    TGravacaoAdiada(const TGravacaoAdiada&) = delete;
+    TGravacaoAdiada& operator=(const TGravacaoAdiada&) = delete;
+
+private:
+    TSQLConnection& conexao_;
 };
 
 // Tests stop the process between an invoice's commit and its file's move: the variable names the file.
@@ -355,7 +376,10 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
     interrupcao_.clear();
     log_.Esvazia();
     const TRespostasDoLote respostas;
+    TSQLConnection& conexao = *dmConexao->SQLConnection;
+    std::optional<TGravacaoAdiada> adiada;
     try {
+        adiada.emplace(conexao);
         // The listing holds the walk's files only; its count is the whole folder's.
         const Lote::TListagem arquivos = Lote::ArquivosXML(Pasta, Lote::kMaximoArquivos);
         resumo.TotalNaPasta = arquivos.Total;
@@ -369,7 +393,13 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
         eventos.start();
         const QDir pasta(Pasta);
         const QStringList& nomes = arquivos.Nomes;
+        qint64 antesDoAnterior = conexao.CommitMark();
         for (qsizetype i = 0; i < nomes.size(); ++i) {
+            // The files two back are logged and moved: their commits reached the disk while the file
+            // between them and this one was imported.
+            const qint64 antes = conexao.CommitMark();
+            conexao.RunDurable(antesDoAnterior);
+            antesDoAnterior = antes;
             // Counted before it is taken: a file that stops the run was taken by it.
             ++resumo.Processados;
             ImportaArquivoXML(pasta.filePath(nomes[i]),
@@ -385,12 +415,19 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
                 eventos.start();
             }
         }
+        conexao.RunDurable();
         QCoreApplication::processEvents();
         resumo.Concluiu = true;
     } catch (const std::exception& erro) {
         // A database that cannot be written, or a log that cannot take its line: the walk ends and
-        // says why.
+        // says why, after the files before whose invoices are stored.
         resumo.Motivo = QString::fromUtf8(erro.what());
+        try {
+            conexao.RunDurable();
+        } catch (const std::exception& outro) {
+            // What is left stays in the input folder, for the next run to find stored.
+            qWarning("TProcessaLote: %s", outro.what());
+        }
         ExibeMensagem(resumo.Motivo, mtError, {mbOK});
     }
     resumo.Movidos = movidos_;
@@ -481,6 +518,8 @@ bool TProcessaLote::ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QStrin
             resultado = ImportaNotaViaTela(codFornecedor, Caminho);
         }
         if (resultado.Importada && NomeArquivo(Caminho) == ParaAposGravar()) {
+            // The files before it are done, as a run that stops here would have left them.
+            dmConexao->SQLConnection->RunDurable();
             ::raise(SIGKILL);
         }
         if (!resultado.Importada && podeRepetir && ConflitoComOutraEstacao()) {
@@ -625,6 +664,13 @@ bool TProcessaLote::ImportadaPorExecucaoAnterior(double Numero, const QString& C
 
 void TProcessaLote::RegistraResultado(double Numero, const QString& Chave, const QString& Mensagem,
                                       const QString& NomePasta, const QString& Caminho) {
+    // The line and the move tell of the file's invoice: they wait until its commit is on disk.
+    dmConexao->SQLConnection->AfterDurable(
+        [=, this] { RegistraJa(Numero, Chave, Mensagem, NomePasta, Caminho); });
+}
+
+void TProcessaLote::RegistraJa(double Numero, const QString& Chave, const QString& Mensagem,
+                               const QString& NomePasta, const QString& Caminho) {
     log_.IncluiLinhaLog(TLogExecucao::LinhaResultado(Numero, Transacao, Chave, Mensagem));
     if (NomePasta.isEmpty()) {
         return;

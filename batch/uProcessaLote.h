@@ -121,8 +121,11 @@ private:
     // again (podeRepetir); the file is then neither moved nor logged.
     bool ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho, bool podeRepetir);
     bool ValidaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho, QString& CodFornecedor);
+    // The file's log line and move, once the commits so far are on disk.
     void RegistraResultado(double Numero, const QString& Chave, const QString& Mensagem, const QString& Pasta,
                            const QString& Caminho);
+    void RegistraJa(double Numero, const QString& Chave, const QString& Mensagem, const QString& Pasta,
+                    const QString& Caminho);
     bool CriaPastaResultado(const QString& Caminho);
     // Whether the folder takes and gives up files; else shows why.
     bool PastaGravavel(const QString& Caminho);

@@ -347,13 +347,14 @@ void TfrmImportaNFe::btnOKClick() {
     }
     if (PreNotaEscolhida()) {
         dmNotasEntrada->imprime_nota = true;
-        ExibeMensagem(Texto("Número: ") + QString::number(iPvNumeroPreNF) + QStringLiteral("\r\n") +
-                          Texto("Série: ") + sPvSeriePreNF + QStringLiteral("\r\n") +
-                          QStringLiteral("Contador: ") + QString::number(iPvContadorPreNF) +
-                          QStringLiteral("\r\n") + Texto("Pré-nota gerada com sucesso!") +
-                          QStringLiteral("\r\n") + QStringLiteral("A mesma pode ser conferida em:") +
-                          QStringLiteral("\r\n") + Texto("Faturamento > Notas Fiscais > Manutenção"),
-                      mtInformation, {mbOK});
+        const QString aviso = Texto("Número: ") + QString::number(iPvNumeroPreNF) + QStringLiteral("\r\n") +
+                              Texto("Série: ") + sPvSeriePreNF + QStringLiteral("\r\n") +
+                              QStringLiteral("Contador: ") + QString::number(iPvContadorPreNF) +
+                              QStringLiteral("\r\n") + Texto("Pré-nota gerada com sucesso!") +
+                              QStringLiteral("\r\n") + QStringLiteral("A mesma pode ser conferida em:") +
+                              QStringLiteral("\r\n") + Texto("Faturamento > Notas Fiscais > Manutenção");
+        // It tells of the invoice just stored: it follows its commit onto the disk.
+        dmConexao->SQLConnection->AfterDurable([aviso] { ExibeMensagem(aviso, mtInformation, {mbOK}); });
     }
 }
 
@@ -480,8 +481,12 @@ void TfrmImportaNFe::GravaPedidosNaoEncontrados() {
 
 void TfrmImportaNFe::GravaArquivoPedidos() {
     // The file grows over every import: rewriting it whole would cost more each time and, cut short,
-    // lose what it held. The new lines go after the old ones, which stay as they were written.
-    AcrescentaLinhas(CaminhoPedidos(), strPvArquivoPedidosNaoEncontrado);
+    // lose what it held. The new lines go after the old ones, which stay as they were written, and
+    // after the commit of an invoice they tell of has reached the disk.
+    dmConexao->SQLConnection->AfterDurable(
+        [caminho = CaminhoPedidos(), linhas = strPvArquivoPedidosNaoEncontrado] {
+            AcrescentaLinhas(caminho, linhas);
+        });
 }
 
 void TfrmImportaNFe::GravaAvisoPedidos() {

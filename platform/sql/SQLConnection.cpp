@@ -224,6 +224,42 @@ void TSQLConnection::SetBusyTimeout(int milliseconds) {
     Driver().SetLockWait(milliseconds);
 }
 
+void TSQLConnection::DeferDurability(bool on) {
+    if (embedded_ != nullptr)
+        Noting([&] { embedded_->DeferDurability(on); });
+    if (!on)
+        afterDurable_.clear();
+}
+
+qint64 TSQLConnection::CommitMark() const {
+    return embedded_ != nullptr ? embedded_->CommitMark() : 0;
+}
+
+void TSQLConnection::AfterDurable(std::function<void()> action) {
+    const qint64 mark = CommitMark();
+    if (afterDurable_.empty() && mark == 0) {
+        action();
+        return;
+    }
+    afterDurable_.emplace_back(mark, std::move(action));
+}
+
+void TSQLConnection::RunDurable(qint64 upTo) {
+    while (!afterDurable_.empty() && afterDurable_.front().first <= upTo) {
+        try {
+            // Without the engine's connection nothing is left to wait for: closing it ended its syncs.
+            if (embedded_ != nullptr)
+                Noting([&] { return embedded_->Durable(afterDurable_.front().first, true); });
+        } catch (const ESQLError&) {
+            afterDurable_.clear();
+            throw;
+        }
+        const std::function<void()> action = std::move(afterDurable_.front().second);
+        afterDurable_.pop_front();
+        action();
+    }
+}
+
 TSQLStatementCounts TSQLConnection::StatementCounts() const {
     return Connected() ? driver_->StatementCounts() : TSQLStatementCounts{};
 }

@@ -7,9 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/data/FieldType.h"
@@ -139,6 +142,21 @@ public:
     // How long a statement of the embedded engine waits for another connection's write lock.
     void SetBusyTimeout(int milliseconds);
 
+    // While deferred, a commit of the embedded engine returns before it is on disk (its sync goes
+    // on beside the next transaction); what must follow a commit onto the disk waits in
+    // AfterDurable. A server syncs each commit itself: there it changes nothing. Turned off, it
+    // drops the actions still kept (RunDurable runs them first).
+    void DeferDurability(bool on);
+    // The mark of the last commit while deferred, 0 else.
+    qint64 CommitMark() const;
+    // Runs the action at once while no commit waits for the disk (none deferred, or none made
+    // yet); else keeps it, in order, with the mark of the last commit, for RunDurable.
+    void AfterDurable(std::function<void()> action);
+    // Runs the kept actions whose marks are up to the one given (all of them without one), in
+    // order, each once its commit is on disk. Raises ESQLError when a sync failed: the kept actions
+    // are then dropped.
+    void RunDurable(qint64 upTo = std::numeric_limits<qint64>::max());
+
     // The failure of the database itself (busy, or unwritable, which outranks busy) met since the
     // last ClearStoreFault, however its statement's caller reported it: a provider turns it into a
     // row's reconcile error, a transaction call into false. Null when there was none.
@@ -159,4 +177,6 @@ private:
     // read version.
     TSQLiteDriver* embedded_ = nullptr;
     std::optional<ESQLError> storeFault_;
+    // The actions AfterDurable keeps, each with the mark of the commit it waits for.
+    std::deque<std::pair<qint64, std::function<void()>>> afterDurable_;
 };

@@ -25,6 +25,7 @@
 #include "platform/sql/ResultTypes.h"
 #include "platform/sql/SQLLexer.h"
 #include "platform/sql/SchemaFunctions.h"
+#include "platform/sql/WalSync.h"
 
 // The select list of a prepared statement as the engine describes it.
 struct TResultShape {
@@ -814,6 +815,8 @@ void TSQLiteDriver::SetLockWait(int milliseconds) {
 void TSQLiteDriver::Close() {
     if (db_ == nullptr)
         return;
+    // The syncs asked for end first: the engine may remove the WAL file as it closes.
+    DeferDurability(false);
     for (TRecentText& recent : recentTexts_)
         recent = {};
     statements_.clear();
@@ -838,6 +841,56 @@ void TSQLiteDriver::Commit() {
 
 void TSQLiteDriver::Rollback() {
     ExecutePlain("ROLLBACK");
+}
+
+void TSQLiteDriver::DeferDurability(bool on) {
+    if (db_ == nullptr || on == (walSync_ != nullptr))
+        return;
+    if (on) {
+        walSync_ = std::make_unique<TWalSync>(
+            QString::fromUtf8(sqlite3_filename_wal(sqlite3_db_filename(db_, "main"))));
+        synchronousBefore_ = PragmaValue("synchronous");
+        autoCheckpointPages_ = PragmaValue("wal_autocheckpoint");
+        // Written, not synced, by the engine: the WAL file keeps the database whole whatever stops it.
+        SetPragma("synchronous=NORMAL");
+        sqlite3_wal_hook(db_, &TSQLiteDriver::WalCommitted, this);
+        return;
+    }
+    // The engine's own checkpoints come back with its hook.
+    sqlite3_wal_autocheckpoint(db_, autoCheckpointPages_);
+    SetPragma("synchronous=" + QByteArray::number(synchronousBefore_));
+    // Ends once the syncs asked for have ended.
+    walSync_.reset();
+    commitMark_ = 0;
+}
+
+bool TSQLiteDriver::Durable(qint64 mark, bool wait) {
+    return walSync_ == nullptr || walSync_->Durable(mark, wait);
+}
+
+int TSQLiteDriver::WalCommitted(void* driver, sqlite3* db, const char* database, int frames) {
+    auto* self = static_cast<TSQLiteDriver*>(driver);
+    self->commitMark_ = self->walSync_->Request();
+    // The checkpoint the engine's own hook makes, at the same size of the WAL file.
+    if (self->autoCheckpointPages_ > 0 && frames >= self->autoCheckpointPages_)
+        sqlite3_wal_checkpoint(db, database);
+    return SQLITE_OK;
+}
+
+void TSQLiteDriver::SetPragma(const QByteArray& assignment) {
+    const QByteArray sql = "PRAGMA " + assignment;
+    sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr);
+}
+
+int TSQLiteDriver::PragmaValue(const char* name) {
+    const QByteArray sql = QByteArray("PRAGMA ") + name;
+    sqlite3_stmt* stmt = nullptr;
+    int value = 0;
+    if (sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
 }
 
 bool TSQLiteDriver::InTransaction() const {

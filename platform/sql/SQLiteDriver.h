@@ -18,6 +18,7 @@
 
 struct sqlite3;
 class TSQLiteStatement;
+class TWalSync;
 
 // The value the engine bound: null, qint64, double, QString or QByteArray.
 QVariant EngineValue(const TSQLRunValue& value);
@@ -52,6 +53,15 @@ public:
     void ObserveStatements(std::function<void(TSQLRunStatement&&)> observer) {
         observer_ = std::move(observer);
     }
+    // While deferred, a commit returns once it is written, before it is on disk: the WAL file is
+    // synced on a thread of its own (TWalSync) while the next transaction goes on, and Durable
+    // tells when a commit is there. Off, as by default, a commit is on disk when it returns.
+    void DeferDurability(bool on);
+    // The mark of this connection's last commit while deferred, 0 else; Durable takes it.
+    qint64 CommitMark() const { return commitMark_; }
+    // Whether the commits up to the mark are on disk; with wait, waits for them. Raises ESQLError
+    // once a sync has failed.
+    bool Durable(qint64 mark, bool wait);
 
 private:
     struct TRecentText;
@@ -96,6 +106,12 @@ private:
     int UpperTableNumber(const char* table);
     void NoteWrites(const TSQLiteStatement& statement);
     [[noreturn]] void RaiseError() const;
+    // Called by the engine after each commit while durability is deferred.
+    static int WalCommitted(void* driver, sqlite3* db, const char* database, int frames);
+    // A setting of the connection's own, which no observer is told of (it is no statement of the
+    // program's). PragmaValue gives one of them.
+    void SetPragma(const QByteArray& assignment);
+    int PragmaValue(const char* name);
 
     QString path_;
     QString userName_;
@@ -117,4 +133,10 @@ private:
     int lastTable_ = -1;
     std::vector<qint64> tableVersions_;
     qint64 schemaVersion_ = 0;
+    // While durability is deferred: the sync of the WAL file, the last commit's mark and the
+    // settings it changed, as they were.
+    std::unique_ptr<TWalSync> walSync_;
+    qint64 commitMark_ = 0;
+    int synchronousBefore_ = 0;
+    int autoCheckpointPages_ = 0;
 };

@@ -166,7 +166,7 @@ enum class TModo {
 };
 
 // What happens to a file before its turn: right after the folder is listed, or once the file before
-// it has its log line (and, read ahead, its read is finished).
+// it is done (and, read ahead, its read is finished).
 enum class TMudanca { Nenhuma, ViraPasta, RemovidaAposListar, Grande, TrocadaAntes, RemovidaAntes };
 
 struct TArquivoDoLote {
@@ -236,22 +236,21 @@ protected:
         if (GetParam() == TModo::Segurada) {
             lote.LeituraAntecipada().SeguraParaTeste();
         }
-        qsizetype proximo = 0;
-        const QMetaObject::Connection ligacao =
-            QObject::connect(&log, &TLogExecucao::LinhaIncluida, [&](const QString&) {
-                if (GetParam() == TModo::Pronta) {
-                    lote.LeituraAntecipada().AguardaParaTeste();
-                }
-                ++proximo;
-                if (proximo < arquivos.size() && !AposListar(arquivos[proximo].mudanca)) {
-                    Muda(arquivos[proximo]);
-                }
-            });
-        const TResumoLote resumo = lote.ProcessaPastaXML();
-        QObject::disconnect(ligacao);
-        return resumo;
+        // Between two files: the progress moves on after every file from the second on, so the file
+        // after the first may only change right after the listing. A file's log line is no mark of
+        // its end: it comes later, once the file's commit is on disk.
+        qsizetype proximo = 1;
+        lote.AvancaProgresso = [&] {
+            if (GetParam() == TModo::Pronta) {
+                lote.LeituraAntecipada().AguardaParaTeste();
+            }
+            ++proximo;
+            if (proximo < arquivos.size() && !AposListar(arquivos[proximo].mudanca)) {
+                Muda(arquivos[proximo]);
+            }
+        };
+        return lote.ProcessaPastaXML();
     }
-
 
     TLogExecucao log;
 };

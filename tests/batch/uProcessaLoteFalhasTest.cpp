@@ -524,7 +524,9 @@ TEST_F(FalhasLote, ARunOnAFolderAnotherRunHoldsImportsNothingAndSaysSo) {
 }
 
 // A log that cannot take a line stops the run: the file whose line it was keeps its stored invoice and
-// stays in the input folder, and the next run knows the invoice for its own and moves the file on.
+// stays in the input folder, and the next run knows the invoice for its own and moves the file on. On
+// the embedded engine the line waits for its commit to reach the disk while the next file is imported:
+// that file too is stored and stays, and is known by the next run.
 TEST_F(FalhasLote, ALogThatCannotBeWrittenStopsTheRunAndTheNextRunMovesTheStoredInvoicesFile) {
     Grava(QStringLiteral("a-meridiano.xml"), LeAmostra(kMeridiano));
     Grava(QStringLiteral("b-horizonte.xml"), LeAmostra(kHorizonte));
@@ -543,12 +545,13 @@ TEST_F(FalhasLote, ALogThatCannotBeWrittenStopsTheRunAndTheNextRunMovesTheStored
 
     EXPECT_TRUE(interrompida.Executou);
     EXPECT_FALSE(interrompida.Concluiu);
-    EXPECT_EQ(interrompida.Processados, 1);
+    const bool adiada = dmConexao->SQLConnection->Embedded();
+    EXPECT_EQ(interrompida.Processados, adiada ? 2 : 1);
     EXPECT_TRUE(interrompida.Motivo.startsWith(QStringLiteral("Não foi possível gravar o arquivo [") + fila +
                                                QStringLiteral("]")))
         << interrompida.Motivo.toStdString();
     EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
-    EXPECT_EQ(NotasDaChave(kChaveHorizonte), 0);
+    EXPECT_EQ(NotasDaChave(kChaveHorizonte), adiada ? 1 : 0);
     EXPECT_EQ(Arquivos(),
               (QStringList{QStringLiteral("a-meridiano.xml"), QStringLiteral("b-horizonte.xml")}));
 
@@ -563,8 +566,13 @@ TEST_F(FalhasLote, ALogThatCannotBeWrittenStopsTheRunAndTheNextRunMovesTheStored
                              QStringLiteral("   OK: Importou a NFe do XML [a-meridiano.xml]. A nota foi "
                                             "gravada por uma execução anterior, interrompida antes de mover "
                                             "o arquivo."));
-    EXPECT_TRUE(linhas[1].endsWith(QStringLiteral("OK: Importou a NFe do XML [b-horizonte.xml].")));
+    const QString anterior = QStringLiteral(
+        " A nota foi gravada por uma execução anterior, interrompida antes de mover o arquivo.");
+    EXPECT_TRUE(linhas[1].endsWith(QStringLiteral("OK: Importou a NFe do XML [b-horizonte.xml].") +
+                                   (adiada ? anterior : QString())))
+        << linhas[1].toStdString();
     EXPECT_EQ(NotasDaChave(kChaveMeridiano), 1);
+    EXPECT_EQ(NotasDaChave(kChaveHorizonte), 1);
     EXPECT_TRUE(Arquivos().isEmpty());
     EXPECT_EQ(Arquivos(QStringLiteral("XMLsImportados")),
               (QStringList{QStringLiteral("a-meridiano.xml"), QStringLiteral("b-horizonte.xml")}));

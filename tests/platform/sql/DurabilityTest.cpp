@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "SqlTestHelpers.h"
+#include "platform/sql/WalSync.h"
+#include "support/TestDatabase.h"
+
+namespace {
+
+class Durability : public ::testing::Test {
+protected:
+    TTestDatabase database;
+    TSQLConnection& db = database.Connection();
+    QStringList done;
+
+    void Commit(int empresa) {
+        db.StartTransaction();
+        db.Execute(QStringLiteral("insert into GER_EMPRESA (EMPRESA, NOME) values (%1, 'E%1')").arg(empresa));
+        db.Commit();
+    }
+    std::function<void()> Note(const QString& what) {
+        return [this, what] { done.append(what); };
+    }
+};
+
+TEST_F(Durability, WithoutDeferringAnActionRunsAtOnce) {
+    Commit(901);
+    db.AfterDurable(Note(QStringLiteral("a")));
+    EXPECT_EQ(done, QStringList{QStringLiteral("a")});
+    EXPECT_EQ(db.CommitMark(), 0);
+}
+
+// What follows a commit waits for its sync, in order, and only up to the mark asked for; the commit
+// itself is there for every connection at once.
+TEST_F(Durability, DeferredActionsRunInOrderOnceTheirCommitsAreOnDisk) {
+    if (TTestDatabase::OnFirebird()) {
+        GTEST_SKIP() << "the server syncs each commit itself";
+    }
+    db.DeferDurability(true);
+    EXPECT_EQ(Scalar(db, QStringLiteral("select * from pragma_synchronous")), QStringLiteral("1"));
+    db.AfterDurable(Note(QStringLiteral("before any commit")));
+    Commit(901);
+    const qint64 first = db.CommitMark();
+    db.AfterDurable(Note(QStringLiteral("first")));
+    Commit(902);
+    db.AfterDurable(Note(QStringLiteral("second")));
+    db.AfterDurable(Note(QStringLiteral("after the second")));
+    EXPECT_EQ(done, QStringList{QStringLiteral("before any commit")});
+    const auto other = database.OpenConnection();
+    EXPECT_EQ(Scalar(*other, QStringLiteral("select count(*) from GER_EMPRESA where EMPRESA in (901, 902)")),
+              QStringLiteral("2"));
+
+    db.RunDurable(first);
+    EXPECT_EQ(done, (QStringList{QStringLiteral("before any commit"), QStringLiteral("first")}));
+    db.RunDurable();
+    EXPECT_EQ(done, (QStringList{QStringLiteral("before any commit"), QStringLiteral("first"),
+                                 QStringLiteral("second"), QStringLiteral("after the second")}));
+
+    db.DeferDurability(false);
+    EXPECT_EQ(Scalar(db, QStringLiteral("select * from pragma_synchronous")), QStringLiteral("2"));
+    EXPECT_EQ(db.CommitMark(), 0);
+}
+
+TEST_F(Durability, TurnedOffItDropsWhatWasNotRun) {
+    if (TTestDatabase::OnFirebird()) {
+        GTEST_SKIP() << "the server syncs each commit itself";
+    }
+    db.DeferDurability(true);
+    Commit(901);
+    db.AfterDurable(Note(QStringLiteral("kept")));
+    db.DeferDurability(false);
+    db.RunDurable();
+    db.AfterDurable(Note(QStringLiteral("at once")));
+    EXPECT_EQ(done, QStringList{QStringLiteral("at once")});
+}
+
+// The engine's own checkpoints go on while its hook is taken for the syncs: the WAL file does not grow
+// with every commit.
+TEST_F(Durability, TheWalFileIsStillCheckpointedWhileDeferred) {
+    if (TTestDatabase::OnFirebird()) {
+        GTEST_SKIP() << "no WAL file on the server";
+    }
+    db.DeferDurability(true);
+    for (int i = 0; i < 3000; ++i) {
+        db.StartTransaction();
+        db.Execute(QStringLiteral("insert into GER_EMPRESA (EMPRESA, NOME) values (%1, 'E')").arg(10000 + i));
+        db.Commit();
+    }
+    db.RunDurable();
+    const qint64 pagina = Scalar(db, QStringLiteral("select * from pragma_page_size")).toLongLong();
+    EXPECT_LT(QFileInfo(database.Path() + QStringLiteral("-wal")).size(), 1500 * (pagina + 24));
+    db.DeferDurability(false);
+    EXPECT_EQ(Scalar(db, QStringLiteral("select count(*) from GER_EMPRESA where EMPRESA >= 10000")),
+              QStringLiteral("3000"));
+}
+
+TEST_F(Durability, ClosingTheConnectionEndsItsSyncs) {
+    if (TTestDatabase::OnFirebird()) {
+        GTEST_SKIP() << "the server syncs each commit itself";
+    }
+    db.DeferDurability(true);
+    Commit(901);
+    db.AfterDurable(Note(QStringLiteral("after close")));
+    db.Close();
+    db.RunDurable();
+    EXPECT_EQ(done, QStringList{QStringLiteral("after close")});
+}
+
+TEST(WalSync, EachMarkIsDurableOnceASyncAfterItEnded) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("banco-wal"));
+    QFile(arquivo).open(QIODevice::WriteOnly);
+    TWalSync sync(arquivo);
+    const qint64 primeira = sync.Request();
+    const qint64 segunda = sync.Request();
+    EXPECT_GT(segunda, primeira);
+    EXPECT_TRUE(sync.Durable(segunda, true));
+    EXPECT_TRUE(sync.Durable(primeira, false));
+    EXPECT_FALSE(sync.Durable(segunda + 1, false));
+}
+
+// A file that cannot be synced (a pipe takes no sync) fails every mark from then on, as a disk that
+// failed: the database cannot take a write.
+TEST(WalSync, AFailedSyncRaisesAsAnUnwritableDatabase) {
+    QTemporaryDir pasta;
+    const QString fila = pasta.filePath(QStringLiteral("fila"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fila).constData(), 0600), 0);
+    TWalSync sync(fila);
+    const qint64 marca = sync.Request();
+    try {
+        sync.Durable(marca, true);
+        FAIL() << "the sync did not fail";
+    } catch (const ESQLError& erro) {
+        EXPECT_TRUE(erro.Unwritable()) << erro.Message().toStdString();
+    }
+    EXPECT_THROW(sync.Durable(0, false), ESQLError);
+}
+
+TEST(WalSync, AFileThatCannotBeOpenedIsRefused) {
+    QTemporaryDir pasta;
+    EXPECT_THROW(TWalSync(pasta.filePath(QStringLiteral("nada-wal"))), ESQLError);
+}
+
+}  // namespace
