@@ -16,6 +16,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -393,13 +394,14 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
         eventos.start();
         const QDir pasta(Pasta);
         const QStringList& nomes = arquivos.Nomes;
-        qint64 antesDoAnterior = conexao.CommitMark();
+        // The commit marks at the start of the files before, the oldest first.
+        std::array<qint64, Lote::kArquivosAteGravacaoDuravel> marcas{};
         for (qsizetype i = 0; i < nomes.size(); ++i) {
-            // The files two back are logged and moved: their commits reached the disk while the file
-            // between them and this one was imported.
-            const qint64 antes = conexao.CommitMark();
-            conexao.RunDurable(antesDoAnterior);
-            antesDoAnterior = antes;
+            // The files that many back are logged and moved: their commits reached the disk while
+            // the files between were imported, so that a sync slower than a file is seldom waited for.
+            conexao.RunDurable(marcas.front());
+            std::rotate(marcas.begin(), marcas.begin() + 1, marcas.end());
+            marcas.back() = conexao.CommitMark();
             // Counted before it is taken: a file that stops the run was taken by it.
             ++resumo.Processados;
             ImportaArquivoXML(pasta.filePath(nomes[i]),

@@ -55,6 +55,9 @@ constexpr int kPausaConflitoMs = 400;
 // each file: a pass costs about as much as a file's own steps outside the import.
 constexpr qint64 kIntervaloEventosMs = 50;
 
+// A file's log line and move wait, at most, until this many files after it are taken: its commit
+// reaches the disk meanwhile (TSQLConnection::AfterDurable).
+constexpr int kArquivosAteGravacaoDuravel = 2;
 // The result folders in the order a run creates them.
 QStringList PastasResultado();
 // The path of a result folder under the input folder, with its trailing separator.
