@@ -249,7 +249,7 @@ void TSQLConnection::RunDurable(qint64 upTo) {
         try {
             // Without the engine's connection nothing is left to wait for: closing it ended its syncs.
             if (embedded_ != nullptr)
-                Noting([&] { return embedded_->Durable(afterDurable_.front().first, true); });
+                Noting([&] { embedded_->WaitDurable(afterDurable_.front().first); });
         } catch (const ESQLError&) {
             afterDurable_.clear();
             throw;

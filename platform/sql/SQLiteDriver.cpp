@@ -864,8 +864,9 @@ void TSQLiteDriver::DeferDurability(bool on) {
     commitMark_ = 0;
 }
 
-bool TSQLiteDriver::Durable(qint64 mark, bool wait) {
-    return walSync_ == nullptr || walSync_->Durable(mark, wait);
+void TSQLiteDriver::WaitDurable(qint64 mark) {
+    if (walSync_ != nullptr)
+        walSync_->Durable(mark, true);
 }
 
 int TSQLiteDriver::WalCommitted(void* driver, sqlite3* db, const char* database, int frames) {

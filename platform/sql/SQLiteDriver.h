@@ -54,14 +54,13 @@ public:
         observer_ = std::move(observer);
     }
     // While deferred, a commit returns once it is written, before it is on disk: the WAL file is
-    // synced on a thread of its own (TWalSync) while the next transaction goes on, and Durable
-    // tells when a commit is there. Off, as by default, a commit is on disk when it returns.
+    // synced on a thread of its own (TWalSync) while the next transaction goes on, and WaitDurable
+    // waits for a commit to be there. Off, as by default, a commit is on disk when it returns.
     void DeferDurability(bool on);
-    // The mark of this connection's last commit while deferred, 0 else; Durable takes it.
+    // The mark of this connection's last commit while deferred, 0 else; WaitDurable takes it.
     qint64 CommitMark() const { return commitMark_; }
-    // Whether the commits up to the mark are on disk; with wait, waits for them. Raises ESQLError
-    // once a sync has failed.
-    bool Durable(qint64 mark, bool wait);
+    // Returns once the commits up to the mark are on disk. Raises ESQLError once a sync has failed.
+    void WaitDurable(qint64 mark);
 
 private:
     struct TRecentText;

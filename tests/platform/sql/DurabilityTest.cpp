@@ -27,6 +27,16 @@ protected:
     }
 };
 
+// Deferring is the embedded engine's: the server syncs each commit itself.
+class DeferredDurability : public Durability {
+protected:
+    void SetUp() override {
+        if (TTestDatabase::OnFirebird()) {
+            GTEST_SKIP() << "the server syncs each commit itself";
+        }
+    }
+};
+
 TEST_F(Durability, WithoutDeferringAnActionRunsAtOnce) {
     Commit(901);
     db.AfterDurable(Note(QStringLiteral("a")));
@@ -36,10 +46,7 @@ TEST_F(Durability, WithoutDeferringAnActionRunsAtOnce) {
 
 // What follows a commit waits for its sync, in order, and only up to the mark asked for; the commit
 // itself is there for every connection at once.
-TEST_F(Durability, DeferredActionsRunInOrderOnceTheirCommitsAreOnDisk) {
-    if (TTestDatabase::OnFirebird()) {
-        GTEST_SKIP() << "the server syncs each commit itself";
-    }
+TEST_F(DeferredDurability, DeferredActionsRunInOrderOnceTheirCommitsAreOnDisk) {
     db.DeferDurability(true);
     EXPECT_EQ(Scalar(db, QStringLiteral("select * from pragma_synchronous")), QStringLiteral("1"));
     db.AfterDurable(Note(QStringLiteral("before any commit")));
@@ -65,10 +72,7 @@ TEST_F(Durability, DeferredActionsRunInOrderOnceTheirCommitsAreOnDisk) {
     EXPECT_EQ(db.CommitMark(), 0);
 }
 
-TEST_F(Durability, TurnedOffItDropsWhatWasNotRun) {
-    if (TTestDatabase::OnFirebird()) {
-        GTEST_SKIP() << "the server syncs each commit itself";
-    }
+TEST_F(DeferredDurability, TurnedOffItDropsWhatWasNotRun) {
     db.DeferDurability(true);
     Commit(901);
     db.AfterDurable(Note(QStringLiteral("kept")));
@@ -80,10 +84,7 @@ TEST_F(Durability, TurnedOffItDropsWhatWasNotRun) {
 
 // The engine's own checkpoints go on while its hook is taken for the syncs: the WAL file does not grow
 // with every commit.
-TEST_F(Durability, TheWalFileIsStillCheckpointedWhileDeferred) {
-    if (TTestDatabase::OnFirebird()) {
-        GTEST_SKIP() << "no WAL file on the server";
-    }
+TEST_F(DeferredDurability, TheWalFileIsStillCheckpointedWhileDeferred) {
     db.DeferDurability(true);
     for (int i = 0; i < 3000; ++i) {
         db.StartTransaction();
@@ -98,10 +99,7 @@ TEST_F(Durability, TheWalFileIsStillCheckpointedWhileDeferred) {
               QStringLiteral("3000"));
 }
 
-TEST_F(Durability, ClosingTheConnectionEndsItsSyncs) {
-    if (TTestDatabase::OnFirebird()) {
-        GTEST_SKIP() << "the server syncs each commit itself";
-    }
+TEST_F(DeferredDurability, ClosingTheConnectionEndsItsSyncs) {
     db.DeferDurability(true);
     Commit(901);
     db.AfterDurable(Note(QStringLiteral("after close")));
