@@ -95,7 +95,9 @@ struct TDesfazTransacaoAberta {
 // outside the database waits for it (TSQLConnection::AfterDurable).
 class TGravacaoAdiada {
 public:
-    explicit TGravacaoAdiada(TSQLConnection& Conexao) : conexao_(Conexao) { conexao_.DeferDurability(true); }
+    explicit TGravacaoAdiada(TSQLConnection& Conexao) : conexao_(Conexao) {
+        conexao_.DeferDurability(true, Lote::kGravacoesPorSincronia);
+    }
     ~TGravacaoAdiada() {
         try {
             conexao_.DeferDurability(false);

@@ -55,9 +55,13 @@ constexpr int kPausaConflitoMs = 400;
 // each file: a pass costs about as much as a file's own steps outside the import.
 constexpr qint64 kIntervaloEventosMs = 50;
 
+// The walk's commits reach the disk this many at a time: the system's work for a sync, on the
+// walk's core, grows less than the count of commits it covers.
+constexpr int kGravacoesPorSincronia = 3;
 // A file's log line and move wait, at most, until this many files after it are taken: its commit
-// reaches the disk meanwhile (TSQLConnection::AfterDurable).
-constexpr int kArquivosAteGravacaoDuravel = 2;
+// reaches the disk meanwhile (TSQLConnection::AfterDurable), in the sync of its group, which has
+// the time of two files for it.
+constexpr int kArquivosAteGravacaoDuravel = kGravacoesPorSincronia + 1;
 // The result folders in the order a run creates them.
 QStringList PastasResultado();
 // The path of a result folder under the input folder, with its trailing separator.

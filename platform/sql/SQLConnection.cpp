@@ -224,9 +224,9 @@ void TSQLConnection::SetBusyTimeout(int milliseconds) {
     Driver().SetLockWait(milliseconds);
 }
 
-void TSQLConnection::DeferDurability(bool on) {
+void TSQLConnection::DeferDurability(bool on, int commitsPerSync) {
     if (embedded_ != nullptr)
-        Noting([&] { embedded_->DeferDurability(on); });
+        Noting([&] { embedded_->DeferDurability(on, commitsPerSync); });
     if (!on)
         afterDurable_.clear();
 }

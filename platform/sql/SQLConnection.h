@@ -144,9 +144,10 @@ public:
 
     // While deferred, a commit of the embedded engine returns before it is on disk (its sync goes
     // on beside the next transaction); what must follow a commit onto the disk waits in
-    // AfterDurable. A server syncs each commit itself: there it changes nothing. Turned off, it
-    // drops the actions still kept (RunDurable runs them first).
-    void DeferDurability(bool on);
+    // AfterDurable; one sync covers up to commitsPerSync commits, or fewer when RunDurable waits
+    // for one. A server syncs each commit itself: there it changes nothing. Turned off, it drops
+    // the actions still kept (RunDurable runs them first).
+    void DeferDurability(bool on, int commitsPerSync = 1);
     // The mark of the last commit while deferred, 0 else.
     qint64 CommitMark() const;
     // Runs the action at once while no commit waits for the disk (none deferred, or none made

@@ -843,12 +843,12 @@ void TSQLiteDriver::Rollback() {
     ExecutePlain("ROLLBACK");
 }
 
-void TSQLiteDriver::DeferDurability(bool on) {
+void TSQLiteDriver::DeferDurability(bool on, int commitsPerSync) {
     if (db_ == nullptr || on == (walSync_ != nullptr))
         return;
     if (on) {
         walSync_ = std::make_unique<TWalSync>(
-            QString::fromUtf8(sqlite3_filename_wal(sqlite3_db_filename(db_, "main"))));
+            QString::fromUtf8(sqlite3_filename_wal(sqlite3_db_filename(db_, "main"))), commitsPerSync);
         synchronousBefore_ = PragmaValue("synchronous");
         autoCheckpointPages_ = PragmaValue("wal_autocheckpoint");
         // Written, not synced, by the engine: the WAL file keeps the database whole whatever stops it.

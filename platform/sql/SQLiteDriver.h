@@ -55,8 +55,9 @@ public:
     }
     // While deferred, a commit returns once it is written, before it is on disk: the WAL file is
     // synced on a thread of its own (TWalSync) while the next transaction goes on, and WaitDurable
-    // waits for a commit to be there. Off, as by default, a commit is on disk when it returns.
-    void DeferDurability(bool on);
+    // waits for a commit to be there; one sync covers up to commitsPerSync commits. Off, as by
+    // default, a commit is on disk when it returns.
+    void DeferDurability(bool on, int commitsPerSync = 1);
     // The mark of this connection's last commit while deferred, 0 else; WaitDurable takes it.
     qint64 CommitMark() const { return commitMark_; }
     // Returns once the commits up to the mark are on disk. Raises ESQLError once a sync has failed.

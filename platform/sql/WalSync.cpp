@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/sql/SQLConnection.h"
 
-TWalSync::TWalSync(const QString& walPath) : path_(walPath) {
+TWalSync::TWalSync(const QString& walPath, int commitsPerSync)
+    : path_(walPath), commitsPerSync_(std::max(1, commitsPerSync)) {
     fd_ = ::open(QFile::encodeName(walPath).constData(), O_RDWR | O_CLOEXEC);
     if (fd_ < 0)
         throw ESQLError(QStringLiteral("Cannot open \"%1\" to sync it: %2")
@@ -40,8 +42,11 @@ qint64 TWalSync::Request() {
 
 bool TWalSync::Durable(qint64 mark, bool wait) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (wait)
+    if (wait && synced_ < mark && error_ == 0) {
+        wanted_ = std::max(wanted_, mark);
+        changed_.notify_all();
         changed_.wait(lock, [&] { return synced_ >= mark || error_ != 0; });
+    }
     if (error_ != 0)
         RaiseFailure();
     return synced_ >= mark;
@@ -51,7 +56,10 @@ void TWalSync::Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         // What was asked for before stopping is still synced: the owner waits for it.
-        changed_.wait(lock, [&] { return stopping_ || requested_ > synced_; });
+        changed_.wait(lock, [&] {
+            return stopping_ ||
+                   (requested_ > synced_ && (wanted_ > synced_ || requested_ - synced_ >= commitsPerSync_));
+        });
         if (requested_ == synced_ || error_ != 0)
             return;
         // One sync covers every request made before it starts.

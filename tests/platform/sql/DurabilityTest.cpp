@@ -112,7 +112,7 @@ TEST(WalSync, EachMarkIsDurableOnceASyncAfterItEnded) {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("banco-wal"));
     QFile(arquivo).open(QIODevice::WriteOnly);
-    TWalSync sync(arquivo);
+    TWalSync sync(arquivo, 1);
     const qint64 primeira = sync.Request();
     const qint64 segunda = sync.Request();
     EXPECT_GT(segunda, primeira);
@@ -121,13 +121,29 @@ TEST(WalSync, EachMarkIsDurableOnceASyncAfterItEnded) {
     EXPECT_FALSE(sync.Durable(segunda + 1, false));
 }
 
+// Commits short of their group stay unsynced until the group is full or someone waits for one.
+TEST(WalSync, ASyncWaitsForItsGroupOfCommitsOrForSomeoneWaiting) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("banco-wal"));
+    QFile(arquivo).open(QIODevice::WriteOnly);
+    TWalSync sync(arquivo, 3);
+    sync.Request();
+    const qint64 segunda = sync.Request();
+    EXPECT_FALSE(sync.Durable(segunda, false));
+    const qint64 terceira = sync.Request();
+    EXPECT_TRUE(sync.Durable(terceira, true));
+    const qint64 quarta = sync.Request();
+    EXPECT_FALSE(sync.Durable(quarta, false));
+    EXPECT_TRUE(sync.Durable(quarta, true));
+}
+
 // A file that cannot be synced (a pipe takes no sync) fails every mark from then on, as a disk that
 // failed: the database cannot take a write.
 TEST(WalSync, AFailedSyncRaisesAsAnUnwritableDatabase) {
     QTemporaryDir pasta;
     const QString fila = pasta.filePath(QStringLiteral("fila"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fila).constData(), 0600), 0);
-    TWalSync sync(fila);
+    TWalSync sync(fila, 1);
     const qint64 marca = sync.Request();
     try {
         sync.Durable(marca, true);
@@ -140,7 +156,7 @@ TEST(WalSync, AFailedSyncRaisesAsAnUnwritableDatabase) {
 
 TEST(WalSync, AFileThatCannotBeOpenedIsRefused) {
     QTemporaryDir pasta;
-    EXPECT_THROW(TWalSync(pasta.filePath(QStringLiteral("nada-wal"))), ESQLError);
+    EXPECT_THROW(TWalSync(pasta.filePath(QStringLiteral("nada-wal")), 1), ESQLError);
 }
 
 }  // namespace
