@@ -821,6 +821,10 @@ void TSQLiteDriver::Close() {
         recent = {};
     statements_.clear();
     cached_.clear();
+    for (sqlite3_stmt*& step : transactionSteps_) {
+        sqlite3_finalize(step);
+        step = nullptr;
+    }
     // Statements still held by open cursors keep the handle alive until they are released.
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -832,15 +836,15 @@ void TSQLiteDriver::StartTransaction() {
         return;
     // IMMEDIATE takes the write lock now, so two connections serialise their writers instead of
     // failing later on a lock upgrade.
-    ExecutePlain("BEGIN IMMEDIATE");
+    ExecuteTransactionStep(Begin);
 }
 
 void TSQLiteDriver::Commit() {
-    ExecutePlain("COMMIT");
+    ExecuteTransactionStep(CommitStep);
 }
 
 void TSQLiteDriver::Rollback() {
-    ExecutePlain("ROLLBACK");
+    ExecuteTransactionStep(RollbackStep);
 }
 
 void TSQLiteDriver::DeferDurability(bool on, int commitsPerSync) {
@@ -1178,6 +1182,31 @@ void TSQLiteDriver::ExecutePlain(const char* sql) {
         sqlite3_free(error);
         throw ESQLError(message, rc);
     }
+}
+
+void TSQLiteDriver::ExecuteTransactionStep(TTransactionStep step) {
+    static constexpr std::array<const char*, 3> texts = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    const char* sql = texts[step];
+    if (db_ == nullptr)
+        throw ESQLError(QStringLiteral("The database connection is not open"));
+    if (observer_)
+        observer_({QByteArray(sql), {}});
+    ++counts_.Executed;
+    sqlite3_stmt*& statement = transactionSteps_[step];
+    if (statement == nullptr) {
+        ++counts_.Prepared;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+            RaiseError();
+    }
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(statement);
+        return;
+    }
+    // The engine's message is read before the reset, which may replace it.
+    const QString message = ErrorText(db_);
+    sqlite3_reset(statement);
+    throw ESQLError(message, rc);
 }
 
 void TSQLiteDriver::RaiseError() const {

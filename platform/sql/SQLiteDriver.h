@@ -17,6 +17,7 @@
 #include "platform/sql/SQLDriver.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 class TSQLiteStatement;
 class TWalSync;
 
@@ -98,6 +99,9 @@ private:
     // Declared columns of a table or view: of the one the name finds (cached), or of the schema given.
     std::vector<TDeclaredColumn> TableColumns(const QString& table, const char* schema = nullptr);
     void ExecutePlain(const char* sql);
+    enum TTransactionStep { Begin, CommitStep, RollbackStep };
+    // Runs one of the statements every transaction takes, compiled once per connection.
+    void ExecuteTransactionStep(TTransactionStep step);
     // Binds the values, and gives the statement with them to the observer when one is set.
     void Bind(TSQLiteStatement& statement, const TParams* params, TParamValues values) const;
     static int Authorize(void* driver, int action, const char* first, const char* second,
@@ -124,6 +128,7 @@ private:
     TCachedStatements cached_;
     QHash<QString, TCachedStatements::iterator> statements_;
     QHash<QString, std::vector<TDeclaredColumn>> tableColumns_;
+    std::array<sqlite3_stmt*, 3> transactionSteps_{};
     std::function<void(TSQLRunStatement&&)> observer_;
     // The statement being compiled, which the authorizer tells the tables it touches.
     TSQLiteStatement* compiling_ = nullptr;

@@ -23,7 +23,8 @@ public:
     // Asks for a sync of everything written to the file so far; gives the mark Durable takes.
     qint64 Request();
     // Whether everything written before the mark was asked for is on disk; with wait, starts its
-    // sync and waits for it. Raises ESQLError once a sync has failed: nothing written since can be trusted to be there.
+    // sync and waits for it. Raises ESQLError once a sync has failed: nothing written since can be
+    // trusted to be there.
     bool Durable(qint64 mark, bool wait);
 
 private:

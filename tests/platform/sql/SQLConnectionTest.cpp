@@ -555,6 +555,37 @@ TEST_F(SQLConnectionTest, StatementCountsTellRunsFromCompiles) {
     EXPECT_EQ(db.StatementCounts().Executed, 0);
 }
 
+// Every transaction starts and ends the same way: the engine compiles those steps once per
+// connection, and one it refuses still says why in its own words.
+TEST_F(SQLConnectionTest, ATransactionsStepsAreCompiledOncePerConnection) {
+    if (TTestDatabase::OnFirebird()) {
+        GTEST_SKIP() << "the server's client library keeps its own statements";
+    }
+    db.StartTransaction();
+    db.Commit();
+    const TSQLStatementCounts before = db.StatementCounts();
+    for (int i = 0; i < 3; ++i) {
+        db.StartTransaction();
+        db.Rollback();
+        db.StartTransaction();
+        db.Commit();
+    }
+    EXPECT_EQ(db.StatementCounts().Executed - before.Executed, 12);
+    EXPECT_EQ(db.StatementCounts().Prepared - before.Prepared, 1);
+    try {
+        db.Commit();
+        FAIL() << "a commit without a transaction was taken";
+    } catch (const ESQLError& error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("no transaction is active")))
+            << error.Message().toStdString();
+    }
+    db.StartTransaction();
+    db.Execute(QStringLiteral("insert into GER_EMPRESA (EMPRESA) values (7)"));
+    db.Commit();
+    EXPECT_EQ(CountCompanies(db), 1);
+    db.Close();
+}
+
 // A text found again by where it is held still runs as the text it is now: one changed in place
 // runs anew, and one whose kept statement was pushed out of the cache is compiled again.
 TEST_F(SQLConnectionTest, AKeptStatementFollowsItsTextWhereverItIsHeld) {
