@@ -57,7 +57,7 @@ constexpr qint64 kIntervaloEventosMs = 50;
 
 // The walk's commits reach the disk this many at a time: the system's work for a sync, on the
 // walk's core, grows less than the count of commits it covers.
-constexpr int kGravacoesPorSincronia = 3;
+constexpr int kGravacoesPorSincronia = 6;
 // A file's log line and move wait, at most, until this many files after it are taken: its commit
 // reaches the disk meanwhile (TSQLConnection::AfterDurable), in the sync of its group, which has
 // the time of two files for it.
