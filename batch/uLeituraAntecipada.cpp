@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -108,51 +109,70 @@ void TArquivoLido::LeNota() {
     Ilegivel = XMLToNotaFiscal(Conteudo, *Nota, ErroLeitura);
 }
 
-TLeituraAntecipada::TLeituraAntecipada(qint64 Limite) : limite_(Limite) {}
+TLeituraAntecipada::TLeituraAntecipada(qint64 Limite, int Adiante)
+    : limite_(Limite), vezes_(std::make_unique<TVez[]>(static_cast<std::size_t>(std::max(1, Adiante)))),
+      adiante_(std::max(1, Adiante)) {}
 
 TLeituraAntecipada::~TLeituraAntecipada() {
     if (!linha_.joinable()) {
         return;
     }
-    estado_.store(Parado, std::memory_order_release);
-    estado_.notify_all();
+    parado_.store(true, std::memory_order_release);
+    sinal_.fetch_add(1, std::memory_order_release);
+    sinal_.notify_all();
     linha_.join();
 }
 
-// Only the walk moves the state away from Livre, so a look is enough.
 void TLeituraAntecipada::Pede(const QString& Caminho) {
-    if (estado_.load(std::memory_order_acquire) != Livre) {
+    TVez& vez = vezes_[static_cast<std::size_t>(pedidos_ % adiante_)];
+    // The file given that many before, never taken, gives up its place.
+    Retoma(vez);
+    if (vez.Estado.load(std::memory_order_acquire) != Livre) {
         return;
     }
-    pedido_ = Caminho;
+    vez.Pedido = Caminho;
+    ++pedidos_;
     if (!linha_.joinable() && !segura_) {
         Inicia();
     }
-    estado_.store(Pedido, std::memory_order_release);
-    estado_.notify_all();
+    vez.Estado.store(Pedido, std::memory_order_release);
+    sinal_.fetch_add(1, std::memory_order_release);
+    sinal_.notify_one();
+}
+
+std::unique_ptr<TArquivoLido> TLeituraAntecipada::Toma(const QString& Caminho) {
+    for (int i = 0; i < adiante_; ++i) {
+        TVez& vez = vezes_[static_cast<std::size_t>(i)];
+        // Only the walk writes a place's file, so it reads it at any time.
+        if (vez.Estado.load(std::memory_order_relaxed) == Livre || vez.Pedido != Caminho) {
+            continue;
+        }
+        std::unique_ptr<TArquivoLido> lido = Retoma(vez);
+        if (!lido || !(lido->Estado == TEstadoArquivo::Atual(Caminho))) {
+            return nullptr;
+        }
+        return lido;
+    }
+    return nullptr;
 }
 
 // Each state has one move of the walk's; a move of the thread's in between is met on the next turn.
-std::unique_ptr<TArquivoLido> TLeituraAntecipada::Toma(const QString& Caminho) {
-    int estado = estado_.load(std::memory_order_acquire);
+std::unique_ptr<TArquivoLido> TLeituraAntecipada::Retoma(TVez& Vez) {
+    int estado = Vez.Estado.load(std::memory_order_acquire);
     for (;;) {
         switch (estado) {
             case Pronto:
-                if (estado_.compare_exchange_weak(estado, Livre, std::memory_order_acquire)) {
-                    std::unique_ptr<TArquivoLido> lido = std::move(lido_);
-                    if (pedido_ != Caminho || !lido || !(lido->Estado == TEstadoArquivo::Atual(Caminho))) {
-                        return nullptr;
-                    }
-                    return lido;
+                if (Vez.Estado.compare_exchange_weak(estado, Livre, std::memory_order_acquire)) {
+                    return std::move(Vez.Lido);
                 }
                 break;
             case Pedido:
-                if (estado_.compare_exchange_weak(estado, Livre, std::memory_order_relaxed)) {
+                if (Vez.Estado.compare_exchange_weak(estado, Livre, std::memory_order_relaxed)) {
                     return nullptr;
                 }
                 break;
             case Lendo:
-                if (estado_.compare_exchange_weak(estado, Abandonado, std::memory_order_relaxed)) {
+                if (Vez.Estado.compare_exchange_weak(estado, Abandonado, std::memory_order_relaxed)) {
                     return nullptr;
                 }
                 break;
@@ -170,14 +190,23 @@ qint64 TLeituraAntecipada::Processador() const {
     return static_cast<qint64>(agora.tv_sec) * 1000000000LL + agora.tv_nsec;
 }
 
+bool TLeituraAntecipada::Ocupada() const {
+    for (int i = 0; i < adiante_; ++i) {
+        const int estado = vezes_[static_cast<std::size_t>(i)].Estado.load(std::memory_order_acquire);
+        if (estado == Pedido || estado == Lendo || estado == Abandonado) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void TLeituraAntecipada::AguardaParaTeste() {
     if (!linha_.joinable()) {
         return;
     }
-    for (int estado = estado_.load(std::memory_order_acquire);
-         estado == Pedido || estado == Lendo || estado == Abandonado;
-         estado = estado_.load(std::memory_order_acquire)) {
-        estado_.wait(estado, std::memory_order_acquire);
+    for (unsigned lidos = lidos_.load(std::memory_order_acquire); Ocupada();
+         lidos = lidos_.load(std::memory_order_acquire)) {
+        lidos_.wait(lidos, std::memory_order_acquire);
     }
 }
 
@@ -190,6 +219,41 @@ void TLeituraAntecipada::Inicia() {
     pthread_getcpuclockid(linha_.native_handle(), &relogio_);
 }
 
+// The places are given in turn: looking from the one after the last read finds the files in the
+// order they were given.
+TLeituraAntecipada::TVez* TLeituraAntecipada::ProximaVez() {
+    for (int passo = 0; passo < adiante_; ++passo) {
+        const int i = (cursor_ + passo) % adiante_;
+        TVez& vez = vezes_[static_cast<std::size_t>(i)];
+        int estado = Pedido;
+        if (vez.Estado.compare_exchange_strong(estado, Lendo, std::memory_order_acquire,
+                                               std::memory_order_relaxed)) {
+            cursor_ = (i + 1) % adiante_;
+            return &vez;
+        }
+    }
+    return nullptr;
+}
+
+void TLeituraAntecipada::Le(TVez& Vez) {
+    const QString caminho = Vez.Pedido;
+    try {
+        Vez.Lido = Lote::LeArquivoXML(caminho, limite_);
+    } catch (...) {
+        // The walk reads the file itself and meets the error there.
+        Vez.Lido.reset();
+    }
+    int estado = Lendo;
+    if (!Vez.Estado.compare_exchange_strong(estado, Pronto, std::memory_order_release,
+                                            std::memory_order_relaxed)) {
+        // Dropped meanwhile: the place is free for another file.
+        Vez.Lido.reset();
+        Vez.Estado.store(Livre, std::memory_order_release);
+    }
+    lidos_.fetch_add(1, std::memory_order_release);
+    lidos_.notify_all();
+}
+
 void TLeituraAntecipada::Trabalha() {
     // Only while nothing else wants the core; a thread cannot raise itself back without privileges,
     // which is why the walk never waits for it. Where the system refuses, it runs at the usual
@@ -197,36 +261,14 @@ void TLeituraAntecipada::Trabalha() {
     const sched_param prioridade{};
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &prioridade);
     for (;;) {
-        int estado = estado_.load(std::memory_order_acquire);
-        if (estado == Parado) {
+        const unsigned sinal = sinal_.load(std::memory_order_acquire);
+        if (parado_.load(std::memory_order_acquire)) {
             return;
         }
-        if (estado != Pedido) {
-            estado_.wait(estado, std::memory_order_acquire);
+        if (TVez* vez = ProximaVez()) {
+            Le(*vez);
             continue;
         }
-        if (!estado_.compare_exchange_strong(estado, Lendo, std::memory_order_acquire)) {
-            continue;
-        }
-        const QString caminho = pedido_;
-        try {
-            lido_ = Lote::LeArquivoXML(caminho, limite_);
-        } catch (...) {
-            // The walk reads the file itself and meets the error there.
-            lido_.reset();
-        }
-        estado = Lendo;
-        if (!estado_.compare_exchange_strong(estado, Pronto, std::memory_order_release,
-                                             std::memory_order_relaxed)) {
-            lido_.reset();
-            // Dropped: free for the next file, unless the walk ended meanwhile; a plain store here
-            // could undo its end and leave the thread waiting while the walk waits for it.
-            estado = Abandonado;
-            if (!estado_.compare_exchange_strong(estado, Livre, std::memory_order_release,
-                                                 std::memory_order_relaxed)) {
-                return;
-            }
-        }
-        estado_.notify_all();
+        sinal_.wait(sinal, std::memory_order_acquire);
     }
 }

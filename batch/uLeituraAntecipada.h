@@ -1,9 +1,9 @@
 #pragma once
 // The read of the batch walk's files: the bytes of one file and the document they hold, read in the
 // file's turn or ahead of it. The read ahead runs on a thread of its own at the lowest priority, so
-// that the next file is read and parsed while the walk waits on the durable commit of the current
-// invoice. The walk never waits for it: a read not finished when its file's turn comes is dropped,
-// and the walk reads the file itself.
+// that the next files are read and parsed while the walk waits on the disk (a checkpoint of the
+// database, the sync of a commit). The walk never waits for it: a read not finished when its file's
+// turn comes is dropped, and the walk reads the file itself.
 
 #include <sys/stat.h>
 
@@ -56,14 +56,16 @@ std::unique_ptr<TArquivoLido> LeArquivoXML(const QString& Caminho, qint64 Limite
 
 class TLeituraAntecipada {
 public:
-    explicit TLeituraAntecipada(qint64 Limite);
+    // Holds up to Adiante files given and not yet taken.
+    explicit TLeituraAntecipada(qint64 Limite, int Adiante = 1);
     // Waits for the read in hand, if any, and ends the thread.
     ~TLeituraAntecipada();
     TLeituraAntecipada(const TLeituraAntecipada&) = delete;
     TLeituraAntecipada& operator=(const TLeituraAntecipada&) = delete;
 
-    // Gives the thread the file to read next, unless it is still busy with a read dropped; the thread
-    // starts with the first file.
+    // Gives the thread a file to read after those given before, in the place of the one given
+    // Adiante files before (its read, if not taken, is dropped), unless the thread is still busy with
+    // that one's read; the thread starts with the first file.
     void Pede(const QString& Caminho);
     // The read of Caminho when it is finished and the file still looks as it was read; otherwise none,
     // and a read not finished is dropped.
@@ -72,22 +74,40 @@ public:
     qint64 Processador() const;
 
     // For tests only; the walk never waits for the thread. Aguarda waits until the thread holds no
-    // read; Segura, before the first file, keeps the thread from starting, so that every file given
-    // is taken back unread.
+    // read and has none left to start; Segura, before the first file, keeps the thread from
+    // starting, so that every file given is taken back unread.
     void AguardaParaTeste();
     void SeguraParaTeste();
 
 private:
-    enum TEstado : int { Livre, Pedido, Lendo, Pronto, Abandonado, Parado };
+    enum TEstado : int { Livre, Pedido, Lendo, Pronto, Abandonado };
+
+    // A file given: only the walk moves it away from Livre, and only the thread from Lendo.
+    struct TVez {
+        std::atomic<int> Estado{Livre};
+        QString Pedido;                      // the walk's while Livre, then the thread's to read
+        std::unique_ptr<TArquivoLido> Lido;  // the thread's while Lendo, then the walk's to take
+    };
 
     // The thread's loop; the benchmark's instruction count names it.
     [[gnu::noinline]] void Trabalha();
     void Inicia();
+    // The walk's take of a file given: its read when finished; otherwise none, and a read not
+    // finished is dropped. The place is free afterwards unless its read still runs.
+    std::unique_ptr<TArquivoLido> Retoma(TVez& Vez);
+    // The thread's next file in the order given, taken for reading; none when there is none.
+    TVez* ProximaVez();
+    void Le(TVez& Vez);
+    bool Ocupada() const;
 
     const qint64 limite_;
-    std::atomic<int> estado_{Livre};
-    QString pedido_;                      // the walk's while Livre, then the thread's to read
-    std::unique_ptr<TArquivoLido> lido_;  // the thread's while Lendo, then the walk's to take
+    const std::unique_ptr<TVez[]> vezes_;
+    const int adiante_;
+    qint64 pedidos_ = 0;  // the walk's count of files given; the next goes to that place
+    int cursor_ = 0;      // the thread's: the place after the one it read last
+    std::atomic<unsigned> sinal_{0};  // moves when a file is given or the thread is to end
+    std::atomic<unsigned> lidos_{0};  // moves when the thread ends a read
+    std::atomic<bool> parado_{false};
     bool segura_ = false;
     clockid_t relogio_{};
     std::thread linha_;

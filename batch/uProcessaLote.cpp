@@ -398,6 +398,7 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
         const QStringList& nomes = arquivos.Nomes;
         // The commit marks at the start of the files before, the oldest first.
         std::array<qint64, Lote::kArquivosAteGravacaoDuravel> marcas{};
+        qsizetype proximo = 1;  // the next file for the read ahead
         for (qsizetype i = 0; i < nomes.size(); ++i) {
             // The files that many back are logged and moved: their commits reached the disk while
             // the files between were imported, so that a sync slower than a file is seldom waited for.
@@ -406,8 +407,12 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
             marcas.back() = conexao.CommitMark();
             // Counted before it is taken: a file that stops the run was taken by it.
             ++resumo.Processados;
-            ImportaArquivoXML(pasta.filePath(nomes[i]),
-                              i + 1 < nomes.size() ? pasta.filePath(nomes[i + 1]) : QString());
+            QStringList adiante;
+            const qsizetype ate = std::min(nomes.size(), i + 1 + Lote::kArquivosLidosAdiante);
+            for (; proximo < ate; ++proximo) {
+                adiante.append(pasta.filePath(nomes[proximo]));
+            }
+            ImportaArquivoXML(pasta.filePath(nomes[i]), adiante);
             if (!interrupcao_.isEmpty()) {
                 throw Exception(interrupcao_);
             }
@@ -438,14 +443,14 @@ TResumoLote TProcessaLote::ProcessaPastaXML() {
     return resumo;
 }
 
-void TProcessaLote::ImportaArquivoXML(const QString& Caminho, const QString& Proximo) {
+void TProcessaLote::ImportaArquivoXML(const QString& Caminho, const QStringList& Adiante) {
     const auto naoImportou = [&Caminho] {
         return QStringLiteral("Erro 4: Não importou o XML [") + NomeArquivo(Caminho) + QStringLiteral("] ");
     };
     std::unique_ptr<TArquivoLido> lido = leitura_.Toma(Caminho);
-    // The next file is read while this one's invoice is stored.
-    if (!Proximo.isEmpty()) {
-        leitura_.Pede(Proximo);
+    // The next files are read while this one's invoice is stored.
+    for (const QString& proximo : Adiante) {
+        leitura_.Pede(proximo);
     }
     if (!lido) {
         lido = Lote::LeArquivoXML(Caminho, Lote::kTamanhoMaximoXML);

@@ -62,6 +62,9 @@ constexpr int kGravacoesPorSincronia = 6;
 // reaches the disk meanwhile (TSQLConnection::AfterDurable), in the sync of its group, which has
 // the time of two files for it.
 constexpr int kArquivosAteGravacaoDuravel = kGravacoesPorSincronia + 1;
+// The files read ahead of their turn, at most: their reads fill the walk's waits on the disk, above
+// all a checkpoint of the database's log (some 4 ms every 30 files).
+constexpr int kArquivosLidosAdiante = 16;
 // The result folders in the order a run creates them.
 QStringList PastasResultado();
 // The path of a result folder under the input folder, with its trailing separator.
@@ -122,8 +125,8 @@ public:
     TLeituraAntecipada& LeituraAntecipada() { return leitura_; }
 
 private:
-    // Imports the file at Caminho; the file at Proximo, when given, is read meanwhile.
-    void ImportaArquivoXML(const QString& Caminho, const QString& Proximo);
+    // Imports the file at Caminho; the files of Adiante are given to the read ahead meanwhile.
+    void ImportaArquivoXML(const QString& Caminho, const QStringList& Adiante);
     // True when the invoice met a conflict with another workstation, was rolled back and may be tried
     // again (podeRepetir); the file is then neither moved nor logged.
     bool ProcessaNotaLegado(TNotaFiscalEletronica& Nota, const QString& Caminho, bool podeRepetir);
@@ -152,5 +155,5 @@ private:
     QString interrupcao_;  // why the run stops before its next file
     QString motivoRecusa_;
     // Last: its thread ends before the rest of the run.
-    TLeituraAntecipada leitura_{Lote::kTamanhoMaximoXML};
+    TLeituraAntecipada leitura_{Lote::kTamanhoMaximoXML, Lote::kArquivosLidosAdiante};
 };

@@ -157,6 +157,34 @@ TEST_F(LeituraAntecipada, AReadStillRunningIsDroppedAndTheThreadTakesNoOtherUnti
     EXPECT_GT(leitura.Processador(), 0);
 }
 
+// Several files given ahead are each read once and taken in any order; a file given when every place
+// is held takes the place of the oldest, whose read is dropped.
+TEST_F(LeituraAntecipada, FilesGivenAheadAreReadEachInItsPlace) {
+    const QByteArray vale = LeAmostra(kVale);
+    for (const char* nome : {"a.xml", "b.xml", "c.xml", "d.xml"}) {
+        GravaArquivo(Caminho(nome), vale);
+    }
+    TLeituraAntecipada leitura(Lote::kTamanhoMaximoXML, 3);
+    for (const char* nome : {"a.xml", "b.xml", "c.xml"}) {
+        leitura.Pede(Caminho(nome));
+    }
+    leitura.AguardaParaTeste();
+    for (const char* nome : {"b.xml", "a.xml", "c.xml"}) {
+        const std::unique_ptr<TArquivoLido> lido = leitura.Toma(Caminho(nome));
+        ASSERT_TRUE(lido) << nome;
+        EXPECT_EQ(lido->Nota->ChaveDeAcesso(), kChaveVale);
+    }
+    for (const char* nome : {"a.xml", "b.xml", "c.xml", "d.xml"}) {
+        leitura.Pede(Caminho(nome));
+        leitura.AguardaParaTeste();
+    }
+    EXPECT_FALSE(leitura.Toma(Caminho("a.xml")));
+    for (const char* nome : {"b.xml", "c.xml", "d.xml"}) {
+        EXPECT_TRUE(leitura.Toma(Caminho(nome))) << nome;
+        EXPECT_FALSE(leitura.Toma(Caminho(nome))) << nome;
+    }
+}
+
 // ---- the walk ----
 
 enum class TModo {
