@@ -109,8 +109,10 @@ void TArquivoLido::LeNota() {
     Ilegivel = XMLToNotaFiscal(Conteudo, *Nota, ErroLeitura);
 }
 
-TLeituraAntecipada::TLeituraAntecipada(qint64 Limite, int Adiante)
-    : limite_(Limite), vezes_(std::make_unique<TVez[]>(static_cast<std::size_t>(std::max(1, Adiante)))),
+TLeituraAntecipada::TLeituraAntecipada(qint64 Limite, int Adiante, qint64 Orcamento)
+    : limite_(Limite),
+      orcamento_(Orcamento),
+      vezes_(std::make_unique<TVez[]>(static_cast<std::size_t>(std::max(1, Adiante)))),
       adiante_(std::max(1, Adiante)) {}
 
 TLeituraAntecipada::~TLeituraAntecipada() {
@@ -163,6 +165,9 @@ std::unique_ptr<TArquivoLido> TLeituraAntecipada::Retoma(TVez& Vez) {
         switch (estado) {
             case Pronto:
                 if (Vez.Estado.compare_exchange_weak(estado, Livre, std::memory_order_acquire)) {
+                    if (Vez.Lido) {
+                        guardados_.fetch_sub(Vez.Lido->Conteudo.size(), std::memory_order_relaxed);
+                    }
                     return std::move(Vez.Lido);
                 }
                 break;
@@ -238,15 +243,24 @@ TLeituraAntecipada::TVez* TLeituraAntecipada::ProximaVez() {
 void TLeituraAntecipada::Le(TVez& Vez) {
     const QString caminho = Vez.Pedido;
     try {
-        Vez.Lido = Lote::LeArquivoXML(caminho, limite_);
+        // Over the bound the file is left for the walk to read in its turn, as a read not made.
+        if (orcamento_ <= 0 || guardados_.load(std::memory_order_relaxed) < orcamento_) {
+            Vez.Lido = Lote::LeArquivoXML(caminho, limite_);
+        }
     } catch (...) {
         // The walk reads the file itself and meets the error there.
         Vez.Lido.reset();
+    }
+    if (Vez.Lido) {
+        guardados_.fetch_add(Vez.Lido->Conteudo.size(), std::memory_order_relaxed);
     }
     int estado = Lendo;
     if (!Vez.Estado.compare_exchange_strong(estado, Pronto, std::memory_order_release,
                                             std::memory_order_relaxed)) {
         // Dropped meanwhile: the place is free for another file.
+        if (Vez.Lido) {
+            guardados_.fetch_sub(Vez.Lido->Conteudo.size(), std::memory_order_relaxed);
+        }
         Vez.Lido.reset();
         Vez.Estado.store(Livre, std::memory_order_release);
     }

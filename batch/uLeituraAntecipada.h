@@ -56,8 +56,9 @@ std::unique_ptr<TArquivoLido> LeArquivoXML(const QString& Caminho, qint64 Limite
 
 class TLeituraAntecipada {
 public:
-    // Holds up to Adiante files given and not yet taken.
-    explicit TLeituraAntecipada(qint64 Limite, int Adiante = 1);
+    // Holds up to Adiante files given and not yet taken, and reads ahead no more while the bytes of
+    // those read and not taken reach Orcamento (a file in its turn is never refused).
+    explicit TLeituraAntecipada(qint64 Limite, int Adiante = 1, qint64 Orcamento = 0);
     // Waits for the read in hand, if any, and ends the thread.
     ~TLeituraAntecipada();
     TLeituraAntecipada(const TLeituraAntecipada&) = delete;
@@ -101,12 +102,14 @@ private:
     bool Ocupada() const;
 
     const qint64 limite_;
+    const qint64 orcamento_;  // 0: no bound
     const std::unique_ptr<TVez[]> vezes_;
     const int adiante_;
     qint64 pedidos_ = 0;  // the walk's count of files given; the next goes to that place
     int cursor_ = 0;      // the thread's: the place after the one it read last
     std::atomic<unsigned> sinal_{0};  // moves when a file is given or the thread is to end
     std::atomic<unsigned> lidos_{0};  // moves when the thread ends a read
+    std::atomic<qint64> guardados_{0};  // the bytes of the reads finished and not taken
     std::atomic<bool> parado_{false};
     bool segura_ = false;
     clockid_t relogio_{};

@@ -62,9 +62,10 @@ constexpr int kGravacoesPorSincronia = 6;
 // reaches the disk meanwhile (TSQLConnection::AfterDurable), in the sync of its group, which has
 // the time of two files for it.
 constexpr int kArquivosAteGravacaoDuravel = kGravacoesPorSincronia + 1;
-// The files read ahead of their turn, at most: their reads fill the walk's waits on the disk, above
-// all a checkpoint of the database's log (some 4 ms every 30 files).
-constexpr int kArquivosLidosAdiante = 16;
+// The files read ahead of their turn, at most, and the bytes they may hold: their reads fill the
+// walk's waits on the disk, above all a checkpoint of the database's log (some 4 ms every 30 files).
+constexpr int kArquivosLidosAdiante = 32;
+constexpr qint64 kBytesLidosAdiante = qint64{4} << 20;
 // The result folders in the order a run creates them.
 QStringList PastasResultado();
 // The path of a result folder under the input folder, with its trailing separator.
@@ -155,5 +156,6 @@ private:
     QString interrupcao_;  // why the run stops before its next file
     QString motivoRecusa_;
     // Last: its thread ends before the rest of the run.
-    TLeituraAntecipada leitura_{Lote::kTamanhoMaximoXML, Lote::kArquivosLidosAdiante};
+    TLeituraAntecipada leitura_{Lote::kTamanhoMaximoXML, Lote::kArquivosLidosAdiante,
+                                Lote::kBytesLidosAdiante};
 };

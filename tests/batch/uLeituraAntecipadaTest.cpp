@@ -185,6 +185,25 @@ TEST_F(LeituraAntecipada, FilesGivenAheadAreReadEachInItsPlace) {
     }
 }
 
+// Reads held and not taken up to the bound stop the thread's reads ahead; a file it left is the walk's
+// to read, and a read taken frees its bytes for the next.
+TEST_F(LeituraAntecipada, ReadsHeldUpToTheBoundLeaveTheNextFilesForTheWalk) {
+    const QByteArray vale = LeAmostra(kVale);
+    for (const char* nome : {"a.xml", "b.xml", "c.xml"}) {
+        GravaArquivo(Caminho(nome), vale);
+    }
+    TLeituraAntecipada leitura(Lote::kTamanhoMaximoXML, 3, vale.size());
+    leitura.Pede(Caminho("a.xml"));
+    leitura.AguardaParaTeste();
+    leitura.Pede(Caminho("b.xml"));
+    leitura.AguardaParaTeste();
+    EXPECT_FALSE(leitura.Toma(Caminho("b.xml")));
+    EXPECT_TRUE(leitura.Toma(Caminho("a.xml")));
+    leitura.Pede(Caminho("c.xml"));
+    leitura.AguardaParaTeste();
+    EXPECT_TRUE(leitura.Toma(Caminho("c.xml")));
+}
+
 // ---- the walk ----
 
 enum class TModo {
