@@ -178,32 +178,42 @@ struct TMedida {
     QStringList Advertencias;
 };
 
+// A walk's log lines with the times they came: each file's time from the line before (a file that
+// could not be moved has a second line, which is not counted), and the lines of files not imported
+// or imported with a warning.
+void AnotaLinhas(const std::vector<std::pair<qint64, QString>>& linhas, TMedida& medida) {
+    qint64 marca = 0;
+    for (const auto& [agora, linha] : linhas) {
+        if (linha.contains(QLatin1String("Erro 2:"))) {
+            continue;
+        }
+        medida.PorArquivo.push_back(static_cast<double>(agora - marca) / 1000.0);
+        marca = agora;
+        if (!linha.contains(QLatin1String(" OK"))) {
+            medida.NaoImportados.append(linha);
+        } else if (linha.contains(QStringLiteral("ADVERTÊNCIA"))) {
+            medida.Advertencias.append(linha);
+        }
+    }
+}
+
 // The batch window's walks over the folder until it is empty. When medida is given, each file is
 // timed, the walks' times and statements are added to it, and the statements of each walk are
 // replayed on reproducao right after it.
 void Caminha(TfrmAtualizaDados& janela, const QString& entrada, TMedida* medida, TReproducaoSQL* reproducao) {
     TSQLConnection& conexao = *dmConexao->SQLConnection;
     QElapsedTimer relogio;
-    qint64 marca = 0;
     qint64 gasto = 0;
     qint64 processador = 0;
     std::vector<QMetaObject::Connection> ligacoes;
+    // Each log line with its time; they are looked at after the walk, outside the time it takes.
+    std::vector<std::pair<qint64, QString>> linhas;
     if (medida != nullptr) {
-        medida->PorArquivo.reserve(static_cast<size_t>(ContaArquivos(entrada)));
-        ligacoes.push_back(
-            QObject::connect(janela.Log.get(), &TLogExecucao::LinhaIncluida, [&, medida](const QString& linha) {
-                if (linha.contains(QLatin1String("Erro 2:"))) {
-                    return;
-                }
-                const qint64 agora = relogio.nsecsElapsed();
-                medida->PorArquivo.push_back(static_cast<double>(agora - marca) / 1000.0);
-                marca = agora;
-                if (!linha.contains(QLatin1String(" OK"))) {
-                    medida->NaoImportados.append(linha);
-                } else if (linha.contains(QStringLiteral("ADVERTÊNCIA"))) {
-                    medida->Advertencias.append(linha);
-                }
-            }));
+        linhas.reserve(static_cast<size_t>(ContaArquivos(entrada)) + 8);
+        ligacoes.push_back(QObject::connect(janela.Log.get(), &TLogExecucao::LinhaIncluida,
+                                            [&](const QString& linha) {
+                                                linhas.emplace_back(relogio.nsecsElapsed(), linha);
+                                            }));
     }
     std::vector<TSQLRunStatement> comandos;
     if (reproducao != nullptr) {
@@ -233,11 +243,14 @@ void Caminha(TfrmAtualizaDados& janela, const QString& entrada, TMedida* medida,
             }
             return resultado;
         };
+        linhas.clear();
         relogio.start();
-        marca = 0;
         const qint64 inicio = ProcessadorDaLinha();
         const TResumoLote resumo = lote.ProcessaPastaXML();
         gasto += relogio.nsecsElapsed();
+        if (medida != nullptr) {
+            AnotaLinhas(linhas, *medida);
+        }
         // The next file's read on the read-ahead thread is the walk's own work done off its thread.
         processador += ProcessadorDaLinha() - inicio + lote.LeituraAntecipada().Processador();
         ++caminhadas;
