@@ -1,4 +1,4 @@
-// The read of the walk's next file ahead of its turn: a read taken is the read the walk would have
+// The read of the walk's next files ahead of their turn: a read taken is the read the walk would have
 // made itself; a read not finished, or of a file that changed since, is dropped and the walk reads
 // the file in its turn, so that every file ends as it would without the read ahead.
 

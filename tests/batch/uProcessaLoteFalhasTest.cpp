@@ -562,12 +562,10 @@ TEST_F(FalhasLote, ALogThatCannotBeWrittenStopsTheRunAndTheNextRunMovesTheStored
     EXPECT_TRUE(seguinte.Concluiu);
     const QStringList linhas = Linhas();
     ASSERT_EQ(linhas.size(), 2) << Texto().toStdString();
-    EXPECT_EQ(linhas[0], QStringLiteral("0000048213/P21  ") + kChaveMeridiano +
-                             QStringLiteral("   OK: Importou a NFe do XML [a-meridiano.xml]. A nota foi "
-                                            "gravada por uma execução anterior, interrompida antes de mover "
-                                            "o arquivo."));
     const QString anterior = QStringLiteral(
         " A nota foi gravada por uma execução anterior, interrompida antes de mover o arquivo.");
+    EXPECT_EQ(linhas[0], QStringLiteral("0000048213/P21  ") + kChaveMeridiano +
+                             QStringLiteral("   OK: Importou a NFe do XML [a-meridiano.xml].") + anterior);
     EXPECT_TRUE(linhas[1].endsWith(QStringLiteral("OK: Importou a NFe do XML [b-horizonte.xml].") +
                                    (adiada ? anterior : QString())))
         << linhas[1].toStdString();
