@@ -60,8 +60,8 @@ constexpr qint64 kIntervaloEventosMs = 50;
 constexpr int kGravacoesPorSincronia = 6;
 // A file's log line and move wait, at most, until this many files after it are taken: its commit
 // reaches the disk meanwhile (TSQLConnection::AfterDurable), in the sync of its group, which has
-// the time of two files for it.
-constexpr int kArquivosAteGravacaoDuravel = kGravacoesPorSincronia + 1;
+// the time of a whole group's files for it, so that the walk seldom waits even for a slow disk.
+constexpr int kArquivosAteGravacaoDuravel = 2 * kGravacoesPorSincronia + 1;
 // The files read ahead of their turn, at most, and the bytes they may hold: their reads fill the
 // walk's waits on the disk, above all a checkpoint of the database's log (some 4 ms every 30 files).
 constexpr int kArquivosLidosAdiante = 32;

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/sql/QtSqlDriver.h"
 #include "platform/sql/SQLDriver.h"
 #include "platform/sql/SQLiteDriver.h"
@@ -245,6 +248,11 @@ void TSQLConnection::AfterDurable(std::function<void()> action) {
 }
 
 void TSQLConnection::RunDurable(qint64 upTo) {
+    // The sync of the last action's commit starts first: the actions already on disk run meanwhile.
+    const auto last = std::upper_bound(afterDurable_.begin(), afterDurable_.end(), upTo,
+                                       [](qint64 mark, const auto& action) { return mark < action.first; });
+    if (last != afterDurable_.begin() && embedded_ != nullptr)
+        Noting([&] { embedded_->HastenDurable(std::prev(last)->first); });
     while (!afterDurable_.empty() && afterDurable_.front().first <= upTo) {
         try {
             // Without the engine's connection nothing is left to wait for: closing it ended its syncs.

@@ -873,6 +873,11 @@ void TSQLiteDriver::WaitDurable(qint64 mark) {
         walSync_->Durable(mark, true);
 }
 
+void TSQLiteDriver::HastenDurable(qint64 mark) {
+    if (walSync_ != nullptr)
+        walSync_->Hasten(mark);
+}
+
 int TSQLiteDriver::WalCommitted(void* driver, sqlite3* db, const char* database, int frames) {
     auto* self = static_cast<TSQLiteDriver*>(driver);
     self->commitMark_ = self->walSync_->Request();

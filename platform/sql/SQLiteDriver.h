@@ -63,6 +63,8 @@ public:
     qint64 CommitMark() const { return commitMark_; }
     // Returns once the commits up to the mark are on disk. Raises ESQLError once a sync has failed.
     void WaitDurable(qint64 mark);
+    // Starts the sync of the commits up to the mark, if they are not on disk yet, and returns.
+    void HastenDurable(qint64 mark);
 
 private:
     struct TRecentText;

@@ -52,6 +52,16 @@ bool TWalSync::Durable(qint64 mark, bool wait) {
     return synced_ >= mark;
 }
 
+void TWalSync::Hasten(qint64 mark) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (synced_ >= mark || error_ != 0)
+            return;
+        wanted_ = std::max(wanted_, mark);
+    }
+    changed_.notify_all();
+}
+
 void TWalSync::Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {

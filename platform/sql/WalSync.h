@@ -26,6 +26,9 @@ public:
     // sync and waits for it. Raises ESQLError once a sync has failed: nothing written since can be
     // trusted to be there.
     bool Durable(qint64 mark, bool wait);
+    // Starts the sync of the mark, if it is not on disk yet, without waiting for it: what the
+    // caller does meanwhile overlaps the wait it is to make.
+    void Hasten(qint64 mark);
 
 private:
     void Work();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "SqlTestHelpers.h"
 #include "platform/sql/WalSync.h"
@@ -135,6 +137,23 @@ TEST(WalSync, ASyncWaitsForItsGroupOfCommitsOrForSomeoneWaiting) {
     const qint64 quarta = sync.Request();
     EXPECT_FALSE(sync.Durable(quarta, false));
     EXPECT_TRUE(sync.Durable(quarta, true));
+}
+
+// A sync hastened starts short of its group and without anyone waiting: the caller goes on meanwhile.
+TEST(WalSync, AHastenedSyncStartsWithoutItsGroupAndWithoutAWait) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("banco-wal"));
+    QFile(arquivo).open(QIODevice::WriteOnly);
+    TWalSync sync(arquivo, 100);
+    sync.Request();
+    const qint64 segunda = sync.Request();
+    sync.Hasten(segunda);
+    QDeadlineTimer prazo(10000);
+    while (!sync.Durable(segunda, false) && !prazo.hasExpired()) {
+        QThread::msleep(1);
+    }
+    EXPECT_TRUE(sync.Durable(segunda, false));
+    EXPECT_FALSE(sync.Durable(sync.Request(), false));
 }
 
 // A file that cannot be synced (a pipe takes no sync) fails every mark from then on, as a disk that
