@@ -336,6 +336,8 @@ void TfrmAtualizaDados::CriaControles() {
     log->setContentsMargins(4, 4, 4, 4);
     grdLog = Nomeado(new QTableView(tsLog), "grdLog");
     auto* modelo = new TDataSetModel(grdLog);
+    // The run's lines reach the grid once per pass of the event loop, when it shows them.
+    modelo->AgrupaLinhasNoFim = true;
     modelo->SetDataSource(Log->dtsLog);
     modelo->setHeaderData(0, Qt::Horizontal, QStringLiteral("Mensagem"));
     grdLog->setModel(modelo);
@@ -677,7 +679,8 @@ void TfrmAtualizaDados::IniciaProgresso(const QString& Texto, int Maximo) {
 }
 
 void TfrmAtualizaDados::AjustaColunaLog() {
-    if (grdLog->model()->rowCount() == 0) {
+    // The log's own rows: the grid learns of new lines only at the next pass of the event loop.
+    if (Log->Vazio()) {
         larguraLog_ = 0;
     }
     // A width set again costs the header a look at its font: most lines leave the column as it is.
@@ -707,6 +710,7 @@ void TfrmAtualizaDados::LinhaNoLog(const QString& Texto) {
 
 void TfrmAtualizaDados::MostraLog() {
     mostraLog_->stop();
+    static_cast<TDataSetModel*>(grdLog->model())->AnunciaLinhas();
     grdLog->setUpdatesEnabled(true);
     pinturaDoLog_.start();
 }

@@ -62,6 +62,7 @@ void TDataSetModel::Recarrega() {
         return;
     }
     beginResetModel();
+    FAnunciadas = -1;
     FLinhas.clear();
     FCampos = CamposVisiveis();
     TDataSet* ds = DataSet();
@@ -93,6 +94,11 @@ void TDataSetModel::Rolou() {
     if (FLendo) {
         return;
     }
+    // The current row may be one the views do not know of yet: they learn of it first.
+    if (FAnunciadas >= 0) {
+        AnunciaLinhas();
+        return;
+    }
     TDataSet* ds = DataSet();
     emit LinhaAtualMudou(ds && ds->Active() ? ds->RecNo() - 1 : -1);
 }
@@ -103,6 +109,7 @@ void TDataSetModel::LinhaMudou() {
     if (FLendo || !ds || !ds->Active() || ds->State() == dsInsert) {
         return;
     }
+    AnunciaLinhas();
     const int linha = ds->RecNo() - 1;
     if (linha < 0 || linha >= static_cast<int>(FLinhas.size()) || ds->RecordCount() != rowCount()) {
         Recarrega();
@@ -115,19 +122,41 @@ void TDataSetModel::LinhaMudou() {
 void TDataSetModel::LinhaIncluida() {
     TDataSet* ds = DataSet();
     const int linha = ds->RecNo() - 1;
-    if (FLendo || FCampos.isEmpty() || linha < 0 || linha > rowCount() ||
-        ds->RecordCount() != rowCount() + 1) {
+    const int linhas = static_cast<int>(FLinhas.size());
+    if (FLendo || FCampos.isEmpty() || linha < 0 || linha > linhas || ds->RecordCount() != linhas + 1) {
         Recarrega();
         return;
     }
+    if (AgrupaLinhasNoFim && linha == linhas) {
+        if (FAnunciadas < 0) {
+            FAnunciadas = linhas;
+            QMetaObject::invokeMethod(this, &TDataSetModel::AnunciaLinhas, Qt::QueuedConnection);
+        }
+        FLinhas.push_back(LeLinhaAtual());
+        return;
+    }
+    AnunciaLinhas();
     beginInsertRows(QModelIndex(), linha, linha);
     FLinhas.insert(FLinhas.begin() + linha, LeLinhaAtual());
     endInsertRows();
     Rolou();
 }
 
+void TDataSetModel::AnunciaLinhas() {
+    if (FAnunciadas < 0) {
+        return;
+    }
+    beginInsertRows(QModelIndex(), FAnunciadas, static_cast<int>(FLinhas.size()) - 1);
+    FAnunciadas = -1;
+    endInsertRows();
+    Rolou();
+}
+
 int TDataSetModel::rowCount(const QModelIndex& pai) const {
-    return pai.isValid() ? 0 : static_cast<int>(FLinhas.size());
+    if (pai.isValid()) {
+        return 0;
+    }
+    return FAnunciadas >= 0 ? FAnunciadas : static_cast<int>(FLinhas.size());
 }
 
 int TDataSetModel::columnCount(const QModelIndex& pai) const {

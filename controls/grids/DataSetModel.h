@@ -34,8 +34,14 @@ public:
     QColor CorZebra{0xF0, 0xF0, 0xF0};
     // A field whose column shows an empty title (case-insensitive).
     QString CampoSemTitulo;
+    // Rows appended at the end reach the views together at the next pass of the event loop, when
+    // the views would first show them: a log that grows by many lines between two paints pays one
+    // insertion for them. Any other change of the data announces them first.
+    bool AgrupaLinhasNoFim = false;
     // Reads every row again.
     void Recarrega();
+    // Tells the views now of the rows appended and not announced yet (AgrupaLinhasNoFim), if any.
+    void AnunciaLinhas();
 
     int rowCount(const QModelIndex& pai = QModelIndex()) const override;
     int columnCount(const QModelIndex& pai = QModelIndex()) const override;
@@ -84,4 +90,6 @@ private:
     std::vector<TLinha> FLinhas;
     QHash<QString, QString> FTitulos;  // by field name
     bool FLendo = false;
+    // The rows the views know of while appended ones wait to be announced; -1 when none wait.
+    int FAnunciadas = -1;
 };

@@ -124,3 +124,41 @@ TEST_F(DataSetModelTest, WhatTheControlsMayHaveMissedReadsEveryRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A log's lines appended between two passes of the event loop reach the views in one insertion at
+// the next pass; any other change of the data tells the views of them first.
+TEST_F(DataSetModelTest, RowsAppendedTogetherReachTheViewsAtTheNextPass) {
+    modelo.AgrupaLinhasNoFim = true;
+    Inclui("a");
+    QApplication::processEvents();
+    QSignalSpy inclusoes(&modelo, &QAbstractItemModel::rowsInserted);
+    QSignalSpy atuais(&modelo, &TDataSetModel::LinhaAtualMudou);
+    for (const char* texto : {"b", "c", "d"}) {
+        Inclui(QString::fromLatin1(texto));
+    }
+    EXPECT_EQ(modelo.rowCount(), 1);
+    EXPECT_EQ(inclusoes.count(), 0);
+
+    QApplication::processEvents();
+    ASSERT_EQ(inclusoes.count(), 1);
+    EXPECT_EQ(inclusoes.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(inclusoes.at(0).at(2).toInt(), 3);
+    EXPECT_EQ(Textos(), (QStringList{"a", "b", "c", "d"}));
+    ASSERT_FALSE(atuais.isEmpty());
+    EXPECT_EQ(atuais.last().at(0).toInt(), 3);
+
+    Inclui("e");
+    cds.First();
+    EXPECT_EQ(Textos(), (QStringList{"a", "b", "c", "d", "e"}));
+    Inclui("f");
+    cds.Edit();
+    cds.FieldByName("LINHA").SetAsString("F");
+    cds.Post();
+    EXPECT_EQ(Textos(), (QStringList{"a", "b", "c", "d", "e", "F"}));
+    QApplication::processEvents();
+    EXPECT_EQ(Textos(), (QStringList{"a", "b", "c", "d", "e", "F"}));
+}
+
+}  // namespace
