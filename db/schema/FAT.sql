@@ -956,6 +956,9 @@ ALTER TABLE FAT_DADO_ADICIONAL ADD QTD_VOLUMES NUMBER(10);
 ALTER TABLE FAT_DADO_ADICIONAL ADD ESPECIE_VOLUME VARCHAR2(60);
 ALTER TABLE FAT_DADO_ADICIONAL ADD INDICADOR_PRESENCA NUMBER(1);
 ALTER TABLE FAT_DADO_ADICIONAL ADD CONSUMIDOR_FINAL VARCHAR2(1);
+-- The batch finds an invoice's supplier by its CNPJ: without this index each file walked the
+-- companies' register, which holds the dealer's customers as well.
+CREATE INDEX FAT_PESSOA_JURIDICA_CGC ON FAT_PESSOA_JURIDICA (CGC);
 -- The batch finds an invoice by its access key (duplicate check, status mark): without this index
 -- every file read the whole header table.
 CREATE INDEX FAT_MOVIMENTO_CAPA_CHAVE_NFE ON FAT_MOVIMENTO_CAPA (NFE_CHAVE_ACESSO);

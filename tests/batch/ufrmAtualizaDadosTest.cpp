@@ -177,7 +177,14 @@ TEST_F(JanelaLote, NoStatementOfAnImportVisitsEveryStoredInvoice) {
     const QRegularExpression varredura(QStringLiteral(
         "^SCAN (FAT_MOVIMENTO_CAPA|FAT_MOVIMENTO_ITEM|FAT_PARAMETROS_IMPORTACAO_XML|GER_LOG_CADASTROS|"
         "GER_LOG_CADASTROS_ITENS|GER_MENSAGEM|CAC_CONTATO)\\b"));
-    EXPECT_EQ(Planos(banco.Path(), comandos).filter(varredura), QStringList());
+    const QStringList planos = Planos(banco.Path(), comandos);
+    EXPECT_EQ(planos.filter(varredura), QStringList());
+    // The companies' register grows with the dealer's customers and suppliers: a supplier is found
+    // by a key, not by a walk over the register.
+    const QStringList empresas =
+        planos.filter(QRegularExpression(QStringLiteral("^(SCAN|SEARCH) FAT_PESSOA_JURIDICA\\b")));
+    EXPECT_FALSE(empresas.isEmpty());
+    EXPECT_EQ(empresas.filter(QRegularExpression(QStringLiteral("=\\?\\)"))), empresas);
 }
 
 // The import reads its key with counter 0 before the header: a new invoice's header does not ask
