@@ -123,10 +123,6 @@ TEST_F(DataSetModelTest, WhatTheControlsMayHaveMissedReadsEveryRow) {
     EXPECT_EQ(Textos(), QStringList{"z"});
 }
 
-}  // namespace
-
-namespace {
-
 // A log's lines appended between two passes of the event loop reach the views in one insertion at
 // the next pass; any other change of the data tells the views of them first.
 TEST_F(DataSetModelTest, RowsAppendedTogetherReachTheViewsAtTheNextPass) {
