@@ -41,12 +41,11 @@ qint64 TWalSync::Request() {
 }
 
 bool TWalSync::Durable(qint64 mark, bool wait) {
+    if (wait)
+        Hasten(mark);
     std::unique_lock<std::mutex> lock(mutex_);
-    if (wait && synced_ < mark && error_ == 0) {
-        wanted_ = std::max(wanted_, mark);
-        changed_.notify_all();
+    if (wait)
         changed_.wait(lock, [&] { return synced_ >= mark || error_ != 0; });
-    }
     if (error_ != 0)
         RaiseFailure();
     return synced_ >= mark;

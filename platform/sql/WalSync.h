@@ -41,7 +41,7 @@ private:
     std::condition_variable changed_;
     qint64 requested_ = 0;
     qint64 synced_ = 0;
-    qint64 wanted_ = 0;  // the highest mark waited for
+    qint64 wanted_ = 0;  // the highest mark waited for or hastened
     int error_ = 0;
     bool stopping_ = false;
     std::thread thread_;

@@ -110,10 +110,19 @@ TEST_F(DeferredDurability, ClosingTheConnectionEndsItsSyncs) {
     EXPECT_EQ(done, QStringList{QStringLiteral("after close")});
 }
 
-TEST(WalSync, EachMarkIsDurableOnceASyncAfterItEnded) {
+// A WAL file of its own, empty, in a folder that goes with the test.
+class WalSync : public ::testing::Test {
+protected:
+    QString ArquivoWal() {
+        const QString arquivo = pasta.filePath(QStringLiteral("banco-wal"));
+        QFile(arquivo).open(QIODevice::WriteOnly);
+        return arquivo;
+    }
     QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath(QStringLiteral("banco-wal"));
-    QFile(arquivo).open(QIODevice::WriteOnly);
+};
+
+TEST_F(WalSync, EachMarkIsDurableOnceASyncAfterItEnded) {
+    const QString arquivo = ArquivoWal();
     TWalSync sync(arquivo, 1);
     const qint64 primeira = sync.Request();
     const qint64 segunda = sync.Request();
@@ -124,10 +133,8 @@ TEST(WalSync, EachMarkIsDurableOnceASyncAfterItEnded) {
 }
 
 // Commits short of their group stay unsynced until the group is full or someone waits for one.
-TEST(WalSync, ASyncWaitsForItsGroupOfCommitsOrForSomeoneWaiting) {
-    QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath(QStringLiteral("banco-wal"));
-    QFile(arquivo).open(QIODevice::WriteOnly);
+TEST_F(WalSync, ASyncWaitsForItsGroupOfCommitsOrForSomeoneWaiting) {
+    const QString arquivo = ArquivoWal();
     TWalSync sync(arquivo, 3);
     sync.Request();
     const qint64 segunda = sync.Request();
@@ -140,10 +147,8 @@ TEST(WalSync, ASyncWaitsForItsGroupOfCommitsOrForSomeoneWaiting) {
 }
 
 // A sync hastened starts short of its group and without anyone waiting: the caller goes on meanwhile.
-TEST(WalSync, AHastenedSyncStartsWithoutItsGroupAndWithoutAWait) {
-    QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath(QStringLiteral("banco-wal"));
-    QFile(arquivo).open(QIODevice::WriteOnly);
+TEST_F(WalSync, AHastenedSyncStartsWithoutItsGroupAndWithoutAWait) {
+    const QString arquivo = ArquivoWal();
     TWalSync sync(arquivo, 100);
     sync.Request();
     const qint64 segunda = sync.Request();
@@ -158,8 +163,7 @@ TEST(WalSync, AHastenedSyncStartsWithoutItsGroupAndWithoutAWait) {
 
 // A file that cannot be synced (a pipe takes no sync) fails every mark from then on, as a disk that
 // failed: the database cannot take a write.
-TEST(WalSync, AFailedSyncRaisesAsAnUnwritableDatabase) {
-    QTemporaryDir pasta;
+TEST_F(WalSync, AFailedSyncRaisesAsAnUnwritableDatabase) {
     const QString fila = pasta.filePath(QStringLiteral("fila"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fila).constData(), 0600), 0);
     TWalSync sync(fila, 1);
@@ -173,8 +177,7 @@ TEST(WalSync, AFailedSyncRaisesAsAnUnwritableDatabase) {
     EXPECT_THROW(sync.Durable(0, false), ESQLError);
 }
 
-TEST(WalSync, AFileThatCannotBeOpenedIsRefused) {
-    QTemporaryDir pasta;
+TEST_F(WalSync, AFileThatCannotBeOpenedIsRefused) {
     EXPECT_THROW(TWalSync(pasta.filePath(QStringLiteral("nada-wal")), 1), ESQLError);
 }
 
