@@ -40,6 +40,7 @@
 #include "app/uParametrosLinha.h"
 #include "app/ufrmMenu.h"
 #include "batch/uCadastrosLote.h"
+#include "batch/uCabecalhoLog.h"
 #include "batch/uLarguraLinhaLog.h"
 #include "batch/uLogExecucao.h"
 #include "batch/ufrmImpErros.h"
@@ -335,6 +336,7 @@ void TfrmAtualizaDados::CriaControles() {
     auto* log = new QVBoxLayout(tsLog);
     log->setContentsMargins(4, 4, 4, 4);
     grdLog = Nomeado(new QTableView(tsLog), "grdLog");
+    grdLog->setHorizontalHeader(new TCabecalhoLog(grdLog));
     auto* modelo = new TDataSetModel(grdLog);
     // The run's lines reach the grid once per pass of the event loop, when it shows them.
     modelo->AgrupaLinhasNoFim = true;
