@@ -484,7 +484,7 @@ void TfrmImportaNFe::GravaArquivoPedidos() {
     // lose what it held. The new lines go after the old ones, which stay as they were written, and
     // after the commit of an invoice they tell of has reached the disk.
     dmConexao->SQLConnection->AfterDurable(
-        [caminho = CaminhoPedidos(), linhas = strPvArquivoPedidosNaoEncontrado] {
+        [caminho = CaminhoPedidos(), linhas = LinhasDoArquivo(strPvArquivoPedidosNaoEncontrado)] {
             AcrescentaLinhas(caminho, linhas);
         });
 }

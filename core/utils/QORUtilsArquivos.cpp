@@ -68,7 +68,7 @@ class TArquivoAcrescido {
 public:
     ~TArquivoAcrescido() { Fecha(); }
 
-    bool Acrescenta(const QByteArray& Caminho, const QStringList& Linhas) {
+    bool Acrescenta(const QByteArray& Caminho, const QByteArray& Linhas) {
         struct stat estado {};
         if (fd_ < 0 || Caminho != caminho_ || ::stat(Caminho.constData(), &estado) != 0 ||
             estado.st_dev != dispositivo_ || estado.st_ino != inode_) {
@@ -76,16 +76,10 @@ public:
                 return false;
             }
         }
-        QByteArray texto;
         char ultimo = '\n';
-        if (estado.st_size > 0 && estado.st_size != tamanho_ &&
-            ::pread(fd_, &ultimo, 1, estado.st_size - 1) == 1 && ultimo != '\n') {
-            texto += '\n';
-        }
-        for (const QString& linha : Linhas) {
-            texto += linha.toUtf8();
-            texto += '\n';
-        }
+        const bool semQuebra = estado.st_size > 0 && estado.st_size != tamanho_ &&
+                               ::pread(fd_, &ultimo, 1, estado.st_size - 1) == 1 && ultimo != '\n';
+        const QByteArray texto = semQuebra ? '\n' + Linhas : Linhas;
         qsizetype gravados = 0;
         while (gravados < texto.size()) {
             const ssize_t n =
@@ -142,6 +136,19 @@ private:
 }  // namespace
 
 bool AcrescentaLinhas(const QString& Arquivo, const QStringList& Linhas) {
+    return AcrescentaLinhas(Arquivo, LinhasDoArquivo(Linhas));
+}
+
+QByteArray LinhasDoArquivo(const QStringList& Linhas) {
+    QByteArray texto;
+    for (const QString& linha : Linhas) {
+        texto += linha.toUtf8();
+        texto += '\n';
+    }
+    return texto;
+}
+
+bool AcrescentaLinhas(const QString& Arquivo, const QByteArray& Linhas) {
     static std::mutex trava;
     static TArquivoAcrescido arquivo;
     const QByteArray caminho = QFile::encodeName(Arquivo);

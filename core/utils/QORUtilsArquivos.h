@@ -10,6 +10,13 @@
 // The last file appended to stays open for the next lines while its path still leads to it.
 bool AcrescentaLinhas(const QString& Arquivo, const QStringList& Linhas);
 
+// The lines as the file takes them: UTF-8, each ending in its break. Lines written long after they
+// were made are best converted at once, while their text is still in the processor's caches.
+QByteArray LinhasDoArquivo(const QStringList& Linhas);
+
+// The same append, of lines made by LinhasDoArquivo.
+bool AcrescentaLinhas(const QString& Arquivo, const QByteArray& Linhas);
+
 // Appends "[date] [time] : Texto" as one line to the file; returns "NULL".
 QString GravaLogArquivo(const QString& Arquivo, const QString& Texto);
 
